@@ -1,0 +1,8 @@
+// Corvane PDV: the till program.
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return 0;
+}
