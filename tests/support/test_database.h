@@ -28,8 +28,22 @@ public:
     QSqlDatabase local();
     QSqlDatabase server();
 
-    // Runs statements in one committed transaction; fails the test on error.
+    // Runs statements in one committed transaction; fails the test on error. Several
+    // statements may be given, separated by ";" (outside quoted texts).
     void exec(QSqlDatabase db, const QString &sql);
+
+    // Applies the demo data (db/demo/local, and db/demo/server when the server copy exists)
+    // to this fixture's copies, through isql. Fails the test on error.
+    void applyDemoData();
+
+    // The Firebird root and lock folder shared by every test process of the build
+    // (<build folder>/test-firebird); set in the environment before the first connection.
+    static QString firebirdRoot();
+
+    // The template of the local / server database built from the current scripts (built on
+    // first use; shared by every test process of the build).
+    static QString localTemplate();
+    static QString serverTemplate();
 
 private:
     QTemporaryDir m_dir;

@@ -8,6 +8,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace corvane::db {
 
@@ -60,5 +61,14 @@ private:
 // `scriptsFolder` on it in file-name order. Answers false with the failing script and
 // Firebird's message in `error`.
 bool createDatabase(const QString &path, const QString &scriptsFolder, QString *error = nullptr);
+
+// Runs every `*.sql` file of `scriptsFolder`, in file-name order, on the existing database
+// `path` (the demo data after the schema). Answers false with the failing script and
+// Firebird's message in `error`; the scripts before it stay applied.
+bool runScripts(const QString &path, const QString &scriptsFolder, QString *error = nullptr);
+
+// The `*.sql` files of a folder, full paths, in the order they are run (file names compared
+// byte by byte, so a numbered prefix such as "001_" decides).
+QStringList scriptFiles(const QString &scriptsFolder);
 
 } // namespace corvane::db

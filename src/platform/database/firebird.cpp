@@ -1,0 +1,290 @@
+#include "platform/database/firebird.h"
+
+#include "platform/core/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <algorithm>
+
+namespace corvane::db {
+
+namespace {
+
+const char *const kSystemIntlFolder = "/usr/lib/x86_64-linux-gnu/firebird/3.0/intl";
+const char *const kServerModeLine = "ServerMode = SuperClassic\n";
+constexpr int kIsqlTimeoutMs = 120000;
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Writes `contents` to `path` unless the file already holds exactly that. The write goes
+// through a temporary file and a rename, so a process that reads the file while another
+// one writes it never sees half of it.
+bool writeFileIfDifferent(const QString &path, const QByteArray &contents, QString *error)
+{
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == contents)
+        return true;
+    existing.close();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
+        setError(error, QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+// Copies `source` to `target` unless a file of the same size is already there. The engine
+// refuses a symbolic link to its character-set library, so this is always a real copy.
+bool copyFileIfMissing(const QString &source, const QString &target, QString *error)
+{
+    const QFileInfo sourceInfo(source);
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() && !targetInfo.isSymLink() && targetInfo.size() == sourceInfo.size())
+        return true;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("Não foi possível ler %1: %2").arg(source, in.errorString()));
+        return false;
+    }
+    QFile::remove(target); // a stale symbolic link or a partial copy
+    return writeFileIfDifferent(target, in.readAll(), error);
+}
+
+QString quotedSqlText(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString isqlProgram()
+{
+    const QString fromEnvironment = qEnvironmentVariable("CORVANE_ISQL");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    return found.isEmpty() ? QStringLiteral("/usr/bin/isql-fb") : found;
+}
+
+// Runs isql on `database` (empty: the script creates it) with the statements of `script`.
+// isql stops at the first failing statement (-b) and reports it on its error output.
+bool runIsql(const QString &database, const QString &script, QString *output)
+{
+    QStringList arguments{QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
+                          QStringLiteral("UTF8"), QStringLiteral("-user"), QStringLiteral("SYSDBA")};
+    if (!database.isEmpty())
+        arguments << database;
+    arguments << QStringLiteral("-i") << script;
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(isqlProgram(), arguments);
+    if (!process.waitForStarted()) {
+        *output = QStringLiteral("não foi possível executar %1: %2").arg(isqlProgram(), process.errorString());
+        return false;
+    }
+    process.closeWriteChannel();
+    if (!process.waitForFinished(kIsqlTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        *output = QStringLiteral("%1 não terminou a tempo").arg(isqlProgram());
+        return false;
+    }
+    const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    *output = errors;
+    // isql may answer 0 after an error it only reported, so its error output decides too.
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && errors.isEmpty();
+}
+
+} // namespace
+
+bool prepareFirebirdEnvironment(const QString &root, QString *error)
+{
+    const QString rootFolder = QDir::cleanPath(
+        QDir(root.isEmpty() ? programPath(QStringLiteral("Firebird")) : root).absolutePath());
+
+    QString rootInUse = rootFolder;
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD"))
+        rootInUse = qEnvironmentVariable("FIREBIRD");
+    const QString lockFolder = qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")
+                                   ? rootFolder + QStringLiteral("/lock")
+                                   : qEnvironmentVariable("FIREBIRD_LOCK");
+
+    // A root someone else chose is theirs to keep; only ours is filled in.
+    if (rootInUse == rootFolder) {
+        if (!QDir().mkpath(rootFolder + QStringLiteral("/intl"))) {
+            setError(error, QStringLiteral("Não foi possível criar a pasta %1").arg(rootFolder));
+            return false;
+        }
+        if (!writeFileIfDifferent(rootFolder + QStringLiteral("/firebird.conf"), kServerModeLine, error))
+            return false;
+        const QString systemIntl = QString::fromLatin1(kSystemIntlFolder);
+        if (!copyFileIfMissing(systemIntl + QStringLiteral("/libfbintl.so"),
+                               rootFolder + QStringLiteral("/intl/libfbintl.so"), error))
+            return false;
+        if (QFileInfo::exists(systemIntl + QStringLiteral("/fbintl.conf"))
+            && !copyFileIfMissing(systemIntl + QStringLiteral("/fbintl.conf"),
+                                  rootFolder + QStringLiteral("/intl/fbintl.conf"), error))
+            return false;
+    }
+    if (!QDir().mkpath(lockFolder)) {
+        setError(error, QStringLiteral("Não foi possível criar a pasta %1").arg(lockFolder));
+        return false;
+    }
+    if (qEnvironmentVariableIsEmpty("FIREBIRD"))
+        qputenv("FIREBIRD", QFile::encodeName(rootFolder));
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(lockFolder));
+    return true;
+}
+
+QSqlDatabase openDatabase(const QString &connectionName, const ConnectionSettings &settings,
+                          QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
+    if (!db.isValid()) {
+        setError(error, QStringLiteral("O driver QIBASE do Qt não está disponível."));
+        return db;
+    }
+    if (db.isOpen())
+        db.close();
+
+    const QString host = settings.host.trimmed();
+    const bool embedded = host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                          || host == QLatin1String("127.0.0.1");
+    // The client library takes "host:path" for a server; a bare path opens the file in-process.
+    db.setDatabaseName(embedded ? settings.path : host + QLatin1Char(':') + settings.path);
+    db.setHostName(QString());
+    db.setUserName(settings.user);
+    db.setPassword(settings.password);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!db.open()) {
+        setError(error, db.lastError().text());
+        return db;
+    }
+    return db;
+}
+
+Transaction::Transaction(QSqlDatabase db)
+    : m_db(db)
+{
+    m_active = m_db.isOpen() && m_db.transaction();
+    if (!m_active)
+        m_error = m_db.isOpen() ? m_db.lastError().text() : QStringLiteral("Conexão fechada.");
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_active) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("Nenhuma transação ativa.");
+        return false;
+    }
+    if (!m_db.commit()) {
+        m_error = m_db.lastError().text();
+        if (m_error.trimmed().isEmpty())
+            m_error = m_db.isOpen() ? QStringLiteral("Não foi possível confirmar a transação.")
+                                    : QStringLiteral("Conexão fechada antes da confirmação da transação.");
+        const QString commitError = m_error;
+        rollback();
+        m_error = commitError;
+        return false;
+    }
+    m_active = false;
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (!m_db.rollback())
+        m_error = m_db.lastError().text();
+}
+
+QStringList scriptFiles(const QString &scriptsFolder)
+{
+    const QDir folder(scriptsFolder);
+    QStringList names = folder.entryList({QStringLiteral("*.sql")}, QDir::Files);
+    std::sort(names.begin(), names.end()); // plain byte order: "001_..." before "010_..."
+    QStringList paths;
+    for (const QString &name : names)
+        paths << folder.filePath(name);
+    return paths;
+}
+
+bool createDatabase(const QString &path, const QString &scriptsFolder, QString *error)
+{
+    const QString databasePath = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo::exists(databasePath)) {
+        setError(error, QStringLiteral("O banco de dados %1 já existe.").arg(databasePath));
+        return false;
+    }
+    if (!QFileInfo(scriptsFolder).isDir()) {
+        setError(error, QStringLiteral("A pasta de scripts %1 não existe.").arg(scriptsFolder));
+        return false;
+    }
+    if (!QDir().mkpath(QFileInfo(databasePath).absolutePath())) {
+        setError(error, QStringLiteral("Não foi possível criar a pasta de %1.").arg(databasePath));
+        return false;
+    }
+
+    QTemporaryFile createScript(QDir::tempPath() + QStringLiteral("/corvane-create-XXXXXX.sql"));
+    if (!createScript.open()) {
+        setError(error, createScript.errorString());
+        return false;
+    }
+    const QString createStatement =
+        QStringLiteral("CREATE DATABASE %1 USER 'SYSDBA' PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8;\n")
+            .arg(quotedSqlText(databasePath));
+    createScript.write(createStatement.toUtf8());
+    createScript.flush();
+
+    QString output;
+    if (!runIsql(QString(), createScript.fileName(), &output)) {
+        setError(error, QStringLiteral("CREATE DATABASE %1: %2").arg(databasePath, output));
+        QFile::remove(databasePath);
+        return false;
+    }
+    for (const QString &script : scriptFiles(scriptsFolder)) {
+        if (!runIsql(databasePath, script, &output)) {
+            setError(error, QStringLiteral("%1: %2").arg(QFileInfo(script).fileName(), output));
+            QFile::remove(databasePath); // a half-built database must not pass for a good one
+            return false;
+        }
+    }
+    return true;
+}
+
+bool runScripts(const QString &path, const QString &scriptsFolder, QString *error)
+{
+    QString output;
+    for (const QString &script : scriptFiles(scriptsFolder)) {
+        if (!runIsql(QFileInfo(path).absoluteFilePath(), script, &output)) {
+            setError(error, QStringLiteral("%1: %2").arg(QFileInfo(script).fileName(), output));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace corvane::db
