@@ -1,8 +1,10 @@
 // Corvane PDV: the till program.
-#include <QApplication>
+#include "app/aplicacao.h"
+#include "app/startup.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    corvane::app::AplicacaoPDV app(argc, argv);
+    corvane::app::Startup startup(QCoreApplication::arguments());
+    return startup.executa();
 }

@@ -1,0 +1,27 @@
+// The customer pole display as the till drives it: the operations of the display's library.
+// Nothing in the program opens the display yet; when a display is installed and
+// EstadoDisplay is 1, DisplayCliente mirrors the prompts on it.
+#pragma once
+
+#include <QByteArray>
+
+namespace corvane::app {
+
+class DisplayPoste
+{
+public:
+    virtual ~DisplayPoste() = default;
+    virtual void OpenTec44() = 0;
+    virtual void CloseTec44() = 0;
+    virtual void FormFeed() = 0;
+    virtual void LineFeed() = 0;
+    virtual void CarRet() = 0;
+    // Shows the text of the fixed character buffer.
+    virtual void DispStr(const QByteArray &buffer) = 0;
+};
+
+// The installed display (not owned), or nullptr.
+DisplayPoste *displayPoste();
+void setDisplayPoste(DisplayPoste *display);
+
+} // namespace corvane::app

@@ -1,0 +1,55 @@
+// The message dialog of the till: KDialog shows the borderless TfrmDialog through the dialog
+// service and answers whether the operator confirmed.
+//
+// Kinds (TipoDialogo): 0 question (Confirmar / Cancelar), 1 error or refusal ("Sair"),
+// 2 information ("Sair"), 3 confirmation without cancel ("Confirmar").
+//
+// While the companion order module drives a visible sale screen (ModuloAtivado on) and
+// `Forcar` is false, nothing is shown: kinds 1 and 2 are written to logPDV.txt and answer
+// true, other kinds answer false. Every call releases the input lock first.
+#pragma once
+
+#include <QDialog>
+#include <QSize>
+
+class QLabel;
+class QPushButton;
+
+namespace corvane::app {
+
+bool KDialog(const QString &Texto, const QString &Titulo, int TipoDialogo, bool Forcar = false);
+
+class TfrmDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmDialog(QWidget *parent = nullptr);
+
+    // Sets the message, the title and the kind, and lays the window out for them (the window
+    // grows by what the message outgrew of its design size).
+    void configura(const QString &texto, const QString &titulo, int tipo);
+
+    int TipoDialogo() const { return m_tipo; }
+    QLabel *lb_mensagem() const { return m_mensagem; }
+    QPushButton *bt_confirmar() const { return m_confirmar; }
+    QPushButton *bt_cancelar() const { return m_cancelar; }
+
+    static constexpr QSize TamanhoProjeto{289, 163};
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool trataTecla(QEvent *event);
+
+    QLabel *m_cabecalho = nullptr;
+    QLabel *m_icone = nullptr;
+    QLabel *m_mensagem = nullptr;
+    QPushButton *m_confirmar = nullptr;
+    QPushButton *m_cancelar = nullptr;
+    QSize m_projetoMensagem;
+    int m_tipo = 0;
+};
+
+} // namespace corvane::app

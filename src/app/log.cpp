@@ -1,0 +1,167 @@
+#include "app/log.h"
+
+#include "platform/core/paths.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringEncoder>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane::app {
+
+namespace {
+
+QByteArray encodeLine(const QString &line)
+{
+    QStringEncoder encoder("windows-1252");
+    if (encoder.isValid())
+        return encoder.encode(line);
+    return line.toLatin1();
+}
+
+[[noreturn]] void fail(const QString &fileName, const char *what)
+{
+    throw std::runtime_error(QStringLiteral("%1 %2: %3")
+                                 .arg(QString::fromLatin1(what), fileName,
+                                      QString::fromLocal8Bit(std::strerror(errno)))
+                                 .toStdString());
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Counts the line ends in [from, to) of the open file.
+qint64 countLines(int fd, qint64 from, qint64 to)
+{
+    qint64 lines = 0;
+    char buffer[65536];
+    qint64 offset = from;
+    while (offset < to) {
+        const ssize_t n = ::pread(fd, buffer, size_t(qMin<qint64>(sizeof buffer, to - offset)), offset);
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] == '\n')
+                ++lines;
+        }
+        offset += n;
+    }
+    return lines;
+}
+
+// Closes the descriptor (releasing its lock) on every way out.
+struct Descriptor
+{
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+LogFile::LogFile(QString fileName, qint64 limit) : m_fileName(std::move(fileName)), m_limit(limit) {}
+
+QString LogFile::formatLine(const QDateTime &now, const QString &text)
+{
+    return QLatin1Char('[') + now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral("] : ")
+           + text;
+}
+
+void LogFile::append(const QString &text, const QDateTime &now)
+{
+    const QByteArray path = QFile::encodeName(m_fileName);
+    Descriptor file;
+    file.fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (file.fd < 0)
+        fail(m_fileName, "cannot open log");
+    while (::flock(file.fd, LOCK_EX) != 0) {
+        if (errno != EINTR)
+            fail(m_fileName, "cannot lock log");
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        fail(m_fileName, "cannot read log");
+    const qint64 size = info.st_size;
+    if (!m_known || size < m_size) {
+        // First use, or the file was emptied meanwhile: count it whole.
+        m_lines = countLines(file.fd, 0, size);
+    } else if (size > m_size) {
+        // Another process appended since our last line: count only what it added.
+        m_lines += countLines(file.fd, m_size, size);
+    }
+    m_known = true;
+
+    QByteArray bytes;
+    if (m_lines >= m_limit) {
+        if (::ftruncate(file.fd, 0) != 0)
+            fail(m_fileName, "cannot restart log");
+        bytes += encodeLine(formatLine(now, QString::fromLatin1(TextoLimiteLog))) + "\r\n";
+        m_lines = 1;
+        m_size = 0;
+    } else {
+        m_size = size;
+    }
+    const QByteArray line = encodeLine(formatLine(now, text)) + "\r\n";
+    bytes += line;
+    if (!writeAll(file.fd, bytes)) {
+        m_known = false;
+        fail(m_fileName, "cannot write log");
+    }
+    m_lines += 1;
+    m_size += bytes.size();
+}
+
+namespace {
+
+// One LogFile per file name, so that the line count survives between calls.
+LogFile &logFor(const QString &name, qint64 limit)
+{
+    static QHash<QString, std::shared_ptr<LogFile>> logs;
+    const QString fileName = programPath(name);
+    auto &log = logs[fileName];
+    if (!log)
+        log = std::make_shared<LogFile>(fileName, limit);
+    return *log;
+}
+
+} // namespace
+
+void Log(const QString &texto)
+{
+    logFor(QStringLiteral("logPDV.txt"), LimiteLogPDV).append(texto);
+}
+
+void LogDisplay(const QString &texto) noexcept
+{
+    try {
+        logFor(QStringLiteral("logDisplay.txt"), LimiteLogDisplay).append(texto);
+    } catch (...) {
+        // The sale screen never stops on its display log.
+    }
+}
+
+} // namespace corvane::app

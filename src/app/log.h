@@ -1,0 +1,54 @@
+// The text logs of the program folder: logPDV.txt (general, restarts at 3000 lines) and
+// logDisplay.txt (every text shown on the sale screen's message line).
+//
+// A line is "[dd/mm/yyyy hh:mm:ss] : text" with CR LF, in Windows-1252. When a log already
+// holds its limit of lines, it restarts: it is emptied and gets the single line
+// "[timestamp] : Limite de Linhas Atingido! Limpando log..." before the new line (both with
+// the same timestamp).
+//
+// Lines are appended, never rewritten: the file is opened in append mode and every line goes
+// out in one write. The line count is kept in memory; each append runs under an exclusive
+// lock of the file and counts the lines other processes added since this one last wrote, so
+// two instances writing one log lose no line and restart it once.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace corvane::app {
+
+class LogFile
+{
+public:
+    LogFile(QString fileName, qint64 limit);
+
+    // Appends one line stamped with `now`. Throws std::runtime_error when the file cannot be
+    // opened or written.
+    void append(const QString &text, const QDateTime &now = QDateTime::currentDateTime());
+
+    QString fileName() const { return m_fileName; }
+    qint64 limit() const { return m_limit; }
+
+    // The line as written (without the line end).
+    static QString formatLine(const QDateTime &now, const QString &text);
+
+private:
+    QString m_fileName;
+    qint64 m_limit;
+    bool m_known = false;   // m_lines/m_size describe the file
+    qint64 m_lines = 0;
+    qint64 m_size = 0;
+};
+
+inline constexpr qint64 LimiteLogPDV = 3000;
+inline constexpr qint64 LimiteLogDisplay = 999999999;
+inline constexpr const char *TextoLimiteLog = "Limite de Linhas Atingido! Limpando log...";
+
+// TfrmPrincipal.Log: one line in <program folder>/logPDV.txt. Throws when the file cannot be
+// written.
+void Log(const QString &texto);
+
+// TfrmPrincipal.LogDisplay: one line in <program folder>/logDisplay.txt. Never throws.
+void LogDisplay(const QString &texto) noexcept;
+
+} // namespace corvane::app

@@ -1,0 +1,143 @@
+#include "app/parametros.h"
+
+#include "app/erros.h"
+#include "app/funcoes.h"
+#include "app/tfrmmodulo.h"
+#include "platform/database/firebird.h"
+#include "platform/ui/dialogservice.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <optional>
+
+namespace corvane::app {
+
+namespace {
+
+QSqlDatabase conexaoLocal()
+{
+    return QSqlDatabase::database(QString::fromLatin1(Tfrmmodulo::NomeConexao), false);
+}
+
+// The stored row of a parameter: its PARVAL, or nothing when there is no row.
+std::optional<QString> leValor(QSqlDatabase db, const QString &nome)
+{
+    db::Transaction transaction(db);
+    if (!transaction.isActive())
+        throw DatabaseError(transaction.lastError());
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT PARNOM, PARVAL, PARTIP FROM CONFIG WHERE PARNOM = ?"));
+    query.bindValue(0, nome);
+    if (!query.exec())
+        throw DatabaseError(query.lastError().text());
+    std::optional<QString> valor;
+    if (query.next()) {
+        const QVariant v = query.value(1);
+        valor = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    }
+    query.finish();
+    transaction.commit();
+    return valor;
+}
+
+// Converts a stored text by its letter; false when it does not convert.
+bool converte(const QString &texto, const QString &letra, QVariant &valor)
+{
+    if (letra == QLatin1String("N")) {
+        const QString t = texto.trimmed();
+        // Numbers are stored with the decimal comma; a dot is not a decimal separator here.
+        if (t.contains(QLatin1Char('.')))
+            return false;
+        bool ok = false;
+        const double numero = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (ok)
+            valor = numero;
+        return ok;
+    }
+    if (letra == QLatin1String("D")) {
+        QDate data = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (!data.isValid())
+            data = QDate::fromString(texto.trimmed(), QStringLiteral("d/M/yyyy"));
+        if (data.isValid())
+            valor = data;
+        return data.isValid();
+    }
+    if (letra == QLatin1String("I")) {
+        bool ok = false;
+        const int numero = texto.trimmed().toInt(&ok);
+        if (ok)
+            valor = numero;
+        return ok;
+    }
+    if (letra == QLatin1String("B")) {
+        valor = texto == QLatin1String("1");
+        return true;
+    }
+    valor = texto; // "C" and any other letter
+    return true;
+}
+
+} // namespace
+
+void LerParametro(const QString &nome, const QString &tipo, const QVariant &padrao, QVariant &valor)
+{
+    LerParametro(conexaoLocal(), nome, tipo, padrao, valor);
+}
+
+void LerParametro(QSqlDatabase db, const QString &nome, const QString &tipo, const QVariant &padrao,
+                  QVariant &valor)
+{
+    const QString letra = tipo.toUpper();
+    std::optional<QString> texto = leValor(db, nome);
+    if (!texto) {
+        // First read: store the default, then read it back once (never again: a row that does
+        // not appear after its insert is a database fault, not a reason to loop).
+        GravarParametro(db, nome, tipo, padrao);
+        texto = leValor(db, nome);
+        if (!texto)
+            throw DatabaseError(QStringLiteral("O parâmetro %1 não foi gravado em CONFIG.").arg(nome));
+    }
+    QVariant convertido;
+    if (!converte(*texto, letra, convertido)) {
+        ui::dialogs().error(QStringLiteral("Erro"), QStringLiteral("Erro de leitura de parâmetro da função LerParametro()"));
+        throw SilentAbort();
+    }
+    valor = convertido;
+}
+
+void GravarParametro(const QString &nome, const QString &tipo, const QVariant &valor)
+{
+    GravarParametro(conexaoLocal(), nome, tipo, valor);
+}
+
+void GravarParametro(QSqlDatabase db, const QString &nome, const QString &tipo, const QVariant &valor)
+{
+    const QString texto = ValorParaTexto(tipo, valor);
+    db::Transaction transaction(db);
+    if (!transaction.isActive())
+        throw DatabaseError(transaction.lastError());
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE CONFIG SET PARVAL = ?, PARTIP = ? WHERE PARNOM = ?"));
+    query.bindValue(0, texto);
+    query.bindValue(1, tipo);
+    query.bindValue(2, nome);
+    if (!query.exec())
+        throw DatabaseError(query.lastError().text());
+    if (query.numRowsAffected() <= 0) {
+        query.finish();
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO CONFIG (CODIGO, PARNOM, PARVAL, PARTIP) VALUES (1, ?, ?, ?)"));
+        insert.bindValue(0, nome);
+        insert.bindValue(1, texto);
+        insert.bindValue(2, tipo);
+        if (!insert.exec())
+            throw DatabaseError(insert.lastError().text());
+    }
+    if (!transaction.commit())
+        throw DatabaseError(transaction.lastError());
+}
+
+} // namespace corvane::app

@@ -1,0 +1,48 @@
+#include "app/protecao.h"
+
+#include "app/erros.h"
+#include "app/kdialog.h"
+#include "app/log.h"
+
+namespace corvane::app {
+
+QString mensagemErroInesperado(const QString &onde, const QString &erro)
+{
+    return QStringLiteral("Ocorreu um erro inesperado (%1):\r\n%2").arg(onde, erro);
+}
+
+void relataErro(const QString &onde, std::exception_ptr erro)
+{
+    QString texto;
+    try {
+        std::rethrow_exception(erro);
+    } catch (const SilentAbort &) {
+        return;
+    } catch (const std::exception &e) {
+        texto = QString::fromStdString(e.what());
+    } catch (...) {
+        texto = QStringLiteral("erro desconhecido");
+    }
+    try {
+        Log(onde + QStringLiteral(": ") + texto);
+    } catch (...) {
+        // A log that cannot be written must not hide the error from the operator.
+    }
+    try {
+        KDialog(mensagemErroInesperado(onde, texto), QStringLiteral("Corvane"), 1, true);
+    } catch (...) {
+    }
+}
+
+bool protegido(const QString &onde, const std::function<void()> &acao)
+{
+    try {
+        acao();
+        return true;
+    } catch (...) {
+        relataErro(onde, std::current_exception());
+        return false;
+    }
+}
+
+} // namespace corvane::app

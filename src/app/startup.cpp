@@ -1,0 +1,206 @@
+#include "app/startup.h"
+
+#include "app/erros.h"
+#include "app/globais.h"
+#include "app/kdialog.h"
+#include "app/log.h"
+#include "app/protecao.h"
+#include "app/tfrmmodulo.h"
+#include "app/tfrmmsg_operador.h"
+#include "app/tfrmprincipal.h"
+#include "app/tfrmstatus.h"
+#include "platform/core/paths.h"
+#include "platform/database/firebird.h"
+#include "platform/ui/dialogservice.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace corvane::app {
+
+namespace {
+
+const QString MensagemBancoLocal =
+    QStringLiteral("Não foi possível conectar ao banco de dados local!\r\n O sistema será finalizado!");
+
+void preparaBanco()
+{
+    QString erro;
+    if (!db::prepareFirebirdEnvironment(QString(), &erro))
+        throw DatabaseError(erro);
+}
+
+} // namespace
+
+Startup::Startup(QStringList arguments) : m_argumentos(std::move(arguments)) {}
+
+Startup::~Startup()
+{
+    destroiJanelas();
+}
+
+void Startup::destroiJanelas()
+{
+    m_modulo.reset();
+    frmmodulo = nullptr;
+    m_msgOperador.reset();
+    frmMsg_Operador = nullptr;
+    m_status.reset();
+    frmStatus = nullptr;
+    m_principal.reset();
+    frmPrincipal = nullptr;
+}
+
+QString Startup::caminhoTravaNFCe()
+{
+    return programPath(QStringLiteral("CorvanePDV-NFCe.lock"));
+}
+
+bool Startup::seguraTravaNFCe() const
+{
+    return m_trava && m_trava->isLocked();
+}
+
+int Startup::leLockumApp()
+{
+    preparaBanco();
+    const QString nome = QStringLiteral("startup-lockum");
+    int valor = 0;
+    {
+        db::ConnectionSettings settings;
+        settings.path = programPath(QStringLiteral("BD/DATPDV.FDB"));
+        if (!QFileInfo::exists(settings.path))
+            throw DatabaseError(settings.path);
+        QString erro;
+        QSqlDatabase db = db::openDatabase(nome, settings, &erro);
+        if (!db.isOpen()) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(nome);
+            throw DatabaseError(erro);
+        }
+        {
+            db::Transaction transaction(db);
+            QSqlQuery caixa(db);
+            if (!caixa.exec(QStringLiteral("SELECT COD_CAIXA FROM PARAMETROS")))
+                throw DatabaseError(caixa.lastError().text());
+            const int codCaixa = caixa.next() ? caixa.value(0).toInt() : 0;
+            caixa.finish();
+            QSqlQuery lockum(db);
+            lockum.prepare(QStringLiteral("SELECT LOCKUM_APP FROM PARAMETROS WHERE COD_CAIXA = :cod"));
+            lockum.bindValue(QStringLiteral(":cod"), codCaixa);
+            if (!lockum.exec())
+                throw DatabaseError(lockum.lastError().text());
+            valor = lockum.next() && !lockum.value(0).isNull() ? lockum.value(0).toInt() : 0;
+            lockum.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return valor;
+}
+
+Startup::Decisao Startup::decide()
+{
+    Globais &g = globais();
+    auto comprovante = [&g] {
+        g.ModoNFCe = 0;
+        g.TituloAplicacao = QString::fromLatin1(TituloComprovante);
+        return Decisao::Executar;
+    };
+
+    if (m_argumentos.value(1).toLower() == QLatin1String("/nf"))
+        return comprovante();
+
+    m_trava = std::make_unique<QLockFile>(caminhoTravaNFCe());
+    m_trava->setStaleLockTime(0); // held for the instance's life; a dead holder is detected by its pid
+    if (m_trava->tryLock(0)) {
+        g.ModoNFCe = 1;
+        g.TituloAplicacao = QString::fromLatin1(TituloNFCe);
+        return Decisao::Executar;
+    }
+    // Held by a running NFC-e instance, or not to be taken at all: either way this instance
+    // must not issue NFC-e.
+    m_trava.reset();
+
+    int lockum = 0;
+    try {
+        lockum = leLockumApp();
+    } catch (const std::exception &) {
+        ui::dialogs().error(QStringLiteral("Corvane"), MensagemBancoLocal);
+        return Decisao::Encerrar;
+    }
+    if (lockum == 1) {
+        ui::dialogs().error(QStringLiteral("Atenção"),
+                            QStringLiteral("Já existe uma sessão aberta de NFC-e, por questões de segurança e "
+                                           "integridade, será aberta uma instância apenas para comprovante "
+                                           "não fiscal."));
+        return comprovante();
+    }
+    ui::dialogs().error(QStringLiteral("Atenção"), QStringLiteral("Já existe uma sessão aberta do Aplicativo."));
+    return Decisao::Encerrar;
+}
+
+bool Startup::cria()
+{
+    if (!protegido(QStringLiteral("Ao criar as janelas"), [this] {
+            m_principal = std::make_unique<TfrmPrincipal>();
+            frmPrincipal = m_principal.get();
+            m_status = std::make_unique<TfrmStatus>();
+            frmStatus = m_status.get();
+            m_msgOperador = std::make_unique<TfrmMsg_Operador>();
+            frmMsg_Operador = m_msgOperador.get();
+        })) {
+        destroiJanelas();
+        return false;
+    }
+    try {
+        preparaBanco();
+    } catch (const std::exception &e) {
+        try {
+            Log(QStringLiteral("Ao preparar o banco de dados local: ") + QString::fromStdString(e.what()));
+        } catch (...) {
+        }
+        KDialog(MensagemBancoLocal, QStringLiteral("Corvane"), 1, false);
+        destroiJanelas();
+        return false;
+    }
+    m_modulo = std::make_unique<Tfrmmodulo>();
+    frmmodulo = m_modulo.get();
+    if (!m_modulo->DataModuleCreate()) {
+        destroiJanelas();
+        return false;
+    }
+    return true;
+}
+
+void Startup::mostra()
+{
+    m_principal->setWindowTitle(globais().TituloAplicacao);
+    m_principal->show();
+}
+
+int Startup::executa()
+{
+    int codigo = 0;
+    const bool ok = protegido(QStringLiteral("Ao iniciar o aplicativo"), [this, &codigo] {
+        if (decide() == Decisao::Encerrar) {
+            codigo = 0;
+            return;
+        }
+        if (!cria()) {
+            codigo = 1;
+            return;
+        }
+        mostra();
+        codigo = QApplication::exec();
+    });
+    if (!ok)
+        codigo = 1;
+    destroiJanelas();
+    return codigo;
+}
+
+} // namespace corvane::app

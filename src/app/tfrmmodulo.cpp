@@ -1,0 +1,398 @@
+#include "app/tfrmmodulo.h"
+
+#include "app/codifica.h"
+#include "app/erros.h"
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "app/kdialog.h"
+#include "app/log.h"
+#include "platform/core/paths.h"
+#include "platform/database/firebird.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+
+namespace corvane::app {
+
+Tfrmmodulo *frmmodulo = nullptr;
+
+namespace {
+
+QString nomeSql(const QString &nome)
+{
+    static const QRegularExpression valido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    if (!valido.match(nome).hasMatch())
+        throw DatabaseError(QStringLiteral("Nome inválido numa consulta: \"%1\"").arg(nome));
+    return nome;
+}
+
+// A column of a record that must be there (a missing column is a structure error).
+QVariant coluna(const QSqlRecord &linha, const char *nome, bool achou)
+{
+    if (!achou)
+        return QVariant();
+    const int index = linha.indexOf(QLatin1String(nome));
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("Coluna %1 não encontrada").arg(QLatin1String(nome)));
+    return linha.value(index);
+}
+
+int inteiro(const QVariant &valor)
+{
+    return valor.isNull() ? 0 : valor.toInt();
+}
+
+QString texto(const QVariant &valor)
+{
+    if (valor.isNull())
+        return QString();
+    if (valor.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(valor.toByteArray());
+    return valor.toString();
+}
+
+void removeConexao(const char *nome)
+{
+    const QString name = QString::fromLatin1(nome);
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+Tfrmmodulo::Tfrmmodulo(QObject *parent) : QObject(parent), m_balanca(std::make_unique<BalancaSemDriver>())
+{
+    setObjectName(QStringLiteral("frmmodulo"));
+}
+
+Tfrmmodulo::~Tfrmmodulo()
+{
+    if (frmmodulo == this)
+        frmmodulo = nullptr;
+    removeConexao(NomeZBase);
+    removeConexao(NomeConexaoServidor);
+    removeConexao(NomeConexao);
+}
+
+QSqlDatabase Tfrmmodulo::conexao() const
+{
+    return QSqlDatabase::database(QString::fromLatin1(NomeConexao), false);
+}
+
+QSqlDatabase Tfrmmodulo::Conexao_Servidor() const
+{
+    return QSqlDatabase::database(QString::fromLatin1(NomeConexaoServidor), false);
+}
+
+QSqlDatabase Tfrmmodulo::zBASE() const
+{
+    return QSqlDatabase::database(QString::fromLatin1(NomeZBase), false);
+}
+
+bool Tfrmmodulo::conectaServidor(const db::ConnectionSettings &settings, QString *erro)
+{
+    if (!db::openDatabase(QString::fromLatin1(NomeConexaoServidor), settings, erro).isOpen())
+        return false;
+    if (!db::openDatabase(QString::fromLatin1(NomeZBase), settings, erro).isOpen()) {
+        removeConexao(NomeConexaoServidor);
+        return false;
+    }
+    return true;
+}
+
+void Tfrmmodulo::desconectaServidor()
+{
+    removeConexao(NomeZBase);
+    removeConexao(NomeConexaoServidor);
+}
+
+QSqlRecord Tfrmmodulo::primeiraLinha(const QString &sql, const QVariantList &valores, bool *achou)
+{
+    QSqlDatabase db = conexao();
+    db::Transaction transaction(db);
+    if (!transaction.isActive())
+        throw DatabaseError(transaction.lastError());
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DatabaseError(query.lastError().text());
+    for (int i = 0; i < valores.size(); ++i)
+        query.bindValue(i, valores.at(i));
+    if (!query.exec())
+        throw DatabaseError(query.lastError().text());
+    *achou = query.next();
+    QSqlRecord linha = query.record();
+    if (*achou) {
+        // record() of a positioned query carries the values.
+        for (int i = 0; i < linha.count(); ++i)
+            linha.setValue(i, query.value(i));
+    }
+    query.finish();
+    transaction.commit();
+    return linha;
+}
+
+QVariant Tfrmmodulo::primeiroValor(const QString &sql, const QVariantList &valores)
+{
+    bool achou = false;
+    const QSqlRecord linha = primeiraLinha(sql, valores, &achou);
+    return achou ? linha.value(0) : QVariant();
+}
+
+int Tfrmmodulo::RetornaIntegerTabela(const QString &CampoRetorno, const QString &TABELA,
+                                     const QString &Campochave, int ValorChave)
+{
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                            .arg(nomeSql(CampoRetorno), nomeSql(TABELA), nomeSql(Campochave));
+    return inteiro(primeiroValor(sql, {ValorChave}));
+}
+
+QString Tfrmmodulo::RetornaStringTabela(const QString &CampoRetorno, const QString &TABELA,
+                                        const QString &Campochave, int ValorChave)
+{
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                            .arg(nomeSql(CampoRetorno), nomeSql(TABELA), nomeSql(Campochave));
+    return texto(primeiroValor(sql, {ValorChave}));
+}
+
+QVariant Tfrmmodulo::RetornaCampoTabela(const QString &CampoRetorno, const QString &TABELA)
+{
+    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(nomeSql(CampoRetorno), nomeSql(TABELA));
+    return primeiroValor(sql, {});
+}
+
+QVariant Tfrmmodulo::Iif(bool Condicao, const QVariant &Verdadeiro, const QVariant &Falso)
+{
+    return Condicao ? Verdadeiro : Falso;
+}
+
+QString Tfrmmodulo::StrToHex(const QString &S)
+{
+    static const char digitos[] = "0123456789ABCDEF";
+    QString result;
+    result.reserve(S.size() * 2);
+    for (const QChar c : S) {
+        const int byte = c.unicode() & 0xFF;
+        result += QLatin1Char(digitos[byte >> 4]);
+        result += QLatin1Char(digitos[byte & 0x0F]);
+    }
+    return result;
+}
+
+QStringList Tfrmmodulo::separaNomes(const QString &texto)
+{
+    // The comma-text rules of the list the names were written with.
+    QStringList nomes;
+    const int n = texto.size();
+    auto branco = [&](int i) { return i < n && texto.at(i).unicode() >= 1 && texto.at(i).unicode() <= 32; };
+    int i = 0;
+    while (branco(i))
+        ++i;
+    while (i < n) {
+        QString nome;
+        if (texto.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (texto.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && texto.at(i + 1) == QLatin1Char('"')) {
+                        nome += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                nome += texto.at(i++);
+            }
+        } else {
+            const int inicio = i;
+            while (i < n && texto.at(i).unicode() > 32 && texto.at(i) != QLatin1Char(','))
+                ++i;
+            nome = texto.mid(inicio, i - inicio);
+        }
+        nomes << nome;
+        while (branco(i))
+            ++i;
+        if (i < n && texto.at(i) == QLatin1Char(',')) {
+            if (i + 1 == n)
+                nomes << QString();
+            do {
+                ++i;
+            } while (branco(i));
+        }
+    }
+    return nomes;
+}
+
+QString Tfrmmodulo::codifica(const QString &TABELA)
+{
+    return SequenciaC000000(zBASE()).codificaModulo(TABELA);
+}
+
+bool Tfrmmodulo::DataModuleCreate()
+{
+    try {
+        // 1. The local connection.
+        const QString caminho = programPath(QStringLiteral("BD/DATPDV.FDB"));
+        if (!QFileInfo::exists(caminho))
+            throw DatabaseError(QStringLiteral("%1 não existe").arg(caminho));
+        db::ConnectionSettings settings;
+        settings.path = caminho;
+        QString erro;
+        if (!db::openDatabase(QString::fromLatin1(NomeConexao), settings, &erro).isOpen())
+            throw DatabaseError(erro);
+        // 2.-4. The terminal and its parameters, the scale.
+        leParametros();
+    } catch (const std::exception &e) {
+        try {
+            Log(QStringLiteral("Erro ao conectar ao banco de dados local: ") + QString::fromStdString(e.what()));
+        } catch (...) {
+        }
+        removeConexao(NomeConexao);
+        KDialog(QStringLiteral("Não foi possível conectar ao banco de dados local!\r\n O sistema será finalizado!"),
+                QStringLiteral("Corvane"), 1, false);
+        return false;
+    }
+
+    // 6.-8. The shop settings: a failure here is told and the start-up goes on.
+    try {
+        leConfig();
+    } catch (const std::exception &e) {
+        const QString mensagem = QStringLiteral("Erro ao ler as configurações da loja: ")
+                                 + QString::fromStdString(e.what());
+        try {
+            Log(mensagem);
+        } catch (...) {
+        }
+        KDialog(mensagem, QStringLiteral("Corvane"), 1, false);
+    }
+    return true;
+}
+
+void Tfrmmodulo::leParametros()
+{
+    Globais &g = globais();
+    g.CodCaixa = inteiro(RetornaCampoTabela(QStringLiteral("COD_CAIXA"), QStringLiteral("PARAMETROS")));
+
+    bool achou = false;
+    const QSqlRecord p = primeiraLinha(QStringLiteral("SELECT * FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                                       {g.CodCaixa}, &achou);
+    auto i = [&](const char *nome) { return inteiro(coluna(p, nome, achou)); };
+    auto t = [&](const char *nome) { return texto(coluna(p, nome, achou)); };
+
+    g.iImpressora = i("IMPRESSORA_TIPO");
+    if (g.iImpressora == 0)
+        g.TipoImpressora = SemImpressora;
+    else if (g.iImpressora == 1)
+        g.TipoImpressora = NaoFiscal;
+    g.iGaveta = i("GAVETA_TIPO");
+    if (g.iGaveta == 0)
+        g.GavetaImpressora = SemGaveta;
+    else if (g.iGaveta == 1)
+        g.GavetaImpressora = GavImpNaoFiscal;
+    g.CaixaAutoLogin = i("CAIXA_ALOGIN");
+    g.CopiasDanfe = i("DANFE_COPIAS");
+    g.IdentificaVendedor = i("IDENTIFICA_VENDEDOR");
+    g.SolicitaIdCupom = i("SOLICITA_ID_CUPOM");
+    g.BloqueiaEstoqueNegativo = i("BLOCK_ESTQ_NEG") == 0;
+    g.FechamentoAgrupaVendedor = i("FECHAMENTO_AGRUPARVENDEDOR") == 0;
+    g.ExibeEstoqueVenda = i("EXIBE_ESTQ_VENDA") == 0;
+    g.DescAcres = t("DESC_ACRES");
+    switch (i("TIPODANFENFCE")) {
+    case 1: g.SufixoDanfe = QStringLiteral(" TM-T20"); break;
+    case 2: g.SufixoDanfe = QStringLiteral(" 48mm"); break;
+    case 3: g.SufixoDanfe = QStringLiteral(" EH"); break;
+    case 4: g.SufixoDanfe = QStringLiteral("[Reduzida]"); break;
+    default: g.SufixoDanfe.clear(); break;
+    }
+    g.hab_touch = i("HAB_TOUCH") == 0;
+
+    // The scale: its errors never stop the start-up.
+    try {
+        g.ServidorConectado = false;
+        m_balanca->Desativar();
+        const int modelo = i("BALANCA_MODELO");
+        if (modelo != 0) {
+            m_balanca->setModelo(modelo);
+            m_balanca->setVelocidade(i("BALANCA_VELOCIDADE"));
+            m_balanca->setPorta(t("BALANCA_PORTA"));
+            g.BalancaTimeout = i("BALANCA_TIMEOUT");
+        }
+    } catch (const std::exception &) {
+        g.ServidorConectado = false;
+    }
+
+    g.AutorizaCanItem = i("AUTORIZA_CAN_ITEM") == 0;
+    g.AutorizaCanCupom = i("AUTORIZA_CAN_CUPOM") == 0;
+    g.AutorizaDescAcres = i("AUTORIZA_DESC_ACRES") == 0;
+    g.AutorizaFechamento = i("AUTORIZA_FECHAMENTO") == 0;
+    g.CadastraCheque = i("CADASTRA_CHEQUE") == 0;
+    g.CadastraCred = i("CADASTRA_CRED") == 0;
+
+    g.PastaAplicativo = PastaAplicativo() + QLatin1Char('/');
+    g.PastaCfg = g.PastaAplicativo + QStringLiteral("cfg");
+    g.ArquivoCfg = QStringLiteral("cfg.ini");
+    g.CaminhoCfgIni = g.PastaCfg + QLatin1Char('/') + g.ArquivoCfg;
+
+    g.BalancaDigitos = i("BALANCA_NDIGITOS");
+    g.HabLogo = i("HAB_LOGO") == 0;
+    g.CaminhoLogo = t("CAMINHO_LOGO");
+    g.ModuloAtivado = i("MODULO_ATIVADO") == 0;
+    g.SerieCaixa = QStringLiteral("CX") + StrZero(g.CodCaixa, 3);
+    g.CasasDecimais = i("CONFERE_CASA_DECIMAL") != 0 ? 3 : 2;
+    g.HabTEF = i("HAB_TEF") == 0;
+    if (t("EMAIL_OP").startsWith(QLatin1Char('1')))
+        g.EnviaEmailFechamento = true;
+    g.EmailDestinatario = t("EMAIL_ENDREC");
+}
+
+void Tfrmmodulo::leConfig()
+{
+    Globais &g = globais();
+    // The settings row is the one without a parameter name; the others are name/value rows.
+    bool achou = false;
+    const QSqlRecord c = primeiraLinha(
+        QStringLiteral("SELECT FIRST 1 * FROM CONFIG WHERE PARNOM IS NULL ORDER BY CODIGO"), {}, &achou);
+    auto i = [&](const char *nome) { return inteiro(coluna(c, nome, achou)); };
+    auto t = [&](const char *nome) { return texto(coluna(c, nome, achou)); };
+
+    g.SenhaDesconto = i("senha_desconto");
+    const QVariant desconto = coluna(c, "desconto_maximo", achou);
+    g.DescontoMaximo = desconto.isNull() ? 0.0 : desconto.toDouble();
+    g.ComprovanteCrediario = i("COMPROVANTE_CREDIARIO");
+    g.ComprovanteCrediarioProduto = i("COMPROVANTE_CREDIARIO_PRODUTO");
+    g.TotalizadorNFCrediario = t("TOTALIZADOR_NF_CREDIARIO");
+    g.NomeTotalizadorNFCrediario = t("Nome_TOTALIZADOR_NF_CREDIARIO");
+    g.TotalizadorNFRecebimento = t("TOTALIZADOR_NF_RECEBIMENTO");
+    g.NomeTotalizadorNFRecebimento = t("Nome_TOTALIZADOR_NF_RECEBIMENTO");
+    g.TotalizadorSangria = t("totalizador_sangria");
+    g.TotalizadorSuprimento = t("totalizador_suprimento");
+    if (achou) {
+        g.FormasCheque = separaNomes(t("forma_cheque"));
+        g.FormasCartaoCredito = separaNomes(t("forma_cartao_credito"));
+        g.FormasCartaoDebito = separaNomes(t("forma_cartao_debito"));
+        g.FormasCrediario = separaNomes(t("forma_crediario"));
+        g.FormasConvenio = separaNomes(t("forma_convenio"));
+        g.FormasDinheiro = separaNomes(t("forma_dinheiro"));
+        g.FormasValeAlimentacao = separaNomes(t("forma_vale_alimentacao"));
+        g.FormasValeRefeicao = separaNomes(t("forma_vale_refeicao"));
+        g.FormasValeCombustivel = separaNomes(t("forma_vale_combustivel"));
+        g.FormasValePresente = separaNomes(t("forma_vale_presente"));
+        g.FormasOutras = separaNomes(t("forma_outras"));
+    }
+    g.MudaQtde = i("muda_qtde") == 1;
+    g.MudaUnitario = i("muda_unitario") == 1;
+    g.MudaTotal = i("muda_total") == 1;
+    g.UsaTefTecban = g.HabTEF && i("usa_tef_tecban") == 1;
+}
+
+} // namespace corvane::app

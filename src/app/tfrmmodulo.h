@@ -1,0 +1,95 @@
+// Tfrmmodulo: the one data module of the program (a plain object, not a window).
+//
+// It owns the local database connection (BD/DATPDV.FDB under the program folder, embedded),
+// the shop server connections once the sale opens them, and the scale. Its creation
+// (DataModuleCreate) opens the local database and reads this terminal's parameters and the
+// shop settings into the program-wide values (globais.h) once; later changes to the tables
+// take effect at the next start.
+//
+// The column lookups build their statement from the column and table names given, which must
+// be the callers' constants (plain SQL names; anything else is refused); the key is always a
+// bound parameter.
+#pragma once
+
+#include "app/balanca.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace corvane::db {
+struct ConnectionSettings;
+}
+
+namespace corvane::app {
+
+class Tfrmmodulo : public QObject
+{
+    Q_OBJECT
+public:
+    // Connection names of the module's connections.
+    static constexpr const char *NomeConexao = "conexao";
+    static constexpr const char *NomeConexaoServidor = "Conexao_Servidor";
+    static constexpr const char *NomeZBase = "zBASE";
+
+    explicit Tfrmmodulo(QObject *parent = nullptr);
+    ~Tfrmmodulo() override;
+
+    // Opens the local database and reads the start-up values. On a failed connection (or
+    // PARAMETROS unreadable) it tells the operator "Não foi possível conectar ao banco de dados
+    // local!" and answers false: the program must end. Errors while reading the shop settings
+    // are logged and told, and the start-up goes on.
+    bool DataModuleCreate();
+
+    QSqlDatabase conexao() const;
+    // The server connections; invalid until conectaServidor succeeded.
+    QSqlDatabase Conexao_Servidor() const;
+    QSqlDatabase zBASE() const;
+    // Opens both server connections on the shop server's database.
+    bool conectaServidor(const db::ConnectionSettings &settings, QString *erro = nullptr);
+    void desconectaServidor();
+
+    // "SELECT <CampoRetorno> FROM <TABELA> WHERE <Campochave> = :cod": the first row's column
+    // as an integer (0 for NULL or no row) / as text (empty). Throw DatabaseError on a
+    // database failure.
+    int RetornaIntegerTabela(const QString &CampoRetorno, const QString &TABELA, const QString &Campochave,
+                             int ValorChave);
+    QString RetornaStringTabela(const QString &CampoRetorno, const QString &TABELA, const QString &Campochave,
+                                int ValorChave);
+    // "SELECT <CampoRetorno> FROM <TABELA>": the first row's value (invalid with no row).
+    QVariant RetornaCampoTabela(const QString &CampoRetorno, const QString &TABELA);
+
+    static QVariant Iif(bool Condicao, const QVariant &Verdadeiro, const QVariant &Falso);
+    // Two upper-case hexadecimal digits per character, from its low byte.
+    static QString StrToHex(const QString &S);
+
+    // A payment-form name list as stored in CONFIG: items end at a comma or a blank; an item in
+    // double quotes may hold both ("" inside it is one quote).
+    static QStringList separaNomes(const QString &texto);
+
+    // Tfrmmodulo.codifica: the next 6-digit code of a server table through zBASE.
+    QString codifica(const QString &TABELA);
+
+    Balanca &balanca() { return *m_balanca; }
+    ConfiguracaoBalanca configuracaoBalanca() const { return m_balanca->configuracao(); }
+    // Replaces the scale (the serial driver, when one is configured).
+    void setBalanca(std::unique_ptr<Balanca> balanca) { m_balanca = std::move(balanca); }
+
+private:
+    QVariant primeiroValor(const QString &sql, const QVariantList &valores);
+    QSqlRecord primeiraLinha(const QString &sql, const QVariantList &valores, bool *achou);
+    void leParametros();
+    void leConfig();
+
+    std::unique_ptr<Balanca> m_balanca;
+};
+
+// The data module of the running program (set by the start-up), or nullptr.
+extern Tfrmmodulo *frmmodulo;
+
+} // namespace corvane::app

@@ -1,0 +1,108 @@
+#include "platform/ui/dialogservice.h"
+
+#include "platform/ui/inputlock.h"
+
+#include <QDialog>
+#include <QMessageBox>
+
+namespace corvane::ui {
+
+namespace {
+DialogService *&currentService()
+{
+    static DialogService *service = nullptr;
+    return service;
+}
+
+QtDialogService &qtService()
+{
+    static QtDialogService service;
+    return service;
+}
+} // namespace
+
+MessageAnswer DialogService::message(const MessageRequest &request)
+{
+    InputLock::release();
+    return showMessage(request);
+}
+
+void DialogService::information(const QString &caption, const QString &text)
+{
+    message({caption, text, MessageIcon::Information, MessageButtons::Ok});
+}
+
+void DialogService::error(const QString &caption, const QString &text)
+{
+    message({caption, text, MessageIcon::Error, MessageButtons::Ok});
+}
+
+bool DialogService::question(const QString &caption, const QString &text, MessageIcon icon)
+{
+    return message({caption, text, icon, MessageButtons::YesNo}) == MessageAnswer::Yes;
+}
+
+int DialogService::exec(QDialog &form)
+{
+    InputLock::release();
+    return showForm(form);
+}
+
+MessageAnswer QtDialogService::showMessage(const MessageRequest &request)
+{
+    QMessageBox box;
+    box.setWindowTitle(request.caption);
+    box.setText(request.text);
+    switch (request.icon) {
+    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    switch (request.buttons) {
+    case MessageButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MessageButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+    }
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    switch (clicked) {
+    case QMessageBox::Yes: return MessageAnswer::Yes;
+    case QMessageBox::No: return MessageAnswer::No;
+    case QMessageBox::Cancel: return MessageAnswer::Cancel;
+    case QMessageBox::Ok: return MessageAnswer::Ok;
+    default:
+        return request.buttons == MessageButtons::YesNo ? MessageAnswer::No
+               : request.buttons == MessageButtons::OkCancel ? MessageAnswer::Cancel
+                                                              : MessageAnswer::Ok;
+    }
+}
+
+int QtDialogService::showForm(QDialog &form)
+{
+    return form.exec();
+}
+
+DialogService &dialogs()
+{
+    DialogService *service = currentService();
+    return service ? *service : qtService();
+}
+
+DialogService *setDialogService(DialogService *service)
+{
+    DialogService *previous = currentService();
+    currentService() = service;
+    return previous;
+}
+
+} // namespace corvane::ui

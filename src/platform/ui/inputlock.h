@@ -1,0 +1,27 @@
+// The application-wide input lock: while it is on, keyboard, mouse, wheel and touch input
+// addressed to any window of the program is swallowed, as the till does during long steps
+// (opening a sale, closing, imports). Every dialog releases it (dialogservice.h), so an
+// operator can always answer what the program asks. Timers, painting and programmatic calls
+// keep working. Main thread only.
+#pragma once
+
+namespace corvane::ui {
+
+class InputLock
+{
+public:
+    static void lock();
+    static void release();
+    static bool isLocked();
+};
+
+// The till's own name for switching the lock: BlockInput(true) locks, BlockInput(false) releases.
+inline void BlockInput(bool locked)
+{
+    if (locked)
+        InputLock::lock();
+    else
+        InputLock::release();
+}
+
+} // namespace corvane::ui

@@ -1,0 +1,275 @@
+#include "app/globais.h"
+#include "app/kdialog.h"
+#include "app/startup.h"
+#include "app/tfrmmodulo.h"
+#include "app/tfrmmsg_operador.h"
+#include "app/tfrmprincipal.h"
+#include "app/tfrmstatus.h"
+#include "platform/core/paths.h"
+#include "platform/ui/scripteddialogservice.h"
+#include "support/test_database.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLockFile>
+#include <QProcess>
+#include <QThread>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace corvane::app;
+using corvane::test::TestProgramFolder;
+using corvane::ui::MessageAnswer;
+using corvane::ui::ScriptedDialogService;
+
+namespace {
+
+const QString MsgLockum = QStringLiteral(
+    "Já existe uma sessão aberta de NFC-e, por questões de segurança e integridade, será aberta uma instância "
+    "apenas para comprovante não fiscal.");
+const QString MsgSessao = QStringLiteral("Já existe uma sessão aberta do Aplicativo.");
+
+QStringList arquivosDe(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+int janelasVisiveis()
+{
+    int count = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        count += w->isVisible() ? 1 : 0;
+    return count;
+}
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { reiniciaGlobais(); }
+    void TearDown() override { reiniciaGlobais(); }
+};
+
+TEST_F(StartupTest, NfParameterAndTheRunningInstance)
+{
+    struct Caso
+    {
+        const char *name;
+        QStringList args;
+        bool outraNFCe;            // an NFC-e instance already holds the lock
+        std::optional<int> lockum; // PARAMETROS.LOCKUM_APP (nullopt: NULL)
+        Startup::Decisao decisao;
+        int modo;
+        QStringList mensagens;
+    };
+    const QString prog = QStringLiteral("CorvanePDV");
+    const Caso casos[] = {
+        {"first start", {prog}, false, 0, Startup::Decisao::Executar, 1, {}},
+        {"/nf", {prog, "/nf"}, false, 0, Startup::Decisao::Executar, 0, {}},
+        {"/NF", {prog, "/NF"}, false, 0, Startup::Decisao::Executar, 0, {}},
+        {"/Nf", {prog, "/Nf"}, false, 0, Startup::Decisao::Executar, 0, {}},
+        {"/nf as second parameter", {prog, "x", "/nf"}, false, 0, Startup::Decisao::Executar, 1, {}},
+        {"/nf while an NFC-e instance runs", {prog, "/nf"}, true, 0, Startup::Decisao::Executar, 0, {}},
+        {"second NFC-e, LOCKUM_APP 1", {prog}, true, 1, Startup::Decisao::Executar, 0, {MsgLockum}},
+        {"second NFC-e, LOCKUM_APP 0", {prog}, true, 0, Startup::Decisao::Encerrar, 1, {MsgSessao}},
+        {"second NFC-e, LOCKUM_APP 2", {prog}, true, 2, Startup::Decisao::Encerrar, 1, {MsgSessao}},
+        {"second NFC-e, LOCKUM_APP NULL", {prog}, true, std::nullopt, Startup::Decisao::Encerrar, 1, {MsgSessao}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.name);
+        reiniciaGlobais();
+        TestProgramFolder folder;
+        // Another terminal's row first would be wrong: the terminal is the first row.
+        folder.exec(folder.local(), QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, LOCKUM_APP) VALUES (5, %1)")
+                                        .arg(caso.lockum ? QString::number(*caso.lockum) : QStringLiteral("NULL")));
+        QLockFile outra(Startup::caminhoTravaNFCe());
+        if (caso.outraNFCe) {
+            ASSERT_TRUE(outra.tryLock(0));
+        }
+        ScriptedDialogService dialogs;
+        const QStringList antes = arquivosDe(folder.path());
+        Startup startup(caso.args);
+        EXPECT_EQ(startup.decide(), caso.decisao);
+        EXPECT_EQ(globais().ModoNFCe, caso.modo);
+        EXPECT_EQ(dialogs.messageTexts(), caso.mensagens);
+        for (const auto &call : dialogs.calls()) {
+            EXPECT_EQ(call.caption, QStringLiteral("Atenção"));
+            EXPECT_EQ(call.icon, corvane::ui::MessageIcon::Error);
+        }
+        const bool nfce = caso.decisao == Startup::Decisao::Executar && caso.modo == 1;
+        EXPECT_EQ(startup.seguraTravaNFCe(), nfce);
+        if (caso.decisao == Startup::Decisao::Executar) {
+            EXPECT_EQ(globais().TituloAplicacao,
+                      QString::fromLatin1(caso.modo == 1 ? Startup::TituloNFCe : Startup::TituloComprovante));
+        } else {
+            // A refused instance changes nothing.
+            EXPECT_EQ(arquivosDe(folder.path()), antes);
+        }
+    }
+}
+
+// Two real processes: the child takes the NFC-e lock as the first instance; the parent then
+// starts as the second instance.
+TEST_F(StartupTest, SecondNFCeInstanceInAnotherProcess)
+{
+    const QStringList args = QCoreApplication::arguments();
+    const int papel = args.indexOf(QStringLiteral("--corvane-first-instance"));
+    if (papel >= 0) {
+        const QString pasta = args.value(papel + 1);
+        corvane::setProgramFolder(pasta);
+        Startup primeira({QStringLiteral("CorvanePDV")});
+        ASSERT_EQ(primeira.decide(), Startup::Decisao::Executar);
+        ASSERT_TRUE(primeira.seguraTravaNFCe());
+        fputs("PRONTO\n", stdout);
+        fflush(stdout);
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!QFile::exists(pasta + QStringLiteral("/parar")) && relogio.elapsed() < 60000)
+            QThread::msleep(20);
+        return;
+    }
+
+    for (const int lockum : {1, 0}) {
+        SCOPED_TRACE(lockum);
+        reiniciaGlobais();
+        TestProgramFolder folder;
+        folder.exec(folder.local(),
+                    QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, LOCKUM_APP) VALUES (1, %1)").arg(lockum));
+        QProcess primeira;
+        primeira.setProcessChannelMode(QProcess::SeparateChannels);
+        primeira.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_filter=StartupTest.SecondNFCeInstanceInAnotherProcess"),
+                        QStringLiteral("--corvane-first-instance"), folder.path()});
+        QByteArray saida;
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!saida.contains("PRONTO") && relogio.elapsed() < 30000 && primeira.state() != QProcess::NotRunning) {
+            primeira.waitForReadyRead(100);
+            saida += primeira.readAllStandardOutput();
+        }
+        ASSERT_TRUE(saida.contains("PRONTO")) << saida.toStdString();
+
+        {
+            ScriptedDialogService dialogs;
+            Startup segunda({QStringLiteral("CorvanePDV")});
+            if (lockum == 1) {
+                EXPECT_EQ(segunda.decide(), Startup::Decisao::Executar);
+                EXPECT_EQ(globais().ModoNFCe, 0);
+                EXPECT_EQ(dialogs.messageTexts(), QStringList{MsgLockum});
+            } else {
+                EXPECT_EQ(segunda.decide(), Startup::Decisao::Encerrar);
+                EXPECT_EQ(dialogs.messageTexts(), QStringList{MsgSessao});
+            }
+            EXPECT_FALSE(segunda.seguraTravaNFCe());
+        }
+
+        QFile parar(folder.path() + QStringLiteral("/parar"));
+        ASSERT_TRUE(parar.open(QIODevice::WriteOnly));
+        parar.close();
+        ASSERT_TRUE(primeira.waitForFinished(30000));
+        EXPECT_EQ(primeira.exitCode(), 0) << (saida + primeira.readAll()).toStdString();
+
+        // With the first instance gone, the next start is the NFC-e instance again.
+        ScriptedDialogService dialogs;
+        Startup depois({QStringLiteral("CorvanePDV")});
+        EXPECT_EQ(depois.decide(), Startup::Decisao::Executar);
+        EXPECT_EQ(globais().ModoNFCe, 1);
+        EXPECT_TRUE(dialogs.calls().isEmpty());
+    }
+}
+
+TEST_F(StartupTest, DatabaseFailureTellsAndEndsWithNoWindow)
+{
+    TestProgramFolder folder;
+    QFile::remove(folder.localDatabasePath());
+    ScriptedDialogService dialogs;
+    QStringList textos;
+    dialogs.setDefaultFormHandler([&textos](QDialog &form) {
+        if (auto *d = qobject_cast<TfrmDialog *>(&form))
+            textos << d->lb_mensagem()->text();
+        return int(QDialog::Accepted);
+    });
+    Startup startup({QStringLiteral("CorvanePDV")});
+    ASSERT_EQ(startup.decide(), Startup::Decisao::Executar);
+    EXPECT_FALSE(startup.cria());
+    EXPECT_EQ(textos,
+              QStringList{QStringLiteral("Não foi possível conectar ao banco de dados local!\r\n O sistema será finalizado!")});
+    EXPECT_EQ(frmPrincipal, nullptr);
+    EXPECT_EQ(frmStatus, nullptr);
+    EXPECT_EQ(frmMsg_Operador, nullptr);
+    EXPECT_EQ(frmmodulo, nullptr);
+    EXPECT_EQ(startup.principal(), nullptr);
+    EXPECT_EQ(janelasVisiveis(), 0);
+    // The whole start ends with the failure code and nothing left running.
+    reiniciaGlobais();
+    Startup outra({QStringLiteral("CorvanePDV"), QStringLiteral("/nf")});
+    EXPECT_EQ(outra.executa(), 1);
+    EXPECT_EQ(janelasVisiveis(), 0);
+}
+
+TEST_F(StartupTest, CreationShowsTheMainWindowOfTheMode)
+{
+    for (const bool comprovante : {false, true}) {
+        SCOPED_TRACE(comprovante);
+        reiniciaGlobais();
+        TestProgramFolder folder;
+        folder.exec(folder.local(), QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, CAIXA_ALOGIN) VALUES (1, 1)"));
+        folder.exec(folder.local(),
+                    QStringLiteral("INSERT INTO CUPOM (CODIGO, DATA, OFFLINE) VALUES ('a', CURRENT_DATE - 8, 1);"
+                                   "INSERT INTO CUPOM (CODIGO, DATA, OFFLINE) VALUES ('b', CURRENT_DATE - 7, 1);"
+                                   "INSERT INTO CUPOM (CODIGO, DATA, OFFLINE) VALUES ('c', CURRENT_DATE - 6, 1);"
+                                   "INSERT INTO CUPOM (CODIGO, DATA, OFFLINE) VALUES ('d', CURRENT_DATE - 9, 0)"));
+        ScriptedDialogService dialogs;
+        QStringList args{QStringLiteral("CorvanePDV")};
+        if (comprovante)
+            args << QStringLiteral("/nf");
+        Startup startup(args);
+        ASSERT_EQ(startup.decide(), Startup::Decisao::Executar);
+        ASSERT_TRUE(startup.cria());
+        ASSERT_NE(frmPrincipal, nullptr);
+        ASSERT_NE(frmStatus, nullptr);
+        ASSERT_NE(frmMsg_Operador, nullptr);
+        ASSERT_EQ(frmmodulo, startup.modulo());
+        EXPECT_EQ(janelasVisiveis(), 0);
+        EXPECT_EQ(frmMsg_Operador->lb_msg()->text(), QStringLiteral("Aguarde"));
+        for (const char *nome : {"Vendas", "Config", "btnRel", "btnAtualizador", "btnSair", "btnbackup", "btn_baixa"})
+            EXPECT_NE(frmPrincipal->botao(QString::fromLatin1(nome)), nullptr) << nome;
+        EXPECT_EQ(frmPrincipal->botao(QStringLiteral("Config"))->text(), QStringLiteral("NFC-e Vendas"));
+
+        startup.mostra();
+        EXPECT_TRUE(frmPrincipal->isVisible());
+        EXPECT_EQ(frmPrincipal->Panel1()->text(),
+                  comprovante ? QStringLiteral("Aplicativo Emissor de Comprovante ( Frente de Caixa)")
+                              : QStringLiteral("Aplicativo Emissor de NFC-e ( Frente de Caixa)"));
+        EXPECT_EQ(frmPrincipal->windowTitle(),
+                  QString::fromLatin1(comprovante ? Startup::TituloComprovante : Startup::TituloNFCe));
+        // Notes dated 7 and 8 days ago count; 6 days ago does not.
+        EXPECT_EQ(frmPrincipal->lblAlertaContingencia()->text(),
+                  QStringLiteral("Atenção! 2 notas estão em contingencia e sem enviar!"));
+
+        // Closing asks first; only a confirmed answer closes.
+        QString pergunta;
+        dialogs.queueForm([&pergunta](QDialog &form) {
+            pergunta = static_cast<TfrmDialog &>(form).lb_mensagem()->text();
+            return int(QDialog::Rejected);
+        });
+        frmPrincipal->botao(QStringLiteral("btnSair"))->click();
+        EXPECT_EQ(pergunta, QStringLiteral("Confirma o fechamento do Sistema?"));
+        EXPECT_TRUE(frmPrincipal->isVisible());
+        dialogs.queueForm([](QDialog &) { return int(QDialog::Accepted); });
+        frmPrincipal->close();
+        EXPECT_FALSE(frmPrincipal->isVisible());
+    }
+}
+
+} // namespace

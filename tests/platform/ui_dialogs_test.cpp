@@ -1,0 +1,120 @@
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/focus.h"
+#include "platform/ui/inputlock.h"
+#include "platform/ui/scripteddialogservice.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace corvane::ui;
+
+namespace {
+
+TEST(DialogService, ScriptedServiceAnswersRecordsAndRestores)
+{
+    DialogService *antes = &dialogs();
+    {
+        ScriptedDialogService scripted;
+        EXPECT_EQ(&dialogs(), &scripted);
+        // Default answers never confirm.
+        EXPECT_FALSE(dialogs().question(QStringLiteral("C"), QStringLiteral("Q?")));
+        scripted.queueAnswer(MessageAnswer::Yes);
+        EXPECT_TRUE(dialogs().question(QStringLiteral("C"), QStringLiteral("Q2?")));
+        dialogs().error(QStringLiteral("Erro"), QStringLiteral("E"));
+        EXPECT_EQ(scripted.messageTexts(), QStringList({"Q?", "Q2?", "E"}));
+        EXPECT_EQ(scripted.calls().at(2).icon, MessageIcon::Error);
+        EXPECT_EQ(scripted.calls().at(2).caption, QStringLiteral("Erro"));
+
+        QDialog form;
+        form.setObjectName(QStringLiteral("frmTeste"));
+        EXPECT_EQ(dialogs().exec(form), int(QDialog::Rejected));
+        scripted.queueForm([](QDialog &) { return 42; });
+        EXPECT_EQ(dialogs().exec(form), 42);
+        EXPECT_EQ(scripted.calls().last().formName, QStringLiteral("frmTeste"));
+        EXPECT_EQ(scripted.calls().last().result, 42);
+        {
+            ScriptedDialogService nested;
+            EXPECT_EQ(&dialogs(), &nested);
+        }
+        EXPECT_EQ(&dialogs(), &scripted);
+    }
+    EXPECT_EQ(&dialogs(), antes);
+}
+
+TEST(InputLockTest, SwallowsInputUntilADialogReleasesIt)
+{
+    QLineEdit edit;
+    edit.show();
+    QPushButton button;
+    button.show();
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    auto tecla = [&edit] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&edit, &press);
+    };
+    auto clique = [&button] {
+        const QPointF p(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, p, button.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, button.mapToGlobal(p), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &press);
+        QApplication::sendEvent(&button, &release);
+    };
+
+    BlockInput(true);
+    EXPECT_TRUE(InputLock::isLocked());
+    tecla();
+    clique();
+    EXPECT_EQ(edit.text(), QString());
+    EXPECT_EQ(clicks, 0);
+    // Programmatic work goes on while locked.
+    edit.setText(QStringLiteral("x"));
+    EXPECT_EQ(edit.text(), QStringLiteral("x"));
+
+    ScriptedDialogService scripted;
+    dialogs().information(QStringLiteral("C"), QStringLiteral("T"));
+    EXPECT_FALSE(InputLock::isLocked());
+    tecla();
+    clique();
+    EXPECT_EQ(edit.text(), QStringLiteral("xa"));
+    EXPECT_EQ(clicks, 1);
+
+    BlockInput(true);
+    QDialog form;
+    dialogs().exec(form);
+    EXPECT_FALSE(InputLock::isLocked());
+}
+
+TEST(FocusRule, ControlsThatCannotTakeFocusAreLeftAlone)
+{
+    QWidget janela;
+    auto *visivel = new QLineEdit(&janela);
+    auto *oculto = new QLineEdit(&janela);
+    auto *desabilitado = new QLineEdit(&janela);
+    auto *semFoco = new QLineEdit(&janela);
+    semFoco->setFocusPolicy(Qt::NoFocus);
+    desabilitado->setEnabled(false);
+
+    // The window is not showing yet: nothing can take the focus.
+    EXPECT_FALSE(focusControl(visivel));
+
+    janela.show();
+    oculto->hide();
+    janela.activateWindow();
+    EXPECT_FALSE(focusControl(nullptr));
+    EXPECT_FALSE(focusControl(oculto));
+    EXPECT_FALSE(focusControl(desabilitado));
+    EXPECT_FALSE(focusControl(semFoco));
+    EXPECT_FALSE(oculto->hasFocus() || desabilitado->hasFocus() || semFoco->hasFocus());
+    EXPECT_TRUE(focusControl(visivel));
+    EXPECT_EQ(janela.focusWidget(), visivel);
+}
+
+} // namespace
