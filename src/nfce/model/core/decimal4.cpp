@@ -1,0 +1,218 @@
+#include "nfce/model/core/decimal4.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace corvane::nfce {
+
+namespace {
+
+__extension__ typedef __int128 Int128; // exact products of two 64-bit counts
+
+// A decimal number as text parts: magnitude digits before and after the point.
+struct DecimalParts
+{
+    bool negative = false;
+    std::string integer;  // at least one digit
+    std::string fraction; // any number of digits
+};
+
+// Rounds the magnitude to `places` decimals, halves away from zero, and pads with zeros.
+void roundParts(DecimalParts &parts, int places)
+{
+    if (int(parts.fraction.size()) <= places) {
+        parts.fraction.append(std::size_t(places - int(parts.fraction.size())), '0');
+        return;
+    }
+    const bool up = parts.fraction[std::size_t(places)] >= '5';
+    parts.fraction.resize(std::size_t(places));
+    if (!up)
+        return;
+    std::string all = parts.integer + parts.fraction;
+    int i = int(all.size()) - 1;
+    for (; i >= 0; --i) {
+        if (all[std::size_t(i)] == '9') {
+            all[std::size_t(i)] = '0';
+        } else {
+            ++all[std::size_t(i)];
+            break;
+        }
+    }
+    if (i < 0)
+        all.insert(all.begin(), '1');
+    parts.integer = all.substr(0, all.size() - std::size_t(places));
+    parts.fraction = all.substr(all.size() - std::size_t(places));
+}
+
+QString joinParts(const DecimalParts &parts, QChar decimalChar)
+{
+    std::size_t firstNonZero = parts.integer.find_first_not_of('0');
+    std::string integer = firstNonZero == std::string::npos ? std::string("0")
+                                                            : parts.integer.substr(firstNonZero);
+    const bool zero = integer == "0" && parts.fraction.find_first_not_of('0') == std::string::npos;
+    QString out;
+    if (parts.negative && !zero)
+        out += u'-';
+    out += QString::fromLatin1(integer.data(), qsizetype(integer.size()));
+    if (!parts.fraction.empty()) {
+        out += decimalChar;
+        out += QString::fromLatin1(parts.fraction.data(), qsizetype(parts.fraction.size()));
+    }
+    return out;
+}
+
+// The shortest decimal text that reads back as `value`, split into parts.
+std::optional<DecimalParts> shortestParts(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    if (res.ec != std::errc())
+        return std::nullopt;
+    std::string text(buf, res.ptr);
+    DecimalParts parts;
+    std::size_t pos = 0;
+    if (text[0] == '-') {
+        parts.negative = true;
+        pos = 1;
+    }
+    const std::size_t e = text.find('e');
+    std::string digits;
+    for (std::size_t i = pos; i < e; ++i)
+        if (text[i] != '.')
+            digits += text[i];
+    const int exponent = std::stoi(text.substr(e + 1));
+    if (exponent < -400 || exponent > 400) // outside any double; keeps the sizes below bounded
+        return std::nullopt;
+    // value = d0.d1d2... x 10^exponent: the point stands after (exponent + 1) digits.
+    const int point = exponent + 1;
+    if (point <= 0) {
+        parts.integer.assign(1, '0');
+        parts.fraction.assign(std::size_t(-point), '0');
+        parts.fraction += digits;
+    } else if (point >= int(digits.size())) {
+        parts.integer = digits + std::string(std::size_t(point - int(digits.size())), '0');
+    } else {
+        parts.integer = digits.substr(0, std::size_t(point));
+        parts.fraction = digits.substr(std::size_t(point));
+    }
+    return parts;
+}
+
+} // namespace
+
+std::optional<Decimal4> Decimal4::fromInteger(qint64 value)
+{
+    qint64 units = 0;
+    if (__builtin_mul_overflow(value, Scale, &units))
+        return std::nullopt;
+    return fromRaw(units);
+}
+
+std::optional<Decimal4> Decimal4::fromString(QStringView text)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    qsizetype i = 0;
+    bool negative = false;
+    if (text[0] == u'-' || text[0] == u'+') {
+        negative = text[0] == u'-';
+        ++i;
+    }
+    qint64 whole = 0;
+    int wholeDigits = 0;
+    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i, ++wholeDigits) {
+        if (__builtin_mul_overflow(whole, qint64(10), &whole)
+            || __builtin_add_overflow(whole, qint64(text[i].unicode() - '0'), &whole))
+            return std::nullopt;
+    }
+    qint64 fraction = 0;
+    int fractionDigits = 0;
+    bool roundUp = false;
+    if (i < text.size() && (text[i] == u'.' || text[i] == u',')) {
+        ++i;
+        for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i, ++fractionDigits) {
+            const int digit = text[i].unicode() - '0';
+            if (fractionDigits < Places)
+                fraction = fraction * 10 + digit;
+            else if (fractionDigits == Places)
+                roundUp = digit >= 5;
+        }
+    }
+    if (i != text.size() || wholeDigits + fractionDigits == 0)
+        return std::nullopt;
+    for (int k = fractionDigits; k < Places; ++k)
+        fraction *= 10;
+    qint64 units = 0;
+    if (__builtin_mul_overflow(whole, Scale, &units) || __builtin_add_overflow(units, fraction, &units)
+        || __builtin_add_overflow(units, qint64(roundUp ? 1 : 0), &units))
+        return std::nullopt;
+    return fromRaw(negative ? -units : units);
+}
+
+std::optional<Decimal4> Decimal4::fromDouble(double value)
+{
+    const auto text = formatDecimalDouble(value, Places);
+    if (!text)
+        return std::nullopt;
+    return fromString(*text);
+}
+
+Decimal4 Decimal4::rounded(int places) const
+{
+    if (places >= Places)
+        return *this;
+    if (places < 0)
+        places = 0;
+    qint64 factor = 1;
+    for (int k = places; k < Places; ++k)
+        factor *= 10;
+    qint64 quotient = m_units / factor;
+    const qint64 remainder = m_units % factor;
+    if ((remainder < 0 ? -remainder : remainder) * 2 >= factor)
+        quotient += m_units < 0 ? -1 : 1;
+    return fromRaw(quotient * factor);
+}
+
+QString Decimal4::toString(int places, QChar decimalChar) const
+{
+    places = qBound(0, places, 10);
+    const Decimal4 r = rounded(places);
+    // Work on the magnitude as unsigned so that the smallest value has a magnitude too.
+    const quint64 magnitude = r.m_units < 0 ? quint64(0) - quint64(r.m_units) : quint64(r.m_units);
+    DecimalParts parts;
+    parts.negative = r.m_units < 0;
+    parts.integer = std::to_string(magnitude / quint64(Scale));
+    std::string fraction = std::to_string(magnitude % quint64(Scale));
+    fraction.insert(fraction.begin(), std::size_t(Places) - fraction.size(), '0');
+    if (places <= Places)
+        fraction.resize(std::size_t(places));
+    else
+        fraction.append(std::size_t(places - Places), '0');
+    parts.fraction = fraction;
+    return joinParts(parts, decimalChar);
+}
+
+Decimal4 operator*(Decimal4 a, Decimal4 b)
+{
+    const Int128 product = Int128(a.m_units) * Int128(b.m_units);
+    Int128 quotient = product / Decimal4::Scale;
+    const Int128 remainder = product % Decimal4::Scale;
+    if ((remainder < 0 ? -remainder : remainder) * 2 >= Decimal4::Scale)
+        quotient += product < 0 ? -1 : 1;
+    return Decimal4::fromRaw(qint64(quotient));
+}
+
+std::optional<QString> formatDecimalDouble(double value, int places, QChar decimalChar)
+{
+    auto parts = shortestParts(value);
+    if (!parts)
+        return std::nullopt;
+    roundParts(*parts, qBound(0, places, 17));
+    return joinParts(*parts, decimalChar);
+}
+
+} // namespace corvane::nfce

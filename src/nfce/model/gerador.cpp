@@ -1,0 +1,469 @@
+#include "nfce/model/gerador.h"
+
+#include "nfce/model/core/decimal4.h"
+#include "nfce/model/validation.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+
+#include <cmath>
+
+namespace corvane::nfce {
+
+namespace {
+
+const QString kNenhumValor = QStringLiteral("Nenhum valor informado");
+const QString kTamanhoMenor = QStringLiteral("Tamanho menor que o mínimo permitido");
+const QString kTamanhoMaior = QStringLiteral("Tamanho maior que o máximo permitido");
+const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
+const QDate kZeroDate(1899, 12, 30);
+
+bool isIntegerType(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFloatType(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+bool isDecimal4(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<Decimal4>();
+}
+
+bool isTextType(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
+}
+
+// The value as the caller passed it, as text (for the alert's "[value]").
+QString valueText(const QVariant &v)
+{
+    if (isDecimal4(v))
+        return v.value<Decimal4>().toString(4);
+    if (isFloatType(v))
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return v.toString();
+}
+
+// Integer value of a variant for tcInt; nullopt when it is not an integer.
+std::optional<qint64> integerValue(const QVariant &v)
+{
+    if (isIntegerType(v) || v.typeId() == QMetaType::Bool)
+        return v.toLongLong();
+    if (isDecimal4(v)) {
+        const Decimal4 d = v.value<Decimal4>();
+        if (d.isWhole())
+            return d.raw() / Decimal4::Scale;
+        return std::nullopt;
+    }
+    if (isFloatType(v)) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9e18)
+            return qint64(d);
+        return std::nullopt;
+    }
+    if (isTextType(v)) {
+        bool ok = false;
+        const qint64 i = v.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return i;
+    }
+    return std::nullopt;
+}
+
+// A date-time of the variant, split in date and time; the zero date when unset.
+void dateTimeValue(const QVariant &v, QDate *date, QTime *time)
+{
+    *date = kZeroDate;
+    *time = QTime(0, 0);
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        if (dt.isValid()) {
+            *date = dt.date();
+            *time = dt.time();
+        }
+    } else if (v.typeId() == QMetaType::QDate) {
+        if (v.toDate().isValid())
+            *date = v.toDate();
+    } else if (v.typeId() == QMetaType::QTime) {
+        if (v.toTime().isValid())
+            *time = v.toTime();
+    }
+}
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+}
+
+QString fourDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 4, 10, QChar(u'0'));
+}
+
+QString padLeftZeros(const QString &text, int min)
+{
+    const int length = ContarCaracteres(text);
+    return length < min ? QString(min - length, u'0') + text : text;
+}
+
+// Content of a field written without the XML text filter: kept as given, with the characters
+// that would break the document escaped, unless it is exactly one CDATA section.
+QString escapeRawContent(const QString &content)
+{
+    if (content.startsWith(QStringLiteral("<![CDATA[")) && content.endsWith(QStringLiteral("]]>"))
+        && content.indexOf(QStringLiteral("]]>")) == content.size() - 3)
+        return content;
+    QString out = content;
+    out.replace(u'&', QStringLiteral("&amp;"));
+    out.replace(u'<', QStringLiteral("&lt;"));
+    out.replace(u'>', QStringLiteral("&gt;"));
+    return out;
+}
+
+} // namespace
+
+std::optional<QString> FormatarValorDecimal(const QVariant &valor, int places, QChar decimalChar,
+                                            bool suprimirDecimais, bool *zero)
+{
+    *zero = true;
+    if (isDecimal4(valor)) {
+        const Decimal4 d = valor.value<Decimal4>();
+        *zero = d.rounded(qMin(places, Decimal4::Places)).isZero();
+        if (suprimirDecimais && d.isWhole())
+            return d.toString(0, decimalChar);
+        return d.toString(places, decimalChar);
+    }
+    if (isIntegerType(valor)) {
+        const qint64 i = valor.toLongLong();
+        *zero = i == 0;
+        if (suprimirDecimais || places == 0)
+            return QString::number(i);
+        return QString::number(i) + decimalChar + QString(places, u'0');
+    }
+    double d = 0;
+    if (isFloatType(valor)) {
+        d = valor.toDouble();
+    } else if (isTextType(valor)) {
+        bool ok = false;
+        d = valor.toString().trimmed().replace(u',', u'.').toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (!std::isfinite(d))
+        return std::nullopt;
+    const bool whole = d == std::trunc(d);
+    const auto text = formatDecimalDouble(d, (suprimirDecimais && whole) ? 0 : places, decimalChar);
+    if (!text)
+        return std::nullopt;
+    *zero = true;
+    for (QChar c : *text)
+        if (c.isDigit() && c != u'0')
+            *zero = false;
+    return text;
+}
+
+QString TGerador::indentation() const
+{
+    return QString(qMax(0, Opcoes.FNivelIdentacao * Opcoes.TamanhoIdentacao), u' ');
+}
+
+void TGerador::wGrupo(const QString &TAG, const QString &ID, bool Identar)
+{
+    const bool closing = TAG.startsWith(u'/');
+    if (!closing)
+        IDNivel = ID.toUpper();
+    else
+        IDNivel.clear();
+
+    if (!ConstaNaLista(TAG, FIgnorarTagNivel)) {
+        if (!closing) {
+            FTagNivel += u'<' + TAG + u'>';
+        } else {
+            const QString name = TAG.mid(1);
+            if (name.startsWith(QStringLiteral("det"))) {
+                const qsizetype det = FTagNivel.indexOf(QStringLiteral("<det"));
+                FTagNivel = det < 0 ? QString() : FTagNivel.left(det);
+            } else {
+                const QString entry = u'<' + name + u'>';
+                const qsizetype at = FTagNivel.indexOf(entry);
+                if (at >= 0)
+                    FTagNivel.remove(at, entry.size());
+            }
+        }
+    }
+
+    if (closing && Identar)
+        --Opcoes.FNivelIdentacao;
+    if (ConstaNaLista(TAG, FIgnorarTagIdentacao))
+        --Opcoes.FNivelIdentacao;
+
+    if (!Opcoes.SomenteValidar) {
+        if (Opcoes.IdentarXML)
+            ArquivoFormatoXML += indentation() + u'<' + TAG + QStringLiteral(">\r\n");
+        else
+            ArquivoFormatoXML += u'<' + TAG + u'>';
+    }
+
+    if (!closing && Identar)
+        ++Opcoes.FNivelIdentacao;
+}
+
+void TGerador::wCampo(TTipoCampo Tipo, const QString &ID_, const QString &TAG_, qint16 min, qint16 max,
+                      qint16 ocorrencias, const QVariant &valor, const QString &Descricao,
+                      bool ParseTextoXML, const QString &Atributo_)
+{
+    const QString ID = ID_.trimmed();
+    const QString TAG = TAG_.trimmed();
+    const QString Atributo = Atributo_.trimmed();
+    const bool mandatory = ocorrencias > 0;
+    int minLength = min;
+    int maxLength = max;
+    QString content;
+    bool empty = false;
+    bool invalidContent = false;
+
+    switch (Tipo) {
+    case tcStr:
+        content = TrimControle(valor.toString());
+        empty = content.isEmpty();
+        break;
+    case tcStrOrig:
+        content = valor.toString();
+        empty = content.isEmpty();
+        break;
+    case tcNumStr: {
+        const QString trimmed = TrimControle(valor.toString());
+        empty = trimmed.isEmpty();
+        content = padLeftZeros(trimmed, minLength);
+        break;
+    }
+    case tcEsp:
+        content = TrimControle(valor.toString());
+        invalidContent = !TextoEhNumerico(content);
+        empty = valor.toString().isEmpty();
+        break;
+    case tcInt: {
+        const qint64 i = integerValue(valor).value_or(0);
+        empty = i == 0 && !mandatory;
+        content = padLeftZeros(QString::number(i), minLength);
+        break;
+    }
+    case tcDe2:
+    case tcDe3:
+    case tcDe4:
+    case tcDe6:
+    case tcDe10: {
+        const int places = Tipo == tcDe2 ? 2 : Tipo == tcDe3 ? 3 : Tipo == tcDe4 ? 4 : Tipo == tcDe6 ? 6 : 10;
+        bool zero = true;
+        const auto text = FormatarValorDecimal(valor, places, Opcoes.DecimalChar, Opcoes.SuprimirDecimais, &zero);
+        content = text.value_or(QStringLiteral("0") + Opcoes.DecimalChar + QStringLiteral("00"));
+        // An optional amount that would be written as zero is left out: the schema's optional
+        // decimal types refuse zero.
+        empty = zero && !mandatory;
+        if (!Opcoes.SuprimirDecimais) {
+            ++minLength;
+            ++maxLength;
+        }
+        content = padLeftZeros(content, minLength);
+        break;
+    }
+    case tcDat:
+    case tcDatCFe:
+    case tcDatVcto:
+    case tcDatHor:
+    case tcDatHorCFe: {
+        QDate date;
+        QTime time;
+        dateTimeValue(valor, &date, &time);
+        empty = date == kZeroDate;
+        const QString y = fourDigits(date.year()), m = twoDigits(date.month()), d = twoDigits(date.day());
+        const QString hh = twoDigits(time.hour()), nn = twoDigits(time.minute()), ss = twoDigits(time.second());
+        if (Tipo == tcDat)
+            content = y + u'-' + m + u'-' + d;
+        else if (Tipo == tcDatCFe)
+            content = y + m + d;
+        else if (Tipo == tcDatVcto)
+            content = d + u'/' + m + u'/' + y;
+        else if (Tipo == tcDatHor)
+            content = y + u'-' + m + u'-' + d + u'T' + hh + u':' + nn + u':' + ss;
+        else
+            content = y + m + d + hh + nn + ss;
+        if (empty)
+            content.clear();
+        break;
+    }
+    case tcHor:
+    case tcHorCFe: {
+        QDate date;
+        QTime time;
+        dateTimeValue(valor, &date, &time);
+        empty = time.hour() == 0 && time.minute() == 0 && time.second() == 0;
+        const QString hh = twoDigits(time.hour()), nn = twoDigits(time.minute()), ss = twoDigits(time.second());
+        content = Tipo == tcHor ? hh + u':' + nn + u':' + ss : hh + nn + ss;
+        if (empty)
+            content.clear();
+        break;
+    }
+    case tcBoolStr:
+        content = valor.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        empty = false;
+        break;
+    }
+
+    // Checks: at most one message.
+    QString message = invalidContent ? kConteudoInvalido : QString();
+    const int length = ContarCaracteres(content);
+    if (mandatory && empty && minLength > 0)
+        message = kNenhumValor;
+    else if (!empty && length > 0 && length < minLength)
+        message = kTamanhoMenor;
+    if (length > maxLength)
+        message = kTamanhoMaior;
+    const QString passed = valueText(valor);
+    if (!message.isEmpty() && message != kNenhumValor && !passed.isEmpty())
+        message += QStringLiteral(" [") + passed + u']';
+    wAlerta(ID, TAG, Descricao, message);
+
+    if (Opcoes.SomenteValidar)
+        return;
+    const QString indent = Opcoes.IdentarXML ? indentation() : QString();
+    const QString lineEnd = Opcoes.IdentarXML ? QStringLiteral("\r\n") : QString();
+    if (empty) {
+        if (!mandatory)
+            return;
+        const QString attribute = (!Opcoes.IdentarXML && !Atributo.isEmpty()) ? u' ' + Atributo : QString();
+        if (Opcoes.TagVaziaNoFormatoResumido)
+            ArquivoFormatoXML += indent + u'<' + TAG + attribute + QStringLiteral("/>") + lineEnd;
+        else
+            ArquivoFormatoXML += indent + u'<' + TAG + attribute + QStringLiteral("></") + TAG + u'>' + lineEnd;
+        return;
+    }
+    const QString written = ParseTextoXML
+                                ? FiltrarTextoXML(Opcoes.RetirarEspacos, content, Opcoes.RetirarAcentos, true,
+                                                  QStringLiteral(";"))
+                                : escapeRawContent(content);
+    const QString attribute = Atributo.isEmpty() ? QString() : u' ' + Atributo;
+    ArquivoFormatoXML += indent + u'<' + TAG + attribute + u'>' + written + QStringLiteral("</") + TAG + u'>'
+                         + lineEnd;
+}
+
+void TGerador::wCampoCNPJCPF(const QString &ID1, const QString &ID2, const QString &CNPJCPF, bool obrigatorio,
+                             bool PreencheZeros)
+{
+    QString digits = SoDigitos(CNPJCPF.trimmed());
+    int n = int(digits.size());
+    const qint16 occurrence = obrigatorio ? 1 : 0;
+    if (n >= 1 && n <= 11) {
+        if (PreencheZeros && n != 11) {
+            digits = digits.rightJustified(11, u'0');
+            n = 11;
+        }
+        wCampo(tcStr, ID2, QStringLiteral("CPF"), 0, 11, occurrence, digits, QString());
+        if (!ValidarCPF(digits))
+            wAlerta(ID2, QStringLiteral("CPF"), QStringLiteral("CPF"), kConteudoInvalido);
+    } else {
+        // A number longer than 14 digits is written whole (and alerted below), never cut to a
+        // CNPJ that might pass the check.
+        if (PreencheZeros && (obrigatorio || n > 0) && n < 14) {
+            digits = digits.rightJustified(14, u'0');
+            n = 14;
+        }
+        wCampo(tcStr, ID1, QStringLiteral("CNPJ"), 0, 14, occurrence, digits, QString());
+        if (n > 0 && !ValidarCNPJ(digits))
+            wAlerta(ID1, QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), kConteudoInvalido);
+    }
+    if (n != 0 && n != 11 && n != 14)
+        wAlerta(ID1 + u'-' + ID2, QStringLiteral("CNPJ-CPF"), QStringLiteral("CNPJ/CPF"), kConteudoInvalido);
+}
+
+void TGerador::wCampoCNPJ(const QString &ID, const QString &CNPJ, int cPais, bool obrigatorio)
+{
+    if (cPais == 1058) {
+        const QString digits = SoDigitos(CNPJ.trimmed());
+        wCampo(tcEsp, ID, QStringLiteral("CNPJ"), 14, 14, obrigatorio ? 1 : 0, digits, QStringLiteral("CNPJ(MF)"));
+        if (!ValidarCNPJ(digits))
+            wAlerta(ID, QStringLiteral("CNPJ"), QStringLiteral("CNPJ(MF)"), kConteudoInvalido);
+    } else {
+        wCampo(tcStr, ID, QStringLiteral("CNPJ"), 0, 0, 1, QString(), QStringLiteral("CNPJ(MF)"));
+    }
+}
+
+void TGerador::wCampoCPF(const QString &ID, const QString &CPF, int cPais, bool obrigatorio)
+{
+    if (cPais == 1058) {
+        const QString digits = SoDigitos(CPF.trimmed());
+        wCampo(tcEsp, ID, QStringLiteral("CPF"), 11, 11, obrigatorio ? 1 : 0, digits, QStringLiteral("CPF"));
+        if (!ValidarCPF(digits))
+            wAlerta(ID, QStringLiteral("CPF"), QStringLiteral("CPF"), kConteudoInvalido);
+    } else {
+        wCampo(tcStr, ID, QStringLiteral("CPF"), 0, 0, 1, QString(), QStringLiteral("CPF"));
+    }
+}
+
+void TGerador::wAlerta(const QString &ID, const QString &TAG, const QString &Descricao, const QString &Alerta)
+{
+    if (Alerta.trimmed().isEmpty())
+        return;
+    QString alert = Opcoes.FormatoAlerta;
+    alert.replace(QStringLiteral("%TAGNIVEL%"), FTagNivel);
+    alert.replace(QStringLiteral("%TAG%"), TAG);
+    alert.replace(QStringLiteral("%ID%"), ID);
+    alert.replace(QStringLiteral("%MSG%"), Alerta);
+    alert.replace(QStringLiteral("%DESCRICAO%"), Descricao.trimmed());
+    ListaDeAlertas << alert;
+}
+
+void TGerador::wTexto(const QString &Texto)
+{
+    ArquivoFormatoXML += Texto;
+}
+
+bool TGerador::SalvarArquivo(const QString &CaminhoArquivo, TFormatoGravacao FormatoGravacao)
+{
+    QFile file(CaminhoArquivo);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QString &text = FormatoGravacao == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML;
+    file.write((text + QStringLiteral("\r\n")).toUtf8());
+    return true;
+}
+
+void TGerador::wCampoNFSe(TTipoCampo Tipo, const QString &ID, const QString &TAG, qint16 min, qint16 max,
+                          qint16 ocorrencias, const QVariant &valor, const QString &Descricao,
+                          bool ParseTextoXML, const QString &Atributo)
+{
+    wCampo(Tipo, ID, Prefixo + TAG.trimmed(), min, max, ocorrencias, valor, Descricao, ParseTextoXML, Atributo);
+}
+
+void TGerador::wGrupoNFSe(const QString &TAG, const QString &ID, bool Identar)
+{
+    if (TAG.startsWith(u'/'))
+        wGrupo(u'/' + Prefixo + TAG.mid(1), ID, Identar);
+    else
+        wGrupo(Prefixo + TAG, ID, Identar);
+}
+
+} // namespace corvane::nfce
