@@ -1,0 +1,792 @@
+#include "nfce/emission/ssl/fiscaldfessl.h"
+
+#include "nfce/emission/ssl/certstore.h"
+#include "nfce/emission/ssl/fiscaldfecrypt.h"
+#include "nfce/emission/ssl/fiscaldfehttp.h"
+#include "nfce/emission/ssl/fiscaldfexmlsign.h"
+#include "nfce/emission/ssl/opensslsupport.h"
+#include "nfce/model/validation.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace corvane::nfce {
+
+QString SSLDgstToStr(TSSLDgst digest)
+{
+    static const char *const names[] = {"dgstMD2", "dgstMD4", "dgstMD5", "dgstRMD160",
+                                        "dgstSHA", "dgstSHA1", "dgstSHA256", "dgstSHA512"};
+    return QLatin1String(names[digest]);
+}
+
+QString SSLTypeToStr(TSSLType type)
+{
+    static const char *const names[] = {"LT_all", "LT_SSLv2", "LT_SSLv3", "LT_TLSv1",
+                                        "LT_TLSv1_1", "LT_TLSv1_2", "LT_SSHv2"};
+    return QLatin1String(names[type]);
+}
+
+void SSLLibToStrategies(TSSLLib lib, TSSLCryptLib &crypt, TSSLHttpLib &http, TSSLXmlSignLib &xmlSign)
+{
+    switch (lib) {
+    case libNone: crypt = cryNone; http = httpNone; xmlSign = xsNone; break;
+    case libOpenSSL: crypt = cryOpenSSL; http = httpOpenSSL; xmlSign = xsLibXml2; break;
+    case libCapicom: crypt = cryCapicom; http = httpWinINet; xmlSign = xsMsXmlCapicom; break;
+    case libCapicomLocalSoap: crypt = cryCapicom; http = httpIndy; xmlSign = xsMsXmlCapicom; break;
+    case libWinCrypt: crypt = cryWinCrypt; http = httpWinHttp; xmlSign = xsLibXml2; break;
+    case libCustom: break;
+    }
+}
+
+// ---------------------------------------------------------------- TDadosCertificado
+
+void TDadosCertificado::Clear()
+{
+    *this = TDadosCertificado();
+}
+
+void TDadosCertificado::SetSubjectName(const QString &value)
+{
+    if (value == m_subjectName)
+        return;
+    m_subjectName = value;
+    m_razaoSocial.clear();
+    m_cnpj.clear();
+    const int cn = value.indexOf(QLatin1String("CN="));
+    if (cn < 0)
+        return;
+    const int start = cn + 3;
+    int end = value.indexOf(QLatin1Char(':'), start);
+    const int colon = end;
+    if (end < 0)
+        end = value.indexOf(QLatin1Char(','), start);
+    if (end < 0)
+        end = value.size();
+    m_razaoSocial = value.mid(start, end - start);
+    if (colon >= 0) {
+        QString digits;
+        for (const QChar c : value.mid(colon + 1, 14))
+            if (c.isDigit())
+                digits += c;
+        if (ValidarCNPJ(digits) || ValidarCPF(digits))
+            m_cnpj = digits;
+    }
+}
+
+void TDadosCertificado::SetIssuerName(const QString &value)
+{
+    if (value == m_issuerName)
+        return;
+    m_issuerName = value;
+    m_certificadora.clear();
+    const int cn = value.indexOf(QLatin1String("CN="));
+    if (cn < 0)
+        return;
+    const int start = cn + 3;
+    int end = value.indexOf(QLatin1String("RFB"), start);
+    if (end < 0)
+        end = value.indexOf(QLatin1Char(','), start);
+    if (end < 0)
+        end = value.size();
+    m_certificadora = value.mid(start, end - start).trimmed();
+}
+
+// ---------------------------------------------------------------- TListaCertificados
+
+void TListaCertificados::SetObjects(int index, std::unique_ptr<TDadosCertificado> item)
+{
+    m_items.at(size_t(index)) = std::move(item);
+}
+
+TDadosCertificado *TListaCertificados::New()
+{
+    m_items.push_back(std::make_unique<TDadosCertificado>());
+    return m_items.back().get();
+}
+
+int TListaCertificados::Add(std::unique_ptr<TDadosCertificado> item)
+{
+    m_items.push_back(std::move(item));
+    return int(m_items.size()) - 1;
+}
+
+// ---------------------------------------------------------------- strategy bases
+
+TDFeSSLCryptClass::TDFeSSLCryptClass(TDFeSSL *ADFeSSL)
+    : FpDadosCertificado(std::make_unique<TDadosCertificado>()),
+      FpListaCertificados(std::make_unique<TListaCertificados>()),
+      FpDFeSSL(ADFeSSL)
+{
+}
+
+TDFeSSLCryptClass::~TDFeSSLCryptClass() = default;
+
+void TDFeSSLCryptClass::NaoSuportado(const QString &operation) const
+{
+    throw EFiscalDFeException(QStringLiteral("\"%1\" não suportado em: %2").arg(operation, ClassName()));
+}
+
+const TCertContext *TDFeSSLCryptClass::CertContextWinApi() { return nullptr; }
+QByteArray TDFeSSLCryptClass::CertPFXData() { return FpDFeSSL->DadosPFX(); }
+
+void TDFeSSLCryptClass::Clear()
+{
+    FpDadosCertificado->Clear();
+    FpListaCertificados->Clear();
+}
+
+QByteArray TDFeSSLCryptClass::CalcHash(QIODevice &, TSSLDgst, bool) { NaoSuportado(QStringLiteral("CalcHash")); }
+
+bool TDFeSSLCryptClass::ValidarHash(QIODevice &, TSSLDgst, const QByteArray &, bool)
+{
+    NaoSuportado(QStringLiteral("ValidarHash"));
+}
+
+void TDFeSSLCryptClass::CarregarCertificado() { FpCertificadoLido = true; }
+
+void TDFeSSLCryptClass::DescarregarCertificado()
+{
+    Clear();
+    FpCertificadoLido = false;
+}
+
+QString TDFeSSLCryptClass::SelecionarCertificado() { NaoSuportado(QStringLiteral("SelecionarCertificado")); }
+void TDFeSSLCryptClass::LerCertificadosStore() { NaoSuportado(QStringLiteral("LerCertificadosStore")); }
+
+bool TDFeSSLCryptClass::CarregarCertificadoPublico(const QString &)
+{
+    NaoSuportado(QStringLiteral("CarregarCertificadoPublico"));
+}
+
+void TDFeSSLCryptClass::CarregarCertificadoSeNecessario()
+{
+    if (!FpCertificadoLido)
+        CarregarCertificado();
+}
+
+void TDFeSSLCryptClass::CarregarSeNaoLido()
+{
+    if (FpDadosCertificado->NumeroSerie().isEmpty() && !FpCertificadoLido)
+        CarregarCertificado();
+}
+
+QString TDFeSSLCryptClass::CertNumeroSerie() { CarregarSeNaoLido(); return FpDadosCertificado->NumeroSerie(); }
+QDateTime TDFeSSLCryptClass::CertDataVenc() { CarregarSeNaoLido(); return FpDadosCertificado->DataVenc(); }
+QString TDFeSSLCryptClass::CertSubjectName() { CarregarSeNaoLido(); return FpDadosCertificado->SubjectName(); }
+QString TDFeSSLCryptClass::CertRazaoSocial() { CarregarSeNaoLido(); return FpDadosCertificado->RazaoSocial(); }
+QString TDFeSSLCryptClass::CertCNPJ() { CarregarSeNaoLido(); return FpDadosCertificado->CNPJ(); }
+TSSLTipoCertificado TDFeSSLCryptClass::CertTipo() { CarregarSeNaoLido(); return FpDadosCertificado->Tipo(); }
+QString TDFeSSLCryptClass::CertIssuerName() { CarregarSeNaoLido(); return FpDadosCertificado->IssuerName(); }
+QString TDFeSSLCryptClass::CertCertificadora() { CarregarSeNaoLido(); return FpDadosCertificado->Certificadora(); }
+
+TDFeSSLHttpClass::TDFeSSLHttpClass(TDFeSSL *ADFeSSL)
+    : FpDFeSSL(ADFeSSL)
+{
+}
+
+void TDFeSSLHttpClass::ConfigurarHTTP(const QString &, const QString &, const QString &)
+{
+    throw EFiscalDFeException(QStringLiteral("Método \"ConfigurarHTTP\" não implementado em: ") + ClassName());
+}
+
+QString TDFeSSLHttpClass::Enviar(const QString &, const QString &, const QString &, const QString &)
+{
+    throw EFiscalDFeException(QStringLiteral("Método \"Enviar\" não implementado em: ") + ClassName());
+}
+
+TDFeSSLXmlSignClass::TDFeSSLXmlSignClass(TDFeSSL *ADFeSSL)
+    : FpDFeSSL(ADFeSSL)
+{
+}
+
+QString TDFeSSLXmlSignClass::Assinar(const QString &, const QString &, const QString &, const QString &,
+                                     const QString &, const QString &, const QString &)
+{
+    throw EFiscalDFeException(ClassName() + QStringLiteral(".Assinar, não implementado"));
+}
+
+bool TDFeSSLXmlSignClass::Validar(const QString &, const QString &, QString &)
+{
+    throw EFiscalDFeException(QStringLiteral("\"Validar\" não suportado em: ") + ClassName());
+}
+
+bool TDFeSSLXmlSignClass::VerificarAssinatura(const QString &, QString &, const QString &, const QString &,
+                                              const QString &, const QString &, const QString &)
+{
+    throw EFiscalDFeException(QStringLiteral("\"ValidarAssinatura\" não suportado em: ") + ClassName());
+}
+
+// ---------------------------------------------------------------- send thread
+
+// Sends through its own HTTP strategy on a worker thread. The state is shared with the
+// thread, so a send that outlives the caller's deadline ends on its own.
+class TDFeSendThread
+{
+public:
+    struct Estado
+    {
+        std::mutex mutex;
+        bool done = false;
+        QString response;
+        QString exceptMessage;
+        std::unique_ptr<TDFeSSLHttpClass> http;
+        std::shared_ptr<std::mutex> sendLock;
+    };
+
+    TDFeSendThread(TDFeSSL *ssl, std::unique_ptr<TDFeSSLHttpClass> http, const QString &conteudo,
+                   const QString &url, const QString &soapAction, const QString &mimeType)
+    {
+        if (!ssl || !http || conteudo.isEmpty() || url.isEmpty())
+            throw EFiscalDFeException(QStringLiteral("TDFeSendThread, parâmetros inválidos"));
+        m_estado = std::make_shared<Estado>();
+        m_estado->http = std::move(http);
+        m_estado->sendLock = ssl->FHttpSendCriticalSection;
+        m_thread = std::thread([estado = m_estado, conteudo, url, soapAction, mimeType] {
+            QString response, message;
+            try {
+                std::lock_guard lock(*estado->sendLock);
+                response = estado->http->Enviar(conteudo, url, soapAction, mimeType);
+            } catch (const std::exception &e) {
+                message = QString::fromUtf8(e.what());
+                if (message.isEmpty())
+                    message = QStringLiteral("Erro desconhecido");
+            }
+            std::lock_guard lock(estado->mutex);
+            estado->response = response;
+            estado->exceptMessage = message;
+            estado->done = true;
+        });
+    }
+
+    ~TDFeSendThread()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    bool Done() const
+    {
+        std::lock_guard lock(m_estado->mutex);
+        return m_estado->done || !m_estado->response.isEmpty() || !m_estado->exceptMessage.isEmpty();
+    }
+    QString Response() const { std::lock_guard lock(m_estado->mutex); return m_estado->response; }
+    QString ExceptMessage() const { std::lock_guard lock(m_estado->mutex); return m_estado->exceptMessage; }
+
+    // Tells whether the send has ended, also after the thread object is gone.
+    std::function<bool()> Terminado() const
+    {
+        return [estado = m_estado] {
+            std::lock_guard lock(estado->mutex);
+            return estado->done;
+        };
+    }
+
+    // Asks the transport to stop and lets the thread end on its own.
+    void Abort()
+    {
+        if (!Done())
+            m_estado->http->Abortar();
+        if (m_thread.joinable())
+            m_thread.detach();
+    }
+
+private:
+    std::shared_ptr<Estado> m_estado;
+    std::thread m_thread;
+};
+
+// ---------------------------------------------------------------- TDFeSSL
+
+TDFeSSL::TDFeSSL()
+    : FHttpSendCriticalSection(std::make_shared<std::mutex>())
+{
+    ssl::InitOpenSSL();
+    Clear();
+}
+
+TDFeSSL::~TDFeSSL()
+{
+    for (int i = 0; i < 1000 && !FEnviosPendentes.empty(); ++i) {
+        std::erase_if(FEnviosPendentes, [](const std::function<bool()> &done) { return done(); });
+        if (!FEnviosPendentes.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FSSLCryptClass.reset();
+    FSSLHttpClass.reset();
+    FSSLXmlSignClass.reset();
+}
+
+void TDFeSSL::Clear()
+{
+    FArquivoPFX.clear();
+    FDadosPFX.clear();
+    FNumeroSerie.clear();
+    FSenha.clear();
+    FK.clear();
+    FProxyHost.clear();
+    FProxyPass.clear();
+    FProxyPort.clear();
+    FProxyUser.clear();
+    FNameSpaceURI.clear();
+    FTimeOut = 5000;
+    FTimeOutPorThread = false;
+    FSSLType = LT_all;
+    FSSLDgst = dgstSHA1;
+    FStoreLocation = slCurrentUser;
+    FStoreName = QStringLiteral("My");
+    FUseCertificateHTTP = true;
+    FSSLCryptLib = cryNone;
+    FSSLHttpLib = httpNone;
+    FSSLXmlSignLib = xsNone;
+    FSSLCryptClass = std::make_unique<TDFeSSLCryptClass>(this);
+    FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(this);
+    FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(this);
+}
+
+void TDFeSSL::Configurar(const DFeSSLSettings &s)
+{
+    SetArquivoPFX(s.ArquivoPFX);
+    SetDadosPFX(s.DadosPFX);
+    SetNameSpaceURI(s.NameSpaceURI);
+    SetNumeroSerie(s.NumeroSerie);
+    SetSenha(s.Senha);
+    SetProxyHost(s.ProxyHost);
+    SetProxyPort(s.ProxyPort);
+    SetProxyUser(s.ProxyUser);
+    SetProxyPass(s.ProxyPass);
+    SetTimeOut(s.TimeOut);
+    SetTimeOutPorThread(s.TimeOutPorThread);
+    SetSSLType(s.SSLType);
+    SetSSLDgst(s.SSLDgst);
+    SetPastaCertificados(s.PastaCertificados);
+    SetSenhaCertificados(s.SenhaCertificados);
+    SetCABundle(s.CABundle);
+    TSSLCryptLib crypt = s.SSLCryptLib;
+    TSSLHttpLib http = s.SSLHttpLib;
+    TSSLXmlSignLib xmlSign = s.SSLXmlSignLib;
+    SSLLibToStrategies(s.SSLLib, crypt, http, xmlSign);
+    SetSSLCryptLib(crypt);
+    SetSSLHttpLib(http);
+    SetSSLXmlSignLib(xmlSign);
+}
+
+void TDFeSSL::SetSSLCryptLib(TSSLCryptLib value)
+{
+    if (value == FSSLCryptLib && FSSLCryptClass)
+        return;
+    if (FSSLCryptClass)
+        FSSLCryptClass->DescarregarCertificado();
+    FSSLCryptClass.reset();
+    switch (value) {
+    case cryOpenSSL: FSSLCryptClass = std::make_unique<TDFeOpenSSL>(this); break;
+    case cryCapicom: FSSLCryptClass = std::make_unique<TDFeCapicom>(this); break;
+    case cryWinCrypt: FSSLCryptClass = std::make_unique<TDFeWinCrypt>(this); break;
+    default: FSSLCryptClass = std::make_unique<TDFeSSLCryptClass>(this);
+    }
+    FSSLCryptLib = value;
+}
+
+std::unique_ptr<TDFeSSLHttpClass> TDFeSSL::CriarHttpClass(TSSLHttpLib lib)
+{
+    switch (lib) {
+    case httpWinINet:
+    case httpWinHttp: return std::make_unique<TDFeHttpWinHttp>(this);
+    case httpOpenSSL: return std::make_unique<TDFeHttpOpenSSL>(this);
+    case httpIndy: return std::make_unique<TDFeHttpIndy>(this);
+    default: return std::make_unique<TDFeSSLHttpClass>(this);
+    }
+}
+
+void TDFeSSL::SetSSLHttpLib(TSSLHttpLib value)
+{
+    if (value == FSSLHttpLib && FSSLHttpClass)
+        return;
+    FSSLHttpLib = value;
+    FSSLHttpClass = CriarHttpClass(value);
+}
+
+void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib value)
+{
+    if (value == FSSLXmlSignLib && FSSLXmlSignClass)
+        return;
+    if (value == xsXmlSec) {
+        // The previous strategy is released; until a valid choice, every operation refuses.
+        FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(this);
+        throw EFiscalDFeException(QStringLiteral("Suporte a \"xsXmlSec\" foi desativado por compilação "
+                                                 "(DFE_SEM_XMLSEC ou DFE_SEM_OPENSSL)"));
+    }
+    switch (value) {
+    case xsMsXml: FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignMsXml>(this); break;
+    case xsMsXmlCapicom: FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignMsXmlCapicom>(this); break;
+    case xsLibXml2: FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignLibXml2>(this); break;
+    default: FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(this);
+    }
+    FSSLXmlSignLib = value;
+}
+
+// ---- certificate identity and password
+
+void TDFeSSL::SetArquivoPFX(const QString &value)
+{
+    if (value == FArquivoPFX)
+        return;
+    FArquivoPFX = value;
+    FNumeroSerie.clear();
+    FDadosPFX.clear();
+    if (CertificadoLido())
+        DescarregarCertificado();
+}
+
+void TDFeSSL::SetDadosPFX(const QByteArray &value)
+{
+    if (value == FDadosPFX)
+        return;
+    FDadosPFX = value;
+    FArquivoPFX.clear();
+    FNumeroSerie.clear();
+    if (CertificadoLido())
+        DescarregarCertificado();
+}
+
+void TDFeSSL::SetNumeroSerie(const QString &value)
+{
+    if (value == FNumeroSerie)
+        return;
+    QString serie = value;
+    serie.remove(QLatin1Char(' '));
+    FNumeroSerie = serie.toUpper().trimmed();
+    FArquivoPFX.clear();
+    FDadosPFX.clear();
+    if (CertificadoLido())
+        DescarregarCertificado();
+}
+
+namespace {
+
+// Reversible byte-wise scrambling: each byte is combined with the key byte by exclusive-or,
+// except a byte equal to its key byte (which would give a zero byte).
+QByteArray embaralhar(const QByteArray &data, const QByteArray &key)
+{
+    if (key.isEmpty())
+        return data;
+    QByteArray out = data;
+    for (int i = 0; i < out.size(); ++i) {
+        const char k = key.at(i % key.size());
+        if (out.at(i) != k)
+            out[i] = char(out.at(i) ^ k);
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray TDFeSSL::Senha() const
+{
+    return embaralhar(FSenha, FK);
+}
+
+void TDFeSSL::SetSenha(const QByteArray &value)
+{
+    if (!FK.isEmpty() && embaralhar(value, FK) == FSenha)
+        return;
+    FK = QTime::currentTime().toString(QStringLiteral("hhmmsszzz")).toLatin1();
+    FSenha = embaralhar(value, FK);
+    if (CertificadoLido())
+        DescarregarCertificado();
+}
+
+QString TDFeSSL::PastaCertificados() const
+{
+    return FPastaCertificados.isEmpty() ? ssl::LerConfiguracaoCertificados().pasta : FPastaCertificados;
+}
+
+void TDFeSSL::SetPastaCertificados(const QString &value)
+{
+    if (value == FPastaCertificados)
+        return;
+    FPastaCertificados = value;
+    if (CertificadoLido())
+        DescarregarCertificado();
+}
+
+QByteArray TDFeSSL::SenhaCertificados() const
+{
+    return FSenhaCertificados.isEmpty() ? ssl::LerConfiguracaoCertificados().senha : FSenhaCertificados;
+}
+
+void TDFeSSL::SetSenhaCertificados(const QByteArray &value)
+{
+    if (value == FSenhaCertificados)
+        return;
+    FSenhaCertificados = value;
+    if (CertificadoLido())
+        DescarregarCertificado();
+}
+
+QString TDFeSSL::CABundle() const
+{
+    return FCABundle.isEmpty() ? ssl::LerConfiguracaoCertificados().caBundle : FCABundle;
+}
+
+// ---- signing, validation, sending
+
+QString TDFeSSL::Assinar(const QString &ConteudoXML, const QString &docElement, const QString &infElement,
+                         const QString &SignatureNode, const QString &SelectionNamespaces,
+                         const QString &IdSignature, const QString &IdAttr)
+{
+    QString declaracao;
+    const QString inicio = ConteudoXML.left(50).toLower();
+    const int enc = inicio.indexOf(QLatin1String("encoding"));
+    if (enc >= 0 && inicio.indexOf(QLatin1String("utf-8"), enc) >= 0) {
+        const int a = ConteudoXML.indexOf(QLatin1String("<?"));
+        const int b = ConteudoXML.indexOf(QLatin1String("?>"), a);
+        if (a >= 0 && b > a)
+            declaracao = ConteudoXML.mid(a, b + 2 - a);
+    }
+    if (FAntesDeAssinar) {
+        QString texto = ConteudoXML;
+        FAntesDeAssinar(texto, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
+        if (texto != ConteudoXML)
+            return texto;
+    }
+    QString result = FSSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode,
+                                               SelectionNamespaces, IdSignature, IdAttr);
+    if (!declaracao.isEmpty()) {
+        const int a = result.indexOf(QLatin1String("<?"));
+        const int b = a >= 0 ? result.indexOf(QLatin1String("?>"), a) : -1;
+        if (a < 0 || b < 0)
+            result.prepend(declaracao);
+        else if (result.mid(a, b + 2 - a) != declaracao)
+            result.replace(a, b + 2 - a, declaracao);
+    }
+    return result;
+}
+
+QString TDFeSSL::Enviar(const QString &ConteudoXML, const QString &AURL, const QString &ASoapAction,
+                        const QString &AMimeType)
+{
+    if (FUseCertificateHTTP)
+        CarregarCertificadoSeNecessario();
+    const QString mime = AMimeType.isEmpty() ? QStringLiteral("application/soap+xml; charset=utf-8") : AMimeType;
+    if (!FTimeOutPorThread) {
+        std::lock_guard lock(*FHttpSendCriticalSection);
+        return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mime);
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto segundos = static_cast<long long>(std::trunc(std::round(FTimeOut / 1000.0 * 1e9) / 1e9));
+    const auto deadline = Clock::now() + std::chrono::seconds(segundos);
+    TDFeSendThread thread(this, CriarHttpClass(FSSLHttpLib), ConteudoXML, AURL, ASoapAction, mime);
+    bool done = thread.Done();
+    while (!done && Clock::now() <= deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        done = thread.Done();
+    }
+    const QString response = thread.Response();
+    const QString message = thread.ExceptMessage();
+    if (!done) {
+        thread.Abort();
+        FEnviosPendentes.push_back(thread.Terminado());
+    }
+    if (!message.isEmpty())
+        throw EFiscalDFeException(QStringLiteral("Erro na thread de envio: ") + message);
+    if (response.isEmpty())
+        throw EFiscalDFeException(QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"));
+    return response;
+}
+
+bool TDFeSSL::Validar(const QString &ConteudoXML, const QString &ArqSchema, QString &MsgErro)
+{
+    MsgErro.clear();
+    if (ArqSchema.isEmpty())
+        throw EFiscalDFeException(QStringLiteral("Arquivo de Schema não especificado"));
+    if (!QFileInfo(ArqSchema).isFile())
+        throw EFiscalDFeException(QStringLiteral("Arquivo \r\n") + ArqSchema + QStringLiteral("\r\nNão encontrado"));
+    return FSSLXmlSignClass->Validar(ConteudoXML, ArqSchema, MsgErro);
+}
+
+bool TDFeSSL::VerificarAssinatura(const QString &ConteudoXML, QString &MsgErro, const QString &infElement,
+                                  const QString &SignatureNode, const QString &SelectionNamespaces,
+                                  const QString &IdSignature, const QString &IdAttr)
+{
+    MsgErro.clear();
+    return FSSLXmlSignClass->VerificarAssinatura(ConteudoXML, MsgErro, infElement, SignatureNode,
+                                                 SelectionNamespaces, IdSignature, IdAttr);
+}
+
+// ---- hashes
+
+QByteArray TDFeSSL::Formatar(const QByteArray &raw, TSSLHashOutput ModoSaida) const
+{
+    switch (ModoSaida) {
+    case outHexa: return raw.toHex().toUpper();
+    case outBase64: return raw.toBase64().trimmed();
+    case outBinary: break;
+    }
+    return raw;
+}
+
+QByteArray TDFeSSL::CalcHash(QIODevice *AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida, bool Assina)
+{
+    if (!AStream)
+        throw EFiscalDFeException(QStringLiteral("Stream inválido"));
+    if (AStream->size() == 0)
+        throw EFiscalDFeException(QStringLiteral("Stream vazio"));
+    return Formatar(FSSLCryptClass->CalcHash(*AStream, Digest, Assina), ModoSaida);
+}
+
+QByteArray TDFeSSL::CalcHashArquivo(const QString &NomeArquivo, TSSLDgst Digest, TSSLHashOutput ModoSaida,
+                                    bool Assina)
+{
+    QFile file(NomeArquivo);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFiscalDFeException(QStringLiteral("Arquivo \r\n") + NomeArquivo + QStringLiteral("\r\nNão encontrado"));
+    return CalcHash(&file, Digest, ModoSaida, Assina);
+}
+
+QByteArray TDFeSSL::CalcHash(const QByteArray &BinaryString, TSSLDgst Digest, TSSLHashOutput ModoSaida,
+                             bool Assina)
+{
+    QByteArray data = BinaryString;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return CalcHash(&buffer, Digest, ModoSaida, Assina);
+}
+
+namespace {
+
+QByteArray juntarLinhas(const QStringList &lines)
+{
+    QByteArray data;
+    for (const QString &line : lines)
+        data += line.toLatin1() + "\r\n";
+    return data;
+}
+
+} // namespace
+
+QByteArray TDFeSSL::CalcHash(const QStringList &AStringList, TSSLDgst Digest, TSSLHashOutput ModoSaida,
+                             bool Assina)
+{
+    return CalcHash(juntarLinhas(AStringList), Digest, ModoSaida, Assina);
+}
+
+bool TDFeSSL::ValidarHash(QIODevice *AStream, TSSLDgst Digest, const QByteArray &Hash, bool Assinado)
+{
+    if (!AStream)
+        throw EFiscalDFeException(QStringLiteral("Stream inválido"));
+    if (AStream->size() == 0)
+        throw EFiscalDFeException(QStringLiteral("Stream vazio"));
+    if (Hash.trimmed().isEmpty())
+        throw EFiscalDFeException(QStringLiteral("Hash vazio"));
+    return FSSLCryptClass->ValidarHash(*AStream, Digest, Hash, Assinado);
+}
+
+bool TDFeSSL::ValidarHash(const QByteArray &SourceString, TSSLDgst Digest, const QByteArray &Hash, bool Assinado)
+{
+    QByteArray data = SourceString;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return ValidarHash(&buffer, Digest, Hash, Assinado);
+}
+
+bool TDFeSSL::ValidarHash(const QStringList &AStringList, TSSLDgst Digest, const QByteArray &Hash, bool Assinado)
+{
+    return ValidarHash(juntarLinhas(AStringList), Digest, Hash, Assinado);
+}
+
+QByteArray TDFeSSL::CalcHMAC(const QByteArray &BinaryString, const QByteArray &AKey, TSSLDgst Digest)
+{
+    // RFC 2104; SHA-512 works on 128-byte blocks, the other digests on 64.
+    const int bloco = Digest == dgstSHA512 ? 128 : 64;
+    QByteArray key = AKey;
+    if (key.size() > bloco)
+        key = CalcHash(key, Digest, outBinary, false);
+    QByteArray ipad(bloco, char(0x36));
+    QByteArray opad(bloco, char(0x5C));
+    for (int i = 0; i < key.size(); ++i) {
+        ipad[i] = char(ipad.at(i) ^ key.at(i));
+        opad[i] = char(opad.at(i) ^ key.at(i));
+    }
+    const QByteArray inner = CalcHash(ipad + BinaryString, Digest, outBinary, false);
+    return CalcHash(opad + inner, Digest, outBinary, false);
+}
+
+// ---- certificate
+
+void TDFeSSL::CarregarCertificado() { FSSLCryptClass->CarregarCertificado(); }
+void TDFeSSL::CarregarCertificadoSeNecessario() { FSSLCryptClass->CarregarCertificadoSeNecessario(); }
+
+void TDFeSSL::DescarregarCertificado()
+{
+    if (FSSLCryptClass)
+        FSSLCryptClass->DescarregarCertificado();
+}
+
+void TDFeSSL::LerCertificadosStore() { FSSLCryptClass->LerCertificadosStore(); }
+
+QString TDFeSSL::SelecionarCertificado()
+{
+    const QString serie = FSSLCryptClass->SelecionarCertificado();
+    if (!serie.isEmpty())
+        CarregarCertificado();
+    return serie;
+}
+
+bool TDFeSSL::CarregarCertificadoPublico(const QString &DadosX509Base64)
+{
+    DescarregarCertificado();
+    if (DadosX509Base64.trimmed().isEmpty())
+        return false;
+    return FSSLCryptClass->CarregarCertificadoPublico(DadosX509Base64);
+}
+
+void TDFeSSL::ValidarCNPJCertificado(const QString &CNPJDocumento)
+{
+    auto digitos = [](const QString &text) {
+        QString d;
+        for (const QChar c : text)
+            if (c.isDigit())
+                d += c;
+        return d;
+    };
+    const QString documento = digitos(CNPJDocumento);
+    if (documento.size() != 14)
+        return;
+    const QString certificado = digitos(CertCNPJ());
+    if (certificado.size() != 14)
+        return;
+    if (!ValidarCNPJ(documento))
+        throw EFiscalDFeException(QStringLiteral("Erro CNPJ Documento: CNPJ inválido"));
+    if (documento.left(8) != certificado.left(8))
+        throw EFiscalDFeException(QStringLiteral("O CNPJ do Documento é diferente do CNPJ do Certificado Digital"));
+}
+
+bool TDFeSSL::CertificadoLido() const { return FSSLCryptClass && FSSLCryptClass->CertificadoLido(); }
+
+const TCertContext *TDFeSSL::CertContextWinApi()
+{
+    CarregarCertificadoSeNecessario();
+    return FSSLCryptClass->CertContextWinApi();
+}
+
+QString TDFeSSL::CertNumeroSerie() { return FSSLCryptClass->CertNumeroSerie(); }
+QDateTime TDFeSSL::CertDataVenc() { return FSSLCryptClass->CertDataVenc(); }
+QString TDFeSSL::CertCertificadora() { return FSSLCryptClass->CertCertificadora(); }
+QString TDFeSSL::CertIssuerName() { return FSSLCryptClass->CertIssuerName(); }
+QString TDFeSSL::CertSubjectName() { return FSSLCryptClass->CertSubjectName(); }
+QString TDFeSSL::CertRazaoSocial() { return FSSLCryptClass->CertRazaoSocial(); }
+QString TDFeSSL::CertCNPJ() { return FSSLCryptClass->CertCNPJ(); }
+TSSLTipoCertificado TDFeSSL::CertTipo() { return FSSLCryptClass->CertTipo(); }
+TDadosCertificado *TDFeSSL::DadosCertificado() const { return FSSLCryptClass->DadosCertificado(); }
+TListaCertificados *TDFeSSL::ListaCertificados() const { return FSSLCryptClass->ListaCertificados(); }
+int TDFeSSL::HTTPResultCode() const { return FSSLHttpClass->HTTPResultCode(); }
+int TDFeSSL::InternalErrorCode() const { return FSSLHttpClass->InternalErrorCode(); }
+
+} // namespace corvane::nfce
