@@ -1,0 +1,48 @@
+// What the emission component asks of the tax authority's web services. TWebServices implements it
+// over the real services; tests put a double in its place (TFiscalNFe::SetWebServices).
+//
+// Each Executar-like call answers what the service's own Executar answered: true only for the
+// service's success codes. Transport and reading failures raise (EFiscalDFeException) as the web
+// service frame does; the component passes them on unchanged.
+#pragma once
+
+#include <QString>
+
+namespace corvane::nfce {
+
+class IWebServicesNFe
+{
+public:
+    virtual ~IWebServicesNFe() = default;
+
+    // Enviar.Clear and Retorno.Clear: forgets the results of the previous batch.
+    virtual void LimparEnvio() = 0;
+    // TWebServices.Envia (text form): sends the component's notes as batch ALote and, for an
+    // accepted asynchronous batch, queries the receipt; stores each note's protocol. A refused
+    // batch raises unless a log handler marked that failure handled, when the answer is false.
+    virtual bool Envia(const QString &ALote, bool ASincrono, bool AZipado) = 0;
+    // TWebServices.Inutiliza: true only when the authority voided the range (cStat 102).
+    virtual bool Inutiliza(const QString &ACNPJ, const QString &AJustificativa, int Ano, int Modelo,
+                           int Serie, int NumeroInicial, int NumeroFinal) = 0;
+
+    // Consulta.SetNFeChave(AChave) then Consulta.Executar: true when the authority answered an
+    // authorised/processed or cancelled status for the key.
+    virtual bool ConsultaExecutar(const QString &AChave) = 0;
+    virtual int ConsultaCStat() const = 0;        // Consulta.cStat of the last query
+    virtual QString ConsultaProtocolo() const = 0; // Consulta.Protocolo (authorisation protocol)
+    virtual QString ConsultaNFeChave() const = 0;  // Consulta.NFeChave (the key queried)
+    virtual QString ConsultaMsg() const = 0;       // Consulta.Msg (the answer's xMotivo)
+
+    // EnvEvento.idLote := idLote, then EnvEvento.Executar over the component's EventoNFe: true when
+    // the batch was processed (cStat 128).
+    virtual bool EnvEventoExecutar(int idLote) = 0;
+    virtual QString EnvEventoMsg() const = 0;      // EnvEvento.Msg
+    // xMotivo of the authority's answer to the first event of the batch (empty when none).
+    virtual QString EnvEventoXMotivo() const = 0;
+
+    // StatusServico.Executar: true with cStat 107 (service running).
+    virtual bool StatusServicoExecutar() = 0;
+    virtual int StatusServicoCStat() const = 0;
+};
+
+} // namespace corvane::nfce

@@ -1,0 +1,1163 @@
+#include "nfce/model/nfe/nfer.h"
+
+#include "nfce/model/exceptions.h"
+#include "nfce/model/validation.h"
+
+#include <charconv>
+
+namespace corvane::nfce {
+
+namespace {
+
+const QDate kDataZero(1899, 12, 30);
+
+[[noreturn]] void malformado(const QString &motivo)
+{
+    throw EFiscalDFeException(QStringLiteral("XML da NF-e incompleto ou malformado: ") + motivo);
+}
+
+bool nomeChar(QChar c)
+{
+    return !(c.isSpace() || c == u'>' || c == u'/');
+}
+
+[[noreturn]] void dataInvalida(const QString &tag, QStringView conteudo)
+{
+    throw EFiscalDFeException(QStringLiteral("Tag <%1> com data ou hora inválida: %2").arg(tag, conteudo));
+}
+
+// A number of the date or time text at [de, de + n); -1 when absent and optional.
+int parte(QStringView texto, qsizetype de, qsizetype n, const QString &tag, bool opcional = false)
+{
+    const QStringView p = texto.mid(de, n).trimmed();
+    if (p.isEmpty() && opcional)
+        return 0;
+    bool ok = p.size() == n;
+    for (QChar c : p)
+        ok = ok && c.unicode() >= '0' && c.unicode() <= '9';
+    if (!ok)
+        dataInvalida(tag, texto);
+    return p.toInt();
+}
+
+} // namespace
+
+// One pass over the text records every element (name, where its start tag begins, where its
+// content begins and ends, and its last descendant) and checks that the elements nest: a
+// truncated text, an element left open or a closing tag that does not match is refused. Content
+// is not checked, so a text whose character entities were already decoded still reads.
+void TNFeR::indexar(const QString &xml)
+{
+    m_elementos.clear();
+    m_elementos.reserve(xml.size() / 24);
+    QVarLengthArray<int, 32> pilha;
+    const qsizetype n = xml.size();
+    qsizetype i = 0;
+    int raizes = 0;
+    while (i < n) {
+        const qsizetype lt = xml.indexOf(u'<', i);
+        if (lt < 0)
+            break;
+        if (QStringView(xml).mid(lt, 4) == u"<!--") {
+            const qsizetype fim = xml.indexOf(QStringLiteral("-->"), lt + 4);
+            if (fim < 0)
+                malformado(QStringLiteral("comentário sem fim"));
+            i = fim + 3;
+            continue;
+        }
+        if (QStringView(xml).mid(lt, 9) == u"<![CDATA[") {
+            const qsizetype fim = xml.indexOf(QStringLiteral("]]>"), lt + 9);
+            if (fim < 0)
+                malformado(QStringLiteral("seção CDATA sem fim"));
+            i = fim + 3;
+            continue;
+        }
+        if (lt + 1 < n && (xml[lt + 1] == u'?' || xml[lt + 1] == u'!')) {
+            const qsizetype fim = xml.indexOf(u'>', lt + 2);
+            if (fim < 0)
+                malformado(QStringLiteral("declaração sem fim"));
+            i = fim + 1;
+            continue;
+        }
+        // End of the tag, skipping quoted attribute values.
+        qsizetype j = lt + 1;
+        QChar aspas;
+        for (; j < n; ++j) {
+            const QChar c = xml[j];
+            if (!aspas.isNull()) {
+                if (c == aspas)
+                    aspas = QChar();
+            } else if (c == u'"' || c == u'\'') {
+                aspas = c;
+            } else if (c == u'>') {
+                break;
+            }
+        }
+        if (j >= n)
+            malformado(QStringLiteral("marca sem fim"));
+        const bool fechamento = j > lt + 1 && xml[lt + 1] == u'/';
+        const qsizetype inicioNome = lt + (fechamento ? 2 : 1);
+        qsizetype fimNome = inicioNome;
+        while (fimNome < j && nomeChar(xml[fimNome]))
+            ++fimNome;
+        const QStringView nome = QStringView(xml).mid(inicioNome, fimNome - inicioNome);
+        if (nome.isEmpty())
+            malformado(QStringLiteral("marca sem nome"));
+        if (fechamento) {
+            if (pilha.isEmpty() || m_elementos[pilha.back()].nome != nome)
+                malformado(QStringLiteral("</%1> não fecha o elemento aberto").arg(nome));
+            Elemento &e = m_elementos[pilha.back()];
+            e.fimConteudo = lt;
+            e.ultimo = int(m_elementos.size()) - 1;
+            pilha.pop_back();
+        } else {
+            const bool vazio = xml[j - 1] == u'/';
+            if (pilha.isEmpty())
+                ++raizes;
+            m_elementos.push_back(Elemento{nome, lt, j + 1, j + 1, int(m_elementos.size())});
+            if (vazio)
+                m_elementos.back().fimConteudo = j + 1;
+            else
+                pilha.push_back(int(m_elementos.size()) - 1);
+        }
+        i = j + 1;
+    }
+    if (!pilha.isEmpty())
+        malformado(QStringLiteral("<%1> não foi fechado").arg(m_elementos[pilha.back()].nome));
+    if (raizes != 1)
+        malformado(QStringLiteral("o documento deve ter um único elemento raiz"));
+}
+
+int TNFeR::procurar(int pai, const QString &tag) const
+{
+    if (pai < 0)
+        return -1;
+    const int ultimo = m_elementos[pai].ultimo;
+    const qsizetype tamanho = tag.size();
+    const QChar primeiro = tamanho ? tag[0] : QChar();
+    for (int e = pai + 1; e <= ultimo; ++e) {
+        const QStringView nome = m_elementos[e].nome;
+        if (nome.size() == tamanho && nome[0] == primeiro && nome == tag)
+            return e;
+    }
+    return -1;
+}
+
+int TNFeR::filho(int pai, const QString &tag) const
+{
+    if (pai < 0)
+        return -1;
+    const int ultimo = m_elementos[pai].ultimo;
+    for (int e = pai + 1; e <= ultimo; e = m_elementos[e].ultimo + 1)
+        if (m_elementos[e].nome == tag)
+            return e;
+    return -1;
+}
+
+QVarLengthArray<int, 16> TNFeR::todos(int nivel, const QString &tag) const
+{
+    QVarLengthArray<int, 16> lista;
+    const int pai = m_nivel[nivel - 1];
+    if (pai < 0)
+        return lista;
+    const int ultimo = m_elementos[pai].ultimo;
+    for (int e = pai + 1; e <= ultimo; ++e) {
+        const bool igual = m_elementos[e].nome == tag;
+        if (igual)
+            lista.push_back(e);
+        if (igual || nivel == 1)
+            e = m_elementos[e].ultimo; // skip the subtree (at level 1: the groups are children)
+    }
+    return lista;
+}
+
+bool TNFeR::extrai(int nivel, const QString &tag)
+{
+    // The groups of the note are children of infNFe: walking only the children skips the items.
+    if (nivel == 1)
+        return entrar(1, filho(m_nivel[0], tag));
+    return entrar(nivel, procurar(m_nivel[nivel - 1], tag));
+}
+
+bool TNFeR::entrar(int nivel, int elemento)
+{
+    m_nivel[nivel] = elemento;
+    for (int n = nivel + 1; n < NiveisMaximos; ++n)
+        m_nivel[n] = -1;
+    m_grupo = elemento;
+    return elemento >= 0;
+}
+
+QStringView TNFeR::conteudo(const QString &tag) const
+{
+    const int e = procurar(m_grupo, tag);
+    if (e < 0)
+        return QStringView();
+    const Elemento &el = m_elementos[e];
+    return QStringView(m_xml).mid(el.inicioConteudo, el.fimConteudo - el.inicioConteudo).trimmed();
+}
+
+QString TNFeR::texto(const QString &tag)
+{
+    const QStringView c = conteudo(tag);
+    if (c.isEmpty())
+        return QString();
+    // Only a text with an entity or a CDATA section needs restoring.
+    if (!c.contains(u'&') && !c.startsWith(u"<![CDATA["))
+        return c.toString();
+    return RestaurarTextoXML(c.toString());
+}
+
+QString TNFeR::esp(const QString &tag)
+{
+    return conteudo(tag).toString();
+}
+
+QString TNFeR::cnpjcpf()
+{
+    const QString cnpj = texto(QStringLiteral("CNPJ"));
+    return cnpj.trimmed().isEmpty() ? texto(QStringLiteral("CPF")) : cnpj;
+}
+
+int TNFeR::inteiro(const QString &tag)
+{
+    const QStringView c = conteudo(tag);
+    qint64 valor = 0;
+    for (QChar ch : c)
+        if (ch.unicode() >= '0' && ch.unicode() <= '9' && valor < 100000000000LL)
+            valor = valor * 10 + (ch.unicode() - '0');
+    return int(valor);
+}
+
+Decimal4 TNFeR::decimal(const QString &tag)
+{
+    return Decimal4::fromString(conteudo(tag)).value_or(Decimal4());
+}
+
+double TNFeR::duplo(const QString &tag)
+{
+    // Decimal text to double without a locale ("," is read as "."); 0 when unreadable.
+    const QStringView c = conteudo(tag);
+    char buffer[64];
+    if (c.isEmpty() || c.size() >= qsizetype(sizeof buffer))
+        return 0;
+    for (qsizetype i = 0; i < c.size(); ++i) {
+        const char16_t ch = c[i].unicode();
+        buffer[i] = ch == u',' ? '.' : (ch < 128 ? char(ch) : '?');
+    }
+    const char *inicio = buffer[0] == '+' ? buffer + 1 : buffer;
+    double valor = 0;
+    const auto [fim, erro] = std::from_chars(inicio, buffer + c.size(), valor);
+    return (erro == std::errc() && fim == buffer + c.size()) ? valor : 0;
+}
+
+QDateTime TNFeR::data(TTipoCampo tipo, const QString &tag)
+{
+    const QStringView c = conteudo(tag);
+    if (c.isEmpty())
+        return QDateTime();
+    int ano, mes, dia, h = 0, m = 0, s = 0;
+    if (c.contains(u'/')) { // DD/MM/YYYY hh:nn:ss
+        dia = parte(c, 0, 2, tag);
+        mes = parte(c, 3, 2, tag);
+        ano = parte(c, 6, 4, tag);
+        if (tipo == tcDatHor) {
+            h = parte(c, 11, 2, tag, true);
+            m = parte(c, 14, 2, tag, true);
+            s = parte(c, 17, 2, tag, true);
+        }
+    } else { // YYYY-MM-DD[THH:MM:SS[offset]]; the offset is ignored
+        ano = parte(c, 0, 4, tag);
+        mes = parte(c, 5, 2, tag);
+        dia = parte(c, 8, 2, tag);
+        if (tipo == tcDatHor) {
+            h = parte(c, 11, 2, tag, true);
+            m = parte(c, 14, 2, tag, true);
+            s = parte(c, 17, 2, tag, true);
+        }
+    }
+    const QDate d(ano, mes, dia);
+    const QTime t(h, m, s);
+    if (!d.isValid() || !t.isValid())
+        dataInvalida(tag, c);
+    return QDateTime(d, t);
+}
+
+QTime TNFeR::hora(const QString &tag)
+{
+    const QStringView c = conteudo(tag);
+    if (c.isEmpty())
+        return QTime();
+    const QTime t(parte(c, 0, 2, tag), parte(c, 3, 2, tag), parte(c, 6, 2, tag));
+    if (!t.isValid())
+        dataInvalida(tag, c);
+    return t;
+}
+
+QString TNFeR::atributo(const QString &nome, int elemento) const
+{
+    if (elemento < 0)
+        elemento = m_grupo;
+    if (elemento < 0)
+        return QString();
+    const Elemento &el = m_elementos[elemento];
+    const QStringView marca = QStringView(m_xml).mid(el.abre, el.inicioConteudo - el.abre);
+    qsizetype at = 0;
+    while ((at = marca.indexOf(nome, at)) >= 0) {
+        const bool inicio = at > 0 && marca[at - 1].isSpace();
+        qsizetype k = at + nome.size();
+        at = k;
+        if (!inicio)
+            continue;
+        while (k < marca.size() && marca[k].isSpace())
+            ++k;
+        if (k >= marca.size() || marca[k] != u'=')
+            continue;
+        ++k;
+        while (k < marca.size() && marca[k].isSpace())
+            ++k;
+        if (k >= marca.size() || (marca[k] != u'"' && marca[k] != u'\''))
+            return QString();
+        const QChar aspas = marca[k];
+        const qsizetype fim = marca.indexOf(aspas, k + 1);
+        if (fim < 0)
+            return QString();
+        return RestaurarTextoXML(marca.mid(k + 1, fim - k - 1).toString());
+    }
+    return QString();
+}
+
+template <typename E>
+void TNFeR::enumerado(E &valor, const QString &tag, E (*conversor)(bool &, const QString &))
+{
+    const QStringView codigo = conteudo(tag);
+    if (codigo.isEmpty())
+        return;
+    bool ok = false;
+    valor = conversor(ok, codigo.toString());
+}
+
+TNFeR::TNFeR(TNFe *AOwner) : m_nfe(AOwner) {}
+
+bool TNFeR::LerXml()
+{
+    m_nfe->Clear();
+    try {
+        lerDocumento();
+    } catch (...) {
+        m_nfe->Clear(); // no half-read note survives a failure
+        throw;
+    }
+    return true;
+}
+
+void TNFeR::lerDocumento()
+{
+    m_xml = m_leitor.Arquivo();
+    indexar(m_xml);
+    TNFe &nfe = *m_nfe;
+    // Level 0 is infNFe: the groups of the note are its children. The signature and the
+    // supplement are children of NFe, the protocol a child of the nfeProc envelope.
+    m_elementoNFe = m_elementos.first().nome == u"NFe" ? 0 : filho(0, QStringLiteral("NFe"));
+    const int infNFe = filho(m_elementoNFe, QStringLiteral("infNFe"));
+    if (infNFe < 0)
+        throw EFiscalDFeException(QStringLiteral("Não encontrei o atributo: Id"));
+    entrar(0, infNFe);
+    nfe.infNFe.ID = atributo(QStringLiteral("Id"), infNFe);
+    if (SoDigitos(nfe.infNFe.ID).isEmpty())
+        throw EFiscalDFeException(QStringLiteral("Não encontrei o atributo: Id"));
+    QString versao = atributo(QStringLiteral("versao"), infNFe).trimmed();
+    versao.replace(u',', u'.');
+    bool ok = false;
+    const double v = versao.toDouble(&ok);
+    if (!ok)
+        throw EFiscalDFeException(QStringLiteral("Não encontrei o atributo: versao"));
+    nfe.infNFe.setVersao(v);
+    m_versao = nfe.infNFe.Versao();
+
+    lerIde();
+    lerEmit();
+
+    if (extrai(1, QStringLiteral("avulsa"))) {
+        TAvulsa &a = nfe.Avulsa;
+        a.CNPJ = texto(QStringLiteral("CNPJ"));
+        a.xOrgao = texto(QStringLiteral("xOrgao"));
+        a.matr = texto(QStringLiteral("matr"));
+        a.xAgente = texto(QStringLiteral("xAgente"));
+        a.fone = texto(QStringLiteral("fone"));
+        a.UF = texto(QStringLiteral("UF"));
+        a.nDAR = texto(QStringLiteral("nDAR"));
+        a.dEmi = data(tcDat, QStringLiteral("dEmi"));
+        a.vDAR = decimal(QStringLiteral("vDAR"));
+        a.repEmi = texto(QStringLiteral("repEmi"));
+        a.dPag = data(tcDat, QStringLiteral("dPag"));
+    }
+
+    lerDest();
+    lerLocal(nfe.Retirada, QStringLiteral("retirada"));
+    lerLocal(nfe.Entrega, QStringLiteral("entrega"));
+    for (const int elementoi : todos(1, QStringLiteral("autXML"))) if (entrar(1, elementoi))
+        nfe.autXML.New()->CNPJCPF = cnpjcpf();
+
+    // The total group closes the items: a note without it is incomplete, not a note without items.
+    if (!extrai(1, QStringLiteral("total")))
+        throw EFiscalDFeException(QStringLiteral("Não encontrei o grupo: total"));
+    lerItens();
+    lerTotal();
+    lerTransp();
+    lerCobr();
+    lerPag();
+    lerInfAdic();
+    lerFinais();
+}
+
+void TNFeR::lerIde()
+{
+    TIde &ide = m_nfe->Ide;
+    if (!extrai(1, QStringLiteral("ide")))
+        return;
+    ide.cUF = inteiro(QStringLiteral("cUF"));
+    ide.cNF = inteiro(QStringLiteral("cNF"));
+    if (ide.cNF == 0)
+        ide.cNF = -2; // written again as 00000000, never as a new random code
+    ide.natOp = texto(QStringLiteral("natOp"));
+    enumerado(ide.indPag, QStringLiteral("indPag"), &StrToIndPag);
+    ide.modelo = inteiro(QStringLiteral("mod"));
+    ide.serie = inteiro(QStringLiteral("serie"));
+    ide.nNF = inteiro(QStringLiteral("nNF"));
+    if (m_versao >= 3.10 - 1e-9) {
+        ide.dEmi = data(tcDatHor, QStringLiteral("dhEmi"));
+        ide.dSaiEnt = data(tcDatHor, QStringLiteral("dhSaiEnt"));
+    } else {
+        ide.dEmi = data(tcDat, QStringLiteral("dEmi"));
+        ide.dSaiEnt = data(tcDat, QStringLiteral("dSaiEnt"));
+        const QTime hora = this->hora(QStringLiteral("hSaiEnt"));
+        if (hora.isValid() && hora != QTime(0, 0))
+            ide.hSaiEnt = QDateTime(kDataZero, hora);
+    }
+    enumerado(ide.tpNF, QStringLiteral("tpNF"), &StrToTpNF);
+    if (m_versao >= 3.10 - 1e-9)
+        enumerado(ide.idDest, QStringLiteral("idDest"), &StrToIdDest);
+    ide.cMunFG = inteiro(QStringLiteral("cMunFG"));
+    enumerado(ide.tpImp, QStringLiteral("tpImp"), &StrToTpImp);
+    enumerado(ide.tpEmis, QStringLiteral("tpEmis"), &StrToTpEmis);
+    ide.cDV = inteiro(QStringLiteral("cDV"));
+    enumerado(ide.tpAmb, QStringLiteral("tpAmb"), &StrToTpAmb);
+    enumerado(ide.finNFe, QStringLiteral("finNFe"), &StrToFinNFe);
+    if (m_versao >= 3.10 - 1e-9) {
+        enumerado(ide.indFinal, QStringLiteral("indFinal"), &StrToIndFinal);
+        enumerado(ide.indPres, QStringLiteral("indPres"), &StrToIndPres);
+    }
+    enumerado(ide.procEmi, QStringLiteral("procEmi"), &StrToProcEmi);
+    ide.verProc = texto(QStringLiteral("verProc"));
+    ide.dhCont = data(tcDatHor, QStringLiteral("dhCont"));
+    ide.xJust = texto(QStringLiteral("xJust"));
+
+    for (const int elementoi : todos(2, QStringLiteral("NFref"))) if (entrar(2, elementoi)) {
+        TNFrefCollectionItem &ref = *ide.NFref.New();
+        ref.refNFe = esp(QStringLiteral("refNFe"));
+        ref.refCTe = esp(QStringLiteral("refCTe"));
+        if (extrai(3, QStringLiteral("refNF"))) {
+            ref.RefNF.cUF = inteiro(QStringLiteral("cUF"));
+            ref.RefNF.AAMM = esp(QStringLiteral("AAMM"));
+            ref.RefNF.CNPJ = esp(QStringLiteral("CNPJ"));
+            ref.RefNF.modelo = inteiro(QStringLiteral("mod"));
+            ref.RefNF.serie = inteiro(QStringLiteral("serie"));
+            ref.RefNF.nNF = inteiro(QStringLiteral("nNF"));
+        }
+        if (extrai(3, QStringLiteral("refNFP"))) {
+            ref.RefNFP.cUF = inteiro(QStringLiteral("cUF"));
+            ref.RefNFP.AAMM = esp(QStringLiteral("AAMM"));
+            ref.RefNFP.CNPJCPF = cnpjcpf();
+            ref.RefNFP.IE = esp(QStringLiteral("IE"));
+            ref.RefNFP.modelo = texto(QStringLiteral("mod"));
+            ref.RefNFP.serie = inteiro(QStringLiteral("serie"));
+            ref.RefNFP.nNF = inteiro(QStringLiteral("nNF"));
+        }
+        if (extrai(3, QStringLiteral("refECF"))) {
+            enumerado(ref.RefECF.modelo, QStringLiteral("mod"), &StrToECFModRef);
+            ref.RefECF.nECF = texto(QStringLiteral("nECF"));
+            ref.RefECF.nCOO = texto(QStringLiteral("nCOO"));
+        }
+    }
+}
+
+void TNFeR::lerEmit()
+{
+    TEmit &emitente = m_nfe->Emit;
+    if (!extrai(1, QStringLiteral("emit")))
+        return;
+    emitente.CNPJCPF = cnpjcpf();
+    emitente.xNome = texto(QStringLiteral("xNome"));
+    emitente.xFant = texto(QStringLiteral("xFant"));
+    emitente.IE = texto(QStringLiteral("IE"));
+    emitente.IEST = texto(QStringLiteral("IEST"));
+    emitente.IM = texto(QStringLiteral("IM"));
+    emitente.CNAE = texto(QStringLiteral("CNAE"));
+    enumerado(emitente.CRT, QStringLiteral("CRT"), &StrToCRT);
+    if (extrai(2, QStringLiteral("enderEmit"))) {
+        TenderEmit &e = emitente.EnderEmit;
+        e.xLgr = texto(QStringLiteral("xLgr"));
+        e.nro = texto(QStringLiteral("nro"));
+        e.xCpl = texto(QStringLiteral("xCpl"));
+        e.xBairro = texto(QStringLiteral("xBairro"));
+        e.cMun = inteiro(QStringLiteral("cMun"));
+        e.xMun = texto(QStringLiteral("xMun"));
+        e.UF = texto(QStringLiteral("UF"));
+        e.CEP = inteiro(QStringLiteral("CEP"));
+        e.cPais = inteiro(QStringLiteral("cPais"));
+        if (e.cPais == 0)
+            e.cPais = 1058;
+        e.xPais = texto(QStringLiteral("xPais"));
+        if (e.xPais.isEmpty())
+            e.xPais = QStringLiteral("BRASIL");
+        e.fone = texto(QStringLiteral("fone"));
+    }
+}
+
+void TNFeR::lerDest()
+{
+    TDest &dest = m_nfe->Dest;
+    if (!extrai(1, QStringLiteral("dest"))) {
+        dest.indIEDest = inNaoContribuinte;
+        return;
+    }
+    dest.CNPJCPF = cnpjcpf();
+    if (m_versao >= 3.10 - 1e-9)
+        dest.idEstrangeiro = texto(QStringLiteral("idEstrangeiro"));
+    dest.xNome = texto(QStringLiteral("xNome"));
+    if (m_versao >= 3.10 - 1e-9)
+        enumerado(dest.indIEDest, QStringLiteral("indIEDest"), &StrToIndIEDest);
+    dest.IE = texto(QStringLiteral("IE"));
+    dest.ISUF = texto(QStringLiteral("ISUF"));
+    if (m_versao >= 3.10 - 1e-9)
+        dest.IM = texto(QStringLiteral("IM"));
+    dest.Email = texto(QStringLiteral("email"));
+    if (extrai(2, QStringLiteral("enderDest"))) {
+        TenderDest &e = dest.EnderDest;
+        e.xLgr = texto(QStringLiteral("xLgr"));
+        e.nro = texto(QStringLiteral("nro"));
+        e.xCpl = texto(QStringLiteral("xCpl"));
+        e.xBairro = texto(QStringLiteral("xBairro"));
+        e.cMun = inteiro(QStringLiteral("cMun"));
+        e.xMun = texto(QStringLiteral("xMun"));
+        e.UF = texto(QStringLiteral("UF"));
+        e.CEP = inteiro(QStringLiteral("CEP"));
+        e.cPais = inteiro(QStringLiteral("cPais"));
+        if (e.cPais == 0)
+            e.cPais = 1058;
+        e.xPais = texto(QStringLiteral("xPais"));
+        if (e.xPais.isEmpty())
+            e.xPais = QStringLiteral("BRASIL");
+        e.fone = texto(QStringLiteral("fone"));
+    }
+}
+
+void TNFeR::lerLocal(TLocal &local, const QString &tag)
+{
+    if (!extrai(1, tag))
+        return;
+    local.CNPJCPF = cnpjcpf();
+    local.xNome = texto(QStringLiteral("xNome"));
+    local.xLgr = texto(QStringLiteral("xLgr"));
+    local.nro = texto(QStringLiteral("nro"));
+    local.xCpl = texto(QStringLiteral("xCpl"));
+    local.xBairro = texto(QStringLiteral("xBairro"));
+    local.cMun = inteiro(QStringLiteral("cMun"));
+    local.xMun = texto(QStringLiteral("xMun"));
+    local.UF = texto(QStringLiteral("UF"));
+    local.CEP = inteiro(QStringLiteral("CEP"));
+    local.cPais = inteiro(QStringLiteral("cPais"));
+    local.xPais = texto(QStringLiteral("xPais"));
+    local.fone = texto(QStringLiteral("fone"));
+    local.Email = texto(QStringLiteral("email"));
+    local.IE = texto(QStringLiteral("IE"));
+}
+
+// --- items -----------------------------------------------------------------------------------
+
+void TNFeR::lerItens()
+{
+    TNFe &nfe = *m_nfe;
+    for (const int elemento : todos(1, QStringLiteral("det"))) {
+        entrar(1, elemento);
+        TDetCollectionItem &det = *nfe.Det.New();
+        // The item number is the position, whatever the nItem attribute says.
+        det.Prod.nItem = nfe.Det.Count();
+        lerItem(det);
+    }
+}
+
+void TNFeR::lerItem(TDetCollectionItem &det)
+{
+    det.infAdProd = texto(QStringLiteral("infAdProd"));
+    if (extrai(2, QStringLiteral("prod")))
+        lerProd(det.Prod);
+    if (extrai(2, QStringLiteral("imposto")))
+        lerImposto(det);
+    if (extrai(2, QStringLiteral("impostoDevol"))) {
+        det.pDevol = decimal(QStringLiteral("pDevol"));
+        if (extrai(3, QStringLiteral("IPI")))
+            det.vIPIDevol = decimal(QStringLiteral("vIPIDevol"));
+    }
+}
+
+void TNFeR::lerProd(TProd &p)
+{
+    p.cProd = texto(QStringLiteral("cProd"));
+    p.cEAN = texto(QStringLiteral("cEAN"));
+    p.xProd = texto(QStringLiteral("xProd"));
+    p.NCM = texto(QStringLiteral("NCM"));
+    p.CEST = texto(QStringLiteral("CEST"));
+    if (m_versao >= 4.0 - 1e-9) {
+        enumerado(p.indEscala, QStringLiteral("indEscala"), &StrToIndEscala);
+        p.CNPJFab = texto(QStringLiteral("CNPJFab"));
+        p.cBenef = texto(QStringLiteral("cBenef"));
+    }
+    p.EXTIPI = texto(QStringLiteral("EXTIPI"));
+    p.CFOP = esp(QStringLiteral("CFOP"));
+    p.uCom = texto(QStringLiteral("uCom"));
+    p.qCom = decimal(QStringLiteral("qCom"));
+    p.vUnCom = duplo(QStringLiteral("vUnCom"));
+    p.vProd = decimal(QStringLiteral("vProd"));
+    p.cEANTrib = texto(QStringLiteral("cEANTrib"));
+    p.uTrib = texto(QStringLiteral("uTrib"));
+    p.qTrib = decimal(QStringLiteral("qTrib"));
+    p.vUnTrib = duplo(QStringLiteral("vUnTrib"));
+    p.vFrete = decimal(QStringLiteral("vFrete"));
+    p.vSeg = decimal(QStringLiteral("vSeg"));
+    p.vDesc = decimal(QStringLiteral("vDesc"));
+    p.vOutro = decimal(QStringLiteral("vOutro"));
+    enumerado(p.IndTot, QStringLiteral("indTot"), &StrToIndTot);
+    p.xPed = texto(QStringLiteral("xPed"));
+    p.nItemPed = texto(QStringLiteral("nItemPed"));
+    p.nRECOPI = texto(QStringLiteral("nRECOPI"));
+    p.nFCI = texto(QStringLiteral("nFCI"));
+
+    for (const int elementoi : todos(3, QStringLiteral("NVE"))) if (entrar(3, elementoi))
+        p.NVE.New()->NVE = texto(QStringLiteral("NVE"));
+    for (const int elementoi : todos(3, QStringLiteral("DI"))) if (entrar(3, elementoi)) {
+        TDICollectionItem &di = *p.DI.New();
+        di.nDi = texto(QStringLiteral("nDI"));
+        di.dDi = data(tcDat, QStringLiteral("dDI"));
+        di.xLocDesemb = texto(QStringLiteral("xLocDesemb"));
+        di.UFDesemb = texto(QStringLiteral("UFDesemb"));
+        di.dDesemb = data(tcDat, QStringLiteral("dDesemb"));
+        enumerado(di.tpViaTransp, QStringLiteral("tpViaTransp"), &StrToTpViaTransp);
+        di.vAFRMM = decimal(QStringLiteral("vAFRMM"));
+        enumerado(di.tpIntermedio, QStringLiteral("tpIntermedio"), &StrToTpIntermedio);
+        di.CNPJ = cnpjcpf();
+        di.UFTerceiro = texto(QStringLiteral("UFTerceiro"));
+        di.cExportador = texto(QStringLiteral("cExportador"));
+        for (const int elementoj : todos(4, QStringLiteral("adi"))) if (entrar(4, elementoj)) {
+            TAdiCollectionItem &adi = *di.adi.New();
+            adi.nAdicao = inteiro(QStringLiteral("nAdicao"));
+            adi.nSeqAdi = inteiro(QStringLiteral("nSeqAdic"));
+            adi.cFabricante = texto(QStringLiteral("cFabricante"));
+            adi.vDescDI = decimal(QStringLiteral("vDescDI"));
+            adi.nDraw = texto(QStringLiteral("nDraw"));
+        }
+    }
+    for (const int elementoi : todos(3, QStringLiteral("detExport"))) if (entrar(3, elementoi)) {
+        TdetExportCollectionItem &ex = *p.detExport.New();
+        ex.nDraw = texto(QStringLiteral("nDraw"));
+        if (extrai(4, QStringLiteral("exportInd"))) {
+            ex.nRE = texto(QStringLiteral("nRE"));
+            ex.chNFe = texto(QStringLiteral("chNFe"));
+            ex.qExport = decimal(QStringLiteral("qExport"));
+        }
+    }
+    for (const int elementoi : todos(3, QStringLiteral("rastro"))) if (entrar(3, elementoi)) {
+        TRastroCollectionItem &r = *p.rastro.New();
+        r.nLote = texto(QStringLiteral("nLote"));
+        r.qLote = decimal(QStringLiteral("qLote"));
+        r.dFab = data(tcDat, QStringLiteral("dFab"));
+        r.dVal = data(tcDat, QStringLiteral("dVal"));
+        r.cAgreg = texto(QStringLiteral("cAgreg"));
+    }
+    if (extrai(3, QStringLiteral("veicProd"))) {
+        TveicProd &v = p.veicProd;
+        enumerado(v.tpOP, QStringLiteral("tpOp"), &StrToTpOP);
+        v.chassi = texto(QStringLiteral("chassi"));
+        v.cCor = texto(QStringLiteral("cCor"));
+        v.xCor = texto(QStringLiteral("xCor"));
+        v.pot = texto(QStringLiteral("pot"));
+        v.Cilin = texto(QStringLiteral("cilin"));
+        v.pesoL = texto(QStringLiteral("pesoL"));
+        v.pesoB = texto(QStringLiteral("pesoB"));
+        v.nSerie = texto(QStringLiteral("nSerie"));
+        v.tpComb = texto(QStringLiteral("tpComb"));
+        v.nMotor = texto(QStringLiteral("nMotor"));
+        v.CMT = texto(QStringLiteral("CMT"));
+        v.dist = texto(QStringLiteral("dist"));
+        v.anoMod = inteiro(QStringLiteral("anoMod"));
+        v.anoFab = inteiro(QStringLiteral("anoFab"));
+        v.tpPint = texto(QStringLiteral("tpPint"));
+        v.tpVeic = inteiro(QStringLiteral("tpVeic"));
+        v.espVeic = inteiro(QStringLiteral("espVeic"));
+        v.VIN = texto(QStringLiteral("VIN"));
+        enumerado(v.condVeic, QStringLiteral("condVeic"), &StrToCondVeic);
+        v.cMod = texto(QStringLiteral("cMod"));
+        v.cCorDENATRAN = texto(QStringLiteral("cCorDENATRAN"));
+        v.lota = inteiro(QStringLiteral("lota"));
+        v.tpRest = inteiro(QStringLiteral("tpRest"));
+    }
+    for (const int elementoi : todos(3, QStringLiteral("med"))) if (entrar(3, elementoi)) {
+        TmedCollectionItem &m = *p.med.New();
+        m.cProdANVISA = texto(QStringLiteral("cProdANVISA"));
+        m.xMotivoIsencao = texto(QStringLiteral("xMotivoIsencao"));
+        m.nLote = texto(QStringLiteral("nLote"));
+        m.qLote = decimal(QStringLiteral("qLote"));
+        m.dFab = data(tcDat, QStringLiteral("dFab"));
+        m.dVal = data(tcDat, QStringLiteral("dVal"));
+        m.vPMC = decimal(QStringLiteral("vPMC"));
+    }
+    for (const int elementoi : todos(3, QStringLiteral("arma"))) if (entrar(3, elementoi)) {
+        TarmaCollectionItem &a = *p.arma.New();
+        enumerado(a.tpArma, QStringLiteral("tpArma"), &StrToTpArma);
+        a.nSerie = texto(QStringLiteral("nSerie"));
+        a.nCano = texto(QStringLiteral("nCano"));
+        a.descr = texto(QStringLiteral("descr"));
+    }
+    if (extrai(3, QStringLiteral("comb"))) {
+        TComb &c = p.comb;
+        c.cProdANP = inteiro(QStringLiteral("cProdANP"));
+        c.pMixGN = decimal(QStringLiteral("pMixGN"));
+        c.descANP = texto(QStringLiteral("descANP"));
+        c.pGLP = decimal(QStringLiteral("pGLP"));
+        c.pGNn = decimal(QStringLiteral("pGNn"));
+        c.pGNi = decimal(QStringLiteral("pGNi"));
+        c.vPart = decimal(QStringLiteral("vPart"));
+        c.CODIF = esp(QStringLiteral("CODIF"));
+        c.qTemp = decimal(QStringLiteral("qTemp"));
+        c.UFcons = texto(QStringLiteral("UFCons"));
+        c.ICMSCons.UFcons = c.UFcons;
+        if (extrai(4, QStringLiteral("CIDE"))) {
+            c.CIDE.qBCProd = decimal(QStringLiteral("qBCProd"));
+            c.CIDE.vAliqProd = decimal(QStringLiteral("vAliqProd"));
+            c.CIDE.vCIDE = decimal(QStringLiteral("vCIDE"));
+        }
+        if (extrai(4, QStringLiteral("encerrante"))) {
+            c.encerrante.nBico = inteiro(QStringLiteral("nBico"));
+            c.encerrante.nBomba = inteiro(QStringLiteral("nBomba"));
+            c.encerrante.nTanque = inteiro(QStringLiteral("nTanque"));
+            c.encerrante.vEncIni = decimal(QStringLiteral("vEncIni"));
+            c.encerrante.vEncFin = decimal(QStringLiteral("vEncFin"));
+        }
+        if (extrai(4, QStringLiteral("ICMSComb"))) {
+            c.ICMS.vBCICMS = decimal(QStringLiteral("vBCICMS"));
+            c.ICMS.vICMS = decimal(QStringLiteral("vICMS"));
+            c.ICMS.vBCICMSST = decimal(QStringLiteral("vBCICMSST"));
+            c.ICMS.vICMSST = decimal(QStringLiteral("vICMSST"));
+        }
+        if (extrai(4, QStringLiteral("ICMSInter"))) {
+            c.ICMSInter.vBCICMSSTDest = decimal(QStringLiteral("vBCICMSSTDest"));
+            c.ICMSInter.vICMSSTDest = decimal(QStringLiteral("vICMSSTDest"));
+        }
+        if (extrai(4, QStringLiteral("ICMSCons"))) {
+            c.ICMSCons.vBCICMSSTCons = decimal(QStringLiteral("vBCICMSSTCons"));
+            c.ICMSCons.vICMSSTCons = decimal(QStringLiteral("vICMSSTCons"));
+            c.ICMSCons.UFcons = texto(QStringLiteral("UFCons"));
+        }
+    }
+}
+
+void TNFeR::lerImposto(TDetCollectionItem &det)
+{
+    TImposto &imp = det.Imposto;
+    imp.vTotTrib = decimal(QStringLiteral("vTotTrib"));
+
+    if (extrai(3, QStringLiteral("ICMS"))) {
+        TICMS &i = imp.ICMS;
+        const int grupoICMS = m_grupo;
+        enumerado(i.orig, QStringLiteral("orig"), &StrToOrig);
+        enumerado(i.CST, QStringLiteral("CST"), &StrToCSTICMS);
+        const qint64 csosn = inteiro(QStringLiteral("CSOSN"));
+        if (csosn != 0) {
+            bool ok = false;
+            i.CSOSN = StrToCSOSN(ok, QString::number(csosn));
+        }
+        enumerado(i.modBC, QStringLiteral("modBC"), &StrToModBC);
+        i.pRedBC = decimal(QStringLiteral("pRedBC"));
+        i.vBC = decimal(QStringLiteral("vBC"));
+        i.pICMS = decimal(QStringLiteral("pICMS"));
+        i.vICMSOp = decimal(QStringLiteral("vICMSOp"));
+        i.pDif = decimal(QStringLiteral("pDif"));
+        i.vICMSDif = decimal(QStringLiteral("vICMSDif"));
+        i.vICMS = decimal(QStringLiteral("vICMS"));
+        i.vBCFCP = decimal(QStringLiteral("vBCFCP"));
+        i.pFCP = decimal(QStringLiteral("pFCP"));
+        i.vFCP = decimal(QStringLiteral("vFCP"));
+        enumerado(i.modBCST, QStringLiteral("modBCST"), &StrToModBCST);
+        i.pMVAST = decimal(QStringLiteral("pMVAST"));
+        i.pRedBCST = decimal(QStringLiteral("pRedBCST"));
+        i.vBCST = decimal(QStringLiteral("vBCST"));
+        i.pICMSST = decimal(QStringLiteral("pICMSST"));
+        i.vICMSST = decimal(QStringLiteral("vICMSST"));
+        i.vBCFCPST = decimal(QStringLiteral("vBCFCPST"));
+        i.pFCPST = decimal(QStringLiteral("pFCPST"));
+        i.vFCPST = decimal(QStringLiteral("vFCPST"));
+        i.UFST = texto(QStringLiteral("UFST"));
+        i.pBCOp = decimal(QStringLiteral("pBCOp"));
+        i.vBCSTRet = decimal(QStringLiteral("vBCSTRet"));
+        i.vICMSSTRet = decimal(QStringLiteral("vICMSSTRet"));
+        i.vICMSDeson = decimal(QStringLiteral("vICMSDeson"));
+        i.vBCFCPSTRet = decimal(QStringLiteral("vBCFCPSTRet"));
+        i.pFCPSTRet = decimal(QStringLiteral("pFCPSTRet"));
+        i.vFCPSTRet = decimal(QStringLiteral("vFCPSTRet"));
+        i.pST = decimal(QStringLiteral("pST"));
+        enumerado(i.motDesICMS, QStringLiteral("motDesICMS"), &StrToMotDesICMS);
+        i.pCredSN = decimal(QStringLiteral("pCredSN"));
+        i.vCredICMSSN = decimal(QStringLiteral("vCredICMSSN"));
+        i.vBCSTDest = decimal(QStringLiteral("vBCSTDest"));
+        i.vICMSSTDest = decimal(QStringLiteral("vICMSSTDest"));
+        i.pRedBCEfet = decimal(QStringLiteral("pRedBCEfet"));
+        i.vBCEfet = decimal(QStringLiteral("vBCEfet"));
+        i.pICMSEfet = decimal(QStringLiteral("pICMSEfet"));
+        i.vICMSEfet = decimal(QStringLiteral("vICMSEfet"));
+        i.vICMSSubstituto = decimal(QStringLiteral("vICMSSubstituto"));
+        if (procurar(grupoICMS, QStringLiteral("ICMSPart")) >= 0) {
+            if (i.CST == cst10)
+                i.CST = cstPart10;
+            else if (i.CST == cst90)
+                i.CST = cstPart90;
+        } else if (procurar(grupoICMS, QStringLiteral("ICMSST")) >= 0) {
+            if (i.CST == cst41)
+                i.CST = cstRep41;
+            else if (i.CST == cst60)
+                i.CST = cstRep60;
+        }
+    }
+
+    if (extrai(3, QStringLiteral("ICMSUFDest"))) {
+        TICMSUFDest &u = imp.ICMSUFDest;
+        u.vBCUFDest = decimal(QStringLiteral("vBCUFDest"));
+        u.vBCFCPUFDest = decimal(QStringLiteral("vBCFCPUFDest"));
+        u.pFCPUFDest = decimal(QStringLiteral("pFCPUFDest"));
+        u.pICMSUFDest = decimal(QStringLiteral("pICMSUFDest"));
+        u.pICMSInter = decimal(QStringLiteral("pICMSInter"));
+        u.pICMSInterPart = decimal(QStringLiteral("pICMSInterPart"));
+        u.vFCPUFDest = decimal(QStringLiteral("vFCPUFDest"));
+        u.vICMSUFDest = decimal(QStringLiteral("vICMSUFDest"));
+        u.vICMSUFRemet = decimal(QStringLiteral("vICMSUFRemet"));
+    }
+
+    if (extrai(3, QStringLiteral("IPI"))) {
+        TIPI &ipi = imp.IPI;
+        ipi.clEnq = texto(QStringLiteral("clEnq"));
+        ipi.CNPJProd = texto(QStringLiteral("CNPJProd"));
+        ipi.cSelo = texto(QStringLiteral("cSelo"));
+        ipi.qSelo = inteiro(QStringLiteral("qSelo"));
+        ipi.cEnq = texto(QStringLiteral("cEnq"));
+        ipi.CST = m_nfe->Ide.tpNF == tnEntrada ? ipi03 : ipi53;
+        if (extrai(4, QStringLiteral("IPITrib"))) {
+            enumerado(ipi.CST, QStringLiteral("CST"), &StrToCSTIPI);
+            ipi.vBC = decimal(QStringLiteral("vBC"));
+            ipi.qUnid = decimal(QStringLiteral("qUnid"));
+            ipi.vUnid = decimal(QStringLiteral("vUnid"));
+            ipi.pIPI = decimal(QStringLiteral("pIPI"));
+            ipi.vIPI = decimal(QStringLiteral("vIPI"));
+        }
+        if (extrai(4, QStringLiteral("IPINT")))
+            enumerado(ipi.CST, QStringLiteral("CST"), &StrToCSTIPI);
+    }
+
+    if (extrai(3, QStringLiteral("II"))) {
+        imp.II.vBc = decimal(QStringLiteral("vBC"));
+        imp.II.vDespAdu = decimal(QStringLiteral("vDespAdu"));
+        imp.II.vII = decimal(QStringLiteral("vII"));
+        imp.II.vIOF = decimal(QStringLiteral("vIOF"));
+    }
+    if (extrai(3, QStringLiteral("PIS"))) {
+        enumerado(imp.PIS.CST, QStringLiteral("CST"), &StrToCSTPIS);
+        imp.PIS.vBC = decimal(QStringLiteral("vBC"));
+        imp.PIS.pPIS = decimal(QStringLiteral("pPIS"));
+        imp.PIS.vPIS = decimal(QStringLiteral("vPIS"));
+        imp.PIS.qBCProd = decimal(QStringLiteral("qBCProd"));
+        imp.PIS.vAliqProd = decimal(QStringLiteral("vAliqProd"));
+    }
+    if (extrai(3, QStringLiteral("PISST"))) {
+        imp.PISST.vBc = decimal(QStringLiteral("vBC"));
+        imp.PISST.pPis = decimal(QStringLiteral("pPIS"));
+        imp.PISST.qBCProd = decimal(QStringLiteral("qBCProd"));
+        imp.PISST.vAliqProd = decimal(QStringLiteral("vAliqProd"));
+        imp.PISST.vPIS = decimal(QStringLiteral("vPIS"));
+    }
+    if (extrai(3, QStringLiteral("COFINS"))) {
+        enumerado(imp.COFINS.CST, QStringLiteral("CST"), &StrToCSTCOFINS);
+        imp.COFINS.vBC = decimal(QStringLiteral("vBC"));
+        imp.COFINS.pCOFINS = decimal(QStringLiteral("pCOFINS"));
+        imp.COFINS.qBCProd = decimal(QStringLiteral("qBCProd"));
+        imp.COFINS.vAliqProd = decimal(QStringLiteral("vAliqProd"));
+        imp.COFINS.vCOFINS = decimal(QStringLiteral("vCOFINS"));
+    }
+    if (extrai(3, QStringLiteral("COFINSST"))) {
+        imp.COFINSST.vBC = decimal(QStringLiteral("vBC"));
+        imp.COFINSST.pCOFINS = decimal(QStringLiteral("pCOFINS"));
+        imp.COFINSST.qBCProd = decimal(QStringLiteral("qBCProd"));
+        imp.COFINSST.vAliqProd = decimal(QStringLiteral("vAliqProd"));
+        imp.COFINSST.vCOFINS = decimal(QStringLiteral("vCOFINS"));
+    }
+    if (extrai(3, QStringLiteral("ISSQN"))) {
+        TISSQN &s = imp.ISSQN;
+        s.vBC = decimal(QStringLiteral("vBC"));
+        s.vAliq = decimal(QStringLiteral("vAliq"));
+        s.vISSQN = decimal(QStringLiteral("vISSQN"));
+        s.cMunFG = inteiro(QStringLiteral("cMunFG"));
+        s.cListServ = texto(QStringLiteral("cListServ"));
+        enumerado(s.cSitTrib, QStringLiteral("cSitTrib"), &StrToCSitTrib);
+        s.vDeducao = decimal(QStringLiteral("vDeducao"));
+        s.vOutro = decimal(QStringLiteral("vOutro"));
+        s.vDescIncond = decimal(QStringLiteral("vDescIncond"));
+        s.vDescCond = decimal(QStringLiteral("vDescCond"));
+        s.vISSRet = decimal(QStringLiteral("vISSRet"));
+        enumerado(s.indISS, QStringLiteral("indISS"), &StrToIndISS);
+        s.cServico = texto(QStringLiteral("cServico"));
+        s.cMun = inteiro(QStringLiteral("cMun"));
+        s.cPais = inteiro(QStringLiteral("cPais"));
+        s.nProcesso = texto(QStringLiteral("nProcesso"));
+        enumerado(s.indIncentivo, QStringLiteral("indIncentivo"), &StrToIndIncentivo);
+    }
+}
+
+// --- groups after the items ------------------------------------------------------------------
+
+void TNFeR::lerTotal()
+{
+    TTotal &t = m_nfe->Total;
+    extrai(1, QStringLiteral("total"));
+    if (extrai(2, QStringLiteral("ICMSTot"))) {
+        TICMSTot &i = t.ICMSTot;
+        struct Campo { const char *tag; Decimal4 TICMSTot::*membro; };
+        static const Campo campos[] = {
+            {"vBC", &TICMSTot::vBC}, {"vICMS", &TICMSTot::vICMS}, {"vICMSDeson", &TICMSTot::vICMSDeson},
+            {"vFCPUFDest", &TICMSTot::vFCPUFDest}, {"vICMSUFDest", &TICMSTot::vICMSUFDest},
+            {"vICMSUFRemet", &TICMSTot::vICMSUFRemet}, {"vFCP", &TICMSTot::vFCP}, {"vBCST", &TICMSTot::vBCST},
+            {"vST", &TICMSTot::vST}, {"vFCPST", &TICMSTot::vFCPST}, {"vFCPSTRet", &TICMSTot::vFCPSTRet},
+            {"vProd", &TICMSTot::vProd}, {"vFrete", &TICMSTot::vFrete}, {"vSeg", &TICMSTot::vSeg},
+            {"vDesc", &TICMSTot::vDesc}, {"vII", &TICMSTot::vII}, {"vIPI", &TICMSTot::vIPI},
+            {"vIPIDevol", &TICMSTot::vIPIDevol}, {"vPIS", &TICMSTot::vPIS}, {"vCOFINS", &TICMSTot::vCOFINS},
+            {"vOutro", &TICMSTot::vOutro}, {"vNF", &TICMSTot::vNF}, {"vTotTrib", &TICMSTot::vTotTrib}};
+        for (const Campo &c : campos)
+            i.*(c.membro) = decimal(QLatin1String(c.tag));
+    }
+    if (extrai(2, QStringLiteral("ISSQNtot"))) {
+        TISSQNtot &s = t.ISSQNtot;
+        s.vServ = decimal(QStringLiteral("vServ"));
+        s.vBC = decimal(QStringLiteral("vBC"));
+        s.vISS = decimal(QStringLiteral("vISS"));
+        s.vPIS = decimal(QStringLiteral("vPIS"));
+        s.vCOFINS = decimal(QStringLiteral("vCOFINS"));
+        if (m_versao >= 3.10 - 1e-9) {
+            s.dCompet = data(tcDat, QStringLiteral("dCompet"));
+            s.vDeducao = decimal(QStringLiteral("vDeducao"));
+            s.vOutro = decimal(QStringLiteral("vOutro"));
+            s.vDescIncond = decimal(QStringLiteral("vDescIncond"));
+            s.vDescCond = decimal(QStringLiteral("vDescCond"));
+            s.vISSRet = decimal(QStringLiteral("vISSRet"));
+            enumerado(s.cRegTrib, QStringLiteral("cRegTrib"), &StrToCRegTrib);
+        }
+    }
+    if (extrai(2, QStringLiteral("retTrib"))) {
+        TretTrib &r = t.retTrib;
+        r.vRetPIS = decimal(QStringLiteral("vRetPIS"));
+        r.vRetCOFINS = decimal(QStringLiteral("vRetCOFINS"));
+        r.vRetCSLL = decimal(QStringLiteral("vRetCSLL"));
+        r.vBCIRRF = decimal(QStringLiteral("vBCIRRF"));
+        r.vIRRF = decimal(QStringLiteral("vIRRF"));
+        r.vBCRetPrev = decimal(QStringLiteral("vBCRetPrev"));
+        r.vRetPrev = decimal(QStringLiteral("vRetPrev"));
+    }
+}
+
+void TNFeR::lerTransp()
+{
+    TTransp &t = m_nfe->Transp;
+    if (!extrai(1, QStringLiteral("transp")))
+        return;
+    enumerado(t.modFrete, QStringLiteral("modFrete"), &StrToModFrete);
+    t.vagao = texto(QStringLiteral("vagao"));
+    t.balsa = texto(QStringLiteral("balsa"));
+    if (extrai(2, QStringLiteral("transporta"))) {
+        t.Transporta.CNPJCPF = cnpjcpf();
+        t.Transporta.xNome = texto(QStringLiteral("xNome"));
+        t.Transporta.IE = texto(QStringLiteral("IE"));
+        t.Transporta.xEnder = texto(QStringLiteral("xEnder"));
+        t.Transporta.xMun = texto(QStringLiteral("xMun"));
+        t.Transporta.UF = texto(QStringLiteral("UF"));
+    }
+    if (extrai(2, QStringLiteral("retTransp"))) {
+        t.retTransp.vServ = decimal(QStringLiteral("vServ"));
+        t.retTransp.vBCRet = decimal(QStringLiteral("vBCRet"));
+        t.retTransp.pICMSRet = decimal(QStringLiteral("pICMSRet"));
+        t.retTransp.vICMSRet = decimal(QStringLiteral("vICMSRet"));
+        t.retTransp.CFOP = esp(QStringLiteral("CFOP"));
+        t.retTransp.cMunFG = inteiro(QStringLiteral("cMunFG"));
+    }
+    auto veiculo = [this](TVeiculo &v) {
+        v.placa = texto(QStringLiteral("placa"));
+        v.UF = texto(QStringLiteral("UF"));
+        v.RNTC = texto(QStringLiteral("RNTC"));
+    };
+    if (extrai(2, QStringLiteral("veicTransp")))
+        veiculo(t.veicTransp);
+    for (const int elementoi : todos(2, QStringLiteral("reboque"))) if (entrar(2, elementoi))
+        veiculo(*t.Reboque.New());
+    for (const int elementoi : todos(2, QStringLiteral("vol"))) if (entrar(2, elementoi)) {
+        TVolCollectionItem &v = *t.Vol.New();
+        v.qVol = inteiro(QStringLiteral("qVol"));
+        v.esp = texto(QStringLiteral("esp"));
+        v.marca = texto(QStringLiteral("marca"));
+        v.nVol = texto(QStringLiteral("nVol"));
+        v.pesoL = decimal(QStringLiteral("pesoL"));
+        v.pesoB = decimal(QStringLiteral("pesoB"));
+        for (const int elementoj : todos(3, QStringLiteral("lacres"))) if (entrar(3, elementoj))
+            v.Lacres.New()->nLacre = texto(QStringLiteral("nLacre"));
+    }
+}
+
+void TNFeR::lerCobr()
+{
+    TCobr &c = m_nfe->Cobr;
+    if (!extrai(1, QStringLiteral("cobr")))
+        return;
+    if (extrai(2, QStringLiteral("fat"))) {
+        c.Fat.nFat = texto(QStringLiteral("nFat"));
+        c.Fat.vOrig = decimal(QStringLiteral("vOrig"));
+        c.Fat.vDesc = decimal(QStringLiteral("vDesc"));
+        c.Fat.vLiq = decimal(QStringLiteral("vLiq"));
+    }
+    for (const int elementoi : todos(2, QStringLiteral("dup"))) if (entrar(2, elementoi)) {
+        TDupCollectionItem &d = *c.Dup.New();
+        d.nDup = texto(QStringLiteral("nDup"));
+        d.dVenc = data(tcDat, QStringLiteral("dVenc"));
+        d.vDup = decimal(QStringLiteral("vDup"));
+    }
+}
+
+void TNFeR::lerPag()
+{
+    if (m_versao < 3.10 - 1e-9)
+        return;
+    TpagCollection &pag = m_nfe->pag;
+    pag.Clear();
+    auto entrada = [this, &pag](int nivel) {
+        TpagCollectionItem &p = *pag.New();
+        enumerado(p.indPag, QStringLiteral("indPag"), &StrToIndPag);
+        enumerado(p.tPag, QStringLiteral("tPag"), &StrToTPag);
+        p.vPag = decimal(QStringLiteral("vPag"));
+        if (extrai(nivel + 1, QStringLiteral("card"))) {
+            enumerado(p.tpIntegra, QStringLiteral("tpIntegra"), &StrToTpIntegra);
+            p.CNPJ = texto(QStringLiteral("CNPJ"));
+            enumerado(p.tBand, QStringLiteral("tBand"), &StrToTBand);
+            p.cAut = texto(QStringLiteral("cAut"));
+        }
+    };
+    if (m_versao >= 4.0 - 1e-9) {
+        if (!extrai(1, QStringLiteral("pag")))
+            return;
+        pag.vTroco = decimal(QStringLiteral("vTroco"));
+        for (const int elementoi : todos(2, QStringLiteral("detPag"))) if (entrar(2, elementoi))
+            entrada(2);
+    } else {
+        for (const int elementoi : todos(1, QStringLiteral("pag"))) if (entrar(1, elementoi))
+            entrada(1);
+    }
+}
+
+void TNFeR::lerInfAdic()
+{
+    TInfAdic &ia = m_nfe->InfAdic;
+    if (!extrai(1, QStringLiteral("infAdic")))
+        return;
+    ia.infAdFisco = texto(QStringLiteral("infAdFisco"));
+    ia.infCpl = texto(QStringLiteral("infCpl"));
+    for (const int elementoi : todos(2, QStringLiteral("obsCont"))) if (entrar(2, elementoi)) {
+        TobsContCollectionItem &o = *ia.obsCont.New();
+        o.xCampo = atributo(QStringLiteral("xCampo"));
+        o.xTexto = texto(QStringLiteral("xTexto"));
+    }
+    for (const int elementoi : todos(2, QStringLiteral("obsFisco"))) if (entrar(2, elementoi)) {
+        TobsFiscoCollectionItem &o = *ia.obsFisco.New();
+        o.xCampo = atributo(QStringLiteral("xCampo"));
+        o.xTexto = texto(QStringLiteral("xTexto"));
+    }
+    for (const int elementoi : todos(2, QStringLiteral("procRef"))) if (entrar(2, elementoi)) {
+        TprocRefCollectionItem &p = *ia.procRef.New();
+        p.nProc = texto(QStringLiteral("nProc"));
+        enumerado(p.indProc, QStringLiteral("indProc"), &StrToIndProc);
+    }
+}
+
+void TNFeR::lerFinais()
+{
+    TNFe &nfe = *m_nfe;
+    if (extrai(1, QStringLiteral("exporta"))) {
+        nfe.exporta.UFembarq = texto(QStringLiteral("UFEmbarq"));
+        nfe.exporta.xLocEmbarq = texto(QStringLiteral("xLocEmbarq"));
+        nfe.exporta.UFSaidaPais = texto(QStringLiteral("UFSaidaPais"));
+        nfe.exporta.xLocExporta = texto(QStringLiteral("xLocExporta"));
+        nfe.exporta.xLocDespacho = texto(QStringLiteral("xLocDespacho"));
+    }
+    if (extrai(1, QStringLiteral("compra"))) {
+        nfe.compra.xNEmp = texto(QStringLiteral("xNEmp"));
+        nfe.compra.xPed = texto(QStringLiteral("xPed"));
+        nfe.compra.xCont = texto(QStringLiteral("xCont"));
+    }
+    if (extrai(1, QStringLiteral("cana"))) {
+        TCana &c = nfe.cana;
+        c.safra = texto(QStringLiteral("safra"));
+        c.ref = texto(QStringLiteral("ref"));
+        c.qTotMes = duplo(QStringLiteral("qTotMes"));
+        c.qTotAnt = duplo(QStringLiteral("qTotAnt"));
+        c.qTotGer = duplo(QStringLiteral("qTotGer"));
+        c.vFor = decimal(QStringLiteral("vFor"));
+        c.vTotDed = decimal(QStringLiteral("vTotDed"));
+        c.vLiqFor = decimal(QStringLiteral("vLiqFor"));
+        for (const int elementoi : todos(2, QStringLiteral("forDia"))) if (entrar(2, elementoi)) {
+            TForDiaCollectionItem &f = *c.fordia.New();
+            f.dia = atributo(QStringLiteral("dia")).toInt();
+            f.qtde = decimal(QStringLiteral("qtde"));
+        }
+        for (const int elementoi : todos(2, QStringLiteral("deduc"))) if (entrar(2, elementoi)) {
+            TDeducCollectionItem &d = *c.deduc.New();
+            d.xDed = texto(QStringLiteral("xDed"));
+            d.vDed = decimal(QStringLiteral("vDed"));
+        }
+    }
+    if (extrai(1, QStringLiteral("infRespTec"))) {
+        TinfRespTec &r = nfe.infRespTec;
+        r.CNPJ = texto(QStringLiteral("CNPJ"));
+        r.xContato = texto(QStringLiteral("xContato"));
+        r.email = texto(QStringLiteral("email"));
+        r.fone = texto(QStringLiteral("fone"));
+        r.idCSRT = inteiro(QStringLiteral("idCSRT"));
+        r.hashCSRT = texto(QStringLiteral("hashCSRT"));
+    }
+    if (entrar(1, filho(m_elementoNFe, QStringLiteral("Signature")))) {
+        TSignature &s = nfe.signature;
+        s.URI = atributo(QStringLiteral("Reference URI="));
+        s.DigestValue = texto(QStringLiteral("DigestValue"));
+        s.SignatureValue = texto(QStringLiteral("SignatureValue"));
+        s.X509Certificate = texto(QStringLiteral("X509Certificate"));
+    }
+    if (entrar(1, filho(m_elementoNFe, QStringLiteral("infNFeSupl")))) {
+        nfe.infNFeSupl.qrCode = texto(QStringLiteral("qrCode"));
+        nfe.infNFeSupl.urlChave = texto(QStringLiteral("urlChave"));
+    }
+    if (entrar(1, filho(0, QStringLiteral("protNFe")))) {
+        TProcNFe &p = nfe.procNFe;
+        enumerado(p.tpAmb, QStringLiteral("tpAmb"), &StrToTpAmb);
+        p.verAplic = texto(QStringLiteral("verAplic"));
+        p.chNFe = texto(QStringLiteral("chNFe"));
+        p.dhRecbto = data(tcDatHor, QStringLiteral("dhRecbto"));
+        p.nProt = texto(QStringLiteral("nProt"));
+        p.digVal = texto(QStringLiteral("digVal"));
+        p.cStat = inteiro(QStringLiteral("cStat"));
+        p.xMotivo = texto(QStringLiteral("xMotivo"));
+        p.cMsg = inteiro(QStringLiteral("cMsg"));
+        p.xMsg = texto(QStringLiteral("xMsg"));
+    }
+}
+
+} // namespace corvane::nfce

@@ -1,0 +1,99 @@
+// TNFeR: reads the XML of a note (a plain note, a signed note or an nfeProc envelope; layouts
+// 2.00, 3.10 and 4.00) into a note tree.
+//
+// The caller puts the text in Leitor().setArquivo() and calls LerXml. The text is indexed in one
+// pass (every element with its content span), so reading is linear in the size of the note. The tree is always filled
+// from scratch: whatever it held before (an earlier note, a half-built one) is cleared first, so
+// nothing of another note survives. A document that is not a whole note is refused with
+// EFiscalDFeException and leaves the tree empty: a truncated or malformed text (an element left
+// open, closing tags that do not match), a note without its total group, an infNFe without the
+// digits of its Id ("Não encontrei o atributo: Id") or with a version that is not a number
+// ("Não encontrei o atributo: versao"). A note is never read as a note with fewer items.
+#pragma once
+
+#include "nfce/model/leitor.h"
+#include "nfce/model/nfe/nfe.h"
+
+#include <QList>
+#include <QVarLengthArray>
+
+#include <array>
+
+namespace corvane::nfce {
+
+class TNFeR
+{
+public:
+    // The tree is not owned and must outlive the reader.
+    explicit TNFeR(TNFe *AOwner);
+
+    TLeitor &Leitor() { return m_leitor; }
+    TNFe *NFe() const { return m_nfe; }
+
+    // Reads Leitor().Arquivo() into the tree; true, or throws EFiscalDFeException.
+    bool LerXml();
+
+private:
+    void lerDocumento();
+    void lerIde();
+    void lerEmit();
+    void lerDest();
+    void lerLocal(TLocal &local, const QString &tag);
+    void lerItens();
+    void lerItem(TDetCollectionItem &det);
+    void lerProd(TProd &prod);
+    void lerImposto(TDetCollectionItem &det);
+    void lerTotal();
+    void lerTransp();
+    void lerCobr();
+    void lerPag();
+    void lerInfAdic();
+    void lerFinais();
+
+    // The element index of the text (built once per read) and the walk over it: level 0 is the
+    // root element, extrai/entrar set a level (and the current group) like the tag reader's
+    // rExtrai, and the field readers read the first element of a name inside the current group.
+    struct Elemento
+    {
+        QStringView nome;
+        qsizetype abre = 0;          // the "<" of the start tag
+        qsizetype inicioConteudo = 0; // after the start tag's ">"
+        qsizetype fimConteudo = 0;    // the "<" of the end tag
+        int ultimo = 0;               // index of the last descendant (itself when none)
+    };
+    static constexpr int NiveisMaximos = 8;
+
+    void indexar(const QString &xml);
+    int procurar(int pai, const QString &tag) const;
+    int filho(int pai, const QString &tag) const;
+    QVarLengthArray<int, 16> todos(int nivel, const QString &tag) const;
+    bool extrai(int nivel, const QString &tag);
+    bool entrar(int nivel, int elemento);
+    QStringView conteudo(const QString &tag) const;
+
+    QString texto(const QString &tag);
+    QString esp(const QString &tag);
+    QString cnpjcpf();
+    int inteiro(const QString &tag);
+    Decimal4 decimal(const QString &tag);
+    double duplo(const QString &tag);
+    QDateTime data(TTipoCampo tipo, const QString &tag);
+    QTime hora(const QString &tag);
+    // An attribute of an element's start tag (the current group when none is given).
+    QString atributo(const QString &nome, int elemento = -1) const;
+    // Converts the field's text with the converter, or leaves `valor` as it is when the field is
+    // missing or empty.
+    template <typename E>
+    void enumerado(E &valor, const QString &tag, E (*conversor)(bool &, const QString &));
+
+    TNFe *m_nfe;
+    TLeitor m_leitor;
+    double m_versao = 2;
+    QString m_xml;
+    QList<Elemento> m_elementos;
+    std::array<int, NiveisMaximos> m_nivel{};
+    int m_grupo = -1;
+    int m_elementoNFe = 0;
+};
+
+} // namespace corvane::nfce

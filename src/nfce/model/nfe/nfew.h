@@ -1,0 +1,147 @@
+// TNFeW: writes a note tree (TNFe) as the XML of an NF-e / NFC-e, layout 4.00 (also 2.00 to 3.10
+// by the note's infNFe.Versao).
+//
+// A build computes the access key (stored back into infNFe.ID, Ide.cNF and Ide.cDV), writes the
+// NFe element group by group, the NFC-e supplement, the signature element and, for an authorised
+// note, the nfeProc envelope with protNFe. It never refuses data: every problem becomes an alert in
+// Gerador().ListaDeAlertas and the value is written unchanged; GerarXml answers whether the alert
+// list stayed empty.
+//
+// Deterministic: the same tree (with the same cNF) gives the same bytes every time, which keeps a
+// signature valid when the note is written again after signing. Where a literal reading of the
+// layout rules would give XML the official 4.00 schema refuses, the writer writes the form the
+// schema accepts (see the comments at each such place).
+#pragma once
+
+#include "nfce/model/gerador.h"
+#include "nfce/model/nfe/nfe.h"
+#include "nfce/model/nfe/nfetxt.h"
+
+#include <QString>
+
+namespace corvane::nfce {
+
+class TNFeW
+{
+public:
+    // Switches of the note writer (distinct from the tag writer's options of the same name).
+    class TGeradorOpcoes
+    {
+    public:
+        bool AjustarTagNro = true;               // "7" is written "007"
+        bool GerarTagIPIparaNaoTributado = true; // IPI group also for a non-taxed IPI situation
+        bool GerarTXTSimultaneamente = false;    // the TXT form beside the XML
+        bool NormatizarMunicipios = false;       // complete city codes/names from the city tables
+        TTagAssinatura GerarTagAssinatura = taSomenteSeAssinada;
+        QString PathArquivoMunicipios;
+        bool ValidarInscricoes = false;          // check IE and SUFRAMA registrations
+        bool ValidarListaServicos = false;       // check the ISSQN service-list item
+        bool CamposFatObrigatorios = true;       // invoice fields mandatory from 4.00
+        TForcarGeracaoTag ForcarGerarTagRejeicao938 = fgtNunca;
+    };
+
+    // The note is not owned and must outlive the writer.
+    explicit TNFeW(TNFe *AOwner);
+
+    TGerador &Gerador() { return m_gerador; }
+    const TGerador &Gerador() const { return m_gerador; }
+    TNFe *NFe() const { return m_nfe; }
+    TGeradorOpcoes Opcoes;
+
+    int IdCSRT = 0; // identifier of the technical responsible's code; 0 when none
+    QString CSRT;   // the technical responsible's code (only its hash is written)
+
+    // Builds the document into Gerador().ArquivoFormatoXML (and ArquivoFormatoTXT with
+    // GerarTXTSimultaneamente). True when no alert was raised.
+    bool GerarXml();
+    // The digits of infNFe.ID followed by "-nfe.xml".
+    QString ObterNomeArquivo() const;
+
+    // Set by each build.
+    bool Usar_tcDe4() const { return FUsar_tcDe4; }
+    QString Versao() const { return FVersao; }
+    QString ChaveNFe() const { return FChaveNFe; }
+
+private:
+    // Group and field writers that also feed the TXT form.
+    void grupo(const QString &tag, const QString &id = QString());
+    void fecha(const QString &tag);
+    void campo(TTipoCampo tipo, const QString &id, const QString &tag, int min, int max, int ocorr,
+               const QVariant &valor, const QString &descricao = QString(), bool parse = true,
+               const QString &atributo = QString());
+    void campoDec(TTipoCampo tipo, const QString &id, const QString &tag, int min, int max, int ocorr,
+                  const Decimal4 &valor, const QString &descricao = QString());
+    void campoPerc(const QString &id, const QString &tag, int ocorr, const Decimal4 &valor,
+                   const QString &descricao = QString());
+    void campoCNPJCPF(const QString &id1, const QString &id2, const QString &valor, bool obrigatorio = true,
+                      bool preencheZeros = true);
+    void alerta(const QString &id, const QString &tag, const QString &descricao, const QString &msg);
+    void alertaOcorrencias(const QString &id, const QString &tag, const QString &descricao, int maximo);
+
+    bool ver(double versao) const;
+    QString comFuso(const QDateTime &dt) const;
+    QString uf() const;
+
+    void GerarInfNFe();
+    void GerarIde();
+    void GerarNFref(const TNFrefCollectionItem &ref);
+    void GerarEmit();
+    void GerarEnderEmit();
+    void GerarAvulsa();
+    void GerarDest();
+    void GerarEnderDest(QString *ufEscrita);
+    void GerarLocal(const TLocal &local, bool retirada);
+    void GerarAutXML();
+    void GerarDet();
+    void GerarProd(const TDetCollectionItem &det);
+    void GerarDI(const TProd &prod);
+    void GerarDetExport(const TProd &prod);
+    void GerarRastro(const TProd &prod);
+    void GerarVeicProd(const TveicProd &veic);
+    void GerarMed(const TProd &prod);
+    void GerarArma(const TProd &prod);
+    void GerarComb(const TComb &comb);
+    void GerarCIDE(const TCIDE &cide);
+    void GerarEncerrante(const Tencerrante &enc);
+    void GerarImposto(TDetCollectionItem &det);
+    void GerarICMS(const TICMS &icms);
+    void GerarIPI(TIPI &ipi);
+    void GerarII(const TDetCollectionItem &det);
+    void GerarPIS(const TPIS &pis);
+    void GerarPISST(const TPISST &pisst);
+    void GerarCOFINS(const TCOFINS &cofins);
+    void GerarCOFINSST(const TCOFINSST &cofinsst);
+    void GerarISSQN(const TISSQN &issqn);
+    void GerarICMSUFDest(const TICMSUFDest &uf);
+    void GerarImpostoDevol(const TDetCollectionItem &det);
+    void GerarTotal();
+    void GerarTransp();
+    void GerarCobr();
+    void GerarPag();
+    void GerarInfAdic();
+    void GerarExporta();
+    void GerarCompra();
+    void GerarCana();
+    void GerarInfRespTec();
+    void GerarInfNFeSupl();
+    void GerarSignature();
+    QString ProtNFeTexto() const;
+
+    struct Endereco
+    {
+        int cMun = 0;
+        QString xMun;
+        QString UF;
+    };
+    Endereco AjustarEndereco(int cPais, int cMun, const QString &xMun, const QString &UF) const;
+
+    TNFe *m_nfe;
+    TGerador m_gerador;
+    TNFeTXT m_txt;
+    bool FUsar_tcDe4 = false;
+    QString FVersao;
+    QString FChaveNFe;
+    double m_versao = 2;
+};
+
+} // namespace corvane::nfce
