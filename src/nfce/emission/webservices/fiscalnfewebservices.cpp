@@ -1,0 +1,1124 @@
+#include "nfce/emission/webservices/fiscalnfewebservices.h"
+
+#include "nfce/emission/component/fiscalnfeexception.h"
+#include "nfce/emission/webservices/msgconsstatserv.h"
+#include "nfce/model/chave.h"
+#include "nfce/model/datetime.h"
+#include "nfce/model/validation.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <array>
+
+namespace corvane::nfce {
+
+namespace {
+
+QString versaoTexto(double versao)
+{
+    return QString::number(versao, 'f', 2);
+}
+
+QString dataHoraLog(const QDateTime &dh)
+{
+    return dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
+}
+
+QString formatar(QString formato, const QStringList &valores)
+{
+    for (const QString &v : valores) {
+        const qsizetype at = formato.indexOf(QStringLiteral("%s"));
+        if (at < 0)
+            break;
+        formato.replace(at, 2, v);
+    }
+    return formato;
+}
+
+QString mensagemDigest(const QString &numID)
+{
+    return QStringLiteral("DigestValue do documento ") + numID + QStringLiteral(" não confere.");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+TNFeWebService::TNFeWebService(TDFeWebServiceOwner *AOwner)
+    : TDFeWebService(AOwner), FPConfiguracoesNFe(&AOwner->Configuracoes())
+{
+    FPLayout = LayNfeStatusServico;
+    TNFeWebService::Clear();
+}
+
+void TNFeWebService::Clear()
+{
+    TDFeWebService::Clear();
+    FPStatus = stIdle;
+    FPDFeOwner->SSL().SetUseCertificateHTTP(true);
+}
+
+void TNFeWebService::PrepararServico()
+{
+    TDFeWebService::PrepararServico();
+    FOldSSLType = FPDFeOwner->SSL().SSLType();
+    FOldHeaderElement = FPHeaderElement;
+    if (Config().Geral().VersaoDF() == ve400)
+        FPHeaderElement.clear();
+    FPDFeOwner->SetStatus(FPStatus);
+}
+
+void TNFeWebService::DefinirURL()
+{
+    FPVersaoServico.clear();
+    FPURL.clear();
+    FPServico.clear();
+    FPSoapAction.clear();
+    double versao = VersaoDFToDbl(Config().Geral().VersaoDF());
+    FPDFeOwner->LerServicoDeParams(FPLayout, versao, FPURL, FPServico, FPSoapAction);
+    FPVersaoServico = versaoTexto(versao);
+}
+
+void TNFeWebService::EncerrarServico()
+{
+    FPDFeOwner->SSL().SetSSLType(FOldSSLType);
+    FPHeaderElement = FOldHeaderElement;
+    FPDFeOwner->SetStatus(stIdle);
+}
+
+QString TNFeWebService::GerarVersaoDadosSoap()
+{
+    if (FPVersaoServico.isEmpty())
+        FPVersaoServico = FPDFeOwner->LerVersaoDeParams(FPLayout);
+    return QStringLiteral("<versaoDados>") + FPVersaoServico + QStringLiteral("</versaoDados>");
+}
+
+TNotaFiscalWebService *TNFeWebService::NotaPorChave(const QString &chave)
+{
+    const QString digitos = SoDigitos(chave);
+    if (digitos.isEmpty())
+        return nullptr;
+    for (int i = 0; i < FPDFeOwner->QuantidadeNotas(); ++i) {
+        TNotaFiscalWebService &nota = FPDFeOwner->Nota(i);
+        if (nota.NumID() == digitos)
+            return &nota;
+    }
+    return nullptr;
+}
+
+void TNFeWebService::AplicarProtocolo(TNotaFiscalWebService &nota, const TProcNFe &prot, const QString &XMLprot,
+                                      bool montarProc)
+{
+    const QString digestNota = nota.NFe().signature.DigestValue;
+    const bool divergente = Config().Geral().ValidarDigest() && !prot.digVal.isEmpty()
+                            && !digestNota.isEmpty() && prot.digVal.toUpper() != digestNota.toUpper();
+
+    TProcNFe &proc = nota.NFe().procNFe;
+    proc.tpAmb = prot.tpAmb;
+    proc.verAplic = prot.verAplic;
+    proc.chNFe = prot.chNFe;
+    proc.dhRecbto = prot.dhRecbto;
+    proc.nProt = prot.nProt;
+    proc.digVal = prot.digVal;
+    proc.cStat = prot.cStat;
+    proc.xMotivo = prot.xMotivo;
+    proc.cMsg = prot.cMsg;
+    proc.xMsg = prot.xMsg;
+
+    if (montarProc) {
+        TProcNFe nfeProc;
+        QString assinado = nota.XMLAssinado();
+        const qsizetype decl = assinado.indexOf(QStringLiteral("?>"));
+        if (assinado.startsWith(QStringLiteral("<?xml")) && decl >= 0)
+            assinado = assinado.mid(decl + 2);
+        nfeProc.XML_NFe = assinado;
+        nfeProc.XML_prot = XMLprot;
+        nfeProc.Versao = FPVersaoServico;
+        ConfigurarGerador(nfeProc.Gerador().Opcoes);
+        if (nfeProc.GerarXML())
+            nota.SetXMLOriginal(nfeProc.Gerador().ArquivoFormatoXML);
+        SalvarNotaAutorizada(nota);
+    }
+
+    // The authority has authorised this number with its own digest: dropping the protocol would
+    // make the note be sent again and refused as a duplicate. Keep it and tell.
+    if (divergente) {
+        const QString msg = mensagemDigest(nota.NumID());
+        FazerLog(QStringLiteral("ERRO: ") + msg, false);
+        FPMsg += (FPMsg.isEmpty() ? QString() : QStringLiteral("\r\n")) + msg;
+    }
+}
+
+void TNFeWebService::SalvarNotaAutorizada(TNotaFiscalWebService &nota)
+{
+    auto &arquivos = Config().Arquivos();
+    if (!arquivos.Salvar() || (arquivos.SalvarApenasNFeProcessadas() && !nota.Processada()))
+        return;
+    QString gravado;
+    if (!nota.NomeArq().isEmpty() && QFile::exists(nota.NomeArq())) {
+        FPDFeOwner->Gravar(nota.NomeArq(), nota.XMLOriginal(), QString(), true);
+        gravado = nota.NomeArq();
+    }
+    if (nota.CalcularNomeArquivoCompleto() != gravado)
+        nota.GravarXML();
+}
+
+// ---------------------------------------------------------------------------------------------
+TNFeStatusServico::TNFeStatusServico(TDFeWebServiceOwner *AOwner) : TNFeWebService(AOwner)
+{
+    TNFeStatusServico::Clear();
+}
+
+void TNFeStatusServico::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeStatusServico;
+    FPLayout = LayNfeStatusServico;
+    FPArqEnv = QStringLiteral("ped-sta");
+    FPArqResp = QStringLiteral("sta");
+    Fversao.clear();
+    FverAplic.clear();
+    FxMotivo.clear();
+    FxObs.clear();
+    FcStat = 0;
+    FdhRecbto = QDateTime();
+    FTMed = 0;
+    FdhRetorno = QDateTime();
+    FtpAmb = Config().WebServices().Ambiente();
+    FcUF = Config().WebServices().UFCodigo();
+}
+
+void TNFeStatusServico::DefinirServicoEAction()
+{
+    const auto &geral = Config().Geral();
+    if (geral.VersaoDF() == ve400) {
+        if (FPServico.isEmpty())
+            FPServico = GerarNameSpaceWSDL() + QStringLiteral("NFeStatusServico4");
+        if (FPSoapAction.isEmpty())
+            FPSoapAction = FPServico + QStringLiteral("/nfeStatusServicoNF");
+    } else if (Config().WebServices().UFCodigo() == 29 && geral.ModeloDF() == moNFe && geral.VersaoDF() == ve310
+               && geral.FormaEmissao() == teNormal) {
+        FPServico = FPDFeOwner->GetNameSpaceURI() + QStringLiteral("/wsdl/NfeStatusServico");
+        FPSoapAction = FPServico + QStringLiteral("/NfeStatusServicoNF");
+    } else {
+        FPServico = FPDFeOwner->GetNameSpaceURI() + QStringLiteral("/wsdl/NfeStatusServico2");
+        FPSoapAction = FPServico;
+    }
+}
+
+void TNFeStatusServico::DefinirDadosMsg()
+{
+    TConsStatServ cons(FPVersaoServico, NameSpaceNFeAtributo(), QString(), true);
+    cons.tpAmb = Config().WebServices().Ambiente();
+    cons.cUF = Config().WebServices().UFCodigo();
+    ConfigurarGerador(cons.Gerador().Opcoes);
+    cons.GerarXML();
+    FPDadosMsg = cons.Gerador().ArquivoFormatoXML;
+}
+
+QString TNFeStatusServico::HostSVRS()
+{
+    try {
+        double versao = VersaoDFToDbl(Config().Geral().VersaoDF());
+        QString url, servico, action;
+        FPDFeOwner->LerServicoDeParams(ModeloDFToPrefixo(Config().Geral().ModeloDF()), QStringLiteral("SVRS"),
+                                       Config().WebServices().Ambiente(), LayOutToServico(LayNfeStatusServico),
+                                       versao, url, servico, action);
+        return QUrl(url).host();
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
+bool TNFeStatusServico::TratarResposta()
+{
+    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("nfeStatusServicoNF2Result"),
+                                                    QStringLiteral("NfeStatusServicoNFResult"),
+                                                    QStringLiteral("nfeResultMsg")});
+    ConferirResposta();
+    TRetConsStatServ ret;
+    ret.Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
+    ret.LerXml();
+
+    Fversao = ret.versao;
+    FtpAmb = ret.tpAmb;
+    FverAplic = ret.verAplic;
+    FcStat = ret.cStat;
+    FxMotivo = ret.xMotivo;
+    FcUF = ret.cUF;
+
+    FdhRecbto = ret.dhRecbto;
+    const QString svrs = HostSVRS();
+    if (ret.dhRecbto.isValid() && !svrs.isEmpty() && QUrl(FPURL).host().compare(svrs, Qt::CaseInsensitive) == 0) {
+        const qint64 minutos = qAbs(ret.dhRecbto.secsTo(QDateTime::currentDateTime())) / 60;
+        if (minutos > 50 && !EmHorarioDeVerao(CUFtoUF(ret.cUF), ret.dhRecbto))
+            FdhRecbto = ret.dhRecbto.addSecs(-3600);
+    }
+
+    FTMed = ret.tMed;
+    FdhRetorno = ret.dhRetorno;
+    FxObs = ret.xObs;
+    FPMsg = FxMotivo + QStringLiteral("\r\n") + FxObs;
+
+    if (Config().WebServices().AjustaAguardaConsultaRet())
+        Config().WebServices().SetAguardarConsultaRet(uint(qMax(0, FTMed)) * 1000);
+    return FcStat == 107;
+}
+
+QString TNFeStatusServico::MontarMsgLog()
+{
+    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s\r\nVersão Aplicativo: %s \r\nStatus Código: "
+                                   "%s\r\nStatus Descrição: %s\r\nUF: %s\r\nRecebimento: %s\r\nTempo Médio: "
+                                   "%s\r\nRetorno: %s\r\nObservação: %s\r\n"),
+                    {Fversao, TpAmbToStr(FtpAmb), FverAplic, QString::number(FcStat), FxMotivo, CodigoParaUF(FcUF),
+                     dataHoraLog(FdhRecbto), QString::number(FTMed), dataHoraLog(FdhRetorno), FxObs});
+}
+
+QString TNFeStatusServico::MontarMsgErro(const std::exception *)
+{
+    return QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.");
+}
+
+// ---------------------------------------------------------------------------------------------
+TNFeRecepcao::TNFeRecepcao(TDFeWebServiceOwner *AOwner) : TNFeWebService(AOwner)
+{
+    TNFeRecepcao::Clear();
+}
+
+void TNFeRecepcao::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeRecepcao;
+    FPLayout = LayNfeRecepcao;
+    FPArqEnv = QStringLiteral("env-lot");
+    FPArqResp = QStringLiteral("rec");
+    Fversao.clear();
+    FverAplic.clear();
+    FxMotivo.clear();
+    FRecibo.clear();
+    FTMed = 0;
+    FcStat = 0;
+    FdhRecbto = QDateTime();
+    FTpAmb = Config().WebServices().Ambiente();
+    FcUF = Config().WebServices().UFCodigo();
+    FNFeRetornoSincrono = std::make_unique<TRetConsSitNFe>();
+    FNFeRetorno = std::make_unique<TretEnvNFe>();
+}
+
+void TNFeRecepcao::PrepararServico()
+{
+    if (FPDFeOwner->QuantidadeNotas() > 0) {
+        bool ok = false;
+        FVersaoDF = DblToVersaoDF(ok, FPDFeOwner->Nota(0).NFe().infNFe.Versao());
+    } else {
+        FVersaoDF = Config().Geral().VersaoDF();
+    }
+    TNFeWebService::PrepararServico();
+    FPHeaderElement = FVersaoDF < ve400 ? FOldHeaderElement : QString();
+}
+
+void TNFeRecepcao::DefinirURL()
+{
+    TModeloDF modelo = Config().Geral().ModeloDF();
+    if (FPDFeOwner->QuantidadeNotas() == 0) {
+        FcUF = Config().WebServices().UFCodigo();
+    } else {
+        TNFe &nfe = FPDFeOwner->Nota(0).NFe();
+        bool ok = false;
+        modelo = StrToModeloDF(ok, QString::number(nfe.Ide.modelo));
+        FcUF = nfe.Ide.cUF;
+        if (nfe.Ide.tpAmb != Config().WebServices().Ambiente())
+            throw EFiscalNFeException(QStringLiteral(
+                "Ambiente do XML (tpAmb) é diferente do configurado no Componente "
+                "(Configuracoes.WebServices.Ambiente)"));
+    }
+    double versao = VersaoDFToDbl(FVersaoDF);
+    FTpAmb = Config().WebServices().Ambiente();
+    FPVersaoServico.clear();
+    FPURL.clear();
+    FPServico.clear();
+    FPSoapAction.clear();
+    FPLayout = FPDFeOwner->EhAutorizacao(FVersaoDF, modelo, FcUF) ? LayNfeAutorizacao : LayNfeRecepcao;
+    QString autorizador = CUFtoUF(FcUF);
+    if (Config().Geral().FormaEmissao() == teSVCAN)
+        autorizador = QStringLiteral("SVC-AN");
+    else if (Config().Geral().FormaEmissao() == teSVCRS)
+        autorizador = QStringLiteral("SVC-RS");
+    FPDFeOwner->LerServicoDeParams(ModeloDFToPrefixo(modelo), autorizador, FTpAmb, LayOutToServico(FPLayout), versao,
+                                   FPURL, FPServico, FPSoapAction);
+    FPVersaoServico = versaoTexto(versao);
+}
+
+void TNFeRecepcao::DefinirServicoEAction()
+{
+    const QString ns = FPDFeOwner->GetNameSpaceURI();
+    if (FPLayout != LayNfeAutorizacao) {
+        FPServico = ns + QStringLiteral("/wsdl/NfeRecepcao2");
+        FPSoapAction = FPServico;
+    } else if (FVersaoDF < ve400) {
+        FPServico = ns + QStringLiteral("/wsdl/NfeAutorizacao");
+        FPSoapAction = FPServico;
+    } else {
+        if (FPServico.isEmpty())
+            FPServico = GerarNameSpaceWSDL() + QStringLiteral("NFeAutorizacao4");
+        if (FPSoapAction.isEmpty())
+            FPSoapAction = FPServico + QStringLiteral("/nfeAutorizacaoLote");
+    }
+    if (FZipado) {
+        FPSoapAction += FVersaoDF >= ve400 ? QStringLiteral("ZIP") : QStringLiteral("LoteZip");
+        FPBodyElement = QStringLiteral("nfeDadosMsgZip");
+    } else {
+        FPBodyElement = QStringLiteral("nfeDadosMsg");
+    }
+}
+
+void TNFeRecepcao::DefinirDadosMsg()
+{
+    QString indSinc;
+    if (FPLayout == LayNfeAutorizacao || Config().Geral().ModeloDF() == moNFCe || FVersaoDF >= ve310)
+        indSinc = QStringLiteral("<indSinc>") + (FSincrono ? QStringLiteral("1") : QStringLiteral("0"))
+                  + QStringLiteral("</indSinc>");
+
+    QString notas;
+    for (int i = 0; i < FPDFeOwner->QuantidadeNotas(); ++i) {
+        const QString xml = FPDFeOwner->Nota(i).XMLAssinado();
+        const qsizetype ini = xml.indexOf(QStringLiteral("<NFe"));
+        if (ini < 0)
+            continue;
+        const qsizetype fim = xml.indexOf(QStringLiteral("</NFe>"), ini);
+        if (fim < 0)
+            continue;
+        notas += QStringLiteral("<NFe") + xml.mid(ini + 4, fim - ini - 4) + QStringLiteral("</NFe>");
+    }
+
+    FPDadosMsg = QStringLiteral("<enviNFe ") + NameSpaceNFeAtributo() + QStringLiteral(" versao=\"") + FPVersaoServico
+                 + QStringLiteral("\"><idLote>") + FLote + QStringLiteral("</idLote>") + indSinc + notas
+                 + QStringLiteral("</enviNFe>");
+
+    if (FZipado)
+        FPDadosMsg = QString::fromLatin1(CompactarGZip(FPDadosMsg.toLatin1()).toBase64());
+
+    if (FPDadosMsg.size() > kTamanhoMaximoDados)
+        GerarException(QStringLiteral("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: ")
+                       + QString::number(FPDadosMsg.size() / 1024) + QStringLiteral(" Kbytes"));
+    FRecibo.clear();
+}
+
+bool TNFeRecepcao::TratarResposta()
+{
+    FPRetWS = ExtrairConteudoElemento(
+        FPRetornoWS, {QStringLiteral("nfeAutorizacaoLoteResult"), QStringLiteral("nfeAutorizacaoResult"),
+                      QStringLiteral("nfeAutorizacaoLoteZipResult"), QStringLiteral("nfeResultMsg"),
+                      QStringLiteral("nfeResultMsgZip"), QStringLiteral("nfeRecepcaoLote2Result")});
+    ConferirResposta();
+
+    if (!FSincrono || (Config().Geral().ModeloDF() != moNFCe && FVersaoDF < ve310)) {
+        FNFeRetorno->Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
+        FNFeRetorno->LerXml();
+        Fversao = FNFeRetorno->versao;
+        FTpAmb = FNFeRetorno->tpAmb;
+        FverAplic = FNFeRetorno->verAplic;
+        FcStat = FNFeRetorno->cStat;
+        FxMotivo = FNFeRetorno->xMotivo;
+        FdhRecbto = FNFeRetorno->infRec().dhRecbto;
+        FTMed = FNFeRetorno->infRec().tMed;
+        FcUF = FNFeRetorno->cUF;
+        FPMsg = FxMotivo;
+        FRecibo = FNFeRetorno->infRec().nRec;
+        return FcStat == 103;
+    }
+
+    QString texto = DecodificarTextoXML(FPRetWS);
+    if (texto.contains(QStringLiteral("retEnviNFe")))
+        texto.replace(QStringLiteral("retEnviNFe"), QStringLiteral("retConsSitNFe"), Qt::CaseInsensitive);
+    else if (texto.contains(QStringLiteral("retConsReciNFe")))
+        texto.replace(QStringLiteral("retConsReciNFe"), QStringLiteral("retConsSitNFe"), Qt::CaseInsensitive);
+    TRetConsSitNFe &ret = *FNFeRetornoSincrono;
+    ret.Leitor().setArquivo(texto);
+    ret.LerXml();
+
+    Fversao = ret.versao;
+    FTpAmb = ret.tpAmb;
+    FverAplic = ret.verAplic;
+    FcUF = ret.cUF;
+    FRecibo = ret.nRec;
+    FdhRecbto = ret.protNFe().dhRecbto;
+    FcStat = ret.protNFe().cStat > 0 ? ret.protNFe().cStat : ret.cStat;
+    FxMotivo = !ret.protNFe().xMotivo.isEmpty() ? ret.protNFe().xMotivo : ret.xMotivo;
+    FPMsg = FxMotivo;
+
+    if (ret.cStat != 104 || !TNotaFiscalWebService::CstatProcessado(ret.protNFe().cStat))
+        return false;
+
+    if (TNotaFiscalWebService *nota = NotaPorChave(ret.protNFe().chNFe)) {
+        TProcNFe prot;
+        prot.Assign(ret.protNFe());
+        prot.tpAmb = ret.tpAmb;
+        prot.verAplic = ret.verAplic;
+        AplicarProtocolo(*nota, prot, ret.XMLprotNFe, true);
+    }
+    return true;
+}
+
+QString TNFeRecepcao::MontarMsgLog()
+{
+    if (FSincrono)
+        return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus "
+                                       "Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\ndhRecbto: %s \r\nchNFe: "
+                                       "%s \r\n"),
+                        {Fversao, TpAmbToStr(FTpAmb), FverAplic, QString::number(FNFeRetornoSincrono->protNFe().cStat),
+                         FNFeRetornoSincrono->protNFe().xMotivo, CodigoParaUF(FcUF), dataHoraLog(FdhRecbto),
+                         FNFeRetornoSincrono->chNfe});
+    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: "
+                                   "%s \r\nStatus Descrição: %s \r\nUF: %s \r\nRecibo: %s \r\nRecebimento: %s "
+                                   "\r\nTempo Médio: %s \r\n"),
+                    {Fversao, TpAmbToStr(FTpAmb), FverAplic, QString::number(FcStat), FxMotivo, CodigoParaUF(FcUF),
+                     FNFeRetorno->infRec().nRec, dataHoraLog(FdhRecbto), QString::number(FTMed)});
+}
+
+QString TNFeRecepcao::PrefixoArquivo()
+{
+    if (!FSincrono)
+        return Lote();
+    if (!Recibo().isEmpty()) {
+        FPArqResp = QStringLiteral("pro-rec");
+        return Recibo();
+    }
+    FPArqResp = QStringLiteral("pro-lot");
+    return Lote();
+}
+
+// ---------------------------------------------------------------------------------------------
+TNFeConsultaReciboBase::TNFeConsultaReciboBase(TDFeWebServiceOwner *AOwner) : TNFeWebService(AOwner)
+{
+    FNFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
+}
+
+void TNFeConsultaReciboBase::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeRetRecepcao;
+    FPLayout = LayNfeRetRecepcao;
+    FPArqEnv = QStringLiteral("ped-rec");
+    FPArqResp = QStringLiteral("pro-rec");
+    FverAplic.clear();
+    FxMotivo.clear();
+    Fversao.clear();
+    FxMsg.clear();
+    FcStat = 0;
+    FcMsg = 0;
+    FTpAmb = Config().WebServices().Ambiente();
+    FcUF = Config().WebServices().UFCodigo();
+}
+
+bool TNFeConsultaReciboBase::Executar()
+{
+    if (Recibo().isEmpty())
+        throw EFiscalDFeException(QStringLiteral("Número do recibo não informado para a consulta do lote."));
+    return TNFeWebService::Executar();
+}
+
+void TNFeConsultaReciboBase::PrepararServico()
+{
+    if (FPDFeOwner->QuantidadeNotas() > 0) {
+        bool ok = false;
+        FVersaoDF = DblToVersaoDF(ok, FPDFeOwner->Nota(0).NFe().infNFe.Versao());
+    } else {
+        FVersaoDF = Config().Geral().VersaoDF();
+    }
+    TNFeWebService::PrepararServico();
+    FPHeaderElement = FVersaoDF < ve400 ? FOldHeaderElement : QString();
+}
+
+void TNFeConsultaReciboBase::DefinirURL()
+{
+    TModeloDF modelo = Config().Geral().ModeloDF();
+    int cUF = Config().WebServices().UFCodigo();
+    if (FPDFeOwner->QuantidadeNotas() > 0) {
+        TNFe &nfe = FPDFeOwner->Nota(0).NFe();
+        bool ok = false;
+        modelo = StrToModeloDF(ok, QString::number(nfe.Ide.modelo));
+        cUF = nfe.Ide.cUF;
+    }
+    double versao = VersaoDFToDbl(FVersaoDF);
+    FTpAmb = Config().WebServices().Ambiente();
+    FPVersaoServico.clear();
+    FPURL.clear();
+    FPServico.clear();
+    FPSoapAction.clear();
+    FPLayout = FPDFeOwner->EhAutorizacao(FVersaoDF, modelo, cUF) ? LayNfeRetAutorizacao : LayNfeRetRecepcao;
+    QString autorizador = CUFtoUF(cUF);
+    if (Config().Geral().FormaEmissao() == teSVCAN)
+        autorizador = QStringLiteral("SVC-AN");
+    else if (Config().Geral().FormaEmissao() == teSVCRS)
+        autorizador = QStringLiteral("SVC-RS");
+    FPDFeOwner->LerServicoDeParams(ModeloDFToPrefixo(modelo), autorizador, FTpAmb, LayOutToServico(FPLayout), versao,
+                                   FPURL, FPServico, FPSoapAction);
+    FPVersaoServico = versaoTexto(versao);
+}
+
+void TNFeConsultaReciboBase::DefinirServicoEAction()
+{
+    const QString ns = FPDFeOwner->GetNameSpaceURI();
+    if (FPLayout != LayNfeRetAutorizacao) {
+        FPServico = ns + QStringLiteral("/wsdl/NfeRetRecepcao2");
+        FPSoapAction = FPServico;
+    } else if (FVersaoDF < ve400) {
+        FPServico = ns + QStringLiteral("/wsdl/NfeRetAutorizacao");
+        FPSoapAction = FPServico;
+    } else {
+        if (FPServico.isEmpty())
+            FPServico = GerarNameSpaceWSDL() + QStringLiteral("NFeRetAutorizacao4");
+        if (FPSoapAction.isEmpty())
+            FPSoapAction = FPServico + QStringLiteral("/nfeRetAutorizacaoLote");
+    }
+}
+
+void TNFeConsultaReciboBase::DefinirDadosMsg()
+{
+    TConsReciDFe cons(FPVersaoServico, NameSpaceNFeAtributo(), QStringLiteral("NFe"));
+    cons.tpAmb = FTpAmb;
+    cons.nRec = Recibo();
+    ConfigurarGerador(cons.Gerador().Opcoes);
+    cons.GerarXML();
+    FPDadosMsg = cons.Gerador().ArquivoFormatoXML;
+}
+
+void TNFeConsultaReciboBase::LerResposta()
+{
+    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("nfeRetAutorizacaoResult"),
+                                                    QStringLiteral("nfeRetAutorizacaoLoteResult"),
+                                                    QStringLiteral("nfeResultMsg"),
+                                                    QStringLiteral("nfeRetRecepcao2Result")});
+    ConferirResposta();
+    FNFeRetorno->Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
+    FNFeRetorno->LerXML();
+    Fversao = FNFeRetorno->versao;
+    FTpAmb = FNFeRetorno->tpAmb;
+    FverAplic = FNFeRetorno->verAplic;
+    FcStat = FNFeRetorno->cStat;
+    FcUF = FNFeRetorno->cUF;
+    FxMotivo = FNFeRetorno->xMotivo;
+    FcMsg = FNFeRetorno->cMsg;
+    FxMsg = FNFeRetorno->xMsg;
+    FPMsg = FxMotivo;
+}
+
+TNFeRetRecepcao::TNFeRetRecepcao(TDFeWebServiceOwner *AOwner) : TNFeConsultaReciboBase(AOwner)
+{
+    TNFeRetRecepcao::Clear();
+}
+
+void TNFeRetRecepcao::Clear()
+{
+    TNFeConsultaReciboBase::Clear();
+    // Protocols written by an earlier attempt are reset before the next one.
+    if (FNFeRetorno) {
+        for (int i = 0; i < FNFeRetorno->ProtDFe().Count(); ++i) {
+            const QString chave = SoDigitos(FNFeRetorno->ProtDFe().Items(i).chDFe);
+            for (int n = 0; n < FPDFeOwner->QuantidadeNotas(); ++n) {
+                TNotaFiscalWebService &nota = FPDFeOwner->Nota(n);
+                if (nota.NumID() != chave)
+                    continue;
+                TProcNFe &p = nota.NFe().procNFe;
+                p.verAplic.clear();
+                p.chNFe.clear();
+                p.nProt.clear();
+                p.digVal.clear();
+                p.xMotivo.clear();
+                p.xMsg.clear();
+                p.dhRecbto = QDateTime();
+                p.cStat = 0;
+                p.cMsg = 0;
+            }
+        }
+    }
+    FNFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
+}
+
+bool TNFeRetRecepcao::Executar()
+{
+    if (Recibo().isEmpty())
+        throw EFiscalDFeException(QStringLiteral("Número do recibo não informado para a consulta do lote."));
+    FPDFeOwner->SetStatus(stNFeRetRecepcao);
+    bool result = false;
+    try {
+        const uint espera = Config().WebServices().AguardarConsultaRet();
+        Aguardar(int(qMin<uint>(espera, uint(qMax(0, s_esperaMaxima)))));
+        const int intervalo = int(qMax<uint>(Config().WebServices().IntervaloTentativas(), 1000));
+        int repeticoes = 0;
+        bool processando = TNFeWebService::Executar();
+        while (processando && repeticoes < Config().WebServices().Tentativas()) {
+            Aguardar(intervalo);
+            ++repeticoes;
+            processando = TNFeWebService::Executar();
+        }
+        result = FcStat == 104 ? AplicarProtocolos() : false;
+    } catch (...) {
+        FPDFeOwner->SetStatus(stIdle);
+        throw;
+    }
+    FPDFeOwner->SetStatus(stIdle);
+    return result;
+}
+
+bool TNFeRetRecepcao::TratarResposta()
+{
+    LerResposta();
+    return FcStat == 105;
+}
+
+void TNFeRetRecepcao::EncerrarServico()
+{
+    FPDFeOwner->SSL().SetSSLType(FOldSSLType);
+    FPHeaderElement = FOldHeaderElement;
+}
+
+bool TNFeRetRecepcao::AplicarProtocolos()
+{
+    TProtDFeCollection &prots = FNFeRetorno->ProtDFe();
+    if (prots.Count() > 0) {
+        FPMsg = prots.Items(0).xMotivo;
+        FxMotivo = prots.Items(0).xMotivo;
+    }
+    for (int i = 0; i < prots.Count(); ++i) {
+        const TProtDFeCollectionItem &item = prots.Items(i);
+        TNotaFiscalWebService *nota = NotaPorChave(item.chDFe);
+        if (!nota)
+            continue;
+        TProcNFe prot;
+        prot.tpAmb = item.tpAmb;
+        prot.verAplic = item.verAplic;
+        prot.chNFe = item.chDFe;
+        prot.dhRecbto = item.dhRecbto;
+        prot.nProt = item.nProt;
+        prot.digVal = item.digVal;
+        prot.cStat = item.cStat;
+        prot.xMotivo = item.xMotivo;
+        prot.cMsg = item.cMsg;
+        prot.xMsg = item.xMsg;
+        AplicarProtocolo(*nota, prot, item.XMLprotDFe, TNotaFiscalWebService::CstatProcessado(item.cStat));
+    }
+
+    bool algumaConfirmada = false;
+    QString naoConfirmadas;
+    for (int n = 0; n < FPDFeOwner->QuantidadeNotas(); ++n) {
+        TNotaFiscalWebService &nota = FPDFeOwner->Nota(n);
+        if (nota.Confirmada()) {
+            algumaConfirmada = true;
+            continue;
+        }
+        naoConfirmadas += QString::number(nota.NFe().Ide.nNF) + QStringLiteral("->") + QString::number(nota.cStat())
+                          + u'-' + nota.Msg() + QStringLiteral("\r\n");
+    }
+    if (!naoConfirmadas.isEmpty())
+        FPMsg = QStringLiteral("Nota(s) não confirmadas:\r\n") + naoConfirmadas;
+    if (prots.Count() > 0) {
+        FChaveNFe = prots.Items(0).chDFe;
+        FProtocolo = prots.Items(0).nProt;
+        FcStat = prots.Items(0).cStat;
+    }
+    return algumaConfirmada;
+}
+
+QString TNFeRetRecepcao::MontarMsgLog()
+{
+    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nRecibo: %s "
+                                   "\r\nStatus Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\ncMsg: %s \r\nxMsg: "
+                                   "%s \r\n"),
+                    {Fversao, TpAmbToStr(FTpAmb), FverAplic, FNFeRetorno->nRec, QString::number(FcStat), FxMotivo,
+                     CodigoParaUF(FcUF), QString::number(FcMsg), FxMsg});
+}
+
+QString TNFeRetRecepcao::PrefixoArquivo()
+{
+    return Recibo();
+}
+
+TNFeRecibo::TNFeRecibo(TDFeWebServiceOwner *AOwner) : TNFeConsultaReciboBase(AOwner)
+{
+    TNFeRecibo::Clear();
+}
+
+void TNFeRecibo::Clear()
+{
+    TNFeConsultaReciboBase::Clear();
+    FPStatus = stNFeRecibo;
+    FNFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
+}
+
+bool TNFeRecibo::TratarResposta()
+{
+    LerResposta();
+    return FcStat == 104;
+}
+
+QString TNFeRecibo::MontarMsgLog()
+{
+    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nRecibo: %s "
+                                   "\r\nStatus Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\n"),
+                    {Fversao, TpAmbToStr(FTpAmb), FverAplic, FNFeRetorno->nRec, QString::number(FcStat), FxMotivo,
+                     CodigoParaUF(FcUF)});
+}
+
+// ---------------------------------------------------------------------------------------------
+TNFeConsulta::TNFeConsulta(TDFeWebServiceOwner *AOwner) : TNFeWebService(AOwner)
+{
+    TNFeConsulta::Clear();
+}
+
+void TNFeConsulta::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeConsulta;
+    FPLayout = LayNfeConsulta;
+    FPArqEnv = QStringLiteral("ped-sit");
+    FPArqResp = QStringLiteral("sit");
+    FverAplic.clear();
+    FXMotivo.clear();
+    FProtocolo.clear();
+    Fversao.clear();
+    FRetNFeDFe.clear();
+    FcStat = 0;
+    FDhRecbto = QDateTime();
+    FTpAmb = Config().WebServices().Ambiente();
+    FcUF = Config().WebServices().UFCodigo();
+    FprotNFe = TProcNFe();
+    FretCancNFe = TRetCancNFe();
+    FprocEventoNFe = std::make_unique<TRetEventoNFeCollection>();
+}
+
+void TNFeConsulta::SetNFeChave(const QString &AValue)
+{
+    if (AValue == FNFeChave)
+        return;
+    const QString digitos = SoDigitos(AValue);
+    if (!ValidarChaveAcesso(digitos))
+        throw EFiscalNFeException(QStringLiteral("Chave \"") + AValue + QStringLiteral("\" inválida."));
+    FNFeChave = digitos;
+}
+
+void TNFeConsulta::DefinirURL()
+{
+    FPVersaoServico.clear();
+    FPURL.clear();
+    FPServico.clear();
+    FPSoapAction.clear();
+    bool ok = false;
+    const TModeloDF modelo = StrToModeloDF(ok, ExtrairModeloChaveAcesso(FNFeChave));
+    FcUF = ExtrairUFChaveAcesso(FNFeChave);
+    double versao = VersaoDFToDbl(Config().Geral().VersaoDF());
+    FTpAmb = FPDFeOwner->QuantidadeNotas() > 0 ? FPDFeOwner->Nota(0).NFe().Ide.tpAmb
+                                               : Config().WebServices().Ambiente();
+    QString autorizador = CUFtoUF(FcUF);
+    if (Config().Geral().FormaEmissao() == teSVCAN)
+        autorizador = QStringLiteral("SVC-AN");
+    else if (Config().Geral().FormaEmissao() == teSVCRS)
+        autorizador = QStringLiteral("SVC-RS");
+    FPDFeOwner->LerServicoDeParams(ModeloDFToPrefixo(modelo), autorizador, FTpAmb, LayOutToServico(LayNfeConsulta),
+                                   versao, FPURL, FPServico, FPSoapAction);
+    FPVersaoServico = versaoTexto(versao);
+}
+
+void TNFeConsulta::DefinirServicoEAction()
+{
+    const auto &geral = Config().Geral();
+    if (geral.VersaoDF() == ve400) {
+        if (FPServico.isEmpty())
+            FPServico = GerarNameSpaceWSDL() + QStringLiteral("NFeConsultaProtocolo4");
+        if (FPSoapAction.isEmpty())
+            FPSoapAction = FPServico + QStringLiteral("/nfeConsultaNF");
+    } else if (FcUF == 29 && geral.ModeloDF() == moNFe && geral.VersaoDF() == ve310
+               && geral.FormaEmissao() == teNormal) {
+        FPServico = FPDFeOwner->GetNameSpaceURI() + QStringLiteral("/wsdl/NfeConsulta");
+        FPSoapAction = FPServico;
+    } else {
+        FPServico = FPDFeOwner->GetNameSpaceURI() + QStringLiteral("/wsdl/NfeConsulta2");
+        FPSoapAction = FPServico;
+    }
+}
+
+QString TNFeConsulta::MontarCUFSoap()
+{
+    return QStringLiteral("<cUF>") + QString::number(FcUF) + QStringLiteral("</cUF>");
+}
+
+void TNFeConsulta::DefinirDadosMsg()
+{
+    TConsSitNFe cons;
+    cons.tpAmb = FTpAmb;
+    cons.chNFe = FNFeChave;
+    cons.Versao = FPVersaoServico;
+    ConfigurarGerador(cons.Gerador().Opcoes);
+    cons.GerarXML();
+    FPDadosMsg = cons.Gerador().ArquivoFormatoXML;
+}
+
+bool TNFeConsulta::TratarResposta()
+{
+    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("NfeConsultaNF2Result"),
+                                                    QStringLiteral("NfeConsultaNFResult"),
+                                                    QStringLiteral("nfeResultMsg")});
+    ConferirResposta();
+    TRetConsSitNFe ret;
+    ret.Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
+    ret.LerXml();
+
+    bool cancelada = false;
+    Fversao = ret.versao;
+    FTpAmb = ret.tpAmb;
+    FverAplic = ret.verAplic;
+    FcStat = ret.cStat;
+    FXMotivo = ret.xMotivo;
+    FcUF = ret.cUF;
+    FPMsg = FXMotivo;
+
+    if (ret.retCancNFe().cStat > 0) {
+        FretCancNFe = ret.retCancNFe();
+        cancelada = true;
+        FProtocolo = ret.retCancNFe().nProt;
+        FDhRecbto = ret.retCancNFe().dhRecbto;
+        FPMsg = ret.xMotivo;
+    }
+
+    FprotNFe.Assign(ret.protNFe());
+
+    if (ret.procEventoNFe().Count() > 0) {
+        FprocEventoNFe = std::make_unique<TRetEventoNFeCollection>();
+        for (int i = 0; i < ret.procEventoNFe().Count(); ++i) {
+            const TRetEventoNFe &origem = ret.procEventoNFe().Items(i).RetEventoNFe();
+            TRetEventoNFe &destino = FprocEventoNFe->New()->RetEventoNFe();
+            destino.idLote = origem.idLote;
+            destino.tpAmb = origem.tpAmb;
+            destino.verAplic = origem.verAplic;
+            destino.cOrgao = origem.cOrgao;
+            destino.cStat = origem.cStat;
+            destino.xMotivo = origem.xMotivo;
+            destino.XML = origem.XML;
+            destino.InfEvento = origem.InfEvento;
+            destino.retEvento = origem.retEvento;
+            for (const TRetInfEvento &r : origem.retEvento) {
+                if (r.tpEvento == teCancelamento || r.tpEvento == teCancSubst) {
+                    cancelada = true;
+                    FProtocolo = r.nProt;
+                    FDhRecbto = r.dhRegEvento;
+                    FPMsg = r.xMotivo;
+                }
+            }
+        }
+    }
+
+    if (!cancelada && !FprotNFe.nProt.isEmpty()) {
+        FProtocolo = FprotNFe.nProt;
+        FDhRecbto = FprotNFe.dhRecbto;
+        FPMsg = FprotNFe.xMotivo;
+    }
+
+    const bool result = TNotaFiscalWebService::CstatProcessado(ret.cStat)
+                        || TNotaFiscalWebService::CstatCancelada(ret.cStat);
+
+    if (TNotaFiscalWebService *nota = NotaPorChave(FNFeChave)) {
+        // Keep the whole answer text for the combined document.
+        ret.Leitor().setArquivo(FPRetWS);
+        AtualizarNota(*nota, ret);
+    }
+    return result;
+}
+
+void TNFeConsulta::AtualizarNota(TNotaFiscalWebService &nota, TRetConsSitNFe &ret)
+{
+    const bool canceladaResposta = TNotaFiscalWebService::CstatCancelada(ret.cStat);
+    const bool processadaProtocolo = TNotaFiscalWebService::CstatProcessado(FprotNFe.cStat);
+    const bool result = TNotaFiscalWebService::CstatProcessado(ret.cStat) || canceladaResposta;
+
+    // The note's saved file is its authorised form: a cancellation never rewrites it. The
+    // cancellation data go into the note's fields (when asked) and into the event file beside it.
+    bool montarProc = !ret.XMLprotNFe.isEmpty() && processadaProtocolo;
+    TProcNFe prot;
+    prot.Assign(FprotNFe);
+    if (canceladaResposta && Config().Geral().AtualizarXMLCancelado()) {
+        // The protocol fields describe the cancellation; the XML stays the authorised note.
+        AplicarProtocolo(nota, prot, ret.XMLprotNFe, false);
+        TProcNFe &proc = nota.NFe().procNFe;
+        proc.tpAmb = FTpAmb;
+        proc.verAplic = FverAplic;
+        proc.chNFe = FNFeChave;
+        proc.xMotivo = FXMotivo;
+        proc.dhRecbto = FDhRecbto;
+        proc.nProt = FProtocolo;
+    } else if (montarProc) {
+        const bool jaAutorizada = nota.XMLOriginal().contains(QStringLiteral("<protNFe"));
+        AplicarProtocolo(nota, prot, ret.XMLprotNFe, !(canceladaResposta && jaAutorizada));
+    }
+    nota.NFe().procNFe.cStat = ret.cStat;
+
+    FRetNFeDFe.clear();
+    const QString retWS = FPRetWS;
+    const qsizetype iniEventos = retWS.indexOf(QStringLiteral("<procEventoNFe"));
+    if (iniEventos >= 0) {
+        qsizetype fimEventos = retWS.indexOf(QStringLiteral("</retConsSitNFe"), iniEventos);
+        if (fimEventos < 0)
+            fimEventos = retWS.size();
+        const QString eventos = retWS.mid(iniEventos, fimEventos - iniEventos);
+        const QString original = nota.XMLOriginal();
+        QString conteudoProc;
+        const qsizetype ini = original.indexOf(QStringLiteral("<nfeProc"));
+        if (ini >= 0) {
+            const qsizetype abre = original.indexOf(u'>', ini);
+            const qsizetype fim = original.indexOf(QStringLiteral("</nfeProc>"), abre);
+            if (abre >= 0 && fim >= 0)
+                conteudoProc = original.mid(abre + 1, fim - abre - 1);
+        }
+        FRetNFeDFe = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFeDFe><procNFe versao=\"") + Fversao
+                     + QStringLiteral("\">") + conteudoProc + QStringLiteral("</procNFe><procEventoNFe versao=\"")
+                     + Fversao + QStringLiteral("\">") + eventos + QStringLiteral("</procEventoNFe></NFeDFe>");
+    }
+
+    if (!result || !Config().Arquivos().Salvar())
+        return;
+    const QDate data = Config().Arquivos().EmissaoPathNFe() && nota.NFe().Ide.dEmi.isValid()
+                           ? nota.NFe().Ide.dEmi.date()
+                           : QDate::currentDate();
+    QString pasta = Config().Arquivos().GetPathNFe(data, nota.NFe().Emit.CNPJCPF, nota.NFe().Emit.IE,
+                                                   nota.NFe().Ide.modelo);
+    if (!pasta.endsWith(u'/'))
+        pasta += u'/';
+    if (!FRetNFeDFe.isEmpty())
+        FPDFeOwner->Gravar(FNFeChave + QStringLiteral("-NFeDFe.xml"), FRetNFeDFe, pasta, true);
+    for (int i = 0; i < FprocEventoNFe->Count(); ++i) {
+        const TRetEventoNFe &ev = FprocEventoNFe->Items(i).RetEventoNFe();
+        if (ev.InfEvento.tpEvento != teCancelamento && ev.InfEvento.tpEvento != teCancSubst)
+            continue;
+        const QString nome = TpEventoToStr(ev.InfEvento.tpEvento) + FNFeChave
+                             + QStringLiteral("%1").arg(qMax(1, ev.InfEvento.nSeqEvento), 2, 10, QLatin1Char('0'))
+                             + QStringLiteral("-procEventoNFe.xml");
+        FPDFeOwner->Gravar(nome, ev.XML, pasta, true);
+    }
+    // A note whose file already holds its authorised form keeps it as it was.
+    if (canceladaResposta && !nota.NomeArq().isEmpty() && QFile::exists(nota.NomeArq()))
+        return;
+    if (canceladaResposta && QFile::exists(nota.CalcularNomeArquivoCompleto()))
+        return;
+    if (montarProc || canceladaResposta)
+        SalvarNotaAutorizada(nota);
+}
+
+QString TNFeConsulta::MontarMsgLog()
+{
+    return formatar(QStringLiteral("Versão Layout: %s \r\nIdentificador: %s \r\nAmbiente: %s \r\nVersão Aplicativo: "
+                                   "%s \r\nStatus Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\nChave Acesso: %s "
+                                   "\r\nRecebimento: %s \r\nProtocolo: %s \r\nDigest Value: %s \r\n"),
+                    {Fversao, FNFeChave, TpAmbToStr(FTpAmb), FverAplic, QString::number(FcStat), FXMotivo,
+                     CodigoParaUF(FcUF), FNFeChave, dataHoraLog(FDhRecbto), FProtocolo, FprotNFe.digVal});
+}
+
+QString TNFeConsulta::PrefixoArquivo()
+{
+    return FNFeChave.trimmed();
+}
+
+// ---------------------------------------------------------------------------------------------
+TWebServices::TWebServices(TDFeWebServiceOwner *AOwner)
+    : FFiscalNFe(AOwner),
+      FStatusServico(std::make_unique<TNFeStatusServico>(AOwner)),
+      FEnviar(std::make_unique<TNFeRecepcao>(AOwner)),
+      FRetorno(std::make_unique<TNFeRetRecepcao>(AOwner)),
+      FRecibo(std::make_unique<TNFeRecibo>(AOwner)),
+      FConsulta(std::make_unique<TNFeConsulta>(AOwner))
+{
+}
+
+TWebServices::TWebServices(std::unique_ptr<TDFeWebServiceOwner> AOwner) : TWebServices(AOwner.get())
+{
+    m_ownerProprio = std::move(AOwner);
+}
+
+TWebServices::~TWebServices() = default;
+
+void TWebServices::LimparEnvio()
+{
+    FEnviar->Clear();
+    FRetorno->Clear();
+}
+
+bool TWebServices::Envia(const QString &ALote, bool ASincrono, bool AZipado)
+{
+    FEnviar->Clear();
+    FRetorno->Clear();
+    FEnviar->SetLote(ALote);
+    FEnviar->SetSincrono(ASincrono);
+    FEnviar->SetZipado(AZipado);
+
+    if (!FEnviar->Executar()) {
+        FEnviar->GerarException(FEnviar->Msg());
+        // A log handler took the refusal. Only a synchronous request that the authority turned
+        // into an asynchronous batch (103 with a receipt) goes on to the receipt query; any other
+        // failure answers false, never true.
+        if (!(FEnviar->cStat() == 103 && !FEnviar->Recibo().isEmpty()))
+            return false;
+    } else if (ASincrono && (FEnviar->Recibo().isEmpty() || FEnviar->cStat() != 103)) {
+        return true;
+    }
+
+    FRetorno->SetRecibo(FEnviar->Recibo());
+    if (!FRetorno->Executar()) {
+        FRetorno->GerarException(FRetorno->Msg());
+        return false;
+    }
+    return true;
+}
+
+bool TWebServices::Envia(qint64 ALote, bool ASincrono, bool AZipado)
+{
+    return Envia(QString::number(ALote), ASincrono, AZipado);
+}
+
+bool TWebServices::Inutiliza(const QString &, const QString &, int, int, int, int, int)
+{
+    throw EFiscalDFeException(QStringLiteral("Inutilização não disponível nesta versão."));
+}
+
+bool TWebServices::ConsultaExecutar(const QString &AChave)
+{
+    FConsulta->SetNFeChave(AChave);
+    return FConsulta->Executar();
+}
+
+bool TWebServices::EnvEventoExecutar(int)
+{
+    throw EFiscalDFeException(QStringLiteral("Envio de eventos não disponível nesta versão."));
+}
+
+// ---------------------------------------------------------------------------------------------
+QByteArray CompactarGZip(const QByteArray &dados)
+{
+    static const std::array<quint32, 256> tabela = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char ch : dados)
+        crc = tabela[(crc ^ quint8(ch)) & 0xFF] ^ (crc >> 8);
+    crc ^= 0xFFFFFFFFu;
+
+    // qCompress gives a 4-byte length, the 2-byte zlib header, raw deflate data and Adler-32.
+    const QByteArray zlib = qCompress(dados, 9);
+    const QByteArray deflate = zlib.mid(6, zlib.size() - 10);
+    QByteArray gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff", 10);
+    gz += deflate;
+    auto le32 = [&gz](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            gz += char((v >> (8 * i)) & 0xFF);
+    };
+    le32(crc);
+    le32(quint32(dados.size()));
+    return gz;
+}
+
+} // namespace corvane::nfce

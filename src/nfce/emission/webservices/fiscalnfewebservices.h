@@ -1,0 +1,347 @@
+// The NF-e/NFC-e layer of the web-service frame (TNFeWebService) and the services of the main
+// road: service status (TNFeStatusServico), authorisation send (TNFeRecepcao), receipt queries
+// (TNFeRetRecepcao with waiting and retries, TNFeRecibo single), protocol query by access key
+// (TNFeConsulta), and their owner TWebServices with the compound send Envia.
+//
+// Protocols are written into the component's notes; an authorised note becomes its nfeProc
+// (the signed note and the authority's protNFe) and is saved where the configuration says.
+// Beyond the plain road, callers may rely on:
+//  - a protocol whose digest differs from the note's is still applied and saved (the authority
+//    has authorised that number); the mismatch is logged and added to Msg;
+//  - the wait before a receipt query is capped at kEsperaMaximaConsultaRet ms whatever the
+//    authority's tMed asked for, and every wait keeps the event loop running;
+//  - a receipt query with a blank receipt number is refused before anything is sent;
+//  - a query answering a cancelled status never rewrites the note's saved file: the cancellation
+//    event is saved beside it.
+#pragma once
+
+#include "nfce/emission/component/iwebservicesnfe.h"
+#include "nfce/emission/webservices/fiscaldfewebservice.h"
+#include "nfce/emission/webservices/msgautorizacao.h"
+#include "nfce/emission/webservices/msgconssitnfe.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+namespace corvane::nfce {
+
+class TNFeWebService : public TDFeWebService
+{
+public:
+    explicit TNFeWebService(TDFeWebServiceOwner *AOwner);
+    QString ClassName() const override { return QStringLiteral("TNFeWebService"); }
+    void Clear() override;
+
+    TStatusFiscalNFe Status() const { return FPStatus; }
+    TLayOut Layout() const { return FPLayout; }
+
+protected:
+    void PrepararServico() override;
+    void DefinirURL() override;
+    void EncerrarServico() override;
+    QString GerarVersaoDadosSoap() override;
+
+    // Writes a protocol into a note, builds its nfeProc and saves it. A digest that differs from
+    // the note's is logged and reported in Msg, never a reason to drop the protocol.
+    void AplicarProtocolo(TNotaFiscalWebService &nota, const TProcNFe &prot, const QString &XMLprot,
+                          bool montarProc);
+    void SalvarNotaAutorizada(TNotaFiscalWebService &nota);
+    // The first note whose access key equals the digits of chave; nullptr when none.
+    TNotaFiscalWebService *NotaPorChave(const QString &chave);
+    TConfiguracoesNFe &Config() { return *FPConfiguracoesNFe; }
+
+    TSSLType FOldSSLType = LT_all;
+    QString FOldHeaderElement;
+    TStatusFiscalNFe FPStatus = stIdle;
+    TLayOut FPLayout = LayNfeStatusServico;
+    TConfiguracoesNFe *FPConfiguracoesNFe;
+};
+
+// ---------------------------------------------------------------------------------------------
+class TNFeStatusServico : public TNFeWebService
+{
+public:
+    explicit TNFeStatusServico(TDFeWebServiceOwner *AOwner);
+    QString ClassName() const override { return QStringLiteral("TNFeStatusServico"); }
+    void Clear() override;
+
+    QString versao() const { return Fversao; }
+    TTipoAmbiente tpAmb() const { return FtpAmb; }
+    QString verAplic() const { return FverAplic; }
+    int cStat() const { return FcStat; }
+    QString xMotivo() const { return FxMotivo; }
+    int cUF() const { return FcUF; }
+    QDateTime dhRecbto() const { return FdhRecbto; }
+    int TMed() const { return FTMed; }
+    QDateTime dhRetorno() const { return FdhRetorno; }
+    QString xObs() const { return FxObs; }
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString MontarMsgLog() override;
+    QString MontarMsgErro(const std::exception *E) override;
+    // Host of the SVRS authority's endpoints in the services table ("" when it has none).
+    QString HostSVRS();
+
+private:
+    QString Fversao;
+    TTipoAmbiente FtpAmb = taHomologacao;
+    QString FverAplic;
+    int FcStat = 0;
+    QString FxMotivo;
+    int FcUF = 0;
+    QDateTime FdhRecbto;
+    int FTMed = 0;
+    QDateTime FdhRetorno;
+    QString FxObs;
+};
+
+// ---------------------------------------------------------------------------------------------
+class TNFeRecepcao : public TNFeWebService
+{
+public:
+    // Batches above this many characters (after compression) are refused before sending.
+    static constexpr int kTamanhoMaximoDados = 512000;
+
+    explicit TNFeRecepcao(TDFeWebServiceOwner *AOwner);
+    QString ClassName() const override { return QStringLiteral("TNFeRecepcao"); }
+    void Clear() override;
+
+    QString Lote() const { return FLote.trimmed(); }
+    void SetLote(const QString &v) { FLote = v; }
+    QString Recibo() const { return FRecibo.trimmed(); }
+    bool Sincrono() const { return FSincrono; }
+    void SetSincrono(bool v) { FSincrono = v; }
+    bool Zipado() const { return FZipado; }
+    void SetZipado(bool v) { FZipado = v; }
+
+    QString versao() const { return Fversao; }
+    TTipoAmbiente TpAmb() const { return FTpAmb; }
+    QString verAplic() const { return FverAplic; }
+    int cStat() const { return FcStat; }
+    int cUF() const { return FcUF; }
+    QString xMotivo() const { return FxMotivo; }
+    QDateTime dhRecbto() const { return FdhRecbto; }
+    int TMed() const { return FTMed; }
+
+protected:
+    void PrepararServico() override;
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString MontarMsgLog() override;
+    QString PrefixoArquivo() override;
+
+private:
+    QString FLote;
+    QString FRecibo;
+    QString Fversao;
+    TTipoAmbiente FTpAmb = taHomologacao;
+    QString FverAplic;
+    int FcStat = 0;
+    int FcUF = 0;
+    QString FxMotivo;
+    QDateTime FdhRecbto;
+    int FTMed = 0;
+    bool FSincrono = false;
+    bool FZipado = false;
+    TVersaoDF FVersaoDF = ve400;
+    std::unique_ptr<TRetConsSitNFe> FNFeRetornoSincrono;
+    std::unique_ptr<TretEnvNFe> FNFeRetorno;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Common part of the two receipt queries (same service, same messages).
+class TNFeConsultaReciboBase : public TNFeWebService
+{
+public:
+    explicit TNFeConsultaReciboBase(TDFeWebServiceOwner *AOwner);
+
+    QString Recibo() const { return FRecibo.trimmed(); }
+    void SetRecibo(const QString &v) { FRecibo = v; }
+    QString versao() const { return Fversao; }
+    TTipoAmbiente TpAmb() const { return FTpAmb; }
+    QString verAplic() const { return FverAplic; }
+    int cStat() const { return FcStat; }
+    QString xMotivo() const { return FxMotivo; }
+    int cUF() const { return FcUF; }
+    int cMsg() const { return FcMsg; }
+    QString xMsg() const { return FxMsg; }
+    TRetConsReciDFe &NFeRetorno() { return *FNFeRetorno; }
+
+    void Clear() override;
+    // A blank receipt number is refused here, before any request is written or sent.
+    bool Executar() override;
+
+protected:
+    void PrepararServico() override;
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    // Reads the answer into the fields; the caller decides the verdict.
+    void LerResposta();
+
+    QString FRecibo;
+    QString Fversao;
+    TTipoAmbiente FTpAmb = taHomologacao;
+    QString FverAplic;
+    int FcStat = 0;
+    QString FxMotivo;
+    int FcUF = 0;
+    int FcMsg = 0;
+    QString FxMsg;
+    TVersaoDF FVersaoDF = ve400;
+    std::unique_ptr<TRetConsReciDFe> FNFeRetorno;
+};
+
+class TNFeRetRecepcao : public TNFeConsultaReciboBase
+{
+public:
+    // Longest wait before the first receipt query, whatever the configured or announced time.
+    static constexpr int kEsperaMaximaConsultaRet = 15000;
+    // The cap in force (kEsperaMaximaConsultaRet unless a test lowered it).
+    static int EsperaMaximaConsultaRet() { return s_esperaMaxima; }
+    static void SetEsperaMaximaConsultaRet(int ms) { s_esperaMaxima = ms; }
+
+    explicit TNFeRetRecepcao(TDFeWebServiceOwner *AOwner);
+    QString ClassName() const override { return QStringLiteral("TNFeRetRecepcao"); }
+    void Clear() override;
+    // Waits, repeats while the batch is processing (105), then applies the protocols.
+    bool Executar() override;
+
+    QString Protocolo() const { return FProtocolo; }
+    QString ChaveNFe() const { return FChaveNFe; }
+
+protected:
+    bool TratarResposta() override;
+    void EncerrarServico() override;
+    QString MontarMsgLog() override;
+    QString PrefixoArquivo() override;
+
+private:
+    bool AplicarProtocolos();
+
+    QString FProtocolo;
+    QString FChaveNFe;
+    static inline int s_esperaMaxima = kEsperaMaximaConsultaRet;
+};
+
+class TNFeRecibo : public TNFeConsultaReciboBase
+{
+public:
+    explicit TNFeRecibo(TDFeWebServiceOwner *AOwner);
+    QString ClassName() const override { return QStringLiteral("TNFeRecibo"); }
+    void Clear() override;
+
+protected:
+    bool TratarResposta() override;
+    QString MontarMsgLog() override;
+};
+
+// ---------------------------------------------------------------------------------------------
+class TNFeConsulta : public TNFeWebService
+{
+public:
+    explicit TNFeConsulta(TDFeWebServiceOwner *AOwner);
+    QString ClassName() const override { return QStringLiteral("TNFeConsulta"); }
+    void Clear() override;
+
+    QString NFeChave() const { return FNFeChave; }
+    // Keeps the digits; a value that is no valid access key raises "Chave "<value>" inválida.".
+    void SetNFeChave(const QString &AValue);
+
+    QString Protocolo() const { return FProtocolo; }
+    QDateTime DhRecbto() const { return FDhRecbto; }
+    QString XMotivo() const { return FXMotivo; }
+    QString versao() const { return Fversao; }
+    TTipoAmbiente TpAmb() const { return FTpAmb; }
+    QString verAplic() const { return FverAplic; }
+    int cStat() const { return FcStat; }
+    int cUF() const { return FcUF; }
+    QString RetNFeDFe() const { return FRetNFeDFe; }
+    TProcNFe &protNFe() { return FprotNFe; }
+    TRetCancNFe &retCancNFe() { return FretCancNFe; }
+    TRetEventoNFeCollection &procEventoNFe() { return *FprocEventoNFe; }
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    QString MontarCUFSoap() override;
+    bool TratarResposta() override;
+    QString MontarMsgLog() override;
+    QString PrefixoArquivo() override;
+
+private:
+    void AtualizarNota(TNotaFiscalWebService &nota, TRetConsSitNFe &ret);
+
+    QString FNFeChave;
+    QString FProtocolo;
+    QDateTime FDhRecbto;
+    QString FXMotivo;
+    QString Fversao;
+    TTipoAmbiente FTpAmb = taHomologacao;
+    QString FverAplic;
+    int FcStat = 0;
+    int FcUF = 0;
+    QString FRetNFeDFe;
+    TProcNFe FprotNFe;
+    TRetCancNFe FretCancNFe;
+    std::unique_ptr<TRetEventoNFeCollection> FprocEventoNFe;
+};
+
+// ---------------------------------------------------------------------------------------------
+class TWebServices : public IWebServicesNFe
+{
+public:
+    explicit TWebServices(TDFeWebServiceOwner *AOwner);
+    // The same, owning its owner (the component's bridge, see fiscalnfewebservicesowner.h).
+    explicit TWebServices(std::unique_ptr<TDFeWebServiceOwner> AOwner);
+    ~TWebServices() override;
+
+    TNFeStatusServico &StatusServico() { return *FStatusServico; }
+    TNFeRecepcao &Enviar() { return *FEnviar; }
+    TNFeRetRecepcao &Retorno() { return *FRetorno; }
+    TNFeRecibo &Recibo() { return *FRecibo; }
+    TNFeConsulta &Consulta() { return *FConsulta; }
+
+    // Sends the component's notes as one batch and, unless the synchronous answer settled it,
+    // queries the receipt. A refusal raises the service's Msg; when a log handler took that
+    // failure the answer is false (never true for a batch that was not authorised or received).
+    bool Envia(const QString &ALote, bool ASincrono, bool AZipado) override;
+    bool Envia(qint64 ALote, bool ASincrono, bool AZipado);
+
+    // IWebServicesNFe
+    void LimparEnvio() override;
+    bool Inutiliza(const QString &ACNPJ, const QString &AJustificativa, int Ano, int Modelo, int Serie,
+                   int NumeroInicial, int NumeroFinal) override;
+    bool ConsultaExecutar(const QString &AChave) override;
+    int ConsultaCStat() const override { return FConsulta->cStat(); }
+    QString ConsultaProtocolo() const override { return FConsulta->Protocolo(); }
+    QString ConsultaNFeChave() const override { return FConsulta->NFeChave(); }
+    QString ConsultaMsg() const override { return FConsulta->Msg(); }
+    bool EnvEventoExecutar(int idLote) override;
+    QString EnvEventoMsg() const override { return QString(); }
+    QString EnvEventoXMotivo() const override { return QString(); }
+    bool StatusServicoExecutar() override { return FStatusServico->Executar(); }
+    int StatusServicoCStat() const override { return FStatusServico->cStat(); }
+
+private:
+    std::unique_ptr<TDFeWebServiceOwner> m_ownerProprio; // destroyed after the services
+    TDFeWebServiceOwner *FFiscalNFe;
+    std::unique_ptr<TNFeStatusServico> FStatusServico;
+    std::unique_ptr<TNFeRecepcao> FEnviar;
+    std::unique_ptr<TNFeRetRecepcao> FRetorno;
+    std::unique_ptr<TNFeRecibo> FRecibo;
+    std::unique_ptr<TNFeConsulta> FConsulta;
+};
+
+// GZIP (RFC 1952) of the bytes, for compressed batches.
+QByteArray CompactarGZip(const QByteArray &dados);
+
+} // namespace corvane::nfce

@@ -1,0 +1,121 @@
+#include "support/sefaz_simulator.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+namespace corvane::test {
+
+namespace {
+
+const char *const kUFs[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                            "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVRS"};
+
+} // namespace
+
+SefazSimulator::SefazSimulator(const QString &serverCert, const QString &serverKey, const QString &clientCa)
+    : m_cert(serverCert), m_key(serverKey), m_ca(clientCa)
+{
+}
+
+SefazSimulator::~SefazSimulator()
+{
+    stop();
+}
+
+QString SefazSimulator::scriptPath()
+{
+    return QStringLiteral(CORVANE_SOURCE_DIR "/scripts/sefaz_simulator.py");
+}
+
+bool SefazSimulator::start()
+{
+    if (!m_dir.isValid())
+        return false;
+    QDir().mkpath(recordDir());
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(QStringLiteral("python3"),
+                    {scriptPath(), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--cert"), m_cert,
+                     QStringLiteral("--key"), m_key, QStringLiteral("--ca"), m_ca, QStringLiteral("--record-dir"),
+                     recordDir(), QStringLiteral("--control"), m_dir.path() + QStringLiteral("/control.json")});
+    if (!m_process.waitForStarted(5000))
+        return false;
+    QByteArray out;
+    QDeadlineTimer prazo(15000);
+    while (!prazo.hasExpired() && m_process.state() == QProcess::Running) {
+        if (m_process.waitForReadyRead(200))
+            out += m_process.readAllStandardOutput();
+        const int at = out.indexOf("PORT=");
+        const int fim = at < 0 ? -1 : out.indexOf('\n', at);
+        if (fim > at) {
+            m_port = out.mid(at + 5, fim - at - 5).trimmed().toInt();
+            return m_port > 0;
+        }
+    }
+    return false;
+}
+
+void SefazSimulator::stop()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+}
+
+QString SefazSimulator::url(const QString &path) const
+{
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+void SefazSimulator::setControl(const QJsonObject &control)
+{
+    const QString nome = m_dir.path() + QStringLiteral("/control.json");
+    QFile f(nome + QStringLiteral(".tmp"));
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QJsonDocument(control).toJson());
+        f.close();
+        QFile::remove(nome);
+        QFile::rename(nome + QStringLiteral(".tmp"), nome);
+    }
+}
+
+QStringList SefazSimulator::recorded(const QString &suffix) const
+{
+    QDir dir(recordDir());
+    QStringList out;
+    const QStringList nomes = dir.entryList(QDir::Files, QDir::Name);
+    for (const QString &n : nomes) {
+        if (suffix.isEmpty() ? (n.endsWith(QStringLiteral(".xml")) && !n.endsWith(QStringLiteral("-dados.xml")))
+                             : n.endsWith(suffix))
+            out << dir.filePath(n);
+    }
+    return out;
+}
+
+bool SefazSimulator::writeServicesIni(const QString &path) const
+{
+    QString ini = QStringLiteral("; Servicos de teste: todos os enderecos de NFC-e apontam para o simulador\r\n");
+    for (const char *uf : kUFs) {
+        for (const char *amb : {"P", "H"}) {
+            ini += QStringLiteral("[NFCe_%1_%2]\r\n").arg(QLatin1String(uf), QLatin1String(amb));
+            ini += QStringLiteral("NfeStatusServico_4.00=%1\r\n").arg(url(QStringLiteral("/NFeStatusServico4")));
+            ini += QStringLiteral("NfeAutorizacao_4.00=%1\r\n").arg(url(QStringLiteral("/NFeAutorizacao4")));
+            ini += QStringLiteral("NfeRetAutorizacao_4.00=%1\r\n").arg(url(QStringLiteral("/NFeRetAutorizacao4")));
+            ini += QStringLiteral("NfeConsultaProtocolo_4.00=%1\r\n")
+                       .arg(url(QStringLiteral("/NFeConsultaProtocolo4")));
+            ini += QStringLiteral("URL-QRCode=%1\r\n").arg(url(QStringLiteral("/qrcode")));
+            ini += QStringLiteral("URL-ConsultaNFCe=%1\r\n\r\n").arg(url(QStringLiteral("/consulta")));
+        }
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    return f.write(ini.toUtf8()) > 0;
+}
+
+} // namespace corvane::test

@@ -1,0 +1,52 @@
+// Starts and stops the local tax-authority simulator (scripts/sefaz_simulator.py) for tests: an
+// HTTPS server on 127.0.0.1 with a random port that requires a client certificate, records every
+// request it receives and answers as its control file says. Also writes the services table file
+// that points every state's NFC-e addresses (production and homologation) at it.
+#pragma once
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace corvane::test {
+
+class SefazSimulator
+{
+public:
+    // serverCert/serverKey: the server's PEM files (SAN IP:127.0.0.1); clientCa: the CA whose
+    // client certificates are accepted.
+    SefazSimulator(const QString &serverCert, const QString &serverKey, const QString &clientCa);
+    ~SefazSimulator();
+    SefazSimulator(const SefazSimulator &) = delete;
+    SefazSimulator &operator=(const SefazSimulator &) = delete;
+
+    // Starts the server and waits (at most 15 s) until it listens; false when it did not start.
+    bool start();
+    void stop();
+    int port() const { return m_port; }
+    QString url(const QString &path) const;
+
+    // Replaces the control file (see the script for the keys); read on every request.
+    void setControl(const QJsonObject &control);
+    QString recordDir() const { return m_dir.path() + QStringLiteral("/requests"); }
+    // Recorded request files of a kind, oldest first: "" the whole bodies, "-dados" the
+    // messages inside the SOAP body, ".headers" the headers.
+    QStringList recorded(const QString &suffix = QStringLiteral("-dados.xml")) const;
+
+    // Writes the services table (INI) pointing every state's NFC-e sections at this server.
+    bool writeServicesIni(const QString &path) const;
+    // The script's path in the source tree.
+    static QString scriptPath();
+
+private:
+    QString m_cert;
+    QString m_key;
+    QString m_ca;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+} // namespace corvane::test
