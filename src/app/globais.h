@@ -111,6 +111,27 @@ struct Globais
     std::optional<QStringList> FormasValePresente;
     std::optional<QStringList> FormasOutras;
 
+    // --- operator login and supervisor authorisation ---
+    bool LoginOk = false;          // the last login form accepted an operator
+    int CodUsuario = 0;            // ADM.CODIGO of the current operator
+    QString NomeUsuario;           // ADM.INFO1 of the current operator
+    QString ModoLogin;             // "001": the accepted user becomes the current operator
+    bool SupervisorAutorizou = false; // the supervisor form accepted a password (valid until it shows again)
+    QString SenhaSupervisor;       // the password the supervisor form accepted
+    bool SaidaLiberada = false;    // the supervisor form's password field may be left
+    int CodGerente = 0;            // ADM.CODIGO of the supervisor found by GerenteLiberou
+
+    // --- sale entry (TfrmPrincipal.CarregaSistemaVenda) ---
+    bool VendaLiberada = false;    // false: the operator refused to open a closed till
+    QString PortaImpressora;       // PARAMETROS.IMPRESSORA_PORTA
+    QString PortaImpressoraCozinha; // PARAMETROS.IMPRESSORA_COZINHA_PORTA
+    QString PortaGaveta;           // PARAMETROS.GAVETA_PORTA
+    int LinhasFinaisCupom = 0;     // blank lines after a receipt; 5 from the sale entry on
+    QDate DataMovimento;           // the business date: today at the operator's login
+    QDateTime DataUsuario;         // ADM.DATA_USUARIO of the operator (start of an operator closing)
+    QDateTime DataAbertura;        // CONFIG.ABERTURA (start of a till closing)
+    bool CaixaAberto = false;      // the till is open for sales
+
     // --- sale and display ---
     QString NumeroCupom;           // the current document number (coupon keys)
     int EstadoDisplay = 0;         // 1 while the customer pole display is open

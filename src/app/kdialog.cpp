@@ -47,7 +47,7 @@ TfrmDialog::TfrmDialog(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     setObjectName(QStringLiteral("frmDialog"));
     setModal(true);
     resize(TamanhoProjeto);
-    setStyleSheet(QStringLiteral("TfrmDialog { background: #E4E3FA; }"));
+    setStyleSheet(QStringLiteral("QDialog#frmDialog { background: #E4E3FA; }"));
 
     QFont fonte(QStringLiteral("Segoe UI"));
     fonte.setPixelSize(16);

@@ -5,9 +5,11 @@
 #include "app/kdialog.h"
 #include "app/log.h"
 #include "app/protecao.h"
+#include "app/sinais.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmmsg_operador.h"
 #include "app/tfrmprincipal.h"
+#include "app/tfrmsenha.h"
 #include "app/tfrmstatus.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
@@ -46,6 +48,8 @@ void Startup::destroiJanelas()
 {
     m_modulo.reset();
     frmmodulo = nullptr;
+    m_senha.reset();
+    frmsenha = nullptr;
     m_msgOperador.reset();
     frmMsg_Operador = nullptr;
     m_status.reset();
@@ -132,6 +136,8 @@ Startup::Decisao Startup::decide()
         ui::dialogs().error(QStringLiteral("Corvane"), MensagemBancoLocal);
         return Decisao::Encerrar;
     }
+    // The database engine has just replaced the signal handlers; the message below waits.
+    TratamentoSinais::instala();
     if (lockum == 1) {
         ui::dialogs().error(QStringLiteral("Atenção"),
                             QStringLiteral("Já existe uma sessão aberta de NFC-e, por questões de segurança e "
@@ -152,6 +158,8 @@ bool Startup::cria()
             frmStatus = m_status.get();
             m_msgOperador = std::make_unique<TfrmMsg_Operador>();
             frmMsg_Operador = m_msgOperador.get();
+            m_senha = std::make_unique<Tfrmsenha>();
+            frmsenha = m_senha.get();
         })) {
         destroiJanelas();
         return false;
@@ -186,7 +194,7 @@ int Startup::executa()
 {
     int codigo = 0;
     const bool ok = protegido(QStringLiteral("Ao iniciar o aplicativo"), [this, &codigo] {
-        if (decide() == Decisao::Encerrar) {
+        if (decide() == Decisao::Encerrar || TratamentoSinais::sinalRecebido() != 0) {
             codigo = 0;
             return;
         }
@@ -194,6 +202,11 @@ int Startup::executa()
             codigo = 1;
             return;
         }
+        // After the database engine has put its own signal handlers in place.
+        if (!TratamentoSinais::instala())
+            Log(QStringLiteral("Não foi possível instalar o tratamento de sinais"));
+        if (TratamentoSinais::sinalRecebido() != 0)
+            return;
         mostra();
         codigo = QApplication::exec();
     });

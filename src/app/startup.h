@@ -9,10 +9,11 @@
 // PARAMETROS.LOCKUM_APP decides: 1 tells the operator and starts a non-fiscal instance, any
 // other value tells "Já existe uma sessão aberta do Aplicativo." and ends.
 //
-// Then TfrmPrincipal, TfrmStatus, TfrmMsg_Operador and last the data module are created (the
-// main window's creation runs before the local database is open). A failed local connection
-// is told by the data module and ends the program with no window shown. Errors anywhere in
-// the start are caught, logged and told.
+// Then TfrmPrincipal, TfrmStatus, TfrmMsg_Operador, Tfrmsenha and last the data module are
+// created (the main window's creation runs before the local database is open). A failed local
+// connection is told by the data module and ends the program with no window shown. Once the
+// database is open, SIGTERM and SIGINT end the event loop cleanly (sinais.h). Errors anywhere
+// in the start are caught, logged and told.
 #pragma once
 
 #include <QString>
@@ -28,6 +29,7 @@ class Tfrmmodulo;
 class TfrmMsg_Operador;
 class TfrmPrincipal;
 class TfrmStatus;
+class Tfrmsenha;
 
 class Startup
 {
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<TfrmPrincipal> m_principal;
     std::unique_ptr<TfrmStatus> m_status;
     std::unique_ptr<TfrmMsg_Operador> m_msgOperador;
+    std::unique_ptr<Tfrmsenha> m_senha;
     std::unique_ptr<Tfrmmodulo> m_modulo;
 };
 

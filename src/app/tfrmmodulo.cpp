@@ -8,6 +8,7 @@
 #include "app/log.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
+#include "platform/ui/dialogservice.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -20,6 +21,9 @@ namespace corvane::app {
 Tfrmmodulo *frmmodulo = nullptr;
 
 namespace {
+
+// The widest text bound against the operator columns (they are 40 characters wide).
+constexpr int TamanhoMaximoTexto = 255;
 
 QString nomeSql(const QString &nome)
 {
@@ -275,6 +279,50 @@ bool Tfrmmodulo::DataModuleCreate()
         }
         KDialog(mensagem, QStringLiteral("Corvane"), 1, false);
     }
+    CarregaFormasPgto();
+    return true;
+}
+
+void Tfrmmodulo::CarregaFormasPgto()
+{
+    m_tbForma_Pgto.clear();
+    bool ok = false;
+    try {
+        const Globais &g = globais();
+        const QString mascara =
+            RetornaStringTabela(QStringLiteral("FORMAS_PGTO"), QStringLiteral("PARAMETROS"),
+                                QStringLiteral("COD_CAIXA"), g.CodCaixa);
+        ok = montaFormasPgto(g, mascara, m_tbForma_Pgto);
+    } catch (const std::exception &e) {
+        try {
+            Log(QStringLiteral("Ao carregar as formas de pagamento: ") + QString::fromStdString(e.what()));
+        } catch (...) {
+        }
+    }
+    if (!ok) {
+        const QString titulo = globais().TituloAplicacao.isEmpty() ? QStringLiteral("Corvane")
+                                                                   : globais().TituloAplicacao;
+        ui::dialogs().information(titulo, QString::fromUtf8(MensagemErroFormasPgto));
+    }
+}
+
+int Tfrmmodulo::tbeFormaparaIntTipo(const QString &forma) const
+{
+    return tipoDaForma(m_tbForma_Pgto, forma);
+}
+
+bool Tfrmmodulo::GerenteLiberou(const QString &senha, const QString &nivel)
+{
+    if (senha.size() > TamanhoMaximoTexto || nivel.size() > TamanhoMaximoTexto)
+        return false; // wider than the columns: no row can hold it
+    bool achou = false;
+    const QSqlRecord linha = primeiraLinha(
+        QStringLiteral("SELECT CODIGO, INFO2 FROM ADM WHERE INFO3 = CAST(? AS VARCHAR(255)) "
+                       "AND INFO2 = CAST(? AS VARCHAR(255)) ORDER BY CODIGO"),
+        {nivel, senha}, &achou);
+    if (!achou || linha.value(1).isNull())
+        return false;
+    globais().CodGerente = linha.value(0).toInt();
     return true;
 }
 

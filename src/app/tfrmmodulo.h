@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/balanca.h"
+#include "app/formaspgto.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -75,6 +76,20 @@ public:
     // Tfrmmodulo.codifica: the next 6-digit code of a server table through zBASE.
     QString codifica(const QString &TABELA);
 
+    // The payment forms of this terminal (built by CarregaFormasPgto at the creation).
+    const QList<FormaPgto> &tbForma_Pgto() const { return m_tbForma_Pgto; }
+    // Builds tbForma_Pgto from the CONFIG name lists and PARAMETROS.FORMAS_PGTO of this
+    // terminal. Lists absent, an empty mask or a database error: the operator is told
+    // "Erro ao carregar formas de pagamento" (the table keeps what was built, usually nothing).
+    void CarregaFormasPgto();
+    // The forma_tipo of the payment form named `forma` (exact, case-sensitive; the later row
+    // when the name is in two lists); -1 for an unknown name.
+    int tbeFormaparaIntTipo(const QString &forma) const;
+
+    // True when some ADM row of level `nivel` has the password `senha` (both compared as
+    // text, equality); CodGerente then holds its CODIGO. Database errors throw DatabaseError.
+    bool GerenteLiberou(const QString &senha, const QString &nivel);
+
     Balanca &balanca() { return *m_balanca; }
     ConfiguracaoBalanca configuracaoBalanca() const { return m_balanca->configuracao(); }
     // Replaces the scale (the serial driver, when one is configured).
@@ -87,6 +102,7 @@ private:
     void leConfig();
 
     std::unique_ptr<Balanca> m_balanca;
+    QList<FormaPgto> m_tbForma_Pgto;
 };
 
 // The data module of the running program (set by the start-up), or nullptr.

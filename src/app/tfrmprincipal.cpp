@@ -5,11 +5,17 @@
 #include "app/funcoes.h"
 #include "app/globais.h"
 #include "app/kdialog.h"
+#include "app/janelas.h"
 #include "app/log.h"
+#include "app/login.h"
 #include "app/protecao.h"
 #include "app/tfrmmodulo.h"
+#include "app/tfrmsenha.h"
+#include "app/tfrmsenha_supervisor.h"
+#include "platform/core/inifile.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
+#include "platform/ui/dialogservice.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,15 +23,21 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace corvane::app {
 
@@ -68,6 +80,30 @@ TfrmPrincipal::TfrmPrincipal(QWidget *parent) : QMainWindow(parent, Qt::Window |
     criaBotao(QStringLiteral("btnbackup"), QStringLiteral("Backup"), QStyle::SP_DriveHDIcon);
     criaBotao(QStringLiteral("btn_baixa"), QStringLiteral("Baixa de Estoque"), QStyle::SP_ArrowDown);
     connect(sair, &QToolButton::clicked, this, &QWidget::close);
+    connect(botao(QStringLiteral("Vendas")), &QToolButton::clicked, this, [this] { CarregaSistemaVenda(); });
+    connect(botao(QStringLiteral("Config")), &QToolButton::clicked, this, [this] {
+        protegido(QStringLiteral("NFC-e Vendas"),
+                  [this] { Janelas::abrirModal(QStringLiteral("TfrmNotasconsumidor"), this); });
+    });
+    connect(botao(QStringLiteral("btnRel")), &QToolButton::clicked, this, [this] {
+        protegido(QStringLiteral("Relatórios"), [this] {
+            if (supervisorAutoriza())
+                Janelas::abrirModal(QStringLiteral("TfrmCupom_Menu"), this);
+        });
+    });
+    connect(botao(QStringLiteral("btnAtualizador")), &QToolButton::clicked, this, [this] {
+        protegido(QStringLiteral("Atualização"), [this] {
+            if (supervisorAutoriza())
+                Janelas::abrirModal(QStringLiteral("TFrmUpdater"), this);
+        });
+    });
+    connect(botao(QStringLiteral("btnbackup")), &QToolButton::clicked, this, [this] {
+        protegido(QStringLiteral("Backup"), [this] { Janelas::executar(QStringLiteral("Backup"), this); });
+    });
+    connect(botao(QStringLiteral("btn_baixa")), &QToolButton::clicked, this, [this] {
+        protegido(QStringLiteral("Baixa de Estoque"),
+                  [this] { Janelas::abrirModal(QStringLiteral("TFrm_Baixa"), this); });
+    });
 
     m_imagem = new QLabel(central);
     m_imagem->setObjectName(QStringLiteral("Image1"));
@@ -96,6 +132,12 @@ TfrmPrincipal::TfrmPrincipal(QWidget *parent) : QMainWindow(parent, Qt::Window |
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_pp_principal->popup(mapToGlobal(pos)); });
+
+    m_tmrModulo = new QTimer(this);
+    m_tmrModulo->setObjectName(QStringLiteral("tmrModulo"));
+    m_tmrModulo->setInterval(500);
+    connect(m_tmrModulo, &QTimer::timeout, this, &TfrmPrincipal::tmrModuloTimer);
+    m_tmrModulo->start();
 
     // Creation: the companion program, the window's place, the regional format.
     try {
@@ -158,9 +200,21 @@ int TfrmPrincipal::contaContingenciaAntiga(QSqlDatabase db, const QDateTime &ago
     return contagem;
 }
 
+namespace {
+
+// The path /proc/<pid>/exe shows for an executable: links resolved.
+QString caminhoExecutavel(const QString &caminho)
+{
+    const QFileInfo info(caminho);
+    const QString canonico = info.canonicalFilePath();
+    return canonico.isEmpty() ? info.absoluteFilePath() : canonico;
+}
+
+} // namespace
+
 bool TfrmPrincipal::ProcessoEmExecucao(const QString &caminho)
 {
-    const QString alvo = QFileInfo(caminho).absoluteFilePath();
+    const QString alvo = caminhoExecutavel(caminho);
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &pid : pids) {
         bool numero = false;
@@ -172,6 +226,225 @@ bool TfrmPrincipal::ProcessoEmExecucao(const QString &caminho)
             return true;
     }
     return false;
+}
+
+bool TfrmPrincipal::EncerrarProcesso(const QString &caminho)
+{
+    const QString alvo = caminhoExecutavel(caminho);
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    bool resultado = false;
+    for (const QString &texto : pids) {
+        bool numero = false;
+        const qint64 pid = texto.toLongLong(&numero);
+        if (!numero || pid <= 0 || pid == qint64(::getpid()))
+            continue;
+        const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(texto)).symLinkTarget();
+        if (exe.isEmpty() || exe.compare(alvo, Qt::CaseInsensitive) != 0)
+            continue;
+        resultado = ::kill(pid_t(pid), SIGKILL) == 0;
+    }
+    return resultado;
+}
+
+QString TfrmPrincipal::CaminhoModulo()
+{
+    const QString nome = QStringLiteral("corvane_module.exe");
+    const QString achado = findFileIgnoringCase(PastaAplicativo(), nome);
+    return achado.isEmpty() ? programPath(nome) : achado;
+}
+
+QString TfrmPrincipal::LerIni(const QString &sArquivo, const QString &Secao, const QString &Linha,
+                              const QString &Def)
+{
+    const IniFile ini(localPath(sArquivo));
+    return ini.readString(Secao, Linha, Def);
+}
+
+QVariant TfrmPrincipal::IIf(bool Expressao, const QVariant &ParteTRUE, const QVariant &ParteFALSE)
+{
+    return Expressao ? ParteTRUE : ParteFALSE;
+}
+
+int TfrmPrincipal::IsInteger(const QString &s)
+{
+    return app::IsInteger(s);
+}
+
+void TfrmPrincipal::imprimirCupomEmSuaImpressoraNaoFiscal(const QStringList &imagemCupomTEF)
+{
+    ui::dialogs().information(QStringLiteral("Cupom TEF"), imagemCupomTEF.join(QLatin1Char('\n')));
+}
+
+void TfrmPrincipal::tmrModuloTimer()
+{
+    const Globais &g = globais();
+    if (!g.ModuloAtivado || !m_vendaCriada)
+        return;
+    if (g.frmVenda && g.frmVenda->isVisible())
+        return;
+    const QString modulo = CaminhoModulo();
+    if (ProcessoEmExecucao(modulo))
+        EncerrarProcesso(modulo);
+}
+
+bool TfrmPrincipal::supervisorAutoriza()
+{
+    TfrmSenha_Supervisor senha(this);
+    ui::dialogs().exec(senha);
+    return globais().SupervisorAutorizou;
+}
+
+void TfrmPrincipal::CarregaSistemaVenda()
+{
+    if (m_emVenda)
+        return;
+    m_emVenda = true;
+    protegido(QStringLiteral("Ao carregar o sistema de venda"), [this] { vendaSistema(); });
+    m_emVenda = false;
+}
+
+void TfrmPrincipal::vendaSistema()
+{
+    Globais &g = globais();
+    g.VendaLiberada = true;
+    g.LoginOk = false;
+    if (!frmmodulo)
+        throw DatabaseError(QStringLiteral("Banco de dados local não conectado"));
+
+    // This terminal's ports; the receipt keeps five blank lines at its end.
+    const QString parametros = QStringLiteral("PARAMETROS");
+    const QString chave = QStringLiteral("COD_CAIXA");
+    auto coluna = [&](const char *nome) {
+        return frmmodulo->RetornaStringTabela(QLatin1String(nome), parametros, chave, g.CodCaixa);
+    };
+    g.PortaImpressora = coluna("IMPRESSORA_PORTA");
+    g.PortaImpressoraCozinha = coluna("IMPRESSORA_COZINHA_PORTA");
+    g.PortaGaveta = coluna("GAVETA_PORTA");
+    g.LinhasFinaisCupom = 5;
+    g.ModoLogin = QString::fromLatin1(ModoLoginOperador);
+
+    // The login.
+    if (g.hab_touch) {
+        Tfrmsenha_touch login(this);
+        ui::dialogs().exec(login);
+    } else {
+        Tfrmsenha login(this);
+        ui::dialogs().exec(login);
+    }
+    if (!g.LoginOk)
+        return;
+
+    if (g.CodCaixa == 0) {
+        ui::dialogs().message({QStringLiteral("Mensagem"),
+                               QStringLiteral("Número do caixa nao definido, favor verificar"),
+                               ui::MessageIcon::None, ui::MessageButtons::Ok});
+        return;
+    }
+
+    g.DataMovimento = QDate::currentDate();
+    {
+        QSqlDatabase db = frmmodulo->conexao();
+        db::Transaction transaction(db);
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT DATA_USUARIO FROM ADM WHERE CODIGO = :cod"));
+        query.bindValue(QStringLiteral(":cod"), g.CodUsuario);
+        if (!query.exec())
+            throw DatabaseError(query.lastError().text());
+        g.DataUsuario = query.next() ? query.value(0).toDateTime() : QDateTime();
+        query.finish();
+        transaction.commit();
+    }
+    g.CaixaAberto = true;
+
+    verificaCaixaFechado();
+    if (!g.VendaLiberada)
+        return;
+
+    // The sale screen: a new one each time, kept in frmVenda while it exists.
+    QPointer<QDialog> venda = Janelas::criar(QStringLiteral("TfrmVenda"), this);
+    if (!venda) {
+        Janelas::avisaIndisponivel(QStringLiteral("TfrmVenda"));
+        return;
+    }
+    m_vendaCriada = true;
+    g.frmVenda = venda.data();
+    venda->setWindowTitle(QStringLiteral("Venda Balcão"));
+    const std::pair<const char *, QString> rotulos[] = {
+        {"lb_numero_serie", g.SerieCaixa},
+        {"lb_ecf_caixa", QStringLiteral("01")},
+        {"lb_operador", g.NomeUsuario.left(10)},
+    };
+    for (const auto &[nome, texto] : rotulos) {
+        if (auto *rotulo = venda->findChild<QLabel *>(QLatin1String(nome)))
+            rotulo->setText(texto);
+    }
+    try {
+        ui::dialogs().exec(*venda);
+    } catch (...) {
+        delete venda.data();
+        throw;
+    }
+    // Closed: the screen is freed (frmVenda clears itself).
+    delete venda.data();
+}
+
+void TfrmPrincipal::verificaCaixaFechado()
+{
+    Globais &g = globais();
+    QSqlDatabase db = frmmodulo->conexao();
+    QVariant abertura, fechamento;
+    QString situacao;
+    {
+        db::Transaction transaction(db);
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT FIRST 1 ABERTURA, FECHAMENTO, CAIXA_SITUACAO FROM CONFIG "
+                                       "WHERE PARNOM IS NULL ORDER BY CODIGO")))
+            throw DatabaseError(query.lastError().text());
+        if (query.next()) {
+            abertura = query.value(0);
+            fechamento = query.value(1);
+            situacao = query.value(2).toString();
+        }
+        query.finish();
+        transaction.commit();
+    }
+    g.DataAbertura = abertura.isNull() ? QDateTime() : abertura.toDateTime();
+
+    // A till never closed has no closing time: any moment is after it.
+    const QDateTime agora = QDateTime::currentDateTime();
+    const bool depoisDoFechamento = fechamento.isNull() || agora > fechamento.toDateTime();
+    if (!depoisDoFechamento || situacao != QLatin1String("FECHADO"))
+        return;
+
+    if (ui::dialogs().question(QStringLiteral("Aviso"),
+                               QStringLiteral("C A I X A   F E C H A D O!\rDeseja realizar a sua abertura?"))) {
+        QDateTime agoraSegundos = QDateTime::currentDateTime();
+        agoraSegundos.setTime(QTime(agoraSegundos.time().hour(), agoraSegundos.time().minute(),
+                                    agoraSegundos.time().second()));
+        db::Transaction transaction(db);
+        if (!transaction.isActive())
+            throw DatabaseError(transaction.lastError());
+        QSqlQuery config(db);
+        config.prepare(QStringLiteral("UPDATE CONFIG SET ABERTURA = :data WHERE PARNOM IS NULL"));
+        config.bindValue(QStringLiteral(":data"), agoraSegundos);
+        if (!config.exec())
+            throw DatabaseError(config.lastError().text());
+        QSqlQuery adm(db);
+        adm.prepare(QStringLiteral("UPDATE ADM SET DATA_USUARIO = :data"));
+        adm.bindValue(QStringLiteral(":data"), agoraSegundos);
+        if (!adm.exec())
+            throw DatabaseError(adm.lastError().text());
+        if (!transaction.commit())
+            throw DatabaseError(transaction.lastError());
+        g.DataUsuario = agoraSegundos;
+        g.DataAbertura = agoraSegundos;
+        g.CaixaAberto = false;
+        g.VendaLiberada = true;
+    } else {
+        ui::dialogs().message({QStringLiteral("Atenção"), QStringLiteral("As funções de venda serão bloqueadas!"),
+                               ui::MessageIcon::Warning, ui::MessageButtons::Ok});
+        g.VendaLiberada = false;
+    }
 }
 
 void TfrmPrincipal::IniciaProgramaCompanheiro()
@@ -207,6 +480,24 @@ void TfrmPrincipal::FormShow()
     }
     m_panel1->setText(g.ModoNFCe == 1 ? QStringLiteral("Aplicativo Emissor de NFC-e ( Frente de Caixa)")
                                       : QStringLiteral("Aplicativo Emissor de Comprovante ( Frente de Caixa)"));
+
+    // The sale entry and the mandatory update run once the window is on the screen.
+    const bool entrada = g.CaixaAutoLogin == 0;
+    const bool atualiza = m_atualizacaoObrigatoria;
+    if (!entrada && !atualiza)
+        return;
+    QTimer::singleShot(0, this, [this, entrada, atualiza] {
+        if (entrada)
+            CarregaSistemaVenda();
+        if (atualiza) {
+            m_atualizacaoObrigatoria = false;
+            protegido(QStringLiteral("Atualização obrigatória"), [this] {
+                KDialog(QStringLiteral("Uma nova versão obrigatória foi identifcada, seu sistema será atualizado."),
+                        QString(), 2, false);
+                Janelas::abrirModal(QStringLiteral("TFrmUpdater"), this);
+            });
+        }
+    });
 }
 
 void TfrmPrincipal::closeEvent(QCloseEvent *event)

@@ -2,18 +2,28 @@
 // It lives for the whole run; closing it (after the operator confirms) ends the program.
 //
 // Its creation starts the companion program and sets the regional format; its showing
-// maximises it, warns about contingency notes left unsent for more than 168 hours and shows
-// the header of the instance's mode. The toolbar opens the sale and the other windows as they
-// come into the program.
+// maximises it, warns about contingency notes left unsent for more than 168 hours, shows the
+// header of the instance's mode and, with CaixaAutoLogin 0, runs the sale entry
+// (CarregaSistemaVenda: login, closed-till question, the sale screen shown modally). The
+// toolbar opens the sale and, through the window registry (janelas.h), the NFC-e list, the
+// reports menu and the updater (both after a supervisor password), the backup and the stock
+// write-off.
+//
+// While the order module is enabled, the timer tmrModulo (500 ms) ends the module's process
+// (<program folder>/corvane_module.exe, found by its full executable path) once a sale screen
+// has existed in this run and none is visible.
 #pragma once
 
 #include <QDateTime>
 #include <QMainWindow>
 #include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
 
 class QLabel;
 class QMenu;
 class QToolBar;
+class QTimer;
 class QToolButton;
 
 namespace corvane::app {
@@ -39,6 +49,33 @@ public:
     static void IniciaProgramaCompanheiro();
     // True when a process runs the executable at `caminho` (full path, letter case ignored).
     static bool ProcessoEmExecucao(const QString &caminho);
+    // Ends (SIGKILL) every process of this user running the executable at `caminho` (full path,
+    // letter case ignored), never this process. Answers whether the last one was ended (false
+    // when none runs).
+    static bool EncerrarProcesso(const QString &caminho);
+    // The order module's executable: "corvane_module.exe" in the program folder.
+    static QString CaminhoModulo();
+
+    // The sale entry: operator login, the closed-till question, the sale screen "TfrmVenda"
+    // shown modally with the caption "Venda Balcão".
+    void CarregaSistemaVenda();
+    // One tick of tmrModulo (the timer calls it every 500 ms).
+    void tmrModuloTimer();
+    QTimer *tmrModulo() const { return m_tmrModulo; }
+    // Whether a sale screen has been created in this run.
+    bool vendaCriada() const { return m_vendaCriada; }
+
+    // A mandatory update: the next showing tells the operator and opens the updater.
+    void sinalizaAtualizacaoObrigatoria() { m_atualizacaoObrigatoria = true; }
+
+    // The value of key `Linha` in section `Secao` of the INI file `sArquivo` (a Windows path
+    // is accepted), `Def` when absent.
+    static QString LerIni(const QString &sArquivo, const QString &Secao, const QString &Linha,
+                          const QString &Def);
+    static QVariant IIf(bool Expressao, const QVariant &ParteTRUE, const QVariant &ParteFALSE);
+    static int IsInteger(const QString &s);
+    // Shows the lines of a TEF receipt in a message box titled "Cupom TEF".
+    static void imprimirCupomEmSuaImpressoraNaoFiscal(const QStringList &imagemCupomTEF);
 
     QLabel *Panel1() const { return m_panel1; }
     QLabel *lblAlertaContingencia() const { return m_alerta; }
@@ -52,13 +89,22 @@ protected:
 private:
     void FormShow();
     QToolButton *criaBotao(const QString &nome, const QString &texto, int icone);
+    void vendaSistema();
+    // Shows the supervisor form; answers SupervisorAutorizou.
+    bool supervisorAutoriza();
+    // The closed-till question and its answer; false: sales stay blocked.
+    void verificaCaixaFechado();
 
     QLabel *m_panel1 = nullptr;
     QToolBar *m_toolBar = nullptr;
     QLabel *m_imagem = nullptr;
     QLabel *m_alerta = nullptr;
     QMenu *m_pp_principal = nullptr;
+    QTimer *m_tmrModulo = nullptr;
     bool m_mostrada = false;
+    bool m_vendaCriada = false;
+    bool m_atualizacaoObrigatoria = false;
+    bool m_emVenda = false;
 };
 
 extern TfrmPrincipal *frmPrincipal;

@@ -160,7 +160,9 @@ TEST_F(DataModuleTest, TerminalRowGivesTheGlobals)
         ScriptedDialogService dialogs;
         Tfrmmodulo modulo;
         ASSERT_TRUE(modulo.DataModuleCreate());
-        EXPECT_TRUE(dialogs.calls().isEmpty());
+        // No mask (FORMAS_PGTO NULL) in these rows: the payment-form table tells its error,
+        // and nothing else is told.
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{QStringLiteral("Erro ao carregar formas de pagamento")});
         const Globais &g = globais();
         EXPECT_EQ(g.PastaAplicativo, folder.path() + QLatin1Char('/'));
         EXPECT_EQ(g.CaminhoCfgIni, folder.path() + QStringLiteral("/cfg/cfg.ini"));

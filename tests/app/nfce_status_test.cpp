@@ -21,6 +21,7 @@ public:
 
     void LimparEnvio() override {}
     bool Envia(const QString &, bool, bool) override { return percorre({stNFeRecepcao, stNFeRetRecepcao}); }
+    int EnviarCStat() const override { return 100; }
     bool Inutiliza(const QString &, const QString &, int, int, int, int, int) override
     {
         return percorre({stNFeInutilizacao});

@@ -1,0 +1,100 @@
+#include "app/login.h"
+
+#include "app/erros.h"
+#include "app/globais.h"
+#include "app/tfrmmodulo.h"
+#include "platform/database/firebird.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace corvane::app {
+
+namespace {
+
+// Wider texts cannot be held by the 40-character columns; they are refused before binding.
+constexpr int TamanhoMaximoTexto = 255;
+
+struct Operador
+{
+    bool achou = false;
+    QVariant codigo;
+    QString nome;
+};
+
+Operador procura(QSqlDatabase db, const QString &sql, const QVariantList &valores)
+{
+    db::Transaction transaction(db);
+    if (!transaction.isActive())
+        throw DatabaseError(transaction.lastError());
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DatabaseError(query.lastError().text());
+    for (int i = 0; i < valores.size(); ++i)
+        query.bindValue(i, valores.at(i));
+    if (!query.exec())
+        throw DatabaseError(query.lastError().text());
+    Operador operador;
+    if (query.next()) {
+        operador.achou = true;
+        operador.codigo = query.value(0);
+        operador.nome = query.value(1).toString();
+    }
+    query.finish();
+    transaction.commit();
+    return operador;
+}
+
+} // namespace
+
+int IsInteger(const QString &s)
+{
+    bool ok = false;
+    const int valor = s.trimmed().toInt(&ok);
+    return ok ? valor : 0;
+}
+
+bool ValidaUsuario(const QString &usuario, const QString &senha, const QString &modo)
+{
+    if (!frmmodulo)
+        throw DatabaseError(QStringLiteral("Banco de dados local não conectado"));
+    return ValidaUsuario(frmmodulo->conexao(), usuario, senha, modo);
+}
+
+bool ValidaUsuario(QSqlDatabase db, const QString &usuario, const QString &senha, const QString &modo)
+{
+    if (usuario.size() > TamanhoMaximoTexto || senha.size() > TamanhoMaximoTexto)
+        return false;
+
+    if (usuario == QLatin1String(UsuarioEspecial)) {
+        return procura(db,
+                       QStringLiteral("SELECT CODIGO, INFO1 FROM ADM WHERE INFO3 = '4' "
+                                      "AND INFO2 = CAST(? AS VARCHAR(255))"),
+                       {senha})
+            .achou;
+    }
+
+    Operador operador = procura(db,
+                                QStringLiteral("SELECT CODIGO, INFO1 FROM ADM "
+                                               "WHERE CAST(CODIGO AS VARCHAR(20)) LIKE CAST(? AS VARCHAR(255)) "
+                                               "AND INFO2 = CAST(? AS VARCHAR(255)) ORDER BY CODIGO"),
+                                {usuario, senha});
+    if (!operador.achou) {
+        operador = procura(db,
+                           QStringLiteral("SELECT CODIGO, INFO1 FROM ADM "
+                                          "WHERE UPPER(INFO1) LIKE CAST(? AS VARCHAR(255)) "
+                                          "AND INFO2 = CAST(? AS VARCHAR(255)) ORDER BY CODIGO"),
+                           {usuario, senha});
+    }
+    if (!operador.achou)
+        return false;
+    if (modo == QLatin1String(ModoLoginOperador)) {
+        Globais &g = globais();
+        g.CodUsuario = IsInteger(operador.codigo.toString());
+        g.NomeUsuario = operador.nome;
+    }
+    return true;
+}
+
+} // namespace corvane::app

@@ -1,0 +1,500 @@
+#include "devices/camadaimpressao.h"
+
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "app/tfrmmodulo.h"
+#include "platform/database/firebird.h"
+#include "platform/ports/portwriter.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <cmath>
+#include <memory>
+
+namespace corvane::devices {
+
+namespace {
+
+std::function<DadosVendaImpressao()> &fonteDadosVenda()
+{
+    static std::function<DadosVendaImpressao()> fonte;
+    return fonte;
+}
+
+std::function<QDateTime()> &relogio()
+{
+    static std::function<QDateTime()> r;
+    return r;
+}
+
+QSqlDatabase &conexaoFixada()
+{
+    static QSqlDatabase db;
+    return db;
+}
+
+std::unique_ptr<TImpressao> &impressora()
+{
+    static std::unique_ptr<TImpressao> objeto;
+    return objeto;
+}
+
+DadosVendaImpressao dadosVenda()
+{
+    return fonteDadosVenda() ? fonteDadosVenda()() : DadosVendaImpressao{};
+}
+
+QDate dataMovimento()
+{
+    const QDate d = app::globais().DataMovimento;
+    return d.isValid() ? d : QDate::currentDate();
+}
+
+QDateTime agora()
+{
+    return relogio() ? relogio()() : QDateTime::currentDateTime();
+}
+
+QSqlDatabase conexaoLocal()
+{
+    if (conexaoFixada().isValid())
+        return conexaoFixada();
+    if (app::frmmodulo)
+        return app::frmmodulo->conexao();
+    return QSqlDatabase::database(QString::fromLatin1(app::Tfrmmodulo::NomeConexao), false);
+}
+
+// A failed read of the local database, as the steps answer it.
+struct ErroLeitura
+{
+    QString texto;
+};
+
+// The first row of a read in a short transaction of its own; no row gives empty values.
+QVariantList leLinha(const QString &sql, const QVariantList &valores, int colunas)
+{
+    QSqlDatabase db = conexaoLocal();
+    if (!db.isOpen())
+        throw ErroLeitura{QStringLiteral("Banco de dados local não conectado.")};
+    db::Transaction t(db);
+    if (!t.isActive())
+        throw ErroLeitura{QStringLiteral("Erro ao ler o banco de dados local: %1").arg(t.lastError())};
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw ErroLeitura{QStringLiteral("Erro ao ler o banco de dados local: %1").arg(q.lastError().text())};
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw ErroLeitura{QStringLiteral("Erro ao ler o banco de dados local: %1").arg(q.lastError().text())};
+    QVariantList linha;
+    const bool achou = q.next();
+    for (int i = 0; i < colunas; ++i)
+        linha << (achou ? q.value(i) : QVariant());
+    q.finish();
+    t.commit();
+    return linha;
+}
+
+QString texto(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+const QString separador = QString(49, QLatin1Char('-'));
+
+QString rotulo(const QString &nome, double valor)
+{
+    return CompletaTexto(nome, QStringLiteral("."), 35) + QStringLiteral(": ") + FormataValor(valor);
+}
+
+// The common frame of the printing steps: lines are built (and the database read) only for
+// the receipt printer, then written as one job.
+QString imprime(const QString &porta, const std::function<QList<LinhaImpressao>()> &monta)
+{
+    TImpressao *impressora = CriaImpressora();
+    if (app::globais().TipoImpressora != app::NaoFiscal)
+        return QString::fromLatin1(RespostaOK);
+    QList<LinhaImpressao> linhas;
+    try {
+        linhas = monta();
+    } catch (const ErroLeitura &e) {
+        return e.texto;
+    }
+    impressora->setPorta(porta);
+    impressora->setConcomitante(true);
+    QString erro;
+    if (!impressora->ImprimeLinhas(linhas, &erro))
+        return erro;
+    return QString::fromLatin1(RespostaOK);
+}
+
+QList<LinhaImpressao> vazias(int n)
+{
+    QList<LinhaImpressao> linhas;
+    for (int i = 0; i < n; ++i)
+        linhas << LinhaImpressao{QString(), {}};
+    return linhas;
+}
+
+bool conflito(const QSqlError &e)
+{
+    const QString t = e.text().toLower();
+    return t.contains(QLatin1String("conflict")) || t.contains(QLatin1String("deadlock"))
+           || t.contains(QLatin1String("lock time-out"));
+}
+
+} // namespace
+
+void setFonteDadosVenda(std::function<DadosVendaImpressao()> fonte)
+{
+    fonteDadosVenda() = std::move(fonte);
+}
+
+void setRelogioImpressao(std::function<QDateTime()> r)
+{
+    relogio() = std::move(r);
+}
+
+void setConexaoImpressao(QSqlDatabase db)
+{
+    conexaoFixada() = db;
+}
+
+TImpressao *CriaImpressora()
+{
+    if (!impressora())
+        impressora() = std::make_unique<TImpressao>();
+    return impressora().get();
+}
+
+TImpressao *ImpressoraRecibo()
+{
+    return impressora().get();
+}
+
+void LiberaImpressora()
+{
+    impressora().reset();
+}
+
+QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome, bool identificado,
+                         const QString &endereco)
+{
+    Q_UNUSED(cpf)
+    Q_UNUSED(nome)
+    Q_UNUSED(identificado)
+    Q_UNUSED(endereco)
+    return imprime(porta, [] {
+        const QVariantList e = leLinha(
+            QStringLiteral("SELECT FANTASIA, ENDERECO, CIDADE, CEP, TELEFONE FROM EMITENTE "
+                           "WHERE COD_EMP = ?"),
+            {1}, 5);
+        const QString numero = QStringLiteral("No. ") + app::StrZero(app::globais().NumeroCupom, 6)
+                               + QStringLiteral("  Emis: ")
+                               + dataMovimento().toString(QStringLiteral("dd/MM/yyyy"))
+                               + QLatin1Char(' ') + agora().toString(QStringLiteral("HH:mm"))
+                               + QStringLiteral(" Caixa: ") + app::StrZero(QStringLiteral("01"), 6);
+        return QList<LinhaImpressao>{
+            {texto(e[0]), fNegrito | Centraliza},
+            {texto(e[1]), Centraliza},
+            {texto(e[2]) + QStringLiteral(" - CEP ") + texto(e[3]), Centraliza},
+            {QStringLiteral("Telefone: ") + texto(e[4]), Centraliza},
+            {separador, Centraliza},
+            {numero, Centraliza},
+            {separador, Centraliza},
+            {QStringLiteral("P R O D U T O  QTDE   X   UNITARIO  =  VLR.TOTAL"), Centraliza},
+            {separador, Centraliza},
+        };
+    });
+}
+
+QString ImprimeItem(const QString &porta, const QString &item, const QString &descricao,
+                    const QString &unidade, const QString &tributacao, double quantidade, double unitario,
+                    double desconto, double acrescimo, const QString &tipoDesconto, double total)
+{
+    Q_UNUSED(tributacao)
+    Q_UNUSED(desconto)
+    Q_UNUSED(acrescimo)
+    Q_UNUSED(tipoDesconto)
+    return imprime(porta, [&] {
+        const QString valores = CompletaTexto(FormataValor(quantidade, 3) + QLatin1Char(' ') + unidade
+                                                  + QStringLiteral("  X "),
+                                              QStringLiteral(" "), 16)
+                                + FormataValor(unitario) + QStringLiteral("    =    ") + FormataValor(total);
+        return QList<LinhaImpressao>{
+            {app::StrZero(item, 6) + QLatin1Char(' ') + descricao, Esquerda},
+            {valores, Direita},
+        };
+    });
+}
+
+QString ImprimeItemCancelado(const QString &porta, const QString &item)
+{
+    return imprime(porta, [&] {
+        const QString linha = QStringLiteral("Item ") + item + QStringLiteral(" cancelado.");
+        return QList<LinhaImpressao>{{linha, Esquerda}};
+    });
+}
+
+QString ImprimeVendaCancelada(const QString &porta)
+{
+    return imprime(porta, [] {
+        return QList<LinhaImpressao>{{QString(), Centraliza},
+                                     {QStringLiteral("***** VENDA CANCELADA *****"), Centraliza}}
+               + vazias(6);
+    });
+}
+
+QString ImprimeTotais(const QString &porta, const QString &tipo, const QString &unidade, double valor)
+{
+    return imprime(porta, [&] {
+        const DadosVendaImpressao d = dadosVenda();
+        const QString nome = (tipo == QLatin1String("D") ? QStringLiteral("DESCONTO")
+                                                         : QStringLiteral("ACRESCIMO"))
+                             + QLatin1Char('(') + unidade + QLatin1Char(')');
+        return QList<LinhaImpressao>{
+            {separador, Centraliza},
+            {QStringLiteral("** Meios de  Pagamento **"), Centraliza},
+            {rotulo(QStringLiteral("SUBTOTAL"), d.SubtotalVenda), Esquerda},
+            {rotulo(nome, valor), Esquerda},
+            {rotulo(QStringLiteral("TOTAL"), d.TotalPagar), Esquerda},
+        };
+    });
+}
+
+QString ImprimeFormaPagamento(const QString &porta, const QString &forma, double valor)
+{
+    return imprime(porta, [&] { return QList<LinhaImpressao>{{rotulo(forma, valor), Esquerda}}; });
+}
+
+QString ImprimeFechamento(const QString &porta, const QString &mensagem, double pago, double troco)
+{
+    const DadosVendaImpressao d = dadosVenda();
+    CriaImpressora()->setLinhasFinal(app::globais().LinhasFinaisCupom);
+    return imprime(porta, [&] {
+        QList<LinhaImpressao> linhas{
+            {QStringLiteral("                     VL. PAGO:    ") + FormataValor(pago), Esquerda},
+            {QStringLiteral("                        TROCO:    ") + FormataValor(troco), Esquerda},
+            {mensagem, {}},
+        };
+        if (d.ValorCrediario > 0) {
+            linhas << LinhaImpressao{QString(), Centraliza} << LinhaImpressao{QString(), Centraliza}
+                   << LinhaImpressao{QStringLiteral("-----------------------"), Centraliza}
+                   << LinhaImpressao{QStringLiteral("assinatura"), Centraliza};
+        }
+        const QString marca = app::AlinhaTexto(QStringLiteral("Corvane"), 48, QStringLiteral(" "), 1);
+        linhas << LinhaImpressao{marca, t17cpi};
+        linhas += vazias(ImpressoraRecibo()->LinhasFinal() + 1);
+        return linhas;
+    });
+}
+
+QString FechaCupomNaoFiscal(const QString &porta, const QString &forma, const QString &mensagem,
+                            qint64 valorDecimilesimos)
+{
+    Q_UNUSED(porta)
+    Q_UNUSED(forma)
+    Q_UNUSED(mensagem)
+    Q_UNUSED(valorDecimilesimos)
+    return QString::fromLatin1(RespostaOK);
+}
+
+QString ImprimeCentralizado(const QString &porta, const QString &texto)
+{
+    return imprime(porta, [&] { return QList<LinhaImpressao>{{texto, Centraliza}}; });
+}
+
+QString ImprimeLinha(const QString &porta, const QString &texto)
+{
+    return imprime(porta, [&] { return QList<LinhaImpressao>{{texto, {}}}; });
+}
+
+QString ImprimeSuprimento(const QString &porta, const QString &forma, double valor)
+{
+    return imprime(porta, [&] {
+        return QList<LinhaImpressao>{{QStringLiteral("**** SUPRIMENTO ****"), Centraliza}} + vazias(2)
+               + QList<LinhaImpressao>{{QStringLiteral("Forma: ") + forma, Esquerda},
+                                       {QStringLiteral("Valor: ") + FormataValor(valor), Esquerda}}
+               + vazias(3)
+               + QList<LinhaImpressao>{{QStringLiteral("---------------------"), Centraliza},
+                                       {QStringLiteral("Responsavel"), Centraliza}};
+    });
+}
+
+QString ImprimeSangria(const QString &porta, double valor)
+{
+    return imprime(porta, [&] {
+        return QList<LinhaImpressao>{{QStringLiteral("**** SANGRIA ****"), Centraliza}} + vazias(2)
+               + QList<LinhaImpressao>{{QStringLiteral("Retirada do caixa: "), Esquerda},
+                                       {QStringLiteral("Valor: ") + FormataValor(valor), Esquerda}}
+               + vazias(3)
+               + QList<LinhaImpressao>{{QStringLiteral("---------------------"), Centraliza},
+                                       {QStringLiteral("Responsavel"), Centraliza}};
+    });
+}
+
+QString AvancaPapel(const QString &porta)
+{
+    return imprime(porta, [] {
+        QList<LinhaImpressao> linhas;
+        for (int i = 0; i <= ImpressoraRecibo()->LinhasFinal(); ++i)
+            linhas << LinhaImpressao{QStringLiteral(" "), {}};
+        return linhas;
+    });
+}
+
+QByteArray PulsoGaveta(const QString &modelo)
+{
+    const QString m = modelo.trimmed().toUpper();
+    if (m == QLatin1String("BEMATECH"))
+        return QByteArray("\x1B\x76", 2);
+    if (m == QLatin1String("DARUMA"))
+        return QByteArray("\x1B\x70", 2);
+    if (m == QLatin1String("EPSON"))
+        return QByteArray("\x1B\x70\x00\x0A\x64", 5);
+    return {};
+}
+
+QString AbrirGaveta(const QString &portaGaveta)
+{
+    QString modelo;
+    try {
+        modelo = texto(leLinha(QStringLiteral("SELECT IMPRESSORA_MODELO FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                               {app::globais().CodCaixa}, 1)
+                           .value(0));
+    } catch (const ErroLeitura &e) {
+        return e.texto;
+    }
+    QString erro;
+    if (!ports::writePortJob(portaGaveta, PulsoGaveta(modelo), &erro))
+        return erro;
+    return QString::fromLatin1(RespostaOK);
+}
+
+std::optional<qint64> ProximaSequencia(QString *erro)
+{
+    return ProximaSequencia(conexaoLocal(), erro);
+}
+
+std::optional<qint64> ProximaSequencia(QSqlDatabase db, QString *erro)
+{
+    const auto falha = [erro](const QString &motivo) -> std::optional<qint64> {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível obter o próximo número do documento: ") + motivo;
+        return std::nullopt;
+    };
+    if (!db.isOpen())
+        return falha(QStringLiteral("banco de dados local não conectado."));
+    constexpr int tentativas = 50;
+    QString ultimo;
+    bool linhaCriada = false;
+    for (int tentativa = 0; tentativa < tentativas; ++tentativa) {
+        if (tentativa > 0)
+            QThread::msleep(1 + QRandomGenerator::global()->bounded(10));
+        db::Transaction t(db);
+        if (!t.isActive())
+            return falha(t.lastError());
+        QSqlQuery q(db);
+        // Locks every row: a concurrent increment makes this wait for it, then conflict.
+        if (!q.exec(QStringLiteral("UPDATE SEQUENCIA SET NUMERO = NUMERO"))) {
+            if (conflito(q.lastError())) {
+                ultimo = q.lastError().text();
+                continue;
+            }
+            return falha(q.lastError().text());
+        }
+        if (q.numRowsAffected() == 0 && !linhaCriada) {
+            // An empty table gets its row; the next round numbers from it (two instances
+            // creating a row each at once is harmless: every round locks and sets all rows).
+            if (!q.exec(QStringLiteral("INSERT INTO SEQUENCIA (NUMERO) VALUES (0)")))
+                return falha(q.lastError().text());
+            if (!t.commit())
+                return falha(t.lastError());
+            linhaCriada = true;
+            --tentativa;
+            continue;
+        }
+        if (!q.exec(QStringLiteral("SELECT MAX(NUMERO) FROM SEQUENCIA")) || !q.next())
+            return falha(q.lastError().text());
+        const qint64 numero = (q.value(0).isNull() ? 0 : q.value(0).toLongLong()) + 1;
+        q.finish();
+        QSqlQuery u(db);
+        if (!u.prepare(QStringLiteral("UPDATE SEQUENCIA SET NUMERO = ?")))
+            return falha(u.lastError().text());
+        u.addBindValue(numero);
+        if (!u.exec()) {
+            if (conflito(u.lastError())) {
+                ultimo = u.lastError().text();
+                continue;
+            }
+            return falha(u.lastError().text());
+        }
+        if (u.numRowsAffected() <= 0)
+            return falha(QStringLiteral("a tabela SEQUENCIA não tem linha."));
+        if (!t.commit()) {
+            if (conflito(db.lastError())) {
+                ultimo = t.lastError();
+                continue;
+            }
+            return falha(t.lastError());
+        }
+        return numero;
+    }
+    return falha(ultimo);
+}
+
+QString UnidadeSistema()
+{
+    return QStringLiteral("C:\\");
+}
+
+int ConverteInteiro(const QString &texto)
+{
+    bool ok = false;
+    const int valor = texto.trimmed().toInt(&ok);
+    return ok ? valor : 0;
+}
+
+double ConverteReal(const QString &texto)
+{
+    QLocale local(QLocale::Portuguese, QLocale::Brazil);
+    local.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double valor = local.toDouble(texto.trimmed(), &ok);
+    return ok ? valor : 0;
+}
+
+QString ReplicaTexto(const QString &texto, int vezes)
+{
+    return vezes > 0 ? texto.repeated(vezes) : QString();
+}
+
+QString CompletaTexto(const QString &texto, const QString &preenchimento, int largura)
+{
+    const QString inicio = texto.left(qMax(largura, 0));
+    return inicio + ReplicaTexto(preenchimento, largura - int(texto.size()));
+}
+
+QString FormataValor(double valor, int casas)
+{
+    const double escala = std::pow(10.0, casas);
+    const qint64 unidades = std::llround(std::fabs(valor) * escala);
+    const qint64 escalaInteira = qint64(escala);
+    QString inteiro = QString::number(unidades / escalaInteira);
+    for (int i = int(inteiro.size()) - 3; i > 0; i -= 3)
+        inteiro.insert(i, QLatin1Char('.'));
+    QString resultado = inteiro;
+    if (casas > 0)
+        resultado += QLatin1Char(',')
+                     + QStringLiteral("%1").arg(unidades % escalaInteira, casas, 10, QLatin1Char('0'));
+    if (valor < 0 && unidades != 0)
+        resultado.prepend(QLatin1Char('-'));
+    return resultado;
+}
+
+} // namespace corvane::devices

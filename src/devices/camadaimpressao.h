@@ -1,0 +1,124 @@
+// The printer layer: the steps through which the sale and the till print on the receipt
+// printer, the cash-drawer pulse, and the next document number of SEQUENCIA.
+//
+// Every printing step takes the port name first (the terminal's PortaImpressora) and
+// answers "OK" when it has finished — also when the terminal's printer kind
+// (TipoImpressora) is not NaoFiscal, in which case it prints nothing. Otherwise it answers
+// the error text of the port (or of the database read it needed): nothing was printed by
+// the step that failed as far as the till can tell, and the caller may ask "Deseja tentar
+// outra vez?" and run the whole step again. A step writes all its lines as one job on the
+// port (TImpressao::ImprimeLinhas), so a timer or a click that prints meanwhile cannot
+// put its lines inside it.
+//
+// All steps share one printer object, ImpressoraRecibo, created on first use; each sets its
+// port and concomitant mode, so the port is open only while a step writes.
+#pragma once
+
+#include "devices/timpressao.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::devices {
+
+inline constexpr const char *RespostaOK = "OK";
+
+// What the steps read of the sale (the sale entry's values — NumeroCupom, DataMovimento,
+// LinhasFinaisCupom, TipoImpressora, CodCaixa — come from the program-wide values).
+struct DadosVendaImpressao
+{
+    double SubtotalVenda = 0;    // running sum of the registered item totals
+    double TotalPagar = 0;       // the sale screen's total to pay (frmVenda.ed_total_pagar)
+    double ValorCrediario = 0;   // paid in store-credit forms in the sale being closed
+};
+
+// Where the steps get those values (the sale installs its own); by default an empty sale.
+void setFonteDadosVenda(std::function<DadosVendaImpressao()> fonte);
+// The clock of the header's time (tests fix it); by default the current time.
+void setRelogioImpressao(std::function<QDateTime()> relogio);
+// The local database the steps read (EMITENTE, PARAMETROS, SEQUENCIA); by default the data
+// module's connection. An invalid handle restores the default.
+void setConexaoImpressao(QSqlDatabase db);
+
+// The shared printer object: created by the first call, kept for the run. LiberaImpressora
+// destroys it (closing its port); the next step creates it again.
+TImpressao *CriaImpressora();
+TImpressao *ImpressoraRecibo();
+void LiberaImpressora();
+
+// --- printing steps ---
+
+// The arguments come in the order the sale passes them (port, CPF, name, identified flag,
+// address). EMITENTE (COD_EMP 1): FANTASIA bold and centred, ENDERECO, CIDADE - CEP, Telefone; the
+// number/date/till line; the column titles; separators of 48 "-". The consumer's data are
+// accepted and not printed.
+QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome, bool identificado,
+                         const QString &endereco);
+// Two lines: the item number padded to 6, a blank and the description (left); the quantity
+// "###,##0.000", the unit and "  X " in 16 columns, the unit price, "    =    " and the
+// total (right). The tax code, discount, surcharge and kind are not printed.
+QString ImprimeItem(const QString &porta, const QString &item, const QString &descricao,
+                    const QString &unidade, const QString &tributacao, double quantidade, double unitario,
+                    double desconto, double acrescimo, const QString &tipoDesconto, double total);
+QString ImprimeItemCancelado(const QString &porta, const QString &item);
+QString ImprimeVendaCancelada(const QString &porta);
+// `tipo` "D" prints a discount, anything else a surcharge; `unidade` is "%" or "$".
+QString ImprimeTotais(const QString &porta, const QString &tipo, const QString &unidade, double valor);
+QString ImprimeFormaPagamento(const QString &porta, const QString &forma, double valor);
+// Paid, change, the message as it is, the signature lines when ValorCrediario > 0, the
+// "Corvane" line, and LinhasFinaisCupom + 1 empty lines (LinhasFinal is set to it).
+// A DataMovimento not yet set prints today's date.
+QString ImprimeFechamento(const QString &porta, const QString &mensagem, double pago, double troco);
+// Does nothing; "OK" whatever the printer kind.
+QString FechaCupomNaoFiscal(const QString &porta, const QString &forma, const QString &mensagem,
+                            qint64 valorDecimilesimos);
+QString ImprimeCentralizado(const QString &porta, const QString &texto);
+QString ImprimeLinha(const QString &porta, const QString &texto);
+QString ImprimeSuprimento(const QString &porta, const QString &forma, double valor);
+QString ImprimeSangria(const QString &porta, double valor);
+// LinhasFinal + 1 lines of one blank (the value last set: 0 before the first closing).
+QString AvancaPapel(const QString &porta);
+
+// The cash-drawer pulse on the drawer port (PortaGaveta), chosen by this terminal's
+// PARAMETROS.IMPRESSORA_MODELO (trimmed, any letter case): BEMATECH 1B 76, DARUMA 1B 70,
+// EPSON 1B 70 00 0A 64; any other model opens and closes the port and sends nothing.
+// Whatever the printer kind. Answers "OK", or the error text of the database read or of
+// the port: a drawer that did not get its pulse is reported.
+QString AbrirGaveta(const QString &portaGaveta);
+
+// The pulse bytes of a model (empty for a model without one).
+QByteArray PulsoGaveta(const QString &modelo);
+
+// --- document numbers ---
+
+// The next document number: MAX(SEQUENCIA.NUMERO) + 1 (1 on an empty table), stored in
+// SEQUENCIA. Each number is handed out once, also to several connections or processes at
+// the same moment: the rows are locked inside one transaction and a concurrent increment
+// makes this one start again (a bounded number of times). On failure it answers no number
+// and puts the reason in `erro`; SEQUENCIA is then unchanged. (No extra SQL condition is
+// taken: the callers only ever passed an empty one, and no statement pastes SQL text.)
+std::optional<qint64> ProximaSequencia(QString *erro = nullptr);
+std::optional<qint64> ProximaSequencia(QSqlDatabase db, QString *erro = nullptr);
+
+// --- helpers ---
+
+// "C:\": the system drive as the till writes it; localPath() maps it to the product root.
+QString UnidadeSistema();
+// The text as an integer / as a number with a decimal comma; 0 when it is none.
+int ConverteInteiro(const QString &texto);
+double ConverteReal(const QString &texto);
+// The text repeated `vezes` times (empty for 0 or less). It does not run the event loop, so
+// nothing can print in the middle of the step that builds a separator.
+QString ReplicaTexto(const QString &texto, int vezes);
+// The first `largura` characters of the text, then the fill repeated (largura - length) times.
+QString CompletaTexto(const QString &texto, const QString &preenchimento, int largura);
+// "###,##0.00" (casas 2) / "###,##0.000" (casas 3) with "." for thousands and "," for
+// decimals; halves rounded away from zero.
+QString FormataValor(double valor, int casas = 2);
+
+} // namespace corvane::devices

@@ -1,0 +1,170 @@
+#include "devices/timpressao.h"
+
+#include "app/funcoes.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+namespace corvane::devices {
+
+namespace {
+
+// Windows-1252 bytes 80-9F and the characters they stand for (81, 8D, 8F, 90, 9D unused).
+constexpr char16_t cp1252Alto[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,
+    0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
+    0x0153, 0, 0x017E, 0x0178,
+};
+
+char byteDe(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u <= 0xFF)
+        return char(u);
+    for (int i = 0; i < 32; ++i) {
+        if (cp1252Alto[i] == u)
+            return char(0x80 + i);
+    }
+    return '?';
+}
+
+} // namespace
+
+const QByteArray TImpressao::SequenciaReset = QByteArray("\x1B\x48\x14\x1B\x35", 5);
+
+TImpressao::TImpressao()
+    : FPorta(QStringLiteral("LPT1"))
+{
+}
+
+TImpressao::~TImpressao()
+{
+    FechaImpressao();
+}
+
+bool TImpressao::AbreImpressao(QString *erro)
+{
+    if (FImpressaoAberta)
+        FechaImpressao();
+    if (!FArquivo.open(ports::resolvePort(FPorta), erro))
+        return false;
+    FImpressaoAberta = true;
+    return true;
+}
+
+bool TImpressao::FechaImpressao(QString *erro)
+{
+    FImpressaoAberta = false;
+    return FArquivo.close(erro);
+}
+
+QByteArray TImpressao::BytesImpressora(const QString &texto)
+{
+    QByteArray bytes;
+    bytes.reserve(texto.size());
+    for (const QChar c : texto)
+        bytes.append(byteDe(c));
+    return bytes;
+}
+
+QString TImpressao::Alinha(const QString &sTexto, int largura, ElementoFonte elemento,
+                           const QString &preenchimento)
+{
+    switch (elemento) {
+    case Esquerda:
+        return app::AlinhaTexto(sTexto, largura, preenchimento, 0);
+    case Direita:
+        return app::AlinhaTexto(sTexto, largura, preenchimento, 1);
+    case Centraliza:
+        return app::AlinhaTexto(sTexto, largura, preenchimento, 2);
+    default:
+        return app::ConverteTextoImpressora(sTexto);
+    }
+}
+
+QByteArray TImpressao::MontaLinha(const QString &sTexto, TFonte Fonte)
+{
+    QByteArray linha;
+    // The pitch codes follow the expanded code.
+    if (Fonte & fNegrito)
+        linha += "\x1B\x47";
+    if (Fonte & fItalico)
+        linha += "\x1B\x34";
+    if (Fonte & tExp)
+        linha += '\x0E';
+    if (Fonte & t10cpi)
+        linha += '\x12';
+    if (Fonte & t12cpi)
+        linha += "\x1B\x4D";
+    if (Fonte & t17cpi)
+        linha += '\x0F';
+    if (Fonte & Justif)
+        linha += "\x1B\x61\x33";
+    QString texto = sTexto;
+    for (ElementoFonte e : {Esquerda, Centraliza, Direita}) {
+        if (Fonte & e)
+            texto = Alinha(texto, LarguraLinha, e, QStringLiteral(" "));
+    }
+    linha += BytesImpressora(texto);
+    linha += SequenciaReset;
+    linha += "\r\n";
+    return linha;
+}
+
+bool TImpressao::Imprime(const QString &sTexto, TFonte Fonte, QString *erro)
+{
+    return escreve(MontaLinha(sTexto, Fonte), 1, erro);
+}
+
+bool TImpressao::ImprimeLinhas(const QList<LinhaImpressao> &linhas, QString *erro)
+{
+    QByteArray trabalho;
+    for (const LinhaImpressao &l : linhas)
+        trabalho += MontaLinha(l.texto, l.fonte);
+    return escreve(trabalho, int(linhas.size()), erro);
+}
+
+bool TImpressao::Expulsa(QString *erro)
+{
+    if (FLinhasFinal < 0)
+        return true;
+    QByteArray trabalho;
+    for (int i = 0; i <= FLinhasFinal; ++i)
+        trabalho += "\x0C\r\n";
+    return escreve(trabalho, FLinhasFinal + 1, erro);
+}
+
+bool TImpressao::escreve(const QByteArray &bytes, int linhas, QString *erro)
+{
+    if (!FImpressaoAberta && !AbreImpressao(erro))
+        return false;
+    if (!FArquivo.write(bytes, erro)) {
+        // Leave the port closed: the next call opens it again (the device may be back).
+        FImpressaoAberta = false;
+        FArquivo.close();
+        return false;
+    }
+    if (FConcomitante && !FechaImpressao(erro))
+        return false;
+    pausa(linhas);
+    return true;
+}
+
+void TImpressao::pausa(int linhas)
+{
+    const int ms = FPausaLinha * linhas;
+    if (ms <= 0)
+        return;
+    if (!QCoreApplication::instance()) {
+        QThread::msleep(ulong(ms));
+        return;
+    }
+    // The event loop keeps running: timers fire, the window repaints.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace corvane::devices

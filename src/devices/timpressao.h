@@ -1,0 +1,115 @@
+// TImpressao: the receipt printer, a plain line printer reached through a port name.
+//
+// It prints one line at a time with a set of text attributes (TFonte): the attribute
+// codes first, then the text — laid out in 48 columns and converted to the printer's code
+// page when the set holds a layout element — then the reset sequence 1B 48 14 1B 35 and
+// CR LF. Text that is not converted goes out in Windows-1252. After each line it pauses
+// (`PausaLinha`, 50 ms) with the event loop running, so slow printers are not overrun.
+//
+// The port name resolves through the port map (platform/ports/portmap.h). Nothing is
+// thrown: a port that cannot be opened, written or closed makes the call answer false
+// with the error text in `erro`; the port is then left closed, so the next call opens it
+// again. With `Concomitante` set every call opens, writes and closes the port.
+//
+// ImprimeLinhas prints several lines as one job: their bytes reach the port in one write,
+// under the port's job lock, so nothing printed from a timer or a click can land between
+// them; the pauses of all its lines follow the write.
+//
+// The port is closed (and flushed) when the object goes.
+#pragma once
+
+#include "platform/ports/portwriter.h"
+
+#include <QByteArray>
+#include <QFlags>
+#include <QList>
+#include <QString>
+
+namespace corvane::devices {
+
+enum ElementoFonte : unsigned {
+    fNegrito = 0x001,   // 1B 47, emphasised
+    fItalico = 0x002,   // 1B 34, italic
+    t10cpi = 0x004,     // 12 (DC2)
+    t12cpi = 0x008,     // 1B 4D
+    t17cpi = 0x010,     // 0F (SI, condensed)
+    tExp = 0x020,       // 0E (SO, expanded)
+    Justif = 0x040,     // 1B 61 33
+    Esquerda = 0x080,   // text converted, left-aligned in 48 columns
+    Centraliza = 0x100, // text converted, centred in 48 columns
+    Direita = 0x200,    // text converted, right-aligned in 48 columns
+};
+Q_DECLARE_FLAGS(TFonte, ElementoFonte)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TFonte)
+
+// One line of a job.
+struct LinhaImpressao
+{
+    QString texto;
+    TFonte fonte;
+};
+
+class TImpressao
+{
+public:
+    static constexpr int LarguraLinha = 48;
+
+    TImpressao();
+    ~TImpressao();
+    TImpressao(const TImpressao &) = delete;
+    TImpressao &operator=(const TImpressao &) = delete;
+
+    // The port name; a change takes effect at the next opening. "LPT1" at construction.
+    QString Porta() const { return FPorta; }
+    void setPorta(const QString &porta) { FPorta = porta; }
+    // Close the port after every call. False at construction.
+    bool Concomitante() const { return FConcomitante; }
+    void setConcomitante(bool valor) { FConcomitante = valor; }
+    // Final feed lines less one (Expulsa and the printer layer's feeds). 0 at construction.
+    int LinhasFinal() const { return FLinhasFinal; }
+    void setLinhasFinal(int valor) { FLinhasFinal = valor; }
+    // The pause after each printed line, in milliseconds (50; 0 for none).
+    int PausaLinha() const { return FPausaLinha; }
+    void setPausaLinha(int ms) { FPausaLinha = ms; }
+
+    bool ImpressaoAberta() const { return FImpressaoAberta; }
+
+    // Opens `Porta` (a file standing for a port name is emptied, see portmap.h).
+    bool AbreImpressao(QString *erro = nullptr);
+    // Closes the port, flushing what was written. A closed port answers true.
+    bool FechaImpressao(QString *erro = nullptr);
+
+    // Prints one line (the empty set prints the text unchanged).
+    bool Imprime(const QString &sTexto, TFonte Fonte = {}, QString *erro = nullptr);
+    // Prints the lines as one job.
+    bool ImprimeLinhas(const QList<LinhaImpressao> &linhas, QString *erro = nullptr);
+    // Ejects the paper: LinhasFinal + 1 lines, each a form feed (0C) and CR LF; nothing when
+    // LinhasFinal is negative.
+    bool Expulsa(QString *erro = nullptr);
+
+    // The bytes of one printed line.
+    static QByteArray MontaLinha(const QString &sTexto, TFonte Fonte);
+    // The receipt text laid out in `largura` columns by one layout element, converted to the
+    // printer's code page (ConverteTextoImpressora), filled with `preenchimento`.
+    static QString Alinha(const QString &sTexto, int largura, ElementoFonte elemento,
+                          const QString &preenchimento);
+    // A text as the bytes sent to the printer: characters up to U+00FF as that byte (the
+    // code-page bytes ConverteTextoImpressora produced, and Windows-1252 = Latin-1 above A0),
+    // the rest in Windows-1252 ("?" when it has no byte there).
+    static QByteArray BytesImpressora(const QString &texto);
+
+    static const QByteArray SequenciaReset; // 1B 48 14 1B 35
+
+private:
+    bool escreve(const QByteArray &bytes, int linhas, QString *erro);
+    void pausa(int linhas);
+
+    QString FPorta;
+    bool FImpressaoAberta = false;
+    bool FConcomitante = false;
+    int FLinhasFinal = 0;
+    int FPausaLinha = 50;
+    ports::PortWriter FArquivo;
+};
+
+} // namespace corvane::devices

@@ -1,0 +1,142 @@
+#include "platform/ports/portmap.h"
+
+#include "platform/core/inifile.h"
+#include "platform/core/paths.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace corvane::ports {
+
+namespace {
+
+QString normalisedName(const QString &port)
+{
+    QString name = port.trimmed();
+    while (name.endsWith(QLatin1Char(':')) && name.size() > 2)
+        name.chop(1);
+    return name;
+}
+
+bool isUncName(const QString &name)
+{
+    return name.startsWith(QLatin1String("\\\\")) || name.startsWith(QLatin1String("//"));
+}
+
+bool looksLikePath(const QString &name)
+{
+    if (isUncName(name))
+        return false;
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    return name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+           || drive.match(name).hasMatch();
+}
+
+bool isSerialDevice(const QString &path)
+{
+    if (path.startsWith(QLatin1String("/dev/pts/")) || path.startsWith(QLatin1String("/dev/serial/")))
+        return true;
+    if (!path.startsWith(QLatin1String("/dev/")))
+        return false;
+    const QString base = QFileInfo(path).fileName();
+    return base.startsWith(QLatin1String("tty")) || base.startsWith(QLatin1String("rfcomm"));
+}
+
+// A local path (device or file) as a target; `standsForPrinter` keeps what was written.
+PortTarget pathTarget(const QString &port, const QString &rawPath, bool standsForPrinter)
+{
+    PortTarget t;
+    t.port = port;
+    t.path = localPath(rawPath);
+    if (isSerialDevice(t.path)) {
+        t.kind = PortTarget::Kind::Serial;
+    } else if (t.path.startsWith(QLatin1String("/dev/"))) {
+        t.kind = PortTarget::Kind::Device;
+    } else {
+        t.kind = PortTarget::Kind::File;
+        t.truncate = !standsForPrinter;
+    }
+    return t;
+}
+
+PortTarget mappedTarget(const QString &port, const QString &value)
+{
+    static const QRegularExpression cupsPrefix(QStringLiteral("^cups:"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    if (cupsPrefix.match(value).hasMatch()) {
+        PortTarget t;
+        t.port = port;
+        t.kind = PortTarget::Kind::Cups;
+        t.path = value.mid(5).trimmed();
+        t.mapped = true;
+        return t;
+    }
+    QString path = value;
+    int baud = 0;
+    static const QRegularExpression speed(QStringLiteral("^(.*),\\s*(\\d+)$"));
+    const QRegularExpressionMatch m = speed.match(value);
+    if (m.hasMatch()) {
+        path = m.captured(1).trimmed();
+        baud = m.captured(2).toInt();
+    }
+    PortTarget t = pathTarget(port, path, true);
+    t.mapped = true;
+    if (baud > 0)
+        t.baudRate = baud;
+    return t;
+}
+
+QString fallbackFileName(const QString &name)
+{
+    QString base = name;
+    while (base.startsWith(QLatin1Char('\\')) || base.startsWith(QLatin1Char('/')))
+        base.remove(0, 1);
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9._-]"));
+    base.replace(other, QStringLiteral("_"));
+    if (base.isEmpty())
+        base = QStringLiteral("PORTA");
+    return base + QStringLiteral(".txt");
+}
+
+} // namespace
+
+QString PortTarget::description() const
+{
+    switch (kind) {
+    case Kind::Cups:
+        return QStringLiteral("%1 (fila CUPS %2)").arg(port, path);
+    case Kind::Serial:
+        return QStringLiteral("%1 (%2, %3 bps)").arg(port, path).arg(baudRate);
+    default:
+        return QStringLiteral("%1 (%2)").arg(port, path);
+    }
+}
+
+PortTarget resolvePort(const QString &port, const IniFile &cfg)
+{
+    const QString name = normalisedName(port);
+    if (name.isEmpty()) {
+        PortTarget t;
+        t.port = port;
+        return t; // empty path: opening reports the missing port
+    }
+    const QString value = cfg.readString(QString::fromLatin1(SecaoPortas), name).trimmed();
+    if (!value.isEmpty())
+        return mappedTarget(name, value);
+    if (looksLikePath(name))
+        return pathTarget(name, name, false);
+    PortTarget t;
+    t.port = name;
+    t.kind = PortTarget::Kind::File;
+    t.path = programPath(fallbackFileName(name));
+    t.fallback = true;
+    return t;
+}
+
+PortTarget resolvePort(const QString &port)
+{
+    const IniFile cfg(programPath(QStringLiteral("CFG/cfg.ini")));
+    return resolvePort(port, cfg);
+}
+
+} // namespace corvane::ports

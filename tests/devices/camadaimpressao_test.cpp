@@ -1,0 +1,523 @@
+// The printer layer on a real local database: whole receipts against golden byte streams
+// (to the fallback file of a port and to a serial pseudo-terminal), the drawer pulses, the
+// printer kinds that print nothing, failing ports, and the document numbers.
+#include "app/globais.h"
+#include "devices/camadaimpressao.h"
+#include "platform/database/firebird.h"
+#include "support/test_database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace corvane;
+using namespace corvane::devices;
+using corvane::test::TestProgramFolder;
+
+namespace {
+
+const QByteArray fim = QByteArray("\x1B\x48\x14\x1B\x35\r\n", 7);
+const QString OK = QStringLiteral("OK");
+
+class CamadaImpressao : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app::reiniciaGlobais();
+        app::globais().TipoImpressora = app::NaoFiscal;
+        app::globais().CodCaixa = 1;
+        app::globais().LinhasFinaisCupom = 5; // as the sale entry sets it
+        QDir().mkpath(m_pdv.path() + QStringLiteral("/CFG"));
+        m_db = m_pdv.local();
+        setConexaoImpressao(m_db);
+        LiberaImpressora();
+        CriaImpressora()->setPausaLinha(0);
+        setRelogioImpressao([] { return QDateTime(QDate(2024, 3, 15), QTime(14, 5, 37)); });
+        setFonteDadosVenda([this] { return m_venda; });
+    }
+    void TearDown() override
+    {
+        LiberaImpressora();
+        setFonteDadosVenda({});
+        setRelogioImpressao({});
+        setConexaoImpressao(QSqlDatabase());
+        app::reiniciaGlobais();
+    }
+
+    void mapa(const QString &linhas)
+    {
+        QFile f(m_pdv.path() + QStringLiteral("/CFG/cfg.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[Portas]\n%1\n").arg(linhas).toUtf8());
+    }
+    QByteArray arquivo(const QString &nome) const
+    {
+        QFile f(m_pdv.path() + QLatin1Char('/') + nome);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool existe(const QString &nome) const { return QFile::exists(m_pdv.path() + QLatin1Char('/') + nome); }
+    void execBind(const QString &sql, const QVariantList &valores)
+    {
+        db::Transaction t(m_db);
+        QSqlQuery q(m_db);
+        ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+        for (const QVariant &v : valores)
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        ASSERT_TRUE(t.commit());
+    }
+    void modelo(const QString &m)
+    {
+        m_pdv.exec(m_db, QStringLiteral("DELETE FROM PARAMETROS"));
+        execBind(QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_MODELO) VALUES (1, ?)"), {m});
+    }
+    // The printed lines without the reset sequence and the line end.
+    static QStringList linhas(const QByteArray &bytes)
+    {
+        QStringList r;
+        for (const QByteArray &l : bytes.split('\n')) {
+            if (!l.isEmpty())
+                r << QString::fromLatin1(l.chopped(qMin<qsizetype>(l.size(), fim.size() - 1)));
+        }
+        return r;
+    }
+
+    TestProgramFolder m_pdv;
+    QSqlDatabase m_db;
+    DadosVendaImpressao m_venda;
+};
+
+// --- golden receipts -----------------------------------------------------------------------
+//
+// Each folder of tests/devices/golden holds passos.txt (the steps, one a line, fields split
+// by "|") and expected.bin (every byte the printer gets). Setting CORVANE_ATUALIZA_GOLDEN=1
+// writes expected.bin from the run instead of comparing.
+
+QString pastaGolden()
+{
+    return QStringLiteral(CORVANE_SOURCE_DIR "/tests/devices/golden");
+}
+
+double num(const QString &s)
+{
+    return s.toDouble();
+}
+
+} // namespace
+
+// Runs the steps of one golden case; `emitente` and `parametros` rows go to the database.
+static QString executaPassos(const QString &passos, const QString &porta, DadosVendaImpressao &venda,
+                             const std::function<void(const QStringList &)> &emitente,
+                             const std::function<void(const QString &)> &modelo)
+{
+    QFile f(passos);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("no steps: ") + passos;
+    int n = 0;
+    for (const QString &linha : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        ++n;
+        if (linha.trimmed().isEmpty() || linha.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList a = linha.split(QLatin1Char('|'));
+        const QString &passo = a[0];
+        QString r = OK;
+        if (passo == QLatin1String("Emitente")) {
+            emitente(a.mid(1));
+        } else if (passo == QLatin1String("Modelo")) {
+            modelo(a.value(1));
+        } else if (passo == QLatin1String("Venda")) {
+            for (const QString &par : a.mid(1)) {
+                const QString chave = par.section(QLatin1Char('='), 0, 0);
+                const QString valor = par.section(QLatin1Char('='), 1);
+                if (chave == QLatin1String("NumeroCupom"))
+                    app::globais().NumeroCupom = valor;
+                else if (chave == QLatin1String("DataMovimento"))
+                    app::globais().DataMovimento = QDate::fromString(valor, Qt::ISODate);
+                else if (chave == QLatin1String("SubtotalVenda"))
+                    venda.SubtotalVenda = num(valor);
+                else if (chave == QLatin1String("TotalPagar"))
+                    venda.TotalPagar = num(valor);
+                else if (chave == QLatin1String("ValorCrediario"))
+                    venda.ValorCrediario = num(valor);
+                else
+                    return QStringLiteral("line %1: unknown value %2").arg(n).arg(chave);
+            }
+        } else if (passo == QLatin1String("ImprimeCabecalho")) {
+            r = ImprimeCabecalho(porta, a.value(1), a.value(2), a.value(3) == QLatin1String("1"), a.value(4));
+        } else if (passo == QLatin1String("ImprimeItem")) {
+            r = ImprimeItem(porta, a[1], a[2], a[3], a[4], num(a[5]), num(a[6]), num(a[7]), num(a[8]), a[9],
+                            num(a[10]));
+        } else if (passo == QLatin1String("ImprimeItemCancelado")) {
+            r = ImprimeItemCancelado(porta, a[1]);
+        } else if (passo == QLatin1String("ImprimeVendaCancelada")) {
+            r = ImprimeVendaCancelada(porta);
+        } else if (passo == QLatin1String("ImprimeTotais")) {
+            r = ImprimeTotais(porta, a[1], a[2], num(a[3]));
+        } else if (passo == QLatin1String("ImprimeFormaPagamento")) {
+            r = ImprimeFormaPagamento(porta, a[1], num(a[2]));
+        } else if (passo == QLatin1String("ImprimeFechamento")) {
+            const QString mensagem = QString(a[1]).replace(QStringLiteral("\\r\\n"), QStringLiteral("\r\n"));
+            r = ImprimeFechamento(porta, mensagem, num(a[2]), num(a[3]));
+        } else if (passo == QLatin1String("FechaCupomNaoFiscal")) {
+            r = FechaCupomNaoFiscal(porta, a[1], a[2], a[3].toLongLong());
+        } else if (passo == QLatin1String("ImprimeCentralizado")) {
+            r = ImprimeCentralizado(porta, a[1]);
+        } else if (passo == QLatin1String("ImprimeLinha")) {
+            r = ImprimeLinha(porta, a[1]);
+        } else if (passo == QLatin1String("ImprimeSuprimento")) {
+            r = ImprimeSuprimento(porta, a[1], num(a[2]));
+        } else if (passo == QLatin1String("ImprimeSangria")) {
+            r = ImprimeSangria(porta, num(a[1]));
+        } else if (passo == QLatin1String("AvancaPapel")) {
+            r = AvancaPapel(porta);
+        } else if (passo == QLatin1String("AbrirGaveta")) {
+            r = AbrirGaveta(porta);
+        } else {
+            return QStringLiteral("line %1: unknown step %2").arg(n).arg(passo);
+        }
+        if (r != OK)
+            return QStringLiteral("line %1 (%2): %3").arg(n).arg(passo, r);
+    }
+    return {};
+}
+
+namespace {
+
+QStringList casosGolden()
+{
+    QStringList casos = QDir(pastaGolden()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    return casos;
+}
+
+class Golden : public CamadaImpressao
+{
+protected:
+    QString roda(const QString &caso, const QString &porta)
+    {
+        app::globais().NumeroCupom.clear();
+        m_venda = {};
+        return executaPassos(
+            pastaGolden() + QLatin1Char('/') + caso + QStringLiteral("/passos.txt"), porta, m_venda,
+            [this](const QStringList &e) {
+                m_pdv.exec(m_db, QStringLiteral("DELETE FROM EMITENTE"));
+                execBind(QStringLiteral("INSERT INTO EMITENTE (CODIGO, COD_EMP, FANTASIA, ENDERECO, CIDADE, CEP, "
+                                        "TELEFONE) VALUES (1, 1, ?, ?, ?, ?, ?)"),
+                         {e.value(0), e.value(1), e.value(2), e.value(3), e.value(4)});
+            },
+            [this](const QString &m) { modelo(m); });
+    }
+    QByteArray esperado(const QString &caso)
+    {
+        QFile f(pastaGolden() + QLatin1Char('/') + caso + QStringLiteral("/expected.bin"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(Golden, WholeReceiptsWrittenToThePortFileMatchTheGoldenBytes)
+{
+    const QStringList casos = casosGolden();
+    ASSERT_GE(casos.size(), 3);
+    const bool atualiza = qEnvironmentVariableIntValue("CORVANE_ATUALIZA_GOLDEN") == 1;
+    for (const QString &caso : casos) {
+        SCOPED_TRACE(caso.toStdString());
+        LiberaImpressora(); // each receipt starts with a fresh printer (LinhasFinal 0)
+        CriaImpressora()->setPausaLinha(0);
+        const QString saida = QStringLiteral("golden_%1.prn").arg(caso);
+        mapa(QStringLiteral("LPT1=%1").arg(m_pdv.path() + QLatin1Char('/') + saida));
+        const QString erro = roda(caso, QStringLiteral("LPT1"));
+        ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+        const QByteArray obtido = arquivo(saida);
+        if (atualiza) {
+            QFile f(pastaGolden() + QLatin1Char('/') + caso + QStringLiteral("/expected.bin"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(obtido);
+            continue;
+        }
+        const QByteArray e = esperado(caso);
+        ASSERT_FALSE(e.isEmpty());
+        EXPECT_EQ(obtido.size(), e.size());
+        const QList<QByteArray> lo = obtido.split('\n'), le = e.split('\n');
+        for (int i = 0; i < qMax(lo.size(), le.size()); ++i)
+            EXPECT_EQ(lo.value(i).toHex(' '), le.value(i).toHex(' ')) << "line " << i + 1;
+    }
+}
+
+TEST_F(Golden, AWholeReceiptOverASerialPseudoTerminalMatchesTheGoldenBytes)
+{
+    int master = -1, slave = -1;
+    char nome[128] = {};
+    ASSERT_EQ(::openpty(&master, &slave, nome, nullptr, nullptr), 0);
+    mapa(QStringLiteral("COM1=%1,9600").arg(QString::fromLocal8Bit(nome)));
+
+    // The printer side reads while the till writes, as a printer would.
+    std::atomic<bool> parar{false};
+    QByteArray lido;
+    std::thread leitor([&] {
+        pollfd p{master, POLLIN, 0};
+        for (;;) {
+            const int pr = ::poll(&p, 1, 50);
+            if (pr > 0) {
+                char buf[4096];
+                const ssize_t n = ::read(master, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                lido.append(buf, n);
+            } else if (parar) {
+                break;
+            }
+        }
+    });
+    const QString caso = QStringLiteral("venda_dinheiro");
+    const QString erro = roda(caso, QStringLiteral("COM1"));
+    parar = true;
+    leitor.join();
+    ::close(slave);
+    ::close(master);
+    ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_EQ(lido.toHex(' '), esperado(caso).toHex(' '));
+}
+
+// --- the texts of single steps ------------------------------------------------------------------
+
+TEST_F(CamadaImpressao, LabelsAmountsAndItemLinesAreLaidOutAsTheReceiptExpects)
+{
+    m_venda.SubtotalVenda = 1234.5;
+    m_venda.TotalPagar = 1236.5;
+    ASSERT_EQ(ImprimeTotais(QStringLiteral("LPT1"), QStringLiteral("A"), QStringLiteral("$"), 2), OK);
+    ASSERT_EQ(ImprimeFormaPagamento(QStringLiteral("LPT1"), QString(40, QLatin1Char('F')), 1236.5), OK);
+    ASSERT_EQ(ImprimeItem(QStringLiteral("LPT1"), QStringLiteral("7"), QStringLiteral("Açúcar"), QStringLiteral("KG"),
+                          QStringLiteral("FF"), 1.5, 10, 0, 0, QStringLiteral("$"), 15),
+              OK);
+    const QStringList l = linhas(arquivo(QStringLiteral("LPT1.txt")));
+    ASSERT_EQ(l.size(), 8);
+    EXPECT_EQ(l[0], QString(48, QLatin1Char('-')));
+    EXPECT_EQ(l[1], QString(12, QLatin1Char(' ')) + QStringLiteral("** Meios de  Pagamento **")
+                        + QString(11, QLatin1Char(' ')));
+    EXPECT_EQ(l[2], QStringLiteral("SUBTOTAL...........................: 1.234,50   "));
+    EXPECT_EQ(l[3], QStringLiteral("ACRESCIMO($).......................: 2,00       "));
+    EXPECT_EQ(l[4], QStringLiteral("TOTAL..............................: 1.236,50   "));
+    EXPECT_EQ(l[5], QString(35, QLatin1Char('F')) + QStringLiteral(": 1.236,50   "));
+    EXPECT_EQ(l[6], QStringLiteral("000007 A\u0087\u00A3car") + QString(35, QLatin1Char(' ')));
+    EXPECT_EQ(l[7], QString(13, QLatin1Char(' ')) + QStringLiteral("1,500 KG  X     10,00    =    15,00"));
+}
+
+TEST_F(CamadaImpressao, TheSignatureLinesFollowOnlyAStoreCreditSale)
+{
+    for (double crediario : {0.0, 10.0}) {
+        SCOPED_TRACE(crediario);
+        QFile::remove(m_pdv.path() + QStringLiteral("/LPT1.txt"));
+        m_venda.ValorCrediario = crediario;
+        ASSERT_EQ(ImprimeFechamento(QStringLiteral("LPT1"), QStringLiteral("Volte sempre"), 20, 5), OK);
+        const QStringList l = linhas(arquivo(QStringLiteral("LPT1.txt")));
+        const bool assinatura = l.contains(QStringLiteral("                   assinatura                   "));
+        EXPECT_EQ(assinatura, crediario > 0);
+        EXPECT_EQ(l.size(), crediario > 0 ? 14 : 10); // 6 feed lines: LinhasFinal is 5 now
+        EXPECT_EQ(CriaImpressora()->LinhasFinal(), 5);
+    }
+}
+
+TEST_F(CamadaImpressao, OtherPrinterKindsAnswerOkAndPrintNothing)
+{
+    const std::function<QString()> passos[] = {
+        [] { return ImprimeCabecalho(QStringLiteral("LPT1"), {}, {}, false, {}); },
+        [] { return ImprimeItem(QStringLiteral("LPT1"), QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("UN"),
+                                QStringLiteral("FF"), 1, 1, 0, 0, QStringLiteral("$"), 1); },
+        [] { return ImprimeItemCancelado(QStringLiteral("LPT1"), QStringLiteral("001")); },
+        [] { return ImprimeVendaCancelada(QStringLiteral("LPT1")); },
+        [] { return ImprimeTotais(QStringLiteral("LPT1"), QStringLiteral("D"), QStringLiteral("%"), 1); },
+        [] { return ImprimeFormaPagamento(QStringLiteral("LPT1"), QStringLiteral("DINHEIRO"), 1); },
+        [] { return ImprimeFechamento(QStringLiteral("LPT1"), QStringLiteral("msg"), 1, 0); },
+        [] { return FechaCupomNaoFiscal(QStringLiteral("LPT1"), QStringLiteral("DINHEIRO"), {}, 10000); },
+        [] { return ImprimeCentralizado(QStringLiteral("LPT1"), QStringLiteral("x")); },
+        [] { return ImprimeLinha(QStringLiteral("LPT1"), QStringLiteral("x")); },
+        [] { return ImprimeSuprimento(QStringLiteral("LPT1"), QStringLiteral("DINHEIRO"), 1); },
+        [] { return ImprimeSangria(QStringLiteral("LPT1"), 1); },
+        [] { return AvancaPapel(QStringLiteral("LPT1")); },
+    };
+    setConexaoImpressao(QSqlDatabase()); // not even the database is read
+    for (app::TImpressora tipo : {app::SemImpressora, app::Fiscal}) {
+        app::globais().TipoImpressora = tipo;
+        for (const auto &passo : passos)
+            EXPECT_EQ(passo(), OK);
+    }
+    EXPECT_FALSE(existe(QStringLiteral("LPT1.txt")));
+}
+
+TEST_F(CamadaImpressao, AFailingPortGivesTheErrorTextAndTheRetryPrintsTheStepOnce)
+{
+    mapa(QStringLiteral("LPT1=/dev/full"));
+    const QString cheia = ImprimeCentralizado(QStringLiteral("LPT1"), QStringLiteral("TOTAL"));
+    EXPECT_TRUE(cheia.startsWith(QStringLiteral("Não foi possível escrever na porta LPT1 (/dev/full)")))
+        << cheia.toStdString();
+
+    mapa(QStringLiteral("LPT1=/dev/usb/nao_ha_lp5"));
+    const QString ausente = ImprimeItemCancelado(QStringLiteral("LPT1"), QStringLiteral("002"));
+    EXPECT_TRUE(ausente.startsWith(QStringLiteral("Não foi possível abrir a porta LPT1 (/dev/usb/nao_ha_lp5)")))
+        << ausente.toStdString();
+    EXPECT_NE(AbrirGaveta(QStringLiteral("LPT1")), OK);
+
+    // The printer is back: "Deseja tentar outra vez?" -> Yes runs the step again.
+    mapa(QString());
+    EXPECT_EQ(ImprimeItemCancelado(QStringLiteral("LPT1"), QStringLiteral("002")), OK);
+    EXPECT_EQ(arquivo(QStringLiteral("LPT1.txt")),
+              QByteArray("Item 002 cancelado.") + QByteArray(29, ' ') + fim);
+}
+
+TEST_F(CamadaImpressao, AHeaderWithoutTheLocalDatabaseAnswersTheErrorText)
+{
+    setConexaoImpressao(QSqlDatabase());
+    EXPECT_EQ(ImprimeCabecalho(QStringLiteral("LPT1"), {}, {}, false, {}),
+              QStringLiteral("Banco de dados local não conectado."));
+    EXPECT_FALSE(existe(QStringLiteral("LPT1.txt")));
+}
+
+TEST_F(CamadaImpressao, DrawerPulsePerModelWhateverThePrinterKind)
+{
+    struct Caso
+    {
+        const char *modelo;
+        QByteArray pulso;
+    };
+    const Caso casos[] = {
+        {"BEMATECH", QByteArray("\x1B\x76", 2)},
+        {"DARUMA", QByteArray("\x1B\x70", 2)},
+        {"EPSON", QByteArray("\x1B\x70\x00\x0A\x64", 5)},
+        {" epson ", QByteArray("\x1B\x70\x00\x0A\x64", 5)},
+        {"ELGIN", QByteArray()},
+        {"", QByteArray()},
+    };
+    app::globais().TipoImpressora = app::SemImpressora;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.modelo);
+        modelo(QString::fromLatin1(c.modelo));
+        QFile::remove(m_pdv.path() + QStringLiteral("/COM2.txt"));
+        EXPECT_EQ(AbrirGaveta(QStringLiteral("COM2")), OK);
+        EXPECT_TRUE(existe(QStringLiteral("COM2.txt"))); // opened and closed even with no pulse
+        EXPECT_EQ(arquivo(QStringLiteral("COM2.txt")).toHex(' '), c.pulso.toHex(' '));
+    }
+}
+
+TEST(CamadaImpressaoTextos, MoneyFillsAndConversions)
+{
+    EXPECT_EQ(FormataValor(0), QStringLiteral("0,00"));
+    EXPECT_EQ(FormataValor(1234567.891), QStringLiteral("1.234.567,89"));
+    EXPECT_EQ(FormataValor(0.125), QStringLiteral("0,13"));
+    EXPECT_EQ(FormataValor(-1234.5), QStringLiteral("-1.234,50"));
+    EXPECT_EQ(FormataValor(1.5, 3), QStringLiteral("1,500"));
+    EXPECT_EQ(CompletaTexto(QStringLiteral("ABC"), QStringLiteral("."), 5), QStringLiteral("ABC.."));
+    EXPECT_EQ(CompletaTexto(QStringLiteral("ABCDEFG"), QStringLiteral("."), 5), QStringLiteral("ABCDE"));
+    EXPECT_EQ(ReplicaTexto(QStringLiteral("-"), 3), QStringLiteral("---"));
+    EXPECT_EQ(ReplicaTexto(QStringLiteral("-"), -1), QString());
+    EXPECT_EQ(ConverteInteiro(QStringLiteral(" 42 ")), 42);
+    EXPECT_EQ(ConverteInteiro(QStringLiteral("4x")), 0);
+    EXPECT_DOUBLE_EQ(ConverteReal(QStringLiteral("12,5")), 12.5);
+    EXPECT_DOUBLE_EQ(ConverteReal(QStringLiteral("1.234,5")), 0);
+    EXPECT_EQ(UnidadeSistema(), QStringLiteral("C:\\"));
+}
+
+// --- document numbers --------------------------------------------------------------------
+
+qint64 numeroGuardado(QSqlDatabase db)
+{
+    db::Transaction t(db);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT MAX(NUMERO), COUNT(*) FROM SEQUENCIA")) || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+TEST_F(CamadaImpressao, ProximaSequenciaCreatesTheRowAndCountsOn)
+{
+    m_pdv.exec(m_db, QStringLiteral("DELETE FROM SEQUENCIA"));
+    QString erro;
+    EXPECT_EQ(ProximaSequencia(&erro), std::optional<qint64>(1)) << erro.toStdString();
+    EXPECT_EQ(numeroGuardado(m_db), 1);
+    m_pdv.exec(m_db, QStringLiteral("UPDATE SEQUENCIA SET NUMERO = 41"));
+    EXPECT_EQ(ProximaSequencia(&erro), std::optional<qint64>(42));
+    EXPECT_EQ(numeroGuardado(m_db), 42);
+}
+
+TEST_F(CamadaImpressao, ProximaSequenciaReportsAFailureInsteadOfNumberZero)
+{
+    m_pdv.exec(m_db, QStringLiteral("DELETE FROM SEQUENCIA; INSERT INTO SEQUENCIA (NUMERO) VALUES (7)"));
+    QString erro;
+    EXPECT_EQ(ProximaSequencia(QSqlDatabase(), &erro), std::nullopt);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível obter o próximo número do documento: ")))
+        << erro.toStdString();
+
+    // A number another connection stored is counted on.
+    QSqlDatabase outra = m_pdv.local();
+    db::Transaction trava(outra);
+    QSqlQuery q(outra);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE SEQUENCIA SET NUMERO = 99")));
+    trava.commit();
+    EXPECT_EQ(ProximaSequencia(&erro), std::optional<qint64>(100));
+}
+
+// Child side of the two-process test: numbers CORVANE_SEQ_N times on CORVANE_SEQ_DB and
+// prints each number on its own line. Skipped unless started by the test below.
+TEST(ProximaSequenciaProcesso, Filho)
+{
+    const QString caminho = qEnvironmentVariable("CORVANE_SEQ_DB");
+    if (caminho.isEmpty())
+        GTEST_SKIP() << "started by ProximaSequenciaFromTwoProcessesAtOnceNeverRepeats";
+    ASSERT_TRUE(db::prepareFirebirdEnvironment(TestProgramFolder::firebirdRoot()));
+    db::ConnectionSettings s;
+    s.path = caminho;
+    QString erro;
+    QSqlDatabase db = db::openDatabase(QStringLiteral("filho"), s, &erro);
+    ASSERT_TRUE(db.isOpen()) << erro.toStdString();
+    const int n = qEnvironmentVariableIntValue("CORVANE_SEQ_N");
+    for (int i = 0; i < n; ++i) {
+        const std::optional<qint64> numero = ProximaSequencia(db, &erro);
+        ASSERT_TRUE(numero.has_value()) << erro.toStdString();
+        printf("SEQ %lld\n", static_cast<long long>(*numero));
+    }
+    fflush(stdout);
+}
+
+TEST_F(CamadaImpressao, ProximaSequenciaFromTwoProcessesAtOnceNeverRepeats)
+{
+    m_pdv.exec(m_db, QStringLiteral("DELETE FROM SEQUENCIA")); // both also race to create the row
+    constexpr int porProcesso = 25;
+    QProcess filhos[2];
+    for (QProcess &p : filhos) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_SEQ_DB"), m_pdv.localDatabasePath());
+        env.insert(QStringLiteral("CORVANE_SEQ_N"), QString::number(porProcesso));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ProximaSequenciaProcesso.Filho")});
+    }
+    QList<qint64> numeros;
+    for (QProcess &p : filhos) {
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString saida = QString::fromLocal8Bit(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0) << saida.toStdString() << p.readAllStandardError().toStdString();
+        for (const QString &l : saida.split(QLatin1Char('\n'))) {
+            if (l.startsWith(QLatin1String("SEQ ")))
+                numeros << l.mid(4).toLongLong();
+        }
+    }
+    ASSERT_EQ(numeros.size(), 2 * porProcesso);
+    std::sort(numeros.begin(), numeros.end());
+    for (int i = 0; i < numeros.size(); ++i)
+        EXPECT_EQ(numeros[i], i + 1);
+    EXPECT_EQ(numeroGuardado(m_db), 2 * porProcesso);
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The receipt printer: the bytes of a line, the port's life and its failures.
+#include "devices/timpressao.h"
+#include "platform/core/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::devices;
+
+namespace {
+
+const QByteArray fim = QByteArray("\x1B\x48\x14\x1B\x35\r\n", 7);
+
+QByteArray blanks(int n)
+{
+    return QByteArray(n, ' ');
+}
+
+TEST(TImpressaoLinha, LayoutCodesAndCodePage)
+{
+    struct Caso
+    {
+        const char *nome;
+        QString texto;
+        TFonte fonte;
+        QByteArray esperado;
+    };
+    const QString t47(47, QLatin1Char('x'));
+    const QString t45(45, QLatin1Char('x'));
+    const QString t49 = QStringLiteral("123456789") + QString(40, QLatin1Char('y'));
+    const Caso casos[] = {
+        {"empty centred line is 48 blanks", QString(), Centraliza, blanks(48) + fim},
+        {"empty line with no attribute", QString(), {}, fim},
+        {"49 characters centred keep the first 48", t49, Centraliza, t49.left(48).toLatin1() + fim},
+        {"47 centred: the odd blank goes left", t47, Centraliza, " " + t47.toLatin1() + fim},
+        {"45 centred: two left, one right", t45, Centraliza, "  " + t45.toLatin1() + " " + fim},
+        {"converted accents, left", QStringLiteral("ação"), Esquerda, QByteArray("a\x87\x86o") + blanks(44) + fim},
+        {"unconverted text goes out in Windows-1252", QStringLiteral("ação"), {}, QByteArray("a\xE7\xE3o") + fim},
+        {"right aligned", QStringLiteral("Corvane"), Direita, blanks(41) + "Corvane" + fim},
+        {"capitals and ordinals", QStringLiteral("ÂÇÉÑÜªº"), Esquerda,
+         QByteArray("\x8F\x80\x90\xA5\x9A\xA6\xA7") + blanks(41) + fim},
+        {"bold centred begins with ESC G", QStringLiteral("AB"), fNegrito | Centraliza,
+         "\x1B\x47" + blanks(23) + "AB" + blanks(23) + fim},
+        {"every code, expanded before the pitches", QStringLiteral("x"),
+         fNegrito | fItalico | t10cpi | t12cpi | t17cpi | tExp | Justif,
+         QByteArray("\x1B\x47\x1B\x34\x0E\x12\x1B\x4D\x0F\x1B\x61\x33x") + fim},
+        {"Windows-1252 beyond Latin-1", QStringLiteral("€ – “x”"), {},
+         QByteArray("\x80 \x96 \x93x\x94") + fim},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(TImpressao::MontaLinha(c.texto, c.fonte).toHex(' '), c.esperado.toHex(' '));
+    }
+}
+
+class TImpressaoPorta : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QDir().mkpath(m_dir.filePath(QStringLiteral("CFG")));
+        setProgramFolder(m_dir.path());
+    }
+    void TearDown() override { setProgramFolder(QString()); }
+
+    QByteArray conteudo(const QString &nome) const
+    {
+        QFile f(m_dir.filePath(nome));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void mapa(const QString &linhas)
+    {
+        QFile f(m_dir.filePath(QStringLiteral("CFG/cfg.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[Portas]\n%1\n").arg(linhas).toUtf8());
+    }
+    int descritoresAbertos(const QString &nome) const
+    {
+        const QString alvo = QFileInfo(m_dir.filePath(nome)).canonicalFilePath();
+        int n = 0;
+        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+            if (fd.symLinkTarget() == alvo)
+                ++n;
+        }
+        return n;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(TImpressaoPorta, ConcomitantOnAFilePortKeepsOnlyTheLastLine)
+{
+    TImpressao p;
+    p.setPausaLinha(0);
+    p.setPorta(m_dir.filePath(QStringLiteral("cupom.prn")));
+    p.setConcomitante(true);
+    ASSERT_TRUE(p.Imprime(QStringLiteral("um")));
+    ASSERT_TRUE(p.Imprime(QStringLiteral("dois")));
+    EXPECT_FALSE(p.ImpressaoAberta());
+    EXPECT_EQ(conteudo(QStringLiteral("cupom.prn")), "dois" + fim);
+}
+
+TEST_F(TImpressaoPorta, ExpulsaFeedsLinhasFinalPlusOneFormFeeds)
+{
+    TImpressao p;
+    p.setPausaLinha(0);
+    p.setPorta(QStringLiteral("LPT1"));
+    EXPECT_EQ(p.Porta(), QStringLiteral("LPT1"));
+    p.setConcomitante(true);
+    ASSERT_TRUE(p.Expulsa());
+    p.setLinhasFinal(2);
+    ASSERT_TRUE(p.Expulsa());
+    p.setLinhasFinal(-1);
+    ASSERT_TRUE(p.Expulsa());
+    EXPECT_EQ(conteudo(QStringLiteral("LPT1.txt")), QByteArray("\x0C\r\n").repeated(4));
+}
+
+TEST_F(TImpressaoPorta, ThePortIsClosedWhenThePrinterGoes)
+{
+    {
+        TImpressao p;
+        p.setPausaLinha(0);
+        ASSERT_TRUE(p.Imprime(QStringLiteral("aberta")));
+        EXPECT_TRUE(p.ImpressaoAberta());
+        EXPECT_EQ(descritoresAbertos(QStringLiteral("LPT1.txt")), 1);
+    }
+    EXPECT_EQ(descritoresAbertos(QStringLiteral("LPT1.txt")), 0);
+    EXPECT_EQ(conteudo(QStringLiteral("LPT1.txt")), "aberta" + fim);
+}
+
+TEST_F(TImpressaoPorta, AFailedPortAnswersTheErrorAndTheNextCallTriesAgain)
+{
+    mapa(QStringLiteral("LPT1=/dev/full\nLPT2=/dev/usb/nao_ha_lp7"));
+    TImpressao p;
+    p.setPausaLinha(0);
+    QString erro;
+    EXPECT_FALSE(p.Imprime(QStringLiteral("x"), {}, &erro));
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível escrever na porta LPT1 (/dev/full)")))
+        << erro.toStdString();
+    EXPECT_FALSE(p.ImpressaoAberta());
+
+    p.setPorta(QStringLiteral("LPT2"));
+    EXPECT_FALSE(p.Imprime(QStringLiteral("x"), {}, &erro));
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível abrir a porta LPT2"))) << erro.toStdString();
+    EXPECT_FALSE(p.ImpressaoAberta());
+
+    mapa(QStringLiteral("LPT2=%1").arg(m_dir.filePath(QStringLiteral("saida.prn"))));
+    EXPECT_TRUE(p.Imprime(QStringLiteral("x"), {}, &erro)) << erro.toStdString();
+    EXPECT_EQ(conteudo(QStringLiteral("saida.prn")), "x" + fim);
+}
+
+TEST_F(TImpressaoPorta, AJobIsNotSplitByATimerThatPrintsDuringThePause)
+{
+    TImpressao p;
+    p.setPausaLinha(5);
+    p.setConcomitante(true);
+    bool disparou = false;
+    QTimer::singleShot(0, [&] {
+        disparou = true;
+        p.Imprime(QStringLiteral("TIMER"));
+    });
+    ASSERT_TRUE(p.ImprimeLinhas({{QStringLiteral("1"), {}}, {QStringLiteral("2"), {}}, {QStringLiteral("3"), {}}}));
+    EXPECT_TRUE(disparou); // the pause ran the event loop
+    EXPECT_EQ(conteudo(QStringLiteral("LPT1.txt")), "1" + fim + "2" + fim + "3" + fim + "TIMER" + fim);
+}
+
+} // namespace
