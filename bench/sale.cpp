@@ -1,0 +1,147 @@
+// Item entry on a local database holding 100,000 products: from Enter in the code field to
+// the registered row (product lookup by barcode, the CUPOM_ITEM_TEMP row and its commit, the
+// grid model's new row, the receipt printer's sell-item step written to a file).
+// Reports p50 and p99 of the single entries as counters (microseconds).
+#include "app/globais.h"
+#include "devices/camadaimpressao.h"
+#include "platform/core/paths.h"
+#include "platform/database/firebird.h"
+#include "sale/modelosvenda.h"
+#include "sale/sessaovenda.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int Produtos = 100000;
+
+QString barra(int codigo)
+{
+    return QStringLiteral("789") + QString::number(codigo).rightJustified(10, QLatin1Char('0'));
+}
+
+void falha(const QString &texto)
+{
+    std::fprintf(stderr, "bench_sale: %s\n", qPrintable(texto));
+    std::exit(1);
+}
+
+QSqlDatabase bancoComCatalogo()
+{
+    static QTemporaryDir dir;
+    static QSqlDatabase db = [] {
+        const QString pdv = dir.path() + QStringLiteral("/PDV");
+        QDir().mkpath(pdv + QStringLiteral("/BD"));
+        corvane::setProgramFolder(pdv);
+        QString erro;
+        const QString caminho = pdv + QStringLiteral("/BD/DATPDV.FDB");
+        if (!corvane::db::prepareFirebirdEnvironment(QString(), &erro)
+            || !corvane::db::createDatabase(caminho, QStringLiteral(CORVANE_DB_DIR "/local"), &erro))
+            falha(erro);
+        corvane::db::ConnectionSettings s;
+        s.path = caminho;
+        QSqlDatabase banco = corvane::db::openDatabase(QStringLiteral("bench_sale"), s, &erro);
+        if (!banco.isOpen())
+            falha(erro);
+        corvane::db::Transaction t(banco);
+        QSqlQuery q(banco);
+        for (const QString &sql :
+             {QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_TIPO, IMPRESSORA_PORTA, BALANCA_NDIGITOS, "
+                             "LIMITE_PRECO, BALANCA_PUXA_PESO, MOSTRA_BALAO_PRODUTO, CONFERE_CASA_DECIMAL, "
+                             "IDENTIFICA_VENDEDOR, PDV_ABERTO) VALUES (1, 1, '%1', 5, -1, 1, 1, 0, 1, 'NAO')")
+                  .arg(pdv + QStringLiteral("/cupom.txt")),
+              QStringLiteral("INSERT INTO SEQUENCIA (NUMERO, BAIXA) VALUES (0, 1)"),
+              QStringLiteral("INSERT INTO EMITENTE (CODIGO, COD_EMP, FANTASIA) VALUES (1, 1, 'MERCADO')")}) {
+            if (!q.exec(sql))
+                falha(q.lastError().text());
+        }
+        if (!q.prepare(QStringLiteral("INSERT INTO ESTOQUE (CODIGO, NOME, COD_BARRA, REFERENCIA, UNIDADE, CST, CSOSN, "
+                                      "CFOP, ALIQUOTA, ESTOQUE, PRECO_VENDA, SITUACAO) "
+                                      "VALUES (?, ?, ?, ?, 'UN', '060', '102', '5102', 0, 100, ?, 0)")))
+            falha(q.lastError().text());
+        for (int i = 1; i <= Produtos; ++i) {
+            q.addBindValue(i);
+            q.addBindValue(QStringLiteral("PRODUTO %1").arg(i));
+            q.addBindValue(barra(i));
+            q.addBindValue(QStringLiteral("REF-%1").arg(i));
+            q.addBindValue(1.0 + (i % 500) / 10.0);
+            if (!q.exec())
+                falha(q.lastError().text());
+        }
+        if (!t.commit())
+            falha(t.lastError());
+        return banco;
+    }();
+    return db;
+}
+
+void BM_EnterAteLinhaRegistrada(benchmark::State &state)
+{
+    using namespace corvane;
+    QSqlDatabase db = bancoComCatalogo();
+    app::Globais &g = app::globais();
+    g.CodCaixa = 1;
+    g.SerieCaixa = QStringLiteral("CX001");
+    g.SolicitaIdCupom = 1;
+    devices::setConexaoImpressao(db);
+    devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
+    sale::SessaoVenda sessao(db);
+    sessao.setEspera([](int) {});
+    sessao.Inicializa();
+    sale::ModeloGridVenda modelo(sessao);
+
+    QList<double> tempos;
+    QRandomGenerator aleatorio(42);
+    int itensNaVenda = 0;
+    for (auto _ : state) {
+        if (!sessao.EstadoCupom.aberto || itensNaVenda == 100) {
+            // A new sale every 100 items (outside the measure).
+            state.PauseTiming();
+            sessao.EstadoCupom.aberto = false;
+            if (!sessao.Abre_Venda())
+                falha(QStringLiteral("Abre_Venda: ") + sessao.mensagem());
+            itensNaVenda = 0;
+            state.ResumeTiming();
+        }
+        const QString codigo = barra(1 + int(aleatorio.bounded(Produtos)));
+        QElapsedTimer relogio;
+        relogio.start();
+        const auto r = sessao.EntradaCodigo(codigo);
+        tempos << relogio.nsecsElapsed() / 1000.0;
+        if (r != sale::SessaoVenda::ResultadoEntrada::Registrado)
+            falha(QStringLiteral("entrada recusada: ") + sessao.mensagem());
+        ++itensNaVenda;
+    }
+    std::sort(tempos.begin(), tempos.end());
+    if (!tempos.isEmpty()) {
+        state.counters["p50_us"] = tempos.at(int(tempos.size() * 0.50));
+        state.counters["p99_us"] = tempos.at(qMin(int(tempos.size() * 0.99), int(tempos.size()) - 1));
+        state.counters["linhas_grid"] = modelo.rowCount();
+    }
+    devices::LiberaImpressora();
+    devices::setConexaoImpressao(QSqlDatabase());
+}
+BENCHMARK(BM_EnterAteLinhaRegistrada)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

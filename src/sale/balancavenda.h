@@ -1,0 +1,64 @@
+// The scale as the sale reads it: the data module's scale (app/balanca.h) plus the operations
+// that read a weight. The serial driver implements it when one is installed; BalancaSimulada
+// stands for a scale in the demo and the tests.
+#pragma once
+
+#include "app/balanca.h"
+
+#include <QList>
+#include <QString>
+
+namespace corvane::sale {
+
+class BalancaVenda : public app::Balanca
+{
+public:
+    // Switches the scale on for reading. False when it cannot be (errors are the caller's to
+    // ignore, as the till does).
+    virtual bool Ativar() = 0;
+    // Waits at most `timeoutMs` for a reading and answers the weight in kilograms; 0 or less
+    // when there is no valid weight, in which case UltimaLeitura() holds the driver's code
+    // (-10 overload, -2 negative, -1 unstable, 0 nothing on the scale).
+    virtual double LePeso(int timeoutMs) = 0;
+    virtual int UltimaLeitura() const = 0;
+};
+
+// A scale that answers the weights it was given, in order (the last one repeats).
+class BalancaSimulada : public BalancaVenda
+{
+public:
+    struct Leitura
+    {
+        double peso = 0;
+        int codigo = 0;
+    };
+
+    void setLeituras(QList<Leitura> leituras) { m_leituras = std::move(leituras); m_proxima = 0; }
+    int leiturasFeitas() const { return m_feitas; }
+    bool ativa() const { return m_config.Ativa; }
+
+    bool Ativar() override;
+    double LePeso(int timeoutMs) override;
+    int UltimaLeitura() const override { return m_ultima; }
+
+    void Desativar() override { m_config.Ativa = false; }
+    void setModelo(int modelo) override { m_config.Modelo = modelo; }
+    void setVelocidade(int velocidade) override { m_config.Velocidade = velocidade; }
+    void setPorta(const QString &porta) override { m_config.Porta = porta; }
+    app::ConfiguracaoBalanca configuracao() const override { return m_config; }
+
+private:
+    app::ConfiguracaoBalanca m_config;
+    QList<Leitura> m_leituras;
+    int m_proxima = 0;
+    int m_feitas = 0;
+    int m_ultima = 0;
+};
+
+// Tfrmmodulo.BalancaLePeso: turns a reading into the weight and the status the screen shows.
+// A positive weight gives "Peso Estável"; otherwise the driver's code selects the status
+// (-10 "Sobrepeso!", -2 "Peso Negativo!", -1 "Peso Instavel!", 0 "Coloque o produto sobre a
+// Balança!") and any other code keeps `status` as it was; the weight is then 0.
+void BalancaLePeso(double peso, int ultimaLeitura, double &PesoBalanca, QString &StatusBalanca);
+
+} // namespace corvane::sale

@@ -1,0 +1,24 @@
+#include "sale/impressoravenda.h"
+
+#include "devices/camadaimpressao.h"
+
+namespace corvane::sale {
+
+std::optional<qint64> CamadaImpressoraVenda::ProximaSequencia(QString *erro)
+{
+    return m_db.isValid() ? devices::ProximaSequencia(m_db, erro) : devices::ProximaSequencia(erro);
+}
+
+QString CamadaImpressoraVenda::ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome,
+                                                bool identificado, const QString &endereco)
+{
+    return devices::ImprimeCabecalho(porta, cpf, nome, identificado, endereco);
+}
+
+QString CamadaImpressoraVenda::ImprimeItem(const QString &porta, const ItemImpressao &i)
+{
+    return devices::ImprimeItem(porta, i.codigo, i.descricao, i.unidade, i.tributacao, i.quantidade, i.unitario,
+                                i.desconto, i.acrescimo, i.tipoDesconto, i.total);
+}
+
+} // namespace corvane::sale

@@ -1,0 +1,56 @@
+// The printer steps a sale drives, as one interface: the document number, the open-coupon
+// step and the sell-item step. The program uses the printer layer of the devices library;
+// tests put in printers that refuse or count.
+//
+// Every printing step answers "OK" or the error text to show; nothing throws.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+namespace corvane::sale {
+
+struct ItemImpressao
+{
+    QString codigo;      // product code padded with "0" to 6
+    QString descricao;
+    QString unidade;     // first 2 characters of the unit
+    QString tributacao;  // fiscal-printer tax code
+    double quantidade = 0;
+    double unitario = 0;
+    double desconto = 0;  // discount value of the line (per unit x quantity)
+    double acrescimo = 0;
+    QString tipoDesconto = QStringLiteral("$");
+    double total = 0;
+};
+
+class ImpressoraVenda
+{
+public:
+    virtual ~ImpressoraVenda() = default;
+    // The next document number, or none with the reason in `erro`.
+    virtual std::optional<qint64> ProximaSequencia(QString *erro) = 0;
+    virtual QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome,
+                                     bool identificado, const QString &endereco) = 0;
+    virtual QString ImprimeItem(const QString &porta, const ItemImpressao &item) = 0;
+};
+
+// The printer layer of the devices library (receipt printer steps, SEQUENCIA of the local
+// database it is given).
+class CamadaImpressoraVenda : public ImpressoraVenda
+{
+public:
+    // `db` is the local database of SEQUENCIA; an invalid handle uses the printer layer's own.
+    explicit CamadaImpressoraVenda(QSqlDatabase db = QSqlDatabase()) : m_db(db) {}
+    std::optional<qint64> ProximaSequencia(QString *erro) override;
+    QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome, bool identificado,
+                             const QString &endereco) override;
+    QString ImprimeItem(const QString &porta, const ItemImpressao &item) override;
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace corvane::sale

@@ -1,0 +1,137 @@
+#include "sale/modelosvenda.h"
+
+#include "sale/sessaovenda.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextDocument>
+
+namespace corvane::sale {
+
+ModeloGridVenda::ModeloGridVenda(SessaoVenda &sessao, QObject *parent) : QAbstractTableModel(parent), m_sessao(sessao)
+{
+    m_linhas = int(sessao.grid().size());
+    connect(&sessao, &SessaoVenda::linhasInseridas, this, [this](int primeira, int ultima) {
+        beginInsertRows(QModelIndex(), primeira, ultima);
+        m_linhas = int(m_sessao.grid().size());
+        endInsertRows();
+    });
+    connect(&sessao, &SessaoVenda::gridLimpo, this, [this] {
+        beginResetModel();
+        m_linhas = int(m_sessao.grid().size());
+        endResetModel();
+    });
+}
+
+int ModeloGridVenda::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_linhas;
+}
+
+int ModeloGridVenda::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : NumeroColunas;
+}
+
+QVariant ModeloGridVenda::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_sessao.grid().size())
+        return QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QVariant();
+    const LinhaGrid &l = m_sessao.grid().at(index.row());
+    switch (index.column()) {
+    case Texto: return l.Texto;
+    case Tipo: return l.tipoNumero();
+    case Item: return l.Item;
+    case Codigo: return l.Codigo;
+    case Produto: return l.Produto;
+    case Qtde: return l.Qtde;
+    case Preco: return l.Preco;
+    case Desconto: return l.Desconto;
+    case Acrescimo: return l.Acrescimo;
+    case Total: return l.Total;
+    case Aliquota: return l.Aliquota;
+    case CST: return l.CST;
+    case Unidade: return l.Unidade;
+    case Cancelado: return l.Cancelado ? 1 : 0;
+    case Tamanho: return l.Tamanho;
+    case Cor: return l.Cor;
+    case Grade: return l.Grade;
+    case CodigoBarras: return l.CodigoBarras;
+    case Grupo: return l.Grupo;
+    case SubGrupo: return l.SubGrupo;
+    default: return QVariant();
+    }
+}
+
+QVariant ModeloGridVenda::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const char *nomes[] = {"Texto", "Tipo", "Item", "Codigo", "Produto", "Qtde.", "Preço", "Desconto",
+                                  "Acrescimo", "Total", "Aliquota", "CST", "Unidade", "Cancelado", "Tamanho", "Cor",
+                                  "Grade", "Codigo de Barras", "Grupo", "SubGrupo"};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < NumeroColunas)
+        return QString::fromUtf8(nomes[section]);
+    return QVariant();
+}
+
+ModeloTopoVenda::ModeloTopoVenda(SessaoVenda &sessao, QObject *parent) : QAbstractListModel(parent), m_sessao(sessao)
+{
+    connect(&sessao, &SessaoVenda::topoMudou, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+}
+
+int ModeloTopoVenda::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_sessao.grid_topo().size());
+}
+
+QVariant ModeloTopoVenda::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_sessao.grid_topo().size() || role != Qt::DisplayRole)
+        return QVariant();
+    const QString &linha = m_sessao.grid_topo().at(index.row());
+    // Heading lines without markup are plain text: escape them for the HTML delegate.
+    return linha.startsWith(QLatin1Char('<')) ? linha : linha.toHtmlEscaped();
+}
+
+namespace {
+
+void preparaDocumento(QTextDocument &doc, const QStyleOptionViewItem &option, const QString &html)
+{
+    doc.setDefaultFont(option.font);
+    doc.setDocumentMargin(1);
+    doc.setHtml(QStringLiteral("<span style=\"white-space: pre\">") + html + QStringLiteral("</span>"));
+}
+
+} // namespace
+
+void DelegadoHtml::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opcao = option;
+    initStyleOption(&opcao, index);
+    painter->save();
+    if (opcao.state & QStyle::State_Selected)
+        painter->fillRect(opcao.rect, opcao.palette.highlight());
+    QTextDocument doc;
+    preparaDocumento(doc, opcao, index.data().toString());
+    painter->translate(opcao.rect.topLeft());
+    painter->setClipRect(opcao.rect.translated(-opcao.rect.topLeft()));
+    QAbstractTextDocumentLayout::PaintContext contexto;
+    contexto.palette = opcao.palette;
+    doc.documentLayout()->draw(painter, contexto);
+    painter->restore();
+}
+
+QSize DelegadoHtml::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opcao = option;
+    initStyleOption(&opcao, index);
+    QTextDocument doc;
+    preparaDocumento(doc, opcao, index.data().toString());
+    return QSize(int(doc.idealWidth()), int(doc.size().height()));
+}
+
+} // namespace corvane::sale

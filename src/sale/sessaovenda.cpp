@@ -1,0 +1,754 @@
+#include "sale/sessaovenda.h"
+
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "app/kdialog.h"
+#include "app/log.h"
+#include "app/tfrmmodulo.h"
+#include "app/tfrmsenha_supervisor.h"
+#include "platform/database/firebird.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/inputlock.h"
+#include "sale/balancavenda.h"
+#include "sale/formatos.h"
+#include "sale/janelasvenda.h"
+#include "sale/sqlvenda.h"
+
+#include <QEventLoop>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace corvane::sale {
+
+namespace {
+
+const QString OK = QStringLiteral("OK");
+
+void registraLog(const QString &texto)
+{
+    try {
+        app::Log(texto);
+    } catch (...) {
+        // A log that cannot be written must not stop the sale.
+    }
+}
+
+bool inteiro(double v)
+{
+    return std::fabs(v - std::round(v)) < 1e-9;
+}
+
+} // namespace
+
+struct SessaoVenda::ParametrosEntrada
+{
+    double limitePreco = -1;   // LIMITE_PRECO; NULL is no limit
+    int puxaPeso = 1;          // BALANCA_PUXA_PESO
+    int mostraBalao = 1;       // MOSTRA_BALAO_PRODUTO
+    int confereCasaDecimal = 0;
+};
+
+SessaoVenda::SessaoVenda(QSqlDatabase db, QObject *parent) : QObject(parent), m_db(db)
+{
+    DataMovimento = app::globais().DataMovimento.isValid() ? app::globais().DataMovimento : QDate::currentDate();
+    m_timerBalanca.setInterval(100);
+    m_timerBalanca.setObjectName(QStringLiteral("timer_balanca"));
+    connect(&m_timerBalanca, &QTimer::timeout, this, &SessaoVenda::leTickBalanca);
+}
+
+SessaoVenda::~SessaoVenda() = default;
+
+void SessaoVenda::setImpressora(ImpressoraVenda *impressora)
+{
+    m_impressora = impressora;
+}
+
+ImpressoraVenda &SessaoVenda::impressora()
+{
+    if (m_impressora)
+        return *m_impressora;
+    if (!m_impressoraPadrao)
+        m_impressoraPadrao = std::make_unique<CamadaImpressoraVenda>(m_db);
+    return *m_impressoraPadrao;
+}
+
+void SessaoVenda::setBalanca(BalancaVenda *balanca)
+{
+    m_balanca = balanca;
+    m_balancaDefinida = true;
+}
+
+BalancaVenda *SessaoVenda::balanca() const
+{
+    if (m_balancaDefinida)
+        return m_balanca;
+    return app::frmmodulo ? dynamic_cast<BalancaVenda *>(&app::frmmodulo->balanca()) : nullptr;
+}
+
+void SessaoVenda::setEspera(std::function<void(int)> espera)
+{
+    m_espera = std::move(espera);
+}
+
+void SessaoVenda::setRelogio(std::function<QDateTime()> relogio)
+{
+    m_relogio = std::move(relogio);
+}
+
+QDateTime SessaoVenda::agora() const
+{
+    return m_relogio ? m_relogio() : QDateTime::currentDateTime();
+}
+
+void SessaoVenda::espera(int ms)
+{
+    if (m_espera) {
+        m_espera(ms);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+QStringList SessaoVenda::Inicializa()
+{
+    QStringList avisos;
+    const app::Globais &g = app::globais();
+    int tipo = 0;
+    try {
+        const QVariantList linha = sql::leLinha(
+            m_db,
+            QStringLiteral("SELECT IMPRESSORA_TIPO, IMPRESSORA_PORTA, BALANCA_NDIGITOS, CONFERE_CASA_DECIMAL "
+                           "FROM PARAMETROS WHERE COD_CAIXA = ?"),
+            {g.CodCaixa}, 4);
+        tipo = linha[0].toInt();
+        PortaImpressora = linha[1].toString();
+        BalancaDigitos = linha[2].toInt();
+        ConfereCasaDecimal = linha[3].toInt();
+    } catch (const sql::ErroBanco &e) {
+        registraLog(QStringLiteral("Venda: parâmetros do terminal ilegíveis: ") + e.texto);
+        avisos << e.texto;
+    }
+    iImpressora = tipo;
+    if (tipo == 2) {
+        avisos << TextoImpressoraFiscalRecusada;
+        registraLog(QStringLiteral("Venda: impressora fiscal configurada e recusada; a venda segue sem impressora."));
+        tipo = 0;
+    }
+    Define_Impressora(tipo);
+    // The product code of a price-embedded barcode starts at position 2 and the price takes
+    // positions 8 to 12: from 1 to 6 code digits fit.
+    BalancaCodigoValido = BalancaDigitos >= 1 && BalancaDigitos <= 6;
+    if (!BalancaCodigoValido) {
+        const QString texto =
+            QStringLiteral("Configuração da balança inválida: %1 dígito(s) de código do produto no código de "
+                           "barras com preço (BALANCA_NDIGITOS). O código começa na posição 2 e o preço ocupa as "
+                           "posições 8 a 12, por isso o código deve ter de 1 a 6 dígitos. Códigos de barras com "
+                           "preço não serão lidos até que a configuração seja corrigida.")
+                .arg(BalancaDigitos);
+        avisos << texto;
+        registraLog(texto);
+    }
+    return avisos;
+}
+
+// --- message line ---
+
+void SessaoVenda::Imprime_display(const QString &texto, CorMensagem cor)
+{
+    m_mensagemAnterior = m_mensagem;
+    m_corAnterior = m_cor;
+    m_mensagem = texto;
+    m_cor = cor;
+    app::LogDisplay(texto);
+    emit mensagemMudou(m_mensagem, m_cor);
+    app::DisplayCliente(texto.trimmed().left(40), QString());
+}
+
+void SessaoVenda::Imprime_display_anterior()
+{
+    Imprime_display(m_mensagemAnterior, m_corAnterior);
+}
+
+// --- opening ---
+
+bool SessaoVenda::falhaAbertura(const QString &texto, bool dialogo)
+{
+    registraLog(QStringLiteral("Abre_Venda: ") + texto);
+    Imprime_display(texto, CorMensagem::Vermelho);
+    if (dialogo)
+        app::KDialog(texto, QStringLiteral("Erro"), 1);
+    Grava_PDV_Aberto();
+    return false;
+}
+
+bool SessaoVenda::Abre_Venda()
+{
+    PassoVenda passo(*this);
+    emit aberturaIniciada();
+    app::Globais &g = app::globais();
+    if (g.TipoImpressora == app::Fiscal)
+        return falhaAbertura(TextoImpressoraFiscalRecusada, true);
+
+    int identifica = 0;
+    try {
+        identifica = sql::leLinha(m_db,
+                                  QStringLiteral("SELECT IDENTIFICA_VENDEDOR, IMPRESSORA_PORTA FROM PARAMETROS "
+                                                 "WHERE COD_CAIXA = ?"),
+                                  {g.CodCaixa}, 2)[0]
+                         .toInt();
+    } catch (const sql::ErroBanco &e) {
+        return falhaAbertura(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL: ") + e.texto, true);
+    }
+    g.IdentificaVendedor = identifica;
+    CodVendedor = 0;
+    NomeVendedor.clear();
+    if (identifica == 0 && janelasVenda().escolheVendedor) {
+        const bool travada = ui::InputLock::isLocked();
+        ui::BlockInput(false);
+        const std::optional<VendedorEscolhido> v = janelasVenda().escolheVendedor(m_dono);
+        if (v) {
+            CodVendedor = v->codigo;
+            NomeVendedor = v->nome;
+            emit vendedorMudou(QStringLiteral("Vendedor: ") + NomeVendedor);
+        }
+        if (travada)
+            ui::BlockInput(true);
+    }
+
+    // The next document number. Numbers keep growing past 999999 (7 digits and more, up to the
+    // 12 characters of CUPOM_TEMP.NUMERO and of the coupon keys), so the sequence never locks
+    // the terminal out; below a million they are written with 6 digits.
+    QString erro;
+    const std::optional<qint64> numero = impressora().ProximaSequencia(&erro);
+    if (!numero || *numero <= 0)
+        return falhaAbertura(QStringLiteral("NÃO FOI POSSÍVEL OBTER O NÚMERO DO CUPOM! ") + erro, true);
+    const QString texto = app::StrZero(QString::number(*numero), 6);
+    if (texto.size() > 12)
+        return falhaAbertura(QStringLiteral("NÚMERO DE CUPOM FORA DO LIMITE: ") + texto, true);
+    NumeroCupom = texto;
+    NumeroCCF = texto;
+    g.NumeroCupom = NumeroCupom;
+
+    // The consumer of an imported pre-sale or quote.
+    if (PreVendaImportada || DAVImportado) {
+        const int cliente = PreVendaImportada ? ClientePreVenda : ClienteDAV;
+        try {
+            const QVariantList c = sql::leLinha(
+                m_db, QStringLiteral("SELECT CPF, NOME, ENDERECO, BAIRRO, CIDADE, UF FROM CLIENTE WHERE CODIGO = ?"),
+                {cliente}, 6);
+            DocumentoConsumidor = c[0].toString();
+            NomeConsumidor = c[1].toString();
+            EnderecoConsumidor = c[1].isNull() ? QString()
+                                               : c[2].toString() + QLatin1Char(' ') + c[3].toString()
+                                                     + QStringLiteral("  ") + c[4].toString() + QStringLiteral("  ")
+                                                     + c[5].toString();
+        } catch (const sql::ErroBanco &e) {
+            return falhaAbertura(QStringLiteral("ERRO AO LER O CLIENTE DO DOCUMENTO: ") + e.texto, true);
+        }
+    } else if (PedirIdentificacao && janelasVenda().identificaConsumidor) {
+        janelasVenda().identificaConsumidor(m_dono, *this);
+    }
+
+    RetornoImpressora = impressora().ImprimeCabecalho(PortaImpressora, DocumentoConsumidor, NomeCliente,
+                                                      PedirIdentificacao, EnderecoConsumidor);
+    emit consumidorMudou(QStringLiteral("Consumidor: ") + NomeCliente);
+    if (RetornoImpressora != OK) {
+        registraLog(QStringLiteral("Abre_Venda: a impressora recusou a abertura: ") + RetornoImpressora);
+        Imprime_display(RetornoImpressora, CorMensagem::Vermelho);
+        espera(1500);
+        Grava_PDV_Aberto();
+        return false;
+    }
+    NumeroCupomAberto = NumeroCupom;
+    const QDateTime momento = agora();
+    HoraCupom = QTime(momento.time().hour(), momento.time().minute(), momento.time().second());
+
+    // The temporary coupon and the open-sale mark of this terminal, as one unit.
+    try {
+        db::Transaction t(m_db);
+        if (!t.isActive())
+            throw sql::ErroBanco{t.lastError()};
+        sql::executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CODIGO_GLOBAL"), {});
+        sql::executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT(?, ?, ?, ?, ?)"),
+                     {NumeroCupom, NumeroCCF, g.SerieCaixa, DataMovimento, HoraCupom});
+        sql::executa(m_db, QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = ? WHERE COD_CAIXA = ?"),
+                     {QStringLiteral("SIM"), g.CodCaixa});
+        if (!t.commit())
+            throw sql::ErroBanco{t.lastError()};
+    } catch (const sql::ErroBanco &e) {
+        return falhaAbertura(QStringLiteral("ERRO AO GRAVAR O CUPOM ABERTO: ") + e.texto, true);
+    }
+
+    Imprime_display(QStringLiteral("ABRINDO O CUPOM..."), CorMensagem::Branco);
+    EstadoCupom = TEstadoCupom{};
+    EstadoCupom.aberto = true;
+    TotalCupom = 0;
+    QtdeItens = 0;
+    DescontoCupom = 0;
+    DescontoPromocao = 0;
+    NumeroItem = 1;
+
+    m_topo.clear();
+    m_topo << DataMovimento.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ")
+                  + HoraCupom.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("                         COO: ")
+                  + app::StrZero(NumeroCupom, 6)
+           << QString(62, QLatin1Char('-'))
+           << QStringLiteral("<B><FONT size=\"12\">             CUPOM FISCAL</FONT></B>")
+           << (g.ExibeEstoqueVenda ? QStringLiteral("ITEM CÓDIGO DESCRIÇÃO       UN.    QTDE.  PREÇO   TOTAL   ESTQ")
+                                   : QStringLiteral("ITEM CÓDIGO DESCRIÇÃO       UN.    QTDE.  PREÇO   TOTAL   "))
+           << QString(62, QLatin1Char('-'));
+    emit topoMudou();
+    m_linhas.clear();
+    emit gridLimpo();
+    emit totaisMudaram();
+    if (g.SolicitaIdCupom == 0 && janelasVenda().painelNumeroCupom)
+        janelasVenda().painelNumeroCupom(*this);
+    return true;
+}
+
+void SessaoVenda::Grava_PDV_Aberto()
+{
+    try {
+        db::Transaction t(m_db);
+        if (!t.isActive())
+            throw sql::ErroBanco{t.lastError()};
+        sql::executa(m_db, QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = ? WHERE COD_CAIXA = ?"),
+                     {EstadoCupom.aberto ? QStringLiteral("SIM") : QStringLiteral("NAO"), app::globais().CodCaixa});
+        if (!t.commit())
+            throw sql::ErroBanco{t.lastError()};
+    } catch (const sql::ErroBanco &e) {
+        registraLog(QStringLiteral("Grava_PDV_Aberto: ") + e.texto);
+    }
+}
+
+// --- registration ---
+
+QString SessaoVenda::textoLinhaItem(const TItemAtual &i, int numero) const
+{
+    const bool exibeEstoque = app::globais().ExibeEstoqueVenda;
+    const QString texto =
+        app::StrZero(QString::number(numero), 4) + QLatin1Char(' ') + app::StrZero(QString::number(i.codproduto), 6)
+        + QLatin1Char(' ') + preenche(i.produto, 15) + QLatin1Char(' ') + preenche(i.unidade, 2)
+        + preenche(formataGrid(i.qtde, 3), 9, true) + preenche(formataGrid(i.unitario, m_casas), 8, true)
+        + preenche(formataGrid(i.total, m_casas), 8, true)
+        + (exibeEstoque ? preenche(formataGrid(i.estoque, m_casas), 8, true) : QString(8, QLatin1Char(' ')));
+    // The grid shows the line as HTML: a name's "<" or "&" is a character, not markup.
+    return texto.toHtmlEscaped();
+}
+
+bool SessaoVenda::Registra_Item()
+{
+    PassoVenda passo(*this);
+    emit mostraLogo(true);
+    app::Globais &g = app::globais();
+    const TItemAtual i = ItemAtual;
+    g.NumeroCupom = NumeroCupom;
+
+    LinhaGrid linha;
+    linha.tipo = TipoLinha::Item;
+    linha.Texto = textoLinhaItem(i, NumeroItem);
+    linha.Item = app::StrZero(QString::number(NumeroItem), 3);
+    linha.Codigo = i.codproduto;
+    linha.Produto = i.produto;
+    linha.Qtde = i.qtde;
+    linha.Preco = i.unitario;
+    linha.Desconto = i.desconto;
+    linha.Acrescimo = i.acrescimo;
+    linha.Total = i.total;
+    linha.Aliquota = i.aliquota;
+    linha.CST = i.cst;
+    linha.Unidade = i.unidade;
+    linha.Tamanho = i.tamanho;
+    linha.Cor = i.cor;
+    linha.Grade = i.grade;
+    linha.CodigoBarras = i.codbarra;
+    linha.Grupo = i.grupo;
+    linha.SubGrupo = i.subgrupo;
+    QList<LinhaGrid> novas{linha};
+    if (i.desconto > 0) {
+        LinhaGrid d;
+        d.tipo = TipoLinha::Desconto;
+        d.Item = linha.Item;
+        d.Desconto = i.desconto * i.qtde;
+        d.Texto = QStringLiteral("<i><FONT color=\"#FF0000\">            Desconto em R$           ")
+                  + preenche(formataDisplay(-(i.desconto * i.qtde), m_casas), 9, true)
+                  + QStringLiteral("</i></FONT>");
+        novas << d;
+    }
+    if (i.acrescimo > 0) {
+        LinhaGrid a;
+        a.tipo = TipoLinha::Acrescimo;
+        a.Item = linha.Item;
+        a.Acrescimo = i.acrescimo * i.qtde;
+        a.Texto = QStringLiteral("<i><FONT color=\"#0000FF\">            Acréscimo em R$          ")
+                  + preenche(formataDisplay(i.acrescimo * i.qtde, m_casas), 9, true)
+                  + QStringLiteral("</i></FONT>");
+        novas << a;
+    }
+
+    // The temporary row and the printed item go together: the row is written first inside the
+    // transaction, the printer step runs, and only its "OK" commits the row.
+    try {
+        db::Transaction t(m_db);
+        if (!t.isActive())
+            throw sql::ErroBanco{t.lastError()};
+        sql::executa(m_db,
+                     QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                    "?, ?, ?, ?, ?, ?, ?)"),
+                     {app::ChaveCupomItem(NumeroItem), NumeroCupom, NumeroItem, linha.Codigo, linha.Unidade,
+                      linha.Qtde, linha.Preco, linha.Qtde * linha.Preco, linha.Desconto, linha.Acrescimo,
+                      linha.Total, linha.CST, linha.Aliquota, 0, CodigoTotalizador(i.cst, i.aliquota),
+                      linha.Tamanho, linha.Cor, i.grade ? 1 : 0, i.codbarra});
+        ItemImpressao item;
+        item.codigo = app::StrZero(QString::number(i.codproduto), 6);
+        item.descricao = i.produto;
+        item.unidade = i.unidade.left(2);
+        item.tributacao = app::TributacaoECF(i.cst, 0, i.aliquota);
+        item.quantidade = i.qtde;
+        item.unitario = i.unitario;
+        item.desconto = i.desconto * i.qtde;
+        item.acrescimo = i.acrescimo * i.qtde;
+        item.total = i.total;
+        RetornoImpressora = impressora().ImprimeItem(PortaImpressora, item);
+        if (RetornoImpressora != OK) {
+            t.rollback();
+            registraLog(QStringLiteral("Registra_Item: a impressora recusou o item %1: %2")
+                            .arg(NumeroItem)
+                            .arg(RetornoImpressora));
+            Imprime_display(RetornoImpressora, CorMensagem::Vermelho);
+            espera(1500);
+            return false;
+        }
+        if (!t.commit()) {
+            registraLog(QStringLiteral("Registra_Item: item %1 impresso e não gravado").arg(NumeroItem));
+            throw sql::ErroBanco{t.lastError()};
+        }
+    } catch (const sql::ErroBanco &e) {
+        const QString texto = QStringLiteral("ERRO AO GRAVAR O ITEM! ") + e.texto;
+        registraLog(QStringLiteral("Registra_Item: ") + texto);
+        Imprime_display(texto, CorMensagem::Vermelho);
+        espera(1500);
+        return false;
+    }
+
+    const int primeira = int(m_linhas.size());
+    m_linhas << novas;
+    emit linhasInseridas(primeira, int(m_linhas.size()) - 1);
+    TotalCupom = arredondaABNT(TotalCupom + i.total, g.CasasDecimais);
+    ++QtdeItens;
+    ++NumeroItem;
+    m_itemPendente = false;
+    Imprime_display(i.produto, CorMensagem::Branco);
+    app::DisplayCliente(m_mensagem, formataDisplay(i.qtde, 3) + QStringLiteral(" x R$ ") + formataDisplay(i.unitario, 3)
+                                        + QStringLiteral(" = R$ ") + formataDisplay(i.total, m_casas));
+    emit totaisMudaram();
+    return true;
+}
+
+void SessaoVenda::Limpa_controles()
+{
+    NomeCliente = QStringLiteral("CONSUMIDOR FINAL");
+    CodCliente = QStringLiteral("000001");
+    EnderecoCliente.clear();
+    DocumentoCliente.clear();
+    CidadeCliente.clear();
+    UFCliente.clear();
+    CEPCliente.clear();
+    BairroCliente.clear();
+    NumeroEnderecoCliente.clear();
+    CodMunicipioCliente.clear();
+    ComplementoCliente.clear();
+    PlacaVeiculo.clear();
+    KmVeiculo.clear();
+    VendedorVeiculo.clear();
+    DocumentoConsumidor.clear();
+    EnderecoConsumidor.clear();
+    NomeConsumidor = QStringLiteral("CONSUMIDOR FINAL");
+    m_topo.clear();
+    m_linhas.clear();
+    emit topoMudou();
+    emit gridLimpo();
+    m_itemPendente = false;
+    emit valoresItem(0, 0, 0);
+    emit totaisMudaram();
+    Imprime_display(TextoCaixaLivre, CorMensagem::Branco);
+    emit vendedorMudou(QString());
+    emit consumidorMudou(QString());
+    emit mostraLogo(true);
+}
+
+// --- item entry ---
+
+SessaoVenda::ParametrosEntrada SessaoVenda::leParametrosEntrada(bool *ok)
+{
+    ParametrosEntrada p;
+    *ok = true;
+    try {
+        const QVariantList l = sql::leLinha(
+            m_db,
+            QStringLiteral("SELECT LIMITE_PRECO, BALANCA_PUXA_PESO, MOSTRA_BALAO_PRODUTO, CONFERE_CASA_DECIMAL "
+                           "FROM PARAMETROS WHERE COD_CAIXA = ?"),
+            {app::globais().CodCaixa}, 4);
+        // An absent limit is no limit (a NULL must not refuse every item).
+        p.limitePreco = l[0].isNull() ? -1 : l[0].toDouble();
+        p.puxaPeso = l[1].toInt();
+        p.mostraBalao = l[2].toInt();
+        p.confereCasaDecimal = l[3].toInt();
+        ConfereCasaDecimal = p.confereCasaDecimal;
+    } catch (const sql::ErroBanco &e) {
+        registraLog(QStringLiteral("Entrada de item: ") + e.texto);
+        Imprime_display(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL! ") + e.texto, CorMensagem::Vermelho);
+        *ok = false;
+    }
+    return p;
+}
+
+SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
+{
+    PassoVenda passo(*this);
+    if (texto.trimmed().isEmpty())
+        return ResultadoEntrada::Nada;
+    const app::Globais &g = app::globais();
+    bool usarPeso = false;
+    if (m_timerBalanca.isActive()) {
+        m_timerBalanca.stop();
+        if (BalancaVenda *b = balanca())
+            b->Desativar();
+        usarPeso = true;
+    }
+    if (!EstadoCupom.aberto) {
+        ui::BlockInput(true);
+        const bool aberta = Abre_Venda();
+        ui::BlockInput(false);
+        if (!aberta) {
+            PreVendaImportada = false;
+            DAVImportado = false;
+            MesaImportada = false;
+            Imprime_display(QStringLiteral("ERRO AO ABRIR O CUPOM!"), CorMensagem::Vermelho);
+            return ResultadoEntrada::NaoAbriu;
+        }
+    }
+    bool ok = false;
+    const ParametrosEntrada p = leParametrosEntrada(&ok);
+    if (!ok)
+        return ResultadoEntrada::Recusado;
+
+    LocalizaComJanela = 1;
+    if (!Localizar_Produto(texto)) {
+        Imprime_display(m_recusa.isEmpty() ? QStringLiteral("PRODUTO NÃO ENCONTRADO!") : m_recusa,
+                        CorMensagem::Vermelho);
+        if (m_recusa.isEmpty() && p.mostraBalao == 0)
+            app::KDialog(QStringLiteral("Produto não encontrado!"), QStringLiteral("Ponto de Venda"), 1);
+        return ResultadoEntrada::Recusado;
+    }
+
+    const QString maiusculo = texto.toUpper();
+    const bool prefixo = maiusculo.contains(QLatin1Char('X')) || maiusculo.contains(QLatin1Char('*'));
+    if (!prefixo && !texto.startsWith(QLatin1Char('2')) && texto.size() <= 13 && p.puxaPeso == 0
+        && ItemAtual.unidade.toUpper().endsWith(QLatin1String("KG"))) {
+        BalancaVenda *b = balanca();
+        double peso = 0;
+        int codigo = 0;
+        if (b) {
+            b->Ativar();
+            peso = b->LePeso(g.BalancaTimeout);
+            codigo = b->UltimaLeitura();
+        }
+        BalancaLePeso(peso, codigo, PesoBalanca, StatusBalanca);
+        Imprime_display(QStringLiteral("Peso: ") + formataDisplay(PesoBalanca, 3), CorMensagem::Amarelo);
+        if (PesoBalanca <= 0) {
+            Imprime_display(StatusBalanca, CorMensagem::Vermelho);
+            return ResultadoEntrada::Recusado;
+        }
+        usarPeso = true;
+        if (b)
+            b->Desativar();
+    }
+
+    if (p.limitePreco >= 0 && ItemAtual.total > p.limitePreco) {
+        Imprime_display(QStringLiteral("VALOR MÁXIMO DE ITEM ATINGIDO!"), CorMensagem::Vermelho);
+        espera(2000);
+        return ResultadoEntrada::Recusado;
+    }
+    if (!inteiro(ItemAtual.qtde) && ItemAtual.unidade == QLatin1String("UN")) {
+        Imprime_display(QStringLiteral("PRODUTO UN NÃO PODE SER FRACIONADO."), CorMensagem::Vermelho);
+        espera(2000);
+        return ResultadoEntrada::Recusado;
+    }
+    if (g.BloqueiaEstoqueNegativo && ItemAtual.estoque - ItemAtual.qtde < 0) {
+        Imprime_display(QStringLiteral("PRODUTO NãO PODE VENDER COM ESTOQUE NEGATIVO."), CorMensagem::Vermelho);
+        espera(2000);
+        return ResultadoEntrada::Recusado;
+    }
+    if (usarPeso) {
+        ItemAtual.qtde = PesoBalanca;
+        ItemAtual.total = ItemAtual.qtde * ItemAtual.unitario;
+    }
+    emit valoresItem(ItemAtual.qtde, ItemAtual.unitario, ItemAtual.total);
+    if (g.MudaQtde || g.MudaUnitario || g.MudaTotal) {
+        m_itemPendente = true;
+        Imprime_display(ItemAtual.produto, CorMensagem::Branco);
+        emit itemEmEdicao(ItemAtual.qtde, ItemAtual.unitario, ItemAtual.total, g.MudaQtde,
+                          g.MudaUnitario && !ItemAtual.promocao, g.MudaTotal && !ItemAtual.promocao);
+        return ResultadoEntrada::Edicao;
+    }
+    if (ItemAtual.total <= 0 || ItemAtual.qtde <= 0 || ItemAtual.unitario <= 0) {
+        Imprime_display(QStringLiteral("TOTAL NÃO PODE SER ZERADO OU NEGATIVO!"), CorMensagem::Vermelho);
+        espera(2000);
+        return ResultadoEntrada::Recusado;
+    }
+    if (!Registra_Item())
+        return ResultadoEntrada::Recusado;
+    if (janelasVenda().aplicaPromocoes)
+        janelasVenda().aplicaPromocoes(*this);
+    return ResultadoEntrada::Registrado;
+}
+
+SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, double unitario, double total)
+{
+    PassoVenda passo(*this);
+    const app::Globais &g = app::globais();
+    // An item is confirmed only when it was looked up since the code field was last entered
+    // (whether or not the product has a barcode).
+    if (!m_itemPendente) {
+        Imprime_display(QStringLiteral("ERRO! CÓDIGO EM BRANCO!"), CorMensagem::Vermelho);
+        espera(2000);
+        return ResultadoEntrada::Recusado;
+    }
+    if (unitario <= 0 || qtde <= 0 || total <= 0) {
+        Imprime_display(QStringLiteral("TOTAL NÃO PODE SER ZERADO OU NEGATIVO!"), CorMensagem::Vermelho);
+        espera(2000);
+        return ResultadoEntrada::Recusado;
+    }
+    double quantidade = qtde;
+    double totalItem = total;
+    if (g.MudaTotal) {
+        // The quantity that gives the typed total at the typed price, found in steps of 0.001
+        // from the first estimate; the search stops when it passes the target or after a bound.
+        quantidade = total / unitario;
+        totalItem = unitario * quantidade;
+        const QString alvo = formataGrid(total, m_casas);
+        const double direcao = total > totalItem ? 0.001 : -0.001;
+        for (int passo = 0; passo < 100000 && formataGrid(totalItem, m_casas) != alvo; ++passo) {
+            const double proxima = quantidade + direcao;
+            const double proximoTotal = unitario * proxima;
+            if ((direcao > 0 && proximoTotal > total + 0.005) || (direcao < 0 && proximoTotal < total - 0.005)
+                || proxima <= 0)
+                break;
+            quantidade = proxima;
+            totalItem = proximoTotal;
+        }
+        emit valoresItem(quantidade, unitario, totalItem);
+    }
+    ItemAtual.desconto = 0;
+    ItemAtual.acrescimo = 0;
+    if (g.MudaUnitario && formataGrid(unitario, 2) != formataGrid(ItemAtual.unitario, 2)) {
+        if (unitario > ItemAtual.unitario) {
+            ItemAtual.acrescimo = unitario - ItemAtual.unitario;
+        } else {
+            ItemAtual.desconto = ItemAtual.unitario - unitario;
+            const double percentual = ItemAtual.unitario > 0 ? ItemAtual.desconto / ItemAtual.unitario * 100 : 100;
+            if (g.SenhaDesconto == 1 && (g.DescontoMaximo <= 0 || percentual > g.DescontoMaximo)) {
+                bool autorizou = false;
+                if (janelasVenda().autorizaSupervisor) {
+                    autorizou = janelasVenda().autorizaSupervisor(m_dono);
+                } else {
+                    app::TfrmSenha_Supervisor senha(m_dono);
+                    ui::dialogs().exec(senha);
+                    autorizou = app::globais().SupervisorAutorizou;
+                }
+                if (!autorizou)
+                    return ResultadoEntrada::Recusado;
+            }
+        }
+    }
+    ItemAtual.qtde = quantidade;
+    ItemAtual.total = totalItem;
+    return Registra_Item() ? ResultadoEntrada::Registrado : ResultadoEntrada::Recusado;
+}
+
+// --- printer kind ---
+
+bool SessaoVenda::Define_Impressora(int tipo)
+{
+    if (tipo == 2) {
+        app::KDialog(TextoImpressoraFiscalRecusada, QStringLiteral("Corvane"), 1);
+        return false;
+    }
+    if (tipo != 0 && tipo != 1)
+        return true;
+    iImpressora = tipo;
+    app::globais().iImpressora = tipo;
+    app::globais().TipoImpressora = tipo == 1 ? app::NaoFiscal : app::SemImpressora;
+    emit impressoraMudou(tipo);
+    return true;
+}
+
+void SessaoVenda::TrocaImpressao()
+{
+    int novo = iImpressora + 1;
+    if (novo > 2 || novo < 0)
+        novo = 0;
+    if (novo == 2) {
+        Define_Impressora(2); // refused with its message
+        novo = 0;
+    }
+    Define_Impressora(novo);
+    try {
+        db::Transaction t(m_db);
+        if (!t.isActive())
+            throw sql::ErroBanco{t.lastError()};
+        sql::executa(m_db, QStringLiteral("UPDATE PARAMETROS SET IMPRESSORA_TIPO = ? WHERE COD_CAIXA = ?"),
+                     {novo, app::globais().CodCaixa});
+        if (!t.commit())
+            throw sql::ErroBanco{t.lastError()};
+    } catch (const sql::ErroBanco &e) {
+        registraLog(QStringLiteral("Troca de impressora: ") + e.texto);
+        Imprime_display(QStringLiteral("ERRO AO GRAVAR O TIPO DE IMPRESSORA! ") + e.texto, CorMensagem::Vermelho);
+    }
+}
+
+// --- scale ---
+
+void SessaoVenda::AcionaBalanca()
+{
+    BalancaVenda *b = balanca();
+    if (!b || !b->configuracao().Modelo.has_value())
+        return;
+    b->Ativar();
+    m_timerBalanca.start();
+}
+
+void SessaoVenda::leTickBalanca()
+{
+    BalancaVenda *b = balanca();
+    if (!b)
+        return;
+    const double peso = b->LePeso(app::globais().BalancaTimeout);
+    BalancaLePeso(peso, b->UltimaLeitura(), PesoBalanca, StatusBalanca);
+    Imprime_display(QStringLiteral("Peso: ") + formataDisplay(PesoBalanca, 3), CorMensagem::Amarelo);
+}
+
+void SessaoVenda::Retornar()
+{
+    if (!m_timerBalanca.isActive())
+        return;
+    m_timerBalanca.stop();
+    if (BalancaVenda *b = balanca())
+        b->Desativar();
+    Imprime_display(QStringLiteral("Informe o Produto..."), CorMensagem::Branco);
+}
+
+void SessaoVenda::definirFormato(int casas)
+{
+    if (casas == m_casas)
+        return;
+    m_casas = casas;
+    emit formatoMudou(casas);
+}
+
+} // namespace corvane::sale

@@ -1,0 +1,258 @@
+// SessaoVenda: the sale in progress, without windows.
+//
+// It holds the state every sale step shares (EstadoCupom, the coupon numbers, the running
+// totals, the current item ItemAtual, the grid lines, the coupon heading and the message
+// line) and runs the steps of a sale up to its items: opening (Abre_Venda), product lookup
+// (Localizar_Produto), item entry (EntradaCodigo, ConfirmaItemEditado) and registration
+// (Registra_Item). The sale screen TfrmVenda shows it through Qt models and forwards the keys;
+// the importers fill ItemAtual and call Registra_Item after Abre_Venda.
+//
+// Every statement binds its values and runs in a short transaction of its own. A refusal
+// never throws: the step stops with its message on the message line and the sale stays as
+// it was. Database and printer failures are logged (logPDV.txt) and shown.
+//
+// While a step runs (emPasso) the companion order module is not consulted: the waits of a
+// step keep the event loop running, so its timer may fire in the middle of one.
+#pragma once
+
+#include "sale/estadovenda.h"
+#include "sale/impressoravenda.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QTime>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace corvane::sale {
+
+class BalancaVenda;
+
+// Message of the refused fiscal-printer kind (a fiscal printer cannot open a sale here).
+inline const QString TextoImpressoraFiscalRecusada = QStringLiteral(
+    "A impressora fiscal (ECF) não pode abrir vendas neste terminal. "
+    "Escolha a impressora não fiscal ou nenhuma impressora.");
+
+// Refusal of a product whose quantity would come from dividing by a zero price.
+inline const QString TextoPrecoZerado = QStringLiteral("PRODUTO SEM PREÇO DE VENDA!");
+
+class SessaoVenda : public QObject
+{
+    Q_OBJECT
+public:
+    enum class ResultadoEntrada {
+        Nada,        // empty code: nothing happened
+        NaoAbriu,    // the sale could not be opened
+        Recusado,    // the item was refused (message shown); the code stays in the field
+        Edicao,      // the item waits in the three edits for a second Enter
+        Registrado,  // the item is in the sale
+    };
+
+    // `db`: the local database (open).
+    explicit SessaoVenda(QSqlDatabase db, QObject *parent = nullptr);
+    ~SessaoVenda() override;
+
+    // --- what the session works with (not owned; defaults in brackets) ---
+    // [the printer layer over `db`]
+    void setImpressora(ImpressoraVenda *impressora);
+    // [the data module's scale when it reads weights; otherwise none]
+    void setBalanca(BalancaVenda *balanca);
+    BalancaVenda *balanca() const;
+    // A wait of the sale (the 1.5 s and 2 s of the refusals) [a local event loop that runs
+    // timers but holds user input until it ends].
+    void setEspera(std::function<void(int ms)> espera);
+    // [the current date-time]
+    void setRelogio(std::function<QDateTime()> relogio);
+    QDateTime agora() const;
+    QSqlDatabase banco() const { return m_db; }
+    // The window that owns the windows the sale opens [none].
+    void setDono(QWidget *dono) { m_dono = dono; }
+    QWidget *dono() const { return m_dono; }
+
+    // Reads this terminal's printer kind and port and checks the scale's barcode settings.
+    // Answers the texts the operator must be told (empty when all is well): the fiscal-printer
+    // kind is refused (the sale runs with no printer) and a price-embedded barcode layout whose
+    // fields overlap is refused (such barcodes are then looked up as plain codes).
+    QStringList Inicializa();
+
+    // --- the sale's state ---
+    TEstadoCupom EstadoCupom;
+    QString NumeroCupom;        // at least 6 digits; the last stored number while none is open
+    QString NumeroCupomAberto;
+    QString NumeroCCF;
+    QTime HoraCupom;
+    QDate DataMovimento;        // the sale's business date (today unless the entry sets it)
+    double TotalCupom = 0;
+    int QtdeItens = 0;
+    int NumeroItem = 1;
+    double DescontoCupom = 0;
+    double DescontoPromocao = 0;
+    double AcrescimoCupom = 0;
+    int CodVendedor = 0;
+    QString NomeVendedor;
+    TItemAtual ItemAtual;
+    QString RetornoImpressora;
+    int LocalizaComJanela = 0;
+    int iImpressora = 0;
+    QString PortaImpressora;
+    double PesoBalanca = 0;
+    QString StatusBalanca;
+    QByteArray FotoProduto;     // picture of the last product found (empty: none)
+    int BalancaDigitos = 0;     // digits of the product code in a price-embedded barcode
+    bool BalancaCodigoValido = false; // those settings passed the start-up check
+    int ConfereCasaDecimal = 0; // PARAMETROS.CONFERE_CASA_DECIMAL (1: three decimals when needed)
+
+    // Customer and consumer of the sale.
+    QString NomeCliente = QStringLiteral("Consumidor Final");
+    QString CodCliente = QStringLiteral("000001");
+    QString UFCliente = QStringLiteral("RJ");
+    QString EnderecoCliente, DocumentoCliente, CidadeCliente, BairroCliente, NumeroEnderecoCliente,
+        CodMunicipioCliente, ComplementoCliente, CEPCliente;
+    QString DocumentoConsumidor, NomeConsumidor, EnderecoConsumidor;
+    QString PlacaVeiculo, KmVeiculo, VendedorVeiculo;
+    bool PedirIdentificacao = false;
+
+    // Documents brought into the sale (set by the import windows before Abre_Venda).
+    bool PreVendaImportada = false;
+    int ClientePreVenda = 0;
+    bool DAVImportado = false;
+    int ClienteDAV = 0;
+    bool MesaImportada = false;
+
+    // Running sum of the registered item totals (what the printer layer and the closing read).
+    double SubtotalVenda() const { return TotalCupom; }
+    // Decimals of the display and grid money masks (2, or 3 for an item with a third decimal).
+    int casasFormato() const { return m_casas; }
+
+    const QList<LinhaGrid> &grid() const { return m_linhas; }
+    const QStringList &grid_topo() const { return m_topo; }
+
+    // --- message line ---
+    QString mensagem() const { return m_mensagem; }
+    CorMensagem corMensagem() const { return m_cor; }
+    // Shows a text (also written to logDisplay.txt and, trimmed and cut to 40 characters, to
+    // the pole display); the text shown before becomes the previous one.
+    void Imprime_display(const QString &texto, CorMensagem cor);
+    // Shows again the text that was there before the last Imprime_display.
+    void Imprime_display_anterior();
+
+    // --- steps ---
+    // Opens a sale: salesperson, next number, consumer of an imported document, the printer's
+    // open-coupon step, CUPOM_TEMP and PDV_ABERTO "SIM". False (nothing written, PDV_ABERTO
+    // "NAO") when any step fails; the reason was shown and logged.
+    bool Abre_Venda();
+    // PARAMETROS.PDV_ABERTO of this terminal: "SIM" while a coupon is open, else "NAO".
+    void Grava_PDV_Aberto();
+    // Resolves a typed code into ItemAtual. False when nothing matched or the product was
+    // refused; recusaLocalizacao() then holds the refusal's text (empty: not found).
+    bool Localizar_Produto(const QString &referencia);
+    QString recusaLocalizacao() const { return m_recusa; }
+    // Registers ItemAtual (ItemAtual.total computed by the caller): the CUPOM_ITEM_TEMP row and
+    // the printer's sell-item step as one unit (a refusal of either leaves nothing behind),
+    // then the grid lines and the totals. False when refused.
+    bool Registra_Item();
+    // Empties the screen and the customer data between sales.
+    void Limpa_controles();
+
+    // Enter in the code field.
+    ResultadoEntrada EntradaCodigo(const QString &texto);
+    // Enter in the item total edit (the shop lets the operator change quantity, price or total).
+    ResultadoEntrada ConfirmaItemEditado(double qtde, double unitario, double total);
+    // The code field was entered: an item looked up before can no longer be confirmed.
+    void CodigoEntrou() { m_itemPendente = false; }
+
+    // --- printer kind ---
+    // Sets the kind for the session: 0 none, 1 receipt printer; 2 (fiscal printer) is refused
+    // with TextoImpressoraFiscalRecusada. Other values change nothing. False when refused.
+    bool Define_Impressora(int tipo);
+    // Ctrl+F8: the next kind (0 -> 1 -> 2 -> 0, the refused fiscal kind skipped to 0), stored in
+    // this terminal's PARAMETROS.IMPRESSORA_TIPO.
+    void TrocaImpressao();
+
+    // --- scale command ---
+    // F10: activates the scale and polls it every 100 ms while a model is configured.
+    void AcionaBalanca();
+    bool balancaLendo() const { return m_timerBalanca.isActive(); }
+    // Esc: stops the polling (when it runs) and tells the operator to enter the product.
+    void Retornar();
+
+    // A sale step is running.
+    bool emPasso() const { return m_passos > 0; }
+
+signals:
+    void mensagemMudou(const QString &texto, corvane::sale::CorMensagem cor);
+    void linhasInseridas(int primeira, int ultima);
+    void gridLimpo();
+    void topoMudou();
+    void totaisMudaram();
+    void vendedorMudou(const QString &texto);
+    void consumidorMudou(const QString &texto);
+    void impressoraMudou(int tipo);
+    void formatoMudou(int casas);
+    void fotoMudou();
+    void mostraLogo(bool mostra);
+    void aberturaIniciada();
+    // The item waits in the edits: the values to show and which edits the operator may change.
+    void itemEmEdicao(double qtde, double unitario, double total, bool qtdeEditavel, bool unitarioEditavel,
+                      bool totalEditavel);
+    // Quantity, unit price and total of the item just looked up (ed_qtde, ed_unitario, ed_total_item).
+    void valoresItem(double qtde, double unitario, double total);
+
+private:
+    friend class PassoVenda;
+    struct ParametrosEntrada;
+
+    ImpressoraVenda &impressora();
+    void espera(int ms);
+    bool falhaAbertura(const QString &texto, bool dialogo);
+    ParametrosEntrada leParametrosEntrada(bool *ok);
+    void leTickBalanca();
+    void definirFormato(int casas);
+    QString textoLinhaItem(const TItemAtual &item, int numero) const;
+    bool localiza(const QString &referencia);
+
+    QSqlDatabase m_db;
+    std::unique_ptr<ImpressoraVenda> m_impressoraPadrao;
+    ImpressoraVenda *m_impressora = nullptr;
+    BalancaVenda *m_balanca = nullptr;
+    bool m_balancaDefinida = false;
+    std::function<void(int)> m_espera;
+    std::function<QDateTime()> m_relogio;
+    QWidget *m_dono = nullptr;
+
+    QList<LinhaGrid> m_linhas;
+    QStringList m_topo;
+    QString m_mensagem = TextoCaixaLivre;
+    CorMensagem m_cor = CorMensagem::Branco;
+    QString m_mensagemAnterior;
+    CorMensagem m_corAnterior = CorMensagem::Branco;
+    QString m_recusa;
+    int m_casas = 2;
+    int m_passos = 0;
+    bool m_itemPendente = false;
+    QTimer m_timerBalanca;
+};
+
+// Counts a running sale step for as long as it lives.
+class PassoVenda
+{
+public:
+    explicit PassoVenda(SessaoVenda &s) : m_s(s) { ++m_s.m_passos; }
+    ~PassoVenda() { --m_s.m_passos; }
+    PassoVenda(const PassoVenda &) = delete;
+    PassoVenda &operator=(const PassoVenda &) = delete;
+
+private:
+    SessaoVenda &m_s;
+};
+
+} // namespace corvane::sale

@@ -1,0 +1,29 @@
+// Small helpers for the sale's statements: every value is bound, every failure becomes an
+// ErroBanco carrying the driver's text.
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+namespace corvane::sale::sql {
+
+struct ErroBanco
+{
+    QString texto;
+};
+
+// Prepares and runs a statement inside the caller's transaction.
+QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valores);
+
+// The first `colunas` values of the first row (NULLs when there is no row), read in a short
+// transaction of its own.
+QVariantList leLinha(QSqlDatabase db, const QString &sql, const QVariantList &valores, int colunas);
+
+// Up to `maximo` rows, read in a short transaction of its own.
+QList<QSqlRecord> leLinhas(QSqlDatabase db, const QString &sql, const QVariantList &valores, int maximo);
+
+} // namespace corvane::sale::sql

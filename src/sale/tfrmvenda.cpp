@@ -1,0 +1,715 @@
+#include "sale/tfrmvenda.h"
+
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "app/janelas.h"
+#include "app/kdialog.h"
+#include "app/log.h"
+#include "app/parametros.h"
+#include "app/tfrmmodulo.h"
+#include "app/tfrmprincipal.h"
+#include "devices/camadaimpressao.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/focus.h"
+#include "sale/formatos.h"
+#include "sale/janelasvenda.h"
+#include "sale/modelosvenda.h"
+#include "sale/sqlvenda.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace corvane::sale {
+
+namespace {
+
+constexpr int LarguraMensagem = 668;
+
+QPixmap iconeImpressora(const QColor &cor)
+{
+    QPixmap p(32, 32);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(cor);
+    g.setPen(Qt::black);
+    g.drawRoundedRect(3, 10, 26, 14, 3, 3);
+    g.setBrush(Qt::white);
+    g.drawRect(8, 3, 16, 8);
+    g.drawRect(8, 22, 16, 7);
+    return p;
+}
+
+QLabel *rotulo(QWidget *pai, const char *nome, const QString &texto = QString())
+{
+    auto *l = new QLabel(texto, pai);
+    l->setObjectName(QLatin1String(nome));
+    return l;
+}
+
+QLineEdit *edicao(QWidget *pai, const char *nome, bool somenteLeitura)
+{
+    auto *e = new QLineEdit(pai);
+    e->setObjectName(QLatin1String(nome));
+    e->setReadOnly(somenteLeitura);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+// A key the code field accepts: digits, letters, "*", ",", the blank; control keys pass.
+bool teclaAceitaNoCodigo(const QKeyEvent *e)
+{
+    const QString t = e->text();
+    if (t.isEmpty())
+        return true;
+    const QChar c = t.at(0);
+    if (c == QLatin1Char('\b') || c == QChar(7) || c == QLatin1Char(' ') || c == QLatin1Char('\r'))
+        return true;
+    return c.isLetterOrNumber() || c == QLatin1Char('*') || c == QLatin1Char(',');
+}
+
+double valorEdicao(const QLineEdit *e)
+{
+    QString t = e->text();
+    t.remove(QStringLiteral("R$")).remove(QLatin1Char('.'));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t.trimmed().toDouble();
+}
+
+} // namespace
+
+TfrmVenda::TfrmVenda(QWidget *parent, QSqlDatabase db) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmVenda"));
+    setWindowTitle(QStringLiteral("Venda Balcão"));
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    if (!db.isValid() && app::frmmodulo)
+        db = app::frmmodulo->conexao();
+    m_sessao = std::make_unique<SessaoVenda>(db, this);
+    m_sessao->setDono(this);
+    criaControles();
+    FormCreate();
+}
+
+TfrmVenda::~TfrmVenda()
+{
+    qApp->removeEventFilter(this);
+    devices::setFonteDadosVenda({});
+    if (app::globais().frmVenda == this)
+        app::globais().frmVenda = nullptr;
+}
+
+void TfrmVenda::criaControles()
+{
+    resize(1024, 768);
+    setStyleSheet(QStringLiteral("QDialog#frmVenda { background: #1f3a5f; } QLabel { color: white; }"));
+    auto *principal = new QVBoxLayout(this);
+
+    auto *cabecalho = new QHBoxLayout;
+    m_imgLogo = rotulo(this, "img_logo");
+    m_lbModo = rotulo(this, "lbModo");
+    m_lbCarga = rotulo(this, "lb_carga");
+    m_lblHora = rotulo(this, "lblHoraAtual");
+    m_imgImpressora = rotulo(this, "imgImpressora");
+    cabecalho->addWidget(m_imgLogo);
+    cabecalho->addWidget(m_lbModo);
+    cabecalho->addStretch();
+    cabecalho->addWidget(m_lbCarga);
+    cabecalho->addWidget(m_lblHora);
+    cabecalho->addWidget(m_imgImpressora);
+    principal->addLayout(cabecalho);
+
+    m_lbProduto = rotulo(this, "lb_produto", TextoCaixaLivre);
+    m_lbProduto->setMinimumHeight(48);
+    m_lbProduto->setStyleSheet(QStringLiteral("background: #0b1f33;"));
+    principal->addWidget(m_lbProduto);
+
+    auto *meio = new QHBoxLayout;
+    auto *cupom = new QVBoxLayout;
+    QFont fixa(QStringLiteral("Courier New"));
+    fixa.setStyleHint(QFont::TypeWriter);
+    fixa.setPointSize(10);
+    m_gridTopo = new QListView(this);
+    m_gridTopo->setObjectName(QStringLiteral("grid_topo"));
+    m_modeloTopo = new ModeloTopoVenda(*m_sessao, this);
+    m_gridTopo->setModel(m_modeloTopo);
+    m_gridTopo->setItemDelegate(new DelegadoHtml(m_gridTopo));
+    m_gridTopo->setFont(fixa);
+    m_gridTopo->setFocusPolicy(Qt::NoFocus);
+    m_gridTopo->setMaximumHeight(110);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_modeloGrid = new ModeloGridVenda(*m_sessao, this);
+    m_grid->setModel(m_modeloGrid);
+    m_grid->setItemDelegateForColumn(ModeloGridVenda::Texto, new DelegadoHtml(m_grid));
+    m_grid->setFont(fixa);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    for (int c = 1; c < ModeloGridVenda::NumeroColunas; ++c)
+        m_grid->setColumnHidden(c, true);
+    cupom->addWidget(m_gridTopo);
+    cupom->addWidget(m_grid, 1);
+    meio->addLayout(cupom, 3);
+
+    auto *lado = new QGridLayout;
+    m_imgFoto = rotulo(this, "img_foto_produto");
+    m_imgFoto->hide();
+    m_edBarra = new QLineEdit(this);
+    m_edBarra->setObjectName(QStringLiteral("ed_barra"));
+    m_edBarra->setAlignment(Qt::AlignCenter);
+    m_edQtde = edicao(this, "ed_qtde", true);
+    m_edUnitario = edicao(this, "ed_unitario", true);
+    m_edTotal = edicao(this, "ed_total_item", true);
+    m_lbTotal = rotulo(this, "lb_total", QStringLiteral("R$ 0,00"));
+    QFont grande = m_lbTotal->font();
+    grande.setPointSize(28);
+    grande.setBold(true);
+    m_lbTotal->setFont(grande);
+    m_lbItem = rotulo(this, "lb_item", QStringLiteral("0"));
+    int linha = 0;
+    lado->addWidget(m_imgFoto, linha++, 0, 1, 2);
+    lado->addWidget(new QLabel(QStringLiteral("Código"), this), linha, 0);
+    lado->addWidget(m_edBarra, linha++, 1);
+    lado->addWidget(new QLabel(QStringLiteral("Quantidade"), this), linha, 0);
+    lado->addWidget(m_edQtde, linha++, 1);
+    lado->addWidget(new QLabel(QStringLiteral("Preço unitário"), this), linha, 0);
+    lado->addWidget(m_edUnitario, linha++, 1);
+    lado->addWidget(new QLabel(QStringLiteral("Total do item"), this), linha, 0);
+    lado->addWidget(m_edTotal, linha++, 1);
+    lado->addWidget(new QLabel(QStringLiteral("Itens"), this), linha, 0);
+    lado->addWidget(m_lbItem, linha++, 1);
+    lado->addWidget(new QLabel(QStringLiteral("Total"), this), linha, 0);
+    lado->addWidget(m_lbTotal, linha++, 1);
+    lado->setRowStretch(linha, 1);
+    meio->addLayout(lado, 2);
+    principal->addLayout(meio, 1);
+
+    auto *rodape = new QHBoxLayout;
+    m_lbOperador = rotulo(this, "lb_operador");
+    m_lbSerie = rotulo(this, "lb_numero_serie");
+    m_lbEcf = rotulo(this, "lb_ecf_caixa", QStringLiteral("01"));
+    m_lbVendedor = rotulo(this, "lbvendedor");
+    m_lbConsumidor = rotulo(this, "lblconsumidor");
+    for (QLabel *l : {m_lbOperador, m_lbSerie, m_lbEcf, m_lbVendedor, m_lbConsumidor})
+        rodape->addWidget(l);
+    rodape->addStretch();
+    // Touch labels repeating the main keys.
+    const struct
+    {
+        const char *texto;
+        Comando comando;
+    } toques[] = {{"F1\r\nAjuda", Comando::Opcoes},          {"F2\r\nProdutos", Comando::PesquisaProdutos},
+                  {"F3\r\nFecha Cupom", Comando::FecharCupom}, {"F4\r\nCancela Cupom", Comando::CancelarCupom},
+                  {"F6\r\nPreço", Comando::ConsultaPrecos},    {"F11\r\nSair", Comando::Sair}};
+    for (const auto &t : toques) {
+        auto *b = new QPushButton(QString::fromUtf8(t.texto), this);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        const Comando c = t.comando;
+        connect(b, &QPushButton::clicked, this, [this, c] { executaComando(c); });
+        rodape->addWidget(b);
+    }
+    principal->addLayout(rodape);
+
+    m_popPrincipal = criaMenu(sale::pop_principal(), QStringLiteral("pop_principal"));
+    m_popFechamento = criaMenu(sale::pop_fechamento(), QStringLiteral("pop_fechamento"));
+
+    // The session drives the controls.
+    connect(m_sessao.get(), &SessaoVenda::mensagemMudou, this, &TfrmVenda::mostraMensagem);
+    connect(m_sessao.get(), &SessaoVenda::totaisMudaram, this, &TfrmVenda::atualizaTotais);
+    connect(m_sessao.get(), &SessaoVenda::impressoraMudou, this, &TfrmVenda::atualizaImpressora);
+    connect(m_sessao.get(), &SessaoVenda::vendedorMudou, m_lbVendedor, &QLabel::setText);
+    connect(m_sessao.get(), &SessaoVenda::consumidorMudou, m_lbConsumidor, &QLabel::setText);
+    connect(m_sessao.get(), &SessaoVenda::mostraLogo, this, &TfrmVenda::Mostra_Logo);
+    connect(m_sessao.get(), &SessaoVenda::aberturaIniciada, &m_timerTroco, &QTimer::stop);
+    connect(m_sessao.get(), &SessaoVenda::valoresItem, this, &TfrmVenda::mostraValores);
+    connect(m_sessao.get(), &SessaoVenda::linhasInseridas, this, [this](int, int ultima) {
+        m_grid->selectRow(ultima);
+        m_grid->scrollToBottom();
+    });
+    connect(m_sessao.get(), &SessaoVenda::fotoMudou, this, [this] {
+        QPixmap foto;
+        if (!m_sessao->FotoProduto.isEmpty() && foto.loadFromData(m_sessao->FotoProduto)) {
+            m_imgFoto->setPixmap(foto.scaled(160, 160, Qt::KeepAspectRatio));
+            m_imgFoto->show();
+        } else {
+            m_imgFoto->hide();
+        }
+    });
+    connect(m_sessao.get(), &SessaoVenda::itemEmEdicao, this,
+            [this](double, double, double, bool qtde, bool unitario, bool total) {
+                m_edQtde->setReadOnly(!qtde);
+                m_edUnitario->setReadOnly(!unitario);
+                m_edTotal->setReadOnly(!total);
+                ui::focusControl(m_edQtde);
+            });
+
+    connect(m_edBarra, &QLineEdit::returnPressed, this, &TfrmVenda::ed_barraEnter);
+    connect(m_edQtde, &QLineEdit::returnPressed, this, [this] { ui::focusControl(m_edUnitario); });
+    connect(m_edUnitario, &QLineEdit::returnPressed, this, [this] { ui::focusControl(m_edTotal); });
+    connect(m_edTotal, &QLineEdit::returnPressed, this, &TfrmVenda::ed_total_itemEnter);
+    for (QLineEdit *e : {m_edQtde, m_edUnitario}) {
+        connect(e, &QLineEdit::editingFinished, this, [this] {
+            m_edTotal->setText(QStringLiteral("R$ ")
+                               + formataDisplay(valorEdicao(m_edUnitario) * valorEdicao(m_edQtde),
+                                                m_sessao->casasFormato()));
+        });
+    }
+    m_edBarra->installEventFilter(this);
+    m_edUnitario->installEventFilter(this);
+    qApp->installEventFilter(this);
+
+    m_tmrHoraAtual.setInterval(1000);
+    m_timerCarga.setInterval(60000);
+    m_timerTroco.setInterval(20000);
+    m_timerTroco.setSingleShot(true);
+    m_timerResposta.setInterval(1000);
+    m_tmrModulo.setInterval(500);
+    m_timerBico.setInterval(2000);
+    m_timerAbastecimento.setInterval(3000);
+    connect(&m_tmrHoraAtual, &QTimer::timeout, this, &TfrmVenda::atualizaHora);
+    connect(&m_timerCarga, &QTimer::timeout, this, &TfrmVenda::atualizaCarga);
+    connect(&m_tmrModulo, &QTimer::timeout, this, &TfrmVenda::tmrModuloTimer);
+    connect(&m_timerTroco, &QTimer::timeout, this,
+            [this] { m_sessao->Imprime_display(TextoCaixaLivre, CorMensagem::Branco); });
+    m_tmrHoraAtual.start();
+    m_timerCarga.start();
+}
+
+QMenu *TfrmVenda::criaMenu(const QList<ItemMenu> &itens, const QString &nome)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(nome);
+    QHash<QString, QMenu *> submenus;
+    for (const ItemMenu &i : itens) {
+        QMenu *destino = menu;
+        if (!i.submenu.isEmpty()) {
+            destino = submenus.value(i.submenu);
+            if (!destino) {
+                destino = menu->addMenu(i.submenu);
+                submenus.insert(i.submenu, destino);
+            }
+        }
+        QAction *a = destino->addAction(i.legenda);
+        a->setObjectName(i.nome);
+        // The key is shown in the menu; the window's key preview fires it.
+        a->setShortcut(i.tecla);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        a->setShortcutVisibleInContextMenu(true);
+        const Comando c = i.comando;
+        connect(a, &QAction::triggered, this, [this, c] { executaComando(c); });
+    }
+    return menu;
+}
+
+void TfrmVenda::setItemOculto(const QString &nome, bool oculto)
+{
+    if (oculto)
+        m_ocultos.insert(nome);
+    else
+        m_ocultos.remove(nome);
+    for (QMenu *m : {m_popPrincipal, m_popFechamento}) {
+        if (auto *a = m->findChild<QAction *>(nome))
+            a->setVisible(!oculto);
+    }
+}
+
+void TfrmVenda::FormCreate()
+{
+    app::Globais &g = app::globais();
+    g.frmVenda = this;
+    for (const QString &aviso : m_sessao->Inicializa())
+        app::KDialog(aviso, QStringLiteral("Corvane"), 1);
+    atualizaCarga();
+    atualizaHora();
+    // "Pré-vendas" is offered unless ATIVA_PRE_VENDA is 1; the service orders are not offered.
+    try {
+        const int preVenda =
+            sql::leLinha(m_sessao->banco(), QStringLiteral("SELECT ATIVA_PRE_VENDA FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                         {g.CodCaixa}, 1)[0]
+                .toInt();
+        setItemOculto(QStringLiteral("menu_Prevenda"), preVenda == 1);
+    } catch (const sql::ErroBanco &) {
+        // Unreadable: the item stays.
+    }
+    setItemOculto(QStringLiteral("Menu_os"), true);
+    Mostra_Logo(g.HabLogo);
+    if (g.EstadoDisplay == 1)
+        app::DisplayCliente(QStringLiteral("CORVANETEK"), QStringLiteral("Terminal iniciado com sucesso!"));
+    m_lbSerie->setText(g.SerieCaixa);
+    m_lbOperador->setText(g.NomeUsuario.left(10));
+    // The connection label: empty on a receipt terminal; the service status comes with the
+    // emission component.
+    m_lbModo->setText(QStringLiteral("SEFAZ OFFLINE"));
+    m_lbModo->setStyleSheet(QStringLiteral("color: red;"));
+    devices::setFonteDadosVenda([this] {
+        devices::DadosVendaImpressao d;
+        d.SubtotalVenda = m_sessao->SubtotalVenda();
+        return d;
+    });
+    atualizaTotais();
+    mostraMensagem(m_sessao->mensagem(), m_sessao->corMensagem());
+}
+
+void TfrmVenda::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
+    QTimer::singleShot(0, this, &TfrmVenda::FormShow);
+}
+
+void TfrmVenda::FormShow()
+{
+    app::Globais &g = app::globais();
+    try {
+        QVariant coluna;
+        app::LerParametro(QStringLiteral("COLUNA_CONSULTA_PRODUTOS"), QStringLiteral("I"), 0, coluna);
+        m_colunaConsultaProdutos = coluna.toInt();
+    } catch (...) {
+        m_colunaConsultaProdutos = 0;
+    }
+    atualizaCarga();
+    JanelasVenda &j = janelasVenda();
+    if (!g.CaixaAberto) {
+        if (j.aberturaCaixa)
+            j.aberturaCaixa(*this);
+        if (!g.CaixaAberto) {
+            ui::dialogs().message({QStringLiteral("Atenção"), QStringLiteral("As funções de venda serão bloqueadas!"),
+                                   ui::MessageIcon::Warning, ui::MessageButtons::Ok});
+        }
+    }
+    if (j.recuperaVenda)
+        j.recuperaVenda(*this);
+    if (j.verificaCertificado)
+        j.verificaCertificado(*this);
+    if (g.DataAbertura.isValid() && DiaCaixaMudou(g.DataAbertura, QDateTime::currentDateTime())) {
+        app::KDialog(QStringLiteral("O caixa do dia anterior não foi fechado, favor realizar o fechamento."),
+                     QStringLiteral("Corvane"), 2, true);
+        if (j.verificaDiaCaixa)
+            j.verificaDiaCaixa(*this);
+        QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
+        return;
+    }
+    if (g.ModuloAtivado && g.CaixaAberto)
+        m_tmrModulo.start();
+    ui::focusControl(m_edBarra);
+}
+
+bool TfrmVenda::DiaCaixaMudou(const QDateTime &dataAbertura, const QDateTime &agora)
+{
+    return qAbs(dataAbertura.secsTo(agora)) >= 24 * 60 * 60;
+}
+
+void TfrmVenda::tmrModuloTimer()
+{
+    // The module's orders wait for the running sale step to end.
+    if (m_sessao->emPasso())
+        return;
+    if (janelasVenda().consultaModulo)
+        janelasVenda().consultaModulo(*this);
+}
+
+void TfrmVenda::Mostra_Logo(bool mostra)
+{
+    const app::Globais &g = app::globais();
+    if (!g.HabLogo)
+        return;
+    m_imgLogo->setVisible(mostra);
+    const QString caminho = g.CaminhoLogo;
+    if (!caminho.isEmpty() && QFileInfo::exists(caminho))
+        m_imgLogo->setPixmap(QPixmap(caminho).scaledToHeight(48));
+}
+
+void TfrmVenda::mostraMensagem(const QString &texto, CorMensagem cor)
+{
+    m_lbProduto->setText(texto);
+    m_lbProduto->setStyleSheet(QStringLiteral("background: #0b1f33; color: %1;").arg(corQt(cor).name()));
+    QFont f(QStringLiteral("Segoe UI"));
+    int tamanho = 23;
+    f.setPointSize(tamanho);
+    while (tamanho > 8 && QFontMetrics(f).horizontalAdvance(texto) > LarguraMensagem)
+        f.setPointSize(--tamanho);
+    m_lbProduto->setFont(f);
+    m_lbProduto->repaint();
+}
+
+void TfrmVenda::atualizaTotais()
+{
+    const SessaoVenda &s = *m_sessao;
+    m_lbTotal->setText(QStringLiteral("R$ ") + formataDisplay(s.TotalCupom, s.casasFormato()));
+    m_lbItem->setText(s.EstadoCupom.aberto ? app::StrZero(QString::number(s.QtdeItens), 3)
+                                           : QString::number(s.QtdeItens));
+}
+
+void TfrmVenda::atualizaCarga()
+{
+    try {
+        const QVariantList l =
+            sql::leLinha(m_sessao->banco(),
+                         QStringLiteral("SELECT CARGA_DATA, CARGA_HORA FROM CONFIG WHERE PARNOM IS NULL"), {}, 2);
+        m_lbCarga->setText(l[0].toString().isEmpty() ? QString()
+                                                     : QStringLiteral("Carga: ") + l[0].toString()
+                                                           + QStringLiteral(" às ") + l[1].toString());
+    } catch (const sql::ErroBanco &) {
+        // The load date is information only.
+    }
+}
+
+void TfrmVenda::atualizaHora()
+{
+    m_lblHora->setText(QStringLiteral("Data: ")
+                       + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy ---- HH:mm:ss"))
+                       + QStringLiteral(" hrs"));
+}
+
+void TfrmVenda::atualizaImpressora(int tipo)
+{
+    const QColor cor = tipo == 1 ? QColor(Qt::green) : QColor(Qt::gray);
+    m_imgImpressora->setPixmap(iconeImpressora(cor));
+}
+
+void TfrmVenda::mostraValores(double qtde, double unitario, double total)
+{
+    const int casas = m_sessao->casasFormato();
+    m_edQtde->setText(formataDisplay(qtde, 3));
+    m_edUnitario->setText(QStringLiteral("R$ ") + formataDisplay(unitario, casas));
+    m_edTotal->setText(QStringLiteral("R$ ") + formataDisplay(total, casas));
+}
+
+void TfrmVenda::ed_barraEnter()
+{
+    const QString texto = m_edBarra->text();
+    const SessaoVenda::ResultadoEntrada r = m_sessao->EntradaCodigo(texto);
+    switch (r) {
+    case SessaoVenda::ResultadoEntrada::Registrado:
+        m_edBarra->clear();
+        ui::focusControl(m_grid);
+        ui::focusControl(m_edBarra);
+        m_grid->viewport()->update();
+        break;
+    case SessaoVenda::ResultadoEntrada::Recusado:
+    case SessaoVenda::ResultadoEntrada::NaoAbriu:
+        m_edBarra->selectAll();
+        break;
+    case SessaoVenda::ResultadoEntrada::Edicao:
+    case SessaoVenda::ResultadoEntrada::Nada:
+        if (r == SessaoVenda::ResultadoEntrada::Nada)
+            ui::focusControl(m_edBarra);
+        break;
+    }
+    if (m_pesquisaTouchAtiva && app::globais().hab_touch && r != SessaoVenda::ResultadoEntrada::Edicao)
+        PesquisaProdutos();
+}
+
+void TfrmVenda::ed_total_itemEnter()
+{
+    const auto r = m_sessao->ConfirmaItemEditado(valorEdicao(m_edQtde), valorEdicao(m_edUnitario),
+                                                 valorEdicao(m_edTotal));
+    if (r == SessaoVenda::ResultadoEntrada::Registrado) {
+        m_edBarra->clear();
+        for (QLineEdit *e : {m_edQtde, m_edUnitario, m_edTotal})
+            e->setReadOnly(true);
+        ui::focusControl(m_edBarra);
+    }
+}
+
+bool TfrmVenda::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type tipo = event->type();
+    if (tipo != QEvent::KeyPress && tipo != QEvent::ShortcutOverride)
+        return QDialog::eventFilter(watched, event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this || !isVisible())
+        return QDialog::eventFilter(watched, event);
+    auto *tecla = static_cast<QKeyEvent *>(event);
+    // A popup menu open on the screen handles its own keys.
+    if (qobject_cast<QMenu *>(widget))
+        return QDialog::eventFilter(watched, event);
+    const Comando comando = comandoDaTecla(m_menuAtivo, QKeySequence(tecla->keyCombination()), m_ocultos);
+    if (comando != Comando::Nenhum) {
+        event->accept();
+        if (tipo == QEvent::KeyPress)
+            executaComando(comando);
+        return true;
+    }
+    if (tipo == QEvent::KeyPress && watched == m_edBarra) {
+        if (!teclaAceitaNoCodigo(tecla))
+            return true;
+        m_grid->viewport()->update();
+    }
+    if (tipo == QEvent::KeyPress && watched == m_edUnitario && m_sessao->ItemAtual.promocao
+        && !tecla->text().isEmpty() && tecla->text().at(0).isDigit()) {
+        m_sessao->Imprime_display(QStringLiteral("PRODUTO EM PROMOÇÃO!"), CorMensagem::Vermelho);
+        QTimer::singleShot(1500, this, [this] { m_sessao->Imprime_display_anterior(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmVenda::janelaComMensagem(Comando comando, const QString &mensagem)
+{
+    m_sessao->Imprime_display(mensagem, CorMensagem::Branco);
+    janelaDeOutraParte(comando);
+    m_sessao->Imprime_display_anterior();
+}
+
+void TfrmVenda::janelaDeOutraParte(Comando comando)
+{
+    if (janelasVenda().executaComando(comando, *this))
+        return;
+    // Windows the frame's registry may already know by class name.
+    static const QHash<int, QString> classes = {
+        {int(Comando::NFCe), QStringLiteral("TfrmNotasconsumidor")},
+        {int(Comando::Cupons), QStringLiteral("TfrmCupom_Menu")},
+        {int(Comando::MenuFiscal), QStringLiteral("TfrmMenu_Fiscal")},
+        {int(Comando::AlterarUsuario), QStringLiteral("Tfrmsenha")},
+    };
+    const QString classe = classes.value(int(comando));
+    try {
+        app::Log(QStringLiteral("Venda: comando %1 aberto pela parte que o traz").arg(nomeComando(comando)));
+    } catch (...) {
+    }
+    if (!classe.isEmpty()) {
+        app::Janelas::abrirModal(classe, this);
+        return;
+    }
+    app::Janelas::avisaIndisponivel(nomeComando(comando));
+}
+
+void TfrmVenda::PesquisaProdutos()
+{
+    JanelasVenda &j = janelasVenda();
+    if (!j.pesquisaProduto) {
+        m_pesquisaTouchAtiva = false;
+        janelaDeOutraParte(Comando::PesquisaProdutos);
+        return;
+    }
+    const int codigo = j.pesquisaProduto(this, QString());
+    if (codigo <= 0) {
+        m_pesquisaTouchAtiva = false;
+        return;
+    }
+    m_pesquisaTouchAtiva = true;
+    m_edBarra->setText(QString::number(codigo));
+    ui::focusControl(m_edBarra);
+    QMetaObject::invokeMethod(this, &TfrmVenda::ed_barraEnter, Qt::QueuedConnection);
+}
+
+void TfrmVenda::executaComando(Comando comando)
+{
+    const AvaliacaoComando a = avaliaComando(comando, m_sessao->EstadoCupom.aberto);
+    if (!a.permitido) {
+        if (!a.mensagem.isEmpty()) {
+            m_sessao->Imprime_display(a.mensagem, CorMensagem::Amarelo);
+            QTimer::singleShot(a.esperaMs, this, [this] {
+                m_sessao->Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
+            });
+        }
+        return;
+    }
+    switch (comando) {
+    case Comando::Nenhum:
+    case Comando::Fabricacao:
+    case Comando::TefCancelamento:
+        return;
+    case Comando::Opcoes:
+        (m_menuAtivo == MenuAtivo::Principal ? m_popPrincipal : m_popFechamento)
+            ->popup(mapToGlobal(QPoint(60, 330)));
+        return;
+    case Comando::PesquisaProdutos:
+        PesquisaProdutos();
+        return;
+    case Comando::ConsultaPrecos:
+        janelaComMensagem(comando, QStringLiteral("Consulta de Preço"));
+        return;
+    case Comando::ConsultaClientes:
+        janelaComMensagem(comando, QStringLiteral("Consulta Cliente"));
+        return;
+    case Comando::AcionaBalanca:
+        m_sessao->AcionaBalanca();
+        return;
+    case Comando::Retornar:
+        ui::focusControl(m_edBarra);
+        m_sessao->Retornar();
+        return;
+    case Comando::Sair:
+        Sair();
+        return;
+    case Comando::TrocaImpressao:
+        m_sessao->TrocaImpressao();
+        return;
+    default:
+        janelaDeOutraParte(comando);
+        return;
+    }
+}
+
+void TfrmVenda::Sair()
+{
+    if (!app::globais().ModuloAtivado
+        && !app::KDialog(QStringLiteral("Confirma a saída do sistema?"), QStringLiteral("Corvanetek"), 0))
+        return;
+    close();
+}
+
+bool TfrmVenda::podeFechar()
+{
+    if (!m_sessao->EstadoCupom.aberto)
+        return true;
+    m_sessao->Imprime_display(QStringLiteral("CUPOM ABERTO!"), CorMensagem::Amarelo);
+    QTimer::singleShot(1500, this, [this] {
+        m_sessao->Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
+    });
+    ui::focusControl(m_edBarra);
+    return false;
+}
+
+void TfrmVenda::reject()
+{
+    // Esc is a command of the map (Retornar); the window closes only through its closing rules.
+    if (podeFechar())
+        QDialog::reject();
+}
+
+void TfrmVenda::closeEvent(QCloseEvent *event)
+{
+    if (!podeFechar()) {
+        event->ignore();
+        return;
+    }
+    app::DisplayCliente(QStringLiteral("Corvane Sistemas"), QStringLiteral("Sistema Corvane"));
+    m_tmrModulo.stop();
+    try {
+        const int contingencia =
+            sql::leLinha(m_sessao->banco(),
+                         QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE OFFLINE = 1"), {}, 1)[0]
+                .toInt();
+        if (contingencia > 0 && app::frmPrincipal && app::frmPrincipal->lblAlertaContingencia()) {
+            app::frmPrincipal->lblAlertaContingencia()->setText(
+                QStringLiteral("Atenção! %1 notas estão em contingencia e sem enviar!").arg(contingencia));
+        }
+    } catch (const sql::ErroBanco &) {
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace corvane::sale

@@ -1,0 +1,142 @@
+// TfrmVenda ("Venda Balcão"): the sale screen. It shows the sale session (grid, heading,
+// message line, totals) and forwards the keys: every command is an item of the active popup
+// menu (pop_principal, or pop_fechamento while the closing panel is open), dispatched by the
+// keyboard map (mapateclas.h) before any control sees the key. The commands whose windows
+// other parts of the program bring reach the plug-in place (janelasvenda.h).
+#pragma once
+
+#include "sale/mapateclas.h"
+#include "sale/sessaovenda.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+#include <QTimer>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QTableView;
+
+namespace corvane::sale {
+
+class ModeloGridVenda;
+class ModeloTopoVenda;
+
+class TfrmVenda : public QDialog
+{
+    Q_OBJECT
+public:
+    // `db`: the local database; an invalid handle takes the data module's connection.
+    explicit TfrmVenda(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+    ~TfrmVenda() override;
+
+    SessaoVenda &sessao() { return *m_sessao; }
+
+    // The message line (Imprime_display of the session, with the font fitted to the line).
+    void Imprime_display(const QString &texto, CorMensagem cor) { m_sessao->Imprime_display(texto, cor); }
+    void Imprime_display_anterior() { m_sessao->Imprime_display_anterior(); }
+    // Shows or hides the shop logo (when the terminal shows one).
+    void Mostra_Logo(bool mostra);
+    // Runs a command of the keyboard map as its key would.
+    void executaComando(Comando comando);
+    // The menu whose keys are active.
+    MenuAtivo menuAtivo() const { return m_menuAtivo; }
+    void setMenuAtivo(MenuAtivo menu) { m_menuAtivo = menu; }
+    // Hides or shows a menu item (its key then does not fire).
+    void setItemOculto(const QString &nome, bool oculto);
+    // True when at least one whole day lies between now and the till's opening.
+    static bool DiaCaixaMudou(const QDateTime &dataAbertura, const QDateTime &agora);
+
+    // One tick of the companion module's timer: skipped while a sale step runs.
+    void tmrModuloTimer();
+
+    QLabel *lb_produto() const { return m_lbProduto; }
+    QLabel *lb_total() const { return m_lbTotal; }
+    QLabel *lb_item() const { return m_lbItem; }
+    QLabel *lbModo() const { return m_lbModo; }
+    QLabel *lb_carga() const { return m_lbCarga; }
+    QLabel *lblHoraAtual() const { return m_lblHora; }
+    QLabel *lb_operador() const { return m_lbOperador; }
+    QLabel *lbvendedor() const { return m_lbVendedor; }
+    QLabel *lblconsumidor() const { return m_lbConsumidor; }
+    QLineEdit *ed_barra() const { return m_edBarra; }
+    QLineEdit *ed_qtde() const { return m_edQtde; }
+    QLineEdit *ed_unitario() const { return m_edUnitario; }
+    QLineEdit *ed_total_item() const { return m_edTotal; }
+    QTableView *grid() const { return m_grid; }
+    QListView *grid_topo() const { return m_gridTopo; }
+    QMenu *pop_principal() const { return m_popPrincipal; }
+    QTimer &tmrModulo() { return m_tmrModulo; }
+    QTimer &TimerTroco() { return m_timerTroco; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void criaControles();
+    QMenu *criaMenu(const QList<ItemMenu> &itens, const QString &nome);
+    void mostraMensagem(const QString &texto, CorMensagem cor);
+    void atualizaTotais();
+    void atualizaCarga();
+    void atualizaHora();
+    void atualizaImpressora(int tipo);
+    void ed_barraEnter();
+    void ed_total_itemEnter();
+    void mostraValores(double qtde, double unitario, double total);
+    bool podeFechar();
+    void Sair();
+    void PesquisaProdutos();
+    void janelaComMensagem(Comando comando, const QString &mensagem);
+    void janelaDeOutraParte(Comando comando);
+
+    std::unique_ptr<SessaoVenda> m_sessao;
+    ModeloGridVenda *m_modeloGrid = nullptr;
+    ModeloTopoVenda *m_modeloTopo = nullptr;
+    MenuAtivo m_menuAtivo = MenuAtivo::Principal;
+    QSet<QString> m_ocultos;
+    bool m_mostrada = false;
+    bool m_fechando = false;
+    bool m_pesquisaTouchAtiva = false;
+    int m_colunaConsultaProdutos = 0;
+
+    QLabel *m_lbProduto = nullptr;
+    QLabel *m_lbTotal = nullptr;
+    QLabel *m_lbItem = nullptr;
+    QLabel *m_lbModo = nullptr;
+    QLabel *m_lbCarga = nullptr;
+    QLabel *m_lblHora = nullptr;
+    QLabel *m_lbSerie = nullptr;
+    QLabel *m_lbEcf = nullptr;
+    QLabel *m_lbOperador = nullptr;
+    QLabel *m_lbVendedor = nullptr;
+    QLabel *m_lbConsumidor = nullptr;
+    QLabel *m_imgImpressora = nullptr;
+    QLabel *m_imgLogo = nullptr;
+    QLabel *m_imgFoto = nullptr;
+    QLineEdit *m_edBarra = nullptr;
+    QLineEdit *m_edQtde = nullptr;
+    QLineEdit *m_edUnitario = nullptr;
+    QLineEdit *m_edTotal = nullptr;
+    QTableView *m_grid = nullptr;
+    QListView *m_gridTopo = nullptr;
+    QMenu *m_popPrincipal = nullptr;
+    QMenu *m_popFechamento = nullptr;
+
+    QTimer m_tmrHoraAtual;
+    QTimer m_timerCarga;
+    QTimer m_timerTroco;
+    QTimer m_timerResposta;
+    QTimer m_tmrModulo;
+    QTimer m_timerBico;
+    QTimer m_timerAbastecimento;
+};
+
+} // namespace corvane::sale

@@ -1,0 +1,347 @@
+// Opening a sale and registering items on a real local database, with the receipt printer
+// writing to a file.
+#include "fixture_venda.h"
+
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "devices/camadaimpressao.h"
+#include "platform/ui/inputlock.h"
+#include "sale/balancavenda.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace corvane::sale;
+using corvane::sale::teste::FixtureVenda;
+using Resultado = SessaoVenda::ResultadoEntrada;
+
+namespace {
+
+// Compares with tests/sale/golden/<nome>; CORVANE_UPDATE_GOLDEN=1 writes the file instead.
+void comparaGolden(const QString &nome, const QByteArray &bytes)
+{
+    const QString caminho = QStringLiteral(CORVANE_SOURCE_DIR "/tests/sale/golden/") + nome;
+    if (qEnvironmentVariableIntValue("CORVANE_UPDATE_GOLDEN") == 1) {
+        QDir().mkpath(QFileInfo(caminho).absolutePath());
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return;
+    }
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
+    EXPECT_EQ(f.readAll(), bytes) << nome.toStdString();
+}
+
+// Delegates to the printer layer; the sell-item step can be made to fail.
+class ImpressoraQueFalha : public CamadaImpressoraVenda
+{
+public:
+    using CamadaImpressoraVenda::CamadaImpressoraVenda;
+    QString falhaItem;
+    std::optional<qint64> numero;
+    QString ImprimeItem(const QString &porta, const ItemImpressao &item) override
+    {
+        return falhaItem.isEmpty() ? CamadaImpressoraVenda::ImprimeItem(porta, item) : falhaItem;
+    }
+    std::optional<qint64> ProximaSequencia(QString *erro) override
+    {
+        return numero ? numero : CamadaImpressoraVenda::ProximaSequencia(erro);
+    }
+};
+
+} // namespace
+
+TEST(AberturaVenda, PrimeiroCodigoAbreOCupomComONumeroDaSequencia)
+{
+    FixtureVenda f;
+    ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
+    SessaoVenda &s = *f.sessao;
+    EXPECT_TRUE(s.EstadoCupom.aberto);
+    EXPECT_EQ(s.NumeroCupom, QStringLiteral("000042"));
+    EXPECT_EQ(s.NumeroCupomAberto, QStringLiteral("000042"));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT NUMERO FROM SEQUENCIA")), 42);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT NUMERO || '|' || CCF || '|' || ECF || '|' || DATA || '|' || HORA "
+                                     "FROM CUPOM_TEMP"))
+                  .toString(),
+              QStringLiteral("000042|000042|CX001|2024-05-17|10:30:15.0000"));
+    // The open-sale mark is written for this terminal only.
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT PDV_ABERTO FROM PARAMETROS WHERE COD_CAIXA = 1")).toString(),
+              QStringLiteral("SIM"));
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT PDV_ABERTO FROM PARAMETROS WHERE COD_CAIXA = 2")).toString(),
+              QStringLiteral("NAO"));
+    ASSERT_EQ(s.grid_topo().size(), 5);
+    EXPECT_TRUE(s.grid_topo().first().endsWith(QStringLiteral("COO: 000042")));
+    EXPECT_FALSE(corvane::ui::InputLock::isLocked());
+}
+
+TEST(AberturaVenda, BytesDaAberturaEDeCadaItem)
+{
+    FixtureVenda f;
+    SessaoVenda &s = *f.sessao;
+    ASSERT_TRUE(s.Abre_Venda());
+    comparaGolden(QStringLiteral("abertura.bin"), f.bytesImpressora());
+    ASSERT_EQ(s.EntradaCodigo(QStringLiteral("3*2")), Resultado::Registrado);
+    comparaGolden(QStringLiteral("item_feijao.bin"), f.bytesImpressora());
+    ASSERT_EQ(s.EntradaCodigo(QStringLiteral("7891000100509")), Resultado::Registrado);
+    comparaGolden(QStringLiteral("item_agua.bin"), f.bytesImpressora());
+}
+
+TEST(AberturaVenda, SequenciaQueFalhaRecusaAAberturaSemCupomZero)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral("DROP TABLE SEQUENCIA"));
+    EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::NaoAbriu);
+    EXPECT_FALSE(f.sessao->EstadoCupom.aberto);
+    EXPECT_EQ(f.sessao->mensagem(), QStringLiteral("ERRO AO ABRIR O CUPOM!"));
+    ASSERT_EQ(f.kdialogs.size(), 1);
+    EXPECT_TRUE(f.kdialogs.first().startsWith(QStringLiteral("NÃO FOI POSSÍVEL OBTER O NÚMERO DO CUPOM!")));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
+    EXPECT_TRUE(f.bytesImpressora().isEmpty()); // no header printed
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT PDV_ABERTO FROM PARAMETROS WHERE COD_CAIXA = 1")).toString(),
+              QStringLiteral("NAO"));
+    QFile log(f.pasta.path() + QStringLiteral("/logPDV.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Abre_Venda"));
+}
+
+TEST(AberturaVenda, NumeroAlemDe999999NaoTravaOTerminal)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral("UPDATE SEQUENCIA SET NUMERO = 999999"));
+    ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
+    EXPECT_EQ(f.sessao->NumeroCupom, QStringLiteral("1000000"));
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT NUMERO FROM CUPOM_TEMP")).toString(), QStringLiteral("1000000"));
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT COD_CUPOM FROM CUPOM_ITEM_TEMP")).toString(), QStringLiteral("1000000"));
+    EXPECT_TRUE(f.valor(QStringLiteral("SELECT CODIGO FROM CUPOM_ITEM_TEMP")).toString().endsWith(
+        QStringLiteral("000001000000001")));
+}
+
+TEST(AberturaVenda, ImpressoraFiscalERecusadaNaEscolhaENaoACadaVenda)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET IMPRESSORA_TIPO = 2 WHERE COD_CAIXA = 1"));
+    const QStringList avisos = f.sessao->Inicializa();
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_EQ(avisos.first(), TextoImpressoraFiscalRecusada);
+    EXPECT_EQ(corvane::app::globais().TipoImpressora, corvane::app::SemImpressora);
+    // The sale then opens, without a printer.
+    EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
+}
+
+TEST(AberturaVenda, TrocaDeImpressoraPulaAFiscalEGravaSoEsteTerminal)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET IMPRESSORA_TIPO = 0"));
+    f.sessao->Inicializa();
+    QList<int> tipos;
+    for (int i = 0; i < 3; ++i) {
+        f.sessao->TrocaImpressao();
+        tipos << f.conta(QStringLiteral("SELECT IMPRESSORA_TIPO FROM PARAMETROS WHERE COD_CAIXA = 1"));
+    }
+    EXPECT_EQ(tipos, (QList<int>{1, 0, 1}));
+    EXPECT_EQ(f.kdialogs, QStringList{TextoImpressoraFiscalRecusada});
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT IMPRESSORA_TIPO FROM PARAMETROS WHERE COD_CAIXA = 2")), 0);
+}
+
+TEST(AberturaVenda, ClienteDaPreVendaImportada)
+{
+    FixtureVenda f;
+    f.sessao->PreVendaImportada = true;
+    f.sessao->ClientePreVenda = 7;
+    ASSERT_TRUE(f.sessao->Abre_Venda());
+    EXPECT_EQ(f.sessao->DocumentoConsumidor, QStringLiteral("123.456.789-09"));
+    EXPECT_EQ(f.sessao->NomeConsumidor, QStringLiteral("MARIA DA SILVA"));
+    EXPECT_EQ(f.sessao->EnderecoConsumidor, QStringLiteral("RUA A CENTRO  SANTOS  SP"));
+}
+
+TEST(RegistroItem, LinhasTemporariasComCodigoTotalizador)
+{
+    FixtureVenda f;
+    SessaoVenda &s = *f.sessao;
+    for (const char *codigo : {"2", "7891000100103", "7891000100509", "19"})
+        ASSERT_EQ(s.EntradaCodigo(QString::fromLatin1(codigo)), Resultado::Registrado) << codigo;
+    const QString linhas =
+        f.valor(QStringLiteral("SELECT LIST(ITEM || ':' || COD_PRODUTO || ':' || COD_TOTALIZADOR || ':' || "
+                               "CAST(VALOR_TOTAL AS NUMERIC(15,2)) || ':' || COD_CUPOM, ' ') "
+                               "FROM (SELECT * FROM CUPOM_ITEM_TEMP ORDER BY ITEM)"))
+            .toString();
+    EXPECT_EQ(linhas, QStringLiteral("1:2:F1:8.49:000042 2:1:T18:25.90:000042 3:5:I1:2.00:000042 "
+                                     "4:19:01S0500:30.00:000042"));
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT CODIGO FROM CUPOM_ITEM_TEMP WHERE ITEM = 1")).toString(),
+              corvane::app::StrZero(QStringLiteral("CX001"), 20) + QStringLiteral("001000000000042001"));
+    EXPECT_EQ(s.QtdeItens, 4);
+    EXPECT_EQ(s.NumeroItem, 5);
+    EXPECT_DOUBLE_EQ(s.TotalCupom, 66.39);
+    ASSERT_EQ(s.grid().size(), 4);
+    EXPECT_EQ(s.grid().at(1).Texto,
+              QStringLiteral("0002 000001 ARROZ BRANCO 5K UN    1,000   25,90   25,90        "));
+    EXPECT_EQ(s.mensagem(), QStringLiteral("SERVICO DE MONTAGEM"));
+}
+
+TEST(RegistroItem, ImpressoraFalhandoNoPrimeiroItemNaoDeixaNadaPelaMetade)
+{
+    FixtureVenda f;
+    SessaoVenda &s = *f.sessao;
+    ASSERT_TRUE(s.Abre_Venda());
+    // The receipt printer's port cannot be opened.
+    s.PortaImpressora = QStringLiteral("/nao/existe/impressora/cupom.txt");
+    EXPECT_EQ(s.EntradaCodigo(QStringLiteral("2")), Resultado::Recusado);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 0);
+    EXPECT_TRUE(s.grid().isEmpty());
+    EXPECT_EQ(s.TotalCupom, 0);
+    EXPECT_EQ(s.QtdeItens, 0);
+    EXPECT_EQ(s.NumeroItem, 1);
+    EXPECT_EQ(s.corMensagem(), CorMensagem::Vermelho);
+    EXPECT_FALSE(s.mensagem().isEmpty());
+    EXPECT_EQ(f.esperas, QList<int>{1500});
+
+    // Once the printer answers the same item goes in as item 1.
+    s.PortaImpressora = f.portaImpressora;
+    EXPECT_EQ(s.EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT ITEM FROM CUPOM_ITEM_TEMP")), 1);
+}
+
+TEST(RegistroItem, PrimeiroItemRecusadoPelaImpressoraDeixaOCupomAbertoSemItens)
+{
+    FixtureVenda f;
+    ImpressoraQueFalha impressora(f.db);
+    impressora.falhaItem = QStringLiteral("ERRO: IMPRESSORA SEM PAPEL");
+    f.sessao->setImpressora(&impressora);
+    EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Recusado);
+    EXPECT_TRUE(f.sessao->EstadoCupom.aberto);
+    EXPECT_EQ(f.sessao->mensagem(), QStringLiteral("ERRO: IMPRESSORA SEM PAPEL"));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 0);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 1);
+}
+
+TEST(RegistroItem, DescontoDoItemGeraLinhaPropriaEValorPorUnidade)
+{
+    FixtureVenda f;
+    SessaoVenda &s = *f.sessao;
+    ASSERT_TRUE(s.Abre_Venda());
+    ASSERT_TRUE(s.Localizar_Produto(QStringLiteral("3*2")));
+    s.ItemAtual.desconto = 0.50;
+    s.ItemAtual.total = 3 * (8.49 - 0.50);
+    ASSERT_TRUE(s.Registra_Item());
+    ASSERT_EQ(s.grid().size(), 2);
+    EXPECT_TRUE(s.grid().at(0).itemAtivo());
+    EXPECT_DOUBLE_EQ(s.grid().at(0).Desconto, 0.50);
+    EXPECT_EQ(s.grid().at(1).tipo, TipoLinha::Desconto);
+    EXPECT_EQ(s.grid().at(1).tipoNumero(), 4);
+    EXPECT_TRUE(s.grid().at(1).Texto.contains(QStringLiteral("    -1,50</i></FONT>")));
+    EXPECT_DOUBLE_EQ(f.valor(QStringLiteral("SELECT VALOR_DESCONTO FROM CUPOM_ITEM_TEMP")).toDouble(), 0.50);
+}
+
+TEST(EntradaItem, RecusasDoTerminal)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *ajuste;   // SQL run before, or nullptr
+        bool bloqueiaEstoque;
+        QString codigo;
+        QString mensagem;
+        int espera;
+    };
+    const Caso casos[] = {
+        {"limite de preco", "UPDATE PARAMETROS SET LIMITE_PRECO = 10 WHERE COD_CAIXA = 1", false,
+         QStringLiteral("7891000100103"), QStringLiteral("VALOR MÁXIMO DE ITEM ATINGIDO!"), 2000},
+        {"UN fracionado", nullptr, false, QStringLiteral("1,5*2"), QStringLiteral("PRODUTO UN NÃO PODE SER FRACIONADO."),
+         2000},
+        {"estoque negativo", nullptr, true, QStringLiteral("3*2"),
+         QStringLiteral("PRODUTO NãO PODE VENDER COM ESTOQUE NEGATIVO."), 2000},
+        {"total zero", "UPDATE ESTOQUE SET PRECO_VENDA = 0 WHERE CODIGO = 2", false, QStringLiteral("2"),
+         QStringLiteral("TOTAL NÃO PODE SER ZERADO OU NEGATIVO!"), 2000},
+        {"nao encontrado", nullptr, false, QStringLiteral("999999"), QStringLiteral("PRODUTO NÃO ENCONTRADO!"), 0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FixtureVenda f;
+        if (c.ajuste)
+            f.exec(QString::fromLatin1(c.ajuste));
+        corvane::app::globais().BloqueiaEstoqueNegativo = c.bloqueiaEstoque;
+        EXPECT_EQ(f.sessao->EntradaCodigo(c.codigo), Resultado::Recusado);
+        EXPECT_EQ(f.sessao->mensagem(), c.mensagem);
+        EXPECT_EQ(f.sessao->corMensagem(), CorMensagem::Vermelho);
+        EXPECT_EQ(f.esperas, c.espera ? QList<int>{c.espera} : QList<int>{});
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 0);
+        EXPECT_TRUE(f.sessao->EstadoCupom.aberto);
+    }
+}
+
+TEST(EntradaItem, ProdutoEmKgLeOPesoDaBalanca)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET BALANCA_PUXA_PESO = 0 WHERE COD_CAIXA = 1"));
+    BalancaSimulada balanca;
+    f.sessao->setBalanca(&balanca);
+    balanca.setLeituras({{0, -1}});
+    EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("7")), Resultado::Recusado);
+    EXPECT_EQ(f.sessao->mensagem(), QStringLiteral("Peso Instavel!"));
+
+    balanca.setLeituras({{0.350, 0}});
+    ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("7")), Resultado::Registrado);
+    EXPECT_DOUBLE_EQ(f.sessao->grid().last().Qtde, 0.350);
+    EXPECT_DOUBLE_EQ(f.sessao->grid().last().Total, 14.0);
+    EXPECT_FALSE(balanca.ativa());
+
+    // A quantity prefix never reads the scale.
+    const int lidas = balanca.leiturasFeitas();
+    ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2*7")), Resultado::Registrado);
+    EXPECT_EQ(balanca.leiturasFeitas(), lidas);
+}
+
+TEST(EntradaItem, EdicaoComTotalDigitadoEDesconto)
+{
+    FixtureVenda f;
+    corvane::app::Globais &g = corvane::app::globais();
+    g.MudaQtde = true;
+    g.MudaUnitario = true;
+    g.MudaTotal = true;
+    SessaoVenda &s = *f.sessao;
+    // Nothing looked up yet.
+    EXPECT_EQ(s.ConfirmaItemEditado(1, 1, 1), Resultado::Recusado);
+    EXPECT_EQ(s.mensagem(), QStringLiteral("ERRO! CÓDIGO EM BRANCO!"));
+
+    // A product without barcode can still be confirmed once looked up.
+    ASSERT_EQ(s.EntradaCodigo(QStringLiteral("10")), Resultado::Edicao);
+    ASSERT_EQ(s.ConfirmaItemEditado(1, 49.90, 49.90), Resultado::Registrado);
+
+    // Unit price 3.00 and a typed total of 10.00 give 3.333... (10,00 in the grid).
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET PRECO_VENDA = 3 WHERE CODIGO = 17"));
+    ASSERT_EQ(s.EntradaCodigo(QStringLiteral("17")), Resultado::Edicao);
+    ASSERT_EQ(s.ConfirmaItemEditado(1, 3.0, 10.0), Resultado::Registrado);
+    EXPECT_NEAR(s.grid().last().Qtde, 3.333, 0.001);
+    EXPECT_TRUE(s.grid().last().Texto.contains(QStringLiteral("   10,00")));
+
+    // Lowering 10.00 to 8.00 (20 % > 15 %) needs the supervisor.
+    g.SenhaDesconto = 1;
+    g.DescontoMaximo = 15;
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET PRECO_VENDA = 10 WHERE CODIGO = 13"));
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET PRECO_PROMOCAO = 0 WHERE CODIGO = 13"));
+    int pedidos = 0;
+    janelasVenda().autorizaSupervisor = [&](QWidget *) { return ++pedidos > 1; };
+    ASSERT_EQ(s.EntradaCodigo(QStringLiteral("13")), Resultado::Edicao);
+    EXPECT_EQ(s.ConfirmaItemEditado(1, 8.0, 8.0), Resultado::Recusado);
+    EXPECT_EQ(s.ConfirmaItemEditado(1, 8.0, 8.0), Resultado::Registrado);
+    EXPECT_EQ(pedidos, 2);
+    EXPECT_DOUBLE_EQ(s.grid().at(s.grid().size() - 2).Desconto, 2.0);
+    EXPECT_EQ(s.grid().last().tipo, TipoLinha::Desconto);
+    // 9.00 (10 %) needs no one.
+    ASSERT_EQ(s.EntradaCodigo(QStringLiteral("13")), Resultado::Edicao);
+    EXPECT_EQ(s.ConfirmaItemEditado(1, 9.0, 9.0), Resultado::Registrado);
+    EXPECT_EQ(pedidos, 2);
+}
+
+TEST(EntradaItem, ConsultaDoModuloNuncaNoMeioDeUmPasso)
+{
+    FixtureVenda f;
+    QList<bool> emPassoNasEsperas;
+    f.sessao->setEspera([&](int) { emPassoNasEsperas << f.sessao->emPasso(); });
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET LIMITE_PRECO = 1 WHERE COD_CAIXA = 1"));
+    f.sessao->EntradaCodigo(QStringLiteral("2"));
+    EXPECT_EQ(emPassoNasEsperas, QList<bool>{true});
+    EXPECT_FALSE(f.sessao->emPasso());
+}

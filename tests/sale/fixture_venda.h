@@ -1,0 +1,51 @@
+// A sale on a real local database: this terminal (COD_CAIXA 1) and a second terminal row,
+// the issuer, SEQUENCIA, a small catalogue, the receipt printer writing to a file of the
+// test's program folder, a scripted dialog service and waits that only record themselves.
+#pragma once
+
+#include "app/globais.h"
+#include "sale/janelasvenda.h"
+#include "sale/sessaovenda.h"
+#include "platform/ui/scripteddialogservice.h"
+#include "support/test_database.h"
+
+#include <QSqlDatabase>
+#include <QVariant>
+
+#include <memory>
+
+namespace corvane::sale::teste {
+
+class FixtureVenda
+{
+public:
+    FixtureVenda();
+    ~FixtureVenda();
+
+    test::TestProgramFolder pasta;
+    QSqlDatabase db;
+    ui::ScriptedDialogService dialogos;
+    std::unique_ptr<SessaoVenda> sessao;
+    QList<int> esperas;          // the waits the sale asked for, in ms
+    QStringList kdialogs;        // texts of the message dialogs shown
+    QString portaImpressora;     // the file standing for the receipt printer
+
+    // Catalogue codes.
+    enum Produto {
+        Arroz = 1, Feijao = 2, Inativo = 3, Relampago = 4, Agua = 5, Queijo = 7, PresuntoSemPreco = 8,
+        ReferenciaComBarra = 9, Camiseta = 10, SemCsosn = 11, Gasolina = 12, Biscoito = 13, ChocolateLeite = 14,
+        ChocolateBranco = 15, Tempero = 17, Sabao = 18, Servico = 19,
+    };
+
+    // The first value of a query (fails the test on error).
+    QVariant valor(const QString &sql);
+    int conta(const QString &sql) { return valor(sql).toInt(); }
+    // Bytes the receipt printer's file holds now.
+    QByteArray bytesImpressora() const;
+    void exec(const QString &sql) { pasta.exec(db, sql); }
+
+    static QDate dataMovimento() { return QDate(2024, 5, 17); }
+    static QDateTime agora() { return QDateTime(dataMovimento(), QTime(10, 30, 15)); }
+};
+
+} // namespace corvane::sale::teste

@@ -1,0 +1,164 @@
+// Product lookup against a fixture catalogue on a real local database.
+#include "fixture_venda.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace corvane::sale;
+using corvane::sale::teste::FixtureVenda;
+
+namespace {
+
+// "2", the product code in `digitos` digits, filler up to position 7, the price in cents in
+// positions 8-12 and a check digit.
+QString barraBalanca(int codigo, int digitos, int centavos)
+{
+    QString t = QStringLiteral("2") + QString::number(codigo).rightJustified(digitos, QLatin1Char('0'));
+    t = t.leftJustified(7, QLatin1Char('0'));
+    return t + QString::number(centavos).rightJustified(5, QLatin1Char('0')) + QStringLiteral("7");
+}
+
+struct Caso
+{
+    const char *nome;
+    QString texto;
+    int produto;           // 0: not found
+    double qtde;
+    double unitario;
+    double total;
+    QString recusa;        // text of the refusal when not found
+    int digitosBalanca;
+    int casas;
+};
+
+Caso achado(const char *nome, const QString &texto, int produto, double qtde, double unitario, double total,
+            int casas = 2, int digitos = 5)
+{
+    return Caso{nome, texto, produto, qtde, unitario, total, QString(), digitos, casas};
+}
+
+Caso recusado(const char *nome, const QString &texto, const QString &recusa = QString(), int digitos = 5)
+{
+    return Caso{nome, texto, 0, 1, 0, 0, recusa, digitos, 2};
+}
+
+} // namespace
+
+TEST(LocalizarProduto, TabelaDeEntradas)
+{
+    const Caso casos[] = {
+        achado("codigo", QStringLiteral("2"), FixtureVenda::Feijao, 1, 8.49, 8.49),
+        achado("barra exata vence referencia que contem os digitos", "7891000100103", FixtureVenda::Arroz, 1, 25.90,
+               25.90),
+        achado("referencia", "ARZ-01", FixtureVenda::Arroz, 1, 25.90, 25.90),
+        achado("referencia longa contida", "7891000100", FixtureVenda::ReferenciaComBarra, 1, 99.0, 99.0),
+        achado("prefixo do nome", "FEIJ", FixtureVenda::Feijao, 1, 8.49, 8.49),
+        achado("parte do nome", "CARIOCA", FixtureVenda::Feijao, 1, 8.49, 8.49),
+        achado("apostrofo no nome e so um caractere", "D'AGUA", FixtureVenda::Agua, 1, 2.0, 2.0),
+        recusado("curinga no texto nao casa tudo", "%"),
+        achado("quantidade 3*codigo", "3*2", FixtureVenda::Feijao, 3, 8.49, 25.47),
+        achado("quantidade com virgula e x", "2,5x7891000100202", FixtureVenda::Feijao, 2.5, 8.49, 21.225, 3),
+        achado("balanca 4 digitos", barraBalanca(123, 4, 1234), FixtureVenda::Queijo, 12.34 / 40.0, 40.0, 12.34, 2, 4),
+        achado("balanca 5 digitos", barraBalanca(123, 5, 1234), FixtureVenda::Queijo, 12.34 / 40.0, 40.0, 12.34, 2, 5),
+        achado("balanca 6 digitos", barraBalanca(123, 6, 1234), FixtureVenda::Queijo, 12.34 / 40.0, 40.0, 12.34, 2, 6),
+        recusado("balanca com 7 digitos recusada: codigo comum", barraBalanca(123, 6, 1234), QString(), 7),
+        recusado("balanca com preco zero nao divide", barraBalanca(45, 5, 1000), TextoPrecoZerado),
+        achado("grade por codigo de barras", "7899999000011", FixtureVenda::Camiseta, 1, 59.90, 59.90),
+        recusado("produto inativo", "7891000100301"),
+        recusado("promocao relampago vencida", "7891000100400", QStringLiteral("PRODUTO FORA DE DATA DE PROMOÇÃO")),
+        recusado("csosn vazio", "7891000101100"),
+        achado("valor digitado vira quantidade", "10*7891000101209", FixtureVenda::Gasolina, 2.5, 4.0, 10.0),
+        achado("preco de promocao no periodo", "7891000101308", FixtureVenda::Biscoito, 1, 3.0, 3.0),
+        achado("terceira casa decimal nao nula", "7891000101704", FixtureVenda::Tempero, 1, 1.234, 1.234, 3),
+        achado("1,23 fica com duas casas", "7891000101803", FixtureVenda::Sabao, 1, 1.23, 1.23, 2),
+        recusado("nada parecido", "ZZZZZZ"),
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FixtureVenda f;
+        int janelasPreco = 0;
+        janelasVenda().tabelaPreco = [&](QWidget *, int, const QString &) {
+            ++janelasPreco;
+            return std::optional<double>(1.0);
+        };
+        f.sessao->BalancaDigitos = c.digitosBalanca;
+        f.sessao->BalancaCodigoValido = c.digitosBalanca >= 1 && c.digitosBalanca <= 6;
+        const bool achou = f.sessao->Localizar_Produto(c.texto);
+        const TItemAtual &i = f.sessao->ItemAtual;
+        ASSERT_EQ(achou, c.produto != 0);
+        if (achou) {
+            EXPECT_EQ(i.codproduto, c.produto);
+            EXPECT_NEAR(i.qtde, c.qtde, 1e-9);
+            EXPECT_NEAR(i.unitario, c.unitario, 1e-9);
+            EXPECT_NEAR(i.total, c.total, 1e-9);
+            EXPECT_EQ(f.sessao->casasFormato(), c.casas);
+        } else {
+            EXPECT_EQ(f.sessao->recusaLocalizacao(), c.recusa);
+        }
+        // The price-table window only ever opens for the accepted product that asks for it.
+        EXPECT_EQ(janelasPreco, 0);
+    }
+}
+
+TEST(LocalizarProduto, ItemDaGradeLevaTamanhoCorEBarraDaGrade)
+{
+    FixtureVenda f;
+    ASSERT_TRUE(f.sessao->Localizar_Produto(QStringLiteral("7899999000011")));
+    const TItemAtual &i = f.sessao->ItemAtual;
+    EXPECT_EQ(i.produto, QStringLiteral("CAMISETA POLO M"));
+    EXPECT_EQ(i.codbarra, QStringLiteral("7899999000011"));
+    EXPECT_EQ(i.cor, QStringLiteral("AZUL"));
+    EXPECT_TRUE(i.grade);
+}
+
+TEST(LocalizarProduto, VariosNomesAbremAPesquisaQuandoPermitido)
+{
+    FixtureVenda f;
+    QString textoPesquisado;
+    janelasVenda().pesquisaProduto = [&](QWidget *, const QString &texto) {
+        textoPesquisado = texto;
+        return int(FixtureVenda::ChocolateBranco);
+    };
+    f.sessao->LocalizaComJanela = 1;
+    ASSERT_TRUE(f.sessao->Localizar_Produto(QStringLiteral("CHOCO")));
+    EXPECT_EQ(textoPesquisado, QStringLiteral("CHOCO"));
+    EXPECT_EQ(f.sessao->ItemAtual.codproduto, FixtureVenda::ChocolateBranco);
+
+    janelasVenda().pesquisaProduto = [](QWidget *, const QString &) { return 0; };
+    EXPECT_FALSE(f.sessao->Localizar_Produto(QStringLiteral("CHOCO")));
+
+    // Without the window the first product by name is taken.
+    f.sessao->LocalizaComJanela = 0;
+    ASSERT_TRUE(f.sessao->Localizar_Produto(QStringLiteral("CHOCO")));
+    EXPECT_EQ(f.sessao->ItemAtual.codproduto, FixtureVenda::ChocolateLeite);
+}
+
+TEST(LocalizarProduto, TabelaDePrecoDefineOPrecoDoProdutoAceito)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET USA_TB_PC = 'SIM' WHERE CODIGO = 2"));
+    int codigoPedido = 0;
+    janelasVenda().tabelaPreco = [&](QWidget *, int codigo, const QString &) {
+        codigoPedido = codigo;
+        return std::optional<double>(7.77);
+    };
+    ASSERT_TRUE(f.sessao->Localizar_Produto(QStringLiteral("2")));
+    EXPECT_EQ(codigoPedido, 2);
+    EXPECT_DOUBLE_EQ(f.sessao->ItemAtual.unitario, 7.77);
+}
+
+TEST(LocalizarProduto, ConfiguracaoDaBalancaQueSobrepoeCamposERecusadaNoInicio)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET BALANCA_NDIGITOS = 7 WHERE COD_CAIXA = 1"));
+    const QStringList avisos = f.sessao->Inicializa();
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos.first().contains(QStringLiteral("de 1 a 6 dígitos")));
+    EXPECT_FALSE(f.sessao->BalancaCodigoValido);
+
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET BALANCA_NDIGITOS = 6 WHERE COD_CAIXA = 1"));
+    EXPECT_TRUE(f.sessao->Inicializa().isEmpty());
+    EXPECT_TRUE(f.sessao->BalancaCodigoValido);
+}
