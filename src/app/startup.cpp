@@ -52,8 +52,7 @@ void Startup::destroiJanelas()
     frmsenha = nullptr;
     m_msgOperador.reset();
     frmMsg_Operador = nullptr;
-    m_status.reset();
-    frmStatus = nullptr;
+    TfrmStatus::Fechar();
     m_principal.reset();
     frmPrincipal = nullptr;
 }
@@ -154,8 +153,7 @@ bool Startup::cria()
     if (!protegido(QStringLiteral("Ao criar as janelas"), [this] {
             m_principal = std::make_unique<TfrmPrincipal>();
             frmPrincipal = m_principal.get();
-            m_status = std::make_unique<TfrmStatus>();
-            frmStatus = m_status.get();
+            frmStatus = new TfrmStatus();
             m_msgOperador = std::make_unique<TfrmMsg_Operador>();
             frmMsg_Operador = m_msgOperador.get();
             m_senha = std::make_unique<Tfrmsenha>();

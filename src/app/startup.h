@@ -71,7 +71,6 @@ private:
     QStringList m_argumentos;
     std::unique_ptr<QLockFile> m_trava;
     std::unique_ptr<TfrmPrincipal> m_principal;
-    std::unique_ptr<TfrmStatus> m_status;
     std::unique_ptr<TfrmMsg_Operador> m_msgOperador;
     std::unique_ptr<Tfrmsenha> m_senha;
     std::unique_ptr<Tfrmmodulo> m_modulo;

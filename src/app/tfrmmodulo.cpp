@@ -1,5 +1,7 @@
 #include "app/tfrmmodulo.h"
 
+#include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
+
 #include "app/codifica.h"
 #include "app/erros.h"
 #include "app/funcoes.h"
@@ -73,9 +75,20 @@ void removeConexao(const char *nome)
 
 } // namespace
 
-Tfrmmodulo::Tfrmmodulo(QObject *parent) : QObject(parent), m_balanca(std::make_unique<BalancaSemDriver>())
+Tfrmmodulo::Tfrmmodulo(QObject *parent)
+    : QObject(parent)
+    , m_balanca(std::make_unique<BalancaSemDriver>())
+    , m_fiscalNFCe(std::make_unique<nfce::TFiscalNFe>())
 {
     setObjectName(QStringLiteral("frmmodulo"));
+    nfce::InstalarWebServices(*m_fiscalNFCe);
+    ConfiguracaoNFCe::ConfigurarComponenteInicial(*m_fiscalNFCe);
+    m_fiscalNFCe->OnStatusChange = FiscalNFCeStatusChange;
+}
+
+ConfiguracaoNFCe Tfrmmodulo::configuracaoNFCe()
+{
+    return ConfiguracaoNFCe(conexao(), *m_fiscalNFCe, globais().CodCaixa);
 }
 
 Tfrmmodulo::~Tfrmmodulo()

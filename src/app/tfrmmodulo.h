@@ -13,6 +13,8 @@
 
 #include "app/balanca.h"
 #include "app/formaspgto.h"
+#include "app/nfce/configuracaonfce.h"
+#include "nfce/emission/component/fiscalnfe.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -90,6 +92,17 @@ public:
     // text, equality); CodGerente then holds its CODIGO. Database errors throw DatabaseError.
     bool GerenteLiberou(const QString &senha, const QString &nivel);
 
+    // The NFC-e component `FiscalNFCe`, with its web services installed and the settings the
+    // module keeps from start-up; ConfigurarNFCe copies this terminal's NFC-e parameters into it
+    // before every use.
+    nfce::TFiscalNFe &FiscalNFCe() { return *m_fiscalNFCe; }
+    void ConfigurarNFCe() { configuracaoNFCe().ConfigurarNFCe(); }
+    void CarregaDadosEmitente() { configuracaoNFCe().CarregaDadosEmitente(); }
+    static QString GetSiteConsulta(const QString &UF, TTipoAmbiente Ambiente)
+    {
+        return ConfiguracaoNFCe::GetSiteConsulta(UF, Ambiente);
+    }
+
     Balanca &balanca() { return *m_balanca; }
     ConfiguracaoBalanca configuracaoBalanca() const { return m_balanca->configuracao(); }
     // Replaces the scale (the serial driver, when one is configured).
@@ -101,7 +114,10 @@ private:
     void leParametros();
     void leConfig();
 
+    ConfiguracaoNFCe configuracaoNFCe();
+
     std::unique_ptr<Balanca> m_balanca;
+    std::unique_ptr<nfce::TFiscalNFe> m_fiscalNFCe;
     QList<FormaPgto> m_tbForma_Pgto;
 };
 
