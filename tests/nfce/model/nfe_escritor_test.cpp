@@ -203,6 +203,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "<vBCSTDest>0.00</vBCSTDest><vICMSSTDest>0.00</vICMSSTDest></ICMS60></ICMS>"},
         CasoICMS{"Cst45HasNoGroupAndIsLeftOut", 65, crtRegimeNormal, 4.0, [](TICMS &i, TNFeW &) { i.CST = cst45; },
                  ""},
+        // CST 80 and 81 get groups of their own, with the origin and the code only, and are the
+        // only situations that do; values held by the item are not written.
+        CasoICMS{"Cst80OnlyCode", 65, crtRegimeNormal, 4.0,
+                 [](TICMS &i, TNFeW &) { i.CST = cst80; i.vBC = D("10"); i.vICMS = D("1.8"); },
+                 "<ICMS><ICMS80><orig>0</orig><CST>80</CST></ICMS80></ICMS>"},
+        CasoICMS{"Cst81OnlyCode", 55, crtRegimeNormal, 3.10, [](TICMS &i, TNFeW &) { i.CST = cst81; },
+                 "<ICMS><ICMS81><orig>0</orig><CST>81</CST></ICMS81></ICMS>"},
+        CasoICMS{"CstOtherStateHasNoGroup", 65, crtRegimeNormal, 4.0,
+                 [](TICMS &i, TNFeW &) { i.CST = cstICMSOutraUF; }, ""},
+        CasoICMS{"CstSNHasNoGroup", 65, crtRegimeNormal, 4.0, [](TICMS &i, TNFeW &) { i.CST = cstICMSSN; }, ""},
+        CasoICMS{"CstEmptyHasNoGroup", 65, crtRegimeNormal, 4.0, [](TICMS &i, TNFeW &) { i.CST = cstVazio; }, ""},
         CasoICMS{"Csosn101", 65, crtSimplesNacional, 4.0,
                  [](TICMS &i, TNFeW &) { i.CSOSN = csosn101; i.pCredSN = D("2.56"); i.vCredICMSSN = D("0.26"); },
                  "<ICMS><ICMSSN101><orig>0</orig><CSOSN>101</CSOSN><pCredSN>2.5600</pCredSN>"
@@ -324,15 +335,16 @@ INSTANTIATE_TEST_SUITE_P(
                        TPISST &s = n.Det.Items(0)->Imposto.PISST;
                        s.vBc = D("10"); s.pPis = D("1"); s.qBCProd = D("2"); s.vAliqProd = D("0.5"); s.vPIS = D("0.1");
                    },
-                   "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>.",
+                   "ID:R01/PISST() - As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG "
+                   "<qBCProd> e <vAliqProd>.",
                    "<PISST><vBC>10.00</vBC><pPIS>1.0000</pPIS><vPIS>0.10</vPIS></PISST><COFINS>"},
         CasoAlerta{"CofinsOtherBothForms",
                    [](TNFe &n) {
                        TCOFINS &c = n.Det.Items(0)->Imposto.COFINS;
                        c.CST = cof99; c.vBC = D("10"); c.pCOFINS = D("1"); c.qBCProd = D("2"); c.vAliqProd = D("0.5");
                    },
-                   "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e "
-                   "<vAliqProd>.",
+                   "ID:S05/COFINSOutr() - As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as "
+                   "TAG <qBCProd> e <vAliqProd>.",
                    "<COFINSOutr><CST>99</CST><qBCProd>2.0000</qBCProd><vAliqProd>0.5000</vAliqProd>"},
         CasoAlerta{"IpiRateWithUnit",
                    [](TNFe &n) {
@@ -604,6 +616,26 @@ TEST(NFeW, TxtFormBesideTheXml)
     EXPECT_FALSE(w.Gerador().ArquivoFormatoTXT.contains(QStringLiteral("ZC|")));
     EXPECT_FALSE(w.Gerador().ArquivoFormatoTXT.contains(QChar(0x00A8)));
     EXPECT_TRUE(linhas.contains(QStringLiteral("N02|0|00|3|10.00|18.0000|1.80||")));
+    // The CEST has its own record; the change given is filled although it follows the last detPag.
+    EXPECT_TRUE(linhas.contains(QStringLiteral("I05c|0300700||")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("YA09|20.00")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("YA04|2|01027058000191|02|123456")));
+}
+
+TEST(NFeW, TxtLayoutTablesByVersion)
+{
+    EXPECT_EQ(ObterLayoutTXT(QStringLiteral("4.00")).split(u'\n').size(), 124);
+    for (const char *versao : {"1.10", "2.00", "3.10", "9.99", ""})
+        EXPECT_TRUE(ObterLayoutTXT(QLatin1String(versao)).isEmpty()) << versao;
+
+    // A note of an older layout writes no TXT even when asked to.
+    TNFe nfe;
+    NotaNFCe(nfe, taProducao, false, true);
+    nfe.infNFe.setVersao(3.10);
+    TNFeW w(&nfe);
+    w.Opcoes.GerarTXTSimultaneamente = true;
+    w.GerarXml();
+    EXPECT_TRUE(w.Gerador().ArquivoFormatoTXT.isEmpty());
 }
 
 } // namespace

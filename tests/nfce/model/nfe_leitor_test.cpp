@@ -347,6 +347,34 @@ TEST(NFeR, MissingIdOrVersionRaises)
     EXPECT_EQ(Erro(semVersao), QStringLiteral("Não encontrei o atributo: versao"));
 }
 
+TEST(NFeR, SignatureSupplementAndProtocolAreFoundWhereverTheNoteSits)
+{
+    TNFe nfe;
+    NotaNFCe(nfe, taProducao, true, true);
+    nfe.infNFeSupl.qrCode = QStringLiteral("https://nfce.fazenda.sp.gov.br/qrcode?p=") + QString(80, u'7');
+    nfe.infNFeSupl.urlChave = QStringLiteral("https://www.nfce.fazenda.sp.gov.br/consulta");
+    nfe.signature.DigestValue = QStringLiteral("c2hhMQ==");
+    nfe.signature.SignatureValue = QStringLiteral("cnNhc2ln");
+    nfe.signature.X509Certificate = QStringLiteral("Y2VydA==");
+    nfe.procNFe.nProt = QStringLiteral("135240000012345");
+    nfe.procNFe.cStat = 100;
+    const QString xml = Escrever(nfe);
+    // The same envelope inside an outer element (as a batch or a SOAP body carries it).
+    const qsizetype inicio = xml.indexOf(QStringLiteral("<nfeProc"));
+    ASSERT_GE(inicio, 0);
+    const QString envolto = xml.left(inicio) + QStringLiteral("<lote><idLote>1</idLote>") + xml.mid(inicio)
+                            + QStringLiteral("</lote>");
+    for (const QString &texto : {xml, envolto}) {
+        TNFe lida;
+        ASSERT_NO_THROW(Ler(lida, texto));
+        EXPECT_EQ(lida.signature.URI, QStringLiteral("#") + nfe.infNFe.ID);
+        EXPECT_EQ(lida.signature.SignatureValue, QStringLiteral("cnNhc2ln"));
+        EXPECT_EQ(lida.infNFeSupl.urlChave, nfe.infNFeSupl.urlChave);
+        EXPECT_EQ(lida.procNFe.nProt, nfe.procNFe.nProt);
+        EXPECT_EQ(lida.Det.Count(), 4);
+    }
+}
+
 // --- damaged notes and fresh trees -----------------------------------------------------------
 
 TEST(NFeR, DamagedNotesAreRefusedNeverReadWithFewerItems)
@@ -376,6 +404,14 @@ TEST(NFeR, DamagedNotesAreRefusedNeverReadWithFewerItems)
     QString trocada = xml;
     trocada.replace(QStringLiteral("</prod>"), QStringLiteral("</prd>"));
     EXPECT_FALSE(Erro(trocada).isEmpty());
+
+    // An item number that is not a whole number is an error, not an item to skip.
+    for (const QString &numero : {QStringLiteral("<det nItem=\"2a\">"), QStringLiteral("<det>")}) {
+        QString itemRuim = xml;
+        itemRuim.replace(QStringLiteral("<det nItem=\"2\">"), numero);
+        EXPECT_TRUE(Erro(itemRuim).startsWith(QStringLiteral("XML da NF-e incompleto ou malformado")))
+            << numero.toStdString();
+    }
 }
 
 TEST(NFeR, EveryReadStartsFromAFreshTree)

@@ -174,7 +174,55 @@ protected:
     QTemporaryDir m_dir;
 };
 
+// An NFC-e with one item per ICMS situation that the sale can give an item, filled the way the
+// sale fills it (own tax on the item's value, substitution fields at zero, the poverty fund when
+// the product has a rate). CST 80 is left out: the 4.00 schema has no ICMS80 group.
+void NotaTodasSituacoes(TNFe &nfe, bool simples)
+{
+    Emitente(nfe, simples ? crtSimplesNacional : crtRegimeNormal);
+    nfe.Ide.modelo = 65;
+    nfe.Ide.tpImp = tiNFCe;
+    nfe.Ide.tpAmb = taHomologacao;
+    nfe.Ide.indFinal = cfConsumidorFinal;
+    nfe.Ide.indPres = pcPresencial;
+    const TCSTIcms csts[] = {cst00, cst10, cst20, cst30, cst40, cst50, cst60, cst70, cst90};
+    const TCSOSNIcms csosns[] = {csosn101, csosn102, csosn103, csosn201, csosn202,
+                                 csosn203, csosn300, csosn400, csosn500, csosn900};
+    const int total = simples ? int(std::size(csosns)) : int(std::size(csts));
+    for (int n = 0; n < total; ++n) {
+        TDetCollectionItem *det = Item(nfe, "100", "ITEM", "2", 5.0, "10.00");
+        TICMS &i = det->Imposto.ICMS;
+        i.modBC = dbiValorOperacao;
+        i.modBCST = dbisMargemValorAgregado;
+        if (simples) {
+            i.CSOSN = csosns[n];
+            continue;
+        }
+        i.CST = csts[n];
+        i.vBC = D("10.00");
+        i.pICMS = D("18");
+        i.vICMS = D("1.80");
+        i.pFCP = D("2");
+        i.vBCFCP = D("10.00");
+        i.vFCP = D("0.20");
+    }
+    nfe.Total.ICMSTot.vProd = D("10.00") * Decimal4::fromRaw(qint64(total) * Decimal4::Scale);
+    nfe.Total.ICMSTot.vNF = nfe.Total.ICMSTot.vProd;
+    nfe.Transp.modFrete = mfSemFrete;
+    TpagCollectionItem *dinheiro = nfe.pag.New();
+    dinheiro->vPag = nfe.Total.ICMSTot.vNF;
+}
+
 } // namespace
+
+TEST_F(NFeEsquema, NFCeEveryIcmsSituationOfTheSale)
+{
+    for (const bool simples : {false, true}) {
+        TNFe nfe;
+        NotaTodasSituacoes(nfe, simples);
+        percorrer(nfe, simples ? QStringLiteral("nfce-csosn") : QStringLiteral("nfce-cst"));
+    }
+}
 
 TEST_F(NFeEsquema, NFCeNormalRegimeProductionWithCPF)
 {

@@ -356,10 +356,10 @@ void TNFeR::lerDocumento()
     m_xml = m_leitor.Arquivo();
     indexar(m_xml);
     TNFe &nfe = *m_nfe;
-    // Level 0 is infNFe: the groups of the note are its children. The signature and the
-    // supplement are children of NFe, the protocol a child of the nfeProc envelope.
-    m_elementoNFe = m_elementos.first().nome == u"NFe" ? 0 : filho(0, QStringLiteral("NFe"));
-    const int infNFe = filho(m_elementoNFe, QStringLiteral("infNFe"));
+    // Level 0 is infNFe (found wherever the caller's text holds it: a plain or signed note, an
+    // nfeProc envelope or any other wrapper): the groups of the note are its children. The
+    // signature, the supplement and the protocol are searched in the whole text.
+    const int infNFe = m_elementos.first().nome == u"infNFe" ? 0 : procurar(0, QStringLiteral("infNFe"));
     if (infNFe < 0)
         throw EFiscalDFeException(QStringLiteral("Não encontrei o atributo: Id"));
     entrar(0, infNFe);
@@ -581,6 +581,12 @@ void TNFeR::lerItens()
     TNFe &nfe = *m_nfe;
     for (const int elemento : todos(1, QStringLiteral("det"))) {
         entrar(1, elemento);
+        // The number itself is not kept, but a det whose nItem is not a whole number is refused.
+        const QString numero = atributo(QStringLiteral("nItem")).trimmed();
+        bool inteiro = false;
+        numero.toInt(&inteiro);
+        if (!inteiro)
+            malformado(QStringLiteral("nItem \"%1\" não é um número inteiro").arg(numero));
         TDetCollectionItem &det = *nfe.Det.New();
         // The item number is the position, whatever the nItem attribute says.
         det.Prod.nItem = nfe.Det.Count();
@@ -1134,18 +1140,21 @@ void TNFeR::lerFinais()
         r.idCSRT = inteiro(QStringLiteral("idCSRT"));
         r.hashCSRT = texto(QStringLiteral("hashCSRT"));
     }
-    if (entrar(1, filho(m_elementoNFe, QStringLiteral("Signature")))) {
+    if (entrar(1, procurar(0, QStringLiteral("Signature")))) {
         TSignature &s = nfe.signature;
-        s.URI = atributo(QStringLiteral("Reference URI="));
+        // The URI is an attribute of the Reference element inside SignedInfo.
+        const int referencia = procurar(m_grupo, QStringLiteral("Reference"));
+        if (referencia >= 0)
+            s.URI = atributo(QStringLiteral("URI"), referencia);
         s.DigestValue = texto(QStringLiteral("DigestValue"));
         s.SignatureValue = texto(QStringLiteral("SignatureValue"));
         s.X509Certificate = texto(QStringLiteral("X509Certificate"));
     }
-    if (entrar(1, filho(m_elementoNFe, QStringLiteral("infNFeSupl")))) {
+    if (entrar(1, procurar(0, QStringLiteral("infNFeSupl")))) {
         nfe.infNFeSupl.qrCode = texto(QStringLiteral("qrCode"));
         nfe.infNFeSupl.urlChave = texto(QStringLiteral("urlChave"));
     }
-    if (entrar(1, filho(0, QStringLiteral("protNFe")))) {
+    if (entrar(1, procurar(0, QStringLiteral("protNFe")))) {
         TProcNFe &p = nfe.procNFe;
         enumerado(p.tpAmb, QStringLiteral("tpAmb"), &StrToTpAmb);
         p.verAplic = texto(QStringLiteral("verAplic"));

@@ -2,13 +2,14 @@
 // 2.00, 3.10 and 4.00) into a note tree.
 //
 // The caller puts the text in Leitor().setArquivo() and calls LerXml. The text is indexed in one
-// pass (every element with its content span), so reading is linear in the size of the note. The tree is always filled
-// from scratch: whatever it held before (an earlier note, a half-built one) is cleared first, so
-// nothing of another note survives. A document that is not a whole note is refused with
-// EFiscalDFeException and leaves the tree empty: a truncated or malformed text (an element left
-// open, closing tags that do not match), a note without its total group, an infNFe without the
-// digits of its Id ("Não encontrei o atributo: Id") or with a version that is not a number
-// ("Não encontrei o atributo: versao"). A note is never read as a note with fewer items.
+// pass (every element with its content span), so reading is linear in the size of the note. The
+// tree is always filled from scratch: whatever it held before (an earlier note, a half-built one)
+// is cleared first, so nothing of another note survives. A document that is not a whole note is
+// refused with EFiscalDFeException and leaves the tree empty: a truncated or malformed text (an
+// element left open, closing tags that do not match), an item whose nItem is not a whole number, a
+// note without its total group, an infNFe without the digits of its Id ("Não encontrei o atributo:
+// Id") or with a version that is not a number ("Não encontrei o atributo: versao"). A note is never
+// read as a note with fewer items.
 #pragma once
 
 #include "nfce/model/leitor.h"
@@ -93,7 +94,6 @@ private:
     QList<Elemento> m_elementos;
     std::array<int, NiveisMaximos> m_nivel{};
     int m_grupo = -1;
-    int m_elementoNFe = 0;
 };
 
 } // namespace corvane::nfce

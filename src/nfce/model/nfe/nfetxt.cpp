@@ -6,7 +6,11 @@ namespace {
 
 const QChar kMarca(0x00A8); // "¨": an unfilled field
 
-// The 4.00 records: group identifier of the writer, record code, field names.
+// The 4.00 records: group identifier of the writer, record code, field names. Besides the header
+// these are the records of the authorities' 4.00 text layout, with three choices of ours so that
+// every value the writer writes has a record and no record code means two things: refCTe has its
+// record BA19, the card fields their record YA04 (the identifier of the card group), and the
+// sugar-cane record is ZC, not a second ZB (the purchase record).
 struct Registro
 {
     const char *id;
@@ -36,18 +40,21 @@ const Registro kLayout400[] = {
     {"E01", "E03", "CPF"},
     {"E01", "E03a", "idEstrangeiro"},
     {"E05", "E05", "xLgr|nro|xCpl|xBairro|cMun|xMun|UF|CEP|cPais|xPais|fone"},
-    {"F01", "F", "xNome|xLgr|nro|xCpl|xBairro|cMun|xMun|UF|CEP|cPais|xPais|fone|email|IE"},
+    {"F01", "F", "xLgr|nro|xCpl|xBairro|cMun|xMun|UF|CEP|cPais|xPais|fone|email|IE"},
     {"F01", "F02", "CNPJ"},
     {"F01", "F02a", "CPF"},
-    {"G01", "G", "xNome|xLgr|nro|xCpl|xBairro|cMun|xMun|UF|CEP|cPais|xPais|fone|email|IE"},
+    {"F01", "F02b", "xNome"},
+    {"G01", "G", "xLgr|nro|xCpl|xBairro|cMun|xMun|UF|CEP|cPais|xPais|fone|email|IE"},
     {"G01", "G02", "CNPJ"},
     {"G01", "G02a", "CPF"},
+    {"G01", "G02b", "xNome"},
     {"G50", "GA02", "CNPJ"},
     {"G50", "GA03", "CPF"},
     {"H01", "H", "nItem|infAdProd"},
-    {"I01", "I", "cProd|cEAN|xProd|NCM|CEST|indEscala|CNPJFab|cBenef|EXTIPI|CFOP|uCom|qCom|vUnCom|vProd|"
-                 "cEANTrib|uTrib|qTrib|vUnTrib|vFrete|vSeg|vDesc|vOutro|indTot|xPed|nItemPed|nFCI"},
+    {"I01", "I", "cProd|cEAN|xProd|NCM|cBenef|EXTIPI|CFOP|uCom|qCom|vUnCom|vProd|cEANTrib|uTrib|qTrib|"
+                 "vUnTrib|vFrete|vSeg|vDesc|vOutro|indTot|xPed|nItemPed|nFCI"},
     {"I01", "I05a", "NVE"},
+    {"I01", "I05c", "CEST|indEscala|CNPJFab"},
     {"I18", "I18", "nDI|dDI|xLocDesemb|UFDesemb|dDesemb|tpViaTransp|vAFRMM|tpIntermedio|CNPJ|UFTerceiro|"
                    "cExportador"},
     {"I25", "I25", "nAdicao|nSeqAdic|cFabricante|vDescDI|nDraw"},
@@ -140,9 +147,9 @@ const Registro kLayout400[] = {
     {"Y01", "Y", ""},
     {"Y02", "Y02", "nFat|vOrig|vDesc|vLiq"},
     {"Y07", "Y07", "nDup|dVenc|vDup"},
-    {"YA01", "YA01", "vTroco"},
     {"YA01A", "YA", "indPag|tPag|vPag"},
     {"YA04", "YA04", "tpIntegra|CNPJ|tBand|cAut"},
+    {"YA01", "YA09", "vTroco"},
     {"Z01", "Z", "infAdFisco|infCpl"},
     {"Z04", "Z04", "xCampo|xTexto"},
     {"Z07", "Z07", "xCampo|xTexto"},

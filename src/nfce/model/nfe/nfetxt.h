@@ -14,9 +14,11 @@
 
 namespace corvane::nfce {
 
-// The layout table of a version ("4.00"; "1.10", "2.00" and "3.10" are not kept and give an empty
-// text), one line per record, upper-cased: "<" + group identifier + ">" + blanks + the record
-// code, then "|" + field name + "¨" per field ("¨" marks an unfilled field).
+// The layout table of a version, one line per record, upper-cased: "<" + group identifier + ">" +
+// blanks + the record code, then "|" + field name + "¨" per field ("¨" marks an unfilled field).
+// Only "4.00" has a table (124 lines: the header and the records of the 4.00 text layout); the
+// records of the older text layouts are not kept, so "1.10", "2.00", "3.10" and any other version
+// give an empty text and the writer then builds no TXT.
 QString ObterLayoutTXT(const QString &versao);
 
 class TNFeTXT

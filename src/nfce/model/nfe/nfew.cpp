@@ -4,6 +4,8 @@
 #include "nfce/model/datetime.h"
 #include "nfce/model/validation.h"
 
+#include <functional>
+
 namespace corvane::nfce {
 
 namespace {
@@ -1499,195 +1501,147 @@ bool podeOmitir(int codigo)
 
 } // namespace
 
-void TNFeW::GerarPIS(const TPIS &pis)
+// PIS and COFINS, and their substitution groups, follow the same rules; only the tags, the
+// identifiers and the descriptions differ.
+struct TNFeW::TagsPisCofins
 {
-    const int codigo = codigoNumerico(CSTPISToStr(pis.CST));
-    const bool zerado = pis.vBC.isZero() && pis.pPIS.isZero() && pis.vPIS.isZero() && pis.qBCProd.isZero()
-                        && pis.vAliqProd.isZero();
+    const char *imposto;  // "PIS", "COFINS": the group and the suffix of the inner groups
+    const char *letra;    // "Q", "S": identifiers of the group; "R", "T" for the substitution group
+    const char *letraST;
+    const char *tagAliq;  // pPIS, pCOFINS
+    const char *tagValor; // vPIS, vCOFINS
+    // Identifier numbers of vBC, the rate, the value, qBCProd and vAliqProd in the group and in
+    // the substitution group.
+    const char *num[5];
+    const char *numST[5];
+};
+
+const TNFeW::TagsPisCofins TNFeW::TagsPIS{"PIS", "Q", "R", "pPIS", "vPIS", {"07", "08", "09", "10", "11"},
+                                          {"02", "03", "06", "04", "05"}};
+const TNFeW::TagsPisCofins TNFeW::TagsCOFINS{"COFINS", "S", "T", "pCOFINS", "vCOFINS",
+                                             {"07", "08", "11", "09", "10"}, {"02", "03", "06", "04", "05"}};
+
+namespace {
+
+QString alertaConjunto(const char *tagAliq)
+{
+    return QStringLiteral("As TAG <vBC> e <%1> não podem ser informadas em conjunto com as TAG <qBCProd> e "
+                          "<vAliqProd>")
+        .arg(QLatin1String(tagAliq));
+}
+
+} // namespace
+
+void TNFeW::GerarPisCofins(const TagsPisCofins &t, int codigo, const QString &cst, const ValoresPisCofins &v)
+{
+    const bool zerado = v.vBC.isZero() && v.aliq.isZero() && v.valor.isZero() && v.qBCProd.isZero()
+                        && v.vAliqProd.isZero();
     if (m_nfe->Ide.modelo != 55 && zerado && podeOmitir(codigo))
         return;
-    const QString cst = CSTPISToStr(pis.CST);
-    auto campoCST = [&] {
-        campo(tcStr, QStringLiteral("Q06"), QStringLiteral("CST"), 2, 2, 1, cst,
-              QStringLiteral("Código de Situação Tributária do PIS"));
-    };
+    const QString imposto = QLatin1String(t.imposto);
+    auto id = [&t](const char *numero) { return QLatin1String(t.letra) + QLatin1String(numero); };
     auto aliq = [&] {
-        campoDec(tcDe2, QStringLiteral("Q07"), QStringLiteral("vBC"), 1, 15, 1, pis.vBC,
-                 QStringLiteral("Valor da Base de Cálculo do PIS"));
-        campoPerc(QStringLiteral("Q08"), QStringLiteral("pPIS"), 1, pis.pPIS, QStringLiteral("Alíquota do PIS (em percentual)"));
-        campoDec(tcDe2, QStringLiteral("Q09"), QStringLiteral("vPIS"), 1, 15, 1, pis.vPIS,
-                 QStringLiteral("Valor do PIS"));
+        campoDec(tcDe2, id(t.num[0]), QStringLiteral("vBC"), 1, 15, 1, v.vBC,
+                 QStringLiteral("Valor da Base de Cálculo do ") + imposto);
+        campoPerc(id(t.num[1]), QLatin1String(t.tagAliq), 1, v.aliq,
+                  QStringLiteral("Alíquota do %1 (em percentual)").arg(imposto));
+        campoDec(tcDe2, id(t.num[2]), QLatin1String(t.tagValor), 1, 15, 1, v.valor,
+                 QStringLiteral("Valor do ") + imposto);
     };
     auto qtde = [&] {
-        campoDec(tcDe4, QStringLiteral("Q10"), QStringLiteral("qBCProd"), 1, 16, 1, pis.qBCProd,
+        campoDec(tcDe4, id(t.num[3]), QStringLiteral("qBCProd"), 1, 16, 1, v.qBCProd,
                  QStringLiteral("Quantidade Vendida"));
-        campoDec(tcDe4, QStringLiteral("Q11"), QStringLiteral("vAliqProd"), 1, 15, 1, pis.vAliqProd,
-                 QStringLiteral("Alíquota do PIS (em reais)"));
-        campoDec(tcDe2, QStringLiteral("Q09"), QStringLiteral("vPIS"), 1, 15, 1, pis.vPIS,
-                 QStringLiteral("Valor do PIS"));
+        campoDec(tcDe4, id(t.num[4]), QStringLiteral("vAliqProd"), 1, 15, 1, v.vAliqProd,
+                 QStringLiteral("Alíquota do %1 (em reais)").arg(imposto));
+        campoDec(tcDe2, id(t.num[2]), QLatin1String(t.tagValor), 1, 15, 1, v.valor,
+                 QStringLiteral("Valor do ") + imposto);
     };
-    grupo(QStringLiteral("PIS"), QStringLiteral("Q01"));
+    auto interno = [&](const char *sufixo, const char *numero, const std::function<void()> &campos) {
+        const QString nome = imposto + QLatin1String(sufixo);
+        grupo(nome, id(numero));
+        campo(tcStr, id("06"), QStringLiteral("CST"), 2, 2, 1, cst,
+              QStringLiteral("Código de Situação Tributária do ") + imposto);
+        if (campos)
+            campos();
+        fecha(nome);
+    };
+    grupo(imposto, id("01"));
     switch (familia(codigo)) {
     case FamiliaPisCofins::Aliq:
-        grupo(QStringLiteral("PISAliq"), QStringLiteral("Q02"));
-        campoCST();
-        aliq();
-        fecha(QStringLiteral("PISAliq"));
+        interno("Aliq", "02", aliq);
         break;
     case FamiliaPisCofins::Qtde:
-        grupo(QStringLiteral("PISQtde"), QStringLiteral("Q03"));
-        campoCST();
-        qtde();
-        fecha(QStringLiteral("PISQtde"));
+        interno("Qtde", "03", qtde);
         break;
     case FamiliaPisCofins::NT:
-        grupo(QStringLiteral("PISNT"), QStringLiteral("Q04"));
-        campoCST();
-        fecha(QStringLiteral("PISNT"));
+        interno("NT", "04", nullptr);
         break;
     case FamiliaPisCofins::Outr: {
-        const Decimal4 porValor = pis.pPIS + pis.vBC;
-        const Decimal4 porQtde = pis.vAliqProd + pis.qBCProd;
-        if (pos(porValor) && pos(porQtde))
-            alerta(QStringLiteral("Q05"), QStringLiteral("PISOutr"), QString(),
-                   QStringLiteral("As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"));
-        grupo(QStringLiteral("PISOutr"), QStringLiteral("Q05"));
-        campoCST();
-        if (!pos(porQtde))
-            aliq();
+        const bool porQtde = pos(v.vAliqProd + v.qBCProd);
+        if (pos(v.aliq + v.vBC) && porQtde)
+            alerta(id("05"), imposto + QStringLiteral("Outr"), QString(), alertaConjunto(t.tagAliq));
+        if (porQtde)
+            interno("Outr", "05", qtde);
         else
-            qtde();
-        fecha(QStringLiteral("PISOutr"));
+            interno("Outr", "05", aliq);
         break;
     }
     }
-    fecha(QStringLiteral("PIS"));
+    fecha(imposto);
+}
+
+void TNFeW::GerarPisCofinsST(const TagsPisCofins &t, const ValoresPisCofins &v)
+{
+    if (!pos(v.vBC) && !pos(v.aliq) && !pos(v.qBCProd) && !pos(v.vAliqProd) && !pos(v.valor))
+        return;
+    const QString nome = QLatin1String(t.imposto) + QStringLiteral("ST");
+    auto id = [&t](const char *numero) { return QLatin1String(t.letraST) + QLatin1String(numero); };
+    const bool porValor = pos(v.aliq + v.vBC);
+    const bool porQtde = pos(v.vAliqProd + v.qBCProd);
+    if (porValor && porQtde)
+        alerta(id("01"), nome, QString(), alertaConjunto(t.tagAliq));
+    if (!porValor && !porQtde)
+        return; // only the value filled: no group
+    // The schema admits one substitution group: with both forms filled, the rate form is written
+    // (after the alert above) and the quantity form is not.
+    const QString imposto = QLatin1String(t.imposto);
+    grupo(nome, id("01"));
+    if (porValor) {
+        campoDec(tcDe2, id(t.numST[0]), QStringLiteral("vBC"), 1, 15, 1, v.vBC,
+                 QStringLiteral("Valor da Base de Cálculo do ") + imposto);
+        campoPerc(id(t.numST[1]), QLatin1String(t.tagAliq), 1, v.aliq,
+                  QStringLiteral("Alíquota do %1 (em percentual)").arg(imposto));
+    } else {
+        campoDec(tcDe4, id(t.numST[3]), QStringLiteral("qBCProd"), 1, 16, 1, v.qBCProd,
+                 QStringLiteral("Quantidade Vendida"));
+        campoDec(tcDe4, id(t.numST[4]), QStringLiteral("vAliqProd"), 1, 15, 1, v.vAliqProd,
+                 QStringLiteral("Alíquota do %1 (em reais)").arg(imposto));
+    }
+    campoDec(tcDe2, id(t.numST[2]), QLatin1String(t.tagValor), 1, 15, 1, v.valor, QStringLiteral("Valor do ") + imposto);
+    fecha(nome);
+}
+
+void TNFeW::GerarPIS(const TPIS &pis)
+{
+    const QString cst = CSTPISToStr(pis.CST);
+    GerarPisCofins(TagsPIS, codigoNumerico(cst), cst, {pis.vBC, pis.pPIS, pis.vPIS, pis.qBCProd, pis.vAliqProd});
 }
 
 void TNFeW::GerarPISST(const TPISST &st)
 {
-    if (!pos(st.vBc) && !pos(st.pPis) && !pos(st.qBCProd) && !pos(st.vAliqProd) && !pos(st.vPIS))
-        return;
-    const bool porValor = pos(st.pPis + st.vBc);
-    const bool porQtde = pos(st.vAliqProd + st.qBCProd);
-    if (porValor && porQtde)
-        alerta(QStringLiteral("R01"), QStringLiteral("PISST"), QString(),
-               QStringLiteral("As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"));
-    // The schema admits one PISST group: with both forms filled, the rate form is written (after
-    // the alert above) and the quantity form is not.
-    if (porValor) {
-        grupo(QStringLiteral("PISST"), QStringLiteral("R01"));
-        campoDec(tcDe2, QStringLiteral("R02"), QStringLiteral("vBC"), 1, 15, 1, st.vBc,
-                 QStringLiteral("Valor da Base de Cálculo do PIS"));
-        campoPerc(QStringLiteral("R03"), QStringLiteral("pPIS"), 1, st.pPis, QStringLiteral("Alíquota do PIS (em percentual)"));
-        campoDec(tcDe2, QStringLiteral("R06"), QStringLiteral("vPIS"), 1, 15, 1, st.vPIS, QStringLiteral("Valor do PIS"));
-        fecha(QStringLiteral("PISST"));
-    } else if (porQtde) {
-        grupo(QStringLiteral("PISST"), QStringLiteral("R01"));
-        campoDec(tcDe4, QStringLiteral("R04"), QStringLiteral("qBCProd"), 1, 16, 1, st.qBCProd,
-                 QStringLiteral("Quantidade Vendida"));
-        campoDec(tcDe4, QStringLiteral("R05"), QStringLiteral("vAliqProd"), 1, 15, 1, st.vAliqProd,
-                 QStringLiteral("Alíquota do PIS (em reais)"));
-        campoDec(tcDe2, QStringLiteral("R06"), QStringLiteral("vPIS"), 1, 15, 1, st.vPIS, QStringLiteral("Valor do PIS"));
-        fecha(QStringLiteral("PISST"));
-    }
+    GerarPisCofinsST(TagsPIS, {st.vBc, st.pPis, st.vPIS, st.qBCProd, st.vAliqProd});
 }
 
 void TNFeW::GerarCOFINS(const TCOFINS &cofins)
 {
-    const int codigo = codigoNumerico(CSTCOFINSToStr(cofins.CST));
-    const bool zerado = cofins.vBC.isZero() && cofins.pCOFINS.isZero() && cofins.vCOFINS.isZero()
-                        && cofins.qBCProd.isZero() && cofins.vAliqProd.isZero();
-    if (m_nfe->Ide.modelo != 55 && zerado && podeOmitir(codigo))
-        return;
     const QString cst = CSTCOFINSToStr(cofins.CST);
-    auto campoCST = [&] {
-        campo(tcStr, QStringLiteral("S06"), QStringLiteral("CST"), 2, 2, 1, cst,
-              QStringLiteral("Código de Situação Tributária do COFINS"));
-    };
-    auto aliq = [&] {
-        campoDec(tcDe2, QStringLiteral("S07"), QStringLiteral("vBC"), 1, 15, 1, cofins.vBC,
-                 QStringLiteral("Valor da Base de Cálculo do COFINS"));
-        campoPerc(QStringLiteral("S08"), QStringLiteral("pCOFINS"), 1, cofins.pCOFINS,
-                  QStringLiteral("Alíquota do COFINS (em percentual)"));
-        campoDec(tcDe2, QStringLiteral("S11"), QStringLiteral("vCOFINS"), 1, 15, 1, cofins.vCOFINS,
-                 QStringLiteral("Valor do COFINS"));
-    };
-    auto qtde = [&] {
-        campoDec(tcDe4, QStringLiteral("S09"), QStringLiteral("qBCProd"), 1, 16, 1, cofins.qBCProd,
-                 QStringLiteral("Quantidade Vendida"));
-        campoDec(tcDe4, QStringLiteral("S10"), QStringLiteral("vAliqProd"), 1, 15, 1, cofins.vAliqProd,
-                 QStringLiteral("Alíquota do COFINS (em reais)"));
-        campoDec(tcDe2, QStringLiteral("S11"), QStringLiteral("vCOFINS"), 1, 15, 1, cofins.vCOFINS,
-                 QStringLiteral("Valor do COFINS"));
-    };
-    grupo(QStringLiteral("COFINS"), QStringLiteral("S01"));
-    switch (familia(codigo)) {
-    case FamiliaPisCofins::Aliq:
-        grupo(QStringLiteral("COFINSAliq"), QStringLiteral("S02"));
-        campoCST();
-        aliq();
-        fecha(QStringLiteral("COFINSAliq"));
-        break;
-    case FamiliaPisCofins::Qtde:
-        grupo(QStringLiteral("COFINSQtde"), QStringLiteral("S03"));
-        campoCST();
-        qtde();
-        fecha(QStringLiteral("COFINSQtde"));
-        break;
-    case FamiliaPisCofins::NT:
-        grupo(QStringLiteral("COFINSNT"), QStringLiteral("S04"));
-        campoCST();
-        fecha(QStringLiteral("COFINSNT"));
-        break;
-    case FamiliaPisCofins::Outr: {
-        const Decimal4 porValor = cofins.pCOFINS + cofins.vBC;
-        const Decimal4 porQtde = cofins.vAliqProd + cofins.qBCProd;
-        if (pos(porValor) && pos(porQtde))
-            alerta(QStringLiteral("S05"), QStringLiteral("COFINSOutr"), QString(),
-                   QStringLiteral("As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"));
-        grupo(QStringLiteral("COFINSOutr"), QStringLiteral("S05"));
-        campoCST();
-        if (!pos(porQtde))
-            aliq();
-        else
-            qtde();
-        fecha(QStringLiteral("COFINSOutr"));
-        break;
-    }
-    }
-    fecha(QStringLiteral("COFINS"));
+    GerarPisCofins(TagsCOFINS, codigoNumerico(cst), cst,
+                   {cofins.vBC, cofins.pCOFINS, cofins.vCOFINS, cofins.qBCProd, cofins.vAliqProd});
 }
 
 void TNFeW::GerarCOFINSST(const TCOFINSST &st)
 {
-    if (!pos(st.vBC) && !pos(st.pCOFINS) && !pos(st.qBCProd) && !pos(st.vAliqProd) && !pos(st.vCOFINS))
-        return;
-    const bool porValor = pos(st.pCOFINS + st.vBC);
-    const bool porQtde = pos(st.vAliqProd + st.qBCProd);
-    if (porValor && porQtde)
-        alerta(QStringLiteral("T01"), QStringLiteral("COFINSST"), QString(),
-               QStringLiteral("As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"));
-    // One COFINSST group only, as for PISST.
-    if (porValor) {
-        grupo(QStringLiteral("COFINSST"), QStringLiteral("T01"));
-        campoDec(tcDe2, QStringLiteral("T02"), QStringLiteral("vBC"), 1, 15, 1, st.vBC,
-                 QStringLiteral("Valor da Base de Cálculo do COFINS"));
-        campoPerc(QStringLiteral("T03"), QStringLiteral("pCOFINS"), 1, st.pCOFINS,
-                  QStringLiteral("Alíquota do COFINS (em percentual)"));
-        campoDec(tcDe2, QStringLiteral("T06"), QStringLiteral("vCOFINS"), 1, 15, 1, st.vCOFINS,
-                 QStringLiteral("Valor do COFINS"));
-        fecha(QStringLiteral("COFINSST"));
-    } else if (porQtde) {
-        grupo(QStringLiteral("COFINSST"), QStringLiteral("T01"));
-        campoDec(tcDe4, QStringLiteral("T04"), QStringLiteral("qBCProd"), 1, 16, 1, st.qBCProd,
-                 QStringLiteral("Quantidade Vendida"));
-        campoDec(tcDe4, QStringLiteral("T05"), QStringLiteral("vAliqProd"), 1, 15, 1, st.vAliqProd,
-                 QStringLiteral("Alíquota do COFINS (em reais)"));
-        campoDec(tcDe2, QStringLiteral("T06"), QStringLiteral("vCOFINS"), 1, 15, 1, st.vCOFINS,
-                 QStringLiteral("Valor do COFINS"));
-        fecha(QStringLiteral("COFINSST"));
-    }
+    GerarPisCofinsST(TagsCOFINS, {st.vBC, st.pCOFINS, st.vCOFINS, st.qBCProd, st.vAliqProd});
 }
 
 void TNFeW::GerarISSQN(const TISSQN &iss)
@@ -2021,6 +1975,7 @@ void TNFeW::GerarPag()
         detPag(semPagamento);
     }
     if (v4) {
+        m_gerador.IDNivel = QStringLiteral("YA01"); // the change belongs to pag, not to the last detPag
         campoDec(tcDe2, QStringLiteral("YA09"), QStringLiteral("vTroco"), 1, 15, 0, pag.vTroco,
                  QStringLiteral("Valor do troco"));
         fecha(QStringLiteral("pag"));

@@ -107,6 +107,15 @@ private:
     void GerarICMS(const TICMS &icms);
     void GerarIPI(TIPI &ipi);
     void GerarII(const TDetCollectionItem &det);
+    struct TagsPisCofins;
+    static const TagsPisCofins TagsPIS;
+    static const TagsPisCofins TagsCOFINS;
+    struct ValoresPisCofins
+    {
+        Decimal4 vBC, aliq, valor, qBCProd, vAliqProd;
+    };
+    void GerarPisCofins(const TagsPisCofins &t, int codigo, const QString &cst, const ValoresPisCofins &v);
+    void GerarPisCofinsST(const TagsPisCofins &t, const ValoresPisCofins &v);
     void GerarPIS(const TPIS &pis);
     void GerarPISST(const TPISST &pisst);
     void GerarCOFINS(const TCOFINS &cofins);
