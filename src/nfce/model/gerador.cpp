@@ -127,18 +127,43 @@ QString padLeftZeros(const QString &text, int min)
     return length < min ? QString(min - length, u'0') + text : text;
 }
 
-// Content of a field written without the XML text filter: kept as given, with the characters
-// that would break the document escaped, unless it is exactly one CDATA section.
-QString escapeRawContent(const QString &content)
+// Appends the content of a field written without the XML text filter: kept as given, with the
+// characters that would break the document escaped, unless it is exactly one CDATA section.
+void appendRawContent(QString &out, const QString &content)
 {
     if (content.startsWith(QStringLiteral("<![CDATA[")) && content.endsWith(QStringLiteral("]]>"))
-        && content.indexOf(QStringLiteral("]]>")) == content.size() - 3)
-        return content;
-    QString out = content;
-    out.replace(u'&', QStringLiteral("&amp;"));
-    out.replace(u'<', QStringLiteral("&lt;"));
-    out.replace(u'>', QStringLiteral("&gt;"));
-    return out;
+        && content.indexOf(QStringLiteral("]]>")) == content.size() - 3) {
+        out += content;
+        return;
+    }
+    const QStringView text(content);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QStringView troca;
+        switch (text[i].unicode()) {
+        case u'&':
+            troca = u"&amp;";
+            break;
+        case u'<':
+            troca = u"&lt;";
+            break;
+        case u'>':
+            troca = u"&gt;";
+            break;
+        default:
+            continue;
+        }
+        out += text.mid(run, i - run);
+        out += troca;
+        run = i + 1;
+    }
+    out += text.mid(run);
+}
+
+void appendBlanks(QString &out, int count)
+{
+    if (count > 0)
+        out.resize(out.size() + count, u' ');
 }
 
 } // namespace
@@ -185,9 +210,28 @@ std::optional<QString> FormatarValorDecimal(const QVariant &valor, int places, Q
     return text;
 }
 
-QString TGerador::indentation() const
+bool TGerador::ListaDeTags::consta(const QString &tag, const QString &lista)
 {
-    return QString(qMax(0, Opcoes.FNivelIdentacao * Opcoes.TamanhoIdentacao), u' ');
+    if (lista.isEmpty())
+        return false;
+    if (lista != texto) {
+        texto = lista;
+        itens.clear();
+        // Only the pieces that stand between two bars are entries.
+        const QStringList partes = lista.split(u'|');
+        for (qsizetype i = 1; i + 1 < partes.size(); ++i)
+            if (!partes[i].isEmpty())
+                itens << partes[i];
+    }
+    for (const QString &item : std::as_const(itens))
+        if (tag.startsWith(item))
+            return true;
+    return false;
+}
+
+int TGerador::indentation() const
+{
+    return qMax(0, Opcoes.FNivelIdentacao * Opcoes.TamanhoIdentacao);
 }
 
 void TGerador::wGrupo(const QString &TAG, const QString &ID, bool Identar)
@@ -198,16 +242,25 @@ void TGerador::wGrupo(const QString &TAG, const QString &ID, bool Identar)
     else
         IDNivel.clear();
 
-    if (!ConstaNaLista(TAG, FIgnorarTagNivel)) {
+    if (!m_ignorarNivel.consta(TAG, FIgnorarTagNivel)) {
         if (!closing) {
-            FTagNivel += u'<' + TAG + u'>';
+            FTagNivel += u'<';
+            FTagNivel += TAG;
+            FTagNivel += u'>';
         } else {
-            const QString name = TAG.mid(1);
-            if (name.startsWith(QStringLiteral("det"))) {
-                const qsizetype det = FTagNivel.indexOf(QStringLiteral("<det"));
-                FTagNivel = det < 0 ? QString() : FTagNivel.left(det);
+            const QStringView name = QStringView(TAG).mid(1);
+            if (name.startsWith(u"det")) {
+                const qsizetype det = FTagNivel.indexOf(u"<det");
+                if (det < 0)
+                    FTagNivel.clear();
+                else
+                    FTagNivel.truncate(det);
             } else {
-                const QString entry = u'<' + name + u'>';
+                QString entry;
+                entry.reserve(name.size() + 2);
+                entry += u'<';
+                entry += name;
+                entry += u'>';
                 const qsizetype at = FTagNivel.indexOf(entry);
                 if (at >= 0)
                     FTagNivel.remove(at, entry.size());
@@ -217,14 +270,17 @@ void TGerador::wGrupo(const QString &TAG, const QString &ID, bool Identar)
 
     if (closing && Identar)
         --Opcoes.FNivelIdentacao;
-    if (ConstaNaLista(TAG, FIgnorarTagIdentacao))
+    if (m_ignorarIdentacao.consta(TAG, FIgnorarTagIdentacao))
         --Opcoes.FNivelIdentacao;
 
     if (!Opcoes.SomenteValidar) {
         if (Opcoes.IdentarXML)
-            ArquivoFormatoXML += indentation() + u'<' + TAG + QStringLiteral(">\r\n");
-        else
-            ArquivoFormatoXML += u'<' + TAG + u'>';
+            appendBlanks(ArquivoFormatoXML, indentation());
+        ArquivoFormatoXML += u'<';
+        ArquivoFormatoXML += TAG;
+        ArquivoFormatoXML += u'>';
+        if (Opcoes.IdentarXML)
+            ArquivoFormatoXML += u"\r\n";
     }
 
     if (!closing && Identar)
@@ -235,9 +291,9 @@ void TGerador::wCampo(TTipoCampo Tipo, const QString &ID_, const QString &TAG_, 
                       qint16 ocorrencias, const QVariant &valor, const QString &Descricao,
                       bool ParseTextoXML, const QString &Atributo_)
 {
-    const QString ID = ID_.trimmed();
-    const QString TAG = TAG_.trimmed();
-    const QString Atributo = Atributo_.trimmed();
+    const QStringView ID = QStringView(ID_).trimmed();
+    const QStringView TAG = QStringView(TAG_).trimmed();
+    const QStringView Atributo = QStringView(Atributo_).trimmed();
     const bool mandatory = ocorrencias > 0;
     int minLength = min;
     int maxLength = max;
@@ -279,7 +335,10 @@ void TGerador::wCampo(TTipoCampo Tipo, const QString &ID_, const QString &TAG_, 
         const int places = Tipo == tcDe2 ? 2 : Tipo == tcDe3 ? 3 : Tipo == tcDe4 ? 4 : Tipo == tcDe6 ? 6 : 10;
         bool zero = true;
         const auto text = FormatarValorDecimal(valor, places, Opcoes.DecimalChar, Opcoes.SuprimirDecimais, &zero);
-        content = text.value_or(QStringLiteral("0") + Opcoes.DecimalChar + QStringLiteral("00"));
+        if (text)
+            content = *text;
+        else
+            content = QStringLiteral("0") + Opcoes.DecimalChar + QStringLiteral("00");
         // An optional amount that would be written as zero is left out: the schema's optional
         // decimal types refuse zero.
         empty = zero && !mandatory;
@@ -333,41 +392,70 @@ void TGerador::wCampo(TTipoCampo Tipo, const QString &ID_, const QString &TAG_, 
         break;
     }
 
-    // Checks: at most one message.
-    QString message = invalidContent ? kConteudoInvalido : QString();
+    // Checks: at most one message. The value as the caller passed it is formatted only when an
+    // alert needs it.
+    const QString *message = invalidContent ? &kConteudoInvalido : nullptr;
     const int length = ContarCaracteres(content);
     if (mandatory && empty && minLength > 0)
-        message = kNenhumValor;
+        message = &kNenhumValor;
     else if (!empty && length > 0 && length < minLength)
-        message = kTamanhoMenor;
+        message = &kTamanhoMenor;
     if (length > maxLength)
-        message = kTamanhoMaior;
-    const QString passed = valueText(valor);
-    if (!message.isEmpty() && message != kNenhumValor && !passed.isEmpty())
-        message += QStringLiteral(" [") + passed + u']';
-    wAlerta(ID, TAG, Descricao, message);
+        message = &kTamanhoMaior;
+    if (message) {
+        QString alert = *message;
+        if (message != &kNenhumValor) {
+            const QString passed = valueText(valor);
+            if (!passed.isEmpty())
+                alert += QStringLiteral(" [") + passed + u']';
+        }
+        wAlerta(ID.toString(), TAG.toString(), Descricao, alert);
+    }
 
     if (Opcoes.SomenteValidar)
         return;
-    const QString indent = Opcoes.IdentarXML ? indentation() : QString();
-    const QString lineEnd = Opcoes.IdentarXML ? QStringLiteral("\r\n") : QString();
+    QString &out = ArquivoFormatoXML;
+    const bool identar = Opcoes.IdentarXML;
     if (empty) {
         if (!mandatory)
             return;
-        const QString attribute = (!Opcoes.IdentarXML && !Atributo.isEmpty()) ? u' ' + Atributo : QString();
-        if (Opcoes.TagVaziaNoFormatoResumido)
-            ArquivoFormatoXML += indent + u'<' + TAG + attribute + QStringLiteral("/>") + lineEnd;
-        else
-            ArquivoFormatoXML += indent + u'<' + TAG + attribute + QStringLiteral("></") + TAG + u'>' + lineEnd;
+        if (identar)
+            appendBlanks(out, indentation());
+        out += u'<';
+        out += TAG;
+        if (!identar && !Atributo.isEmpty()) {
+            out += u' ';
+            out += Atributo;
+        }
+        if (Opcoes.TagVaziaNoFormatoResumido) {
+            out += u"/>";
+        } else {
+            out += u"></";
+            out += TAG;
+            out += u'>';
+        }
+        if (identar)
+            out += u"\r\n";
         return;
     }
-    const QString written = ParseTextoXML
-                                ? FiltrarTextoXML(Opcoes.RetirarEspacos, content, Opcoes.RetirarAcentos, true,
-                                                  QStringLiteral(";"))
-                                : escapeRawContent(content);
-    const QString attribute = Atributo.isEmpty() ? QString() : u' ' + Atributo;
-    ArquivoFormatoXML += indent + u'<' + TAG + attribute + u'>' + written + QStringLiteral("</") + TAG + u'>'
-                         + lineEnd;
+    if (identar)
+        appendBlanks(out, indentation());
+    out += u'<';
+    out += TAG;
+    if (!Atributo.isEmpty()) {
+        out += u' ';
+        out += Atributo;
+    }
+    out += u'>';
+    if (ParseTextoXML)
+        AcrescentarTextoXML(out, content, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, true, u";");
+    else
+        appendRawContent(out, content);
+    out += u"</";
+    out += TAG;
+    out += u'>';
+    if (identar)
+        out += u"\r\n";
 }
 
 void TGerador::wCampoCNPJCPF(const QString &ID1, const QString &ID2, const QString &CNPJCPF, bool obrigatorio,

@@ -90,8 +90,19 @@ public:
     void wGrupoNFSe(const QString &TAG, const QString &ID = QString(), bool Identar = true);
 
 private:
-    QString indentation() const;
+    // An ignore list ("|entry|entry|") split once and kept until its text changes; answers as
+    // ConstaNaLista does.
+    struct ListaDeTags
+    {
+        QString texto;
+        QStringList itens;
+        bool consta(const QString &tag, const QString &lista);
+    };
+
+    int indentation() const; // blanks before a line when indenting
     QString FTagNivel;
+    ListaDeTags m_ignorarNivel;
+    ListaDeTags m_ignorarIdentacao;
 };
 
 // Content of a decimal field with `places` decimals for any value wCampo accepts; nullopt when

@@ -332,8 +332,26 @@ QString TrimControle(const QString &texto)
     return texto.mid(begin, end - begin);
 }
 
+namespace {
+
+// True when accent removal would leave the text as it is: printable ASCII, line feeds and
+// carriage returns only.
+bool semAcentosNemControles(QStringView texto)
+{
+    for (QChar c : texto) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 || u >= 0x7f) && u != u'\n' && u != u'\r')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString RemoverAcentos(const QString &texto)
 {
+    if (semAcentosNemControles(texto))
+        return texto;
     const QString decomposed = texto.normalized(QString::NormalizationForm_KD);
     QString out;
     out.reserve(decomposed.size());
@@ -350,63 +368,167 @@ QString RemoverAcentos(const QString &texto)
     return out;
 }
 
+void AcrescentarTextoXML(QString &destino, QStringView texto, bool retirarEspacos, bool retirarAcentos,
+                         bool substituirQuebrasLinha, QStringView quebraDeLinha)
+{
+    QString semAcentos;
+    if (retirarAcentos && !semAcentosNemControles(texto)) {
+        semAcentos = RemoverAcentos(texto.toString());
+        texto = semAcentos;
+    }
+    // Line breaks are replaced only in a text that is not blank.
+    bool quebras = false;
+    if (substituirQuebrasLinha) {
+        for (QChar c : texto) {
+            if (!c.isSpace()) {
+                quebras = true;
+                break;
+            }
+        }
+    }
+    const bool quebraEhLF = quebraDeLinha == u"\n";
+    const qsizetype inicio = destino.size();
+    // Plain runs are appended whole; only the characters that change are handled one by one.
+    const qsizetype n = texto.size();
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = texto[i].unicode();
+        QStringView troca;
+        switch (c) {
+        case u'&':
+            troca = u"&amp;";
+            break;
+        case u'<':
+            troca = u"&lt;";
+            break;
+        case u'>':
+            troca = u"&gt;";
+            break;
+        case u'"':
+            troca = u"&quot;";
+            break;
+        case u'\'':
+            troca = u"&#39;";
+            break;
+        case u' ':
+            // A run of blanks keeps its first one.
+            if (!retirarEspacos || i == 0 || texto[i - 1] != u' ')
+                continue;
+            break;
+        case u'\r':
+        case u'\n':
+            if (!quebras || (c == u'\n' && quebraEhLF))
+                continue;
+            troca = quebraEhLF ? QStringView(u"\n") : quebraDeLinha;
+            break;
+        default:
+            continue;
+        }
+        destino += texto.mid(run, i - run);
+        destino += troca;
+        if (c == u'\r' && i + 1 < n && texto[i + 1] == u'\n')
+            ++i; // CR LF is one break
+        run = i + 1;
+    }
+    destino += texto.mid(run);
+    // Trim what was appended: blanks and control characters at both ends.
+    qsizetype fim = destino.size();
+    while (fim > inicio && destino[fim - 1].unicode() <= 0x20)
+        --fim;
+    destino.truncate(fim);
+    qsizetype primeiro = inicio;
+    while (primeiro < fim && destino[primeiro].unicode() <= 0x20)
+        ++primeiro;
+    if (primeiro > inicio)
+        destino.remove(inicio, primeiro - inicio);
+}
+
 QString FiltrarTextoXML(bool retirarEspacos, const QString &texto, bool retirarAcentos,
                         bool substituirQuebrasLinha, const QString &quebraDeLinha)
 {
-    QString text = retirarAcentos ? RemoverAcentos(texto) : texto;
-    text.replace(u'&', QStringLiteral("&amp;"));
-    text.replace(u'<', QStringLiteral("&lt;"));
-    text.replace(u'>', QStringLiteral("&gt;"));
-    text.replace(u'"', QStringLiteral("&quot;"));
-    text.replace(u'\'', QStringLiteral("&#39;"));
-    if (retirarEspacos) {
-        while (text.contains(QStringLiteral("  ")))
-            text.replace(QStringLiteral("  "), QStringLiteral(" "));
-    }
-    if (substituirQuebrasLinha && !text.trimmed().isEmpty()) {
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
-        if (quebraDeLinha != u"\n")
-            text.replace(u'\n', quebraDeLinha);
-    }
-    return TrimControle(text);
+    QString out;
+    AcrescentarTextoXML(out, texto, retirarEspacos, retirarAcentos, substituirQuebrasLinha, quebraDeLinha);
+    return out;
 }
 
 namespace {
 
-// Decodes "&#xHHHH;" and "&#DDDD;" as the code points they name. A reference that is not
-// well formed (no ";", no digits, not a valid code point) is left as it stands.
-QString decodeNumericReferences(const QString &text)
+// The character named by a numeric reference body ("x20AC" or "8364"); nullopt when the body is
+// not a well-formed reference to a valid code point.
+std::optional<char32_t> codePointOf(QStringView body)
 {
+    int base = 10;
+    if (body.startsWith(u'x') || body.startsWith(u'X')) {
+        base = 16;
+        body = body.mid(1);
+    }
+    if (body.isEmpty() || body.size() > 8)
+        return std::nullopt;
+    for (QChar c : body) {
+        const char16_t u = c.unicode();
+        const bool hex = (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+        if (!isAsciiDigit(c) && !(base == 16 && hex))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const uint codePoint = body.toUInt(&ok, base);
+    if (!ok || codePoint == 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return std::nullopt;
+    return char32_t(codePoint);
+}
+
+} // namespace
+
+QString RestaurarTextoXML(const QString &texto)
+{
+    const QString cdataOpen = QStringLiteral("<![CDATA[");
+    const qsizetype cdata = texto.indexOf(cdataOpen);
+    if (cdata >= 0) {
+        QString text = texto;
+        text.remove(cdata, cdataOpen.size());
+        const qsizetype close = text.indexOf(QStringLiteral("]]>"));
+        if (close >= 0)
+            text.remove(close, 3);
+        return TrimControle(text);
+    }
+    if (!texto.contains(u'&'))
+        return TrimControle(texto);
+    // One pass: each reference is decoded once, so "&amp;lt;" gives "&lt;" (the text that was
+    // typed), never "<". A reference that is not well formed is kept as it stands.
+    static constexpr struct
+    {
+        std::u16string_view nome;
+        char16_t caractere;
+    } kNomeadas[] = {{u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&#39;", u'\''}};
     QString out;
-    out.reserve(text.size());
+    out.reserve(texto.size());
+    const QStringView text(texto);
     qsizetype i = 0;
     while (i < text.size()) {
-        const qsizetype amp = text.indexOf(QStringLiteral("&#"), i);
+        const qsizetype amp = text.indexOf(u'&', i);
         if (amp < 0) {
-            out += QStringView(text).mid(i);
+            out += text.mid(i);
             break;
         }
-        out += QStringView(text).mid(i, amp - i);
-        const qsizetype semicolon = text.indexOf(u';', amp);
+        out += text.mid(i, amp - i);
+        const QStringView rest = text.mid(amp);
         bool decoded = false;
-        if (semicolon > amp + 2) {
-            QStringView body = QStringView(text).mid(amp + 2, semicolon - amp - 2);
-            int base = 10;
-            if (body.startsWith(u'x') || body.startsWith(u'X')) {
-                base = 16;
-                body = body.mid(1);
-            }
-            bool ok = !body.isEmpty() && body.size() <= 8;
-            for (QChar c : body)
-                ok = ok && (isAsciiDigit(c) || (base == 16 && QStringLiteral("abcdefABCDEF").contains(c)));
-            const uint codePoint = ok ? body.toUInt(&ok, base) : 0;
-            if (ok && codePoint > 0 && codePoint <= 0x10FFFF
-                && !(codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-                const char32_t cp = char32_t(codePoint);
-                out += QString::fromUcs4(&cp, 1);
-                i = semicolon + 1;
+        for (const auto &nomeada : kNomeadas) {
+            if (rest.startsWith(QStringView(nomeada.nome.data(), qsizetype(nomeada.nome.size())))) {
+                out += QChar(nomeada.caractere);
+                i = amp + qsizetype(nomeada.nome.size());
                 decoded = true;
+                break;
+            }
+        }
+        if (!decoded && rest.startsWith(u"&#")) {
+            const qsizetype semicolon = rest.indexOf(u';');
+            if (semicolon > 2) {
+                if (const auto cp = codePointOf(rest.mid(2, semicolon - 2))) {
+                    out += QString::fromUcs4(&*cp, 1);
+                    i = amp + semicolon + 1;
+                    decoded = true;
+                }
             }
         }
         if (!decoded) {
@@ -414,30 +536,7 @@ QString decodeNumericReferences(const QString &text)
             i = amp + 1;
         }
     }
-    return out;
-}
-
-} // namespace
-
-QString RestaurarTextoXML(const QString &texto)
-{
-    QString text = texto;
-    const QString cdataOpen = QStringLiteral("<![CDATA[");
-    if (text.contains(cdataOpen)) {
-        text.remove(text.indexOf(cdataOpen), cdataOpen.size());
-        const qsizetype close = text.indexOf(QStringLiteral("]]>"));
-        if (close >= 0)
-            text.remove(close, 3);
-        return TrimControle(text);
-    }
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    if (text.contains(QStringLiteral("&#")))
-        text = decodeNumericReferences(text);
-    return TrimControle(text);
+    return TrimControle(out);
 }
 
 QString CompletarNumeroEndereco(bool corrigir, const QString &nro)
@@ -459,11 +558,18 @@ bool TextoEhNumerico(const QString &texto)
 
 bool ConstaNaLista(const QString &texto, const QString &lista)
 {
-    const QStringList parts = lista.split(u'|');
-    // Only the pieces that stand between two bars are items.
-    for (qsizetype i = 1; i + 1 < parts.size(); ++i)
-        if (!parts[i].isEmpty() && texto.startsWith(parts[i]))
+    // Only the pieces that stand between two bars are items; read without splitting the list,
+    // since the tag writer asks this for every group it writes.
+    qsizetype barra = lista.indexOf(u'|');
+    while (barra >= 0) {
+        const qsizetype proxima = lista.indexOf(u'|', barra + 1);
+        if (proxima < 0)
+            break;
+        const QStringView item = QStringView(lista).mid(barra + 1, proxima - barra - 1);
+        if (!item.isEmpty() && texto.startsWith(item))
             return true;
+        barra = proxima;
+    }
     return false;
 }
 

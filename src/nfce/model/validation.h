@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace corvane::nfce {
 
@@ -65,9 +66,14 @@ bool ValidarIE(const QString &ie, const QString &uf);
 QString FiltrarTextoXML(bool retirarEspacos, const QString &texto, bool retirarAcentos = true,
                         bool substituirQuebrasLinha = true,
                         const QString &quebraDeLinha = QStringLiteral(";"));
+// The same text as FiltrarTextoXML, appended to `destino` without intermediate copies (the tag
+// writer's path for every field).
+void AcrescentarTextoXML(QString &destino, QStringView texto, bool retirarEspacos, bool retirarAcentos,
+                         bool substituirQuebrasLinha, QStringView quebraDeLinha);
 // Undoes the escaping of an element's text: a CDATA section loses its first marker pair only;
-// otherwise the five named references are undone ("&amp;" first) and the numeric references
-// (&#xHHHH; and &#DDDD;) become the characters whose code points they name. Trimmed.
+// otherwise every reference is decoded once, in one pass: the five named ones ("&amp;", "&lt;",
+// "&gt;", "&quot;", "&#39;") and the numeric ones (&#xHHHH; and &#DDDD;) as the characters whose
+// code points they name. So "&amp;lt;" reads back as the typed "&lt;". Trimmed.
 QString RestaurarTextoXML(const QString &texto);
 // Letters with diacritics become their base letters; any other character outside printable ASCII
 // (line feed and carriage return excepted) becomes a blank.

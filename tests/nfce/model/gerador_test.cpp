@@ -117,6 +117,27 @@ TEST(Gerador, EveryAlertTextWithItsPath)
                            QStringLiteral("W01|vNF||Nenhum valor informado|")}));
 }
 
+TEST(Gerador, IgnoreListsFollowTheirCurrentText)
+{
+    // The ignore lists may be changed between documents; the writer must answer by the list as
+    // it stands at each group.
+    TGerador g;
+    g.FIgnorarTagNivel = QStringLiteral("|NFe xmlns|");
+    g.wGrupo(QStringLiteral("NFe xmlns=\"urn:x\""));
+    g.wGrupo(QStringLiteral("ide"));
+    EXPECT_EQ(g.TagNivel(), QStringLiteral("<ide>"));
+    g.FIgnorarTagNivel = QStringLiteral("|/ide|");
+    g.wGrupo(QStringLiteral("/ide")); // now ignored: the path keeps "<ide>"
+    g.wGrupo(QStringLiteral("emit"));
+    EXPECT_EQ(g.TagNivel(), QStringLiteral("<ide><emit>"));
+    g.FIgnorarTagNivel.clear();
+    g.wGrupo(QStringLiteral("/ide"));
+    EXPECT_EQ(g.TagNivel(), QStringLiteral("<emit>"));
+    g.FIgnorarTagNivel = QStringLiteral("emit|"); // no entry stands between two bars
+    g.wGrupo(QStringLiteral("/emit"));
+    EXPECT_EQ(g.TagNivel(), QString());
+}
+
 TEST(Gerador, LengthsAreCountedInCharacters)
 {
     QStringList alerts;

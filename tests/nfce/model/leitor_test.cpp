@@ -180,4 +180,25 @@ TEST(Leitor, ReadsBackWhatTheWriterWrote)
     }
 }
 
+TEST(Leitor, TypedReferencesReadBackAsTyped)
+{
+    // A text that itself looks like a reference is escaped once by the writer and must come back
+    // exactly as typed: "&lt;" stays "&lt;", it never becomes "<".
+    const QStringList typed = {QStringLiteral("5 &lt; 6"), QStringLiteral("R&amp;D"), QStringLiteral("&#39;x&#39;"),
+                               QStringLiteral("&#x20AC; 10"), QStringLiteral("a&quot;b&gt;")};
+    TGerador g;
+    g.wGrupo(QStringLiteral("obs"));
+    for (const QString &text : typed)
+        g.wCampo(tcStr, QStringLiteral("Z01"), QStringLiteral("xTexto"), 1, 60, 1, text);
+    g.wGrupo(QStringLiteral("/obs"));
+    TLeitor l;
+    l.setArquivo(g.ArquivoFormatoXML);
+    for (int i = 0; i < typed.size(); ++i) {
+        ASSERT_FALSE(l.rExtrai(1, QStringLiteral("xTexto"), QString(), i + 1).isEmpty()) << i;
+        EXPECT_EQ(l.rCampo(tcStr, QStringLiteral("xTexto")).toString(), typed[i]);
+    }
+    l.setGrupo(QStringLiteral("<a t=\"&amp;lt;b&amp;gt;\">"));
+    EXPECT_EQ(l.rAtributo(QStringLiteral("t")).toString(), QStringLiteral("&lt;b&gt;"));
+}
+
 } // namespace

@@ -229,7 +229,21 @@ TEST(Validation, XmlTextFilterEscapesAndTidies)
 
 TEST(Validation, RestoringTextDecodesReferencesAsCodePoints)
 {
-    EXPECT_EQ(RestaurarTextoXML(QStringLiteral("&amp;lt;")), QStringLiteral("<")); // ampersand restored first
+    // Each reference is decoded once: an escaped ampersand followed by "lt;" is the typed text
+    // "&lt;", never "<" (decoding one reference after another would turn it into markup).
+    struct Case { const char *xml; const char *text; };
+    const Case once[] = {
+        {"&amp;lt;", "&lt;"},
+        {"&amp;amp;", "&amp;"},
+        {"&amp;#39;", "&#39;"},
+        {"&amp;#x20AC;", "&#x20AC;"},
+        {"&amp;quot;x&amp;gt;", "&quot;x&gt;"},
+        {"a &amp; b", "a & b"},
+        {"&&amp;", "&&"},
+        {"&lt&gt;", "&lt>"},
+    };
+    for (const Case &c : once)
+        EXPECT_EQ(RestaurarTextoXML(QString::fromUtf8(c.xml)), QString::fromUtf8(c.text)) << c.xml;
     EXPECT_EQ(RestaurarTextoXML(QStringLiteral("a &lt;b&gt; &quot;c&quot; &#39;d&#39;")),
               QStringLiteral("a <b> \"c\" 'd'"));
     EXPECT_EQ(RestaurarTextoXML(QStringLiteral("<![CDATA[x &amp; y]]> ]]>")), QStringLiteral("x &amp; y ]]>"));

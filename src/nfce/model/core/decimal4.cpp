@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace corvane::nfce {
@@ -183,17 +184,29 @@ QString Decimal4::toString(int places, QChar decimalChar) const
     const Decimal4 r = rounded(places);
     // Work on the magnitude as unsigned so that the smallest value has a magnitude too.
     const quint64 magnitude = r.m_units < 0 ? quint64(0) - quint64(r.m_units) : quint64(r.m_units);
-    DecimalParts parts;
-    parts.negative = r.m_units < 0;
-    parts.integer = std::to_string(magnitude / quint64(Scale));
-    std::string fraction = std::to_string(magnitude % quint64(Scale));
-    fraction.insert(fraction.begin(), std::size_t(Places) - fraction.size(), '0');
-    if (places <= Places)
-        fraction.resize(std::size_t(places));
-    else
-        fraction.append(std::size_t(places - Places), '0');
-    parts.fraction = fraction;
-    return joinParts(parts, decimalChar);
+    // Written right to left into a fixed buffer: sign, up to 20 integer digits, point, 10 places.
+    char16_t buffer[40];
+    char16_t *end = buffer + std::size(buffer);
+    char16_t *p = end;
+    if (places > Places)
+        for (int k = Places; k < places; ++k)
+            *--p = u'0';
+    quint64 fraction = magnitude % quint64(Scale);
+    for (int k = Places; k > 0; --k) {
+        if (k <= places)
+            *--p = char16_t(u'0' + fraction % 10);
+        fraction /= 10;
+    }
+    if (places > 0)
+        *--p = decimalChar.unicode();
+    quint64 whole = magnitude / quint64(Scale);
+    do {
+        *--p = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (r.m_units < 0)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar *>(p), qsizetype(end - p));
 }
 
 Decimal4 operator*(Decimal4 a, Decimal4 b)
