@@ -167,6 +167,23 @@ TEST_F(ComponenteTest, SignedNfceCarriesItsQrCodeAndVerifiesWithXmlsec)
     EXPECT_TRUE(nota->ErroValidacao().startsWith(QStringLiteral("Falha na validação da assinatura da nota: 77\r\n")));
 }
 
+TEST_F(ComponenteTest, ReadingXmlAssinadoOfAnUnsignedNoteSignsAndSavesIt)
+{
+    ASSERT_TRUE(usarCertificado());
+    NotaFiscal *nota = novaNota(88);
+    const QString assinado = nota->XMLAssinado();
+    EXPECT_EQ(assinado.count(QStringLiteral("<Signature xmlns")), 1);
+    EXPECT_FALSE(nota->NFe().infNFeSupl.qrCode.isEmpty());
+    EXPECT_EQ(lerTexto(pastaMesAtual() + QLatin1Char('/') + nota->NumID() + QStringLiteral("-nfe.xml")), assinado);
+    EXPECT_TRUE(nota->NomeArq.isEmpty());
+
+    // Saving only processed notes: signing writes nothing.
+    m_fiscal.Configuracoes().Arquivos().SetSalvarApenasNFeProcessadas(true);
+    NotaFiscal *outra = novaNota(89);
+    outra->Assinar();
+    EXPECT_FALSE(QFile::exists(pastaMesAtual() + QLatin1Char('/') + outra->NumID() + QStringLiteral("-nfe.xml")));
+}
+
 TEST_F(ComponenteTest, ModelFiftyFiveGetsNoQrCode)
 {
     ASSERT_TRUE(usarCertificado());

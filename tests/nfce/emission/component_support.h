@@ -99,6 +99,7 @@ class WebServicesDuble : public IWebServicesNFe
 public:
     QStringList chamadas;
     bool respostaEnvia = true;
+    int cStatEnvio = 100;
     bool respostaInutiliza = true;
     bool respostaConsulta = true;
     int cStatConsulta = 100;
@@ -121,6 +122,7 @@ public:
             aoEnviar();
         return respostaEnvia;
     }
+    int EnviarCStat() const override { return cStatEnvio; }
     bool Inutiliza(const QString &ACNPJ, const QString &AJustificativa, int Ano, int Modelo, int Serie,
                    int NumeroInicial, int NumeroFinal) override
     {

@@ -386,6 +386,13 @@ TEST(TConfiguracoesNFe, IniRoundTripKeepsSecretsOutOfPlainText)
     EXPECT_TRUE(copia.Arquivos().SepararPorMes());
     EXPECT_EQ(copia.RespTec().IdCSRT(), 3);
     EXPECT_EQ(copia.RespTec().CSRT(), "CSRT");
+
+    // A configuration that never had a CSC writes blank keys; reading them keeps the CSC in force.
+    IniFile semCSC;
+    TConfiguracoesNFe().GravarIni(semCSC);
+    EXPECT_NO_THROW(copia.LerIni(semCSC));
+    EXPECT_EQ(copia.Geral().IdCSC(), "000002");
+    EXPECT_EQ(copia.Geral().CSC(), "CSC-SECRETO");
 }
 
 TEST(TConfiguracoesNFe, IniWithUnknownEnvironmentOrStateIsRefused)

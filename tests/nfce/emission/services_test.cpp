@@ -277,6 +277,20 @@ TEST_F(EmbeddedTableTest, SectionsAndRedirections)
     EXPECT_EQ(m_tabela.LerVersaoDeParams("NFCe", "SP", taProducao, "URL-QRCode", 2.0), 1.0);
     EXPECT_EQ(m_tabela.LerVersaoDeParams("NFCe", "PR", taProducao, "URL-QRCode", 2.0), 2.0);
 
+    // Santa Catarina authorises through SVRS, which publishes no QR-code or consultation address;
+    // its sections keep the state's own ones beside the redirection, or no SC note could be signed.
+    EXPECT_EQ(m_tabela.LerURLDeParams("NFCe", "SC", taProducao, "NfeAutorizacao", 4.0),
+              "https://nfce.svrs.rs.gov.br/ws/NfeAutorizacao/NFeAutorizacao4.asmx");
+    EXPECT_EQ(m_tabela.LerURLDeParams("NFCe", "SC", taProducao, "URL-QRCode", 2.0),
+              "https://sat.sef.sc.gov.br/nfce/consulta");
+    EXPECT_EQ(m_tabela.LerURLDeParams("NFCe", "SC", taHomologacao, "URL-QRCode", 2.0),
+              "https://hom.sat.sef.sc.gov.br/nfce/consulta");
+    EXPECT_EQ(m_tabela.LerURLDeParams("NFCe", "SC", taHomologacao, "URL-ConsultaNFCe", 2.0),
+              "https://hom.sat.sef.sc.gov.br/nfce/consulta");
+    EXPECT_EQ(mensagemDe([&] { m_tabela.LerURLDeParams("NFCe", "SVRS", taProducao, "URL-QRCode", 2.0); }),
+              "URL para o serviço \"URL-QRCode\" não encontrada na sessão \"NFCe_SVRS_P\" no arquivo "
+              "\"FiscalNFeServicos\"");
+
     double versao = 4.0;
     QString url, servico, acao;
     m_tabela.LerServicoDeParams("NFe", "BA", taProducao, "NfeStatusServico", versao, url, servico, acao);

@@ -302,4 +302,19 @@ TEST_F(CertificadoTest, HashesAndSignaturesCompareExactly)
     EXPECT_EQ(ssl.CalcHMAC("Test Using Larger Than Block-Size Key - Hash Key First", QByteArray(131, char(0xaa)),
                            dgstSHA256).toHex(),
               "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+
+    // A certificate of the store without its key reads and hashes, but cannot sign.
+    QFile::copy(arquivo("shop.pem"), m_home.path() + "/Certificados/so-publico.pem");
+    QDir(m_home.path() + "/Certificados").remove("shop-chain.pfx");
+    TDFeSSL publico;
+    publico.SetSSLCryptLib(cryWinCrypt);
+    publico.SetNumeroSerie(kSerialShop);
+    EXPECT_EQ(publico.CertNumeroSerie(), kSerialShop);
+    EXPECT_EQ(publico.CalcHash(QByteArray("abc"), dgstSHA1, outBinary), sha1);
+    try {
+        publico.CalcHash(QByteArray("abc"), dgstSHA1, outBinary, true);
+        ADD_FAILURE() << "no exception";
+    } catch (const EFiscalDFeException &e) {
+        EXPECT_EQ(e.message(), "Falha em obter Provedor de Criptografia do Certificado. Erro: 8009200B");
+    }
 }

@@ -121,6 +121,29 @@ TEST_F(AssinaturaTest, EverySignerWritesWhatXmlsecAndTheSignatureSchemaAccept)
     }
 }
 
+// A complete NFC-e signed by each signer is a valid note of the official schema package.
+TEST_F(AssinaturaTest, ANoteSignedByEverySignerIsValidForTheOfficialSchema)
+{
+    if (!QFile::exists(CORVANE_SCHEMAS_DIR "/nfe_v4.00.xsd"))
+        GTEST_SKIP() << "official schemas not available";
+    QFile f(CORVANE_TEST_DATA_DIR "/ws/nfce_teste.xml");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString nota = QString::fromUtf8(f.readAll());
+    for (const Assinante &a : kAssinantes) {
+        SCOPED_TRACE(a.nome);
+        TDFeSSL ssl;
+        configurar(ssl, a);
+        const QString assinado = ssl.Assinar(nota, "NFe", "infNFe");
+        QByteArray out;
+        EXPECT_EQ(xmlsecVerify(assinado, &out), 0) << out.toStdString();
+        EXPECT_EQ(executar(m_dir.path(), "xmllint",
+                           {"--noout", "--schema", CORVANE_SCHEMAS_DIR "/nfe_v4.00.xsd", "signed.xml"}, &out),
+                  0) << out.toStdString();
+        QString msg;
+        EXPECT_TRUE(ssl.Validar(assinado, CORVANE_SCHEMAS_DIR "/nfe_v4.00.xsd", msg)) << msg.toStdString();
+    }
+}
+
 TEST_F(AssinaturaTest, SigningAgainReplacesTheSignatureAndTheNoteStillVerifies)
 {
     for (const Assinante &a : kAssinantes) {
@@ -229,6 +252,21 @@ TEST_F(AssinaturaTest, SchemaValidationGivesTheValidatorsMessages)
     QString msg;
     EXPECT_THROW(semEstrategia.Validar(valido, schema, msg), EFiscalDFeException);
     EXPECT_THROW(semEstrategia.SetSSLXmlSignLib(xsXmlSec), EFiscalDFeException);
+
+    // xsXmlSec is refused: the value stays, the strategy refuses until a valid choice, and
+    // choosing the previous value again brings a working signer back.
+    TDFeSSL recusado;
+    recusado.SetSSLXmlSignLib(xsLibXml2);
+    try {
+        recusado.SetSSLXmlSignLib(xsXmlSec);
+        ADD_FAILURE() << "no exception";
+    } catch (const EFiscalDFeException &e) {
+        EXPECT_TRUE(e.message().startsWith("Suporte a \"xsXmlSec\" foi desativado por compilação"));
+    }
+    EXPECT_EQ(recusado.SSLXmlSignLib(), xsLibXml2);
+    EXPECT_THROW(recusado.Validar(valido, schema, msg), EFiscalDFeException);
+    recusado.SetSSLXmlSignLib(xsLibXml2);
+    EXPECT_TRUE(recusado.Validar(valido, schema, msg)) << msg.toStdString();
 }
 
 TEST_F(AssinaturaTest, CallbackBeforeSigningReplacesTheSignerOnlyWhenItChangesTheText)

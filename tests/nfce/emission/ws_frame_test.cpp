@@ -462,6 +462,21 @@ TEST_F(WsFrameTest, ACancelledQueryKeepsTheAuthorisedFileAndSavesTheEventBeside)
     const QString pasta = QFileInfo(arquivo).path() + "/";
     EXPECT_TRUE(lerTexto(pasta + "110111" + kChave + "01-procEventoNFe.xml").contains("<tpEvento>110111</tpEvento>"));
     EXPECT_TRUE(QFile::exists(pasta + kChave + "-NFeDFe.xml"));
+
+    // The same answer arriving escaped gives the same combined document.
+    const QString combinado = ws.Consulta().RetNFeDFe();
+    ASSERT_TRUE(combinado.contains("<procEventoNFe versao=\"4.00\"><procEventoNFe versao=\"1.00\">"));
+    QFile::remove(pasta + kChave + "-NFeDFe.xml");
+    QString corpo = resposta.mid(resposta.indexOf("<retConsSitNFe"));
+    corpo.truncate(corpo.indexOf("</retConsSitNFe>") + int(qstrlen("</retConsSitNFe>")));
+    QString escapado = corpo;
+    escapado.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
+    resposta.replace(corpo, escapado);
+    ws.Consulta().Clear();
+    EXPECT_TRUE(ws.Consulta().Executar());
+    EXPECT_EQ(ws.Consulta().RetNFeDFe(), combinado);
+    EXPECT_TRUE(QFile::exists(pasta + kChave + "-NFeDFe.xml"));
+    EXPECT_EQ(lerTexto(arquivo), antes);
 }
 
 TEST_F(WsFrameTest, StatusAdjustsTheReceiptWaitAndTheWaitIsCappedWithEventsRunning)
@@ -489,6 +504,85 @@ TEST_F(WsFrameTest, StatusAdjustsTheReceiptWaitAndTheWaitIsCappedWithEventsRunni
     EXPECT_TRUE(timerDisparou);
     EXPECT_EQ(retorno.Msg(), "Lote nao localizado");
     TNFeRetRecepcao::SetEsperaMaximaConsultaRet(TNFeRetRecepcao::kEsperaMaximaConsultaRet);
+}
+
+// An answer of the SVRS host stamped more than 50 minutes away from the local clock (a state
+// outside summer time) is taken back one hour; other hosts are never adjusted.
+TEST_F(WsFrameTest, AStatusAnswerOfTheSvrsHostAnHourOffIsTakenBackOneHour)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *urlSP;
+        int minutos;
+        int ajuste;
+    };
+    const Caso casos[] = {
+        {"SVRS, 61 minutes ahead", "https://svrs.test/s", 61, -60},
+        {"SVRS, 61 minutes behind", "https://svrs.test/s", -61, -60},
+        {"SVRS, 50 minutes ahead", "https://svrs.test/s", 50, 0},
+        {"another host, 61 minutes ahead", "https://sp.test/s", 61, 0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        // A services table of its own (the table is read once per owner).
+        HostTeste h;
+        h.Configuracoes().Certificados().SetVerificarValidade(false);
+        h.Configuracoes().WebServices().SetParams({"[NFCe_SP_H]", "NfeStatusServico_4.00=" + QString(c.urlSP),
+                                                   "[NFCe_SVRS_H]", "NfeStatusServico_4.00=https://svrs.test/s"});
+        h.onTransmit = host.onTransmit;
+        const QDateTime agora = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        const QDateTime carimbo = agora.addSecs(c.minutos * 60);
+        const int offset = carimbo.offsetFromUtc() / 60;
+        const QString dh = carimbo.toString("yyyy-MM-ddThh:mm:ss")
+                           + QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', qAbs(offset) / 60,
+                                               qAbs(offset) % 60);
+        resposta = respostaSoap("NFeStatusServico4",
+                                "<retConsStatServ versao=\"4.00\"><tpAmb>2</tpAmb><cStat>107</cStat><xMotivo>Servico "
+                                "em Operacao</xMotivo><cUF>35</cUF><dhRecbto>" + dh + "</dhRecbto></retConsStatServ>");
+        TNFeStatusServico status(&h);
+        EXPECT_TRUE(status.Executar());
+        EXPECT_EQ(envios.last().url, QString(c.urlSP));
+        EXPECT_EQ(status.dhRecbto().toSecsSinceEpoch(), carimbo.toSecsSinceEpoch() + c.ajuste * 60);
+    }
+}
+
+// The receipt query asks again while the batch is processing, at most Tentativas more times; a
+// processed batch applies each protocol to its note and lists the notes left unconfirmed.
+TEST_F(WsFrameTest, TheReceiptQueryRepeatsABoundedNumberOfTimesThenAppliesEachProtocol)
+{
+    host.Configuracoes().WebServices().SetTentativas(1);
+    resposta = respostaSoap("NFeRetAutorizacao4", "<retConsReciNFe versao=\"4.00\"><tpAmb>2</tpAmb><cStat>105</cStat>"
+                                                  "<xMotivo>Lote em processamento</xMotivo></retConsReciNFe>");
+    TNFeRetRecepcao retorno(&host);
+    retorno.SetRecibo(QStringLiteral("351234000000001"));
+    EXPECT_FALSE(retorno.Executar());
+    EXPECT_EQ(envios.size(), 2);
+    EXPECT_EQ(retorno.cStat(), 105);
+    EXPECT_EQ(retorno.Msg(), "Lote em processamento");
+
+    const QString chave2 = QStringLiteral("35240111222333000181650010000001241123456780");
+    NotaTeste &autorizada = notaFalsa();
+    NotaTeste &rejeitada = host.novaNota();
+    rejeitada.Carregar(notaAssinadaFalsa().replace(kChave, chave2).replace("<nNF>123</nNF>", "<nNF>124</nNF>"));
+    QString rejeicao = protNFe(539, "Rejeicao: Duplicidade de NF-e");
+    rejeicao.replace(kChave, chave2);
+    resposta = respostaSoap("NFeRetAutorizacao4",
+                            "<retConsReciNFe versao=\"4.00\"><tpAmb>2</tpAmb><nRec>351234000000001</nRec><cStat>104"
+                            "</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+                                + protNFe(100, "Autorizado o uso da NF-e") + rejeicao + "</retConsReciNFe>");
+    envios.clear();
+    EXPECT_TRUE(retorno.Executar());
+    EXPECT_EQ(envios.size(), 1);
+    EXPECT_TRUE(autorizada.Confirmada());
+    EXPECT_TRUE(autorizada.XMLOriginal().contains("<nfeProc"));
+    EXPECT_FALSE(rejeitada.Confirmada());
+    EXPECT_EQ(rejeitada.cStat(), 539);
+    EXPECT_FALSE(rejeitada.XMLOriginal().contains("<nfeProc"));
+    EXPECT_EQ(retorno.Msg(), "Nota(s) não confirmadas:\r\n124->539-Rejeicao: Duplicidade de NF-e\r\n");
+    EXPECT_EQ(retorno.ChaveNFe(), kChave);
+    EXPECT_EQ(retorno.Protocolo(), "135240000000001");
+    EXPECT_EQ(retorno.cStat(), 100);
 }
 
 // ---------------------------------------------------------------------------------------------

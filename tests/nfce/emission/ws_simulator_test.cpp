@@ -183,9 +183,12 @@ TEST_F(WsSimuladorTest, TransportFaultsEndWithTheMessageAndNothingAuthorised)
     };
     const QString prefixoStatus =
         QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.\r\n");
+    // A short time-out keeps the delayed answers quick to give up on (the transport allows
+    // twice the time-out in all, so each delayed call ends after 1.4 s).
+    host.SSL().SetTimeOut(700);
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.falha);
-        controle({{"falha", c.falha}, {"atraso_s", 4}});
+        controle({{"falha", c.falha}, {"atraso_s", 3}});
         TWebServices ws(&host);
         QElapsedTimer relogio;
         relogio.start();
@@ -208,7 +211,7 @@ TEST_F(WsSimuladorTest, TransportFaultsEndWithTheMessageAndNothingAuthorised)
         }
         EXPECT_TRUE(envio.startsWith("\r\n")) << envio.toStdString();
         EXPECT_TRUE(envio.contains(c.contem)) << envio.toStdString();
-        EXPECT_LT(relogio.elapsed(), 12000);
+        EXPECT_LT(relogio.elapsed(), 8000);
         EXPECT_FALSE(host.Nota(0).Confirmada());
         EXPECT_FALSE(QFile::exists(host.pasta() + "/nfe/" + host.Nota(0).NumID() + "-nfe.xml"));
     }

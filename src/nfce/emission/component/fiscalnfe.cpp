@@ -1,6 +1,7 @@
 #include "nfce/emission/component/fiscalnfe.h"
 
 #include "nfce/model/datetime.h"
+#include "nfce/model/validation.h"
 #include "platform/core/paths.h"
 
 #include <QFileInfo>
@@ -8,15 +9,6 @@
 namespace corvane::nfce {
 
 namespace {
-
-QString somenteDigitos(const QString &texto)
-{
-    QString r;
-    for (QChar c : texto)
-        if (c >= u'0' && c <= u'9')
-            r += c;
-    return r;
-}
 
 QString zeros(const QString &texto, int largura)
 {
@@ -149,7 +141,7 @@ bool TFiscalNFe::EnviarEvento(int idLote)
         if (m_notasFiscais->Count() <= 0)
             continue;
 
-        const QString chave = somenteDigitos(evento.chNFe);
+        const QString chave = SoDigitos(evento.chNFe);
         NotaFiscal *nota = nullptr;
         if (chave.isEmpty()) {
             nota = m_notasFiscais->Items(0);

@@ -21,6 +21,10 @@ public:
     // accepted asynchronous batch, queries the receipt; stores each note's protocol. A refused
     // batch raises unless a log handler marked that failure handled, when the answer is false.
     virtual bool Envia(const QString &ALote, bool ASincrono, bool AZipado) = 0;
+    // Enviar.cStat: the status of the authorisation service's last answer (100 for a note
+    // authorised in synchronous mode; 0 before any answer or after LimparEnvio). The sale reads it
+    // after Enviar together with the note's Confirmada.
+    virtual int EnviarCStat() const = 0;
     // TWebServices.Inutiliza: true only when the authority voided the range (cStat 102).
     virtual bool Inutiliza(const QString &ACNPJ, const QString &AJustificativa, int Ano, int Modelo,
                            int Serie, int NumeroInicial, int NumeroFinal) = 0;

@@ -6,6 +6,7 @@
 #include "nfce/model/leitor.h"
 #include "nfce/model/nfe/nfer.h"
 #include "nfce/model/nfe/nfew.h"
+#include "nfce/model/validation.h"
 #include "platform/core/paths.h"
 
 #include <QBuffer>
@@ -38,15 +39,6 @@ QString semDeclaracao(const QString &texto)
         return t;
     const int fim = t.indexOf(QLatin1String("?>"));
     return fim < 0 ? t : t.mid(fim + 2).trimmed();
-}
-
-QString somenteDigitos(const QString &texto)
-{
-    QString r;
-    for (QChar c : texto)
-        if (c >= u'0' && c <= u'9')
-            r += c;
-    return r;
 }
 
 bool temPasta(const QString &nome)
@@ -169,7 +161,7 @@ bool NotaFiscal::Cancelada() const
 
 QString NotaFiscal::NumID() const
 {
-    return somenteDigitos(m_nfe->infNFe.ID);
+    return SoDigitos(m_nfe->infNFe.ID);
 }
 
 void NotaFiscal::prepararWriter(bool txt)

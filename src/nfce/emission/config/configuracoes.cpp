@@ -2,6 +2,7 @@
 
 #include "nfce/emission/services/recursos.h"
 #include "nfce/model/exceptions.h"
+#include "nfce/model/validation.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
 
@@ -18,15 +19,6 @@ namespace {
 
 const QString kSecaoDFe = QStringLiteral("DFe");
 const QString kSecaoProxy = QStringLiteral("Proxy");
-
-QString somenteNumeros(const QString &text)
-{
-    QString out;
-    for (QChar c : text)
-        if (c.isDigit() && c.unicode() < 128)
-            out += c;
-    return out;
-}
 
 // Byte-by-byte exclusive-or with the key repeated; an empty key leaves the data unchanged.
 QByteArray combinar(const QByteArray &data, const QByteArray &key)
@@ -277,7 +269,7 @@ void TGeralConfNFe::SetIdCSC(const QString &value)
     if (value == m_idCSC)
         return;
     const QString text = value.trimmed();
-    if (text.isEmpty() || somenteNumeros(text) != text)
+    if (text.isEmpty() || SoDigitos(text) != text)
         throw EFiscalDFeException(
             QStringLiteral("Identificador do CSC inválido: \"%1\". Informe o número do CSC (idCSC).")
                 .arg(value));
@@ -350,8 +342,14 @@ void TGeralConfNFe::LerIni(const IniFile &ini)
     const QString s = m_config ? m_config->SessaoIni() : QString();
     if (s.isEmpty())
         return;
-    SetIdCSC(ini.readString(s, QStringLiteral("IdCSC"), m_idCSC));
-    SetCSC(ini.readString(s, QStringLiteral("CSC"), m_csc));
+    // A blank identifier or CSC is what a configuration that never had one writes: it keeps the
+    // current value rather than being refused as a bad setting.
+    const QString idCSC = ini.readString(s, QStringLiteral("IdCSC"), m_idCSC);
+    if (!idCSC.trimmed().isEmpty())
+        SetIdCSC(idCSC);
+    const QString csc = ini.readString(s, QStringLiteral("CSC"), m_csc);
+    if (!csc.trimmed().isEmpty())
+        SetCSC(csc);
     SetModeloDF(TModeloDF(lerOrdinal(ini, s, QStringLiteral("ModeloDF"), m_modeloDF, moNFCe)));
     SetVersaoDF(TVersaoDF(lerOrdinal(ini, s, QStringLiteral("VersaoDF"), m_versaoDF, ve400)));
     m_atualizarXMLCancelado = ini.readBool(s, QStringLiteral("AtualizarXMLCancelado"), m_atualizarXMLCancelado);
@@ -755,15 +753,15 @@ QString TArquivosConf::GetPath(const QString &APath, const QString &ALiteral, co
     for (const TOrdenacaoPathItem &item : std::as_const(m_ordenacaoPath)) {
         switch (item.Item) {
         case opCNPJ: {
-            QString digits = somenteNumeros(CNPJ);
+            QString digits = SoDigitos(CNPJ);
             if (digits.isEmpty() && m_config && m_config->Owner())
-                digits = somenteNumeros(m_config->Owner()->CertCNPJ());
+                digits = SoDigitos(m_config->Owner()->CertCNPJ());
             if (!digits.isEmpty())
                 append(digits);
             break;
         }
         case opIE: {
-            const QString digits = somenteNumeros(IE);
+            const QString digits = SoDigitos(IE);
             if (!digits.isEmpty())
                 append(digits);
             break;

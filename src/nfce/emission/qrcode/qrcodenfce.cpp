@@ -4,21 +4,13 @@
 #include "nfce/emission/services/servicestable.h"
 #include "nfce/model/datetime.h"
 #include "nfce/model/exceptions.h"
+#include "nfce/model/validation.h"
 
 #include <QCryptographicHash>
 
 namespace corvane::nfce {
 
 namespace {
-
-QString somenteNumeros(const QString &text)
-{
-    QString out;
-    for (QChar c : text)
-        if (c.isDigit() && c.unicode() < 128)
-            out += c;
-    return out;
-}
 
 QString ufDoCodigo(int cuf)
 {
@@ -72,7 +64,7 @@ QString QrCodeNFCe::GetURLQRCode(int CUF, TTipoAmbiente TipoAmbiente, const QStr
     const TVersaoQrCode versaoQR = versaoQRCode(Versao);
     const bool versao200 = versaoQR == veqr200;
 
-    const QString chave = somenteNumeros(AChaveNFe);
+    const QString chave = SoDigitos(AChaveNFe);
     if (chave.size() != 44)
         throw EFiscalDFeException(
             QStringLiteral("Chave de acesso inválida para o QR Code: \"%1\"").arg(AChaveNFe));
@@ -84,7 +76,7 @@ QString QrCodeNFCe::GetURLQRCode(int CUF, TTipoAmbiente TipoAmbiente, const QStr
         throw EFiscalDFeException(QStringLiteral("CSC não informado: o código de segurança do contribuinte "
                                                  "é obrigatório para o QR Code da NFC-e."));
     const QString idCSCTexto = m_config.Geral().IdCSC().trimmed();
-    bool idOk = !idCSCTexto.isEmpty() && somenteNumeros(idCSCTexto) == idCSCTexto;
+    bool idOk = !idCSCTexto.isEmpty() && SoDigitos(idCSCTexto) == idCSCTexto;
     const qint64 idCSC = idOk ? idCSCTexto.toLongLong(&idOk) : 0;
     if (!idOk)
         throw EFiscalDFeException(

@@ -5,7 +5,9 @@
 // "URL-ConsultaNFCe" (optionally with a version suffix) are the NFC-e QR-code base and the
 // consumer consultation page; "Usar" sends every address a section lacks to another section;
 // "WSDL" and "SoapAction" name the sections that give each service's namespace and SOAP action.
-// The addresses are the ones the tax authorities publish for layout 4.00. A file named after the
+// The addresses are the ones the tax authorities publish for layout 4.00. Only the 4.00 services are
+// listed (the system issues nothing older). Santa Catarina's NFC-e sections carry the state's own
+// QR-code and consultation keys beside their redirection to SVRS (see the comment in the table). A file named after the
 // resource in the program folder replaces this table completely (see TWebServicesConf::LerParams).
 #include "nfce/emission/services/recursos.h"
 
@@ -791,11 +793,15 @@ URL-QRCode=http://200.174.88.103:8080/nfce/servlet/qrcode
 URL-ConsultaNFCe=www.sefaz.rr.gov.br/nfce/servlet/wp_consulta_nfce
 
 [NFCe_SC_P]
+; Santa Catarina authorises through SVRS, but its QR code and consultation page are the state's
+; own and SVRS publishes none: with the redirection alone no NFC-e of SC could ever be signed.
 Usar=NFCe_SVRS_P
 URL-QRCode=https://sat.sef.sc.gov.br/nfce/consulta
 URL-ConsultaNFCe=https://sat.sef.sc.gov.br/nfce/consulta
 
 [NFCe_SC_H]
+; Santa Catarina authorises through SVRS, but its QR code and consultation page are the state's
+; own and SVRS publishes none: with the redirection alone no NFC-e of SC could ever be signed.
 Usar=NFCe_SVRS_H
 URL-QRCode=https://hom.sat.sef.sc.gov.br/nfce/consulta
 URL-ConsultaNFCe=https://hom.sat.sef.sc.gov.br/nfce/consulta

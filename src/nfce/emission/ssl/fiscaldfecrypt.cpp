@@ -281,9 +281,11 @@ QByteArray TDFeWinCrypt::CalcHash(QIODevice &AStream, TSSLDgst Digest, bool Assi
         CarregarCertificadoSeNecessario();
         if (!FpCertContext.cert)
             throw EFiscalDFeException(QStringLiteral("Certificado não pode ser carregado po MS CryptoAPI"));
+        // A certificate of the store without its key file: the system's code for a certificate
+        // with no private key (80090016 names a key container that cannot be opened).
         if (!FpCert.key)
             throw EFiscalDFeException(QStringLiteral("Falha em obter Provedor de Criptografia do Certificado. Erro: ")
-                                      + QStringLiteral("80090016"));
+                                      + QStringLiteral("8009200B"));
         key = FpCert.key.get();
     }
     const QByteArray result = digerir(AStream, md, key);

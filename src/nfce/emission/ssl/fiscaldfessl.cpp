@@ -348,6 +348,7 @@ void TDFeSSL::Clear()
     FSSLCryptClass = std::make_unique<TDFeSSLCryptClass>(this);
     FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(this);
     FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(this);
+    FXmlSignRecusado = false;
 }
 
 void TDFeSSL::Configurar(const DFeSSLSettings &s)
@@ -414,11 +415,13 @@ void TDFeSSL::SetSSLHttpLib(TSSLHttpLib value)
 
 void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib value)
 {
-    if (value == FSSLXmlSignLib && FSSLXmlSignClass)
+    if (value == FSSLXmlSignLib && FSSLXmlSignClass && !FXmlSignRecusado)
         return;
     if (value == xsXmlSec) {
-        // The previous strategy is released; until a valid choice, every operation refuses.
+        // The previous strategy is released; until a valid choice (the previous value again
+        // included), every operation refuses.
         FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(this);
+        FXmlSignRecusado = true;
         throw EFiscalDFeException(QStringLiteral("Suporte a \"xsXmlSec\" foi desativado por compilação "
                                                  "(DFE_SEM_XMLSEC ou DFE_SEM_OPENSSL)"));
     }
@@ -429,6 +432,7 @@ void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib value)
     default: FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(this);
     }
     FSSLXmlSignLib = value;
+    FXmlSignRecusado = false;
 }
 
 // ---- certificate identity and password

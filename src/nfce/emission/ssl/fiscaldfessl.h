@@ -396,6 +396,8 @@ private:
     TSSLHttpLib FSSLHttpLib = httpNone;
     std::unique_ptr<TDFeSSLXmlSignClass> FSSLXmlSignClass;
     TSSLXmlSignLib FSSLXmlSignLib = xsNone;
+    // The last choice was refused (xsXmlSec): the strategy held is the refusing base one.
+    bool FXmlSignRecusado = false;
     TSSLType FSSLType = LT_all;
     TSSLStoreLocation FStoreLocation = slCurrentUser;
     QString FStoreName = QStringLiteral("My");

@@ -243,7 +243,13 @@ QString TDFeSSLXmlSignMsXml::AssinarCom(const QString &ConteudoXML, const QStrin
 
     DSigCtxPtr dsig = contextoDSig(static_cast<EVP_PKEY *>(contexto->key));
     UltimoErroXmlSec();
-    if (!dsig || !dsig->signKey || xmlSecDSigCtxSign(dsig.get(), signature) < 0)
+    if (!dsig)
+        throw EFiscalDFeException(QStringLiteral("Erro ao criar Elemento para Assinatura"));
+    if (!dsig->signKey)
+        throw EFiscalDFeException(
+            viaCapicom ? QStringLiteral("Erro ao criar a chave do CSP.")
+                       : QStringLiteral("Falha ao obter a Chave Privada do Certificado para Assinatura."));
+    if (xmlSecDSigCtxSign(dsig.get(), signature) < 0)
         throw EFiscalDFeException(QStringLiteral("Assinatura Falhou."));
 
     // One X509Certificate, the shop's, on one line (outside SignedInfo: not signed).

@@ -917,11 +917,8 @@ bool TNFeConsulta::TratarResposta()
     const bool result = TNotaFiscalWebService::CstatProcessado(ret.cStat)
                         || TNotaFiscalWebService::CstatCancelada(ret.cStat);
 
-    if (TNotaFiscalWebService *nota = NotaPorChave(FNFeChave)) {
-        // Keep the whole answer text for the combined document.
-        ret.Leitor().setArquivo(FPRetWS);
+    if (TNotaFiscalWebService *nota = NotaPorChave(FNFeChave))
         AtualizarNota(*nota, ret);
-    }
     return result;
 }
 
@@ -953,7 +950,8 @@ void TNFeConsulta::AtualizarNota(TNotaFiscalWebService &nota, TRetConsSitNFe &re
     nota.NFe().procNFe.cStat = ret.cStat;
 
     FRetNFeDFe.clear();
-    const QString retWS = FPRetWS;
+    // The events as the answer holds them, also when it arrived escaped.
+    const QString retWS = DecodificarTextoXML(FPRetWS);
     const qsizetype iniEventos = retWS.indexOf(QStringLiteral("<procEventoNFe"));
     if (iniEventos >= 0) {
         qsizetype fimEventos = retWS.indexOf(QStringLiteral("</retConsSitNFe"), iniEventos);

@@ -318,6 +318,7 @@ public:
 
     // IWebServicesNFe
     void LimparEnvio() override;
+    int EnviarCStat() const override { return FEnviar->cStat(); }
     bool Inutiliza(const QString &ACNPJ, const QString &AJustificativa, int Ano, int Modelo, int Serie,
                    int NumeroInicial, int NumeroFinal) override;
     bool ConsultaExecutar(const QString &AChave) override;

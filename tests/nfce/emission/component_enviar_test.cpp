@@ -1,0 +1,64 @@
+// What the sale reads after Enviar through the component's web-services interface: the
+// authorisation service's status (Enviar.cStat), with the real web services against the local
+// tax-authority simulator.
+#include "component_support.h"
+
+#include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
+#include "support/sefaz_simulator.h"
+
+#include <QJsonObject>
+
+using namespace comptest;
+
+namespace {
+
+class EnviarCStatTest : public ComponenteTest
+{
+protected:
+    void SetUp() override
+    {
+        ComponenteTest::SetUp();
+        ASSERT_TRUE(usarCertificado());
+        m_sim = std::make_unique<corvane::test::SefazSimulator>(
+            ssltest::arquivo("server.pem"), ssltest::arquivo("server.key"), ssltest::arquivo("ca.pem"));
+        ASSERT_TRUE(m_sim->start());
+        const QString ini = m_dir.path() + QStringLiteral("/FiscalNFeServicos.ini");
+        ASSERT_TRUE(m_sim->writeServicesIni(ini));
+        m_fiscal.Configuracoes().Arquivos().SetIniServicos(ini);
+        m_fiscal.Configuracoes().Arquivos().SetSalvar(false);
+        m_fiscal.Configuracoes().Geral().SetSSLHttpLib(httpIndy);
+        m_fiscal.SSL().SetCABundle(ssltest::arquivo("ca.pem"));
+        InstalarWebServices(m_fiscal);
+    }
+
+    std::unique_ptr<corvane::test::SefazSimulator> m_sim;
+};
+
+} // namespace
+
+TEST_F(EnviarCStatTest, TheSaleSeesTheAuthorisationStatusThroughTheInterface)
+{
+    IWebServicesNFe *ws = m_fiscal.WebServices();
+    ASSERT_NE(ws, nullptr);
+    EXPECT_EQ(ws->EnviarCStat(), 0);
+
+    // Authorised: Confirmada and 100, what the sale requires before it records the sale.
+    NotaFiscal *nota = novaNota(601);
+    ASSERT_TRUE(m_fiscal.Enviar(QStringLiteral("1"), false, true, false));
+    EXPECT_TRUE(nota->Confirmada());
+    EXPECT_EQ(ws->EnviarCStat(), 100);
+
+    // Authorised out of time (150): still Confirmada, but not 100.
+    m_sim->setControl(QJsonObject{{QStringLiteral("autorizacao_cstat"), 150}});
+    m_fiscal.NotasFiscais().Clear();
+    nota = novaNota(602);
+    ASSERT_TRUE(m_fiscal.Enviar(QStringLiteral("1"), false, true, false));
+    EXPECT_TRUE(nota->Confirmada());
+    EXPECT_EQ(ws->EnviarCStat(), 150);
+
+    // A refused batch forgets the previous answer before it is refused.
+    m_fiscal.NotasFiscais().Clear();
+    EXPECT_EQ(erroDe([&] { m_fiscal.Enviar(QStringLiteral("1"), false, true, false); }),
+              QStringLiteral("ERRO: Nenhuma NF-e adicionada ao Lote"));
+    EXPECT_EQ(ws->EnviarCStat(), 0);
+}
