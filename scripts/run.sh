@@ -39,10 +39,20 @@ Sequencial=0
 
 [Certificado]
 Pasta=Certificados
-Senha=
+Senha=1234
 CABundle=
+
+; Printer ports: a device (/dev/usb/lp0, /dev/ttyUSB0,115200), a CUPS raw queue (cups:Queue)
+; or a file. An unmapped port prints to <program folder>/<port>.txt.
+[Portas]
+LPT1=Impressora/LPT1.txt
 INI
 fi
+
+# The demo shop's certificate (made once; its serial is the demo terminal's
+# PARAMETROS.NFCE_NUMERO_SERIE_CERTIFICADO, its password cfg.ini's [Certificado] Senha).
+"$here/scripts/make-demo-certificate.sh" "$pdv/Certificados" 1234 > /dev/null
+mkdir -p "$pdv/Impressora"
 
 schemas="$here/../shared/schemas/PL_009_V4"
 if [ -d "$schemas" ]; then
@@ -50,4 +60,31 @@ if [ -d "$schemas" ]; then
   cp -r -u "$schemas/." "$pdv/Schemas/"
 fi
 
-exec "$release/src/CorvanePDV" "$@"
+# The local tax-authority simulator (homologation, loopback only) answers the demo's NFC-e
+# services: FiscalNFeServicos.ini in the program folder points every state's addresses at it.
+# To use a real homologation service instead, delete $pdv/FiscalNFeServicos.ini (the built-in
+# address table then applies), set CORVANE_DEMO_SIMULATOR=0, leave [Certificado] CABundle empty
+# (the system's trust store) and put the shop's real certificate in $pdv/Certificados, its
+# serial in PARAMETROS.NFCE_NUMERO_SERIE_CERTIFICADO and its password in cfg.ini.
+sim_pid=""
+if [ "${CORVANE_DEMO_SIMULATOR:-1}" != "0" ]; then
+  sefaz="$here/build/demo/sefaz"
+  sim_port="${CORVANE_DEMO_SEFAZ_PORT:-8443}"
+  mkdir -p "$sefaz/pedidos"
+  if [ ! -f "$sefaz/server.pem" ]; then
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$sefaz/server.key" -out "$sefaz/server.pem" \
+      -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1" -days 3650 2>/dev/null
+  fi
+  if [ ! -f "$pdv/FiscalNFeServicos.ini" ]; then
+    python3 "$here/scripts/sefaz_simulator.py" --write-services-ini "$pdv/FiscalNFeServicos.ini" \
+      --port "$sim_port"
+    sed -i "s|^CABundle=.*|CABundle=$sefaz/server.pem|" "$pdv/CFG/cfg.ini"
+  fi
+  python3 "$here/scripts/sefaz_simulator.py" --port "$sim_port" --cert "$sefaz/server.pem" \
+    --key "$sefaz/server.key" --ca "$pdv/Certificados/ac-demo.cer" --record-dir "$sefaz/pedidos" \
+    --control "$sefaz/control.json" > "$sefaz/simulator.log" 2>&1 &
+  sim_pid=$!
+  trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null' EXIT
+fi
+
+"$release/src/CorvanePDV" "$@"

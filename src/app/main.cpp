@@ -3,9 +3,20 @@
 #include "app/startup.h"
 #include "sale/registro.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 int main(int argc, char **argv)
 {
     corvane::app::AplicacaoPDV app(argc, argv);
+
+    // The platform's own buttons and boxes speak Brazilian Portuguese ("Sim", "Não").
+    QTranslator traducaoQt;
+    if (traducaoQt.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&traducaoQt);
+
     // The windows of the sale plug into the frame before it shows anything.
     corvane::sale::registrarJanelasVenda();
     corvane::app::Startup startup(QCoreApplication::arguments());

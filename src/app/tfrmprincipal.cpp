@@ -210,39 +210,36 @@ QString caminhoExecutavel(const QString &caminho)
     return canonico.isEmpty() ? info.absoluteFilePath() : canonico;
 }
 
-} // namespace
-
-bool TfrmPrincipal::ProcessoEmExecucao(const QString &caminho)
+// The processes (never this one) whose /proc/<pid>/exe is the executable at `caminho`.
+QList<pid_t> processosDoExecutavel(const QString &caminho)
 {
     const QString alvo = caminhoExecutavel(caminho);
+    QList<pid_t> encontrados;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &pid : pids) {
-        bool numero = false;
-        pid.toLongLong(&numero);
-        if (!numero)
-            continue;
-        const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-        if (!exe.isEmpty() && exe.compare(alvo, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-bool TfrmPrincipal::EncerrarProcesso(const QString &caminho)
-{
-    const QString alvo = caminhoExecutavel(caminho);
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    bool resultado = false;
     for (const QString &texto : pids) {
         bool numero = false;
         const qint64 pid = texto.toLongLong(&numero);
         if (!numero || pid <= 0 || pid == qint64(::getpid()))
             continue;
         const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(texto)).symLinkTarget();
-        if (exe.isEmpty() || exe.compare(alvo, Qt::CaseInsensitive) != 0)
-            continue;
-        resultado = ::kill(pid_t(pid), SIGKILL) == 0;
+        if (!exe.isEmpty() && exe.compare(alvo, Qt::CaseInsensitive) == 0)
+            encontrados << pid_t(pid);
     }
+    return encontrados;
+}
+
+} // namespace
+
+bool TfrmPrincipal::ProcessoEmExecucao(const QString &caminho)
+{
+    return !processosDoExecutavel(caminho).isEmpty();
+}
+
+bool TfrmPrincipal::EncerrarProcesso(const QString &caminho)
+{
+    bool resultado = false;
+    for (const pid_t pid : processosDoExecutavel(caminho))
+        resultado = ::kill(pid, SIGKILL) == 0;
     return resultado;
 }
 
@@ -282,9 +279,7 @@ void TfrmPrincipal::tmrModuloTimer()
         return;
     if (g.frmVenda && g.frmVenda->isVisible())
         return;
-    const QString modulo = CaminhoModulo();
-    if (ProcessoEmExecucao(modulo))
-        EncerrarProcesso(modulo);
+    EncerrarProcesso(CaminhoModulo());
 }
 
 bool TfrmPrincipal::supervisorAutoriza()
@@ -296,10 +291,18 @@ bool TfrmPrincipal::supervisorAutoriza()
 
 void TfrmPrincipal::CarregaSistemaVenda()
 {
-    if (m_emVenda)
+    if (m_emVenda) {
+        // Asked for from inside the running entry (the till and operator closings start a
+        // fresh one as they finish): it runs as soon as the current sale screen has closed,
+        // instead of stacking a second login and sale screen on the one that is closing.
+        m_novaEntrada = true;
         return;
+    }
     m_emVenda = true;
-    protegido(QStringLiteral("Ao carregar o sistema de venda"), [this] { vendaSistema(); });
+    do {
+        m_novaEntrada = false;
+        protegido(QStringLiteral("Ao carregar o sistema de venda"), [this] { vendaSistema(); });
+    } while (m_novaEntrada);
     m_emVenda = false;
 }
 

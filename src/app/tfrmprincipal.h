@@ -57,7 +57,8 @@ public:
     static QString CaminhoModulo();
 
     // The sale entry: operator login, the closed-till question, the sale screen "TfrmVenda"
-    // shown modally with the caption "Venda Balcão".
+    // shown modally with the caption "Venda Balcão". Called while an entry runs (the closings
+    // do so as they end), it starts a fresh entry once the current one has returned.
     void CarregaSistemaVenda();
     // One tick of tmrModulo (the timer calls it every 500 ms).
     void tmrModuloTimer();
@@ -105,6 +106,7 @@ private:
     bool m_vendaCriada = false;
     bool m_atualizacaoObrigatoria = false;
     bool m_emVenda = false;
+    bool m_novaEntrada = false;
 };
 
 extern TfrmPrincipal *frmPrincipal;

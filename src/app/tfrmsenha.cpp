@@ -227,7 +227,9 @@ Tfrmsenha_touch::Tfrmsenha_touch(QWidget *parent) : TfrmLoginBase(parent)
         transaction.commit();
     }
     connect(m_usuarios, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        ed_codigo()->setText(item->text());
+        // The user field holds capitals only, also for a name set from the list (the name
+        // check compares with the upper-cased column).
+        ed_codigo()->setText(item->text().toUpper());
         ui::focusControl(ed_senha());
     });
 }

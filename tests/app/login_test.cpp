@@ -239,6 +239,17 @@ TEST_F(LoginTest, TouchFormListAndKeypad)
     EXPECT_EQ(form.result(), int(QDialog::Accepted));
     EXPECT_EQ(globais().NomeUsuario, QStringLiteral("OPERADOR"));
 
+    // A name from the list goes into the user field in capitals, so the name check finds it.
+    Tfrmsenha_touch maria;
+    maria.show();
+    emit maria.lv_usuarios()->itemClicked(maria.lv_usuarios()->item(1));
+    EXPECT_EQ(maria.ed_codigo()->text(), QStringLiteral("MARIA"));
+    digita(maria.ed_senha(), QStringLiteral("m12"));
+    enter(maria.ed_senha());
+    EXPECT_EQ(maria.result(), int(QDialog::Accepted));
+    EXPECT_EQ(globais().CodUsuario, 12);
+    EXPECT_TRUE(m_dialogs->calls().isEmpty());
+
     // The keypad's digits reach the user field too, under its own key rules.
     Tfrmsenha_touch outro;
     outro.show();

@@ -188,6 +188,48 @@ TEST_F(PrincipalTest, ContingencyCountOnDatesAt168Hours)
     EXPECT_EQ(TfrmPrincipal::contaContingenciaAntiga(db, QDateTime(QDate(2026, 3, 11), QTime(0, 0))), 3);
 }
 
+// The showing: the alert counts contingency notes older than 168 hours, the header follows
+// the instance's mode.
+TEST_F(PrincipalTest, ShowingSetsTheContingencyAlertAndTheHeaderByMode)
+{
+    struct Caso
+    {
+        const char *name;
+        int modoNFCe;
+        const char *cupons; // extra CUPOM rows
+        QString alerta;
+        QString cabecalho;
+    };
+    const QString nfce = QStringLiteral("Aplicativo Emissor de NFC-e ( Frente de Caixa)");
+    const Caso casos[] = {
+        {"two old notes, NFC-e", 1,
+         "INSERT INTO CUPOM (CODIGO, DATA, OFFLINE) VALUES ('a', DATEADD(-8 DAY TO CURRENT_DATE), 1);"
+         "INSERT INTO CUPOM (CODIGO, DATA, OFFLINE) VALUES ('b', DATEADD(-7 DAY TO CURRENT_DATE), 1);"
+         "INSERT INTO CUPOM (CODIGO, DATA, OFFLINE) VALUES ('c', DATEADD(-6 DAY TO CURRENT_DATE), 1)",
+         QStringLiteral("Atenção! 2 notas estão em contingencia e sem enviar!"), nfce},
+        {"only a recent note, receipts only", 0,
+         "INSERT INTO CUPOM (CODIGO, DATA, OFFLINE) VALUES ('c', DATEADD(-6 DAY TO CURRENT_DATE), 1)", QString(),
+         QStringLiteral("Aplicativo Emissor de Comprovante ( Frente de Caixa)")},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.name);
+        reiniciaGlobais();
+        prepara(terminal(1), QStringLiteral("ABERTO"), QStringLiteral("NULL"));
+        m_folder->exec(m_folder->local(), QString::fromUtf8(caso.cupons));
+        globais().ModoNFCe = caso.modoNFCe;
+        m_principal->show();
+        QApplication::processEvents();
+        EXPECT_EQ(m_principal->lblAlertaContingencia()->text(), caso.alerta);
+        EXPECT_EQ(m_principal->Panel1()->text(), caso.cabecalho);
+        EXPECT_TRUE(m_dialogs->calls().isEmpty()); // CaixaAutoLogin 1: no login
+        m_principal.reset();
+        frmmodulo = nullptr;
+        m_modulo.reset();
+        m_dialogs.reset();
+        m_folder.reset();
+    }
+}
+
 TEST_F(PrincipalTest, AutoLoginDecidesWhetherTheShowingRunsTheSaleEntry)
 {
     for (const int autoLogin : {0, 1}) {
@@ -244,6 +286,10 @@ TEST_F(PrincipalTest, ClosedTillQuestion)
         SCOPED_TRACE(caso.name);
         reiniciaGlobais();
         prepara(terminal(1), caso.situacao, caso.fechamento);
+        // Another terminal's row is never read.
+        m_folder->exec(m_folder->local(),
+                       QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, FORMAS_PGTO, IMPRESSORA_PORTA, "
+                                      "IMPRESSORA_COZINHA_PORTA, GAVETA_PORTA) VALUES (2, '1', 'LPT9', 'LPT8', 'COM9')"));
         VendaVista vista;
         registraVenda(vista);
         queueLogin();
@@ -307,6 +353,28 @@ TEST_F(PrincipalTest, ClosedTillQuestion)
         m_dialogs.reset();
         m_folder.reset();
     }
+}
+
+// The closings start the sale entry again from inside the sale screen: the fresh login and
+// sale screen follow once the closing one has gone, never stacked on it.
+TEST_F(PrincipalTest, AnEntryAskedForFromInsideTheSaleScreenFollowsItsClosing)
+{
+    prepara(terminal(1), QStringLiteral("ABERTO"), QStringLiteral("NULL"));
+    VendaVista vista;
+    int pedidos = 0;
+    registraVenda(vista, [&](QDialog &) {
+        if (vista.vezes != 1)
+            return;
+        queueLogin();
+        m_principal->CarregaSistemaVenda();
+        ++pedidos;
+        EXPECT_EQ(vista.vezes, 1);
+    });
+    queueLogin();
+    m_principal->CarregaSistemaVenda();
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_EQ(vista.vezes, 2);
+    EXPECT_TRUE(globais().frmVenda.isNull());
 }
 
 TEST_F(PrincipalTest, SaleEntryStopsBeforeTheScreen)

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -172,6 +173,29 @@ TEST_F(PortsTest, AJobWaitsForAnotherProcessHoldingThePort)
     ASSERT_TRUE(ok) << erro.toStdString();
     EXPECT_GE(esperou, 250);
     EXPECT_EQ(readFile(path), QByteArray("A\r\nB\r\n"));
+}
+
+// A printer that stops taking bytes (here a pipe nobody reads) fails the job after the
+// transfer limit instead of blocking the till; one with nobody behind it fails at once.
+TEST_F(PortsTest, APrinterThatTakesNoBytesFailsTheJobInsteadOfBlocking)
+{
+    const QString fila = m_pdv + QStringLiteral("/impressora.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fila).constData(), 0600), 0);
+    writeMap(QStringLiteral("LPT1=%1\n").arg(fila));
+
+    QString erro;
+    EXPECT_FALSE(writePortJob(QStringLiteral("LPT1"), "x", &erro));
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível abrir a porta LPT1 ("))) << erro.toStdString();
+
+    const int leitor = ::open(QFile::encodeName(fila).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(leitor, 0);
+    PortWriter w;
+    w.setTransferTimeout(200);
+    ASSERT_TRUE(w.open(resolvePort(QStringLiteral("LPT1")), &erro)) << erro.toStdString();
+    EXPECT_FALSE(w.write(QByteArray(1 << 20, 'x'), &erro)); // far more than the pipe holds
+    EXPECT_EQ(erro, QStringLiteral("Não foi possível escrever na porta LPT1 (%1): tempo esgotado").arg(fila));
+    w.close();
+    ::close(leitor);
 }
 
 TEST_F(PortsTest, SerialPortOverAPseudoTerminalGetsTheBytesUnchanged)

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -99,7 +100,9 @@ bool PortWriter::open(const PortTarget &target, QString *error)
     switch (target.kind) {
     case PortTarget::Kind::File:
     case PortTarget::Kind::Device: {
-        int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+        // Non-blocking: opening a device or a pipe with nobody behind it fails at once, and a
+        // printer that takes no bytes is waited for in writeFd with a limit.
+        int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
         if (target.kind == PortTarget::Kind::File)
             flags |= O_CREAT | (target.truncate ? O_TRUNC : O_APPEND);
         else
@@ -177,11 +180,25 @@ bool PortWriter::writeFd(const QByteArray &bytes, QString *error)
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
     bool ok = true;
+    QDeadlineTimer deadline(m_transferTimeoutMs);
     while (left > 0) {
         const ssize_t n = ::write(m_fd, data, size_t(left));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // The printer is not taking bytes now: wait for it, up to the limit.
+                pollfd p{m_fd, POLLOUT, 0};
+                const int r = deadline.hasExpired() ? 0 : ::poll(&p, 1, int(deadline.remainingTime()));
+                const int motivo = errno;
+                if (r > 0 || (r < 0 && motivo == EINTR))
+                    continue;
+                setError(error, QStringLiteral("Não foi possível escrever na porta %1: %2")
+                                    .arg(m_target.description(), r == 0 ? QStringLiteral("tempo esgotado")
+                                                                        : systemError(motivo)));
+                ok = false;
+                break;
+            }
             setError(error, QStringLiteral("Não foi possível escrever na porta %1: %2")
                                 .arg(m_target.description(), systemError(errno)));
             ok = false;
@@ -198,7 +215,7 @@ bool PortWriter::writeSerial(const QByteArray &bytes, QString *error)
 {
     // The time the bytes need at the port's speed (10 bits a byte), on top of the limit.
     const qint64 needed = qint64(bytes.size()) * 10000 / qMax(m_target.baudRate, 1);
-    QDeadlineTimer deadline(transferTimeoutMs + needed);
+    QDeadlineTimer deadline(m_transferTimeoutMs + needed);
     if (m_serial->write(bytes) != bytes.size()) {
         setError(error, QStringLiteral("Não foi possível escrever na porta %1: %2")
                             .arg(m_target.description(), m_serial->errorString()));
@@ -232,7 +249,7 @@ bool PortWriter::sendCupsJob(QString *error)
     }
     lp.write(m_cupsJob);
     lp.closeWriteChannel();
-    if (!lp.waitForFinished(transferTimeoutMs)) {
+    if (!lp.waitForFinished(m_transferTimeoutMs)) {
         lp.kill();
         lp.waitForFinished(1000);
         setError(error, QStringLiteral("Não foi possível enviar a impressão para a porta %1: %2")

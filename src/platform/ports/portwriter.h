@@ -10,7 +10,9 @@
 // (flock) shared with the other processes of the till — so two jobs on one port never
 // interleave their bytes. A job waits at most `lockTimeoutMs` for the lock, then fails
 // with "A porta ... está ocupada". Serial devices are held exclusively by QtSerialPort
-// while open. A CUPS queue gathers the writes and sends them as one raw job on close()
+// while open. Files and devices are opened and written without blocking: a printer that
+// stops taking bytes (out of paper, switched off) fails the job after the transfer limit
+// instead of freezing the till. A CUPS queue gathers the writes and sends them as one raw job on close()
 // ("lp -d <queue> -o raw"); close() then reports the spooler's failure.
 #pragma once
 
@@ -50,6 +52,8 @@ public:
     // take the bytes (plus the time the bytes need at the port's speed).
     static constexpr int lockTimeoutMs = 5000;
     static constexpr int transferTimeoutMs = 10000;
+    // This writer's transfer limit (transferTimeoutMs unless changed).
+    void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
 
 private:
     bool writeFd(const QByteArray &bytes, QString *error);
@@ -61,6 +65,7 @@ private:
     int m_fd = -1;
     std::unique_ptr<QSerialPort> m_serial;
     QByteArray m_cupsJob;
+    int m_transferTimeoutMs = transferTimeoutMs;
 };
 
 // Opens the port, writes the bytes as one job and closes it.
