@@ -364,6 +364,17 @@ def main():
     srv.daemon_threads = True
     srv.socket = ctx.wrap_socket(srv.socket, server_side=True, do_handshake_on_connect=False)
     print("PORT=%d" % srv.server_address[1], flush=True)
+
+    # A test that dies without stopping its simulator must not leave it running: the
+    # simulator ends as soon as the process that started it is gone.
+    pai = os.getppid()
+
+    def vigiar_pai():
+        while os.getppid() == pai:
+            time.sleep(0.5)
+        srv.shutdown()
+
+    threading.Thread(target=vigiar_pai, daemon=True).start()
     try:
         srv.serve_forever()
     except KeyboardInterrupt:
