@@ -1,5 +1,7 @@
 // The data module's creation on the demo database: open the local connection, read the
-// terminal's parameters and the shop settings into the program-wide values, close.
+// terminal's parameters and the shop settings into the program-wide values, close. Measured
+// warm (the engine already loaded in the process) and cold (a new process, as the program
+// starts: application object, embedded engine and the whole creation).
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
 #include "platform/core/paths.h"
@@ -7,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -71,6 +74,23 @@ void BM_OpenLocalConnection(benchmark::State &state)
 }
 BENCHMARK(BM_OpenLocalConnection)->Unit(benchmark::kMillisecond);
 
+const char *const kCriacaoUnica = "--corvane-criacao-unica";
+
+void BM_DataModuleCreateInANewProcess(benchmark::State &state)
+{
+    const QString pasta = programaDemo();
+    for (auto _ : state) {
+        QProcess processo;
+        processo.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kCriacaoUnica), pasta});
+        if (!processo.waitForFinished(60000) || processo.exitStatus() != QProcess::NormalExit
+            || processo.exitCode() != 0) {
+            state.SkipWithError("the new process failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_DataModuleCreateInANewProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,6 +98,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The child of BM_DataModuleCreateInANewProcess: one creation on the given program folder
+    // (the Firebird root and lock folder come from the parent's environment).
+    if (argc == 3 && qstrcmp(argv[1], kCriacaoUnica) == 0) {
+        corvane::setProgramFolder(QString::fromLocal8Bit(argv[2]));
+        corvane::app::Tfrmmodulo modulo;
+        return modulo.DataModuleCreate() ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

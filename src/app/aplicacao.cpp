@@ -11,8 +11,13 @@ AplicacaoPDV::AplicacaoPDV(int &argc, char **argv) : QApplication(argc, argv)
 
 bool AplicacaoPDV::notify(QObject *receiver, QEvent *event)
 {
+    return entregaProtegida([&] { return QApplication::notify(receiver, event); });
+}
+
+bool AplicacaoPDV::entregaProtegida(const std::function<bool()> &entrega)
+{
     try {
-        return QApplication::notify(receiver, event);
+        return entrega();
     } catch (...) {
         relataErro(QStringLiteral("Erro na aplicação"), std::current_exception());
         return false;

@@ -116,6 +116,8 @@ struct Globais
     int CodUsuario = 0;            // ADM.CODIGO of the current operator
     QString NomeUsuario;           // ADM.INFO1 of the current operator
     QString ModoLogin;             // "001": the accepted user becomes the current operator
+    // The till and back-office windows know these two as SupervisorLiberou and
+    // SenhaSupervisorDigitada: one state, read here.
     bool SupervisorAutorizou = false; // the supervisor form accepted a password (valid until it shows again)
     QString SenhaSupervisor;       // the password the supervisor form accepted
     bool SaidaLiberada = false;    // the supervisor form's password field may be left

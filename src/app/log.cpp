@@ -107,11 +107,18 @@ void LogFile::append(const QString &text, const QDateTime &now)
         fail(m_fileName, "cannot read log");
     const qint64 size = info.st_size;
     if (!m_known || size < m_size) {
-        // First use, or the file was emptied meanwhile: count it whole.
-        m_lines = countLines(file.fd, 0, size);
+        // First use, or the file was emptied meanwhile. Every line holds at least its line
+        // end, so a file of fewer bytes than the limit is below it: its size is bound enough
+        // (the display log, whose limit is never near, is then never read).
+        m_bound = size < m_limit;
+        m_lines = m_bound ? size : countLines(file.fd, 0, size);
     } else if (size > m_size) {
         // Another process appended since our last line: count only what it added.
-        m_lines += countLines(file.fd, m_size, size);
+        m_lines += m_bound ? size - m_size : countLines(file.fd, m_size, size);
+    }
+    if (m_bound && m_lines >= m_limit) {
+        m_lines = countLines(file.fd, 0, size);
+        m_bound = false;
     }
     m_known = true;
 
@@ -121,6 +128,7 @@ void LogFile::append(const QString &text, const QDateTime &now)
             fail(m_fileName, "cannot restart log");
         bytes += encodeLine(formatLine(now, QString::fromLatin1(TextoLimiteLog))) + "\r\n";
         m_lines = 1;
+        m_bound = false;
         m_size = 0;
     } else {
         m_size = size;

@@ -36,7 +36,8 @@ private:
     QString m_fileName;
     qint64 m_limit;
     bool m_known = false;   // m_lines/m_size describe the file
-    qint64 m_lines = 0;
+    qint64 m_lines = 0;     // lines in the file (an upper bound below the limit while m_bound)
+    bool m_bound = false;
     qint64 m_size = 0;
 };
 

@@ -1,6 +1,7 @@
 // Corvane PDV: the till program.
 #include "app/aplicacao.h"
 #include "app/startup.h"
+#include "backoffice/registro.h"
 #include "sale/registro.h"
 
 #include <QLibraryInfo>
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
 
     // The windows of the sale plug into the frame before it shows anything.
     corvane::sale::registrarJanelasVenda();
+    corvane::backoffice::registrarJanelasBackoffice();
     corvane::app::Startup startup(QCoreApplication::arguments());
     return startup.executa();
 }

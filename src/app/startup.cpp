@@ -25,9 +25,6 @@ namespace corvane::app {
 
 namespace {
 
-const QString MensagemBancoLocal =
-    QStringLiteral("Não foi possível conectar ao banco de dados local!\r\n O sistema será finalizado!");
-
 void preparaBanco()
 {
     QString erro;
@@ -132,7 +129,9 @@ Startup::Decisao Startup::decide()
     try {
         lockum = leLockumApp();
     } catch (const std::exception &) {
-        ui::dialogs().error(QStringLiteral("Corvane"), MensagemBancoLocal);
+        // The same end as a failed connection of the data module (nothing is logged: a
+        // refused instance writes nothing).
+        KDialog(Tfrmmodulo::MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
         return Decisao::Encerrar;
     }
     // The database engine has just replaced the signal handlers; the message below waits.
@@ -169,7 +168,7 @@ bool Startup::cria()
             Log(QStringLiteral("Ao preparar o banco de dados local: ") + QString::fromStdString(e.what()));
         } catch (...) {
         }
-        KDialog(MensagemBancoLocal, QStringLiteral("Corvane"), 1, false);
+        KDialog(Tfrmmodulo::MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
         destroiJanelas();
         return false;
     }

@@ -12,6 +12,7 @@
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -257,6 +258,8 @@ QString Tfrmmodulo::codifica(const QString &TABELA)
 
 bool Tfrmmodulo::DataModuleCreate()
 {
+    QSqlRecord parametros;
+    bool temParametros = false;
     try {
         // 1. The local connection.
         const QString caminho = programPath(QStringLiteral("BD/DATPDV.FDB"));
@@ -268,31 +271,38 @@ bool Tfrmmodulo::DataModuleCreate()
         if (!db::openDatabase(QString::fromLatin1(NomeConexao), settings, &erro).isOpen())
             throw DatabaseError(erro);
         // 2.-4. The terminal and its parameters, the scale.
-        leParametros();
+        leParametros(parametros, temParametros);
     } catch (const std::exception &e) {
         try {
             Log(QStringLiteral("Erro ao conectar ao banco de dados local: ") + QString::fromStdString(e.what()));
         } catch (...) {
         }
         removeConexao(NomeConexao);
-        KDialog(QStringLiteral("Não foi possível conectar ao banco de dados local!\r\n O sistema será finalizado!"),
-                QStringLiteral("Corvane"), 1, false);
+        KDialog(MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
         return false;
     }
 
-    // 6.-8. The shop settings: a failure here is told and the start-up goes on.
-    try {
-        leConfig();
-    } catch (const std::exception &e) {
-        const QString mensagem = QStringLiteral("Erro ao ler as configurações da loja: ")
-                                 + QString::fromStdString(e.what());
+    // 6.-13. Past the connection a failure is told and the start-up goes on.
+    auto relata = [](const QString &onde, const std::exception &e) {
+        const QString mensagem = onde + QString::fromStdString(e.what());
         try {
             Log(mensagem);
         } catch (...) {
         }
         KDialog(mensagem, QStringLiteral("Corvane"), 1, false);
+    };
+    int usaTefTecban = 0;
+    try {
+        usaTefTecban = leConfig();
+    } catch (const std::exception &e) {
+        relata(QStringLiteral("Erro ao ler as configurações da loja: "), e);
     }
     CarregaFormasPgto();
+    try {
+        leParametrosFinais(parametros, temParametros, usaTefTecban);
+    } catch (const std::exception &e) {
+        relata(QStringLiteral("Erro ao ler os parâmetros do caixa: "), e);
+    }
     return true;
 }
 
@@ -339,14 +349,13 @@ bool Tfrmmodulo::GerenteLiberou(const QString &senha, const QString &nivel)
     return true;
 }
 
-void Tfrmmodulo::leParametros()
+void Tfrmmodulo::leParametros(QSqlRecord &p, bool &achou)
 {
     Globais &g = globais();
     g.CodCaixa = inteiro(RetornaCampoTabela(QStringLiteral("COD_CAIXA"), QStringLiteral("PARAMETROS")));
 
-    bool achou = false;
-    const QSqlRecord p = primeiraLinha(QStringLiteral("SELECT * FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                                       {g.CodCaixa}, &achou);
+    achou = false;
+    p = primeiraLinha(QStringLiteral("SELECT * FROM PARAMETROS WHERE COD_CAIXA = ?"), {g.CodCaixa}, &achou);
     auto i = [&](const char *nome) { return inteiro(coluna(p, nome, achou)); };
     auto t = [&](const char *nome) { return texto(coluna(p, nome, achou)); };
 
@@ -391,6 +400,13 @@ void Tfrmmodulo::leParametros()
     } catch (const std::exception &) {
         g.ServidorConectado = false;
     }
+}
+
+void Tfrmmodulo::leParametrosFinais(const QSqlRecord &p, bool achou, int usaTefTecban)
+{
+    Globais &g = globais();
+    auto i = [&](const char *nome) { return inteiro(coluna(p, nome, achou)); };
+    auto t = [&](const char *nome) { return texto(coluna(p, nome, achou)); };
 
     g.AutorizaCanItem = i("AUTORIZA_CAN_ITEM") == 0;
     g.AutorizaCanCupom = i("AUTORIZA_CAN_CUPOM") == 0;
@@ -400,7 +416,16 @@ void Tfrmmodulo::leParametros()
     g.CadastraCred = i("CADASTRA_CRED") == 0;
 
     g.PastaAplicativo = PastaAplicativo() + QLatin1Char('/');
-    g.PastaCfg = g.PastaAplicativo + QStringLiteral("cfg");
+    // The configuration folder keeps its name in whatever letter case it was installed with
+    // ("CFG" in a shop); names here are compared ignoring case, as on the system it came from.
+    QString pastaCfg = QStringLiteral("cfg");
+    for (const QString &nome : QDir(PastaAplicativo()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (nome.compare(pastaCfg, Qt::CaseInsensitive) == 0) {
+            pastaCfg = nome;
+            break;
+        }
+    }
+    g.PastaCfg = g.PastaAplicativo + pastaCfg;
     g.ArquivoCfg = QStringLiteral("cfg.ini");
     g.CaminhoCfgIni = g.PastaCfg + QLatin1Char('/') + g.ArquivoCfg;
 
@@ -411,12 +436,13 @@ void Tfrmmodulo::leParametros()
     g.SerieCaixa = QStringLiteral("CX") + StrZero(g.CodCaixa, 3);
     g.CasasDecimais = i("CONFERE_CASA_DECIMAL") != 0 ? 3 : 2;
     g.HabTEF = i("HAB_TEF") == 0;
+    g.UsaTefTecban = g.HabTEF && usaTefTecban == 1;
     if (t("EMAIL_OP").startsWith(QLatin1Char('1')))
         g.EnviaEmailFechamento = true;
     g.EmailDestinatario = t("EMAIL_ENDREC");
 }
 
-void Tfrmmodulo::leConfig()
+int Tfrmmodulo::leConfig()
 {
     Globais &g = globais();
     // The settings row is the one without a parameter name; the others are name/value rows.
@@ -453,7 +479,7 @@ void Tfrmmodulo::leConfig()
     g.MudaQtde = i("muda_qtde") == 1;
     g.MudaUnitario = i("muda_unitario") == 1;
     g.MudaTotal = i("muda_total") == 1;
-    g.UsaTefTecban = g.HabTEF && i("usa_tef_tecban") == 1;
+    return i("usa_tef_tecban");
 }
 
 } // namespace corvane::app

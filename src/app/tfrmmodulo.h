@@ -40,6 +40,13 @@ public:
     static constexpr const char *NomeConexaoServidor = "Conexao_Servidor";
     static constexpr const char *NomeZBase = "zBASE";
 
+    // What the operator is told when the local database cannot be opened (the program ends).
+    static QString MensagemFalhaBancoLocal()
+    {
+        return QStringLiteral("Não foi possível conectar ao banco de dados local!\r\n"
+                              " O sistema será finalizado!");
+    }
+
     explicit Tfrmmodulo(QObject *parent = nullptr);
     ~Tfrmmodulo() override;
 
@@ -111,8 +118,12 @@ public:
 private:
     QVariant primeiroValor(const QString &sql, const QVariantList &valores);
     QSqlRecord primeiraLinha(const QString &sql, const QVariantList &valores, bool *achou);
-    void leParametros();
-    void leConfig();
+    // The creation's steps: this terminal's PARAMETROS row (steps 2-4; the row is kept for
+    // steps 9-13), the CONFIG settings row (steps 6 and 8; answers usa_tef_tecban), and the
+    // terminal switches read after the payment-form table (steps 9-13).
+    void leParametros(QSqlRecord &linha, bool &achou);
+    int leConfig();
+    void leParametrosFinais(const QSqlRecord &linha, bool achou, int usaTefTecban);
 
     ConfiguracaoNFCe configuracaoNFCe();
 

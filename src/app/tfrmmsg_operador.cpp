@@ -1,5 +1,6 @@
 #include "app/tfrmmsg_operador.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -22,6 +23,37 @@ TfrmMsg_Operador::TfrmMsg_Operador(QWidget *parent) : QWidget(parent, Qt::Dialog
     m_msg->setGeometry(rect());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+}
+
+TfrmMsg_Operador::~TfrmMsg_Operador()
+{
+    if (m_ponteiro)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TfrmMsg_Operador::definePonteiro(Qt::CursorShape forma)
+{
+    if (m_ponteiro) {
+        QGuiApplication::changeOverrideCursor(QCursor(forma));
+    } else {
+        QGuiApplication::setOverrideCursor(QCursor(forma));
+        m_ponteiro = true;
+    }
+}
+
+void TfrmMsg_Operador::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    definePonteiro(Qt::WaitCursor);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmMsg_Operador::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    definePonteiro(Qt::BlankCursor);
+    if (!QCoreApplication::closingDown())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace corvane::app

@@ -1,5 +1,9 @@
 // TfrmMsg_Operador: the operator-message window ("Mensagem ao Operador"), created at start-up
 // and kept for the whole run; the sale shows a text in `lb_msg` while it works.
+//
+// Showing it puts the program's pointer into the hourglass and lets pending events run (so it
+// is painted at once); hiding it leaves the program with no pointer, as the till runs from
+// the keyboard. The pointer comes back when the window is destroyed.
 #pragma once
 
 #include <QWidget>
@@ -13,10 +17,19 @@ class TfrmMsg_Operador : public QWidget
     Q_OBJECT
 public:
     explicit TfrmMsg_Operador(QWidget *parent = nullptr);
+    ~TfrmMsg_Operador() override;
     QLabel *lb_msg() const { return m_msg; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    // The program-wide pointer (one override of ours, changed in place).
+    void definePonteiro(Qt::CursorShape forma);
+
     QLabel *m_msg = nullptr;
+    bool m_ponteiro = false;
 };
 
 extern TfrmMsg_Operador *frmMsg_Operador;

@@ -1,6 +1,41 @@
 #include "sale/balancavenda.h"
 
+#include "app/tfrmmodulo.h"
+#include "platform/core/inifile.h"
+#include "platform/core/paths.h"
+
+#include <memory>
+
 namespace corvane::sale {
+
+BalancaVenda *instalaBalancaSimulada()
+{
+    app::Tfrmmodulo *modulo = app::frmmodulo;
+    if (!modulo)
+        return nullptr;
+    if (auto *b = dynamic_cast<BalancaVenda *>(&modulo->balanca()))
+        return b;
+    const app::ConfiguracaoBalanca config = modulo->configuracaoBalanca();
+    if (!config.Modelo.has_value())
+        return nullptr;
+    const IniFile cfg(programPath(QStringLiteral("CFG/cfg.ini")));
+    bool ok = false;
+    double peso = cfg.readString(QStringLiteral("Balanca"), QStringLiteral("PesoSimulado"))
+                      .trimmed()
+                      .replace(QLatin1Char(','), QLatin1Char('.'))
+                      .toDouble(&ok);
+    if (!ok)
+        peso = 0.5;
+    auto simulada = std::make_unique<BalancaSimulada>();
+    simulada->setModelo(*config.Modelo);
+    if (config.Velocidade)
+        simulada->setVelocidade(*config.Velocidade);
+    simulada->setPorta(config.Porta);
+    simulada->setLeituras({{peso, peso > 0 ? 0 : -1}});
+    BalancaSimulada *resultado = simulada.get();
+    modulo->setBalanca(std::move(simulada));
+    return resultado;
+}
 
 bool BalancaSimulada::Ativar()
 {

@@ -55,6 +55,13 @@ private:
     int m_ultima = 0;
 };
 
+// Gives the data module a simulated scale when the terminal names a scale model
+// (PARAMETROS.BALANCA_MODELO) but no driver that reads weights is installed: the simulator
+// keeps the module's settings and answers one steady weight, in kilograms, from the key
+// PesoSimulado of section [Balanca] of CFG/cfg.ini (0.500 when absent). A terminal without a
+// scale model keeps no scale. Answers the scale the sale then reads, or nullptr.
+BalancaVenda *instalaBalancaSimulada();
+
 // Tfrmmodulo.BalancaLePeso: turns a reading into the weight and the status the screen shows.
 // A positive weight gives "Peso Estável"; otherwise the driver's code selects the status
 // (-10 "Sobrepeso!", -2 "Peso Negativo!", -1 "Peso Instavel!", 0 "Coloque o produto sobre a

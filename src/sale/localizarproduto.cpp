@@ -2,11 +2,13 @@
 //
 // Matching rules, all with bound values (a typed apostrophe, "%" or "_" is just a character):
 //  - "3*code" / "2,5x12": the number before the first X (or *) is the quantity;
-//  - 8 characters or more: a price-embedded scale barcode ("2", the product code in the
-//    configured number of digits, the price in positions 8-12) reads that product only;
-//    any other long text is an exact barcode first, so a 13-digit barcode wins over a
-//    reference that merely contains its digits, then a reference containing it, then a name
-//    containing it;
+//  - 8 to 13 characters beginning with "2": a price-embedded scale barcode ("2", the product
+//    code in the configured number of digits, the price in positions 8-12) reads that product
+//    only, and nothing else is searched (not even when the scale's barcode settings were
+//    refused at start-up);
+//  - any other text of 8 characters or more: a reference equal to it, an exact barcode (so a
+//    13-digit barcode wins over a reference that merely contains its digits), a reference
+//    containing it, then a name containing it;
 //  - 1 to 7 characters: an integer is an exact barcode, then a product code; other texts are
 //    an exact barcode, a reference containing it, then a name containing it (several names
 //    open the product search window when the caller allows it);
@@ -95,6 +97,19 @@ public:
     std::optional<QSqlRecord> porCodigo(int codigo)
     {
         return primeiro(estoque(QStringLiteral("CODIGO = ?"), QString(), codigo));
+    }
+    // A reference equal to the text, else the exact barcode: one read (both indexed), the
+    // reference first.
+    std::optional<QSqlRecord> porReferenciaIgualOuBarra(const QString &texto)
+    {
+        const QString maiusculo = texto.toUpper();
+        return primeiro(sql::leLinhas(
+            m_db,
+            QStringLiteral("SELECT FIRST 1 ") + Colunas
+                + QStringLiteral(" FROM ESTOQUE WHERE (UPPER(REFERENCIA) = ? OR COD_BARRA = ?)") + Ativo
+                + QStringLiteral(" ORDER BY CASE WHEN UPPER(REFERENCIA) = ? THEN 0 ELSE 1 END, "
+                                 "REFERENCIA, COR, TAMANHO"),
+            {maiusculo, texto, maiusculo}, 1));
     }
     std::optional<QSqlRecord> porReferencia(const QString &texto)
     {
@@ -187,10 +202,11 @@ bool SessaoVenda::localiza(const QString &referencia)
         if (!produto)
             return false;
     } else if (texto.size() >= 8) {
-        if (texto.startsWith(QLatin1Char('2')) && texto.size() <= 13 && BalancaCodigoValido) {
+        if (texto.startsWith(QLatin1Char('2')) && texto.size() <= 13) {
             // "2", the product code in BalancaDigitos digits, then the price in cents at
-            // positions 8-12; only that product is looked for.
-            if (texto.size() < 12 || !soDigitos(texto.left(12)))
+            // positions 8-12; only that product is looked for. A text too short to hold the
+            // whole price field, or settings refused at start-up, find nothing.
+            if (!BalancaCodigoValido || texto.size() < 12 || !soDigitos(texto.left(12)))
                 return false;
             const int codigo = texto.mid(1, BalancaDigitos).toInt();
             const int centavos = texto.mid(7, 5).toInt();
@@ -199,7 +215,7 @@ bool SessaoVenda::localiza(const QString &referencia)
                 return false;
             totalBalanca = centavos / 100.0;
         } else {
-            produto = c.porBarra(texto);
+            produto = c.porReferenciaIgualOuBarra(texto);
             if (!produto)
                 produto = c.porReferencia(texto);
             if (!produto)
@@ -290,9 +306,12 @@ bool SessaoVenda::localiza(const QString &referencia)
     }
 
     const double precoPromocao = numeroDe(r, "PRECO_PROMOCAO");
+    // A missing start is the till's zero date (the promotion runs until its end); a missing end
+    // never includes the business date.
     const QDate inicio = r.value(QStringLiteral("INICIO_PROMOCAO")).toDate();
     const QDate fim = r.value(QStringLiteral("FINAL_PROMOCAO")).toDate();
-    if (precoPromocao > 0 && inicio.isValid() && fim.isValid() && inicio <= DataMovimento && DataMovimento <= fim) {
+    if (precoPromocao > 0 && fim.isValid() && (!inicio.isValid() || inicio <= DataMovimento)
+        && DataMovimento <= fim) {
         i.unitario = precoPromocao;
         i.promocao = true;
     }

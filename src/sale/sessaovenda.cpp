@@ -147,7 +147,8 @@ QStringList SessaoVenda::Inicializa()
             QStringLiteral("Configuração da balança inválida: %1 dígito(s) de código do produto no código de "
                            "barras com preço (BALANCA_NDIGITOS). O código começa na posição 2 e o preço ocupa as "
                            "posições 8 a 12, por isso o código deve ter de 1 a 6 dígitos. Códigos de barras com "
-                           "preço não serão lidos até que a configuração seja corrigida.")
+                           "preço (começados por 2, de 8 a 13 caracteres) não serão aceitos até que a "
+                           "configuração seja corrigida.")
                 .arg(BalancaDigitos);
         avisos << texto;
         registraLog(texto);
@@ -474,7 +475,7 @@ void SessaoVenda::Limpa_controles()
     emit gridLimpo();
     m_itemPendente = false;
     emit valoresItem(0, 0, 0);
-    emit totaisMudaram();
+    emit controlesLimpos();
     Imprime_display(TextoCaixaLivre, CorMensagem::Branco);
     emit vendedorMudou(QString());
     emit consumidorMudou(QString());
@@ -521,9 +522,16 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
         usarPeso = true;
     }
     if (!EstadoCupom.aberto) {
-        ui::BlockInput(true);
-        const bool aberta = Abre_Venda();
-        ui::BlockInput(false);
+        bool aberta = false;
+        {
+            // Input stays locked while the sale opens, and is released however the opening ends.
+            struct Trava
+            {
+                Trava() { ui::BlockInput(true); }
+                ~Trava() { ui::BlockInput(false); }
+            } trava;
+            aberta = Abre_Venda();
+        }
         if (!aberta) {
             PreVendaImportada = false;
             DAVImportado = false;
@@ -543,7 +551,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
                         CorMensagem::Vermelho);
         if (m_recusa.isEmpty() && p.mostraBalao == 0)
             app::KDialog(QStringLiteral("Produto não encontrado!"), QStringLiteral("Ponto de Venda"), 1);
-        return ResultadoEntrada::Recusado;
+        return ResultadoEntrada::NaoEncontrado;
     }
 
     const QString maiusculo = texto.toUpper();

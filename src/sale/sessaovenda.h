@@ -52,6 +52,7 @@ public:
     enum class ResultadoEntrada {
         Nada,        // empty code: nothing happened
         NaoAbriu,    // the sale could not be opened
+        NaoEncontrado, // nothing matched or the lookup refused the product (message shown)
         Recusado,    // the item was refused (message shown); the code stays in the field
         Edicao,      // the item waits in the three edits for a second Enter
         Registrado,  // the item is in the sale
@@ -81,7 +82,7 @@ public:
     // Reads this terminal's printer kind and port and checks the scale's barcode settings.
     // Answers the texts the operator must be told (empty when all is well): the fiscal-printer
     // kind is refused (the sale runs with no printer) and a price-embedded barcode layout whose
-    // fields overlap is refused (such barcodes are then looked up as plain codes).
+    // fields overlap is refused (such barcodes then find nothing until it is corrected).
     QStringList Inicializa();
 
     // --- the sale's state ---
@@ -194,6 +195,9 @@ signals:
     void gridLimpo();
     void topoMudou();
     void totaisMudaram();
+    // The screen is emptied between sales (Limpa_controles): code field empty and focused,
+    // "R$ 0,00" and "0" in the total and item labels.
+    void controlesLimpos();
     void vendedorMudou(const QString &texto);
     void consumidorMudou(const QString &texto);
     void impressoraMudou(int tipo);

@@ -7,7 +7,12 @@
 #include "app/log.h"
 #include "app/parametros.h"
 #include "app/tfrmmodulo.h"
+#include "app/displaycliente.h"
+#include "app/tfrmmsg_operador.h"
 #include "app/tfrmprincipal.h"
+#include "app/tfrmsenha.h"
+#include "nfce/emission/component/iwebservicesnfe.h"
+#include "sale/balancavenda.h"
 #include "devices/camadaimpressao.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
@@ -38,6 +43,15 @@ namespace corvane::sale {
 namespace {
 
 constexpr int LarguraMensagem = 668;
+
+void registraLogTela(const QString &texto)
+{
+    try {
+        app::Log(texto);
+    } catch (...) {
+        // A log that cannot be written must not stop the screen.
+    }
+}
 
 QPixmap iconeImpressora(const QColor &cor)
 {
@@ -234,6 +248,12 @@ void TfrmVenda::criaControles()
     // The session drives the controls.
     connect(m_sessao.get(), &SessaoVenda::mensagemMudou, this, &TfrmVenda::mostraMensagem);
     connect(m_sessao.get(), &SessaoVenda::totaisMudaram, this, &TfrmVenda::atualizaTotais);
+    connect(m_sessao.get(), &SessaoVenda::controlesLimpos, this, [this] {
+        m_edBarra->clear();
+        m_lbTotal->setText(QStringLiteral("R$ 0,00"));
+        m_lbItem->setText(QStringLiteral("0"));
+        ui::focusControl(m_edBarra);
+    });
     connect(m_sessao.get(), &SessaoVenda::impressoraMudou, this, &TfrmVenda::atualizaImpressora);
     connect(m_sessao.get(), &SessaoVenda::vendedorMudou, m_lbVendedor, &QLabel::setText);
     connect(m_sessao.get(), &SessaoVenda::consumidorMudou, m_lbConsumidor, &QLabel::setText);
@@ -272,8 +292,8 @@ void TfrmVenda::criaControles()
                                                 m_sessao->casasFormato()));
         });
     }
-    m_edBarra->installEventFilter(this);
-    m_edUnitario->installEventFilter(this);
+    // One application-wide filter is the screen's key preview: it sees every key of the
+    // screen's controls before they do (and the focus entering the code field).
     qApp->installEventFilter(this);
 
     m_tmrHoraAtual.setInterval(1000);
@@ -351,14 +371,15 @@ void TfrmVenda::FormCreate()
     }
     setItemOculto(QStringLiteral("Menu_os"), true);
     Mostra_Logo(g.HabLogo);
-    if (g.EstadoDisplay == 1)
+    if (g.EstadoDisplay == 1) {
+        if (app::DisplayPoste *d = app::displayPoste())
+            d->OpenTec44();
         app::DisplayCliente(QStringLiteral("CORVANETEK"), QStringLiteral("Terminal iniciado com sucesso!"));
+    }
     m_lbSerie->setText(g.SerieCaixa);
     m_lbOperador->setText(g.NomeUsuario.left(10));
-    // The connection label: empty on a receipt terminal; the service status comes with the
-    // emission component.
-    m_lbModo->setText(QStringLiteral("SEFAZ OFFLINE"));
-    m_lbModo->setStyleSheet(QStringLiteral("color: red;"));
+    instalaBalancaSimulada();
+    EstadoConexao();
     devices::setFonteDadosVenda([this] {
         devices::DadosVendaImpressao d;
         d.SubtotalVenda = m_sessao->SubtotalVenda();
@@ -366,6 +387,48 @@ void TfrmVenda::FormCreate()
     });
     atualizaTotais();
     mostraMensagem(m_sessao->mensagem(), m_sessao->corMensagem());
+}
+
+void TfrmVenda::EstadoConexao()
+{
+    const app::Globais &g = app::globais();
+    int ativaNFiscal = 0;
+    try {
+        ativaNFiscal = sql::leLinha(m_sessao->banco(),
+                                    QStringLiteral("SELECT ATIVA_N_FISCAL FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                                    {g.CodCaixa}, 1)[0]
+                           .toInt();
+    } catch (const sql::ErroBanco &e) {
+        registraLogTela(QStringLiteral("Venda: ATIVA_N_FISCAL ilegível: ") + e.texto);
+    }
+    app::Tfrmmodulo *modulo = app::frmmodulo;
+    try {
+        if (modulo)
+            modulo->ConfigurarNFCe();
+    } catch (const std::exception &e) {
+        registraLogTela(QStringLiteral("Venda: ConfigurarNFCe: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        registraLogTela(QStringLiteral("Venda: ConfigurarNFCe falhou."));
+    }
+    if (ativaNFiscal != g.ModoNFCe) {
+        // A receipt terminal does not talk to the tax authority.
+        m_lbModo->clear();
+        return;
+    }
+    bool online = false;
+    try {
+        nfce::IWebServicesNFe *ws = modulo ? modulo->FiscalNFCe().WebServices() : nullptr;
+        if (ws) {
+            ws->StatusServicoExecutar();
+            online = ws->StatusServicoCStat() == 107;
+        }
+    } catch (...) {
+        // No answer: offline, with no message.
+        online = false;
+    }
+    m_lbModo->setText(online ? QStringLiteral("SEFAZ ONLINE") : QStringLiteral("SEFAZ OFFLINE"));
+    m_lbModo->setStyleSheet(online ? QStringLiteral("color: lime;") : QStringLiteral("color: red;"));
+    m_lbModo->repaint();
 }
 
 void TfrmVenda::showEvent(QShowEvent *event)
@@ -387,7 +450,19 @@ void TfrmVenda::FormShow()
     } catch (...) {
         m_colunaConsultaProdutos = 0;
     }
+    try {
+        if (app::frmmodulo)
+            app::frmmodulo->CarregaDadosEmitente();
+    } catch (...) {
+        registraLogTela(QStringLiteral("Venda: dados do emitente ilegíveis."));
+    }
     atualizaCarga();
+    app::TfrmMsg_Operador *aviso = app::frmMsg_Operador;
+    if (aviso) {
+        aviso->lb_msg()->setText(QStringLiteral("Aguarde! Verificando status do Cupom Fiscal..."));
+        aviso->show();
+        aviso->repaint();
+    }
     JanelasVenda &j = janelasVenda();
     if (!g.CaixaAberto) {
         if (j.aberturaCaixa)
@@ -399,6 +474,14 @@ void TfrmVenda::FormShow()
     }
     if (j.recuperaVenda)
         j.recuperaVenda(*this);
+    if (aviso)
+        aviso->hide();
+    try {
+        if (app::frmmodulo)
+            app::frmmodulo->ConfigurarNFCe();
+    } catch (...) {
+        registraLogTela(QStringLiteral("Venda: ConfigurarNFCe falhou."));
+    }
     if (j.verificaCertificado)
         j.verificaCertificado(*this);
     if (g.DataAbertura.isValid() && DiaCaixaMudou(g.DataAbertura, QDateTime::currentDateTime())) {
@@ -506,17 +589,20 @@ void TfrmVenda::ed_barraEnter()
         ui::focusControl(m_edBarra);
         m_grid->viewport()->update();
         break;
+    case SessaoVenda::ResultadoEntrada::NaoEncontrado:
     case SessaoVenda::ResultadoEntrada::Recusado:
     case SessaoVenda::ResultadoEntrada::NaoAbriu:
         m_edBarra->selectAll();
         break;
     case SessaoVenda::ResultadoEntrada::Edicao:
+        break;
     case SessaoVenda::ResultadoEntrada::Nada:
-        if (r == SessaoVenda::ResultadoEntrada::Nada)
-            ui::focusControl(m_edBarra);
+        ui::focusControl(m_edBarra);
         break;
     }
-    if (m_pesquisaTouchAtiva && app::globais().hab_touch && r != SessaoVenda::ResultadoEntrada::Edicao)
+    // The touch-mode search loop goes on after an item went in or was not found.
+    if (m_pesquisaTouchAtiva && app::globais().hab_touch
+        && (r == SessaoVenda::ResultadoEntrada::Registrado || r == SessaoVenda::ResultadoEntrada::NaoEncontrado))
         PesquisaProdutos();
 }
 
@@ -535,6 +621,17 @@ void TfrmVenda::ed_total_itemEnter()
 bool TfrmVenda::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type tipo = event->type();
+    if (tipo == QEvent::FocusIn && watched == m_edBarra) {
+        // Entering the code field: what was looked up before can no longer be confirmed in the
+        // item edits, and the text is selected for the next code. The focus coming back with
+        // the window (after a dialog) is no entering.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) {
+            m_sessao->CodigoEntrou();
+            m_edBarra->selectAll();
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (tipo != QEvent::KeyPress && tipo != QEvent::ShortcutOverride)
         return QDialog::eventFilter(watched, event);
     auto *widget = qobject_cast<QWidget *>(watched);
@@ -581,13 +678,9 @@ void TfrmVenda::janelaDeOutraParte(Comando comando)
         {int(Comando::NFCe), QStringLiteral("TfrmNotasconsumidor")},
         {int(Comando::Cupons), QStringLiteral("TfrmCupom_Menu")},
         {int(Comando::MenuFiscal), QStringLiteral("TfrmMenu_Fiscal")},
-        {int(Comando::AlterarUsuario), QStringLiteral("Tfrmsenha")},
     };
     const QString classe = classes.value(int(comando));
-    try {
-        app::Log(QStringLiteral("Venda: comando %1 aberto pela parte que o traz").arg(nomeComando(comando)));
-    } catch (...) {
-    }
+    registraLogTela(QStringLiteral("Venda: comando %1 aberto pela parte que o traz").arg(nomeComando(comando)));
     if (!classe.isEmpty()) {
         app::Janelas::abrirModal(classe, this);
         return;
@@ -657,10 +750,27 @@ void TfrmVenda::executaComando(Comando comando)
     case Comando::TrocaImpressao:
         m_sessao->TrocaImpressao();
         return;
+    case Comando::AlterarUsuario:
+        AlterarUsuario();
+        return;
     default:
         janelaDeOutraParte(comando);
         return;
     }
+}
+
+void TfrmVenda::AlterarUsuario()
+{
+    app::Globais &g = app::globais();
+    g.ModoLogin = QStringLiteral("001");
+    g.LoginOk = false;
+    app::Tfrmsenha senha(this);
+    ui::dialogs().exec(senha);
+    if (!g.LoginOk)
+        return;
+    m_lbOperador->setText(g.NomeUsuario.left(10));
+    ui::dialogs().message({QStringLiteral("Aviso"), QStringLiteral("Troca efetuada com sucesso!"),
+                           ui::MessageIcon::Information, ui::MessageButtons::Ok});
 }
 
 void TfrmVenda::Sair()
@@ -697,6 +807,10 @@ void TfrmVenda::closeEvent(QCloseEvent *event)
         return;
     }
     app::DisplayCliente(QStringLiteral("Corvane Sistemas"), QStringLiteral("Sistema Corvane"));
+    if (app::globais().EstadoDisplay == 1) {
+        if (app::DisplayPoste *d = app::displayPoste())
+            d->CloseTec44();
+    }
     m_tmrModulo.stop();
     try {
         const int contingencia =

@@ -93,6 +93,10 @@ private:
     void mostraValores(double qtde, double unitario, double total);
     bool podeFechar();
     void Sair();
+    void AlterarUsuario();
+    // The connection label lbModo: empty on a receipt terminal, else the tax authority's
+    // service status (green "SEFAZ ONLINE" for status 107, red "SEFAZ OFFLINE" otherwise).
+    void EstadoConexao();
     void PesquisaProdutos();
     void janelaComMensagem(Comando comando, const QString &mensagem);
     void janelaDeOutraParte(Comando comando);

@@ -170,6 +170,20 @@ TEST_F(DataModuleTest, TerminalRowGivesTheGlobals)
     }
 }
 
+// The configuration folder of an installation is "CFG": the path names the folder that is
+// there, whatever its letter case.
+TEST_F(DataModuleTest, CfgFolderAsInstalled)
+{
+    TestProgramFolder folder;
+    folder.exec(folder.local(), QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA) VALUES (1)"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("CFG")));
+    ScriptedDialogService dialogs;
+    Tfrmmodulo modulo;
+    ASSERT_TRUE(modulo.DataModuleCreate());
+    EXPECT_EQ(globais().PastaCfg, folder.path() + QStringLiteral("/CFG"));
+    EXPECT_EQ(globais().CaminhoCfgIni, folder.path() + QStringLiteral("/CFG/cfg.ini"));
+}
+
 TEST_F(DataModuleTest, FailedConnectionTellsAndAnswersFalse)
 {
     TestProgramFolder folder;
@@ -195,6 +209,63 @@ TEST_F(DataModuleTest, FailedConnectionTellsAndAnswersFalse)
                   QStringLiteral("Não foi possível conectar ao banco de dados local!\r\n O sistema será finalizado!"));
         EXPECT_EQ(dialogs.calls().at(0).caption, QStringLiteral("Corvane"));
         EXPECT_FALSE(modulo.conexao().isOpen());
+    }
+}
+
+// Past the connection a failure is told and the start-up goes on with what could be read.
+TEST_F(DataModuleTest, ErrorsPastTheConnectionAreToldAndTheStartGoesOn)
+{
+    struct Caso
+    {
+        const char *name;
+        const char *estraga; // DDL that breaks a table the creation reads after the connection
+        const char *inicioMensagem;
+        std::function<void(const Globais &)> check;
+    };
+    const Caso casos[] = {
+        {"CONFIG without an expected column", "ALTER TABLE CONFIG DROP MUDA_QTDE",
+         "Erro ao ler as configurações da loja: ",
+         [](const Globais &g) {
+             // The terminal switches read after the payment forms are still read.
+             EXPECT_EQ(g.SerieCaixa, QStringLiteral("CX004"));
+             EXPECT_EQ(g.CasasDecimais, 3);
+             EXPECT_FALSE(g.HabTEF);
+         }},
+        {"PARAMETROS without a column of the late switches", "ALTER TABLE PARAMETROS DROP HAB_TEF",
+         "Erro ao ler os parâmetros do caixa: ",
+         [](const Globais &g) {
+             // The settings and the switches read before it are in place.
+             EXPECT_EQ(g.CodCaixa, 4);
+             EXPECT_EQ(g.CaixaAutoLogin, 1);
+             EXPECT_TRUE(g.MudaQtde);
+             EXPECT_EQ(g.DescontoMaximo, 7.5);
+         }},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.name);
+        reiniciaGlobais();
+        TestProgramFolder folder;
+        folder.exec(folder.local(),
+                    QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, CAIXA_ALOGIN, CONFERE_CASA_DECIMAL, HAB_TEF, "
+                                   "FORMAS_PGTO) VALUES (4, 1, 1, 1, '1');"
+                                   "INSERT INTO CONFIG (CODIGO, PARNOM, MUDA_QTDE, DESCONTO_MAXIMO, FORMA_DINHEIRO) "
+                                   "VALUES (0, NULL, 1, 7.5, 'DINHEIRO')"));
+        QSqlDatabase local = folder.local();
+        ASSERT_TRUE(local.transaction());
+        {
+            QSqlQuery ddl(local);
+            ASSERT_TRUE(ddl.exec(QString::fromLatin1(caso.estraga))) << ddl.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(local.commit());
+        ScriptedDialogService dialogs;
+        KDialogsVistos vistos(dialogs);
+        Tfrmmodulo modulo;
+        EXPECT_TRUE(modulo.DataModuleCreate());
+        EXPECT_TRUE(modulo.conexao().isOpen());
+        ASSERT_EQ(vistos.textos.size(), 1) << vistos.textos.join('|').toStdString();
+        EXPECT_TRUE(vistos.textos.at(0).startsWith(QString::fromUtf8(caso.inicioMensagem)))
+            << vistos.textos.at(0).toStdString();
+        caso.check(globais());
     }
 }
 

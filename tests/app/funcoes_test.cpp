@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace corvane::app;
@@ -212,6 +213,22 @@ TEST_F(FuncoesTest, CaixaEntradaAnswersThroughTheDialogService)
     });
     EXPECT_FALSE(CaixaEntrada(QStringLiteral("Senha"), QStringLiteral("Digite:"), QString(), texto, false));
     EXPECT_EQ(texto, QStringLiteral("1234"));
+}
+
+TEST_F(FuncoesTest, AjustaFormatoRegionalSetsTheBrazilianFormat)
+{
+    const QLocale antes;
+    AjustaFormatoRegional();
+    const FormatoRegional &f = globais().Formato;
+    EXPECT_EQ(f.DecimalSeparator, QLatin1Char(','));
+    EXPECT_EQ(f.ThousandSeparator, QLatin1Char('.'));
+    EXPECT_EQ(f.ShortDayNames, QStringList({"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sab"}));
+    EXPECT_EQ(f.LongDayNames.at(6), QStringLiteral("Sábado"));
+    EXPECT_EQ(f.ShortMonthNames.at(1), QStringLiteral("Fev"));
+    EXPECT_EQ(f.LongMonthNames.at(2), QStringLiteral("Março"));
+    EXPECT_EQ(f.LongMonthNames.size(), 12);
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));
+    QLocale::setDefault(antes);
 }
 
 TEST_F(FuncoesTest, StrToHexIifAndNameLists)

@@ -81,6 +81,25 @@ TEST_F(LogTest, RestartsAtTheLimitWithTheExactLine)
     EXPECT_EQ(linhasDe(arquivo("outro.txt")).size(), 2);
 }
 
+// A log far below its limit is not counted line by line; the restart still comes at the
+// exact line once it nears the limit.
+TEST_F(LogTest, ShortFileRestartsAtTheExactLineToo)
+{
+    QFile file(arquivo("curto.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 30; ++i)
+        file.write("ab\r\n");
+    file.close();
+    LogFile log(arquivo("curto.txt"), 1000);
+    for (int i = 0; i < 970; ++i)
+        log.append(QStringLiteral("n"));
+    EXPECT_EQ(linhasDe(arquivo("curto.txt")).size(), 1000);
+    log.append(QStringLiteral("depois"));
+    const QStringList linhas = linhasDe(arquivo("curto.txt"));
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas.at(0).endsWith(QStringLiteral("] : Limite de Linhas Atingido! Limpando log...")));
+}
+
 TEST_F(LogTest, LogRaisesAndLogDisplaySwallowsWhenTheFileCannotBeWritten)
 {
     QDir(m_dir.path()).mkdir(QStringLiteral("logPDV.txt"));

@@ -1,5 +1,8 @@
+#include "app/aplicacao.h"
+#include "app/erros.h"
 #include "app/globais.h"
 #include "app/kdialog.h"
+#include "app/protecao.h"
 #include "app/startup.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmmsg_operador.h"
@@ -215,6 +218,111 @@ TEST_F(StartupTest, DatabaseFailureTellsAndEndsWithNoWindow)
     Startup outra({QStringLiteral("CorvanePDV"), QStringLiteral("/nf")});
     EXPECT_EQ(outra.executa(), 1);
     EXPECT_EQ(janelasVisiveis(), 0);
+}
+
+// A second start whose database cannot be read ends like a failed connection, and writes
+// nothing.
+TEST_F(StartupTest, SecondStartWithAnUnreadableDatabaseEnds)
+{
+    TestProgramFolder folder;
+    QFile::remove(folder.localDatabasePath());
+    QLockFile outra(Startup::caminhoTravaNFCe());
+    ASSERT_TRUE(outra.tryLock(0));
+    ScriptedDialogService dialogs;
+    QStringList textos;
+    dialogs.setDefaultFormHandler([&textos](QDialog &form) {
+        if (auto *d = qobject_cast<TfrmDialog *>(&form))
+            textos << d->lb_mensagem()->text() + QLatin1Char('|') + d->windowTitle();
+        return int(QDialog::Accepted);
+    });
+    const QStringList antes = arquivosDe(folder.path());
+    Startup startup({QStringLiteral("CorvanePDV")});
+    EXPECT_EQ(startup.decide(), Startup::Decisao::Encerrar);
+    EXPECT_EQ(textos, QStringList{QStringLiteral("Não foi possível conectar ao banco de dados local!\r\n"
+                                                 " O sistema será finalizado!|Corvane")});
+    EXPECT_EQ(arquivosDe(folder.path()), antes);
+}
+
+// The last guard: an error escaping an action is logged and told; a silent abort is neither.
+TEST_F(StartupTest, ProtegidoLogsAndTellsWhatEscapes)
+{
+    TestProgramFolder folder;
+    ScriptedDialogService dialogs;
+    QStringList textos;
+    dialogs.setDefaultFormHandler([&textos](QDialog &form) {
+        if (auto *d = qobject_cast<TfrmDialog *>(&form))
+            textos << d->lb_mensagem()->text();
+        return int(QDialog::Accepted);
+    });
+    // Told even while the companion module drives a visible sale screen.
+    globais().ModuloAtivado = true;
+    QWidget venda;
+    venda.show();
+    globais().frmVenda = &venda;
+
+    EXPECT_FALSE(protegido(QStringLiteral("Ao mostrar a janela"), [] { throw std::runtime_error("falhou"); }));
+    EXPECT_FALSE(protegido(QStringLiteral("Ao sair"), [] { throw SilentAbort(); }));
+    EXPECT_FALSE(protegido(QStringLiteral("Ao contar"), [] { throw 42; }));
+    EXPECT_TRUE(protegido(QStringLiteral("Ao nada"), [] {}));
+    EXPECT_EQ(textos,
+              QStringList({mensagemErroInesperado(QStringLiteral("Ao mostrar a janela"), QStringLiteral("falhou")),
+                           mensagemErroInesperado(QStringLiteral("Ao contar"), QStringLiteral("erro desconhecido"))}));
+    QFile log(folder.path() + QStringLiteral("/logPDV.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList linhas = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas.at(0).endsWith(QStringLiteral("] : Ao mostrar a janela: falhou")));
+    EXPECT_TRUE(linhas.at(1).endsWith(QStringLiteral("] : Ao contar: erro desconhecido")));
+}
+
+// An error escaping an event handler is caught at the delivery, logged and told.
+TEST_F(StartupTest, EventHandlerErrorsAreCaughtAtTheDelivery)
+{
+    class Falha : public QObject
+    {
+    protected:
+        bool event(QEvent *e) override
+        {
+            if (e->type() == QEvent::User)
+                throw DatabaseError(QStringLiteral("conexão perdida"));
+            return QObject::event(e);
+        }
+    };
+    TestProgramFolder folder;
+    ScriptedDialogService dialogs;
+    QStringList textos;
+    dialogs.setDefaultFormHandler([&textos](QDialog &form) {
+        if (auto *d = qobject_cast<TfrmDialog *>(&form))
+            textos << d->lb_mensagem()->text();
+        return int(QDialog::Accepted);
+    });
+    Falha alvo;
+    QEvent evento(QEvent::User);
+    EXPECT_FALSE(AplicacaoPDV::entregaProtegida(
+        [&] { return QCoreApplication::instance()->notify(&alvo, &evento); }));
+    EXPECT_EQ(textos, QStringList{mensagemErroInesperado(QStringLiteral("Erro na aplicação"),
+                                                         QStringLiteral("conexão perdida"))});
+    QFile log(folder.path() + QStringLiteral("/logPDV.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(log.readAll()).contains(QStringLiteral("] : Erro na aplicação: conexão perdida")));
+}
+
+TEST(TfrmMsg_OperadorTest, ShowingWaitsAndHidingLeavesNoPointer)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    {
+        TfrmMsg_Operador aviso;
+        EXPECT_EQ(aviso.windowTitle(), QStringLiteral("Mensagem ao Operador"));
+        EXPECT_EQ(aviso.size(), QSize(349, 112));
+        aviso.show();
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        aviso.hide();
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+        aviso.show();
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(StartupTest, CreationShowsTheMainWindowOfTheMode)

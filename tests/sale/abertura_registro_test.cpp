@@ -6,10 +6,13 @@
 #include "app/globais.h"
 #include "devices/camadaimpressao.h"
 #include "platform/ui/inputlock.h"
+#include "app/tfrmmodulo.h"
 #include "sale/balancavenda.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace corvane::sale;
@@ -262,7 +265,8 @@ TEST(EntradaItem, RecusasDoTerminal)
         if (c.ajuste)
             f.exec(QString::fromLatin1(c.ajuste));
         corvane::app::globais().BloqueiaEstoqueNegativo = c.bloqueiaEstoque;
-        EXPECT_EQ(f.sessao->EntradaCodigo(c.codigo), Resultado::Recusado);
+        const bool naoEncontrado = c.mensagem == QStringLiteral("PRODUTO NÃO ENCONTRADO!");
+        EXPECT_EQ(f.sessao->EntradaCodigo(c.codigo), naoEncontrado ? Resultado::NaoEncontrado : Resultado::Recusado);
         EXPECT_EQ(f.sessao->mensagem(), c.mensagem);
         EXPECT_EQ(f.sessao->corMensagem(), CorMensagem::Vermelho);
         EXPECT_EQ(f.esperas, c.espera ? QList<int>{c.espera} : QList<int>{});
@@ -291,6 +295,49 @@ TEST(EntradaItem, ProdutoEmKgLeOPesoDaBalanca)
     const int lidas = balanca.leiturasFeitas();
     ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2*7")), Resultado::Registrado);
     EXPECT_EQ(balanca.leiturasFeitas(), lidas);
+}
+
+TEST(EntradaItem, BalancaSimuladaParaTerminalComModeloESemDriver)
+{
+    FixtureVenda f;
+    corvane::app::Tfrmmodulo modulo;
+    corvane::app::frmmodulo = &modulo;
+    // No scale model: no scale.
+    EXPECT_EQ(instalaBalancaSimulada(), nullptr);
+
+    modulo.balanca().setModelo(2);
+    modulo.balanca().setPorta(QStringLiteral("COM3"));
+    QDir().mkpath(f.pasta.path() + QStringLiteral("/CFG"));
+    QFile ini(f.pasta.path() + QStringLiteral("/CFG/cfg.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Balanca]\nPesoSimulado=1,250\n");
+    ini.close();
+    BalancaVenda *b = instalaBalancaSimulada();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(&modulo.balanca(), b);
+    EXPECT_EQ(b->configuracao().Modelo, 2);
+    EXPECT_EQ(b->configuracao().Porta, QStringLiteral("COM3"));
+    EXPECT_EQ(instalaBalancaSimulada(), b);
+
+    // The sale reads the module's scale: F10 polls it and the next Enter takes its weight.
+    SessaoVenda s(f.db);
+    s.setEspera([](int) {});
+    s.setRelogio([] { return FixtureVenda::agora(); });
+    s.Inicializa();
+    EXPECT_EQ(s.balanca(), b);
+    s.AcionaBalanca();
+    EXPECT_TRUE(s.balancaLendo());
+    {
+        QEventLoop espera;
+        QTimer::singleShot(250, &espera, &QEventLoop::quit);
+        espera.exec();
+    }
+    EXPECT_EQ(s.mensagem(), QStringLiteral("Peso: 1,250"));
+    ASSERT_EQ(s.EntradaCodigo(QStringLiteral("7")), Resultado::Registrado);
+    EXPECT_FALSE(s.balancaLendo());
+    EXPECT_DOUBLE_EQ(s.grid().last().Qtde, 1.25);
+    EXPECT_DOUBLE_EQ(s.grid().last().Total, 50.0);
+    corvane::app::frmmodulo = nullptr;
 }
 
 TEST(EntradaItem, EdicaoComTotalDigitadoEDesconto)

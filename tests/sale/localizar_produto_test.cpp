@@ -63,7 +63,7 @@ TEST(LocalizarProduto, TabelaDeEntradas)
         achado("balanca 4 digitos", barraBalanca(123, 4, 1234), FixtureVenda::Queijo, 12.34 / 40.0, 40.0, 12.34, 2, 4),
         achado("balanca 5 digitos", barraBalanca(123, 5, 1234), FixtureVenda::Queijo, 12.34 / 40.0, 40.0, 12.34, 2, 5),
         achado("balanca 6 digitos", barraBalanca(123, 6, 1234), FixtureVenda::Queijo, 12.34 / 40.0, 40.0, 12.34, 2, 6),
-        recusado("balanca com 7 digitos recusada: codigo comum", barraBalanca(123, 6, 1234), QString(), 7),
+        recusado("balanca com 7 digitos recusada: nada mais e procurado", barraBalanca(123, 6, 1234), QString(), 7),
         recusado("balanca com preco zero nao divide", barraBalanca(45, 5, 1000), TextoPrecoZerado),
         achado("grade por codigo de barras", "7899999000011", FixtureVenda::Camiseta, 1, 59.90, 59.90),
         recusado("produto inativo", "7891000100301"),
@@ -161,4 +161,46 @@ TEST(LocalizarProduto, ConfiguracaoDaBalancaQueSobrepoeCamposERecusadaNoInicio)
     f.exec(QStringLiteral("UPDATE PARAMETROS SET BALANCA_NDIGITOS = 6 WHERE COD_CAIXA = 1"));
     EXPECT_TRUE(f.sessao->Inicializa().isEmpty());
     EXPECT_TRUE(f.sessao->BalancaCodigoValido);
+}
+
+TEST(LocalizarProduto, OrdemDaBuscaDeTextosLongos)
+{
+    FixtureVenda f;
+    // A reference equal to the text comes before another product's barcode (reference, barcode,
+    // name); a reference that merely contains a barcode does not (ReferenciaComBarra above).
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET REFERENCIA = '7891000100202' WHERE CODIGO = 13"));
+    ASSERT_TRUE(f.sessao->Localizar_Produto(QStringLiteral("7891000100202")));
+    EXPECT_EQ(f.sessao->ItemAtual.codproduto, FixtureVenda::Biscoito);
+
+    // A code beginning with "2" of 8 to 13 characters is only a price-embedded barcode: a product
+    // whose whole barcode it is, or whose reference holds it, is not found by it.
+    const QString pesada = barraBalanca(999, 5, 1234);
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET COD_BARRA = '%1', REFERENCIA = 'P%1' WHERE CODIGO = 18").arg(pesada));
+    EXPECT_FALSE(f.sessao->Localizar_Produto(pesada));
+    // Nor when the barcode settings were refused at start-up.
+    f.sessao->BalancaDigitos = 7;
+    f.sessao->BalancaCodigoValido = false;
+    EXPECT_FALSE(f.sessao->Localizar_Produto(pesada));
+    EXPECT_FALSE(f.sessao->Localizar_Produto(barraBalanca(123, 5, 1234)));
+
+    // 14 characters beginning with "2" are searched like any long code (here: a reference).
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET REFERENCIA = 'R27891000100103X' WHERE CODIGO = 17"));
+    ASSERT_TRUE(f.sessao->Localizar_Produto(QStringLiteral("27891000100103")));
+    EXPECT_EQ(f.sessao->ItemAtual.codproduto, FixtureVenda::Tempero);
+}
+
+TEST(LocalizarProduto, PeriodoDaPromocaoSemInicioOuSemFim)
+{
+    FixtureVenda f;
+    // No start: the promotion runs until its end.
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET INICIO_PROMOCAO = NULL WHERE CODIGO = 13"));
+    ASSERT_TRUE(f.sessao->Localizar_Produto(QStringLiteral("13")));
+    EXPECT_DOUBLE_EQ(f.sessao->ItemAtual.unitario, 3.0);
+    EXPECT_TRUE(f.sessao->ItemAtual.promocao);
+    // No end: never in force.
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET INICIO_PROMOCAO = '2024-05-01', FINAL_PROMOCAO = NULL "
+                          "WHERE CODIGO = 13"));
+    ASSERT_TRUE(f.sessao->Localizar_Produto(QStringLiteral("13")));
+    EXPECT_DOUBLE_EQ(f.sessao->ItemAtual.unitario, 4.5);
+    EXPECT_FALSE(f.sessao->ItemAtual.promocao);
 }

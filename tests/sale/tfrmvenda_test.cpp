@@ -125,3 +125,93 @@ TEST(TfrmVenda, ModuloNaoEConsultadoNoMeioDeUmPasso)
     t.tela.tmrModuloTimer();
     EXPECT_EQ(consultas, 1);
 }
+
+TEST(TfrmVenda, ItemEmEdicaoSoSeConfirmaSemVoltarAoCampoDoCodigo)
+{
+    Tela t;
+    corvane::app::Globais &g = corvane::app::globais();
+    g.MudaQtde = true;
+    g.MudaUnitario = true;
+    g.MudaTotal = true;
+    QLineEdit *barra = t.tela.ed_barra();
+    digita(barra, QStringLiteral("2"));
+    tecla(barra, Qt::Key_Return);
+    EXPECT_FALSE(t.tela.ed_qtde()->isReadOnly());
+    EXPECT_EQ(t.tela.ed_total_item()->text(), QStringLiteral("R$ 8,49"));
+    // Back in the code field (Esc, a click): the item looked up can no longer be confirmed.
+    QFocusEvent entra(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(barra, &entra);
+    tecla(t.tela.ed_total_item(), Qt::Key_Return);
+    EXPECT_EQ(t.tela.lb_produto()->text(), QStringLiteral("ERRO! CÓDIGO EM BRANCO!"));
+    EXPECT_EQ(t.tela.grid()->model()->rowCount(), 0);
+    // Looked up again and confirmed in the total edit, it goes in.
+    tecla(barra, Qt::Key_Return);
+    tecla(t.tela.ed_total_item(), Qt::Key_Return);
+    EXPECT_EQ(t.tela.grid()->model()->rowCount(), 1);
+    EXPECT_EQ(t.tela.lb_total()->text(), QStringLiteral("R$ 8,49"));
+}
+
+TEST(TfrmVenda, RotuloDeConexaoVazioNoTerminalDeComprovante)
+{
+    FixtureVenda f;
+    corvane::app::globais().ModoNFCe = 1;
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
+    {
+        TfrmVenda tela(nullptr, f.db);
+        EXPECT_TRUE(tela.lbModo()->text().isEmpty());
+    }
+    // An NFC-e terminal whose status request gets no answer is offline, in red, with no message.
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1 WHERE COD_CAIXA = 1"));
+    TfrmVenda tela(nullptr, f.db);
+    EXPECT_EQ(tela.lbModo()->text(), QStringLiteral("SEFAZ OFFLINE"));
+    EXPECT_TRUE(tela.lbModo()->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_TRUE(f.kdialogs.isEmpty());
+}
+
+TEST(TfrmVenda, LimpaControlesEsvaziaATelaEntreVendas)
+{
+    Tela t;
+    digita(t.tela.ed_barra(), QStringLiteral("3*2"));
+    tecla(t.tela.ed_barra(), Qt::Key_Return);
+    ASSERT_EQ(t.tela.lb_total()->text(), QStringLiteral("R$ 25,47"));
+    t.tela.ed_barra()->setText(QStringLiteral("77"));
+    SessaoVenda &s = t.tela.sessao();
+    s.EstadoCupom = TEstadoCupom{}; // the closing ended the sale
+    s.DocumentoConsumidor = QStringLiteral("123.456.789-09");
+    s.Limpa_controles();
+    EXPECT_EQ(t.tela.lb_total()->text(), QStringLiteral("R$ 0,00"));
+    EXPECT_EQ(t.tela.lb_item()->text(), QStringLiteral("0"));
+    EXPECT_TRUE(t.tela.ed_barra()->text().isEmpty());
+    EXPECT_EQ(t.tela.grid()->model()->rowCount(), 0);
+    EXPECT_EQ(t.tela.grid_topo()->model()->rowCount(), 0);
+    EXPECT_EQ(t.tela.lb_produto()->text(), TextoCaixaLivre);
+    EXPECT_EQ(s.NomeCliente, QStringLiteral("CONSUMIDOR FINAL"));
+    EXPECT_EQ(s.NomeConsumidor, QStringLiteral("CONSUMIDOR FINAL"));
+    EXPECT_TRUE(s.DocumentoConsumidor.isEmpty());
+}
+
+TEST(TfrmVenda, CtrlOTrocaOOperador)
+{
+    Tela t;
+    corvane::app::Globais &g = corvane::app::globais();
+    t.tela.lb_operador()->setText(QStringLiteral("OPERADOR"));
+    // Closed with Esc: label unchanged, no message.
+    t.f.dialogos.clear();
+    tecla(t.tela.ed_barra(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(g.ModoLogin, QStringLiteral("001"));
+    EXPECT_EQ(t.tela.lb_operador()->text(), QStringLiteral("OPERADOR"));
+    ASSERT_EQ(t.f.dialogos.calls().size(), 1);
+    EXPECT_EQ(t.f.dialogos.calls().first().kind, corvane::ui::ScriptedDialogService::Call::Form);
+
+    // An accepted login shows the new operator and tells so.
+    t.f.dialogos.queueForm([&](QDialog &) {
+        g.LoginOk = true;
+        g.NomeUsuario = QStringLiteral("JOAQUIM DA SILVA");
+        return int(QDialog::Accepted);
+    });
+    tecla(t.tela.ed_barra(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(t.tela.lb_operador()->text(), QStringLiteral("JOAQUIM DA"));
+    ASSERT_EQ(t.f.dialogos.calls().size(), 3);
+    EXPECT_EQ(t.f.dialogos.calls().last().text, QStringLiteral("Troca efetuada com sucesso!"));
+    EXPECT_EQ(t.f.dialogos.calls().last().caption, QStringLiteral("Aviso"));
+}

@@ -1,0 +1,246 @@
+#include "backoffice/operacoescaixa.h"
+
+#include "app/erros.h"
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "app/log.h"
+#include "app/tfrmmodulo.h"
+#include "devices/camadaimpressao.h"
+#include "platform/database/firebird.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace corvane::backoffice {
+
+namespace {
+
+std::function<void(const QStringList &)> &impressoraRecibo()
+{
+    static std::function<void(const QStringList &)> impressora;
+    return impressora;
+}
+
+void registraLog(const QString &texto)
+{
+    try {
+        app::Log(texto);
+    } catch (...) {
+        // The log is a help, never a reason for a till operation to fail.
+    }
+}
+
+QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw app::DatabaseError(q.lastError().text());
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw app::DatabaseError(q.lastError().text());
+    return q;
+}
+
+void exigeConexao(QSqlDatabase db)
+{
+    if (!db.isOpen())
+        throw app::DatabaseError(QStringLiteral("Banco de dados local não conectado."));
+}
+
+void imprimeNaImpressoraPadrao(const QStringList &linhas)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        registraLog(QStringLiteral("Recibo do caixa não impresso: nenhuma impressora padrão."));
+        return;
+    }
+    QPrinter impressora(info);
+    impressora.setDocName(linhas.value(1).trimmed());
+    QPainter pintor;
+    if (!pintor.begin(&impressora)) {
+        registraLog(QStringLiteral("Recibo do caixa não impresso: a impressora ") + info.printerName()
+                    + QStringLiteral(" recusou o trabalho."));
+        return;
+    }
+    QFont fonte(QStringLiteral("Courier New"));
+    fonte.setStyleHint(QFont::Monospace);
+    fonte.setPointSize(9);
+    pintor.setFont(fonte);
+    const QFontMetrics metricas(fonte, &impressora);
+    int y = metricas.ascent();
+    for (const QString &linha : linhas) {
+        pintor.drawText(0, y, linha);
+        y += metricas.lineSpacing();
+    }
+    pintor.end();
+}
+
+constexpr int LarguraRecibo = 40;
+
+QString tracejado()
+{
+    return QString(LarguraRecibo, QLatin1Char('-'));
+}
+
+QString centralizado(const QString &texto)
+{
+    const int sobra = qMax(0, LarguraRecibo - int(texto.size()));
+    return QString(sobra / 2, QLatin1Char(' ')) + texto;
+}
+
+QStringList cabecalhoRecibo(const QString &titulo, const DadosRecibo &d)
+{
+    return {tracejado(),
+            centralizado(titulo),
+            tracejado(),
+            QStringLiteral("DATA: ") + d.momento.toString(QStringLiteral("dd/MM/yyyy")),
+            QStringLiteral("HORA: ") + d.momento.toString(QStringLiteral("HH:mm:ss")),
+            QStringLiteral("Caixa: ") + QString::number(d.caixa),
+            QStringLiteral("Valor: ") + valorRecibo(d.valor)};
+}
+
+QStringList assinatura(const QString &quem)
+{
+    return {QString(), QString(), QStringLiteral("________________________________"), quem};
+}
+
+} // namespace
+
+QString &NumeroGNF()
+{
+    static QString numero;
+    return numero;
+}
+
+QSqlDatabase bancoCaixa(QSqlDatabase db)
+{
+    if (db.isValid())
+        return db;
+    return app::frmmodulo ? app::frmmodulo->conexao() : QSqlDatabase();
+}
+
+QString proximoNumero(QSqlDatabase db)
+{
+    QString erro;
+    const std::optional<qint64> numero = devices::ProximaSequencia(db, &erro);
+    if (!numero)
+        throw app::DatabaseError(erro);
+    return app::StrZero(*numero, 5);
+}
+
+RegistroNaoFiscal registroCaixa(const QString &descricao, const QString &indice, double valor)
+{
+    const app::Globais &g = app::globais();
+    RegistroNaoFiscal r;
+    r.codigo = app::ChaveCupom();
+    r.ecf = g.SerieCaixa;
+    r.data = g.DataMovimento;
+    r.indice = indice;
+    r.descricao = descricao;
+    r.valor = valor;
+    r.coo = g.NumeroCupom;
+    r.gnf = NumeroGNF();
+    r.grg = QVariant(QMetaType::fromType<QString>());
+    r.cdc = QVariant(QMetaType::fromType<QString>());
+    r.denominacao = QStringLiteral("CN");
+    const QTime agora = QTime::currentTime();
+    r.hora = QTime(agora.hour(), agora.minute(), agora.second());
+    r.codVendedor = g.CodUsuario;
+    r.codCaixa = QVariant(QMetaType::fromType<int>());
+    r.codOperador = g.CodUsuario;
+    return r;
+}
+
+void gravaNaoFiscal(QSqlDatabase db, const RegistroNaoFiscal &r, const std::optional<FormaSuprimento> &forma)
+{
+    exigeConexao(db);
+    db::Transaction t(db);
+    if (!t.isActive())
+        throw app::DatabaseError(t.lastError());
+    executa(db,
+            QStringLiteral("EXECUTE PROCEDURE ST_NAO_FISCAL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {r.codigo, r.ecf, r.data.isValid() ? QVariant(r.data) : QVariant(QMetaType::fromType<QDate>()),
+             r.indice, r.descricao, r.valor, r.coo, r.gnf, r.grg, r.cdc, r.denominacao, r.hora,
+             r.codVendedor, r.codCaixa, r.codOperador});
+    if (forma) {
+        executa(db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
+                {forma->codigo, forma->codCupom, forma->forma, forma->valor, 1, QStringLiteral("SUPRIMENTO"),
+                 QVariant(QMetaType::fromType<int>()),
+                 forma->formaTipo >= 0 ? QVariant(forma->formaTipo) : QVariant(QMetaType::fromType<int>())});
+    }
+    if (!t.commit())
+        throw app::DatabaseError(t.lastError());
+}
+
+void gravaAberturaCaixa(QSqlDatabase db, const QDate &data, const QString &cooInicial)
+{
+    exigeConexao(db);
+    db::Transaction t(db);
+    if (!t.isActive())
+        throw app::DatabaseError(t.lastError());
+    executa(db,
+            QStringLiteral("UPDATE CONFIG SET CAIXA_DATA_MOVTO = ?, CAIXA_SITUACAO = 'ABERTO', "
+                           "CAIXA_COO_INICIAL = ? WHERE PARNOM IS NULL"),
+            {data.isValid() ? QVariant(data) : QVariant(QMetaType::fromType<QDate>()), cooInicial});
+    if (!t.commit())
+        throw app::DatabaseError(t.lastError());
+}
+
+int leHab2VSangria(QSqlDatabase db, int codCaixa)
+{
+    exigeConexao(db);
+    db::Transaction t(db);
+    if (!t.isActive())
+        throw app::DatabaseError(t.lastError());
+    int valor = 0;
+    {
+        QSqlQuery q = executa(db, QStringLiteral("SELECT HAB_2V_SANGRIA FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                              {codCaixa});
+        if (q.next())
+            valor = q.value(0).toInt();
+        q.finish();
+    }
+    t.commit();
+    return valor;
+}
+
+QString valorRecibo(double valor)
+{
+    return QStringLiteral("R$ ") + devices::FormataValor(valor, 2);
+}
+
+QStringList ReciboSangria(const DadosRecibo &dados)
+{
+    return cabecalhoRecibo(QStringLiteral("SANGRIA"), dados)
+           + QStringList{QStringLiteral("Retirada ") + dados.texto, QStringLiteral("Operador : ") + dados.operador}
+           + assinatura(QStringLiteral("Ass: Supervisor(a)")) + assinatura(QStringLiteral("Ass: Operador(a)"));
+}
+
+QStringList ReciboSuprimento(const DadosRecibo &dados)
+{
+    return cabecalhoRecibo(QStringLiteral("SUPRIMENTO"), dados)
+           + QStringList{QStringLiteral("Entrada ") + dados.texto, QStringLiteral("Operador : ") + dados.operador}
+           + assinatura(QStringLiteral("Ass: Supervisor(a)"));
+}
+
+void ImprimeReciboCaixa(const QStringList &linhas)
+{
+    if (impressoraRecibo())
+        impressoraRecibo()(linhas);
+    else
+        imprimeNaImpressoraPadrao(linhas);
+}
+
+void setImpressoraReciboCaixa(std::function<void(const QStringList &)> impressora)
+{
+    impressoraRecibo() = std::move(impressora);
+}
+
+} // namespace corvane::backoffice

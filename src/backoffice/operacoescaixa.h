@@ -1,0 +1,111 @@
+// The till's records outside a sale: the document numbers a till operation takes, the
+// non-fiscal operation record (table NAO_FISCAL, written through ST_NAO_FISCAL), the payment
+// row of a cash supply, the till-opening update of the shop settings, and the designed
+// receipts of the supply and the withdrawal.
+//
+// Every statement runs in a transaction of its own unless the caller passes rows to write
+// together; every failure throws app::DatabaseError with the driver's text. The windows catch
+// it and tell the operator; the companion order module, which calls the confirm actions
+// itself, gets it.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::backoffice {
+
+// NumeroGNF: the last non-fiscal document counter taken by a supply or a withdrawal (a
+// sequence number padded with "0" to 5), kept for whoever reads it next.
+QString &NumeroGNF();
+
+// The local database the till windows use when they were given none: the data module's.
+QSqlDatabase bancoCaixa(QSqlDatabase db);
+
+// The next number of SEQUENCIA padded with "0" to 5 (a longer number stays whole). A failing
+// sequence throws: no number is ever made up, so two documents never share "00000".
+QString proximoNumero(QSqlDatabase db);
+
+// One NAO_FISCAL row (the columns of ST_NAO_FISCAL). GRG, CDC and COD_CAIXA are written NULL
+// by the till operations; an invalid QVariant is a NULL.
+struct RegistroNaoFiscal
+{
+    QString codigo;       // ChaveCupom
+    QString ecf;          // SerieCaixa
+    QDate data;           // DataMovimento
+    QString indice;       // the totaliser code of the operation
+    QString descricao;    // "SANGRIA", "SUPRIMENTO", ...
+    double valor = 0;
+    QString coo;
+    QString gnf;
+    QVariant grg;
+    QVariant cdc;
+    QString denominacao;  // "CN"
+    QTime hora;
+    QVariant codVendedor;
+    QVariant codCaixa;
+    QVariant codOperador;
+};
+
+// The payment row of a supply (ST_CUPOM_FORMA_INSERT); no CUPOM row goes with it.
+struct FormaSuprimento
+{
+    QString codigo;       // ChaveCupomForma(1)
+    QString codCupom;     // ChaveCupom
+    QString forma;
+    double valor = 0;
+    int formaTipo = 0;    // written NULL when negative (a form the table does not know)
+};
+
+// The record of a supply or withdrawal from the program-wide values: ChaveCupom of the current
+// NumeroCupom, SerieCaixa, DataMovimento, NumeroCupom as COO, NumeroGNF as GNF, "CN", the
+// current time, CodUsuario as salesperson and operator.
+RegistroNaoFiscal registroCaixa(const QString &descricao, const QString &indice, double valor);
+
+// Writes the record (and the supply's payment row when given) as one unit of work.
+void gravaNaoFiscal(QSqlDatabase db, const RegistroNaoFiscal &registro,
+                    const std::optional<FormaSuprimento> &forma = std::nullopt);
+
+// The till opening's update of the settings row of CONFIG (the row whose PARNOM is NULL):
+// the business date, "ABERTO" and the first document number of the day. The name/value
+// parameter rows are left alone.
+void gravaAberturaCaixa(QSqlDatabase db, const QDate &data, const QString &cooInicial);
+
+// PARAMETROS.HAB_2V_SANGRIA of this terminal (0 for NULL or no row).
+int leHab2VSangria(QSqlDatabase db, int codCaixa);
+
+// --- designed receipts ---
+
+struct DadosRecibo
+{
+    QDateTime momento;    // printed as "dd/mm/yyyy" and "hh:mm:ss"
+    int caixa = 0;        // CodCaixa
+    QString operador;     // NomeUsuario
+    QString texto;        // the window's description field
+    double valor = 0;
+};
+
+// "R$ " + the amount as "###,###,##0.00" with "." for thousands and "," for decimals.
+QString valorRecibo(double valor);
+
+// The lines of the designed withdrawal / supply receipt.
+QStringList ReciboSangria(const DadosRecibo &dados);
+QStringList ReciboSuprimento(const DadosRecibo &dados);
+
+// Prints a designed receipt on the system's default printer, without a print dialog. With no
+// default printer, or a printer that refuses the job, the receipt is left out and the log says
+// so: the operation it documents is already recorded.
+void ImprimeReciboCaixa(const QStringList &linhas);
+
+// Replaces where designed receipts go (tests capture them); an empty function restores the
+// default printer.
+void setImpressoraReciboCaixa(std::function<void(const QStringList &)> impressora);
+
+} // namespace corvane::backoffice

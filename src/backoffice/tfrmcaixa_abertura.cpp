@@ -1,0 +1,190 @@
+#include "backoffice/tfrmcaixa_abertura.h"
+
+#include "app/erros.h"
+#include "app/globais.h"
+#include "app/kdialog.h"
+#include "app/log.h"
+#include "app/tfrmmsg_operador.h"
+#include "backoffice/operacoescaixa.h"
+#include "backoffice/tfrmsuprimento.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/focus.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane::backoffice {
+
+namespace {
+
+std::function<void()> &encerraAplicacao()
+{
+    static std::function<void()> encerra;
+    return encerra;
+}
+
+void registraLog(const QString &texto)
+{
+    try {
+        app::Log(texto);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void TfrmCaixa_Abertura::setEncerraAplicacao(std::function<void()> encerra)
+{
+    encerraAplicacao() = std::move(encerra);
+}
+
+TfrmCaixa_Abertura::TfrmCaixa_Abertura(QWidget *parent, QSqlDatabase db)
+    : QDialog(parent), m_db(bancoCaixa(db))
+{
+    setObjectName(QStringLiteral("frmCaixa_Abertura"));
+    setWindowTitle(QStringLiteral("Abertura de Caixa"));
+    setModal(true);
+
+    auto *titulo = new QLabel(QStringLiteral("Abertura do CAIXA"), this);
+    titulo->setObjectName(QStringLiteral("pnl_titulo"));
+    titulo->setAlignment(Qt::AlignCenter);
+    titulo->setStyleSheet(QStringLiteral("background: #1F3A5F; color: white; font-weight: bold; padding: 8px;"));
+
+    // The values are shown, never edited.
+    auto *painel = new QFrame(this);
+    painel->setObjectName(QStringLiteral("pnl_dados"));
+    painel->setEnabled(false);
+    m_data = new QDateEdit(painel);
+    m_data->setObjectName(QStringLiteral("ed_data"));
+    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_data->setReadOnly(true);
+    m_operador = new QLineEdit(painel);
+    m_operador->setObjectName(QStringLiteral("ed_operador"));
+    m_operador->setReadOnly(true);
+    m_caixa = new QLineEdit(painel);
+    m_caixa->setObjectName(QStringLiteral("ed_caixa"));
+    m_caixa->setReadOnly(true);
+    auto *campos = new QFormLayout(painel);
+    campos->addRow(QStringLiteral("Data do Movimento:"), m_data);
+    campos->addRow(QStringLiteral("Operador:"), m_operador);
+    campos->addRow(QStringLiteral("Número do Caixa:"), m_caixa);
+
+    m_confirmar = new QPushButton(QStringLiteral("C&onfirmar"), this);
+    m_confirmar->setObjectName(QStringLiteral("bt_confirmar"));
+    m_fechar = new QPushButton(QStringLiteral("&Fechar"), this);
+    m_fechar->setObjectName(QStringLiteral("bt_fechar"));
+    for (QPushButton *botao : {m_confirmar, m_fechar})
+        botao->setAutoDefault(false);
+    connect(m_confirmar, &QPushButton::clicked, this, &TfrmCaixa_Abertura::Confirmar);
+    connect(m_fechar, &QPushButton::clicked, this, &TfrmCaixa_Abertura::Cancelar);
+
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(m_confirmar);
+    botoes->addWidget(m_fechar);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(titulo);
+    layout->addWidget(painel);
+    layout->addLayout(botoes);
+
+    // Enter and Esc belong to the window whatever control has the focus (F8 "Menu Fiscal"
+    // is on the window's menu too and does nothing).
+    installEventFilter(this);
+    for (QWidget *filho : findChildren<QWidget *>())
+        filho->installEventFilter(this);
+
+    FormShow();
+}
+
+void TfrmCaixa_Abertura::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+    ui::focusControl(m_confirmar);
+}
+
+void TfrmCaixa_Abertura::FormShow()
+{
+    const app::Globais &g = app::globais();
+    m_data->setDate(g.DataMovimento.isValid() ? g.DataMovimento : QDate::currentDate());
+    m_operador->setText(g.NomeUsuario);
+    m_caixa->setText(QString::number(g.CodCaixa));
+}
+
+bool TfrmCaixa_Abertura::trataTecla(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *tecla = static_cast<QKeyEvent *>(event);
+    if (tecla->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (tecla->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Confirmar();
+        return true;
+    case Qt::Key_Escape:
+        Cancelar();
+        return true;
+    case Qt::Key_F8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrmCaixa_Abertura::eventFilter(QObject *watched, QEvent *event)
+{
+    if (trataTecla(event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmCaixa_Abertura::Confirmar()
+{
+    app::Globais &g = app::globais();
+    try {
+        // The day's first document number; without one the day is not opened.
+        g.NumeroCupom = proximoNumero(m_db);
+        if (app::frmMsg_Operador)
+            app::frmMsg_Operador->hide();
+        gravaAberturaCaixa(m_db, m_data->date(), g.NumeroCupom);
+    } catch (const app::DatabaseError &e) {
+        registraLog(QStringLiteral("Abertura de caixa: ") + e.message());
+        ui::dialogs().error(QStringLiteral("Erro"), e.message());
+        return;
+    }
+    registraLog(QStringLiteral("Caixa aberto, documento inicial ") + g.NumeroCupom);
+
+    if (app::KDialog(QStringLiteral("Deseja lançar algum suprimento?"), QStringLiteral("Corvane"), 0, true)) {
+        QPointer<TfrmSuprimento> suprimento = new TfrmSuprimento(this, m_db);
+        ui::dialogs().exec(*suprimento);
+        delete suprimento;
+    }
+    g.CaixaAberto = true;
+    accept();
+}
+
+void TfrmCaixa_Abertura::Cancelar()
+{
+    if (!app::KDialog(QStringLiteral("Isso irá cancelar a abertura, deseja continuar?"), QStringLiteral("Corvanetek"),
+                      0))
+        return;
+    registraLog(QStringLiteral("Abertura de caixa cancelada: o aplicativo será encerrado."));
+    reject();
+    if (encerraAplicacao())
+        encerraAplicacao()();
+    else
+        QCoreApplication::exit(0);
+}
+
+} // namespace corvane::backoffice

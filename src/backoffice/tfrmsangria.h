@@ -1,0 +1,58 @@
+// TfrmSangria ("Retirada"): cash taken out of the drawer outside a sale.
+//
+// Opened modally by the sale screen (Ctrl+R, after the supervisor authorised); the companion
+// order module creates it, fills ed_valor and edt_retirada, calls bt_okClick itself and
+// closes it.
+//
+// bt_okClick needs an amount above 0 (otherwise it tells the operator and the window stays).
+// It takes a document number (NumeroCupom), prints the withdrawal slip on the receipt printer
+// (a failed slip asks "Deseja tentar outra vez?"; no records nothing and closes), takes the
+// non-fiscal counter (NumeroGNF) and, while that counter has 5 digits, a further document
+// number for the record; writes the NAO_FISCAL row "SANGRIA", prints the designed receipt
+// (twice when the terminal's HAB_2V_SANGRIA is 0) and closes the window. Database failures
+// throw app::DatabaseError out of bt_okClick (the slip already printed is not undone); the
+// window's own button catches it, tells the operator and stays open.
+//
+// "&Cancelar" closes without writing. The opener deletes the window after it closed.
+#pragma once
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+
+namespace corvane::backoffice {
+
+class TfrmSangria : public QDialog
+{
+    Q_OBJECT
+public:
+    // `db`: the local database; an invalid handle takes the data module's connection.
+    explicit TfrmSangria(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+
+    // The confirm action (see above). Throws app::DatabaseError.
+    void bt_okClick();
+
+    QDoubleSpinBox *ed_valor() const { return m_valor; }
+    QLineEdit *edt_retirada() const { return m_retirada; }
+    QPushButton *bt_ok() const { return m_ok; }
+    QPushButton *bt_cancelar() const { return m_cancelar; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void confirmaPeloBotao();
+
+    QSqlDatabase m_db;
+    QDoubleSpinBox *m_valor = nullptr;
+    QLineEdit *m_retirada = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancelar = nullptr;
+};
+
+} // namespace corvane::backoffice

@@ -1,0 +1,192 @@
+#include "backoffice/tfrmsuprimento.h"
+
+#include "app/erros.h"
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "app/janelas.h"
+#include "app/log.h"
+#include "app/tfrmmodulo.h"
+#include "backoffice/campovalor.h"
+#include "backoffice/operacoescaixa.h"
+#include "devices/camadaimpressao.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/focus.h"
+
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane::backoffice {
+
+TfrmSuprimento::TfrmSuprimento(QWidget *parent, QSqlDatabase db) : QDialog(parent), m_db(bancoCaixa(db))
+{
+    setObjectName(QStringLiteral("frmSuprimento"));
+    setWindowTitle(QStringLiteral("Suprimento"));
+    setModal(true);
+
+    auto *titulo = new QLabel(QStringLiteral("Suprimento de Caixa"), this);
+    titulo->setObjectName(QStringLiteral("pnl_titulo"));
+    titulo->setAlignment(Qt::AlignCenter);
+    titulo->setStyleSheet(QStringLiteral("background: #1F3A5F; color: white; font-weight: bold; padding: 8px;"));
+
+    m_valor = criaCampoValor(this);
+    m_retirada = new QLineEdit(this);
+    m_retirada->setObjectName(QStringLiteral("edt_retirada"));
+    m_formas = new QListWidget(this);
+    m_formas->setObjectName(QStringLiteral("list_Forma"));
+    m_formas->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto *campos = new QFormLayout;
+    campos->addRow(QStringLiteral("Valor:"), m_valor);
+    campos->addRow(QStringLiteral("Entrada:"), m_retirada);
+    campos->addRow(QStringLiteral("Forma:"), m_formas);
+
+    m_ok = new QPushButton(QStringLiteral("&Confirmar"), this);
+    m_ok->setObjectName(QStringLiteral("bt_ok"));
+    m_cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    m_cancelar->setObjectName(QStringLiteral("bt_cancelar"));
+    for (QPushButton *botao : {m_ok, m_cancelar})
+        botao->setAutoDefault(false);
+    connect(m_ok, &QPushButton::clicked, this, &TfrmSuprimento::confirmaPeloBotao);
+    connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(m_ok);
+    botoes->addWidget(m_cancelar);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(titulo);
+    layout->addLayout(campos);
+    layout->addLayout(botoes);
+
+    m_valor->installEventFilter(this);
+    m_formas->installEventFilter(this);
+
+    if (app::frmmodulo)
+        setFormas(app::frmmodulo->tbForma_Pgto());
+}
+
+void TfrmSuprimento::setFormas(const QList<app::FormaPgto> &formas)
+{
+    m_tbForma = formas;
+    m_formas->clear();
+    for (const app::FormaPgto &forma : formas) {
+        const QString nome = forma.Nome.trimmed();
+        const QString maiusculo = nome.toUpper();
+        if (nome.isEmpty() || maiusculo == QLatin1String("VALOR RECEBIDO") || maiusculo == QLatin1String("TROCO"))
+            continue;
+        m_formas->addItem(nome);
+    }
+}
+
+int TfrmSuprimento::tipoDaForma(const QString &forma) const
+{
+    // The list shows the names trimmed: the table's row is found by its trimmed name (the
+    // later row wins, as in the data module's lookup).
+    int tipo = -1;
+    for (const app::FormaPgto &linha : m_tbForma) {
+        if (linha.Nome.trimmed() == forma)
+            tipo = linha.forma_tipo;
+    }
+    return tipo;
+}
+
+void TfrmSuprimento::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui::focusControl(m_valor);
+}
+
+bool TfrmSuprimento::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(event)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            if (watched == m_valor) {
+                ui::focusControl(m_retirada);
+                return true;
+            }
+            if (watched == m_formas) {
+                ui::focusControl(m_valor);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSuprimento::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F8) {
+        app::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this);
+        return;
+    }
+    // Esc reaches QDialog: the window closes without writing.
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmSuprimento::confirmaPeloBotao()
+{
+    try {
+        bt_okClick();
+    } catch (const app::DatabaseError &e) {
+        try {
+            app::Log(QStringLiteral("Suprimento: ") + e.message());
+        } catch (...) {
+        }
+        ui::dialogs().error(QStringLiteral("Erro"), e.message());
+    }
+}
+
+void TfrmSuprimento::bt_okClick()
+{
+    const double valor = m_valor->value();
+    if (valor <= 0) {
+        ui::dialogs().error(QStringLiteral("Erro"), QStringLiteral("Favor informar um valor MAIOR que ZERO!"));
+        ui::focusControl(m_valor);
+        return;
+    }
+    QListWidgetItem *escolhida = m_formas->currentItem();
+    if (!escolhida || !escolhida->isSelected()) {
+        ui::dialogs().error(QStringLiteral("Erro"), QStringLiteral("Favor selecionar uma forma!"));
+        ui::focusControl(m_formas);
+        return;
+    }
+    const QString forma = escolhida->text();
+
+    app::Globais &g = app::globais();
+    for (;;) {
+        g.NumeroCupom = proximoNumero(m_db);
+        const QString resposta = devices::ImprimeSuprimento(g.PortaImpressora, forma, valor);
+        if (resposta != QLatin1String(devices::RespostaOK)) {
+            const bool denovo = ui::dialogs().message({QStringLiteral("Erro"),
+                                                       QStringLiteral("Erro a lançar o suprimento no ECF!\r\nMensagem: ")
+                                                           + resposta + QStringLiteral("\r\nDeseja tentar outra vez?"),
+                                                       ui::MessageIcon::Error, ui::MessageButtons::YesNo})
+                                == ui::MessageAnswer::Yes;
+            if (denovo)
+                continue;
+            break;
+        }
+        NumeroGNF() = proximoNumero(m_db);
+        FormaSuprimento pagamento;
+        pagamento.codigo = app::ChaveCupomForma(1);
+        pagamento.codCupom = app::ChaveCupom();
+        pagamento.forma = forma;
+        pagamento.valor = valor;
+        pagamento.formaTipo = tipoDaForma(forma);
+        gravaNaoFiscal(m_db, registroCaixa(QStringLiteral("SUPRIMENTO"), g.TotalizadorSuprimento, valor), pagamento);
+        ImprimeReciboCaixa(ReciboSuprimento({QDateTime::currentDateTime(), g.CodCaixa, g.NomeUsuario,
+                                             m_retirada->text(), valor}));
+        break;
+    }
+    accept();
+}
+
+} // namespace corvane::backoffice

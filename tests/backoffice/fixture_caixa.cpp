@@ -1,0 +1,120 @@
+#include "fixture_caixa.h"
+
+#include "app/kdialog.h"
+#include "backoffice/operacoescaixa.h"
+#include "backoffice/tfrmcaixa_abertura.h"
+#include "devices/camadaimpressao.h"
+#include "sale/janelasvenda.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace corvane::backoffice::teste {
+
+FixtureCaixa::FixtureCaixa()
+{
+    app::reiniciaGlobais();
+    sale::janelasVenda().limpa();
+    NumeroGNF().clear();
+    db = pasta.local();
+
+    app::Globais &g = app::globais();
+    g.CodCaixa = 1;
+    g.SerieCaixa = QStringLiteral("CX001");
+    g.DataMovimento = dataMovimento();
+    g.CodUsuario = 3;
+    g.NomeUsuario = QStringLiteral("JOAO CAIXA");
+    g.TipoImpressora = app::NaoFiscal;
+    g.PortaImpressora = QStringLiteral("LPT1");
+    g.LinhasFinaisCupom = 5;
+    g.TotalizadorSangria = QStringLiteral("SG");
+    g.TotalizadorSuprimento = QStringLiteral("SU");
+
+    exec(QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_TIPO, IMPRESSORA_PORTA, HAB_2V_SANGRIA, "
+                        "PDV_ABERTO) VALUES (1, 1, 'LPT1', 1, 'NAO')"));
+    exec(QStringLiteral("INSERT INTO SEQUENCIA (NUMERO, BAIXA) VALUES (41, 1)"));
+    exec(QStringLiteral("INSERT INTO CONFIG (CODIGO, PARNOM, CAIXA_SITUACAO, CAIXA_COO_INICIAL, TOTALIZADOR_SANGRIA) "
+                        "VALUES (1, NULL, 'FECHADO', '00007', 'SG')"));
+    exec(QStringLiteral("INSERT INTO CONFIG (CODIGO, PARNOM, PARVAL, PARTIP) "
+                        "VALUES (2, 'COLUNA_CONSULTA_PRODUTOS', '0', 'I')"));
+
+    dialogos.setDefaultFormHandler([this](QDialog &form) {
+        if (auto *d = qobject_cast<app::TfrmDialog *>(&form))
+            kdialogs << d->lb_mensagem()->text();
+        return int(QDialog::Rejected);
+    });
+    setImpressoraReciboCaixa([this](const QStringList &linhas) { recibos << linhas; });
+    TfrmCaixa_Abertura::setEncerraAplicacao([this] { ++encerramentos; });
+
+    devices::setConexaoImpressao(db);
+    devices::LiberaImpressora();
+    devices::CriaImpressora()->setPausaLinha(0);
+}
+
+FixtureCaixa::~FixtureCaixa()
+{
+    devices::LiberaImpressora();
+    devices::setConexaoImpressao(QSqlDatabase());
+    setImpressoraReciboCaixa({});
+    TfrmCaixa_Abertura::setEncerraAplicacao({});
+    sale::janelasVenda().limpa();
+    app::reiniciaGlobais();
+}
+
+QList<app::FormaPgto> FixtureCaixa::formas()
+{
+    auto forma = [](int id, const char *nome, int tipo) {
+        app::FormaPgto f;
+        f.id = id;
+        f.Nome = QString::fromUtf8(nome);
+        f.forma_tipo = tipo;
+        return f;
+    };
+    return {forma(1, " DINHEIRO ", app::FormaDinheiro), forma(2, "valor recebido", app::FormaDinheiro),
+            forma(3, "", app::FormaOutras),           forma(4, "Troco", app::FormaDinheiro),
+            forma(5, "CARTAO DEBITO", app::FormaCartaoDebito)};
+}
+
+QList<QSqlRecord> FixtureCaixa::linhas(const QString &sql)
+{
+    QList<QSqlRecord> resultado;
+    db.transaction();
+    {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            ADD_FAILURE() << q.lastError().text().toStdString() << " in " << sql.toStdString();
+        while (q.next())
+            resultado << q.record();
+        q.finish();
+    }
+    db.commit();
+    return resultado;
+}
+
+QVariant FixtureCaixa::valor(const QString &sql)
+{
+    const QList<QSqlRecord> r = linhas(sql);
+    return r.isEmpty() ? QVariant() : r.first().value(0);
+}
+
+QByteArray FixtureCaixa::bytesImpressora() const
+{
+    QFile f(pasta.path() + QStringLiteral("/LPT1.txt"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void FixtureCaixa::respondeKDialog(bool confirma)
+{
+    dialogos.queueForm([this, confirma](QDialog &form) {
+        auto *d = qobject_cast<app::TfrmDialog *>(&form);
+        EXPECT_NE(d, nullptr) << "expected a message dialog, got " << form.metaObject()->className();
+        if (d)
+            kdialogs << d->lb_mensagem()->text();
+        return int(confirma ? QDialog::Accepted : QDialog::Rejected);
+    });
+}
+
+} // namespace corvane::backoffice::teste

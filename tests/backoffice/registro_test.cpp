@@ -1,0 +1,147 @@
+// The till windows reached from the sale screen: the opening at its showing, Ctrl+S and Ctrl+R
+// after the supervisor's authorisation.
+#include "fixture_caixa.h"
+
+#include "app/janelas.h"
+#include "app/tfrmsenha_supervisor.h"
+#include "backoffice/registro.h"
+#include "backoffice/tfrmcaixa_abertura.h"
+#include "backoffice/tfrmsangria.h"
+#include "backoffice/tfrmsuprimento.h"
+#include "sale/janelasvenda.h"
+#include "sale/tfrmvenda.h"
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::backoffice;
+using corvane::backoffice::teste::FixtureCaixa;
+
+namespace {
+
+void tecla(QWidget *alvo, int key, Qt::KeyboardModifiers mod)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mod);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mod);
+    QApplication::sendEvent(alvo, &release);
+}
+
+QStringList classesDeFormas(const FixtureCaixa &f)
+{
+    QStringList classes;
+    for (const auto &c : f.dialogos.calls()) {
+        if (c.kind == ui::ScriptedDialogService::Call::Form)
+            classes << c.formClass;
+    }
+    return classes;
+}
+
+const char *const Bloqueadas = "As funções de venda serão bloqueadas!";
+
+} // namespace
+
+TEST(RegistroCaixa, ShowingDaVendaAbreOCaixa)
+{
+    for (const bool confirma : {true, false}) {
+        SCOPED_TRACE(confirma);
+        FixtureCaixa f;
+        registrarJanelasBackoffice();
+        EXPECT_TRUE(app::Janelas::registrada(QStringLiteral("TfrmCaixa_Abertura")));
+        sale::TfrmVenda tela(nullptr, f.db);
+        QWidget *dono = nullptr;
+        f.dialogos.queueForm([&](QDialog &form) {
+            auto *abertura = qobject_cast<TfrmCaixa_Abertura *>(&form);
+            EXPECT_NE(abertura, nullptr) << form.metaObject()->className();
+            if (!abertura)
+                return int(QDialog::Rejected);
+            dono = abertura->parentWidget();
+            if (!confirma)
+                return int(QDialog::Rejected); // closed without confirming
+            f.respondeKDialog(false);
+            abertura->bt_confirmar()->click();
+            return abertura->result();
+        });
+        tela.show();
+        QApplication::processEvents();
+
+        EXPECT_EQ(dono, &tela);
+        EXPECT_EQ(app::globais().CaixaAberto, confirma);
+        EXPECT_EQ(f.mensagens().contains(QString::fromUtf8(Bloqueadas)), !confirma);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAIXA_SITUACAO = 'ABERTO'")),
+                  confirma ? 1 : 0);
+        tela.hide();
+    }
+}
+
+TEST(RegistroCaixa, CtrlSECtrlRDepoisDoSupervisor)
+{
+    FixtureCaixa f;
+    app::globais().CaixaAberto = true;
+    registrarJanelasBackoffice();
+    sale::TfrmVenda tela(nullptr, f.db);
+    tela.show();
+    QApplication::processEvents();
+
+    // Refused by the supervisor: no window.
+    bool autoriza = false;
+    int pedidos = 0;
+    sale::janelasVenda().autorizaSupervisor = [&](QWidget *) {
+        ++pedidos;
+        return autoriza;
+    };
+    f.dialogos.clear();
+    tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier);
+    tecla(tela.ed_barra(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(pedidos, 2);
+    EXPECT_TRUE(classesDeFormas(f).isEmpty());
+
+    // Authorised: the window owned by the sale screen, confirmed inside.
+    autoriza = true;
+    f.dialogos.queueForm([&](QDialog &form) {
+        auto *s = qobject_cast<TfrmSangria *>(&form);
+        EXPECT_NE(s, nullptr) << form.metaObject()->className();
+        if (!s)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(s->parentWidget(), &tela);
+        s->ed_valor()->setValue(30);
+        s->bt_ok()->click();
+        return s->result();
+    });
+    tecla(tela.ed_barra(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL WHERE DESCRICAO = 'SANGRIA'")), 1);
+
+    f.dialogos.clear();
+    tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(classesDeFormas(f), QStringList{QStringLiteral("corvane::backoffice::TfrmSuprimento")});
+    tela.hide();
+}
+
+TEST(RegistroCaixa, SemAutorizacaoRegistradaPedeASenhaDoSupervisor)
+{
+    FixtureCaixa f;
+    app::globais().CaixaAberto = true;
+    app::globais().SupervisorAutorizou = true; // an earlier authorisation does not count
+    registrarJanelasBackoffice();
+    sale::TfrmVenda tela(nullptr, f.db);
+    tela.show();
+    QApplication::processEvents();
+    f.dialogos.clear();
+    tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier); // the password form is rejected
+    EXPECT_EQ(classesDeFormas(f), QStringList{QStringLiteral("corvane::app::TfrmSenha_Supervisor")});
+
+    f.dialogos.clear();
+    f.dialogos.queueForm([](QDialog &) {
+        app::globais().SupervisorAutorizou = true;
+        return int(QDialog::Accepted);
+    });
+    tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(classesDeFormas(f), (QStringList{QStringLiteral("corvane::app::TfrmSenha_Supervisor"),
+                                               QStringLiteral("corvane::backoffice::TfrmSuprimento")}));
+    tela.hide();
+}

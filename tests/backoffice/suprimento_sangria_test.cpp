@@ -1,0 +1,367 @@
+// Cash supply and withdrawal: the refusals, the NAO_FISCAL and CUPOM_FORMA rows, the slips on
+// the receipt printer, the designed receipts, the retry after a failed slip, and errors that
+// reach the caller of the confirm action.
+#include "fixture_caixa.h"
+
+#include "app/erros.h"
+#include "app/janelas.h"
+#include "backoffice/operacoescaixa.h"
+#include "backoffice/tfrmsangria.h"
+#include "backoffice/tfrmsuprimento.h"
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::backoffice;
+using corvane::backoffice::teste::FixtureCaixa;
+
+namespace {
+
+void tecla(QWidget *alvo, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(alvo, &release);
+}
+
+QString chave(const QString &numeroCupom)
+{
+    return QStringLiteral("000000000000000CX001001") + numeroCupom.rightJustified(12, QLatin1Char('0'));
+}
+
+const char *const ValorZero = "Favor informar um valor MAIOR que ZERO!";
+
+QSqlRecord unicaLinha(FixtureCaixa &f, const QString &sql)
+{
+    const QList<QSqlRecord> r = f.linhas(sql);
+    if (r.size() != 1) {
+        ADD_FAILURE() << r.size() << " rows for " << sql.toStdString();
+        return QSqlRecord();
+    }
+    return r.first();
+}
+
+} // namespace
+
+TEST(Suprimento, ListaDeFormasSemValorRecebidoNemTroco)
+{
+    FixtureCaixa f;
+    TfrmSuprimento janela(nullptr, f.db);
+    janela.setFormas(FixtureCaixa::formas());
+    QStringList nomes;
+    for (int i = 0; i < janela.list_Forma()->count(); ++i)
+        nomes << janela.list_Forma()->item(i)->text();
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("DINHEIRO"), QStringLiteral("CARTAO DEBITO")}));
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Suprimento"));
+}
+
+TEST(CaixaOperacoes, ValorZeroOuNegativoNaoGravaNada)
+{
+    for (const double valor : {0.0, -5.0}) {
+        SCOPED_TRACE(valor);
+        FixtureCaixa f;
+        TfrmSuprimento suprimento(nullptr, f.db);
+        suprimento.setFormas(FixtureCaixa::formas());
+        suprimento.list_Forma()->setCurrentRow(0);
+        suprimento.ed_valor()->setValue(valor);
+        suprimento.show();
+        suprimento.bt_ok()->click();
+        TfrmSangria sangria(nullptr, f.db);
+        sangria.ed_valor()->setValue(valor);
+        sangria.show();
+        sangria.bt_ok()->click();
+
+        EXPECT_EQ(f.mensagens(), (QStringList{QString::fromUtf8(ValorZero), QString::fromUtf8(ValorZero)}));
+        EXPECT_EQ(f.dialogos.calls().first().caption, QStringLiteral("Erro"));
+        EXPECT_EQ(f.dialogos.calls().first().icon, ui::MessageIcon::Error);
+        EXPECT_TRUE(suprimento.isVisible());
+        EXPECT_TRUE(sangria.isVisible());
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
+        EXPECT_EQ(f.valor(QStringLiteral("SELECT NUMERO FROM SEQUENCIA")).toInt(), 41);
+        EXPECT_TRUE(f.bytesImpressora().isEmpty());
+    }
+}
+
+TEST(Suprimento, SemFormaEscolhidaNaoGravaEFicaAberta)
+{
+    FixtureCaixa f;
+    TfrmSuprimento janela(nullptr, f.db);
+    janela.setFormas(FixtureCaixa::formas());
+    janela.ed_valor()->setValue(50);
+    janela.show();
+    janela.bt_ok()->click();
+    EXPECT_EQ(f.mensagens(), QStringList{QStringLiteral("Favor selecionar uma forma!")});
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 0);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT NUMERO FROM SEQUENCIA")).toInt(), 41);
+}
+
+// As the companion module drives it: shown without waiting, fields filled, the first form
+// selected, the confirm action called directly.
+TEST(Suprimento, ConfirmarGravaNaoFiscalEFormaEImprime)
+{
+    FixtureCaixa f;
+    TfrmSuprimento janela(nullptr, f.db);
+    janela.setFormas(FixtureCaixa::formas());
+    janela.show();
+    janela.ed_valor()->setValue(1234.5);
+    janela.edt_retirada()->setText(QStringLiteral("troco inicial"));
+    janela.list_Forma()->setCurrentRow(0);
+    janela.bt_okClick();
+
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(janela.result(), int(QDialog::Accepted));
+    EXPECT_EQ(app::globais().NumeroCupom, QStringLiteral("00042"));
+    EXPECT_EQ(NumeroGNF(), QStringLiteral("00043"));
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT NUMERO FROM SEQUENCIA")).toInt(), 43);
+
+    const QSqlRecord nf = unicaLinha(f, QStringLiteral("SELECT * FROM NAO_FISCAL"));
+    EXPECT_EQ(nf.value("CODIGO").toString(), chave(QStringLiteral("00042")));
+    EXPECT_EQ(nf.value("ECF").toString(), QStringLiteral("CX001"));
+    EXPECT_EQ(nf.value("DATA").toDate(), FixtureCaixa::dataMovimento());
+    EXPECT_EQ(nf.value("INDICE").toString(), QStringLiteral("SU"));
+    EXPECT_EQ(nf.value("DESCRICAO").toString(), QStringLiteral("SUPRIMENTO"));
+    EXPECT_DOUBLE_EQ(nf.value("VALOR").toDouble(), 1234.5);
+    EXPECT_EQ(nf.value("COO").toString(), QStringLiteral("00042"));
+    EXPECT_EQ(nf.value("GNF").toString(), QStringLiteral("00043"));
+    EXPECT_TRUE(nf.isNull("GRG"));
+    EXPECT_TRUE(nf.isNull("CDC"));
+    EXPECT_EQ(nf.value("DENOMINACAO").toString(), QStringLiteral("CN"));
+    EXPECT_TRUE(nf.value("HORA").toTime().isValid());
+    EXPECT_EQ(nf.value("CODVENDEDOR").toInt(), 3);
+    EXPECT_TRUE(nf.isNull("COD_CAIXA"));
+    EXPECT_EQ(nf.value("COD_OPERADOR").toInt(), 3);
+
+    const QSqlRecord fp = unicaLinha(f, QStringLiteral("SELECT * FROM CUPOM_FORMA"));
+    EXPECT_EQ(fp.value("CODIGO").toString(), chave(QStringLiteral("00042")) + QStringLiteral("001"));
+    EXPECT_EQ(fp.value("COD_CUPOM").toString(), chave(QStringLiteral("00042")));
+    EXPECT_EQ(fp.value("FORMA").toString(), QStringLiteral("DINHEIRO"));
+    EXPECT_DOUBLE_EQ(fp.value("VALOR").toDouble(), 1234.5);
+    EXPECT_EQ(fp.value("PRESTACAO").toInt(), 1);
+    EXPECT_EQ(fp.value("TIPO").toString(), QStringLiteral("SUPRIMENTO"));
+    EXPECT_EQ(fp.value("FORMA_TIPO").toInt(), int(app::FormaDinheiro));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+
+    // The slip on the receipt printer: title, form, amount, signature.
+    const QByteArray slip = f.bytesImpressora();
+    EXPECT_TRUE(slip.contains("**** SUPRIMENTO ****")) << slip.toStdString();
+    EXPECT_TRUE(slip.contains("Forma: DINHEIRO"));
+    EXPECT_TRUE(slip.contains("Valor: 1.234,50"));
+    EXPECT_TRUE(slip.contains("Responsavel"));
+
+    // One designed receipt.
+    ASSERT_EQ(f.recibos.size(), 1);
+    const QStringList &r = f.recibos.first();
+    EXPECT_TRUE(r.contains(QStringLiteral("Entrada troco inicial")));
+    EXPECT_TRUE(r.contains(QStringLiteral("Valor: R$ 1.234,50")));
+    EXPECT_TRUE(r.contains(QStringLiteral("Operador : JOAO CAIXA")));
+    EXPECT_TRUE(r.contains(QStringLiteral("Caixa: 1")));
+    EXPECT_TRUE(r.contains(QStringLiteral("Ass: Supervisor(a)")));
+    EXPECT_FALSE(r.contains(QStringLiteral("Ass: Operador(a)")));
+}
+
+TEST(Sangria, ConfirmarGravaNaoFiscalComOTerceiroNumero)
+{
+    FixtureCaixa f;
+    TfrmSangria janela(nullptr, f.db);
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Retirada"));
+    janela.show();
+    janela.ed_valor()->setValue(80);
+    janela.edt_retirada()->setText(QStringLiteral("deposito"));
+    janela.bt_okClick();
+
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(NumeroGNF(), QStringLiteral("00043"));
+    EXPECT_EQ(app::globais().NumeroCupom, QStringLiteral("00044"));
+    const QSqlRecord nf = unicaLinha(f, QStringLiteral("SELECT * FROM NAO_FISCAL"));
+    EXPECT_EQ(nf.value("CODIGO").toString(), chave(QStringLiteral("00044")));
+    EXPECT_EQ(nf.value("COO").toString(), QStringLiteral("00044"));
+    EXPECT_EQ(nf.value("GNF").toString(), QStringLiteral("00043"));
+    EXPECT_EQ(nf.value("DESCRICAO").toString(), QStringLiteral("SANGRIA"));
+    EXPECT_EQ(nf.value("INDICE").toString(), QStringLiteral("SG"));
+    EXPECT_DOUBLE_EQ(nf.value("VALOR").toDouble(), 80.0);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 0);
+
+    const QByteArray slip = f.bytesImpressora();
+    EXPECT_TRUE(slip.contains("**** SANGRIA ****")) << slip.toStdString();
+    EXPECT_TRUE(slip.contains("Retirada do caixa: "));
+    EXPECT_TRUE(slip.contains("Valor: 80,00"));
+}
+
+TEST(Sangria, NumeroDeSeisDigitosNoGNFMantemOCupomDoRecibo)
+{
+    FixtureCaixa f;
+    f.exec(QStringLiteral("UPDATE SEQUENCIA SET NUMERO = 99998"));
+    TfrmSangria janela(nullptr, f.db);
+    janela.ed_valor()->setValue(10);
+    janela.bt_okClick();
+    EXPECT_EQ(NumeroGNF(), QStringLiteral("100000"));
+    EXPECT_EQ(app::globais().NumeroCupom, QStringLiteral("99999"));
+    const QSqlRecord nf = unicaLinha(f, QStringLiteral("SELECT COO, GNF, CODIGO FROM NAO_FISCAL"));
+    EXPECT_EQ(nf.value(0).toString(), QStringLiteral("99999"));
+    EXPECT_EQ(nf.value(1).toString(), QStringLiteral("100000"));
+    EXPECT_EQ(nf.value(2).toString(), chave(QStringLiteral("99999")));
+}
+
+TEST(Sangria, ViasDoReciboPeloParametro)
+{
+    const struct
+    {
+        const char *nome;
+        const char *hab2v;
+        int vias;
+    } casos[] = {{"zero", "0", 2}, {"um", "1", 1}, {"nulo", "NULL", 2}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        FixtureCaixa f;
+        f.exec(QStringLiteral("UPDATE PARAMETROS SET HAB_2V_SANGRIA = %1 WHERE COD_CAIXA = 1")
+                   .arg(QString::fromLatin1(caso.hab2v)));
+        TfrmSangria janela(nullptr, f.db);
+        janela.ed_valor()->setValue(25);
+        janela.edt_retirada()->setText(QStringLiteral("banco"));
+        janela.bt_okClick();
+        ASSERT_EQ(f.recibos.size(), caso.vias);
+        EXPECT_EQ(f.recibos.first(), f.recibos.last());
+        EXPECT_TRUE(f.recibos.first().contains(QStringLiteral("Retirada banco")));
+        EXPECT_TRUE(f.recibos.first().contains(QStringLiteral("Ass: Operador(a)")));
+    }
+}
+
+TEST(CaixaOperacoes, ReciboFalhoSemNovaTentativaFechaSemGravar)
+{
+    const struct
+    {
+        const char *nome;
+        QList<ui::MessageAnswer> respostas;
+    } casos[] = {{"nao", {ui::MessageAnswer::No}}, {"sim-depois-nao", {ui::MessageAnswer::Yes, ui::MessageAnswer::No}}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        FixtureCaixa f;
+        app::globais().PortaImpressora = QStringLiteral("/dev/corvane_porta_inexistente");
+        for (const auto r : caso.respostas)
+            f.dialogos.queueAnswer(r);
+        TfrmSangria janela(nullptr, f.db);
+        janela.show();
+        janela.ed_valor()->setValue(10);
+        janela.bt_okClick();
+
+        const QStringList msgs = f.mensagens();
+        ASSERT_EQ(msgs.size(), caso.respostas.size());
+        for (const QString &m : msgs) {
+            EXPECT_TRUE(m.startsWith(QStringLiteral("Erro a lançar a sangria no ECF!\r\nMensagem: ")));
+            EXPECT_TRUE(m.endsWith(QStringLiteral("\r\nDeseja tentar outra vez?")));
+        }
+        EXPECT_EQ(f.dialogos.calls().first().buttons, ui::MessageButtons::YesNo);
+        EXPECT_FALSE(janela.isVisible());
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
+        EXPECT_TRUE(f.recibos.isEmpty());
+        // One document number per attempt.
+        EXPECT_EQ(f.valor(QStringLiteral("SELECT NUMERO FROM SEQUENCIA")).toInt(), 41 + int(caso.respostas.size()));
+    }
+
+    FixtureCaixa f;
+    app::globais().PortaImpressora = QStringLiteral("/dev/corvane_porta_inexistente");
+    TfrmSuprimento janela(nullptr, f.db);
+    janela.setFormas(FixtureCaixa::formas());
+    janela.ed_valor()->setValue(10);
+    janela.list_Forma()->setCurrentRow(1);
+    janela.bt_okClick();
+    ASSERT_EQ(f.mensagens().size(), 1);
+    EXPECT_TRUE(f.mensagens().first().startsWith(QStringLiteral("Erro a lançar o suprimento no ECF!\r\nMensagem: ")));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 0);
+}
+
+// The payment row and the record are one unit: a supply whose payment row fails leaves no
+// record behind; the error reaches the caller of the confirm action, and the window's own
+// button tells the operator and stays open.
+TEST(CaixaOperacoes, ErroDeBancoChegaAoChamadorSemGravarMetade)
+{
+    FixtureCaixa f;
+    f.exec(QStringLiteral("DROP PROCEDURE ST_CUPOM_FORMA_INSERT"));
+    TfrmSuprimento janela(nullptr, f.db);
+    janela.setFormas(FixtureCaixa::formas());
+    janela.show();
+    janela.ed_valor()->setValue(10);
+    janela.list_Forma()->setCurrentRow(0);
+    EXPECT_THROW(janela.bt_okClick(), app::DatabaseError);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
+    EXPECT_TRUE(janela.isVisible());
+
+    janela.bt_ok()->click();
+    ASSERT_EQ(f.mensagens().size(), 1);
+    EXPECT_EQ(f.dialogos.calls().last().caption, QStringLiteral("Erro"));
+    EXPECT_TRUE(janela.isVisible());
+
+}
+
+TEST(CaixaOperacoes, ErroDeBancoDaSangriaChegaAoChamador)
+{
+    FixtureCaixa f;
+    f.exec(QStringLiteral("DROP PROCEDURE ST_NAO_FISCAL"));
+    TfrmSangria sangria(nullptr, f.db);
+    sangria.show();
+    sangria.ed_valor()->setValue(10);
+    EXPECT_THROW(sangria.bt_okClick(), app::DatabaseError);
+    EXPECT_TRUE(sangria.isVisible());
+    EXPECT_TRUE(f.recibos.isEmpty());
+}
+
+TEST(CaixaOperacoes, TeclasDasJanelas)
+{
+    FixtureCaixa f;
+    int menusFiscais = 0;
+    app::Janelas::registrar(QStringLiteral("TfrmMenu_Fiscal"), [&](QWidget *dono) -> QDialog * {
+        ++menusFiscais;
+        return new QDialog(dono);
+    });
+    TfrmSuprimento suprimento(nullptr, f.db);
+    suprimento.show();
+    tecla(&suprimento, Qt::Key_F8);
+    EXPECT_EQ(menusFiscais, 1);
+    tecla(&suprimento, Qt::Key_Escape);
+    EXPECT_FALSE(suprimento.isVisible());
+
+    // The withdrawal closes only through its buttons.
+    TfrmSangria sangria(nullptr, f.db);
+    sangria.show();
+    tecla(&sangria, Qt::Key_Escape);
+    EXPECT_TRUE(sangria.isVisible());
+    sangria.bt_cancelar()->click();
+    EXPECT_FALSE(sangria.isVisible());
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
+    app::Janelas::remover(QStringLiteral("TfrmMenu_Fiscal"));
+}
+
+TEST(CaixaOperacoes, ReciboDesenhadoDaSangria)
+{
+    const DadosRecibo dados{QDateTime(QDate(2024, 5, 17), QTime(9, 5, 7)), 1, QStringLiteral("JOAO CAIXA"),
+                            QStringLiteral("deposito"), 1234567.891};
+    const QStringList linhas = ReciboSangria(dados);
+    const QStringList esperado = {QString(40, QLatin1Char('-')),
+                                  QString(16, QLatin1Char(' ')) + QStringLiteral("SANGRIA"),
+                                  QString(40, QLatin1Char('-')),
+                                  QStringLiteral("DATA: 17/05/2024"),
+                                  QStringLiteral("HORA: 09:05:07"),
+                                  QStringLiteral("Caixa: 1"),
+                                  QStringLiteral("Valor: R$ 1.234.567,89"),
+                                  QStringLiteral("Retirada deposito"),
+                                  QStringLiteral("Operador : JOAO CAIXA"),
+                                  QString(),
+                                  QString(),
+                                  QStringLiteral("________________________________"),
+                                  QStringLiteral("Ass: Supervisor(a)"),
+                                  QString(),
+                                  QString(),
+                                  QStringLiteral("________________________________"),
+                                  QStringLiteral("Ass: Operador(a)")};
+    EXPECT_EQ(linhas, esperado);
+}
