@@ -1,12 +1,9 @@
 #include "app/login.h"
 
+#include "app/consultas.h"
 #include "app/erros.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
-#include "platform/database/firebird.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace corvane::app {
 
@@ -24,25 +21,12 @@ struct Operador
 
 Operador procura(QSqlDatabase db, const QString &sql, const QVariantList &valores)
 {
-    db::Transaction transaction(db);
-    if (!transaction.isActive())
-        throw DatabaseError(transaction.lastError());
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DatabaseError(query.lastError().text());
-    for (int i = 0; i < valores.size(); ++i)
-        query.bindValue(i, valores.at(i));
-    if (!query.exec())
-        throw DatabaseError(query.lastError().text());
     Operador operador;
-    if (query.next()) {
-        operador.achou = true;
-        operador.codigo = query.value(0);
-        operador.nome = query.value(1).toString();
+    const QSqlRecord linha = primeiraLinha(db, sql, valores, operador.achou);
+    if (operador.achou) {
+        operador.codigo = linha.value(0);
+        operador.nome = linha.value(1).toString();
     }
-    query.finish();
-    transaction.commit();
     return operador;
 }
 

@@ -3,6 +3,7 @@
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 
 #include "app/codifica.h"
+#include "app/consultas.h"
 #include "app/erros.h"
 #include "app/funcoes.h"
 #include "app/globais.h"
@@ -50,15 +51,6 @@ QVariant coluna(const QSqlRecord &linha, const char *nome, bool achou)
 int inteiro(const QVariant &valor)
 {
     return valor.isNull() ? 0 : valor.toInt();
-}
-
-QString texto(const QVariant &valor)
-{
-    if (valor.isNull())
-        return QString();
-    if (valor.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(valor.toByteArray());
-    return valor.toString();
 }
 
 void removeConexao(const char *nome)
@@ -135,28 +127,7 @@ void Tfrmmodulo::desconectaServidor()
 
 QSqlRecord Tfrmmodulo::primeiraLinha(const QString &sql, const QVariantList &valores, bool *achou)
 {
-    QSqlDatabase db = conexao();
-    db::Transaction transaction(db);
-    if (!transaction.isActive())
-        throw DatabaseError(transaction.lastError());
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DatabaseError(query.lastError().text());
-    for (int i = 0; i < valores.size(); ++i)
-        query.bindValue(i, valores.at(i));
-    if (!query.exec())
-        throw DatabaseError(query.lastError().text());
-    *achou = query.next();
-    QSqlRecord linha = query.record();
-    if (*achou) {
-        // record() of a positioned query carries the values.
-        for (int i = 0; i < linha.count(); ++i)
-            linha.setValue(i, query.value(i));
-    }
-    query.finish();
-    transaction.commit();
-    return linha;
+    return app::primeiraLinha(conexao(), sql, valores, *achou);
 }
 
 QVariant Tfrmmodulo::primeiroValor(const QString &sql, const QVariantList &valores)

@@ -26,15 +26,6 @@ std::function<void(const QStringList &)> &impressoraRecibo()
     return impressora;
 }
 
-void registraLog(const QString &texto)
-{
-    try {
-        app::Log(texto);
-    } catch (...) {
-        // The log is a help, never a reason for a till operation to fail.
-    }
-}
-
 QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valores)
 {
     QSqlQuery q(db);
@@ -241,6 +232,14 @@ void ImprimeReciboCaixa(const QStringList &linhas)
 void setImpressoraReciboCaixa(std::function<void(const QStringList &)> impressora)
 {
     impressoraRecibo() = std::move(impressora);
+}
+
+void registraLog(const QString &texto)
+{
+    try {
+        app::Log(texto);
+    } catch (...) {
+    }
 }
 
 } // namespace corvane::backoffice

@@ -108,4 +108,8 @@ void ImprimeReciboCaixa(const QStringList &linhas);
 // default printer.
 void setImpressoraReciboCaixa(std::function<void(const QStringList &)> impressora);
 
+// Writes `texto` to the log. A log that cannot be written is ignored: the log is a help, never
+// a reason for a till operation (or the report of its failure) to fail.
+void registraLog(const QString &texto);
+
 } // namespace corvane::backoffice

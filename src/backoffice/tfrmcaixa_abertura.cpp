@@ -3,8 +3,8 @@
 #include "app/erros.h"
 #include "app/globais.h"
 #include "app/kdialog.h"
-#include "app/log.h"
 #include "app/tfrmmsg_operador.h"
+#include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
 #include "backoffice/tfrmsuprimento.h"
 #include "platform/ui/dialogservice.h"
@@ -14,13 +14,11 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace corvane::backoffice {
 
@@ -30,14 +28,6 @@ std::function<void()> &encerraAplicacao()
 {
     static std::function<void()> encerra;
     return encerra;
-}
-
-void registraLog(const QString &texto)
-{
-    try {
-        app::Log(texto);
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -54,10 +44,7 @@ TfrmCaixa_Abertura::TfrmCaixa_Abertura(QWidget *parent, QSqlDatabase db)
     setWindowTitle(QStringLiteral("Abertura de Caixa"));
     setModal(true);
 
-    auto *titulo = new QLabel(QStringLiteral("Abertura do CAIXA"), this);
-    titulo->setObjectName(QStringLiteral("pnl_titulo"));
-    titulo->setAlignment(Qt::AlignCenter);
-    titulo->setStyleSheet(QStringLiteral("background: #1F3A5F; color: white; font-weight: bold; padding: 8px;"));
+    QLabel *titulo = criaTitulo(QStringLiteral("Abertura do CAIXA"), this);
 
     // The values are shown, never edited.
     auto *painel = new QFrame(this);
@@ -78,23 +65,12 @@ TfrmCaixa_Abertura::TfrmCaixa_Abertura(QWidget *parent, QSqlDatabase db)
     campos->addRow(QStringLiteral("Operador:"), m_operador);
     campos->addRow(QStringLiteral("Número do Caixa:"), m_caixa);
 
-    m_confirmar = new QPushButton(QStringLiteral("C&onfirmar"), this);
-    m_confirmar->setObjectName(QStringLiteral("bt_confirmar"));
-    m_fechar = new QPushButton(QStringLiteral("&Fechar"), this);
-    m_fechar->setObjectName(QStringLiteral("bt_fechar"));
-    for (QPushButton *botao : {m_confirmar, m_fechar})
-        botao->setAutoDefault(false);
+    m_confirmar = criaBotao(QStringLiteral("C&onfirmar"), QStringLiteral("bt_confirmar"), this);
+    m_fechar = criaBotao(QStringLiteral("&Fechar"), QStringLiteral("bt_fechar"), this);
     connect(m_confirmar, &QPushButton::clicked, this, &TfrmCaixa_Abertura::Confirmar);
     connect(m_fechar, &QPushButton::clicked, this, &TfrmCaixa_Abertura::Cancelar);
 
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(m_confirmar);
-    botoes->addWidget(m_fechar);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(titulo);
-    layout->addWidget(painel);
-    layout->addLayout(botoes);
+    montaJanela(this, titulo, painel, m_confirmar, m_fechar);
 
     // Enter and Esc belong to the window whatever control has the focus (F8 "Menu Fiscal"
     // is on the window's menu too and does nothing).

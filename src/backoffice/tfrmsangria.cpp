@@ -2,8 +2,8 @@
 
 #include "app/erros.h"
 #include "app/globais.h"
-#include "app/log.h"
 #include "backoffice/campovalor.h"
+#include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
 #include "devices/camadaimpressao.h"
 #include "platform/ui/dialogservice.h"
@@ -11,26 +11,12 @@
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace corvane::backoffice {
-
-namespace {
-
-void registraLog(const QString &texto)
-{
-    try {
-        app::Log(texto);
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 TfrmSangria::TfrmSangria(QWidget *parent, QSqlDatabase db) : QDialog(parent), m_db(bancoCaixa(db))
 {
@@ -38,10 +24,7 @@ TfrmSangria::TfrmSangria(QWidget *parent, QSqlDatabase db) : QDialog(parent), m_
     setWindowTitle(QStringLiteral("Retirada"));
     setModal(true);
 
-    auto *titulo = new QLabel(QStringLiteral("Sangria de Caixa"), this);
-    titulo->setObjectName(QStringLiteral("pnl_titulo"));
-    titulo->setAlignment(Qt::AlignCenter);
-    titulo->setStyleSheet(QStringLiteral("background: #1F3A5F; color: white; font-weight: bold; padding: 8px;"));
+    QLabel *titulo = criaTitulo(QStringLiteral("Sangria de Caixa"), this);
 
     m_valor = criaCampoValor(this);
     m_retirada = new QLineEdit(this);
@@ -50,23 +33,12 @@ TfrmSangria::TfrmSangria(QWidget *parent, QSqlDatabase db) : QDialog(parent), m_
     campos->addRow(QStringLiteral("Valor:"), m_valor);
     campos->addRow(QStringLiteral("Retirada:"), m_retirada);
 
-    m_ok = new QPushButton(QStringLiteral("&Confirmar"), this);
-    m_ok->setObjectName(QStringLiteral("bt_ok"));
-    m_cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    m_cancelar->setObjectName(QStringLiteral("bt_cancelar"));
-    for (QPushButton *botao : {m_ok, m_cancelar})
-        botao->setAutoDefault(false);
+    m_ok = criaBotao(QStringLiteral("&Confirmar"), QStringLiteral("bt_ok"), this);
+    m_cancelar = criaBotao(QStringLiteral("&Cancelar"), QStringLiteral("bt_cancelar"), this);
     connect(m_ok, &QPushButton::clicked, this, &TfrmSangria::confirmaPeloBotao);
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(m_ok);
-    botoes->addWidget(m_cancelar);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(titulo);
-    layout->addLayout(campos);
-    layout->addLayout(botoes);
+    montaJanela(this, titulo, campos, m_ok, m_cancelar);
 
     m_valor->installEventFilter(this);
 }
@@ -123,12 +95,7 @@ void TfrmSangria::bt_okClick()
         g.NumeroCupom = proximoNumero(m_db);
         const QString resposta = devices::ImprimeSangria(g.PortaImpressora, valor);
         if (resposta != QLatin1String(devices::RespostaOK)) {
-            const bool denovo = ui::dialogs().message({QStringLiteral("Erro"),
-                                                       QStringLiteral("Erro a lançar a sangria no ECF!\r\nMensagem: ")
-                                                           + resposta + QStringLiteral("\r\nDeseja tentar outra vez?"),
-                                                       ui::MessageIcon::Error, ui::MessageButtons::YesNo})
-                                == ui::MessageAnswer::Yes;
-            if (denovo)
+            if (perguntaTentarDeNovo(QStringLiteral("Erro a lançar a sangria no ECF!"), resposta))
                 continue;
             break;
         }

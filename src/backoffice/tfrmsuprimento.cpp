@@ -4,9 +4,9 @@
 #include "app/funcoes.h"
 #include "app/globais.h"
 #include "app/janelas.h"
-#include "app/log.h"
 #include "app/tfrmmodulo.h"
 #include "backoffice/campovalor.h"
+#include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
 #include "devices/camadaimpressao.h"
 #include "platform/ui/dialogservice.h"
@@ -14,13 +14,11 @@
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace corvane::backoffice {
 
@@ -30,10 +28,7 @@ TfrmSuprimento::TfrmSuprimento(QWidget *parent, QSqlDatabase db) : QDialog(paren
     setWindowTitle(QStringLiteral("Suprimento"));
     setModal(true);
 
-    auto *titulo = new QLabel(QStringLiteral("Suprimento de Caixa"), this);
-    titulo->setObjectName(QStringLiteral("pnl_titulo"));
-    titulo->setAlignment(Qt::AlignCenter);
-    titulo->setStyleSheet(QStringLiteral("background: #1F3A5F; color: white; font-weight: bold; padding: 8px;"));
+    QLabel *titulo = criaTitulo(QStringLiteral("Suprimento de Caixa"), this);
 
     m_valor = criaCampoValor(this);
     m_retirada = new QLineEdit(this);
@@ -47,23 +42,12 @@ TfrmSuprimento::TfrmSuprimento(QWidget *parent, QSqlDatabase db) : QDialog(paren
     campos->addRow(QStringLiteral("Entrada:"), m_retirada);
     campos->addRow(QStringLiteral("Forma:"), m_formas);
 
-    m_ok = new QPushButton(QStringLiteral("&Confirmar"), this);
-    m_ok->setObjectName(QStringLiteral("bt_ok"));
-    m_cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    m_cancelar->setObjectName(QStringLiteral("bt_cancelar"));
-    for (QPushButton *botao : {m_ok, m_cancelar})
-        botao->setAutoDefault(false);
+    m_ok = criaBotao(QStringLiteral("&Confirmar"), QStringLiteral("bt_ok"), this);
+    m_cancelar = criaBotao(QStringLiteral("&Cancelar"), QStringLiteral("bt_cancelar"), this);
     connect(m_ok, &QPushButton::clicked, this, &TfrmSuprimento::confirmaPeloBotao);
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(m_ok);
-    botoes->addWidget(m_cancelar);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(titulo);
-    layout->addLayout(campos);
-    layout->addLayout(botoes);
+    montaJanela(this, titulo, campos, m_ok, m_cancelar);
 
     m_valor->installEventFilter(this);
     m_formas->installEventFilter(this);
@@ -136,10 +120,7 @@ void TfrmSuprimento::confirmaPeloBotao()
     try {
         bt_okClick();
     } catch (const app::DatabaseError &e) {
-        try {
-            app::Log(QStringLiteral("Suprimento: ") + e.message());
-        } catch (...) {
-        }
+        registraLog(QStringLiteral("Suprimento: ") + e.message());
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
     }
 }
@@ -165,12 +146,7 @@ void TfrmSuprimento::bt_okClick()
         g.NumeroCupom = proximoNumero(m_db);
         const QString resposta = devices::ImprimeSuprimento(g.PortaImpressora, forma, valor);
         if (resposta != QLatin1String(devices::RespostaOK)) {
-            const bool denovo = ui::dialogs().message({QStringLiteral("Erro"),
-                                                       QStringLiteral("Erro a lançar o suprimento no ECF!\r\nMensagem: ")
-                                                           + resposta + QStringLiteral("\r\nDeseja tentar outra vez?"),
-                                                       ui::MessageIcon::Error, ui::MessageButtons::YesNo})
-                                == ui::MessageAnswer::Yes;
-            if (denovo)
+            if (perguntaTentarDeNovo(QStringLiteral("Erro a lançar o suprimento no ECF!"), resposta))
                 continue;
             break;
         }

@@ -1,16 +1,14 @@
 #include "app/nfce/configuracaonfce.h"
 
+#include "app/consultas.h"
 #include "app/erros.h"
 #include "app/tfrmstatus.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/model/validation.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
-#include "platform/database/firebird.h"
 
 #include <QCoreApplication>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace corvane::app {
@@ -24,41 +22,6 @@ TDadosEmitente &DadosEmitente()
 }
 
 namespace {
-
-QString texto(const QVariant &valor)
-{
-    if (valor.isNull())
-        return QString();
-    if (valor.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(valor.toByteArray());
-    return valor.toString();
-}
-
-// The first row of a statement with bound values, read inside its own short transaction.
-// `achou` tells whether there was a row; the record then carries its values.
-QSqlRecord primeiraLinha(QSqlDatabase db, const QString &sql, const QVariantList &valores, bool &achou)
-{
-    db::Transaction transacao(db);
-    if (!transacao.isActive())
-        throw DatabaseError(transacao.lastError());
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DatabaseError(query.lastError().text());
-    for (int i = 0; i < valores.size(); ++i)
-        query.bindValue(i, valores.at(i));
-    if (!query.exec())
-        throw DatabaseError(query.lastError().text());
-    achou = query.next();
-    QSqlRecord linha = query.record();
-    if (achou) {
-        for (int i = 0; i < linha.count(); ++i)
-            linha.setValue(i, query.value(i));
-    }
-    query.finish();
-    transacao.commit();
-    return linha;
-}
 
 QString campo(const QSqlRecord &linha, const char *nome)
 {

@@ -90,6 +90,30 @@ const EstadoIBGE kEstados[] = {
     {"RO", 11}, {"RR", 14}, {"SC", 42}, {"SP", 35}, {"SE", 28}, {"TO", 17},
 };
 
+// Tells the configuration that a setting of the security facade changed.
+void notificarSSL(const TConfiguracoes *config)
+{
+    if (config)
+        config->NotificarSSL();
+}
+
+// Stores `value` in a setting of the security facade; only a change is told to `config`.
+template <typename T>
+void alterarSSL(const TConfiguracoes *config, T &field, const T &value)
+{
+    if (value == field)
+        return;
+    field = value;
+    notificarSSL(config);
+}
+
+// Key of the proxy password in the INI: the configuration's secret key, or the proxy host when
+// there is none.
+QByteArray chaveSenhaProxy(const TConfiguracoes *config, const QString &proxyHost)
+{
+    return config && !config->ChaveCryptINI().isEmpty() ? config->ChaveCryptINI() : proxyHost.toUtf8();
+}
+
 } // namespace
 
 // =============================================================================================
@@ -367,12 +391,6 @@ TWebServicesConf::TWebServicesConf(TConfiguracoes *config)
 {
 }
 
-void TWebServicesConf::sslAlterado()
-{
-    if (m_config)
-        m_config->NotificarSSL();
-}
-
 void TWebServicesConf::SetUF(const QString &value)
 {
     const QString uf = value.trimmed().toUpper();
@@ -395,34 +413,22 @@ void TWebServicesConf::SetAmbiente(TTipoAmbiente value)
 
 void TWebServicesConf::SetProxyHost(const QString &value)
 {
-    if (value == m_proxyHost)
-        return;
-    m_proxyHost = value;
-    sslAlterado();
+    alterarSSL(m_config, m_proxyHost, value);
 }
 
 void TWebServicesConf::SetProxyPort(const QString &value)
 {
-    if (value == m_proxyPort)
-        return;
-    m_proxyPort = value;
-    sslAlterado();
+    alterarSSL(m_config, m_proxyPort, value);
 }
 
 void TWebServicesConf::SetProxyUser(const QString &value)
 {
-    if (value == m_proxyUser)
-        return;
-    m_proxyUser = value;
-    sslAlterado();
+    alterarSSL(m_config, m_proxyUser, value);
 }
 
 void TWebServicesConf::SetProxyPass(const QString &value)
 {
-    if (value == m_proxyPass)
-        return;
-    m_proxyPass = value;
-    sslAlterado();
+    alterarSSL(m_config, m_proxyPass, value);
 }
 
 void TWebServicesConf::SetTentativas(int value)
@@ -437,28 +443,19 @@ void TWebServicesConf::SetIntervaloTentativas(uint value)
 
 void TWebServicesConf::SetTimeOut(int value)
 {
-    if (value == m_timeOut)
-        return;
-    m_timeOut = value;
-    sslAlterado();
+    alterarSSL(m_config, m_timeOut, value);
 }
 
 void TWebServicesConf::SetTimeOutPorThread(bool value)
 {
-    if (value == m_timeOutPorThread)
-        return;
-    m_timeOutPorThread = value;
-    sslAlterado();
+    alterarSSL(m_config, m_timeOutPorThread, value);
 }
 
 void TWebServicesConf::SetSSLType(TSSLType value)
 {
     if (value < LT_all || value > LT_SSHv2)
         throw EFiscalDFeException(QStringLiteral("Tipo de SSL inválido: %1").arg(int(value)));
-    if (value == m_sslType)
-        return;
-    m_sslType = value;
-    sslAlterado();
+    alterarSSL(m_config, m_sslType, value);
 }
 
 QString TWebServicesConf::LerTextoArquivoServicos() const
@@ -525,10 +522,9 @@ void TWebServicesConf::GravarIni(IniFile &ini) const
     ini.writeString(kSecaoProxy, QStringLiteral("Servidor"), m_proxyHost);
     ini.writeString(kSecaoProxy, QStringLiteral("Porta"), m_proxyPort);
     ini.writeString(kSecaoProxy, QStringLiteral("Usuario"), m_proxyUser);
-    const QByteArray chave = m_config && !m_config->ChaveCryptINI().isEmpty() ? m_config->ChaveCryptINI()
-                                                                              : m_proxyHost.toUtf8();
     ini.writeString(kSecaoProxy, QStringLiteral("Senha"),
-                    QString::fromLatin1(combinar(m_proxyPass.toUtf8(), chave).toBase64()));
+                    QString::fromLatin1(
+                        combinar(m_proxyPass.toUtf8(), chaveSenhaProxy(m_config, m_proxyHost)).toBase64()));
 
     const QString s = m_config ? m_config->SessaoIni() : QString();
     if (s.isEmpty())
@@ -558,11 +554,9 @@ void TWebServicesConf::LerIni(const IniFile &ini)
     SetProxyPort(ini.readString(kSecaoProxy, QStringLiteral("Porta"), m_proxyPort));
     SetProxyUser(ini.readString(kSecaoProxy, QStringLiteral("Usuario"), m_proxyUser));
     if (ini.valueExists(kSecaoProxy, QStringLiteral("Senha"))) {
-        const QByteArray chave = m_config && !m_config->ChaveCryptINI().isEmpty() ? m_config->ChaveCryptINI()
-                                                                                  : m_proxyHost.toUtf8();
         const QByteArray stored =
             QByteArray::fromBase64(ini.readString(kSecaoProxy, QStringLiteral("Senha")).toLatin1());
-        SetProxyPass(QString::fromUtf8(combinar(stored, chave)));
+        SetProxyPass(QString::fromUtf8(combinar(stored, chaveSenhaProxy(m_config, m_proxyHost))));
     }
 
     const QString s = m_config ? m_config->SessaoIni() : QString();
@@ -592,26 +586,14 @@ TCertificadosConf::TCertificadosConf(TConfiguracoes *config)
 {
 }
 
-void TCertificadosConf::sslAlterado()
-{
-    if (m_config)
-        m_config->NotificarSSL();
-}
-
 void TCertificadosConf::SetArquivoPFX(const QString &value)
 {
-    if (value == m_arquivoPFX)
-        return;
-    m_arquivoPFX = value;
-    sslAlterado();
+    alterarSSL(m_config, m_arquivoPFX, value);
 }
 
 void TCertificadosConf::SetDadosPFX(const QByteArray &value)
 {
-    if (value == m_dadosPFX)
-        return;
-    m_dadosPFX = value;
-    sslAlterado();
+    alterarSSL(m_config, m_dadosPFX, value);
 }
 
 void TCertificadosConf::SetNumeroSerie(const QString &value)
@@ -620,11 +602,7 @@ void TCertificadosConf::SetNumeroSerie(const QString &value)
     for (QChar c : value)
         if (!c.isSpace())
             serie += c;
-    serie = serie.toUpper().trimmed();
-    if (serie == m_numeroSerie)
-        return;
-    m_numeroSerie = serie;
-    sslAlterado();
+    alterarSSL(m_config, m_numeroSerie, serie.toUpper().trimmed());
 }
 
 QByteArray TCertificadosConf::Senha() const
@@ -638,7 +616,7 @@ void TCertificadosConf::SetSenha(const QByteArray &value)
         return;
     m_chaveSenha = QTime::currentTime().toString(QStringLiteral("hhmmsszzz")).toLatin1();
     m_senhaCifrada = combinar(value, m_chaveSenha);
-    sslAlterado();
+    notificarSSL(m_config);
 }
 
 void TCertificadosConf::Assign(const TCertificadosConf &source)

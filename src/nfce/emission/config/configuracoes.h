@@ -243,8 +243,6 @@ protected:
     TConfiguracoes *m_config;
 
 private:
-    void sslAlterado();
-
     QString m_uf = QStringLiteral("SP");
     int m_ufCodigo = 35;
     TTipoAmbiente m_ambiente = taHomologacao;
@@ -292,8 +290,6 @@ protected:
     TConfiguracoes *m_config;
 
 private:
-    void sslAlterado();
-
     QString m_arquivoPFX;
     QByteArray m_dadosPFX;
     QString m_numeroSerie;

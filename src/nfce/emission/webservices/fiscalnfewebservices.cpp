@@ -70,13 +70,53 @@ void TNFeWebService::PrepararServico()
 
 void TNFeWebService::DefinirURL()
 {
+    LimparServico();
+    double versao = VersaoDFToDbl(Config().Geral().VersaoDF());
+    FPDFeOwner->LerServicoDeParams(FPLayout, versao, FPURL, FPServico, FPSoapAction);
+    FPVersaoServico = versaoTexto(versao);
+}
+
+void TNFeWebService::LimparServico()
+{
     FPVersaoServico.clear();
     FPURL.clear();
     FPServico.clear();
     FPSoapAction.clear();
-    double versao = VersaoDFToDbl(Config().Geral().VersaoDF());
-    FPDFeOwner->LerServicoDeParams(FPLayout, versao, FPURL, FPServico, FPSoapAction);
+}
+
+TVersaoDF TNFeWebService::PrepararServicoDasNotas()
+{
+    TVersaoDF versaoDF;
+    if (FPDFeOwner->QuantidadeNotas() > 0) {
+        bool ok = false;
+        versaoDF = DblToVersaoDF(ok, FPDFeOwner->Nota(0).NFe().infNFe.Versao());
+    } else {
+        versaoDF = Config().Geral().VersaoDF();
+    }
+    TNFeWebService::PrepararServico();
+    FPHeaderElement = versaoDF < ve400 ? FOldHeaderElement : QString();
+    return versaoDF;
+}
+
+void TNFeWebService::LerServicoDoAutorizador(TModeloDF modelo, int cUF, TTipoAmbiente tpAmb, TLayOut layout,
+                                             double versao)
+{
+    QString autorizador = CUFtoUF(cUF);
+    if (Config().Geral().FormaEmissao() == teSVCAN)
+        autorizador = QStringLiteral("SVC-AN");
+    else if (Config().Geral().FormaEmissao() == teSVCRS)
+        autorizador = QStringLiteral("SVC-RS");
+    FPDFeOwner->LerServicoDeParams(ModeloDFToPrefixo(modelo), autorizador, tpAmb, LayOutToServico(layout), versao,
+                                   FPURL, FPServico, FPSoapAction);
     FPVersaoServico = versaoTexto(versao);
+}
+
+void TNFeWebService::CompletarServicoEAction(const QString &servico, const QString &acao)
+{
+    if (FPServico.isEmpty())
+        FPServico = GerarNameSpaceWSDL() + servico;
+    if (FPSoapAction.isEmpty())
+        FPSoapAction = FPServico + acao;
 }
 
 void TNFeWebService::EncerrarServico()
@@ -192,10 +232,7 @@ void TNFeStatusServico::DefinirServicoEAction()
 {
     const auto &geral = Config().Geral();
     if (geral.VersaoDF() == ve400) {
-        if (FPServico.isEmpty())
-            FPServico = GerarNameSpaceWSDL() + QStringLiteral("NFeStatusServico4");
-        if (FPSoapAction.isEmpty())
-            FPSoapAction = FPServico + QStringLiteral("/nfeStatusServicoNF");
+        CompletarServicoEAction(QStringLiteral("NFeStatusServico4"), QStringLiteral("/nfeStatusServicoNF"));
     } else if (Config().WebServices().UFCodigo() == 29 && geral.ModeloDF() == moNFe && geral.VersaoDF() == ve310
                && geral.FormaEmissao() == teNormal) {
         FPServico = FPDFeOwner->GetNameSpaceURI() + QStringLiteral("/wsdl/NfeStatusServico");
@@ -307,14 +344,7 @@ void TNFeRecepcao::Clear()
 
 void TNFeRecepcao::PrepararServico()
 {
-    if (FPDFeOwner->QuantidadeNotas() > 0) {
-        bool ok = false;
-        FVersaoDF = DblToVersaoDF(ok, FPDFeOwner->Nota(0).NFe().infNFe.Versao());
-    } else {
-        FVersaoDF = Config().Geral().VersaoDF();
-    }
-    TNFeWebService::PrepararServico();
-    FPHeaderElement = FVersaoDF < ve400 ? FOldHeaderElement : QString();
+    FVersaoDF = PrepararServicoDasNotas();
 }
 
 void TNFeRecepcao::DefinirURL()
@@ -334,19 +364,9 @@ void TNFeRecepcao::DefinirURL()
     }
     double versao = VersaoDFToDbl(FVersaoDF);
     FTpAmb = Config().WebServices().Ambiente();
-    FPVersaoServico.clear();
-    FPURL.clear();
-    FPServico.clear();
-    FPSoapAction.clear();
+    LimparServico();
     FPLayout = FPDFeOwner->EhAutorizacao(FVersaoDF, modelo, FcUF) ? LayNfeAutorizacao : LayNfeRecepcao;
-    QString autorizador = CUFtoUF(FcUF);
-    if (Config().Geral().FormaEmissao() == teSVCAN)
-        autorizador = QStringLiteral("SVC-AN");
-    else if (Config().Geral().FormaEmissao() == teSVCRS)
-        autorizador = QStringLiteral("SVC-RS");
-    FPDFeOwner->LerServicoDeParams(ModeloDFToPrefixo(modelo), autorizador, FTpAmb, LayOutToServico(FPLayout), versao,
-                                   FPURL, FPServico, FPSoapAction);
-    FPVersaoServico = versaoTexto(versao);
+    LerServicoDoAutorizador(modelo, FcUF, FTpAmb, FPLayout, versao);
 }
 
 void TNFeRecepcao::DefinirServicoEAction()
@@ -359,10 +379,7 @@ void TNFeRecepcao::DefinirServicoEAction()
         FPServico = ns + QStringLiteral("/wsdl/NfeAutorizacao");
         FPSoapAction = FPServico;
     } else {
-        if (FPServico.isEmpty())
-            FPServico = GerarNameSpaceWSDL() + QStringLiteral("NFeAutorizacao4");
-        if (FPSoapAction.isEmpty())
-            FPSoapAction = FPServico + QStringLiteral("/nfeAutorizacaoLote");
+        CompletarServicoEAction(QStringLiteral("NFeAutorizacao4"), QStringLiteral("/nfeAutorizacaoLote"));
     }
     if (FZipado) {
         FPSoapAction += FVersaoDF >= ve400 ? QStringLiteral("ZIP") : QStringLiteral("LoteZip");
@@ -511,23 +528,21 @@ void TNFeConsultaReciboBase::Clear()
     FcUF = Config().WebServices().UFCodigo();
 }
 
-bool TNFeConsultaReciboBase::Executar()
+void TNFeConsultaReciboBase::ExigirRecibo()
 {
     if (Recibo().isEmpty())
         throw EFiscalDFeException(QStringLiteral("Número do recibo não informado para a consulta do lote."));
+}
+
+bool TNFeConsultaReciboBase::Executar()
+{
+    ExigirRecibo();
     return TNFeWebService::Executar();
 }
 
 void TNFeConsultaReciboBase::PrepararServico()
 {
-    if (FPDFeOwner->QuantidadeNotas() > 0) {
-        bool ok = false;
-        FVersaoDF = DblToVersaoDF(ok, FPDFeOwner->Nota(0).NFe().infNFe.Versao());
-    } else {
-        FVersaoDF = Config().Geral().VersaoDF();
-    }
-    TNFeWebService::PrepararServico();
-    FPHeaderElement = FVersaoDF < ve400 ? FOldHeaderElement : QString();
+    FVersaoDF = PrepararServicoDasNotas();
 }
 
 void TNFeConsultaReciboBase::DefinirURL()
@@ -542,19 +557,9 @@ void TNFeConsultaReciboBase::DefinirURL()
     }
     double versao = VersaoDFToDbl(FVersaoDF);
     FTpAmb = Config().WebServices().Ambiente();
-    FPVersaoServico.clear();
-    FPURL.clear();
-    FPServico.clear();
-    FPSoapAction.clear();
+    LimparServico();
     FPLayout = FPDFeOwner->EhAutorizacao(FVersaoDF, modelo, cUF) ? LayNfeRetAutorizacao : LayNfeRetRecepcao;
-    QString autorizador = CUFtoUF(cUF);
-    if (Config().Geral().FormaEmissao() == teSVCAN)
-        autorizador = QStringLiteral("SVC-AN");
-    else if (Config().Geral().FormaEmissao() == teSVCRS)
-        autorizador = QStringLiteral("SVC-RS");
-    FPDFeOwner->LerServicoDeParams(ModeloDFToPrefixo(modelo), autorizador, FTpAmb, LayOutToServico(FPLayout), versao,
-                                   FPURL, FPServico, FPSoapAction);
-    FPVersaoServico = versaoTexto(versao);
+    LerServicoDoAutorizador(modelo, cUF, FTpAmb, FPLayout, versao);
 }
 
 void TNFeConsultaReciboBase::DefinirServicoEAction()
@@ -567,10 +572,7 @@ void TNFeConsultaReciboBase::DefinirServicoEAction()
         FPServico = ns + QStringLiteral("/wsdl/NfeRetAutorizacao");
         FPSoapAction = FPServico;
     } else {
-        if (FPServico.isEmpty())
-            FPServico = GerarNameSpaceWSDL() + QStringLiteral("NFeRetAutorizacao4");
-        if (FPSoapAction.isEmpty())
-            FPSoapAction = FPServico + QStringLiteral("/nfeRetAutorizacaoLote");
+        CompletarServicoEAction(QStringLiteral("NFeRetAutorizacao4"), QStringLiteral("/nfeRetAutorizacaoLote"));
     }
 }
 
@@ -638,8 +640,7 @@ void TNFeRetRecepcao::Clear()
 
 bool TNFeRetRecepcao::Executar()
 {
-    if (Recibo().isEmpty())
-        throw EFiscalDFeException(QStringLiteral("Número do recibo não informado para a consulta do lote."));
+    ExigirRecibo();
     FPDFeOwner->SetStatus(stNFeRetRecepcao);
     bool result = false;
     try {
@@ -800,34 +801,21 @@ void TNFeConsulta::SetNFeChave(const QString &AValue)
 
 void TNFeConsulta::DefinirURL()
 {
-    FPVersaoServico.clear();
-    FPURL.clear();
-    FPServico.clear();
-    FPSoapAction.clear();
+    LimparServico();
     bool ok = false;
     const TModeloDF modelo = StrToModeloDF(ok, ExtrairModeloChaveAcesso(FNFeChave));
     FcUF = ExtrairUFChaveAcesso(FNFeChave);
     double versao = VersaoDFToDbl(Config().Geral().VersaoDF());
     FTpAmb = FPDFeOwner->QuantidadeNotas() > 0 ? FPDFeOwner->Nota(0).NFe().Ide.tpAmb
                                                : Config().WebServices().Ambiente();
-    QString autorizador = CUFtoUF(FcUF);
-    if (Config().Geral().FormaEmissao() == teSVCAN)
-        autorizador = QStringLiteral("SVC-AN");
-    else if (Config().Geral().FormaEmissao() == teSVCRS)
-        autorizador = QStringLiteral("SVC-RS");
-    FPDFeOwner->LerServicoDeParams(ModeloDFToPrefixo(modelo), autorizador, FTpAmb, LayOutToServico(LayNfeConsulta),
-                                   versao, FPURL, FPServico, FPSoapAction);
-    FPVersaoServico = versaoTexto(versao);
+    LerServicoDoAutorizador(modelo, FcUF, FTpAmb, LayNfeConsulta, versao);
 }
 
 void TNFeConsulta::DefinirServicoEAction()
 {
     const auto &geral = Config().Geral();
     if (geral.VersaoDF() == ve400) {
-        if (FPServico.isEmpty())
-            FPServico = GerarNameSpaceWSDL() + QStringLiteral("NFeConsultaProtocolo4");
-        if (FPSoapAction.isEmpty())
-            FPSoapAction = FPServico + QStringLiteral("/nfeConsultaNF");
+        CompletarServicoEAction(QStringLiteral("NFeConsultaProtocolo4"), QStringLiteral("/nfeConsultaNF"));
     } else if (FcUF == 29 && geral.ModeloDF() == moNFe && geral.VersaoDF() == ve310
                && geral.FormaEmissao() == teNormal) {
         FPServico = FPDFeOwner->GetNameSpaceURI() + QStringLiteral("/wsdl/NfeConsulta");

@@ -52,6 +52,19 @@ protected:
     TNotaFiscalWebService *NotaPorChave(const QString &chave);
     TConfiguracoesNFe &Config() { return *FPConfiguracoesNFe; }
 
+    // Clears the service's version, URL, service name and SOAP action before they are looked up.
+    void LimparServico();
+    // PrepararServico for a service about the component's notes: their version is the first
+    // note's (the configured one when there is none), and before 4.00 the SOAP header stays.
+    // Returns that version.
+    TVersaoDF PrepararServicoDasNotas();
+    // Looks up URL, service and action of `layout` in the services table for the authority that
+    // serves `cUF` (SVC-AN or SVC-RS when emitting in those contingencies) and sets the version.
+    void LerServicoDoAutorizador(TModeloDF modelo, int cUF, TTipoAmbiente tpAmb, TLayOut layout, double versao);
+    // A service or action the table left blank takes the 4.00 default: the WSDL namespace +
+    // `servico`, and the service + `acao`.
+    void CompletarServicoEAction(const QString &servico, const QString &acao);
+
     TSSLType FOldSSLType = LT_all;
     QString FOldHeaderElement;
     TStatusFiscalNFe FPStatus = stIdle;
@@ -185,6 +198,8 @@ protected:
     void DefinirDadosMsg() override;
     // Reads the answer into the fields; the caller decides the verdict.
     void LerResposta();
+    // A blank receipt number is refused before any request is written or sent.
+    void ExigirRecibo();
 
     QString FRecibo;
     QString Fversao;

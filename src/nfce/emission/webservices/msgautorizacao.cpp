@@ -4,37 +4,14 @@
 
 namespace corvane::nfce {
 
-namespace {
-
-int lerInteiro(TLeitor &leitor, const QString &tag)
-{
-    return int(leitor.rCampo(tcInt, tag).toLongLong());
-}
-
-QString lerTexto(TLeitor &leitor, const QString &tag)
-{
-    return leitor.rCampo(tcStr, tag).toString();
-}
-
-TTipoAmbiente lerAmbiente(TLeitor &leitor)
-{
-    bool ok = false;
-    return StrToTpAmb(ok, lerTexto(leitor, QStringLiteral("tpAmb")));
-}
-
-} // namespace
+using namespace resposta;
 
 bool TretEnvNFe::LerXml()
 {
     try {
         if (FLeitor.rExtrai(1, QStringLiteral("retEnviNFe")).isEmpty())
             return false;
-        versao = FLeitor.rAtributo(QStringLiteral("versao")).toString();
-        tpAmb = lerAmbiente(FLeitor);
-        verAplic = lerTexto(FLeitor, QStringLiteral("verAplic"));
-        cStat = lerInteiro(FLeitor, QStringLiteral("cStat"));
-        xMotivo = lerTexto(FLeitor, QStringLiteral("xMotivo"));
-        cUF = lerInteiro(FLeitor, QStringLiteral("cUF"));
+        LerCabecalho();
         FinfRec.nRec = lerTexto(FLeitor, QStringLiteral("nRec"));
         FinfRec.dhRecbto = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
         FinfRec.tMed = lerInteiro(FLeitor, QStringLiteral("tMed"));
@@ -90,13 +67,8 @@ bool TRetConsReciDFe::LerXML()
         FProtDFe.Clear();
         if (FLeitor.rExtrai(1, QStringLiteral("retConsReci") + FtagGrupoMsg).isEmpty())
             return false;
-        versao = FLeitor.rAtributo(QStringLiteral("versao")).toString();
-        tpAmb = lerAmbiente(FLeitor);
-        verAplic = lerTexto(FLeitor, QStringLiteral("verAplic"));
+        LerCabecalho();
         nRec = lerTexto(FLeitor, QStringLiteral("nRec"));
-        cStat = lerInteiro(FLeitor, QStringLiteral("cStat"));
-        xMotivo = lerTexto(FLeitor, QStringLiteral("xMotivo"));
-        cUF = lerInteiro(FLeitor, QStringLiteral("cUF"));
         cMsg = lerInteiro(FLeitor, QStringLiteral("cMsg"));
         xMsg = lerTexto(FLeitor, QStringLiteral("xMsg"));
 

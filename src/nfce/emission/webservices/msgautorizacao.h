@@ -4,6 +4,7 @@
 // the authorisation service; a synchronous answer is read as a query answer (msgconssitnfe.h).
 #pragma once
 
+#include "nfce/emission/webservices/respostaautoridade.h"
 #include "nfce/model/enums/conversao.h"
 #include "nfce/model/gerador.h"
 #include "nfce/model/leitor.h"
@@ -24,23 +25,15 @@ public:
     int tMed = 0;
 };
 
-class TretEnvNFe
+class TretEnvNFe : public RespostaAutoridade
 {
 public:
-    TLeitor &Leitor() { return FLeitor; }
     // False when there is no retEnviNFe group or a field cannot be read.
     bool LerXml();
 
-    QString versao;
-    TTipoAmbiente tpAmb = taProducao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
     TInfREC &infRec() { return FinfRec; }
 
 private:
-    TLeitor FLeitor;
     TInfREC FinfRec;
 };
 
@@ -98,28 +91,20 @@ private:
     std::vector<std::unique_ptr<TProtDFeCollectionItem>> m_items;
 };
 
-class TRetConsReciDFe
+class TRetConsReciDFe : public RespostaAutoridade
 {
 public:
     explicit TRetConsReciDFe(const QString &AtagGrupoMsg);
 
-    TLeitor &Leitor() { return FLeitor; }
     bool LerXML();
 
-    QString versao;
-    TTipoAmbiente tpAmb = taProducao;
-    QString verAplic;
     QString nRec;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
     int cMsg = 0;
     QString xMsg;
     TProtDFeCollection &ProtDFe() { return FProtDFe; }
     const TProtDFeCollection &ProtDFe() const { return FProtDFe; }
 
 private:
-    TLeitor FLeitor;
     TProtDFeCollection FProtDFe;
     QString FtagGrupoMsg;
 };

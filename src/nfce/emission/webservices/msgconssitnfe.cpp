@@ -5,23 +5,9 @@
 
 namespace corvane::nfce {
 
+using namespace resposta;
+
 namespace {
-
-int lerInteiro(TLeitor &leitor, const QString &tag)
-{
-    return int(leitor.rCampo(tcInt, tag).toLongLong());
-}
-
-QString lerTexto(TLeitor &leitor, const QString &tag)
-{
-    return leitor.rCampo(tcStr, tag).toString();
-}
-
-TTipoAmbiente lerAmbiente(TLeitor &leitor)
-{
-    bool ok = false;
-    return StrToTpAmb(ok, lerTexto(leitor, QStringLiteral("tpAmb")));
-}
 
 TTpEvento lerTipoEvento(TLeitor &leitor)
 {
@@ -134,13 +120,8 @@ bool TRetConsSitNFe::LerXml()
     try {
         if (FLeitor.rExtrai(1, QStringLiteral("retConsSitNFe")).isEmpty())
             return false;
-        versao = FLeitor.rAtributo(QStringLiteral("versao")).toString();
-        tpAmb = lerAmbiente(FLeitor);
-        verAplic = lerTexto(FLeitor, QStringLiteral("verAplic"));
+        LerCabecalho();
         nRec = lerTexto(FLeitor, QStringLiteral("nRec"));
-        cStat = lerInteiro(FLeitor, QStringLiteral("cStat"));
-        xMotivo = lerTexto(FLeitor, QStringLiteral("xMotivo"));
-        cUF = lerInteiro(FLeitor, QStringLiteral("cUF"));
         dhRecbto = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
         chNfe = lerTexto(FLeitor, QStringLiteral("chNFe"));
 

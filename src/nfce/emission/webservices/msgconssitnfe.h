@@ -7,6 +7,7 @@
 // the authority's retEvento items); the event service's own messages build on it.
 #pragma once
 
+#include "nfce/emission/webservices/respostaautoridade.h"
 #include "nfce/model/enums/conversao.h"
 #include "nfce/model/gerador.h"
 #include "nfce/model/leitor.h"
@@ -143,18 +144,11 @@ private:
     std::vector<std::unique_ptr<TRetEventoNFeCollectionItem>> m_items;
 };
 
-class TRetConsSitNFe
+class TRetConsSitNFe : public RespostaAutoridade
 {
 public:
-    TLeitor &Leitor() { return FLeitor; }
     bool LerXml();
 
-    QString versao;
-    TTipoAmbiente tpAmb = taProducao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
     QDateTime dhRecbto;
     QString chNfe;
     QString nRec;
@@ -164,7 +158,6 @@ public:
     TRetEventoNFeCollection &procEventoNFe() { return *FprocEventoNFe; }
 
 private:
-    TLeitor FLeitor;
     TProcNFe FprotNFe;
     TRetCancNFe FretCancNFe;
     std::unique_ptr<TRetEventoNFeCollection> FprocEventoNFe = std::make_unique<TRetEventoNFeCollection>();

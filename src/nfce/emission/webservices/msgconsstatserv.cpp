@@ -42,17 +42,11 @@ bool TRetConsStatServ::LerXml()
         FLeitor.setGrupo(FLeitor.Arquivo());
         if (FLeitor.rExtrai(1, QStringLiteral("retConsStatServ") + FtagGrupoMsg).isEmpty())
             return false;
-        bool ok = false;
-        versao = FLeitor.rAtributo(QStringLiteral("versao")).toString();
-        tpAmb = StrToTpAmb(ok, FLeitor.rCampo(tcStr, QStringLiteral("tpAmb")).toString());
-        verAplic = FLeitor.rCampo(tcStr, QStringLiteral("verAplic")).toString();
-        cStat = int(FLeitor.rCampo(tcInt, QStringLiteral("cStat")).toLongLong());
-        xMotivo = FLeitor.rCampo(tcStr, QStringLiteral("xMotivo")).toString();
-        cUF = int(FLeitor.rCampo(tcInt, QStringLiteral("cUF")).toLongLong());
+        LerCabecalho();
         dhRecbto = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
-        tMed = int(FLeitor.rCampo(tcInt, QStringLiteral("tMed")).toLongLong());
+        tMed = resposta::lerInteiro(FLeitor, QStringLiteral("tMed"));
         dhRetorno = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRetorno")).toDateTime();
-        xObs = FLeitor.rCampo(tcStr, QStringLiteral("xObs")).toString();
+        xObs = resposta::lerTexto(FLeitor, QStringLiteral("xObs"));
         return true;
     } catch (...) {
         return false;

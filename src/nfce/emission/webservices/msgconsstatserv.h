@@ -7,6 +7,7 @@
 // still reads), a root element with a namespace prefix is not found.
 #pragma once
 
+#include "nfce/emission/webservices/respostaautoridade.h"
 #include "nfce/model/enums/conversao.h"
 #include "nfce/model/gerador.h"
 #include "nfce/model/leitor.h"
@@ -46,28 +47,20 @@ private:
     bool FGerarcUF = true;
 };
 
-class TRetConsStatServ
+class TRetConsStatServ : public RespostaAutoridade
 {
 public:
     explicit TRetConsStatServ(const QString &AtagGrupoMsg = QString());
 
-    TLeitor &Leitor() { return FLeitor; }
     // False when the answer group is missing or a field cannot be read.
     bool LerXml();
 
-    QString versao;
-    TTipoAmbiente tpAmb = taProducao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
     QDateTime dhRecbto;
     int tMed = 0;
     QDateTime dhRetorno;
     QString xObs;
 
 private:
-    TLeitor FLeitor;
     QString FtagGrupoMsg;
 };
 

@@ -1,0 +1,44 @@
+#include "app/consultas.h"
+
+#include "app/erros.h"
+#include "platform/database/firebird.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace corvane::app {
+
+QSqlRecord primeiraLinha(QSqlDatabase db, const QString &sql, const QVariantList &valores, bool &achou)
+{
+    db::Transaction transacao(db);
+    if (!transacao.isActive())
+        throw DatabaseError(transacao.lastError());
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DatabaseError(query.lastError().text());
+    for (int i = 0; i < valores.size(); ++i)
+        query.bindValue(i, valores.at(i));
+    if (!query.exec())
+        throw DatabaseError(query.lastError().text());
+    achou = query.next();
+    QSqlRecord linha = query.record();
+    if (achou) {
+        for (int i = 0; i < linha.count(); ++i)
+            linha.setValue(i, query.value(i));
+    }
+    query.finish();
+    transacao.commit();
+    return linha;
+}
+
+QString texto(const QVariant &valor)
+{
+    if (valor.isNull())
+        return QString();
+    if (valor.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(valor.toByteArray());
+    return valor.toString();
+}
+
+} // namespace corvane::app

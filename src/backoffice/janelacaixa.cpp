@@ -1,0 +1,74 @@
+#include "backoffice/janelacaixa.h"
+
+#include "platform/ui/dialogservice.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <type_traits>
+
+namespace corvane::backoffice {
+
+namespace {
+
+// Title, fields (a layout or a widget), then the buttons pushed to the right.
+template <typename Campos>
+void montar(QDialog *janela, QLabel *titulo, Campos *campos, QPushButton *confirmar, QPushButton *fechar)
+{
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(confirmar);
+    botoes->addWidget(fechar);
+    auto *layout = new QVBoxLayout(janela);
+    layout->addWidget(titulo);
+    if constexpr (std::is_base_of_v<QLayout, Campos>)
+        layout->addLayout(campos);
+    else
+        layout->addWidget(campos);
+    layout->addLayout(botoes);
+}
+
+} // namespace
+
+QLabel *criaTitulo(const QString &texto, QWidget *parent)
+{
+    auto *titulo = new QLabel(texto, parent);
+    titulo->setObjectName(QStringLiteral("pnl_titulo"));
+    titulo->setAlignment(Qt::AlignCenter);
+    titulo->setStyleSheet(QStringLiteral("background: #1F3A5F; color: white; font-weight: bold; padding: 8px;"));
+    return titulo;
+}
+
+QPushButton *criaBotao(const QString &texto, const QString &nome, QWidget *parent)
+{
+    auto *botao = new QPushButton(texto, parent);
+    botao->setObjectName(nome);
+    botao->setAutoDefault(false);
+    return botao;
+}
+
+void montaJanela(QDialog *janela, QLabel *titulo, QLayout *campos, QPushButton *confirmar,
+                 QPushButton *fechar)
+{
+    montar(janela, titulo, campos, confirmar, fechar);
+}
+
+void montaJanela(QDialog *janela, QLabel *titulo, QWidget *campos, QPushButton *confirmar,
+                 QPushButton *fechar)
+{
+    montar(janela, titulo, campos, confirmar, fechar);
+}
+
+bool perguntaTentarDeNovo(const QString &erro, const QString &resposta)
+{
+    return ui::dialogs().message({QStringLiteral("Erro"),
+                                  erro + QStringLiteral("\r\nMensagem: ") + resposta
+                                      + QStringLiteral("\r\nDeseja tentar outra vez?"),
+                                  ui::MessageIcon::Error, ui::MessageButtons::YesNo})
+           == ui::MessageAnswer::Yes;
+}
+
+} // namespace corvane::backoffice
