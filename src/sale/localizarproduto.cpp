@@ -18,6 +18,7 @@
 // opens for it.
 #include "sale/sessaovenda.h"
 
+#include "app/consultas.h"
 #include "app/log.h"
 #include "sale/formatos.h"
 #include "sale/janelasvenda.h"
@@ -50,12 +51,7 @@ QString contem(const QString &texto)
 
 QString textoDe(const QSqlRecord &r, const char *coluna)
 {
-    const QVariant v = r.value(QLatin1String(coluna));
-    if (v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(v.toByteArray());
-    return v.toString();
+    return app::texto(r.value(QLatin1String(coluna)));
 }
 
 double numeroDe(const QSqlRecord &r, const char *coluna)
