@@ -160,6 +160,29 @@ void appendRawContent(QString &out, const QString &content)
     out += text.mid(run);
 }
 
+// Appends the pieces in one go: a tag is written as a handful of short pieces, and each append
+// of its own costs more than the copying.
+void appendPecas(QString &out, std::initializer_list<QStringView> pecas)
+{
+    qsizetype total = 0;
+    for (QStringView p : pecas)
+        total += p.size();
+    const qsizetype inicio = out.size();
+    out.resize(inicio + total);
+    QChar *destino = out.data() + inicio;
+    for (QStringView p : pecas)
+        for (QChar c : p) // tags are short: a plain loop beats a call per piece
+            *destino++ = c;
+}
+
+// The view without its surrounding blanks; tags and identifiers seldom have any.
+QStringView recortado(QStringView texto)
+{
+    if (texto.isEmpty() || (!texto.front().isSpace() && !texto.back().isSpace()))
+        return texto;
+    return texto.trimmed();
+}
+
 void appendBlanks(QString &out, int count)
 {
     if (count > 0)
@@ -210,11 +233,13 @@ std::optional<QString> FormatarValorDecimal(const QVariant &valor, int places, Q
     return text;
 }
 
-bool TGerador::ListaDeTags::consta(const QString &tag, const QString &lista)
+bool TGerador::ListaDeTags::consta(QStringView tag, const QString &lista)
 {
     if (lista.isEmpty())
         return false;
-    if (lista != texto) {
+    // The list rarely changes: a copy that still shares the caller's text needs no comparing.
+    const bool mesmoTexto = lista.constData() == texto.constData() && lista.size() == texto.size();
+    if (!mesmoTexto && lista != texto) {
         texto = lista;
         itens.clear();
         // Only the pieces that stand between two bars are entries.
@@ -224,7 +249,7 @@ bool TGerador::ListaDeTags::consta(const QString &tag, const QString &lista)
                 itens << partes[i];
     }
     for (const QString &item : std::as_const(itens))
-        if (tag.startsWith(item))
+        if (!tag.isEmpty() && tag.front() == item.front() && tag.startsWith(item))
             return true;
     return false;
 }
@@ -236,17 +261,34 @@ int TGerador::indentation() const
 
 void TGerador::wGrupo(const QString &TAG, const QString &ID, bool Identar)
 {
+    wGrupo(QStringView(TAG), QStringView(ID), Identar);
+}
+
+void TGerador::wGrupo(QStringView TAG, QStringView ID, bool Identar)
+{
     const bool closing = TAG.startsWith(u'/');
-    if (!closing)
-        IDNivel = ID.toUpper();
-    else
+    if (!closing) {
+        // Identifiers are ASCII: upper-cased in place, reusing IDNivel's buffer.
+        bool ascii = true;
+        for (QChar c : ID)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii) {
+            IDNivel.resize(ID.size());
+            QChar *destino = IDNivel.data();
+            for (QChar c : ID) {
+                const char16_t u = c.unicode();
+                *destino++ = QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
+            }
+        } else {
+            IDNivel = ID.toString().toUpper();
+        }
+    } else {
         IDNivel.clear();
+    }
 
     if (!m_ignorarNivel.consta(TAG, FIgnorarTagNivel)) {
         if (!closing) {
-            FTagNivel += u'<';
-            FTagNivel += TAG;
-            FTagNivel += u'>';
+            appendPecas(FTagNivel, {u"<", TAG, u">"});
         } else {
             const QStringView name = QStringView(TAG).mid(1);
             if (name.startsWith(u"det")) {
@@ -256,14 +298,16 @@ void TGerador::wGrupo(const QString &TAG, const QString &ID, bool Identar)
                 else
                     FTagNivel.truncate(det);
             } else {
-                QString entry;
-                entry.reserve(name.size() + 2);
-                entry += u'<';
-                entry += name;
-                entry += u'>';
-                const qsizetype at = FTagNivel.indexOf(entry);
-                if (at >= 0)
-                    FTagNivel.remove(at, entry.size());
+                // The first "<name>" of the path (the path is short: a plain scan, nothing built).
+                const QStringView caminho(FTagNivel);
+                const qsizetype n = name.size();
+                for (qsizetype at = 0; at + n + 2 <= caminho.size(); ++at) {
+                    if (caminho[at] == u'<' && caminho[at + n + 1] == u'>'
+                        && caminho.mid(at + 1, n) == name) {
+                        FTagNivel.remove(at, n + 2);
+                        break;
+                    }
+                }
             }
         }
     }
@@ -276,9 +320,7 @@ void TGerador::wGrupo(const QString &TAG, const QString &ID, bool Identar)
     if (!Opcoes.SomenteValidar) {
         if (Opcoes.IdentarXML)
             appendBlanks(ArquivoFormatoXML, indentation());
-        ArquivoFormatoXML += u'<';
-        ArquivoFormatoXML += TAG;
-        ArquivoFormatoXML += u'>';
+        appendPecas(ArquivoFormatoXML, {u"<", TAG, u">"});
         if (Opcoes.IdentarXML)
             ArquivoFormatoXML += u"\r\n";
     }
@@ -287,13 +329,21 @@ void TGerador::wGrupo(const QString &TAG, const QString &ID, bool Identar)
         ++Opcoes.FNivelIdentacao;
 }
 
-void TGerador::wCampo(TTipoCampo Tipo, const QString &ID_, const QString &TAG_, qint16 min, qint16 max,
+void TGerador::wCampo(TTipoCampo Tipo, const QString &ID, const QString &TAG, qint16 min, qint16 max,
                       qint16 ocorrencias, const QVariant &valor, const QString &Descricao,
-                      bool ParseTextoXML, const QString &Atributo_)
+                      bool ParseTextoXML, const QString &Atributo)
 {
-    const QStringView ID = QStringView(ID_).trimmed();
-    const QStringView TAG = QStringView(TAG_).trimmed();
-    const QStringView Atributo = QStringView(Atributo_).trimmed();
+    wCampo(Tipo, QStringView(ID), QStringView(TAG), min, max, ocorrencias, valor, QStringView(Descricao),
+           ParseTextoXML, QStringView(Atributo));
+}
+
+void TGerador::wCampo(TTipoCampo Tipo, QStringView ID_, QStringView TAG_, qint16 min, qint16 max,
+                      qint16 ocorrencias, const QVariant &valor, QStringView Descricao, bool ParseTextoXML,
+                      QStringView Atributo_)
+{
+    const QStringView ID = recortado(ID_);
+    const QStringView TAG = recortado(TAG_);
+    const QStringView Atributo = recortado(Atributo_);
     const bool mandatory = ocorrencias > 0;
     int minLength = min;
     int maxLength = max;
@@ -409,7 +459,7 @@ void TGerador::wCampo(TTipoCampo Tipo, const QString &ID_, const QString &TAG_, 
             if (!passed.isEmpty())
                 alert += QStringLiteral(" [") + passed + u']';
         }
-        wAlerta(ID.toString(), TAG.toString(), Descricao, alert);
+        wAlerta(ID.toString(), TAG.toString(), Descricao.toString(), alert);
     }
 
     if (Opcoes.SomenteValidar)
@@ -440,20 +490,15 @@ void TGerador::wCampo(TTipoCampo Tipo, const QString &ID_, const QString &TAG_, 
     }
     if (identar)
         appendBlanks(out, indentation());
-    out += u'<';
-    out += TAG;
-    if (!Atributo.isEmpty()) {
-        out += u' ';
-        out += Atributo;
-    }
-    out += u'>';
+    if (Atributo.isEmpty())
+        appendPecas(out, {u"<", TAG, u">"});
+    else
+        appendPecas(out, {u"<", TAG, u" ", Atributo, u">"});
     if (ParseTextoXML)
         AcrescentarTextoXML(out, content, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, true, u";");
     else
         appendRawContent(out, content);
-    out += u"</";
-    out += TAG;
-    out += u'>';
+    appendPecas(out, {u"</", TAG, u">"});
     if (identar)
         out += u"\r\n";
 }

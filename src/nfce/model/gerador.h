@@ -66,11 +66,17 @@ public:
 
     // A group tag: TAG is the text between the angle brackets ("ide", "det nItem=\"1\"", "/ide").
     void wGrupo(const QString &TAG, const QString &ID = QString(), bool Identar = true);
+    // The same over views, for callers that keep their tags as literals: nothing is copied unless
+    // an alert is raised.
+    void wGrupo(QStringView TAG, QStringView ID = {}, bool Identar = true);
     // One field; ocorrencias is 1 for a mandatory field, 0 for an optional one. valor may hold a
     // text, an integer, a double, a Decimal4, a QDateTime/QDate/QTime or a bool.
     void wCampo(TTipoCampo Tipo, const QString &ID, const QString &TAG, qint16 min, qint16 max,
                 qint16 ocorrencias, const QVariant &valor, const QString &Descricao = QString(),
                 bool ParseTextoXML = true, const QString &Atributo = QString());
+    void wCampo(TTipoCampo Tipo, QStringView ID, QStringView TAG, qint16 min, qint16 max, qint16 ocorrencias,
+                const QVariant &valor, QStringView Descricao = {}, bool ParseTextoXML = true,
+                QStringView Atributo = {});
     // A document number written as "CNPJ" or "CPF" by its digit count.
     void wCampoCNPJCPF(const QString &ID1, const QString &ID2, const QString &CNPJCPF,
                        bool obrigatorio = true, bool PreencheZeros = true);
@@ -96,7 +102,7 @@ private:
     {
         QString texto;
         QStringList itens;
-        bool consta(const QString &tag, const QString &lista);
+        bool consta(QStringView tag, const QString &lista);
     };
 
     int indentation() const; // blanks before a line when indenting

@@ -874,36 +874,21 @@ void TNFeR::lerImposto(TDetCollectionItem &det)
         imp.II.vII = decimal(QStringLiteral("vII"));
         imp.II.vIOF = decimal(QStringLiteral("vIOF"));
     }
-    if (extrai(3, QStringLiteral("PIS"))) {
-        enumerado(imp.PIS.CST, QStringLiteral("CST"), &StrToCSTPIS);
-        imp.PIS.vBC = decimal(QStringLiteral("vBC"));
-        imp.PIS.pPIS = decimal(QStringLiteral("pPIS"));
-        imp.PIS.vPIS = decimal(QStringLiteral("vPIS"));
-        imp.PIS.qBCProd = decimal(QStringLiteral("qBCProd"));
-        imp.PIS.vAliqProd = decimal(QStringLiteral("vAliqProd"));
-    }
-    if (extrai(3, QStringLiteral("PISST"))) {
-        imp.PISST.vBc = decimal(QStringLiteral("vBC"));
-        imp.PISST.pPis = decimal(QStringLiteral("pPIS"));
-        imp.PISST.qBCProd = decimal(QStringLiteral("qBCProd"));
-        imp.PISST.vAliqProd = decimal(QStringLiteral("vAliqProd"));
-        imp.PISST.vPIS = decimal(QStringLiteral("vPIS"));
-    }
-    if (extrai(3, QStringLiteral("COFINS"))) {
-        enumerado(imp.COFINS.CST, QStringLiteral("CST"), &StrToCSTCOFINS);
-        imp.COFINS.vBC = decimal(QStringLiteral("vBC"));
-        imp.COFINS.pCOFINS = decimal(QStringLiteral("pCOFINS"));
-        imp.COFINS.qBCProd = decimal(QStringLiteral("qBCProd"));
-        imp.COFINS.vAliqProd = decimal(QStringLiteral("vAliqProd"));
-        imp.COFINS.vCOFINS = decimal(QStringLiteral("vCOFINS"));
-    }
-    if (extrai(3, QStringLiteral("COFINSST"))) {
-        imp.COFINSST.vBC = decimal(QStringLiteral("vBC"));
-        imp.COFINSST.pCOFINS = decimal(QStringLiteral("pCOFINS"));
-        imp.COFINSST.qBCProd = decimal(QStringLiteral("qBCProd"));
-        imp.COFINSST.vAliqProd = decimal(QStringLiteral("vAliqProd"));
-        imp.COFINSST.vCOFINS = decimal(QStringLiteral("vCOFINS"));
-    }
+    TPIS &pis = imp.PIS;
+    if (lerPisCofins(QStringLiteral("PIS"), QStringLiteral("pPIS"), QStringLiteral("vPIS"),
+                     {&pis.vBC, &pis.pPIS, &pis.vPIS, &pis.qBCProd, &pis.vAliqProd}))
+        enumerado(pis.CST, QStringLiteral("CST"), &StrToCSTPIS);
+    TPISST &pisST = imp.PISST;
+    lerPisCofins(QStringLiteral("PISST"), QStringLiteral("pPIS"), QStringLiteral("vPIS"),
+                 {&pisST.vBc, &pisST.pPis, &pisST.vPIS, &pisST.qBCProd, &pisST.vAliqProd});
+    TCOFINS &cofins = imp.COFINS;
+    if (lerPisCofins(QStringLiteral("COFINS"), QStringLiteral("pCOFINS"), QStringLiteral("vCOFINS"),
+                     {&cofins.vBC, &cofins.pCOFINS, &cofins.vCOFINS, &cofins.qBCProd, &cofins.vAliqProd}))
+        enumerado(cofins.CST, QStringLiteral("CST"), &StrToCSTCOFINS);
+    TCOFINSST &cofinsST = imp.COFINSST;
+    lerPisCofins(QStringLiteral("COFINSST"), QStringLiteral("pCOFINS"), QStringLiteral("vCOFINS"),
+                 {&cofinsST.vBC, &cofinsST.pCOFINS, &cofinsST.vCOFINS, &cofinsST.qBCProd,
+                  &cofinsST.vAliqProd});
     if (extrai(3, QStringLiteral("ISSQN"))) {
         TISSQN &s = imp.ISSQN;
         s.vBC = decimal(QStringLiteral("vBC"));
@@ -924,6 +909,19 @@ void TNFeR::lerImposto(TDetCollectionItem &det)
         s.nProcesso = texto(QStringLiteral("nProcesso"));
         enumerado(s.indIncentivo, QStringLiteral("indIncentivo"), &StrToIndIncentivo);
     }
+}
+
+bool TNFeR::lerPisCofins(const QString &grupo, const QString &tagAliq, const QString &tagValor,
+                         const CamposPisCofins &campos)
+{
+    if (!extrai(3, grupo))
+        return false;
+    *campos.vBC = decimal(QStringLiteral("vBC"));
+    *campos.aliq = decimal(tagAliq);
+    *campos.valor = decimal(tagValor);
+    *campos.qBCProd = decimal(QStringLiteral("qBCProd"));
+    *campos.vAliqProd = decimal(QStringLiteral("vAliqProd"));
+    return true;
 }
 
 // --- groups after the items ------------------------------------------------------------------

@@ -44,6 +44,14 @@ private:
     void lerItem(TDetCollectionItem &det);
     void lerProd(TProd &prod);
     void lerImposto(TDetCollectionItem &det);
+    // The amounts of a PIS/COFINS group or substitution group, which differ only in the tags of the
+    // rate and the value; false when the group is absent (the fields are then left as they are).
+    struct CamposPisCofins
+    {
+        Decimal4 *vBC, *aliq, *valor, *qBCProd, *vAliqProd;
+    };
+    bool lerPisCofins(const QString &grupo, const QString &tagAliq, const QString &tagValor,
+                      const CamposPisCofins &campos);
     void lerTotal();
     void lerTransp();
     void lerCobr();

@@ -4,7 +4,6 @@
 #include "nfce/model/datetime.h"
 #include "nfce/model/validation.h"
 
-#include <functional>
 
 namespace corvane::nfce {
 
@@ -74,22 +73,25 @@ QString TNFeW::ObterNomeArquivo() const
 
 // --- writing primitives ----------------------------------------------------------------------
 
-void TNFeW::grupo(const QString &tag, const QString &id)
+void TNFeW::grupo(QStringView tag, QStringView id)
 {
     m_gerador.wGrupo(tag, id);
     if (m_txt.Ativo())
-        m_txt.gtNivel(id);
+        m_txt.gtNivel(id.toString());
 }
 
-void TNFeW::fecha(const QString &tag)
+void TNFeW::fecha(QStringView tag)
 {
-    m_gerador.wGrupo(u'/' + tag);
+    m_fechamento.resize(0);
+    m_fechamento += u'/';
+    m_fechamento += tag;
+    m_gerador.wGrupo(QStringView(m_fechamento));
     if (m_txt.Ativo())
         m_txt.gtNivel(QString());
 }
 
-void TNFeW::campo(TTipoCampo tipo, const QString &id, const QString &tag, int min, int max, int ocorr,
-                  const QVariant &valor, const QString &descricao, bool parse, const QString &atributo)
+void TNFeW::campo(TTipoCampo tipo, QStringView id, QStringView tag, int min, int max, int ocorr,
+                  const QVariant &valor, QStringView descricao, bool parse, QStringView atributo)
 {
     const qsizetype antes = m_gerador.ArquivoFormatoXML.size();
     m_gerador.wCampo(tipo, id, tag, qint16(min), qint16(max), qint16(ocorr), valor, descricao, parse, atributo);
@@ -101,17 +103,38 @@ void TNFeW::campo(TTipoCampo tipo, const QString &id, const QString &tag, int mi
     const qsizetype abre = escrito.indexOf(u'>');
     const qsizetype fechaTag = escrito.lastIndexOf(u'<');
     const bool vazio = abre < 0 || fechaTag <= abre || escrito.mid(0, abre + 1).endsWith(u"/>");
-    m_txt.gtCampo(tag, vazio ? QString() : escrito.mid(abre + 1, fechaTag - abre - 1).toString());
+    m_txt.gtCampo(tag.toString(), vazio ? QString() : escrito.mid(abre + 1, fechaTag - abre - 1).toString());
 }
 
-void TNFeW::campoDec(TTipoCampo tipo, const QString &id, const QString &tag, int min, int max, int ocorr,
-                     const Decimal4 &valor, const QString &descricao)
+// An optional text field that is empty writes nothing and raises nothing in the tag writer: most
+// optional fields of an item are empty, so they are not handed to it at all.
+void TNFeW::campo(TTipoCampo tipo, QStringView id, QStringView tag, int min, int max, int ocorr,
+                  const QString &valor, QStringView descricao, bool parse, QStringView atributo)
 {
+    if (tipo == tcStr && ocorr == 0 && valor.isEmpty())
+        return;
+    campo(tipo, id, tag, min, max, ocorr, QVariant(valor), descricao, parse, atributo);
+}
+
+void TNFeW::campoDec(TTipoCampo tipo, QStringView id, QStringView tag, int min, int max, int ocorr,
+                     const Decimal4 &valor, QStringView descricao)
+{
+    // Likewise an optional amount of zero is left out without an alert, as long as the zero text
+    // fits the field's limits (the writer counts the decimal separator in both).
+    if (ocorr == 0 && valor.isZero()) {
+        const bool suprimir = m_gerador.Opcoes.SuprimirDecimais;
+        const int casas = tipo == tcDe2 ? 2 : tipo == tcDe3 ? 3 : tipo == tcDe4 ? 4 : tipo == tcDe6 ? 6 : 10;
+        const int tamanho = suprimir ? 1 : casas + 2;
+        const int minimo = suprimir ? min : min + 1;
+        const int maximo = suprimir ? max : max + 1;
+        if (qMax(tamanho, minimo) <= maximo)
+            return;
+    }
     campo(tipo, id, tag, min, max, ocorr, dec(valor), descricao);
 }
 
-void TNFeW::campoPerc(const QString &id, const QString &tag, int ocorr, const Decimal4 &valor,
-                      const QString &descricao)
+void TNFeW::campoPerc(QStringView id, QStringView tag, int ocorr, const Decimal4 &valor,
+                      QStringView descricao)
 {
     if (FUsar_tcDe4)
         campoDec(tcDe4, id, tag, 1, 7, ocorr, valor, descricao);
@@ -135,12 +158,12 @@ void TNFeW::campoCNPJCPF(const QString &id1, const QString &id2, const QString &
     }
 }
 
-void TNFeW::alerta(const QString &id, const QString &tag, const QString &descricao, const QString &msg)
+void TNFeW::alerta(QStringView id, QStringView tag, QStringView descricao, const QString &msg)
 {
-    m_gerador.wAlerta(id, tag, descricao, msg);
+    m_gerador.wAlerta(id.toString(), tag.toString(), descricao.toString(), msg);
 }
 
-void TNFeW::alertaOcorrencias(const QString &id, const QString &tag, const QString &descricao, int maximo)
+void TNFeW::alertaOcorrencias(QStringView id, QStringView tag, QStringView descricao, int maximo)
 {
     alerta(id, tag, descricao,
            QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo %1").arg(maximo));
@@ -464,29 +487,59 @@ void TNFeW::GerarEmit()
     fecha(QStringLiteral("emit"));
 }
 
+// The address fields that enderEmit, enderDest, retirada and entrega share: the same fields in the
+// same order, with identifiers and a few limits of each group's schema type.
+struct TNFeW::FormatoEndereco
+{
+    // xLgr, nro, xCpl, xBairro, cMun, xMun, UF, CEP, cPais, xPais, fone
+    QStringView id[11];
+    int minBairro;
+    int ocorrCEP;
+    int minPais;  // cPais
+    int minXPais;
+};
+
+const TNFeW::FormatoEndereco TNFeW::FormatoEnderEmit{
+    {u"C06", u"C07", u"C08", u"C09", u"C10", u"C11", u"C12", u"C13", u"C14", u"C15", u"C16"}, 2, 1, 4, 1};
+const TNFeW::FormatoEndereco TNFeW::FormatoEnderDest{
+    {u"E06", u"E07", u"E08", u"E09", u"E10", u"E11", u"E12", u"E13", u"E14", u"E15", u"E16"}, 1, 0, 2, 2};
+const TNFeW::FormatoEndereco TNFeW::FormatoRetirada{
+    {u"F03", u"F04", u"F05", u"F06", u"F07", u"F08", u"F09", u"F10", u"F11", u"F12", u"F13"}, 1, 0, 2, 2};
+const TNFeW::FormatoEndereco TNFeW::FormatoEntrega{
+    {u"G03", u"G04", u"G05", u"G06", u"G07", u"G08", u"G09", u"G10", u"G11", u"G12", u"G13"}, 1, 0, 2, 2};
+
+// `e` holds the city and state as adjusted by AjustarEndereco; the other fields come from `end`
+// (a TEndereco or a TLocal).
+template <typename T>
+void TNFeW::GerarCamposEndereco(const FormatoEndereco &f, const T &end, int cPais, const Endereco &e)
+{
+    const auto &id = f.id;
+    campo(tcStr, id[0], u"xLgr", 2, 60, 1, end.xLgr, u"Logradouro");
+    campo(tcStr, id[1], u"nro", 1, 60, 1, CompletarNumeroEndereco(Opcoes.AjustarTagNro, end.nro), u"Número");
+    campo(tcStr, id[2], u"xCpl", 1, 60, 0, end.xCpl, u"Complemento");
+    campo(tcStr, id[3], u"xBairro", f.minBairro, 60, 1, end.xBairro, u"Bairro");
+    campo(tcInt, id[4], u"cMun", 1, 7, 1, e.cMun, u"Código do município");
+    if (!ValidarCodigoMunicipio(e.cMun))
+        alerta(id[4], u"cMun", u"Código do município", kConteudoInvalido);
+    campo(tcStr, id[5], u"xMun", 2, 60, 1, e.xMun, u"Nome do município");
+    campo(tcStr, id[6], u"UF", 2, 2, 1, e.UF, u"Sigla da UF");
+    if (!ValidarUF(e.UF))
+        alerta(id[6], u"UF", u"Sigla da UF", kConteudoInvalido);
+    campo(tcInt, id[7], u"CEP", 8, 8, f.ocorrCEP, end.CEP, u"Código do CEP");
+    campo(tcInt, id[8], u"cPais", f.minPais, 4, 0, cPais, u"Código do País");
+    if (cPais > 0 && ValidarCodigoPais(cPais) != 1)
+        alerta(id[8], u"cPais", u"Código do País", kConteudoInvalido);
+    campo(tcStr, id[9], u"xPais", f.minXPais, 60, 0, end.xPais, u"Nome do País");
+    campo(tcStr, id[10], u"fone", 6, 14, 0, SoDigitos(end.fone), u"Telefone");
+}
+
 void TNFeW::GerarEnderEmit()
 {
     const TenderEmit &end = m_nfe->Emit.EnderEmit;
-    const Endereco e = AjustarEndereco(1058, end.cMun, end.xMun, end.UF);
-    grupo(QStringLiteral("enderEmit"), QStringLiteral("C05"));
-    campo(tcStr, QStringLiteral("C06"), QStringLiteral("xLgr"), 2, 60, 1, end.xLgr, QStringLiteral("Logradouro"));
-    campo(tcStr, QStringLiteral("C07"), QStringLiteral("nro"), 1, 60, 1,
-          CompletarNumeroEndereco(Opcoes.AjustarTagNro, end.nro), QStringLiteral("Número"));
-    campo(tcStr, QStringLiteral("C08"), QStringLiteral("xCpl"), 1, 60, 0, end.xCpl, QStringLiteral("Complemento"));
-    campo(tcStr, QStringLiteral("C09"), QStringLiteral("xBairro"), 2, 60, 1, end.xBairro, QStringLiteral("Bairro"));
-    campo(tcInt, QStringLiteral("C10"), QStringLiteral("cMun"), 1, 7, 1, e.cMun, QStringLiteral("Código do município"));
-    if (!ValidarCodigoMunicipio(e.cMun))
-        alerta(QStringLiteral("C10"), QStringLiteral("cMun"), QStringLiteral("Código do município"), kConteudoInvalido);
-    campo(tcStr, QStringLiteral("C11"), QStringLiteral("xMun"), 2, 60, 1, e.xMun, QStringLiteral("Nome do município"));
-    campo(tcStr, QStringLiteral("C12"), QStringLiteral("UF"), 2, 2, 1, e.UF, QStringLiteral("Sigla da UF"));
-    if (!ValidarUF(e.UF))
-        alerta(QStringLiteral("C12"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
-    campo(tcInt, QStringLiteral("C13"), QStringLiteral("CEP"), 8, 8, 1, end.CEP, QStringLiteral("Código do CEP"));
-    campo(tcInt, QStringLiteral("C14"), QStringLiteral("cPais"), 4, 4, 0, 1058, QStringLiteral("Código do País"));
-    campo(tcStr, QStringLiteral("C15"), QStringLiteral("xPais"), 1, 60, 0, end.xPais, QStringLiteral("Nome do País"));
-    campo(tcStr, QStringLiteral("C16"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(end.fone),
-          QStringLiteral("Telefone"));
-    fecha(QStringLiteral("enderEmit"));
+    grupo(u"enderEmit", u"C05");
+    // The issuer is in Brazil: its country is always written as 1058.
+    GerarCamposEndereco(FormatoEnderEmit, end, 1058, AjustarEndereco(1058, end.cMun, end.xMun, end.UF));
+    fecha(u"enderEmit");
 }
 
 void TNFeW::GerarAvulsa()
@@ -565,64 +618,33 @@ void TNFeW::GerarEnderDest(QString *ufEscrita)
     const TenderDest &end = m_nfe->Dest.EnderDest;
     const Endereco e = AjustarEndereco(end.cPais, end.cMun, end.xMun, end.UF);
     *ufEscrita = e.UF;
-    grupo(QStringLiteral("enderDest"), QStringLiteral("E05"));
-    campo(tcStr, QStringLiteral("E06"), QStringLiteral("xLgr"), 2, 60, 1, end.xLgr, QStringLiteral("Logradouro"));
-    campo(tcStr, QStringLiteral("E07"), QStringLiteral("nro"), 1, 60, 1,
-          CompletarNumeroEndereco(Opcoes.AjustarTagNro, end.nro), QStringLiteral("Número"));
-    campo(tcStr, QStringLiteral("E08"), QStringLiteral("xCpl"), 1, 60, 0, end.xCpl, QStringLiteral("Complemento"));
-    campo(tcStr, QStringLiteral("E09"), QStringLiteral("xBairro"), 1, 60, 1, end.xBairro, QStringLiteral("Bairro"));
-    campo(tcInt, QStringLiteral("E10"), QStringLiteral("cMun"), 1, 7, 1, e.cMun, QStringLiteral("Código do município"));
-    if (!ValidarCodigoMunicipio(e.cMun))
-        alerta(QStringLiteral("E10"), QStringLiteral("cMun"), QStringLiteral("Código do município"), kConteudoInvalido);
-    campo(tcStr, QStringLiteral("E11"), QStringLiteral("xMun"), 2, 60, 1, e.xMun, QStringLiteral("Nome do município"));
-    campo(tcStr, QStringLiteral("E12"), QStringLiteral("UF"), 2, 2, 1, e.UF, QStringLiteral("Sigla da UF"));
-    if (!ValidarUF(e.UF))
-        alerta(QStringLiteral("E12"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
-    campo(tcInt, QStringLiteral("E13"), QStringLiteral("CEP"), 8, 8, 0, end.CEP, QStringLiteral("Código do CEP"));
-    campo(tcInt, QStringLiteral("E14"), QStringLiteral("cPais"), 2, 4, 0, end.cPais, QStringLiteral("Código do País"));
-    if (end.cPais > 0 && ValidarCodigoPais(end.cPais) != 1)
-        alerta(QStringLiteral("E14"), QStringLiteral("cPais"), QStringLiteral("Código do País"), kConteudoInvalido);
-    campo(tcStr, QStringLiteral("E15"), QStringLiteral("xPais"), 2, 60, 0, end.xPais, QStringLiteral("Nome do País"));
-    campo(tcStr, QStringLiteral("E16"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(end.fone),
-          QStringLiteral("Telefone"));
-    fecha(QStringLiteral("enderDest"));
+    grupo(u"enderDest", u"E05");
+    GerarCamposEndereco(FormatoEnderDest, end, end.cPais, e);
+    fecha(u"enderDest");
 }
 
 void TNFeW::GerarLocal(const TLocal &local, bool retirada)
 {
-    const QString p = retirada ? QStringLiteral("F") : QStringLiteral("G");
-    auto id = [&p](const char *sufixo) { return p + QLatin1String(sufixo); };
+    const QStringView tag = retirada ? QStringView(u"retirada") : QStringView(u"entrega");
+    const FormatoEndereco &f = retirada ? FormatoRetirada : FormatoEntrega;
+    auto id = [&f](QStringView sufixo) { // "F" or "G" and the number
+        QString texto = f.id[0].left(1).toString();
+        texto += sufixo;
+        return texto;
+    };
     Endereco e{local.cMun, local.xMun, local.UF};
     if (retirada)
         e = AjustarEndereco(m_nfe->Emit.EnderEmit.cPais, local.cMun, local.xMun, local.UF);
-    grupo(retirada ? QStringLiteral("retirada") : QStringLiteral("entrega"), id("01"));
-    campoCNPJCPF(id("02"), id("02a"), local.CNPJCPF, true, false);
-    campo(tcStr, id("02b"), QStringLiteral("xNome"), 2, 60, 0, local.xNome, QStringLiteral("Razão Social ou Nome"));
-    campo(tcStr, id("03"), QStringLiteral("xLgr"), 2, 60, 1, local.xLgr, QStringLiteral("Logradouro"));
-    campo(tcStr, id("04"), QStringLiteral("nro"), 1, 60, 1, CompletarNumeroEndereco(Opcoes.AjustarTagNro, local.nro),
-          QStringLiteral("Número"));
-    campo(tcStr, id("05"), QStringLiteral("xCpl"), 1, 60, 0, local.xCpl, QStringLiteral("Complemento"));
-    campo(tcStr, id("06"), QStringLiteral("xBairro"), 1, 60, 1, local.xBairro, QStringLiteral("Bairro"));
-    campo(tcInt, id("07"), QStringLiteral("cMun"), 1, 7, 1, e.cMun, QStringLiteral("Código do município"));
-    if (!ValidarCodigoMunicipio(e.cMun))
-        alerta(id("07"), QStringLiteral("cMun"), QStringLiteral("Código do município"), kConteudoInvalido);
-    campo(tcStr, id("08"), QStringLiteral("xMun"), 2, 60, 1, e.xMun, QStringLiteral("Nome do município"));
-    campo(tcStr, id("09"), QStringLiteral("UF"), 2, 2, 1, e.UF, QStringLiteral("Sigla da UF"));
-    if (!ValidarUF(e.UF))
-        alerta(id("09"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
-    campo(tcInt, id("10"), QStringLiteral("CEP"), 8, 8, 0, local.CEP, QStringLiteral("Código do CEP"));
-    campo(tcInt, id("11"), QStringLiteral("cPais"), 2, 4, 0, local.cPais, QStringLiteral("Código do País"));
-    if (local.cPais > 0 && ValidarCodigoPais(local.cPais) != 1)
-        alerta(id("11"), QStringLiteral("cPais"), QStringLiteral("Código do País"), kConteudoInvalido);
-    campo(tcStr, id("12"), QStringLiteral("xPais"), 2, 60, 0, local.xPais, QStringLiteral("Nome do País"));
-    campo(tcStr, id("13"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(local.fone), QStringLiteral("Telefone"));
-    campo(tcStr, id("14"), QStringLiteral("email"), 1, 60, 0, local.Email, QStringLiteral("Email"));
+    grupo(tag, id(u"01"));
+    campoCNPJCPF(id(u"02"), id(u"02a"), local.CNPJCPF, true, false);
+    campo(tcStr, id(u"02b"), u"xNome", 2, 60, 0, local.xNome, u"Razão Social ou Nome");
+    GerarCamposEndereco(f, local, local.cPais, e);
+    campo(tcStr, id(u"14"), u"email", 1, 60, 0, local.Email, u"Email");
     if (local.IE.trimmed() == kIsento)
-        campo(tcStr, id("15"), QStringLiteral("IE"), 0, 14, 1, kIsento, QStringLiteral("Inscrição Estadual"));
+        campo(tcStr, id(u"15"), u"IE", 0, 14, 1, kIsento, u"Inscrição Estadual");
     else
-        campo(tcStr, id("15"), QStringLiteral("IE"), 2, 14, 0, SoDigitos(local.IE),
-              QStringLiteral("Inscrição Estadual"));
-    fecha(retirada ? QStringLiteral("retirada") : QStringLiteral("entrega"));
+        campo(tcStr, id(u"15"), u"IE", 2, 14, 0, SoDigitos(local.IE), u"Inscrição Estadual");
+    fecha(tag);
 }
 
 void TNFeW::GerarAutXML()
@@ -643,7 +665,11 @@ void TNFeW::GerarDet()
     TNFe &nfe = *m_nfe;
     for (int i = 0; i < nfe.Det.Count(); ++i) {
         TDetCollectionItem &det = *nfe.Det.Items(i);
-        grupo(QStringLiteral("det nItem=\"%1\"").arg(det.Prod.nItem), QStringLiteral("H01"));
+        m_marca.resize(0);
+        m_marca += u"det nItem=\"";
+        m_marca += QString::number(det.Prod.nItem);
+        m_marca += u'"';
+        grupo(m_marca, u"H01");
         if (m_txt.Ativo())
             m_txt.gtCampo(QStringLiteral("nItem"), QString::number(det.Prod.nItem));
         GerarProd(det);
@@ -871,37 +897,37 @@ void TNFeW::GerarRastro(const TProd &prod)
 void TNFeW::GerarVeicProd(const TveicProd &v)
 {
     grupo(QStringLiteral("veicProd"), QStringLiteral("J01"));
-    auto s = [this](const char *id, const char *tag, int min, int max, const QString &valor) {
-        campo(tcStr, QLatin1String(id), QLatin1String(tag), min, max, 1, valor);
+    auto s = [this](QStringView id, QStringView tag, int min, int max, const QString &valor) {
+        campo(tcStr, id, tag, min, max, 1, valor);
     };
-    auto n = [this](const char *id, const char *tag, int min, int max, int valor) {
-        campo(tcInt, QLatin1String(id), QLatin1String(tag), min, max, 1, valor);
+    auto n = [this](QStringView id, QStringView tag, int min, int max, int valor) {
+        campo(tcInt, id, tag, min, max, 1, valor);
     };
-    s("J02", "tpOp", 1, 1, TpOPToStr(v.tpOP));
-    s("J03", "chassi", 17, 17, v.chassi);
-    s("J04", "cCor", 4, 4, v.cCor);
-    s("J05", "xCor", 1, 40, v.xCor);
-    s("J06", "pot", 1, 4, v.pot);
-    s("J07", ver(2.0) ? "cilin" : "CM3", 4, 4, v.Cilin);
-    s("J08", "pesoL", 0, 9, v.pesoL);
-    s("J09", "pesoB", 0, 9, v.pesoB);
-    s("J10", "nSerie", 0, 9, v.nSerie);
-    s("J11", "tpComb", 2, 2, v.tpComb);
-    s("J12", "nMotor", 0, 21, v.nMotor);
-    s("J13", ver(2.0) ? "CMT" : "CMKG", 9, 9, v.CMT);
-    s("J14", "dist", 0, 4, v.dist);
-    n("J16", "anoMod", 0, 4, v.anoMod);
-    n("J17", "anoFab", 0, 4, v.anoFab);
-    s("J18", "tpPint", 0, 1, v.tpPint);
-    n("J19", "tpVeic", 0, 2, v.tpVeic);
-    n("J20", "espVeic", 0, 1, v.espVeic);
-    s("J21", "VIN", 0, 1, v.VIN);
-    s("J22", "condVeic", 0, 1, CondVeicToStr(v.condVeic));
-    s("J23", "cMod", 0, 6, v.cMod);
+    s(u"J02", u"tpOp", 1, 1, TpOPToStr(v.tpOP));
+    s(u"J03", u"chassi", 17, 17, v.chassi);
+    s(u"J04", u"cCor", 4, 4, v.cCor);
+    s(u"J05", u"xCor", 1, 40, v.xCor);
+    s(u"J06", u"pot", 1, 4, v.pot);
+    s(u"J07", ver(2.0) ? u"cilin" : u"CM3", 4, 4, v.Cilin);
+    s(u"J08", u"pesoL", 0, 9, v.pesoL);
+    s(u"J09", u"pesoB", 0, 9, v.pesoB);
+    s(u"J10", u"nSerie", 0, 9, v.nSerie);
+    s(u"J11", u"tpComb", 2, 2, v.tpComb);
+    s(u"J12", u"nMotor", 0, 21, v.nMotor);
+    s(u"J13", ver(2.0) ? u"CMT" : u"CMKG", 9, 9, v.CMT);
+    s(u"J14", u"dist", 0, 4, v.dist);
+    n(u"J16", u"anoMod", 0, 4, v.anoMod);
+    n(u"J17", u"anoFab", 0, 4, v.anoFab);
+    s(u"J18", u"tpPint", 0, 1, v.tpPint);
+    n(u"J19", u"tpVeic", 0, 2, v.tpVeic);
+    n(u"J20", u"espVeic", 0, 1, v.espVeic);
+    s(u"J21", u"VIN", 0, 1, v.VIN);
+    s(u"J22", u"condVeic", 0, 1, CondVeicToStr(v.condVeic));
+    s(u"J23", u"cMod", 0, 6, v.cMod);
     if (ver(2.0)) {
-        s("J24", "cCorDENATRAN", 0, 2, v.cCorDENATRAN);
-        n("J25", "lota", 1, 3, v.lota);
-        n("J26", "tpRest", 1, 1, v.tpRest);
+        s(u"J24", u"cCorDENATRAN", 0, 2, v.cCorDENATRAN);
+        n(u"J25", u"lota", 1, 3, v.lota);
+        n(u"J26", u"tpRest", 1, 1, v.tpRest);
     }
     fecha(QStringLiteral("veicProd"));
 }
@@ -965,15 +991,15 @@ void TNFeW::GerarComb(const TComb &c)
               QStringLiteral("Descrição do produto conforme ANP"));
         if (c.cProdANP == 210203001) {
             const Decimal4 cem = Decimal4::fromRaw(100 * Decimal4::Scale);
-            auto perc = [&](const char *id, const char *tag, const Decimal4 &v) {
+            auto perc = [&](QStringView id, QStringView tag, const Decimal4 &v) {
                 if (v == cem)
-                    campoDec(tcDe2, QLatin1String(id), QLatin1String(tag), 1, 7, 0, v);
+                    campoDec(tcDe2, id, tag, 1, 7, 0, v);
                 else
-                    campoDec(tcDe4, QLatin1String(id), QLatin1String(tag), 1, 7, 1, v);
+                    campoDec(tcDe4, id, tag, 1, 7, 1, v);
             };
-            perc("LA03a", "pGLP", c.pGLP);
-            perc("LA03b", "pGNn", c.pGNn);
-            perc("LA03c", "pGNi", c.pGNi);
+            perc(u"LA03a", u"pGLP", c.pGLP);
+            perc(u"LA03b", u"pGNn", c.pGNn);
+            perc(u"LA03c", u"pGNi", c.pGNi);
             campoDec(tcDe2, QStringLiteral("LA03d"), QStringLiteral("vPart"), 1, 15, 1, c.vPart,
                      QStringLiteral("Valor de partida"));
         }
@@ -1133,11 +1159,11 @@ void TNFeW::GerarICMS(const TICMS &i)
                          || (Opcoes.ForcarGerarTagRejeicao938 == fgtSomenteProducao && nfe.Ide.tpAmb == taProducao)
                          || (Opcoes.ForcarGerarTagRejeicao938 == fgtSomenteHomologacao
                              && nfe.Ide.tpAmb == taHomologacao);
-    auto m = [this](const char *id, const char *tag, const Decimal4 &v, int oc = 1) {
-        campoDec(tcDe2, QLatin1String(id), QLatin1String(tag), 1, 15, oc, v);
+    auto m = [this](QStringView id, QStringView tag, const Decimal4 &v, int oc = 1) {
+        campoDec(tcDe2, id, tag, 1, 15, oc, v);
     };
-    auto p = [this](const char *id, const char *tag, const Decimal4 &v, int oc = 1) {
-        campoPerc(QLatin1String(id), QLatin1String(tag), oc, v);
+    auto p = [this](QStringView id, QStringView tag, const Decimal4 &v, int oc = 1) {
+        campoPerc(id, tag, oc, v);
     };
     auto modBC = [&] {
         campo(tcStr, QStringLiteral("N13"), QStringLiteral("modBC"), 1, 1, 1, ModBCToStr(i.modBC),
@@ -1145,15 +1171,15 @@ void TNFeW::GerarICMS(const TICMS &i)
     };
     auto own = [&] {
         modBC();
-        m("N15", "vBC", i.vBC);
-        p("N16", "pICMS", i.pICMS);
-        m("N17", "vICMS", i.vICMS);
+        m(u"N15", u"vBC", i.vBC);
+        p(u"N16", u"pICMS", i.pICMS);
+        m(u"N17", u"vICMS", i.vICMS);
     };
     auto fcp = [&](int oc) {
         if (ver(4.0) && (pos(i.vBCFCP) || pos(i.pFCP) || pos(i.vFCP))) {
-            m("N17a", "vBCFCP", i.vBCFCP, oc);
-            p("N17b", "pFCP", i.pFCP, oc);
-            m("N17c", "vFCP", i.vFCP, oc);
+            m(u"N17a", u"vBCFCP", i.vBCFCP, oc);
+            p(u"N17b", u"pFCP", i.pFCP, oc);
+            m(u"N17c", u"vFCP", i.vFCP, oc);
         }
     };
     auto modBCST = [&] {
@@ -1162,56 +1188,56 @@ void TNFeW::GerarICMS(const TICMS &i)
     };
     auto st = [&] {
         modBCST();
-        p("N19", "pMVAST", i.pMVAST, 0);
-        p("N20", "pRedBCST", i.pRedBCST, 0);
-        m("N21", "vBCST", i.vBCST);
-        p("N22", "pICMSST", i.pICMSST);
-        m("N23", "vICMSST", i.vICMSST);
+        p(u"N19", u"pMVAST", i.pMVAST, 0);
+        p(u"N20", u"pRedBCST", i.pRedBCST, 0);
+        m(u"N21", u"vBCST", i.vBCST);
+        p(u"N22", u"pICMSST", i.pICMSST);
+        m(u"N23", u"vICMSST", i.vICMSST);
     };
     auto fcpst = [&](int oc) {
         if (ver(4.0) && (pos(i.vBCFCPST) || pos(i.pFCPST) || pos(i.vFCPST))) {
-            m("N23a", "vBCFCPST", i.vBCFCPST, oc);
-            p("N23b", "pFCPST", i.pFCPST, oc);
-            m("N23d", "vFCPST", i.vFCPST, oc);
+            m(u"N23a", u"vBCFCPST", i.vBCFCPST, oc);
+            p(u"N23b", u"pFCPST", i.pFCPST, oc);
+            m(u"N23d", u"vFCPST", i.vFCPST, oc);
         }
     };
     auto relief = [&](double desde) {
         if (pos(i.vICMSDeson) && ver(desde)) {
-            m("N28a", "vICMSDeson", i.vICMSDeson);
+            m(u"N28a", u"vICMSDeson", i.vICMSDeson);
             campo(tcStr, QStringLiteral("N28"), QStringLiteral("motDesICMS"), 1, 2, 1,
                   MotDesICMSToStr(i.motDesICMS), QStringLiteral("Motivo da desoneração do ICMS"));
         }
     };
     auto sharing = [&] {
-        p("N25", "pBCOp", i.pBCOp);
+        p(u"N25", u"pBCOp", i.pBCOp);
         campo(tcStr, QStringLiteral("N24"), QStringLiteral("UFST"), 2, 2, 1, i.UFST,
               QStringLiteral("UF para qual é devido o ICMS ST"));
     };
     auto fcpstRet = [&](int oc) {
         if (pos(i.vBCFCPSTRet) || pos(i.pFCPSTRet) || pos(i.vFCPSTRet)) {
-            m("N27a", "vBCFCPSTRet", i.vBCFCPSTRet, oc);
-            p("N27b", "pFCPSTRet", i.pFCPSTRet, oc);
-            m("N27d", "vFCPSTRet", i.vFCPSTRet, oc);
+            m(u"N27a", u"vBCFCPSTRet", i.vBCFCPSTRet, oc);
+            p(u"N27b", u"pFCPSTRet", i.pFCPSTRet, oc);
+            m(u"N27d", u"vFCPSTRet", i.vFCPSTRet, oc);
         }
     };
     auto efetivo = [&] {
         if (pos(i.pRedBCEfet) || pos(i.vBCEfet) || pos(i.pICMSEfet) || pos(i.vICMSEfet)) {
-            p("N34", "pRedBCEfet", i.pRedBCEfet);
-            m("N35", "vBCEfet", i.vBCEfet);
-            p("N36", "pICMSEfet", i.pICMSEfet);
-            m("N37", "vICMSEfet", i.vICMSEfet);
+            p(u"N34", u"pRedBCEfet", i.pRedBCEfet);
+            m(u"N35", u"vBCEfet", i.vBCEfet);
+            p(u"N36", u"pICMSEfet", i.pICMSEfet);
+            m(u"N37", u"vICMSEfet", i.vICMSEfet);
         }
     };
     auto retained = [&](bool todosLayouts) {
         if (!todosLayouts && !ver(2.0))
             return;
         if (nfe.Ide.indFinal != cfConsumidorFinal && nfe.Ide.modelo == 55) {
-            m("N26", "vBCSTRet", i.vBCSTRet);
+            m(u"N26", u"vBCSTRet", i.vBCSTRet);
             if (ver(4.0)) {
-                p("N26a", "pST", i.pST);
-                m("N26b", "vICMSSubstituto", i.vICMSSubstituto, forcado ? 1 : 0);
+                p(u"N26a", u"pST", i.pST);
+                m(u"N26b", u"vICMSSubstituto", i.vICMSSubstituto, forcado ? 1 : 0);
             }
-            m("N27", "vICMSSTRet", i.vICMSSTRet);
+            m(u"N27", u"vICMSSTRet", i.vICMSSTRet);
         }
         if (ver(4.0)) {
             fcpstRet(1);
@@ -1219,15 +1245,15 @@ void TNFeW::GerarICMS(const TICMS &i)
         }
     };
     auto onward = [&] {
-        m("N26", "vBCSTRet", i.vBCSTRet);
+        m(u"N26", u"vBCSTRet", i.vBCSTRet);
         if (ver(4.0)) {
-            p("N26a", "pST", i.pST, forcado ? 1 : 0);
-            m("N26b", "vICMSSubstituto", i.vICMSSubstituto, forcado ? 1 : 0);
+            p(u"N26a", u"pST", i.pST, forcado ? 1 : 0);
+            m(u"N26b", u"vICMSSubstituto", i.vICMSSubstituto, forcado ? 1 : 0);
         }
-        m("N27", "vICMSSTRet", i.vICMSSTRet);
+        m(u"N27", u"vICMSSTRet", i.vICMSSTRet);
         fcpstRet(0);
-        m("N31", "vBCSTDest", i.vBCSTDest);
-        m("N32", "vICMSSTDest", i.vICMSSTDest);
+        m(u"N31", u"vBCSTDest", i.vBCSTDest);
+        m(u"N32", u"vICMSSTDest", i.vICMSSTDest);
         efetivo();
     };
     auto orig = [&] {
@@ -1243,14 +1269,14 @@ void TNFeW::GerarICMS(const TICMS &i)
               QStringLiteral("Código de Situação da Operação – SIMPLES NACIONAL"));
         switch (i.CSOSN) {
         case csosn101:
-            p("N29", "pCredSN", i.pCredSN);
-            m("N30", "vCredICMSSN", i.vCredICMSSN);
+            p(u"N29", u"pCredSN", i.pCredSN);
+            m(u"N30", u"vCredICMSSN", i.vCredICMSSN);
             break;
         case csosn201:
             st();
             fcpst(0);
-            p("N29", "pCredSN", i.pCredSN);
-            m("N30", "vCredICMSSN", i.vCredICMSSN);
+            p(u"N29", u"pCredSN", i.pCredSN);
+            m(u"N30", u"vCredICMSSN", i.vCredICMSSN);
             break;
         case csosn202:
         case csosn203:
@@ -1263,17 +1289,17 @@ void TNFeW::GerarICMS(const TICMS &i)
         case csosn900:
             if (pos(i.vBC) || pos(i.vICMS)) {
                 modBC();
-                m("N15", "vBC", i.vBC);
-                p("N14", "pRedBC", i.pRedBC, 0);
-                p("N16", "pICMS", i.pICMS);
-                m("N17", "vICMS", i.vICMS);
+                m(u"N15", u"vBC", i.vBC);
+                p(u"N14", u"pRedBC", i.pRedBC, 0);
+                p(u"N16", u"pICMS", i.pICMS);
+                m(u"N17", u"vICMS", i.vICMS);
             }
             if (pos(i.vBCST) || pos(i.vICMSST))
                 st();
             fcpst(1);
             if (pos(i.pCredSN)) {
-                p("N29", "pCredSN", i.pCredSN);
-                m("N30", "vCredICMSSN", i.vCredICMSSN);
+                p(u"N29", u"pCredSN", i.pCredSN);
+                m(u"N30", u"vCredICMSSN", i.vCredICMSSN);
             }
             break;
         default: // 102, 103, 300, 400: origin and code only
@@ -1292,8 +1318,8 @@ void TNFeW::GerarICMS(const TICMS &i)
     case cst00:
         own();
         if (ver(4.0) && (pos(i.pFCP) || pos(i.vFCP))) {
-            p("N17b", "pFCP", i.pFCP);
-            m("N17c", "vFCP", i.vFCP);
+            p(u"N17b", u"pFCP", i.pFCP);
+            m(u"N17c", u"vFCP", i.vFCP);
         }
         break;
     case cst10:
@@ -1307,20 +1333,20 @@ void TNFeW::GerarICMS(const TICMS &i)
     case cstPart10:
         // ICMSPart of the schema has no own-FCP fields.
         modBC();
-        m("N15", "vBC", i.vBC);
+        m(u"N15", u"vBC", i.vBC);
         campoDec(tcDe2, QStringLiteral("N14"), QStringLiteral("pRedBC"), 1, 5, 0, i.pRedBC);
-        p("N16", "pICMS", i.pICMS);
-        m("N17", "vICMS", i.vICMS);
+        p(u"N16", u"pICMS", i.pICMS);
+        m(u"N17", u"vICMS", i.vICMS);
         st();
         fcpst(1);
         sharing();
         break;
     case cst20:
         modBC();
-        p("N14", "pRedBC", i.pRedBC);
-        m("N15", "vBC", i.vBC);
-        p("N16", "pICMS", i.pICMS);
-        m("N17", "vICMS", i.vICMS);
+        p(u"N14", u"pRedBC", i.pRedBC);
+        m(u"N15", u"vBC", i.vBC);
+        p(u"N16", u"pICMS", i.pICMS);
+        m(u"N17", u"vICMS", i.vICMS);
         fcp(1);
         relief(3.10);
         break;
@@ -1333,7 +1359,7 @@ void TNFeW::GerarICMS(const TICMS &i)
     case cst41:
     case cst50:
         if (!ver(3.10)) {
-            m("N17", "vICMS", i.vICMS, 0);
+            m(u"N17", u"vICMS", i.vICMS, 0);
             if (pos(i.vICMS))
                 campo(tcStr, QStringLiteral("N28"), QStringLiteral("motDesICMS"), 1, 1, 0,
                       MotDesICMSToStr(i.motDesICMS), QStringLiteral("Motivo da desoneração do ICMS"));
@@ -1344,29 +1370,29 @@ void TNFeW::GerarICMS(const TICMS &i)
     case cst51:
         if (i.modBC != dbiNenhum)
             modBC();
-        p("N14", "pRedBC", i.pRedBC);
-        m("N15", "vBC", i.vBC);
-        p("N16", "pICMS", i.pICMS);
-        m("N16a", "vICMSOp", i.vICMSOp);
-        p("N16b", "pDif", i.pDif);
-        m("N16c", "vICMSDif", i.vICMSDif);
-        m("N17", "vICMS", i.vICMS);
+        p(u"N14", u"pRedBC", i.pRedBC);
+        m(u"N15", u"vBC", i.vBC);
+        p(u"N16", u"pICMS", i.pICMS);
+        m(u"N16a", u"vICMSOp", i.vICMSOp);
+        p(u"N16b", u"pDif", i.pDif);
+        m(u"N16c", u"vICMSDif", i.vICMSDif);
+        m(u"N17", u"vICMS", i.vICMS);
         fcp(1);
         break;
     case cst60:
         if (ver(2.0)) {
             retained(false);
         } else {
-            m("N21", "vBCST", i.vBCST);
-            m("N23", "vICMSST", i.vICMSST);
+            m(u"N21", u"vBCST", i.vBCST);
+            m(u"N23", u"vICMSST", i.vICMSST);
         }
         break;
     case cst70:
         modBC();
-        p("N14", "pRedBC", i.pRedBC);
-        m("N15", "vBC", i.vBC);
-        p("N16", "pICMS", i.pICMS);
-        m("N17", "vICMS", i.vICMS);
+        p(u"N14", u"pRedBC", i.pRedBC);
+        m(u"N15", u"vBC", i.vBC);
+        p(u"N16", u"pICMS", i.pICMS);
+        m(u"N17", u"vICMS", i.vICMS);
         fcp(1);
         st();
         fcpst(1);
@@ -1376,20 +1402,20 @@ void TNFeW::GerarICMS(const TICMS &i)
     case cstPart90:
         if (pos(i.vBC) || pos(i.vICMS)) {
             modBC();
-            m("N15", "vBC", i.vBC);
-            p("N14", "pRedBC", i.pRedBC, 0);
-            p("N16", "pICMS", i.pICMS);
-            m("N17", "vICMS", i.vICMS);
+            m(u"N15", u"vBC", i.vBC);
+            p(u"N14", u"pRedBC", i.pRedBC, 0);
+            p(u"N16", u"pICMS", i.pICMS);
+            m(u"N17", u"vICMS", i.vICMS);
         }
         if (i.CST == cst90)
             fcp(0); // ICMSPart of the schema has no own-FCP fields
         if (pos(i.vBCST) || pos(i.vICMSST)) {
             modBCST();
             campoDec(tcDe2, QStringLiteral("N19"), QStringLiteral("pMVAST"), 1, 5, 0, i.pMVAST);
-            p("N20", "pRedBCST", i.pRedBCST, 0);
-            m("N21", "vBCST", i.vBCST);
-            p("N22", "pICMSST", i.pICMSST);
-            m("N23", "vICMSST", i.vICMSST);
+            p(u"N20", u"pRedBCST", i.pRedBCST, 0);
+            m(u"N21", u"vBCST", i.vBCST);
+            p(u"N22", u"pICMSST", i.pICMSST);
+            m(u"N23", u"vICMSST", i.vICMSST);
         }
         fcpst(0);
         if (i.CST == cst90)
@@ -1502,35 +1528,68 @@ bool podeOmitir(int codigo)
 } // namespace
 
 // PIS and COFINS, and their substitution groups, follow the same rules; only the tags, the
-// identifiers and the descriptions differ.
+// identifiers and the descriptions differ. Everything is spelt out here so that a build copies no
+// text.
 struct TNFeW::TagsPisCofins
 {
-    const char *imposto;  // "PIS", "COFINS": the group and the suffix of the inner groups
-    const char *letra;    // "Q", "S": identifiers of the group; "R", "T" for the substitution group
-    const char *letraST;
-    const char *tagAliq;  // pPIS, pCOFINS
-    const char *tagValor; // vPIS, vCOFINS
-    // Identifier numbers of vBC, the rate, the value, qBCProd and vAliqProd in the group and in
-    // the substitution group.
-    const char *num[5];
-    const char *numST[5];
+    QStringView imposto;   // "PIS", "COFINS": the group
+    QStringView internos[4]; // inner groups by family: ...Aliq, ...Qtde, ...NT, ...Outr
+    QStringView idGrupo;   // Q01, S01
+    QStringView idInternos[4];
+    QStringView idCST;
+    QStringView tagAliq;   // pPIS, pCOFINS
+    QStringView tagValor;  // vPIS, vCOFINS
+    // Identifiers of vBC, the rate, the value, qBCProd and vAliqProd.
+    QStringView id[5];
+    QStringView grupoST;   // PISST, COFINSST
+    QStringView idGrupoST;
+    QStringView idST[5]; // the same fields in the substitution group
+    // Descriptions of the CST, vBC, the rate, the value, qBCProd and vAliqProd.
+    QStringView descricao[6];
 };
 
-const TNFeW::TagsPisCofins TNFeW::TagsPIS{"PIS", "Q", "R", "pPIS", "vPIS", {"07", "08", "09", "10", "11"},
-                                          {"02", "03", "06", "04", "05"}};
-const TNFeW::TagsPisCofins TNFeW::TagsCOFINS{"COFINS", "S", "T", "pCOFINS", "vCOFINS",
-                                             {"07", "08", "11", "09", "10"}, {"02", "03", "06", "04", "05"}};
+const TNFeW::TagsPisCofins TNFeW::TagsPIS{
+    u"PIS", {u"PISAliq", u"PISQtde", u"PISNT", u"PISOutr"}, u"Q01", {u"Q02", u"Q03", u"Q04", u"Q05"}, u"Q06",
+    u"pPIS", u"vPIS", {u"Q07", u"Q08", u"Q09", u"Q10", u"Q11"},
+    u"PISST", u"R01", {u"R02", u"R03", u"R06", u"R04", u"R05"},
+    {u"Código de Situação Tributária do PIS", u"Valor da Base de Cálculo do PIS",
+     u"Alíquota do PIS (em percentual)", u"Valor do PIS", u"Quantidade Vendida",
+     u"Alíquota do PIS (em reais)"}};
+
+const TNFeW::TagsPisCofins TNFeW::TagsCOFINS{
+    u"COFINS", {u"COFINSAliq", u"COFINSQtde", u"COFINSNT", u"COFINSOutr"}, u"S01",
+    {u"S02", u"S03", u"S04", u"S05"}, u"S06", u"pCOFINS", u"vCOFINS",
+    {u"S07", u"S08", u"S11", u"S09", u"S10"},
+    u"COFINSST", u"T01", {u"T02", u"T03", u"T06", u"T04", u"T05"},
+    {u"Código de Situação Tributária do COFINS", u"Valor da Base de Cálculo do COFINS",
+     u"Alíquota do COFINS (em percentual)", u"Valor do COFINS", u"Quantidade Vendida",
+     u"Alíquota do COFINS (em reais)"}};
 
 namespace {
 
-QString alertaConjunto(const char *tagAliq)
+QString alertaConjunto(QStringView tagAliq)
 {
     return QStringLiteral("As TAG <vBC> e <%1> não podem ser informadas em conjunto com as TAG <qBCProd> e "
                           "<vAliqProd>")
-        .arg(QLatin1String(tagAliq));
+        .arg(tagAliq);
 }
 
 } // namespace
+
+// The rate form (vBC, rate) or the quantity form (qBCProd, vAliqProd) of a PIS/COFINS group, then
+// the value; `id` holds the identifiers of the group or of its substitution group.
+void TNFeW::GerarPisCofinsCampos(const TagsPisCofins &t, const QStringView (&id)[5], bool porQtde,
+                                 const ValoresPisCofins &v)
+{
+    if (porQtde) {
+        campoDec(tcDe4, id[3], u"qBCProd", 1, 16, 1, v.qBCProd, t.descricao[4]);
+        campoDec(tcDe4, id[4], u"vAliqProd", 1, 15, 1, v.vAliqProd, t.descricao[5]);
+    } else {
+        campoDec(tcDe2, id[0], u"vBC", 1, 15, 1, v.vBC, t.descricao[1]);
+        campoPerc(id[1], t.tagAliq, 1, v.aliq, t.descricao[2]);
+    }
+    campoDec(tcDe2, id[2], t.tagValor, 1, 15, 1, v.valor, t.descricao[3]);
+}
 
 void TNFeW::GerarPisCofins(const TagsPisCofins &t, int codigo, const QString &cst, const ValoresPisCofins &v)
 {
@@ -1538,87 +1597,38 @@ void TNFeW::GerarPisCofins(const TagsPisCofins &t, int codigo, const QString &cs
                         && v.vAliqProd.isZero();
     if (m_nfe->Ide.modelo != 55 && zerado && podeOmitir(codigo))
         return;
-    const QString imposto = QLatin1String(t.imposto);
-    auto id = [&t](const char *numero) { return QLatin1String(t.letra) + QLatin1String(numero); };
-    auto aliq = [&] {
-        campoDec(tcDe2, id(t.num[0]), QStringLiteral("vBC"), 1, 15, 1, v.vBC,
-                 QStringLiteral("Valor da Base de Cálculo do ") + imposto);
-        campoPerc(id(t.num[1]), QLatin1String(t.tagAliq), 1, v.aliq,
-                  QStringLiteral("Alíquota do %1 (em percentual)").arg(imposto));
-        campoDec(tcDe2, id(t.num[2]), QLatin1String(t.tagValor), 1, 15, 1, v.valor,
-                 QStringLiteral("Valor do ") + imposto);
-    };
-    auto qtde = [&] {
-        campoDec(tcDe4, id(t.num[3]), QStringLiteral("qBCProd"), 1, 16, 1, v.qBCProd,
-                 QStringLiteral("Quantidade Vendida"));
-        campoDec(tcDe4, id(t.num[4]), QStringLiteral("vAliqProd"), 1, 15, 1, v.vAliqProd,
-                 QStringLiteral("Alíquota do %1 (em reais)").arg(imposto));
-        campoDec(tcDe2, id(t.num[2]), QLatin1String(t.tagValor), 1, 15, 1, v.valor,
-                 QStringLiteral("Valor do ") + imposto);
-    };
-    auto interno = [&](const char *sufixo, const char *numero, const std::function<void()> &campos) {
-        const QString nome = imposto + QLatin1String(sufixo);
-        grupo(nome, id(numero));
-        campo(tcStr, id("06"), QStringLiteral("CST"), 2, 2, 1, cst,
-              QStringLiteral("Código de Situação Tributária do ") + imposto);
-        if (campos)
-            campos();
-        fecha(nome);
-    };
-    grupo(imposto, id("01"));
-    switch (familia(codigo)) {
-    case FamiliaPisCofins::Aliq:
-        interno("Aliq", "02", aliq);
-        break;
-    case FamiliaPisCofins::Qtde:
-        interno("Qtde", "03", qtde);
-        break;
-    case FamiliaPisCofins::NT:
-        interno("NT", "04", nullptr);
-        break;
-    case FamiliaPisCofins::Outr: {
-        const bool porQtde = pos(v.vAliqProd + v.qBCProd);
+    const FamiliaPisCofins f = familia(codigo);
+    const int interno = int(f);
+    grupo(t.imposto, t.idGrupo);
+    bool porQtde = f == FamiliaPisCofins::Qtde;
+    if (f == FamiliaPisCofins::Outr) {
+        porQtde = pos(v.vAliqProd + v.qBCProd);
         if (pos(v.aliq + v.vBC) && porQtde)
-            alerta(id("05"), imposto + QStringLiteral("Outr"), QString(), alertaConjunto(t.tagAliq));
-        if (porQtde)
-            interno("Outr", "05", qtde);
-        else
-            interno("Outr", "05", aliq);
-        break;
+            alerta(t.idInternos[interno], t.internos[interno], QStringView(), alertaConjunto(t.tagAliq));
     }
-    }
-    fecha(imposto);
+    grupo(t.internos[interno], t.idInternos[interno]);
+    campo(tcStr, t.idCST, u"CST", 2, 2, 1, cst, t.descricao[0]);
+    if (f != FamiliaPisCofins::NT)
+        GerarPisCofinsCampos(t, t.id, porQtde, v);
+    fecha(t.internos[interno]);
+    fecha(t.imposto);
 }
 
 void TNFeW::GerarPisCofinsST(const TagsPisCofins &t, const ValoresPisCofins &v)
 {
     if (!pos(v.vBC) && !pos(v.aliq) && !pos(v.qBCProd) && !pos(v.vAliqProd) && !pos(v.valor))
         return;
-    const QString nome = QLatin1String(t.imposto) + QStringLiteral("ST");
-    auto id = [&t](const char *numero) { return QLatin1String(t.letraST) + QLatin1String(numero); };
     const bool porValor = pos(v.aliq + v.vBC);
     const bool porQtde = pos(v.vAliqProd + v.qBCProd);
     if (porValor && porQtde)
-        alerta(id("01"), nome, QString(), alertaConjunto(t.tagAliq));
+        alerta(t.idGrupoST, t.grupoST, QStringView(), alertaConjunto(t.tagAliq));
     if (!porValor && !porQtde)
         return; // only the value filled: no group
     // The schema admits one substitution group: with both forms filled, the rate form is written
     // (after the alert above) and the quantity form is not.
-    const QString imposto = QLatin1String(t.imposto);
-    grupo(nome, id("01"));
-    if (porValor) {
-        campoDec(tcDe2, id(t.numST[0]), QStringLiteral("vBC"), 1, 15, 1, v.vBC,
-                 QStringLiteral("Valor da Base de Cálculo do ") + imposto);
-        campoPerc(id(t.numST[1]), QLatin1String(t.tagAliq), 1, v.aliq,
-                  QStringLiteral("Alíquota do %1 (em percentual)").arg(imposto));
-    } else {
-        campoDec(tcDe4, id(t.numST[3]), QStringLiteral("qBCProd"), 1, 16, 1, v.qBCProd,
-                 QStringLiteral("Quantidade Vendida"));
-        campoDec(tcDe4, id(t.numST[4]), QStringLiteral("vAliqProd"), 1, 15, 1, v.vAliqProd,
-                 QStringLiteral("Alíquota do %1 (em reais)").arg(imposto));
-    }
-    campoDec(tcDe2, id(t.numST[2]), QLatin1String(t.tagValor), 1, 15, 1, v.valor, QStringLiteral("Valor do ") + imposto);
-    fecha(nome);
+    grupo(t.grupoST, t.idGrupoST);
+    GerarPisCofinsCampos(t, t.idST, !porValor, v);
+    fecha(t.grupoST);
 }
 
 void TNFeW::GerarPIS(const TPIS &pis)
@@ -1726,58 +1736,58 @@ void TNFeW::GerarTotal()
 {
     const TTotal &t = m_nfe->Total;
     const TICMSTot &i = t.ICMSTot;
-    auto m = [this](const char *id, const char *tag, const Decimal4 &v, int oc = 1) {
-        campoDec(tcDe2, QLatin1String(id), QLatin1String(tag), 1, 15, oc, v);
+    auto m = [this](QStringView id, QStringView tag, const Decimal4 &v, int oc = 1) {
+        campoDec(tcDe2, id, tag, 1, 15, oc, v);
     };
     grupo(QStringLiteral("total"), QStringLiteral("W01"));
     grupo(QStringLiteral("ICMSTot"), QStringLiteral("W02"));
-    m("W03", "vBC", i.vBC);
-    m("W04", "vICMS", i.vICMS);
+    m(u"W03", u"vBC", i.vBC);
+    m(u"W04", u"vICMS", i.vICMS);
     if (ver(3.10)) {
-        m("W04a", "vICMSDeson", i.vICMSDeson);
-        m("W04c", "vFCPUFDest", i.vFCPUFDest, 0);
-        m("W04e", "vICMSUFDest", i.vICMSUFDest, 0);
-        m("W04g", "vICMSUFRemet", i.vICMSUFRemet, 0);
+        m(u"W04a", u"vICMSDeson", i.vICMSDeson);
+        m(u"W04c", u"vFCPUFDest", i.vFCPUFDest, 0);
+        m(u"W04e", u"vICMSUFDest", i.vICMSUFDest, 0);
+        m(u"W04g", u"vICMSUFRemet", i.vICMSUFRemet, 0);
     }
     if (ver(4.0))
-        m("W04h", "vFCP", i.vFCP);
-    m("W05", "vBCST", i.vBCST);
-    m("W06", "vST", i.vST);
+        m(u"W04h", u"vFCP", i.vFCP);
+    m(u"W05", u"vBCST", i.vBCST);
+    m(u"W06", u"vST", i.vST);
     if (ver(4.0)) {
-        m("W06a", "vFCPST", i.vFCPST);
-        m("W06b", "vFCPSTRet", i.vFCPSTRet);
+        m(u"W06a", u"vFCPST", i.vFCPST);
+        m(u"W06b", u"vFCPSTRet", i.vFCPSTRet);
     }
-    m("W07", "vProd", i.vProd);
-    m("W08", "vFrete", i.vFrete);
-    m("W09", "vSeg", i.vSeg);
-    m("W10", "vDesc", i.vDesc);
-    m("W11", "vII", i.vII);
-    m("W12", "vIPI", i.vIPI);
+    m(u"W07", u"vProd", i.vProd);
+    m(u"W08", u"vFrete", i.vFrete);
+    m(u"W09", u"vSeg", i.vSeg);
+    m(u"W10", u"vDesc", i.vDesc);
+    m(u"W11", u"vII", i.vII);
+    m(u"W12", u"vIPI", i.vIPI);
     if (ver(4.0))
-        m("W12a", "vIPIDevol", i.vIPIDevol);
-    m("W13", "vPIS", i.vPIS);
-    m("W14", "vCOFINS", i.vCOFINS);
-    m("W15", "vOutro", i.vOutro);
-    m("W16", "vNF", i.vNF);
-    m("W16a", "vTotTrib", i.vTotTrib, 0);
+        m(u"W12a", u"vIPIDevol", i.vIPIDevol);
+    m(u"W13", u"vPIS", i.vPIS);
+    m(u"W14", u"vCOFINS", i.vCOFINS);
+    m(u"W15", u"vOutro", i.vOutro);
+    m(u"W16", u"vNF", i.vNF);
+    m(u"W16a", u"vTotTrib", i.vTotTrib, 0);
     fecha(QStringLiteral("ICMSTot"));
 
     const TISSQNtot &s = t.ISSQNtot;
     if (pos(s.vServ) || pos(s.vBC) || pos(s.vISS) || pos(s.vPIS) || pos(s.vCOFINS)) {
         grupo(QStringLiteral("ISSQNtot"), QStringLiteral("W17"));
-        m("W18", "vServ", s.vServ, 0);
-        m("W19", "vBC", s.vBC, 0);
-        m("W20", "vISS", s.vISS, 0);
-        m("W21", "vPIS", s.vPIS, 0);
-        m("W22", "vCOFINS", s.vCOFINS, 0);
+        m(u"W18", u"vServ", s.vServ, 0);
+        m(u"W19", u"vBC", s.vBC, 0);
+        m(u"W20", u"vISS", s.vISS, 0);
+        m(u"W21", u"vPIS", s.vPIS, 0);
+        m(u"W22", u"vCOFINS", s.vCOFINS, 0);
         if (ver(3.10)) {
             campo(tcDat, QStringLiteral("W22a"), QStringLiteral("dCompet"), 10, 10, 1, s.dCompet,
                   QStringLiteral("Data da prestação do serviço"));
-            m("W22b", "vDeducao", s.vDeducao, 0);
-            m("W22c", "vOutro", s.vOutro, 0);
-            m("W22d", "vDescIncond", s.vDescIncond, 0);
-            m("W22e", "vDescCond", s.vDescCond, 0);
-            m("W22f", "vISSRet", s.vISSRet, 0);
+            m(u"W22b", u"vDeducao", s.vDeducao, 0);
+            m(u"W22c", u"vOutro", s.vOutro, 0);
+            m(u"W22d", u"vDescIncond", s.vDescIncond, 0);
+            m(u"W22e", u"vDescCond", s.vDescCond, 0);
+            m(u"W22f", u"vISSRet", s.vISSRet, 0);
             if (s.cRegTrib != RTISSNenhum)
                 campo(tcStr, QStringLiteral("W22g"), QStringLiteral("cRegTrib"), 1, 1, 0, CRegTribToStr(s.cRegTrib),
                       QStringLiteral("Código do regime especial de tributação"));
@@ -1789,13 +1799,13 @@ void TNFeW::GerarTotal()
     if (pos(r.vRetPIS) || pos(r.vRetCOFINS) || pos(r.vRetCSLL) || pos(r.vBCIRRF) || pos(r.vIRRF)
         || pos(r.vBCRetPrev) || pos(r.vRetPrev)) {
         grupo(QStringLiteral("retTrib"), QStringLiteral("W23"));
-        m("W24", "vRetPIS", r.vRetPIS, 0);
-        m("W25", "vRetCOFINS", r.vRetCOFINS, 0);
-        m("W26", "vRetCSLL", r.vRetCSLL, 0);
-        m("W27", "vBCIRRF", r.vBCIRRF, 0);
-        m("W28", "vIRRF", r.vIRRF, 0);
-        m("W29", "vBCRetPrev", r.vBCRetPrev, 0);
-        m("W30", "vRetPrev", r.vRetPrev, 0);
+        m(u"W24", u"vRetPIS", r.vRetPIS, 0);
+        m(u"W25", u"vRetCOFINS", r.vRetCOFINS, 0);
+        m(u"W26", u"vRetCSLL", r.vRetCSLL, 0);
+        m(u"W27", u"vBCIRRF", r.vBCIRRF, 0);
+        m(u"W28", u"vIRRF", r.vIRRF, 0);
+        m(u"W29", u"vBCRetPrev", r.vBCRetPrev, 0);
+        m(u"W30", u"vRetPrev", r.vRetPrev, 0);
         fecha(QStringLiteral("retTrib"));
     }
     fecha(QStringLiteral("total"));
@@ -1852,24 +1862,23 @@ void TNFeW::GerarTransp()
                    QStringLiteral("Código do município de ocorrência do fato gerador"), kConteudoInvalido);
         fecha(QStringLiteral("retTransp"));
     }
-    auto veiculo = [this](const TVeiculo &v, const char *grupoTag, const char *idGrupo, const char *idPlaca,
-                          const char *idUF, const char *idRNTC) {
-        grupo(QLatin1String(grupoTag), QLatin1String(idGrupo));
-        campo(tcStr, QLatin1String(idPlaca), QStringLiteral("placa"), 6, 7, 1, v.placa, QStringLiteral("Placa do Veículo"));
-        campo(tcStr, QLatin1String(idUF), QStringLiteral("UF"), 2, 2, 1, v.UF, QStringLiteral("Sigla da UF"));
+    auto veiculo = [this](const TVeiculo &v, QStringView grupoTag, QStringView idGrupo, QStringView idPlaca,
+                          QStringView idUF, QStringView idRNTC) {
+        grupo(grupoTag, idGrupo);
+        campo(tcStr, idPlaca, u"placa", 6, 7, 1, v.placa, u"Placa do Veículo");
+        campo(tcStr, idUF, u"UF", 2, 2, 1, v.UF, u"Sigla da UF");
         if (!ValidarUF(v.UF))
-            alerta(QLatin1String(idUF), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
-        campo(tcStr, QLatin1String(idRNTC), QStringLiteral("RNTC"), 1, 20, 0, v.RNTC,
-              QStringLiteral("Registro Nacional de Transportador de Carga"));
-        fecha(QLatin1String(grupoTag));
+            alerta(idUF, u"UF", u"Sigla da UF", kConteudoInvalido);
+        campo(tcStr, idRNTC, u"RNTC", 1, 20, 0, v.RNTC, u"Registro Nacional de Transportador de Carga");
+        fecha(grupoTag);
     };
     const TveicTransp &vt = t.veicTransp;
     if (!vt.placa.trimmed().isEmpty() || !vt.UF.trimmed().isEmpty() || !vt.RNTC.trimmed().isEmpty())
-        veiculo(vt, "veicTransp", "X18", "X19", "X20", "X21");
+        veiculo(vt, u"veicTransp", u"X18", u"X19", u"X20", u"X21");
     if (t.Reboque.Count() > 5)
         alertaOcorrencias(QStringLiteral("X22"), QStringLiteral("reboque"), QStringLiteral("Reboque"), 5);
     for (const TreboqueCollectionItem &r : t.Reboque)
-        veiculo(r, "reboque", "X22", "X23", "X24", "X25");
+        veiculo(r, u"reboque", u"X22", u"X23", u"X24", u"X25");
     campo(tcStr, QStringLiteral("X25a"), QStringLiteral("vagao"), 1, 20, 0, t.vagao, QStringLiteral("Identificação do vagão"));
     campo(tcStr, QStringLiteral("X25b"), QStringLiteral("balsa"), 1, 20, 0, t.balsa, QStringLiteral("Identificação da balsa"));
     for (const TVolCollectionItem &v : t.Vol) {

@@ -63,20 +63,25 @@ public:
     QString ChaveNFe() const { return FChaveNFe; }
 
 private:
-    // Group and field writers that also feed the TXT form.
-    void grupo(const QString &tag, const QString &id = QString());
-    void fecha(const QString &tag);
-    void campo(TTipoCampo tipo, const QString &id, const QString &tag, int min, int max, int ocorr,
-               const QVariant &valor, const QString &descricao = QString(), bool parse = true,
-               const QString &atributo = QString());
-    void campoDec(TTipoCampo tipo, const QString &id, const QString &tag, int min, int max, int ocorr,
-                  const Decimal4 &valor, const QString &descricao = QString());
-    void campoPerc(const QString &id, const QString &tag, int ocorr, const Decimal4 &valor,
-                   const QString &descricao = QString());
+    // Group and field writers that also feed the TXT form. Tags, identifiers and descriptions are
+    // views (mostly literals): the tag writer copies them only when it raises an alert.
+    void grupo(QStringView tag, QStringView id = {});
+    void fecha(QStringView tag);
+    void campo(TTipoCampo tipo, QStringView id, QStringView tag, int min, int max, int ocorr,
+               const QVariant &valor, QStringView descricao = {}, bool parse = true,
+               QStringView atributo = {});
+    // Text fields: an optional field left empty is skipped here (see nfew.cpp).
+    void campo(TTipoCampo tipo, QStringView id, QStringView tag, int min, int max, int ocorr,
+               const QString &valor, QStringView descricao = {}, bool parse = true,
+               QStringView atributo = {});
+    void campoDec(TTipoCampo tipo, QStringView id, QStringView tag, int min, int max, int ocorr,
+                  const Decimal4 &valor, QStringView descricao = {});
+    void campoPerc(QStringView id, QStringView tag, int ocorr, const Decimal4 &valor,
+                   QStringView descricao = {});
     void campoCNPJCPF(const QString &id1, const QString &id2, const QString &valor, bool obrigatorio = true,
                       bool preencheZeros = true);
-    void alerta(const QString &id, const QString &tag, const QString &descricao, const QString &msg);
-    void alertaOcorrencias(const QString &id, const QString &tag, const QString &descricao, int maximo);
+    void alerta(QStringView id, QStringView tag, QStringView descricao, const QString &msg);
+    void alertaOcorrencias(QStringView id, QStringView tag, QStringView descricao, int maximo);
 
     bool ver(double versao) const;
     QString comFuso(const QDateTime &dt) const;
@@ -116,6 +121,8 @@ private:
     };
     void GerarPisCofins(const TagsPisCofins &t, int codigo, const QString &cst, const ValoresPisCofins &v);
     void GerarPisCofinsST(const TagsPisCofins &t, const ValoresPisCofins &v);
+    void GerarPisCofinsCampos(const TagsPisCofins &t, const QStringView (&id)[5], bool porQtde,
+                              const ValoresPisCofins &v);
     void GerarPIS(const TPIS &pis);
     void GerarPISST(const TPISST &pisst);
     void GerarCOFINS(const TCOFINS &cofins);
@@ -143,6 +150,13 @@ private:
         QString UF;
     };
     Endereco AjustarEndereco(int cPais, int cMun, const QString &xMun, const QString &UF) const;
+    struct FormatoEndereco; // the identifiers and limits of an address group (nfew.cpp)
+    static const FormatoEndereco FormatoEnderEmit;
+    static const FormatoEndereco FormatoEnderDest;
+    static const FormatoEndereco FormatoRetirada;
+    static const FormatoEndereco FormatoEntrega;
+    template <typename T>
+    void GerarCamposEndereco(const FormatoEndereco &f, const T &end, int cPais, const Endereco &e);
 
     TNFe *m_nfe;
     TGerador m_gerador;
@@ -151,6 +165,8 @@ private:
     QString FVersao;
     QString FChaveNFe;
     double m_versao = 2;
+    QString m_fechamento; // "/" + tag of the group being closed, reused by fecha()
+    QString m_marca;      // the item's group tag with its number, reused for every item
 };
 
 } // namespace corvane::nfce
