@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/backup.h"
 #include "app/erros.h"
 #include "app/globais.h"
 #include "app/kdialog.h"
@@ -149,6 +150,7 @@ Startup::Decisao Startup::decide()
 
 bool Startup::cria()
 {
+    registrarBackup();
     if (!protegido(QStringLiteral("Ao criar as janelas"), [this] {
             m_principal = std::make_unique<TfrmPrincipal>();
             frmPrincipal = m_principal.get();
