@@ -21,4 +21,9 @@ QString CamadaImpressoraVenda::ImprimeItem(const QString &porta, const ItemImpre
                                 i.desconto, i.acrescimo, i.tipoDesconto, i.total);
 }
 
+QString CamadaImpressoraVenda::ImprimeItemCancelado(const QString &porta, const QString &item)
+{
+    return devices::ImprimeItemCancelado(porta, item);
+}
+
 } // namespace corvane::sale

@@ -1,6 +1,6 @@
 // The printer steps a sale drives, as one interface: the document number, the open-coupon
-// step and the sell-item step. The program uses the printer layer of the devices library;
-// tests put in printers that refuse or count.
+// step, the sell-item step and the cancelled-item line. The program uses the printer layer of
+// the devices library; tests put in printers that refuse or count.
 //
 // Every printing step answers "OK" or the error text to show; nothing throws.
 #pragma once
@@ -35,6 +35,8 @@ public:
     virtual QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome,
                                      bool identificado, const QString &endereco) = 0;
     virtual QString ImprimeItem(const QString &porta, const ItemImpressao &item) = 0;
+    // "Item " + `item` (the number padded with "0" to 3) + " cancelado.".
+    virtual QString ImprimeItemCancelado(const QString &porta, const QString &item) = 0;
 };
 
 // The printer layer of the devices library (receipt printer steps, SEQUENCIA of the local
@@ -48,6 +50,7 @@ public:
     QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome, bool identificado,
                              const QString &endereco) override;
     QString ImprimeItem(const QString &porta, const ItemImpressao &item) override;
+    QString ImprimeItemCancelado(const QString &porta, const QString &item) override;
 
 private:
     QSqlDatabase m_db;

@@ -16,6 +16,9 @@ ModeloGridVenda::ModeloGridVenda(SessaoVenda &sessao, QObject *parent) : QAbstra
         m_linhas = int(m_sessao.grid().size());
         endInsertRows();
     });
+    connect(&sessao, &SessaoVenda::linhaMudou, this, [this](int linha) {
+        emit dataChanged(index(linha, 0), index(linha, NumeroColunas - 1));
+    });
     connect(&sessao, &SessaoVenda::gridLimpo, this, [this] {
         beginResetModel();
         m_linhas = int(m_sessao.grid().size());

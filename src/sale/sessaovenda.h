@@ -164,6 +164,23 @@ public:
     // Empties the screen and the customer data between sales.
     void Limpa_controles();
 
+    // --- item cancellation (cancelamentoitem.cpp) ---
+    // F5: true when an item number may be asked for (a sale open with active items); the
+    // message line then reads "CANCELAR ITEM...". Otherwise "NÃO EXISTEM ITENS LANÇADOS!".
+    bool CancelarItem_Pode();
+    // The grid row of the typed item number when that item can be cancelled, with
+    // "Cancelar: ..." on the message line; -1 with the refusal shown for a second
+    // ("ITEM NÃO ENCONTRADO!", "ITEM JÁ CANCELADO!") and then "CANCELAR ITEM...".
+    int LocalizaItemCancelar(const QString &sItem);
+    // When the terminal guards item cancellations (AutorizaCanItem) asks for a supervisor
+    // password; true when cancelling may go on. A refusal shows "NÃO AUTORIZADO!".
+    bool AutorizaCancelamentoItem();
+    // Cancels the item whose number was typed: the printer's cancelled-item line and the
+    // CUPOM_ITEM_TEMP cancellation row as one unit (a refusal of either changes nothing), then
+    // the item's row flagged, the cancellation line appended and the totals lowered. The number
+    // is checked again here, so an item is never cancelled twice. False when refused.
+    bool Cancela_Item(const QString &sItem);
+
     // Enter in the code field.
     ResultadoEntrada EntradaCodigo(const QString &texto);
     // Enter in the item total edit (the shop lets the operator change quantity, price or total).
@@ -192,6 +209,8 @@ public:
 signals:
     void mensagemMudou(const QString &texto, corvane::sale::CorMensagem cor);
     void linhasInseridas(int primeira, int ultima);
+    // A line already shown changed (an item flagged as cancelled).
+    void linhaMudou(int linha);
     void gridLimpo();
     void topoMudou();
     void totaisMudaram();
@@ -223,6 +242,7 @@ private:
     void definirFormato(int casas);
     QString textoLinhaItem(const TItemAtual &item, int numero) const;
     bool localiza(const QString &referencia);
+    int linhaCancelavel(const QString &sItem, int *numero, QString *recusa) const;
 
     QSqlDatabase m_db;
     std::unique_ptr<ImpressoraVenda> m_impressoraPadrao;

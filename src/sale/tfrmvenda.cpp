@@ -242,6 +242,8 @@ void TfrmVenda::criaControles()
     }
     principal->addLayout(rodape);
 
+    criaPainelCancelarItem();
+
     m_popPrincipal = criaMenu(sale::pop_principal(), QStringLiteral("pop_principal"));
     m_popFechamento = criaMenu(sale::pop_fechamento(), QStringLiteral("pop_fechamento"));
 
@@ -641,6 +643,16 @@ bool TfrmVenda::eventFilter(QObject *watched, QEvent *event)
     // A popup menu open on the screen handles its own keys.
     if (qobject_cast<QMenu *>(widget))
         return QDialog::eventFilter(watched, event);
+    // While the item-cancellation panel is up the popup menu is removed: its keys are the panel's.
+    if (m_pnCancelarItem->isVisible()) {
+        if (tipo == QEvent::KeyPress && teclaPainelCancelarItem(widget, tecla))
+            return true;
+        if (tipo == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     const Comando comando = comandoDaTecla(m_menuAtivo, QKeySequence(tecla->keyCombination()), m_ocultos);
     if (comando != Comando::Nenhum) {
         event->accept();
@@ -752,6 +764,9 @@ void TfrmVenda::executaComando(Comando comando)
         return;
     case Comando::AlterarUsuario:
         AlterarUsuario();
+        return;
+    case Comando::CancelarItem:
+        CancelarItem1Click();
         return;
     default:
         janelaDeOutraParte(comando);

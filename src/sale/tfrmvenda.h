@@ -17,7 +17,9 @@
 class QLabel;
 class QLineEdit;
 class QListView;
+class QFrame;
 class QMenu;
+class QPushButton;
 class QTableView;
 
 namespace corvane::sale {
@@ -69,6 +71,13 @@ public:
     QTableView *grid() const { return m_grid; }
     QListView *grid_topo() const { return m_gridTopo; }
     QMenu *pop_principal() const { return m_popPrincipal; }
+    // Item cancellation panel (F5).
+    QFrame *pn_cancelar_item() const { return m_pnCancelarItem; }
+    QLabel *lb_cancelar_item() const { return m_lbCancelarItem; }
+    QLineEdit *ed_cancelar_item() const { return m_edCancelarItem; }
+    QWidget *pn_cancelar_item_botoes() const { return m_pnCancelarItemBotoes; }
+    QPushButton *bt_cancelar_item_sim() const { return m_btCancelarItemSim; }
+    QPushButton *bt_cancelar_item_nao() const { return m_btCancelarItemNao; }
     QTimer &tmrModulo() { return m_tmrModulo; }
     QTimer &TimerTroco() { return m_timerTroco; }
 
@@ -100,6 +109,15 @@ private:
     void PesquisaProdutos();
     void janelaComMensagem(Comando comando, const QString &mensagem);
     void janelaDeOutraParte(Comando comando);
+    // Item cancellation (tfrmvenda_cancelaritem.cpp).
+    void criaPainelCancelarItem();
+    void CancelarItem1Click();
+    void ed_cancelar_itemConfirma();
+    void fechaPainelCancelarItem();
+    void bt_cancelar_item_simClick();
+    void bt_cancelar_item_naoClick();
+    // Keys while the panel is up (the popup menu is removed meanwhile); true when handled.
+    bool teclaPainelCancelarItem(QWidget *alvo, QKeyEvent *tecla);
 
     std::unique_ptr<SessaoVenda> m_sessao;
     ModeloGridVenda *m_modeloGrid = nullptr;
@@ -133,6 +151,13 @@ private:
     QListView *m_gridTopo = nullptr;
     QMenu *m_popPrincipal = nullptr;
     QMenu *m_popFechamento = nullptr;
+    QFrame *m_pnCancelarItem = nullptr;
+    QLabel *m_lbCancelarItem = nullptr;
+    QLineEdit *m_edCancelarItem = nullptr;
+    QWidget *m_pnCancelarItemBotoes = nullptr;
+    QPushButton *m_btCancelarItemSim = nullptr;
+    QPushButton *m_btCancelarItemNao = nullptr;
+    QString m_itemCancelar;          // the number confirmed in the panel
 
     QTimer m_tmrHoraAtual;
     QTimer m_timerCarga;

@@ -1,0 +1,236 @@
+// Item cancellation of the open sale: an item is cancelled by its number. Nothing is ever
+// removed: the item keeps its row (flagged cancelled) and its CUPOM_ITEM_TEMP row, and the
+// cancellation adds a line of its own to the grid and a row of its own (key + "C") to
+// CUPOM_ITEM_TEMP, from which an unfinished sale is rebuilt with the item still cancelled.
+#include "sale/sessaovenda.h"
+
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "app/log.h"
+#include "app/tfrmsenha_supervisor.h"
+#include "platform/database/firebird.h"
+#include "platform/ui/dialogservice.h"
+#include "sale/formatos.h"
+#include "sale/janelasvenda.h"
+#include "sale/sqlvenda.h"
+
+namespace corvane::sale {
+
+namespace {
+
+const QString TextoCancelarItem = QStringLiteral("CANCELAR ITEM...");
+const QString TextoInformeProduto = QStringLiteral("INFORME O PRODUTO...");
+
+void registraLogCancelamento(const QString &texto)
+{
+    try {
+        app::Log(texto);
+    } catch (...) {
+        // A log that cannot be written must not stop the sale.
+    }
+}
+
+} // namespace
+
+bool SessaoVenda::CancelarItem_Pode()
+{
+    if (!EstadoCupom.aberto)
+        return false;
+    if (QtdeItens <= 0) {
+        Imprime_display(QStringLiteral("NÃO EXISTEM ITENS LANÇADOS!"), CorMensagem::Vermelho);
+        return false;
+    }
+    Imprime_display(TextoCancelarItem, CorMensagem::Branco);
+    return true;
+}
+
+// The row of the item numbered `sItem` when it can be cancelled. An item can be cancelled
+// only while its number belongs to its own row alone: a cancellation line, or a discount or
+// surcharge line carrying the same number, refuses it (its total would otherwise be lowered
+// twice, or lowered without its discount).
+int SessaoVenda::linhaCancelavel(const QString &sItem, int *numero, QString *recusa) const
+{
+    bool ok = false;
+    const int n = sItem.trimmed().toInt(&ok);
+    *numero = ok ? n : 0;
+    const QString naoEncontrado = QStringLiteral("ITEM NÃO ENCONTRADO!");
+    if (!ok || n <= 0) {
+        *recusa = naoEncontrado;
+        return -1;
+    }
+    const QString chave = app::StrZero(qint64(n), 3);
+    int linha = -1;
+    int outras = 0;
+    for (int i = 0; i < m_linhas.size(); ++i) {
+        const LinhaGrid &l = m_linhas.at(i);
+        if (l.Item.compare(chave, Qt::CaseInsensitive) != 0)
+            continue;
+        if (l.tipo == TipoLinha::Item && linha < 0)
+            linha = i;
+        else
+            ++outras;
+    }
+    if (linha < 0) {
+        *recusa = naoEncontrado;
+        return -1;
+    }
+    if (outras > 0 || m_linhas.at(linha).Cancelado) {
+        *recusa = QStringLiteral("ITEM JÁ CANCELADO!");
+        return -1;
+    }
+    recusa->clear();
+    return linha;
+}
+
+int SessaoVenda::LocalizaItemCancelar(const QString &sItem)
+{
+    PassoVenda passo(*this);
+    int numero = 0;
+    QString recusa;
+    const int linha = EstadoCupom.aberto ? linhaCancelavel(sItem, &numero, &recusa) : -1;
+    if (linha < 0) {
+        Imprime_display(recusa.isEmpty() ? QStringLiteral("ITEM NÃO ENCONTRADO!") : recusa, CorMensagem::Vermelho);
+        espera(1000);
+        Imprime_display(TextoCancelarItem, CorMensagem::Branco);
+        return -1;
+    }
+    const LinhaGrid &l = m_linhas.at(linha);
+    Imprime_display(QStringLiteral("Cancelar: ") + app::StrZero(qint64(numero), 3) + QLatin1Char(' ')
+                        + l.Produto.left(15) + QLatin1Char(' ') + formataDisplay(l.Qtde, 3) + QStringLiteral(" x ")
+                        + QStringLiteral("R$ ") + formataDisplay(l.Preco, m_casas) + QStringLiteral(" = ")
+                        + QStringLiteral("R$ ") + formataDisplay(l.Total, m_casas),
+                    CorMensagem::Branco);
+    return linha;
+}
+
+bool SessaoVenda::AutorizaCancelamentoItem()
+{
+    app::Globais &g = app::globais();
+    if (!g.AutorizaCanItem)
+        return true;
+    Imprime_display(QStringLiteral("SENHA/CARTÃO DE CANCELAMENTO..."), CorMensagem::Amarelo);
+    bool autorizou = false;
+    if (janelasVenda().autorizaSupervisor) {
+        autorizou = janelasVenda().autorizaSupervisor(m_dono);
+    } else {
+        g.SupervisorAutorizou = false;
+        app::TfrmSenha_Supervisor senha(m_dono);
+        ui::dialogs().exec(senha);
+        autorizou = g.SupervisorAutorizou;
+    }
+    if (autorizou)
+        return true;
+    Imprime_display(QStringLiteral("NÃO AUTORIZADO!"), CorMensagem::Vermelho);
+    espera(1500);
+    Imprime_display(TextoInformeProduto, CorMensagem::Branco);
+    return false;
+}
+
+bool SessaoVenda::Cancela_Item(const QString &sItem)
+{
+    PassoVenda passo(*this);
+    app::Globais &g = app::globais();
+    int numero = 0;
+    QString recusa;
+    const int linha = EstadoCupom.aberto ? linhaCancelavel(sItem, &numero, &recusa) : -1;
+    if (linha < 0) {
+        Imprime_display(recusa.isEmpty() ? QStringLiteral("ITEM NÃO ENCONTRADO!") : recusa, CorMensagem::Vermelho);
+        espera(1000);
+        Imprime_display(TextoInformeProduto, CorMensagem::Branco);
+        return false;
+    }
+    const LinhaGrid item = m_linhas.at(linha);
+    g.NumeroCupom = NumeroCupom;
+
+    // The cancellation line: the item's values (positive), never its discount or surcharge.
+    LinhaGrid c;
+    c.tipo = TipoLinha::Cancelamento;
+    c.Item = app::StrZero(qint64(numero), 3);
+    c.Codigo = item.Codigo;
+    c.Produto = item.Produto;
+    c.Qtde = item.Qtde;
+    c.Preco = item.Preco;
+    c.Total = item.Total;
+    c.Aliquota = item.Aliquota;
+    c.CST = item.CST;
+    c.Unidade = item.Unidade;
+    c.Tamanho = item.Tamanho;
+    c.Cor = item.Cor;
+    c.Cancelado = true;
+    c.Texto = QStringLiteral("<FONT color=\"#FF0000\">Cancelamento do Item ") + app::StrZero(qint64(numero), 4)
+              + QStringLiteral("  ") + preenche(formataDisplay(-item.Qtde, 3), 10, true)
+              + preenche(formataDisplay(item.Preco, m_casas), 9, true)
+              + preenche(formataDisplay(-item.Total, m_casas), 9, true) + QStringLiteral("</FONT>");
+
+    // The cancellation row and the printed line go together: the row is written first inside
+    // the transaction, the printer step runs, and only its "OK" commits the row. The row's key
+    // is unique, so a second cancellation of the same item could never be stored either.
+    const QString falhaImpressora = [&]() -> QString {
+        try {
+            db::Transaction t(m_db);
+            if (!t.isActive())
+                throw sql::ErroBanco{t.lastError()};
+            sql::executa(m_db,
+                         QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                        "?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {app::ChaveCupomItem(numero) + QLatin1Char('C'), NumeroCupom, numero, c.Codigo, c.Unidade,
+                          c.Qtde, c.Preco, c.Qtde * c.Preco, c.Desconto, c.Acrescimo, c.Total, c.CST, c.Aliquota, 1,
+                          CodigoTotalizador(c.CST, c.Aliquota), c.Tamanho, c.Cor, 0, QString()});
+            RetornoImpressora = impressora().ImprimeItemCancelado(PortaImpressora, c.Item);
+            if (RetornoImpressora != QLatin1String("OK")) {
+                t.rollback();
+                registraLogCancelamento(QStringLiteral("Cancela_Item: a impressora recusou o cancelamento do item "
+                                                       "%1: %2")
+                                            .arg(numero)
+                                            .arg(RetornoImpressora));
+                return RetornoImpressora;
+            }
+            if (!t.commit()) {
+                registraLogCancelamento(
+                    QStringLiteral("Cancela_Item: cancelamento do item %1 impresso e não gravado").arg(numero));
+                throw sql::ErroBanco{t.lastError()};
+            }
+        } catch (const sql::ErroBanco &e) {
+            const QString texto = QStringLiteral("ERRO AO GRAVAR O CANCELAMENTO DO ITEM! ") + e.texto;
+            registraLogCancelamento(QStringLiteral("Cancela_Item: ") + texto);
+            return texto;
+        }
+        return QString();
+    }();
+    if (!falhaImpressora.isEmpty()) {
+        Imprime_display(falhaImpressora, CorMensagem::Vermelho);
+        espera(1000);
+        Imprime_display(TextoInformeProduto, CorMensagem::Branco);
+        return false;
+    }
+
+    ItemAtual = TItemAtual{};
+    ItemAtual.codproduto = item.Codigo;
+    ItemAtual.produto = item.Produto;
+    ItemAtual.qtde = item.Qtde;
+    ItemAtual.unitario = item.Preco;
+    ItemAtual.total = item.Total;
+    ItemAtual.aliquota = item.Aliquota;
+    ItemAtual.cst = item.CST;
+    ItemAtual.unidade = item.Unidade;
+    ItemAtual.tamanho = item.Tamanho;
+    ItemAtual.cor = item.Cor;
+    // The item edits no longer hold a looked-up item that could be confirmed.
+    m_itemPendente = false;
+
+    m_linhas[linha].Cancelado = true;
+    emit linhaMudou(linha);
+    const int nova = int(m_linhas.size());
+    m_linhas << c;
+    emit linhasInseridas(nova, nova);
+    --QtdeItens;
+    TotalCupom = arredondaABNT(TotalCupom - item.Total, g.CasasDecimais);
+    emit totaisMudaram();
+    Imprime_display(QStringLiteral("ITEM ") + app::StrZero(qint64(numero), 4) + QStringLiteral(" CANCELADO!"),
+                    CorMensagem::Branco);
+    espera(1000);
+    Imprime_display(TextoInformeProduto, CorMensagem::Branco);
+    return true;
+}
+
+} // namespace corvane::sale

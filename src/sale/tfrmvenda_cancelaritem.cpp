@@ -1,0 +1,214 @@
+// The item-cancellation panel of the sale screen (F5): the operator types the item number,
+// sees the item, confirms with "SIM" (behind a supervisor password when the terminal asks for
+// one) and the session cancels it. While the panel is up the popup menu's keys do not fire.
+#include "sale/tfrmvenda.h"
+
+#include "app/displaycliente.h"
+#include "app/globais.h"
+#include "platform/ui/focus.h"
+#include "platform/ui/inputlock.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace corvane::sale {
+
+namespace {
+
+// Gives the focus back to the number field when it leaves it while a number is asked for.
+class MantemFoco : public QObject
+{
+public:
+    MantemFoco(QLineEdit *campo, QWidget *painel) : QObject(campo), m_campo(campo), m_painel(painel) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_campo && event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
+            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && m_painel->isVisible()
+                && m_campo->isVisible()) {
+                QLineEdit *campo = m_campo;
+                QMetaObject::invokeMethod(
+                    campo, [campo] { if (campo->isVisible()) ui::focusControl(campo); }, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit *m_campo;
+    QWidget *m_painel;
+};
+
+// Writes to the customer pole display while it is open; `novaLinha` then starts a new line.
+void mostraNoDisplay(const QString &texto, bool novaLinha = false)
+{
+    if (app::globais().EstadoDisplay != 1)
+        return;
+    app::DisplayPoste *d = app::displayPoste();
+    if (!d)
+        return;
+    d->DispStr(texto.toLatin1());
+    if (novaLinha) {
+        d->LineFeed();
+        d->CarRet();
+    }
+}
+
+// Input stays locked while a step of the panel runs, and is released however it ends.
+struct TravaEntrada
+{
+    TravaEntrada() { ui::BlockInput(true); }
+    ~TravaEntrada() { ui::BlockInput(false); }
+};
+
+} // namespace
+
+void TfrmVenda::criaPainelCancelarItem()
+{
+    m_pnCancelarItem = new QFrame(this);
+    m_pnCancelarItem->setObjectName(QStringLiteral("pn_cancelar_item"));
+    m_pnCancelarItem->setFrameShape(QFrame::Panel);
+    m_pnCancelarItem->setStyleSheet(QStringLiteral("QFrame#pn_cancelar_item { background: #0b1f33; }"));
+    auto *v = new QVBoxLayout(m_pnCancelarItem);
+    auto *linha = new QHBoxLayout;
+    m_lbCancelarItem = new QLabel(QStringLiteral("Número do Item:"), m_pnCancelarItem);
+    m_lbCancelarItem->setObjectName(QStringLiteral("lb_cancelar_item"));
+    m_edCancelarItem = new QLineEdit(m_pnCancelarItem);
+    m_edCancelarItem->setObjectName(QStringLiteral("ed_cancelar_item"));
+    m_edCancelarItem->setAlignment(Qt::AlignRight);
+    m_edCancelarItem->setValidator(new QIntValidator(0, 999999, m_edCancelarItem));
+    m_edCancelarItem->installEventFilter(new MantemFoco(m_edCancelarItem, m_pnCancelarItem));
+    linha->addWidget(m_lbCancelarItem);
+    linha->addWidget(m_edCancelarItem);
+    v->addLayout(linha);
+    m_pnCancelarItemBotoes = new QWidget(m_pnCancelarItem);
+    m_pnCancelarItemBotoes->setObjectName(QStringLiteral("pn_cancelar_item_botoes"));
+    auto *botoes = new QHBoxLayout(m_pnCancelarItemBotoes);
+    botoes->setContentsMargins(0, 0, 0, 0);
+    m_btCancelarItemSim = new QPushButton(QStringLiteral("SIM"), m_pnCancelarItemBotoes);
+    m_btCancelarItemSim->setObjectName(QStringLiteral("bt_cancelar_item_sim"));
+    m_btCancelarItemNao = new QPushButton(QStringLiteral("NÃO"), m_pnCancelarItemBotoes);
+    m_btCancelarItemNao->setObjectName(QStringLiteral("bt_cancelar_item_nao"));
+    for (QPushButton *b : {m_btCancelarItemSim, m_btCancelarItemNao}) {
+        // Enter on a button is handled by the panel: never the dialog's default button.
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+    }
+    v->addWidget(m_pnCancelarItemBotoes);
+    connect(m_btCancelarItemSim, &QPushButton::clicked, this, &TfrmVenda::bt_cancelar_item_simClick);
+    connect(m_btCancelarItemNao, &QPushButton::clicked, this, &TfrmVenda::bt_cancelar_item_naoClick);
+    m_pnCancelarItem->move(300, 300);
+    m_pnCancelarItem->resize(420, 90);
+    m_pnCancelarItem->hide();
+}
+
+void TfrmVenda::CancelarItem1Click()
+{
+    if (!m_sessao->CancelarItem_Pode())
+        return;
+    m_grid->viewport()->update();
+    m_lbCancelarItem->setText(QStringLiteral("Número do Item:"));
+    m_edCancelarItem->show();
+    m_pnCancelarItemBotoes->hide();
+    m_pnCancelarItem->show();
+    m_pnCancelarItem->raise();
+    m_edCancelarItem->setText(QStringLiteral("0"));
+    mostraNoDisplay(QStringLiteral("Informe o numero do item:"), true);
+    ui::focusControl(m_edCancelarItem);
+    m_edCancelarItem->selectAll();
+}
+
+void TfrmVenda::ed_cancelar_itemConfirma()
+{
+    int linha = -1;
+    {
+        TravaEntrada trava;
+        linha = m_sessao->LocalizaItemCancelar(m_edCancelarItem->text());
+    }
+    if (linha < 0) {
+        const int ultima = m_grid->model()->rowCount() - 1;
+        if (ultima >= 0)
+            m_grid->selectRow(ultima);
+        ui::focusControl(m_edCancelarItem);
+        m_edCancelarItem->selectAll();
+        return;
+    }
+    m_itemCancelar = m_edCancelarItem->text().trimmed();
+    m_grid->selectRow(linha);
+    m_edCancelarItem->hide();
+    m_lbCancelarItem->setText(QStringLiteral("Confirma?"));
+    m_pnCancelarItemBotoes->show();
+    ui::focusControl(m_btCancelarItemSim);
+}
+
+void TfrmVenda::fechaPainelCancelarItem()
+{
+    m_pnCancelarItem->hide();
+    ui::focusControl(m_edBarra);
+}
+
+void TfrmVenda::bt_cancelar_item_naoClick()
+{
+    m_sessao->Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
+    fechaPainelCancelarItem();
+}
+
+void TfrmVenda::bt_cancelar_item_simClick()
+{
+    m_grid->viewport()->update();
+    // The panel goes away before a password is asked or the printer runs, so a second "SIM"
+    // cannot reach the same item.
+    m_pnCancelarItem->hide();
+    if (!m_sessao->AutorizaCancelamentoItem()) {
+        ui::focusControl(m_edBarra);
+        return;
+    }
+    {
+        TravaEntrada trava;
+        m_sessao->Cancela_Item(m_itemCancelar);
+    }
+    const int ultima = m_grid->model()->rowCount() - 1;
+    if (ultima >= 0)
+        m_grid->selectRow(ultima);
+    ui::focusControl(m_edBarra);
+    m_grid->viewport()->update();
+}
+
+bool TfrmVenda::teclaPainelCancelarItem(QWidget *alvo, QKeyEvent *tecla)
+{
+    const int k = tecla->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (k == Qt::Key_Escape) {
+        bt_cancelar_item_naoClick();
+        return true;
+    }
+    if (alvo == m_edCancelarItem) {
+        if (enter) {
+            ed_cancelar_itemConfirma();
+            return true;
+        }
+        if (!tecla->text().isEmpty())
+            mostraNoDisplay(tecla->text());
+        return false;
+    }
+    if (enter && (alvo == m_btCancelarItemSim || alvo == m_btCancelarItemNao)) {
+        static_cast<QPushButton *>(alvo)->click();
+        return true;
+    }
+    // Function keys and shortcuts do nothing while the panel is up.
+    const bool atalho = (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != Qt::NoModifier;
+    return atalho || (k >= Qt::Key_F1 && k <= Qt::Key_F35);
+}
+
+} // namespace corvane::sale
