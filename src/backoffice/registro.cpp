@@ -3,6 +3,7 @@
 #include "app/globais.h"
 #include "app/janelas.h"
 #include "app/tfrmsenha_supervisor.h"
+#include "backoffice/tfrm_baixa.h"
 #include "backoffice/tfrmcaixa_abertura.h"
 #include "backoffice/tfrmsangria.h"
 #include "backoffice/tfrmsuprimento.h"
@@ -59,6 +60,8 @@ void registrarJanelasBackoffice()
                             [](QWidget *dono) -> QDialog * { return new TfrmSuprimento(dono); });
     app::Janelas::registrar(QStringLiteral("TfrmSangria"),
                             [](QWidget *dono) -> QDialog * { return new TfrmSangria(dono); });
+    app::Janelas::registrar(QStringLiteral("TFrm_Baixa"),
+                            [](QWidget *dono) -> QDialog * { return new TFrm_Baixa(dono); });
 }
 
 } // namespace corvane::backoffice

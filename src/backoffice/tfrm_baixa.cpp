@@ -1,0 +1,275 @@
+#include "backoffice/tfrm_baixa.h"
+
+#include "app/erros.h"
+#include "backoffice/operacoescaixa.h"
+#include "platform/database/firebird.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/focus.h"
+#include "platform/ui/inputlock.h"
+
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace corvane::backoffice {
+
+namespace {
+
+int g_pausaAviso = 2000;
+
+[[noreturn]] void falha(const QSqlQuery &q)
+{
+    throw app::DatabaseError(q.lastError().text());
+}
+
+void executa(QSqlQuery &q)
+{
+    if (!q.exec())
+        falha(q);
+}
+
+void comita(db::Transaction &t)
+{
+    if (!t.commit())
+        throw app::DatabaseError(t.lastError());
+}
+
+db::Transaction &inicia(db::Transaction &t)
+{
+    if (!t.isActive())
+        throw app::DatabaseError(t.lastError());
+    return t;
+}
+
+} // namespace
+
+std::optional<ProdutoBaixa> BaixaEstoque::baixa(const QString &codBarra, const QDateTime &quando)
+{
+    db::Transaction t(m_db);
+    inicia(t);
+
+    QSqlQuery busca(m_db);
+    busca.prepare(QStringLiteral("Select estoque.cod_barra, estoque.Nome, estoque.unidade, estoque.preco_venda, "
+                                 "sequencia.baixa from estoque, sequencia where estoque.cod_barra = :ed_barra"));
+    busca.bindValue(QStringLiteral(":ed_barra"), codBarra);
+    executa(busca);
+    if (!busca.next()) {
+        comita(t);
+        return std::nullopt;
+    }
+    ProdutoBaixa produto;
+    produto.codBarra = busca.value(0).toString();
+    produto.nome = busca.value(1).toString();
+    produto.unidade = busca.value(2).toString();
+    produto.precoVenda = busca.value(3).toDouble();
+    produto.baixa = busca.value(4);
+    busca.finish();
+
+    QSqlQuery grava(m_db);
+    grava.prepare(QStringLiteral("INSERT INTO BAIXA_ITENS (DATA, CODBAIXA, CODPRODUTO, PRODUTO, UNIDADE, QTDE, "
+                                 "UNITARIO, TOTAL, EX) VALUES (:data, :codbaixa, :codproduto, :produto, "
+                                 ":unidade, :qtde, :unitario, :total, :ex)"));
+    grava.bindValue(QStringLiteral(":data"), quando);
+    grava.bindValue(QStringLiteral(":codbaixa"), produto.baixa.toString() + QStringLiteral("/PBE"));
+    grava.bindValue(QStringLiteral(":codproduto"), produto.codBarra);
+    grava.bindValue(QStringLiteral(":produto"), produto.nome);
+    grava.bindValue(QStringLiteral(":unidade"), produto.unidade);
+    grava.bindValue(QStringLiteral(":qtde"), 1.0);
+    grava.bindValue(QStringLiteral(":unitario"), produto.precoVenda);
+    grava.bindValue(QStringLiteral(":total"), produto.precoVenda);
+    grava.bindValue(QStringLiteral(":ex"), 0);
+    executa(grava);
+
+    QSqlQuery contador(m_db);
+    if (!contador.exec(QStringLiteral("update sequencia set baixa = baixa +1")))
+        falha(contador);
+
+    comita(t);
+    return produto;
+}
+
+QList<BaixaEstoque::Linha> BaixaEstoque::doDia(const QDate &dia)
+{
+    db::Transaction t(m_db);
+    inicia(t);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("Select codbaixa, data, codproduto, produto, unidade, qtde from baixa_itens "
+                             "where CAST(data AS Date) = :data"));
+    q.bindValue(QStringLiteral(":data"), dia);
+    executa(q);
+    QList<Linha> linhas;
+    while (q.next()) {
+        linhas.append({q.value(0).toString(), q.value(1).toDateTime(), q.value(2).toString(),
+                       q.value(3).toString(), q.value(4).toString(), q.value(5).toDouble()});
+    }
+    q.finish();
+    comita(t);
+    return linhas;
+}
+
+void TFrm_Baixa::setPausaAviso(int ms)
+{
+    g_pausaAviso = ms;
+}
+
+int TFrm_Baixa::pausaAviso()
+{
+    return g_pausaAviso;
+}
+
+TFrm_Baixa::TFrm_Baixa(QWidget *parent, QSqlDatabase db) : QDialog(parent), m_db(bancoCaixa(db))
+{
+    setObjectName(QStringLiteral("Frm_Baixa"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowState(Qt::WindowMaximized);
+
+    m_lblProd = new QLabel(QStringLiteral("Produto:"), this);
+    m_lblProd->setObjectName(QStringLiteral("lbl_prod"));
+
+    m_barra = new QLineEdit(this);
+    m_barra->setObjectName(QStringLiteral("ed_barra"));
+    m_barra->setMaxLength(15);
+    QFont negrito = m_barra->font();
+    negrito.setBold(true);
+    m_barra->setFont(negrito);
+
+    m_grid = new QTableWidget(0, 6, this);
+    m_grid->setObjectName(QStringLiteral("grid1"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("CODBAIXA"), QStringLiteral("DATA"),
+                                       QStringLiteral("CODPRODUTO"), QStringLiteral("PRODUTO"),
+                                       QStringLiteral("UNIDADE"), QStringLiteral("QTDE")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+
+    m_sair = new QPushButton(QStringLiteral("ESC - Sair"), this);
+    m_sair->setObjectName(QStringLiteral("bt_sair"));
+    m_sair->setAutoDefault(false);
+    m_sair->setDefault(false);
+    connect(m_sair, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *linhaBarra = new QHBoxLayout;
+    linhaBarra->addWidget(m_lblProd);
+    linhaBarra->addWidget(m_barra, 1);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(m_sair);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(linhaBarra);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(botoes);
+
+    // The window sees the keys of its controls first (Escape closes from anywhere).
+    for (QWidget *controle : {static_cast<QWidget *>(m_barra), static_cast<QWidget *>(m_grid),
+                              static_cast<QWidget *>(m_sair)})
+        controle->installEventFilter(this);
+}
+
+void TFrm_Baixa::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui::focusControl(m_barra);
+}
+
+bool TFrm_Baixa::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(event)->key();
+        if (tecla == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if (watched == m_barra && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+            ed_barraEnter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrm_Baixa::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFrm_Baixa::ed_barraEnter()
+{
+    const QString texto = m_barra->text();
+    // A blank field would match a product registered without a barcode.
+    if (texto.trimmed().isEmpty())
+        return;
+    try {
+        BaixaEstoque estoque(m_db);
+        if (!estoque.baixa(texto, QDateTime::currentDateTime())) {
+            avisaNaoEncontrado(texto);
+            return;
+        }
+        carregaLista();
+    } catch (const app::DatabaseError &e) {
+        registraLog(QStringLiteral("Baixa de estoque: ") + e.message());
+        ui::dialogs().error(QStringLiteral("Erro"), e.message());
+        return;
+    }
+    m_barra->clear();
+    if (m_grid->rowCount() > 0)
+        m_grid->setCurrentCell(m_grid->rowCount() - 1, 0);
+    ui::focusControl(m_barra);
+}
+
+void TFrm_Baixa::carregaLista()
+{
+    const QList<BaixaEstoque::Linha> linhas = BaixaEstoque(m_db).doDia(QDate::currentDate());
+    m_grid->setRowCount(0);
+    m_grid->setRowCount(int(linhas.size()));
+    int r = 0;
+    for (const BaixaEstoque::Linha &l : linhas) {
+        const QStringList celulas{l.codbaixa, l.data.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), l.codproduto,
+                                  l.produto, l.unidade, QString::number(l.qtde)};
+        for (int c = 0; c < celulas.size(); ++c)
+            m_grid->setItem(r, c, new QTableWidgetItem(celulas.at(c)));
+        ++r;
+    }
+}
+
+void TFrm_Baixa::avisaNaoEncontrado(const QString &texto)
+{
+    const QPalette normal = m_lblProd->palette();
+    QPalette vermelho = normal;
+    vermelho.setColor(QPalette::WindowText, Qt::red);
+    m_lblProd->setPalette(vermelho);
+    m_lblProd->setText(QStringLiteral("Produto ") + texto + QStringLiteral(" não encontrado."));
+    m_lblProd->repaint();
+
+    // The operator's input is swallowed during the pause; timers and painting go on.
+    const bool jaTravada = ui::InputLock::isLocked();
+    ui::InputLock::lock();
+    if (g_pausaAviso > 0) {
+        QEventLoop espera;
+        QTimer::singleShot(g_pausaAviso, &espera, &QEventLoop::quit);
+        espera.exec();
+    }
+    if (!jaTravada)
+        ui::InputLock::release();
+
+    m_lblProd->setPalette(normal);
+    m_lblProd->setText(QStringLiteral("Produto:"));
+    m_barra->selectAll();
+    ui::focusControl(m_barra);
+}
+
+} // namespace corvane::backoffice

@@ -1,0 +1,107 @@
+// TFrm_Baixa: the stock write-off window. Each barcode scanned becomes one write-off row of
+// BAIXA_ITENS (quantity 1 at the product's sale price, numbered from SEQUENCIA.BAIXA + "/PBE"),
+// and the window lists the write-offs of the day. The product's stock in ESTOQUE is not changed.
+//
+// Opened modally by the main window's "Baixa de Estoque" through the window registry; the
+// opener deletes it after it closed. Enter in ed_barra writes off; Escape anywhere in the
+// window and the button "ESC - Sair" close it. The list stays empty until the first
+// write-off made in the window.
+//
+// A write-off (the row and the counter step) is one unit of work: a database failure writes
+// nothing, tells the operator the driver's message and leaves the window open. An unknown
+// barcode is told on lbl_prod in red for a moment (input is locked meanwhile, the event loop
+// keeps running), then the label returns to "Produto:" and the typed text is selected.
+// Enter on a blank field does nothing.
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace corvane::backoffice {
+
+// The product found for a barcode, with the number its write-off takes.
+struct ProdutoBaixa
+{
+    QString codBarra;
+    QString nome;
+    QString unidade;
+    double precoVenda = 0;
+    QVariant baixa;   // SEQUENCIA.BAIXA at the time of the search
+};
+
+// The database side of the window, usable without it. Every call throws app::DatabaseError
+// with the driver's text on a failure.
+class BaixaEstoque
+{
+public:
+    explicit BaixaEstoque(QSqlDatabase db) : m_db(db) {}
+
+    // Writes off one unit of the product with barcode `codBarra`: the BAIXA_ITENS row and the
+    // counter step, committed together. Answers the product written off, or nothing when no
+    // product has that barcode (then nothing was written).
+    std::optional<ProdutoBaixa> baixa(const QString &codBarra, const QDateTime &quando);
+
+    // One row of the day's list.
+    struct Linha
+    {
+        QString codbaixa;
+        QDateTime data;
+        QString codproduto;
+        QString produto;
+        QString unidade;
+        double qtde = 0;
+    };
+    // The write-offs dated `dia`, in the order the database gives them.
+    QList<Linha> doDia(const QDate &dia);
+
+private:
+    QSqlDatabase m_db;
+};
+
+class TFrm_Baixa : public QDialog
+{
+    Q_OBJECT
+public:
+    // `db`: the local database; an invalid handle takes the data module's connection.
+    explicit TFrm_Baixa(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+
+    // Enter in the barcode field: writes off the product typed (see above).
+    void ed_barraEnter();
+
+    QLabel *lbl_prod() const { return m_lblProd; }
+    QLineEdit *ed_barra() const { return m_barra; }
+    QTableWidget *grid1() const { return m_grid; }
+    QPushButton *bt_sair() const { return m_sair; }
+
+    // How long an unknown barcode is shown (2000 ms in the program; tests shorten it).
+    static void setPausaAviso(int ms);
+    static int pausaAviso();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void carregaLista();
+    void avisaNaoEncontrado(const QString &texto);
+
+    QSqlDatabase m_db;
+    QLabel *m_lblProd = nullptr;
+    QLineEdit *m_barra = nullptr;
+    QTableWidget *m_grid = nullptr;
+    QPushButton *m_sair = nullptr;
+};
+
+} // namespace corvane::backoffice
