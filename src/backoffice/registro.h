@@ -1,8 +1,8 @@
 // Plugs the till windows into the sale screen (sale/janelasvenda.h) and the frame's window
 // registry (app/janelas.h): the till opening at the sale screen's showing, Ctrl+S (supply) and
 // Ctrl+R (withdrawal) after a supervisor authorisation, and the classes "TfrmCaixa_Abertura",
-// "TfrmSuprimento" and "TfrmSangria" by name. Call once at start-up, before the sale screen
-// is created.
+// "TfrmSuprimento", "TfrmSangria" and "TFrm_Baixa" (the main window's stock write-off) by name.
+// Call once at start-up, before the sale screen is created.
 #pragma once
 
 namespace corvane::backoffice {
