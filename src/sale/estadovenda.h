@@ -59,7 +59,8 @@ struct LinhaGrid
     QString Produto;
     double Qtde = 0;
     double Preco = 0;
-    double Desconto = 0;  // per unit on an item row; the line's amount on a discount line
+    double Desconto = 0;  // item row: per unit from the item entry, or the whole item discount
+                          // given afterwards (Desconto_Item); a discount line: its amount
     double Acrescimo = 0;
     double Total = 0;
     double Aliquota = 0;

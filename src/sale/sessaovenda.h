@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -181,6 +182,31 @@ public:
     // is checked again here, so an item is never cancelled twice. False when refused.
     bool Cancela_Item(const QString &sItem);
 
+    // --- item discount (descontoitem.cpp) ---
+    // The item number chosen in the discount panel.
+    QString ItemDesconto;
+    // Ctrl+F5: true when the discount panel may open: a sale open with active items and, when
+    // the terminal guards discounts (AutorizaDescAcres) and no promotion discount is running, a
+    // supervisor who authorised; the message line then reads "DESCONTO EM ITEM...". Otherwise
+    // "NÃO EXISTEM ITENS LANÇADOS!" or "NÃO AUTORIZADO!" was shown.
+    bool DescAcresItem_Pode();
+    // The grid row of the typed item number when that item can take a discount (an active item
+    // whose number is on its row alone), with "Desconto: ..." on the message line; -1 with the
+    // refusal shown for a second ("ITEM NÃO ENCONTRADO!", "ITEM JÁ COM DESCONTO!") and then
+    // "DESCONTO EM ITEM...".
+    int LocalizaItemDesconto(const QString &sItem);
+    // The discount amount for the value typed in the value step: the value itself, or (when
+    // `percentual`) that share of the item's total rounded to the sale's decimals, so that
+    // the amount shown is the amount applied. The amount is shown ("Desconto: ... DE R$ ...").
+    // Nothing (refusal shown for a second, then "DESCONTO EM ITEM...") when the amount is not
+    // above 0 or exceeds the item's total.
+    std::optional<double> ValorDescontoItem(const QString &sItem, double valor, bool percentual);
+    // Applies a discount of `desconto` to the item whose number was typed: its CUPOM_ITEM_TEMP
+    // row (ST_CUPOM_ITEM_TEMP_DESCONTO) first, then the item's row, the discount line and the
+    // totals (TotalCupom lowered and DescontoCupom raised by the amount, once). The number and
+    // the amount are checked again here; a refusal or a database error changes nothing.
+    bool Desconto_Item(const QString &sItem, double desconto);
+
     // Enter in the code field.
     ResultadoEntrada EntradaCodigo(const QString &texto);
     // Enter in the item total edit (the shop lets the operator change quantity, price or total).
@@ -243,6 +269,8 @@ private:
     QString textoLinhaItem(const TItemAtual &item, int numero) const;
     bool localiza(const QString &referencia);
     int linhaCancelavel(const QString &sItem, int *numero, QString *recusa) const;
+    int linhaDescontavel(const QString &sItem, int *numero, QString *recusa) const;
+    QString recusaValorDesconto(int linha, double desconto) const;
 
     QSqlDatabase m_db;
     std::unique_ptr<ImpressoraVenda> m_impressoraPadrao;

@@ -243,6 +243,7 @@ void TfrmVenda::criaControles()
     principal->addLayout(rodape);
 
     criaPainelCancelarItem();
+    criaPainelDescAcresItem();
 
     m_popPrincipal = criaMenu(sale::pop_principal(), QStringLiteral("pop_principal"));
     m_popFechamento = criaMenu(sale::pop_fechamento(), QStringLiteral("pop_fechamento"));
@@ -653,6 +654,16 @@ bool TfrmVenda::eventFilter(QObject *watched, QEvent *event)
         }
         return QDialog::eventFilter(watched, event);
     }
+    // The same for the item-discount panel.
+    if (m_pnDescAcresItem->isVisible()) {
+        if (tipo == QEvent::KeyPress && teclaPainelDescAcresItem(widget, tecla))
+            return true;
+        if (tipo == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     const Comando comando = comandoDaTecla(m_menuAtivo, QKeySequence(tecla->keyCombination()), m_ocultos);
     if (comando != Comando::Nenhum) {
         event->accept();
@@ -767,6 +778,9 @@ void TfrmVenda::executaComando(Comando comando)
         return;
     case Comando::CancelarItem:
         CancelarItem1Click();
+        return;
+    case Comando::DescontoAcrescimoItem:
+        DescAcresItemClick();
         return;
     default:
         janelaDeOutraParte(comando);

@@ -78,6 +78,13 @@ public:
     QWidget *pn_cancelar_item_botoes() const { return m_pnCancelarItemBotoes; }
     QPushButton *bt_cancelar_item_sim() const { return m_btCancelarItemSim; }
     QPushButton *bt_cancelar_item_nao() const { return m_btCancelarItemNao; }
+    // Item discount panel (Ctrl+F5).
+    QFrame *pn_desc_acres_item() const { return m_pnDescAcresItem; }
+    QLabel *lb_desc_acres_item() const { return m_lbDescAcresItem; }
+    QLineEdit *ed_desc_acres_item() const { return m_edDescAcresItem; }
+    QWidget *pn_desc_acres_item_botoes() const { return m_pnDescAcresItemBotoes; }
+    QPushButton *bt_desc_acres_item_sim() const { return m_btDescAcresItemSim; }
+    QPushButton *bt_desc_acres_item_nao() const { return m_btDescAcresItemNao; }
     QTimer &tmrModulo() { return m_tmrModulo; }
     QTimer &TimerTroco() { return m_timerTroco; }
 
@@ -118,6 +125,15 @@ private:
     void bt_cancelar_item_naoClick();
     // Keys while the panel is up (the popup menu is removed meanwhile); true when handled.
     bool teclaPainelCancelarItem(QWidget *alvo, QKeyEvent *tecla);
+    // Item discount (tfrmvenda_descontoitem.cpp).
+    void criaPainelDescAcresItem();
+    void DescAcresItemClick();
+    void ed_desc_acres_itemConfirma();
+    void fechaPainelDescAcresItem();
+    void bt_desc_acres_item_simClick();
+    void bt_desc_acres_item_naoClick();
+    // Keys while the panel is up (the popup menu is removed meanwhile); true when handled.
+    bool teclaPainelDescAcresItem(QWidget *alvo, QKeyEvent *tecla);
 
     std::unique_ptr<SessaoVenda> m_sessao;
     ModeloGridVenda *m_modeloGrid = nullptr;
@@ -158,6 +174,13 @@ private:
     QPushButton *m_btCancelarItemSim = nullptr;
     QPushButton *m_btCancelarItemNao = nullptr;
     QString m_itemCancelar;          // the number confirmed in the panel
+    QFrame *m_pnDescAcresItem = nullptr;
+    QLabel *m_lbDescAcresItem = nullptr;
+    QLineEdit *m_edDescAcresItem = nullptr;
+    QWidget *m_pnDescAcresItemBotoes = nullptr;
+    QPushButton *m_btDescAcresItemSim = nullptr;
+    QPushButton *m_btDescAcresItemNao = nullptr;
+    double m_descontoConfirmar = 0;  // the amount shown in the discount panel's confirmation
 
     QTimer m_tmrHoraAtual;
     QTimer m_timerCarga;

@@ -1,0 +1,248 @@
+// Item discount of the open sale: a money amount (or a share of the item's total) taken off one
+// registered item. The item keeps its row and its total before the discount, with the discount
+// beside it; a red discount line follows in the grid; CUPOM_ITEM_TEMP keeps VALOR_TOTAL and
+// records VALOR_DESCONTO. The discount is taken off TotalCupom once and added to DescontoCupom
+// once, so the closing reads the item discounts already out of the total.
+#include "sale/sessaovenda.h"
+
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "app/log.h"
+#include "app/tfrmsenha_supervisor.h"
+#include "platform/database/firebird.h"
+#include "platform/ui/dialogservice.h"
+#include "sale/formatos.h"
+#include "sale/janelasvenda.h"
+#include "sale/sqlvenda.h"
+
+namespace corvane::sale {
+
+namespace {
+
+const QString TextoDescontoItem = QStringLiteral("DESCONTO EM ITEM...");
+const QString TextoInformeProduto = QStringLiteral("INFORME O PRODUTO...");
+
+void registraLogDesconto(const QString &texto)
+{
+    try {
+        app::Log(texto);
+    } catch (...) {
+        // A log that cannot be written must not stop the sale.
+    }
+}
+
+} // namespace
+
+bool SessaoVenda::DescAcresItem_Pode()
+{
+    if (!EstadoCupom.aberto)
+        return false;
+    if (QtdeItens <= 0) {
+        Imprime_display(QStringLiteral("NÃO EXISTEM ITENS LANÇADOS!"), CorMensagem::Vermelho);
+        return false;
+    }
+    app::Globais &g = app::globais();
+    if (g.AutorizaDescAcres && DescontoPromocao <= 0) {
+        Imprime_display(QStringLiteral("SENHA/CARTÃO GERENTE..."), CorMensagem::Amarelo);
+        bool autorizou = false;
+        if (janelasVenda().autorizaSupervisor) {
+            autorizou = janelasVenda().autorizaSupervisor(m_dono);
+        } else {
+            g.SupervisorAutorizou = false;
+            app::TfrmSenha_Supervisor senha(m_dono);
+            ui::dialogs().exec(senha);
+            autorizou = g.SupervisorAutorizou;
+        }
+        if (!autorizou) {
+            Imprime_display(QStringLiteral("NÃO AUTORIZADO!"), CorMensagem::Vermelho);
+            espera(1500);
+            Imprime_display(TextoInformeProduto, CorMensagem::Branco);
+            return false;
+        }
+    }
+    Imprime_display(TextoDescontoItem, CorMensagem::Branco);
+    return true;
+}
+
+// The row of the item numbered `sItem` when it can take a discount. An item has at most one
+// discount: once its number is on another line (its discount line, a discount or surcharge line
+// from its entry, or its cancellation) it is refused, so a discount is never taken off twice
+// nor off an item that no longer counts.
+int SessaoVenda::linhaDescontavel(const QString &sItem, int *numero, QString *recusa) const
+{
+    bool ok = false;
+    const int n = sItem.trimmed().toInt(&ok);
+    *numero = ok ? n : 0;
+    const QString naoEncontrado = QStringLiteral("ITEM NÃO ENCONTRADO!");
+    if (!ok || n <= 0) {
+        *recusa = naoEncontrado;
+        return -1;
+    }
+    const QString chave = app::StrZero(qint64(n), 3);
+    int linha = -1;
+    int outras = 0;
+    for (int i = 0; i < m_linhas.size(); ++i) {
+        const LinhaGrid &l = m_linhas.at(i);
+        if (l.Item.compare(chave, Qt::CaseInsensitive) != 0)
+            continue;
+        if (l.tipo == TipoLinha::Item && linha < 0)
+            linha = i;
+        else
+            ++outras;
+    }
+    if (linha < 0) {
+        *recusa = naoEncontrado;
+        return -1;
+    }
+    if (outras > 0 || m_linhas.at(linha).Cancelado) {
+        *recusa = QStringLiteral("ITEM JÁ COM DESCONTO!");
+        return -1;
+    }
+    recusa->clear();
+    return linha;
+}
+
+// Empty when `desconto` may be taken off the item of `linha`: above 0 and at most its total
+// (a larger one would leave the item, and the note, with a negative value).
+QString SessaoVenda::recusaValorDesconto(int linha, double desconto) const
+{
+    if (!(desconto > 0))
+        return QStringLiteral("DESCONTO INVÁLIDO!");
+    if (arredondaABNT(desconto, 3) > arredondaABNT(m_linhas.at(linha).Total, 3))
+        return QStringLiteral("DESCONTO MAIOR QUE O TOTAL DO ITEM!");
+    return QString();
+}
+
+int SessaoVenda::LocalizaItemDesconto(const QString &sItem)
+{
+    PassoVenda passo(*this);
+    int numero = 0;
+    QString recusa;
+    const int linha = EstadoCupom.aberto ? linhaDescontavel(sItem, &numero, &recusa) : -1;
+    if (linha < 0) {
+        Imprime_display(recusa.isEmpty() ? QStringLiteral("ITEM NÃO ENCONTRADO!") : recusa, CorMensagem::Vermelho);
+        espera(1000);
+        Imprime_display(TextoDescontoItem, CorMensagem::Branco);
+        return -1;
+    }
+    ItemDesconto = sItem.trimmed();
+    Imprime_display(QStringLiteral("Desconto: ") + app::StrZero(qint64(numero), 3) + QLatin1Char(' ')
+                        + m_linhas.at(linha).Produto.left(15) + QLatin1Char(' '),
+                    CorMensagem::Branco);
+    return linha;
+}
+
+std::optional<double> SessaoVenda::ValorDescontoItem(const QString &sItem, double valor, bool percentual)
+{
+    PassoVenda passo(*this);
+    int numero = 0;
+    QString recusa;
+    const int linha = EstadoCupom.aberto ? linhaDescontavel(sItem, &numero, &recusa) : -1;
+    double desconto = 0;
+    if (linha >= 0) {
+        desconto = percentual ? arredondaABNT(valor * m_linhas.at(linha).Total / 100, app::globais().CasasDecimais)
+                              : valor;
+        recusa = recusaValorDesconto(linha, desconto);
+    }
+    if (linha < 0 || !recusa.isEmpty()) {
+        Imprime_display(recusa.isEmpty() ? QStringLiteral("ITEM NÃO ENCONTRADO!") : recusa, CorMensagem::Vermelho);
+        espera(1000);
+        Imprime_display(TextoDescontoItem, CorMensagem::Branco);
+        return std::nullopt;
+    }
+    Imprime_display(QStringLiteral("Desconto: ") + app::StrZero(qint64(numero), 3) + QLatin1Char(' ')
+                        + m_linhas.at(linha).Produto.left(15) + QStringLiteral(" DE R$ ")
+                        + formataDisplay(desconto, m_casas),
+                    CorMensagem::Branco);
+    return desconto;
+}
+
+bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
+{
+    PassoVenda passo(*this);
+    app::Globais &g = app::globais();
+    int numero = 0;
+    QString recusa;
+    const int linha = EstadoCupom.aberto ? linhaDescontavel(sItem, &numero, &recusa) : -1;
+    if (linha >= 0)
+        recusa = recusaValorDesconto(linha, desconto);
+    if (linha < 0 || !recusa.isEmpty()) {
+        Imprime_display(recusa.isEmpty() ? QStringLiteral("ITEM NÃO ENCONTRADO!") : recusa, CorMensagem::Vermelho);
+        espera(1000);
+        Imprime_display(TextoInformeProduto, CorMensagem::Branco);
+        return false;
+    }
+    const LinhaGrid item = m_linhas.at(linha);
+
+    // The temporary row first: when it cannot be written the grid and the totals stay as they
+    // were, so an unfinished sale is never rebuilt with a discount the screen did not show, or
+    // without one it did.
+    try {
+        db::Transaction t(m_db);
+        if (!t.isActive())
+            throw sql::ErroBanco{t.lastError()};
+        sql::executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_DESCONTO(?, ?)"), {numero, desconto});
+        if (!t.commit())
+            throw sql::ErroBanco{t.lastError()};
+    } catch (const sql::ErroBanco &e) {
+        const QString texto = QStringLiteral("ERRO AO GRAVAR O DESCONTO DO ITEM! ") + e.texto;
+        registraLogDesconto(QStringLiteral("Desconto_Item: ") + texto);
+        Imprime_display(texto, CorMensagem::Vermelho);
+        espera(1000);
+        Imprime_display(TextoInformeProduto, CorMensagem::Branco);
+        return false;
+    }
+
+    ItemAtual = TItemAtual{};
+    ItemAtual.codproduto = item.Codigo;
+    ItemAtual.produto = item.Produto;
+    ItemAtual.qtde = item.Qtde;
+    ItemAtual.unitario = item.Preco;
+    ItemAtual.total = item.Total - desconto;
+    ItemAtual.aliquota = item.Aliquota;
+    ItemAtual.cst = item.CST;
+    ItemAtual.unidade = item.Unidade;
+    ItemAtual.tamanho = item.Tamanho;
+    ItemAtual.cor = item.Cor;
+    // The item edits no longer hold a looked-up item that could be confirmed.
+    m_itemPendente = false;
+
+    TotalCupom = arredondaABNT(TotalCupom - desconto, g.CasasDecimais);
+    m_linhas[linha].Desconto = desconto;
+    DescontoCupom += desconto;
+    emit linhaMudou(linha);
+
+    // The discount line: never taken for an item (flagged cancelled), its total the item's
+    // total after the discount.
+    LinhaGrid d;
+    d.tipo = TipoLinha::Desconto;
+    d.Item = app::StrZero(qint64(numero), 3);
+    d.Codigo = item.Codigo;
+    d.Produto = item.Produto;
+    d.Qtde = item.Qtde;
+    d.Preco = item.Preco;
+    d.Aliquota = item.Aliquota;
+    d.CST = item.CST;
+    d.Unidade = item.Unidade;
+    d.Tamanho = item.Tamanho;
+    d.Cor = item.Cor;
+    d.Desconto = desconto;
+    d.Total = item.Total - desconto;
+    d.Cancelado = true;
+    d.Texto = QStringLiteral("<FONT color=\"#FF0000\">Desconto do Item ") + app::StrZero(qint64(numero), 4)
+              + QStringLiteral("  ") + preenche(formataDisplay(item.Qtde, 3), 10, true)
+              + preenche(formataDisplay(-desconto, m_casas), 9, true)
+              + preenche(formataDisplay(item.Preco - desconto, m_casas), 9, true) + QStringLiteral("</FONT>");
+    const int nova = int(m_linhas.size());
+    m_linhas << d;
+    emit linhasInseridas(nova, nova);
+    emit totaisMudaram();
+
+    Imprime_display(QStringLiteral("DESCONTO DE ") + formataDisplay(desconto, m_casas) + QStringLiteral(" EM ")
+                        + app::StrZero(qint64(numero), 4),
+                    CorMensagem::Branco);
+    Imprime_display(TextoInformeProduto, CorMensagem::Branco);
+    return true;
+}
+
+} // namespace corvane::sale
