@@ -33,7 +33,7 @@ void registraLogDesconto(const QString &texto)
 
 } // namespace
 
-bool SessaoVenda::DescAcresItem_Pode()
+bool SessaoVenda::DescAcresItem_PodeSemSupervisor()
 {
     if (!EstadoCupom.aberto)
         return false;
@@ -41,8 +41,20 @@ bool SessaoVenda::DescAcresItem_Pode()
         Imprime_display(QStringLiteral("NÃO EXISTEM ITENS LANÇADOS!"), CorMensagem::Vermelho);
         return false;
     }
+    return true;
+}
+
+bool SessaoVenda::DescAcresItem_PedeSupervisor() const
+{
+    return app::globais().AutorizaDescAcres && DescontoPromocao <= 0;
+}
+
+bool SessaoVenda::DescAcresItem_Pode()
+{
+    if (!DescAcresItem_PodeSemSupervisor())
+        return false;
     app::Globais &g = app::globais();
-    if (g.AutorizaDescAcres && DescontoPromocao <= 0) {
+    if (DescAcresItem_PedeSupervisor()) {
         Imprime_display(QStringLiteral("SENHA/CARTÃO GERENTE..."), CorMensagem::Amarelo);
         bool autorizou = false;
         if (janelasVenda().autorizaSupervisor) {

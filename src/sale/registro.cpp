@@ -1,6 +1,8 @@
 #include "sale/registro.h"
 
 #include "app/janelas.h"
+#include "sale/janelasvenda.h"
+#include "sale/tfrmconsultaproduto.h"
 #include "sale/tfrmvenda.h"
 
 namespace corvane::sale {
@@ -10,6 +12,7 @@ void registrarJanelasVenda()
     app::Janelas::registrar(QStringLiteral("TfrmVenda"), [](QWidget *owner) -> QDialog * {
         return new TfrmVenda(owner);
     });
+    janelasVenda().pesquisaProduto = abrePesquisaProduto;
 }
 
 } // namespace corvane::sale

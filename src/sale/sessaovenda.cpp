@@ -171,7 +171,10 @@ void SessaoVenda::Imprime_display(const QString &texto, CorMensagem cor)
 
 void SessaoVenda::Imprime_display_anterior()
 {
-    Imprime_display(m_mensagemAnterior, m_corAnterior);
+    // Copies: Imprime_display overwrites the previous text before it reads its argument.
+    const QString texto = m_mensagemAnterior;
+    const CorMensagem cor = m_corAnterior;
+    Imprime_display(texto, cor);
 }
 
 // --- opening ---

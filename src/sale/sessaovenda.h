@@ -190,6 +190,20 @@ public:
     // supervisor who authorised; the message line then reads "DESCONTO EM ITEM...". Otherwise
     // "NÃO EXISTEM ITENS LANÇADOS!" or "NÃO AUTORIZADO!" was shown.
     bool DescAcresItem_Pode();
+    // True when opening the discount panel needs a supervisor first: the terminal guards
+    // discounts (AutorizaDescAcres) and no promotion discount is running.
+    bool DescAcresItem_PedeSupervisor() const;
+    // The checks of DescAcresItem_Pode without asking anybody (the screen asks on its own
+    // supervisor password panel).
+    bool DescAcresItem_PodeSemSupervisor();
+
+    // --- supervisor password panel (senhasupervisor.cpp) ---
+    // True when `senha` is the password of a supervisor (an ADM row of level "4"), checked by
+    // the data module's GerenteLiberou, which then holds the supervisor's code in CodGerente.
+    // No data module, or a database error (logged): false.
+    bool SenhaSupervisorLiberou(const QString &senha);
+    // A refused password: "NÃO AUTORIZADO!" in red for 1.5 s, then the message line before it.
+    void SupervisorNaoAutorizou();
     // The grid row of the typed item number when that item can take a discount (an active item
     // whose number is on its row alone), with "Desconto: ..." on the message line; -1 with the
     // refusal shown for a second ("ITEM NÃO ENCONTRADO!", "ITEM JÁ COM DESCONTO!") and then

@@ -244,6 +244,7 @@ void TfrmVenda::criaControles()
 
     criaPainelCancelarItem();
     criaPainelDescAcresItem();
+    criaPainelSenhaCancelar();
 
     m_popPrincipal = criaMenu(sale::pop_principal(), QStringLiteral("pop_principal"));
     m_popFechamento = criaMenu(sale::pop_fechamento(), QStringLiteral("pop_fechamento"));
@@ -644,6 +645,16 @@ bool TfrmVenda::eventFilter(QObject *watched, QEvent *event)
     // A popup menu open on the screen handles its own keys.
     if (qobject_cast<QMenu *>(widget))
         return QDialog::eventFilter(watched, event);
+    // The supervisor password panel comes over the other panels: while it is up its keys are its own.
+    if (m_pnSenhaCancelar->isVisible()) {
+        if (tipo == QEvent::KeyPress && teclaPainelSenha(widget, tecla))
+            return true;
+        if (tipo == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     // While the item-cancellation panel is up the popup menu is removed: its keys are the panel's.
     if (m_pnCancelarItem->isVisible()) {
         if (tipo == QEvent::KeyPress && teclaPainelCancelarItem(widget, tecla))

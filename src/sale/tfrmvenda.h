@@ -85,6 +85,13 @@ public:
     QWidget *pn_desc_acres_item_botoes() const { return m_pnDescAcresItemBotoes; }
     QPushButton *bt_desc_acres_item_sim() const { return m_btDescAcresItemSim; }
     QPushButton *bt_desc_acres_item_nao() const { return m_btDescAcresItemNao; }
+    // Supervisor password panel: its title names the guarded action.
+    QFrame *pn_senha_cancelar() const { return m_pnSenhaCancelar; }
+    QLabel *lb_cancelar() const { return m_lbCancelar; }
+    QLineEdit *ed_senha() const { return m_edSenha; }
+    // Opens the supervisor password panel for the action named `acao` ("Cancelar Item",
+    // "Desc/Acresc", ...): an accepted level-4 password runs that action; Esc gives it up.
+    void AbrePainelSenha(const QString &acao);
     QTimer &tmrModulo() { return m_tmrModulo; }
     QTimer &TimerTroco() { return m_timerTroco; }
 
@@ -134,6 +141,19 @@ private:
     void bt_desc_acres_item_naoClick();
     // Keys while the panel is up (the popup menu is removed meanwhile); true when handled.
     bool teclaPainelDescAcresItem(QWidget *alvo, QKeyEvent *tecla);
+    // Opens the discount panel at the item-number step.
+    void abrePainelDescAcresItem();
+    // Cancels the item confirmed in the cancellation panel.
+    void cancelaItemConfirmado();
+    // Supervisor password panel (tfrmvenda_senhasupervisor.cpp).
+    void criaPainelSenhaCancelar();
+    void ed_senhaEnter();
+    void ed_senhaExit();
+    void ed_senhaConfirma();
+    void ed_senhaEsc();
+    void executaAcaoSupervisor(const QString &acao);
+    // Keys while the panel is up (the popup menu is removed meanwhile); true when handled.
+    bool teclaPainelSenha(QWidget *alvo, QKeyEvent *tecla);
 
     std::unique_ptr<SessaoVenda> m_sessao;
     ModeloGridVenda *m_modeloGrid = nullptr;
@@ -181,6 +201,9 @@ private:
     QPushButton *m_btDescAcresItemSim = nullptr;
     QPushButton *m_btDescAcresItemNao = nullptr;
     double m_descontoConfirmar = 0;  // the amount shown in the discount panel's confirmation
+    QFrame *m_pnSenhaCancelar = nullptr;
+    QLabel *m_lbCancelar = nullptr;
+    QLineEdit *m_edSenha = nullptr;
 
     QTimer m_tmrHoraAtual;
     QTimer m_timerCarga;

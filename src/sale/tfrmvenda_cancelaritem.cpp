@@ -6,6 +6,7 @@
 #include "app/displaycliente.h"
 #include "app/globais.h"
 #include "platform/ui/focus.h"
+#include "sale/janelasvenda.h"
 #include "platform/ui/inputlock.h"
 
 #include <QApplication>
@@ -170,10 +171,20 @@ void TfrmVenda::bt_cancelar_item_simClick()
     // The panel goes away before a password is asked or the printer runs, so a second "SIM"
     // cannot reach the same item.
     m_pnCancelarItem->hide();
+    // A registered authorisation hook replaces the screen's own password panel.
+    if (app::globais().AutorizaCanItem && !janelasVenda().autorizaSupervisor) {
+        AbrePainelSenha(QStringLiteral("Cancelar Item"));
+        return;
+    }
     if (!m_sessao->AutorizaCancelamentoItem()) {
         ui::focusControl(m_edBarra);
         return;
     }
+    cancelaItemConfirmado();
+}
+
+void TfrmVenda::cancelaItemConfirmado()
+{
     {
         TravaEntrada trava;
         m_sessao->Cancela_Item(m_itemCancelar);

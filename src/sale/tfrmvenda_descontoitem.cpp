@@ -7,6 +7,7 @@
 #include "app/displaycliente.h"
 #include "app/globais.h"
 #include "platform/ui/focus.h"
+#include "sale/janelasvenda.h"
 #include "platform/ui/inputlock.h"
 
 #include <QApplication>
@@ -152,10 +153,23 @@ void TfrmVenda::criaPainelDescAcresItem()
 
 void TfrmVenda::DescAcresItemClick()
 {
+    // A registered authorisation hook replaces the screen's own password panel.
+    if (!janelasVenda().autorizaSupervisor && m_sessao->DescAcresItem_PedeSupervisor()) {
+        if (m_sessao->DescAcresItem_PodeSemSupervisor())
+            AbrePainelSenha(QStringLiteral("Desc/Acresc"));
+        else
+            ui::focusControl(m_edBarra);
+        return;
+    }
     if (!m_sessao->DescAcresItem_Pode()) {
         ui::focusControl(m_edBarra);
         return;
     }
+    abrePainelDescAcresItem();
+}
+
+void TfrmVenda::abrePainelDescAcresItem()
+{
     m_grid->viewport()->update();
     m_lbDescAcresItem->setText(PassoNumero);
     formatoCampo(m_edDescAcresItem, false);

@@ -1,0 +1,33 @@
+// The checks behind the sale screen's supervisor password panel.
+#include "sale/sessaovenda.h"
+
+#include "app/erros.h"
+#include "app/log.h"
+#include "app/tfrmmodulo.h"
+
+namespace corvane::sale {
+
+bool SessaoVenda::SenhaSupervisorLiberou(const QString &senha)
+{
+    if (!app::frmmodulo)
+        return false;
+    try {
+        return app::frmmodulo->GerenteLiberou(senha, QStringLiteral("4"));
+    } catch (const app::DatabaseError &e) {
+        // The panel runs inside the event loop: a failed check is a refusal, never a crash.
+        try {
+            app::Log(QStringLiteral("Senha de supervisor não verificada: ") + QString::fromStdString(e.what()));
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+void SessaoVenda::SupervisorNaoAutorizou()
+{
+    Imprime_display(QStringLiteral("NÃO AUTORIZADO!"), CorMensagem::Vermelho);
+    espera(1500);
+    Imprime_display_anterior();
+}
+
+} // namespace corvane::sale

@@ -1,0 +1,164 @@
+// TfrmProduto_consulta: the product search window. The operator types the start of a
+// reference or of a name, or a barcode or product code, sees the candidates in a grid and picks
+// one; the window answers the chosen product code (0 when nothing was chosen).
+//
+// The sale reaches it through the product-search hook of janelasVenda() (registro.cpp): the
+// lookup opens it for an empty code or a name fragment matching several products, F2 of the
+// sale screen opens it directly.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QDialog>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QTableView;
+class QToolButton;
+
+namespace corvane::sale {
+
+class SessaoVenda;
+
+// One candidate of the search, as the grid shows it.
+struct LinhaConsultaProduto
+{
+    int codigo = 0;
+    QString segundaColuna; // barcode, reference or reference/size/colour (ColunaConsultaProdutos)
+    QString nome;
+    QString unidade;
+    double preco = 0;      // the promotion price when one is in force on the business date
+    double estoque = 0;
+    QString st;
+    double aliquota = 0;
+    QString iat;
+    QString ippt;
+};
+
+// The searches of the window, without the window. Only active products (SITUACAO 0) are
+// listed; typed text is always bound, so an apostrophe, "%" or "_" is just a character.
+class ProvedorConsultaProduto
+{
+public:
+    // `coluna`: ColunaConsultaProdutos (0 barcode, 1 reference, 2 reference/size/colour).
+    ProvedorConsultaProduto(QSqlDatabase db, QDate dataMovimento, int coluna);
+
+    // The rows for a typed text: an integer is an exact barcode, else a product code; any
+    // other text is the start of a reference, else the start of a name. Texts of 8 characters
+    // or more are not searched (nothing). Throws sql::ErroBanco on a database failure.
+    std::optional<QList<LinhaConsultaProduto>> LocalizarProduto(const QString &referencia) const;
+
+    // Touch mode: the product groups (code, name) and the products (code, name) of one group.
+    QList<QPair<int, QString>> grupos() const;
+    QList<QPair<int, QString>> produtosDoGrupo(int grupo) const;
+
+    int coluna() const { return m_coluna; }
+
+private:
+    QList<LinhaConsultaProduto> le(const QString &onde, const QString &ordem, const QVariant &valor) const;
+
+    QSqlDatabase m_db;
+    QDate m_dataMovimento;
+    int m_coluna = 0;
+};
+
+// The result grid's model: Código, the configurable second column, Produto, Un., Preço,
+// Estoque (hidden), ST, Alíq., IAT, IPPT.
+class ModeloConsultaProduto : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Coluna { Codigo, Segunda, Produto, Unidade, Preco, Estoque, ST, Aliquota, IAT, IPPT, Colunas };
+
+    explicit ModeloConsultaProduto(int coluna, QObject *parent = nullptr);
+
+    void setLinhas(QList<LinhaConsultaProduto> linhas);
+    const QList<LinhaConsultaProduto> &linhas() const { return m_linhas; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    int m_coluna = 0;
+    QList<LinhaConsultaProduto> m_linhas;
+};
+
+class TfrmProduto_consulta : public QDialog
+{
+    Q_OBJECT
+public:
+    // `sessao`: the sale in progress (may be null: no sale open). The window sets its
+    // LocalizaComJanela. `coluna`: ColunaConsultaProdutos.
+    TfrmProduto_consulta(QWidget *parent, QSqlDatabase db, SessaoVenda *sessao, int coluna = 0);
+    ~TfrmProduto_consulta() override;
+
+    // The chosen product code, 0 when nothing was chosen.
+    int codproduto() const { return m_codproduto; }
+
+    // F2 "Estoque": shows the stock of the selected product (code, stock, unit). Without it
+    // F2 does nothing.
+    std::function<void(QWidget *dono, int codigo, double estoque, const QString &unidade)> mostraEstoque;
+
+    void LocalizarProduto(const QString &referencia);
+    void PreencherGrid(const QList<LinhaConsultaProduto> &linhas);
+
+    QLineEdit *ed_barra() const { return m_edBarra; }
+    QLabel *lb_status() const { return m_lbStatus; }
+    QLabel *lb_produto() const { return m_lbProduto; }
+    QTableView *grid() const { return m_grid; }
+    ModeloConsultaProduto *modelo() const { return m_modelo; }
+    QListWidget *lvGrupos() const { return m_lvGrupos; }
+    QListWidget *lvProdutos() const { return m_lvProdutos; }
+    QMenu *menu() const { return m_menu; }
+
+    void Estoque1Click();
+    void MenuFiscal2Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void done(int resultado) override;
+
+private:
+    void FormCreate();
+    void ed_barraEnter();
+    bool ed_barraKeyPress(QKeyEvent *tecla);
+    bool gridKeyPress(QKeyEvent *tecla);
+    void lvGruposClick(QListWidgetItem *item);
+    void lvProdutosClick(QListWidgetItem *item);
+    bool vendaAberta() const;
+    void mostraNaoEncontrado();
+
+    ProvedorConsultaProduto m_provedor;
+    SessaoVenda *m_sessao = nullptr;
+    ModeloConsultaProduto *m_modelo = nullptr;
+    int m_codproduto = 0;
+    bool m_mostrada = false;
+
+    QLineEdit *m_edBarra = nullptr;
+    QLabel *m_lbStatus = nullptr;
+    QLabel *m_lbProduto = nullptr;
+    QTableView *m_grid = nullptr;
+    QListWidget *m_lvGrupos = nullptr;
+    QListWidget *m_lvProdutos = nullptr;
+    QToolButton *m_imgsair = nullptr;
+    QMenu *m_menu = nullptr;
+};
+
+// The product-search hook the sale calls: opens the window owned by `dono` (the sale screen or
+// a window of it), pre-filled with `texto`, through the dialog service, and answers the chosen
+// code (0 for none).
+int abrePesquisaProduto(QWidget *dono, const QString &texto);
+
+} // namespace corvane::sale
