@@ -50,6 +50,12 @@ bool SessaoVenda::CancelarItem_Pode()
 // twice, or lowered without its discount).
 int SessaoVenda::linhaCancelavel(const QString &sItem, int *numero, QString *recusa) const
 {
+    return linhaDeItemSozinho(sItem, numero, recusa, QStringLiteral("ITEM JÁ CANCELADO!"));
+}
+
+int SessaoVenda::linhaDeItemSozinho(const QString &sItem, int *numero, QString *recusa,
+                                    const QString &textoOcupado) const
+{
     bool ok = false;
     const int n = sItem.trimmed().toInt(&ok);
     *numero = ok ? n : 0;
@@ -75,7 +81,7 @@ int SessaoVenda::linhaCancelavel(const QString &sItem, int *numero, QString *rec
         return -1;
     }
     if (outras > 0 || m_linhas.at(linha).Cancelado) {
-        *recusa = QStringLiteral("ITEM JÁ CANCELADO!");
+        *recusa = textoOcupado;
         return -1;
     }
     recusa->clear();

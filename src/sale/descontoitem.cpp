@@ -82,36 +82,7 @@ bool SessaoVenda::DescAcresItem_Pode()
 // nor off an item that no longer counts.
 int SessaoVenda::linhaDescontavel(const QString &sItem, int *numero, QString *recusa) const
 {
-    bool ok = false;
-    const int n = sItem.trimmed().toInt(&ok);
-    *numero = ok ? n : 0;
-    const QString naoEncontrado = QStringLiteral("ITEM NÃO ENCONTRADO!");
-    if (!ok || n <= 0) {
-        *recusa = naoEncontrado;
-        return -1;
-    }
-    const QString chave = app::StrZero(qint64(n), 3);
-    int linha = -1;
-    int outras = 0;
-    for (int i = 0; i < m_linhas.size(); ++i) {
-        const LinhaGrid &l = m_linhas.at(i);
-        if (l.Item.compare(chave, Qt::CaseInsensitive) != 0)
-            continue;
-        if (l.tipo == TipoLinha::Item && linha < 0)
-            linha = i;
-        else
-            ++outras;
-    }
-    if (linha < 0) {
-        *recusa = naoEncontrado;
-        return -1;
-    }
-    if (outras > 0 || m_linhas.at(linha).Cancelado) {
-        *recusa = QStringLiteral("ITEM JÁ COM DESCONTO!");
-        return -1;
-    }
-    recusa->clear();
-    return linha;
+    return linhaDeItemSozinho(sItem, numero, recusa, QStringLiteral("ITEM JÁ COM DESCONTO!"));
 }
 
 // Empty when `desconto` may be taken off the item of `linha`: above 0 and at most its total

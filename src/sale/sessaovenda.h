@@ -284,6 +284,11 @@ private:
     bool localiza(const QString &referencia);
     int linhaCancelavel(const QString &sItem, int *numero, QString *recusa) const;
     int linhaDescontavel(const QString &sItem, int *numero, QString *recusa) const;
+    // The item row numbered `sItem` (a positive whole number) while no other grid line carries
+    // that number and the row is not cancelled; else -1 with the refusal in `recusa`:
+    // "ITEM NÃO ENCONTRADO!" or `textoOcupado`.
+    int linhaDeItemSozinho(const QString &sItem, int *numero, QString *recusa,
+                           const QString &textoOcupado) const;
     QString recusaValorDesconto(int linha, double desconto) const;
 
     QSqlDatabase m_db;
