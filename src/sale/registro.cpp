@@ -2,6 +2,7 @@
 
 #include "app/janelas.h"
 #include "sale/janelasvenda.h"
+#include "sale/tfrmconsultapreco.h"
 #include "sale/tfrmconsultaproduto.h"
 #include "sale/tfrmvenda.h"
 
@@ -13,6 +14,7 @@ void registrarJanelasVenda()
         return new TfrmVenda(owner);
     });
     janelasVenda().pesquisaProduto = abrePesquisaProduto;
+    janelasVenda().registraComando(Comando::ConsultaPrecos, abreConsultaPreco);
 }
 
 } // namespace corvane::sale

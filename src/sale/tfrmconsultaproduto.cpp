@@ -11,6 +11,7 @@
 #include "platform/ui/focus.h"
 #include "sale/sessaovenda.h"
 #include "sale/sqlvenda.h"
+#include "sale/tfrmconsultapreco.h"
 #include "sale/tfrmvenda.h"
 
 #include <QAction>
@@ -314,6 +315,9 @@ TfrmProduto_consulta::TfrmProduto_consulta(QWidget *parent, QSqlDatabase db, Ses
     connect(m_lvProdutos, &QListWidget::itemClicked, this, &TfrmProduto_consulta::lvProdutosClick);
     m_edBarra->installEventFilter(this);
     m_grid->installEventFilter(this);
+    mostraEstoque = [db](QWidget *dono, int codigo, double estoque, const QString &unidade) {
+        abreConsultaEstoque(dono, db, codigo, estoque, unidade);
+    };
 
     FormCreate();
 }

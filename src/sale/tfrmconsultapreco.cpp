@@ -1,0 +1,269 @@
+#include "sale/tfrmconsultapreco.h"
+
+#include "app/funcoes.h"
+#include "app/janelas.h"
+#include "app/log.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/focus.h"
+#include "sale/formatos.h"
+#include "sale/sessaovenda.h"
+#include "sale/sqlvenda.h"
+#include "sale/tfrmvenda.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace corvane::sale {
+
+namespace {
+
+const QString NaoEncontrado = QStringLiteral("Nenhum produto encontrado!");
+
+QAction *acao(QMenu *menu, const char *nome, const QString &texto, Qt::Key tecla)
+{
+    QAction *a = menu->addAction(texto);
+    a->setObjectName(QLatin1String(nome));
+    a->setShortcut(QKeySequence(tecla));
+    a->setShortcutContext(Qt::WidgetShortcut); // the keys are dispatched by the event filter
+    return a;
+}
+
+} // namespace
+
+double EstoqueCorrigido(QSqlDatabase db, int codigo, double estoque)
+{
+    // A cancelled item is stored once, flagged, so only the rows still sold lower the stock.
+    const QVariantList l = sql::leLinha(db,
+                                        QStringLiteral("SELECT SUM(CUPOM_ITEM.QTDE) FROM CUPOM_ITEM, CUPOM "
+                                                       "WHERE CUPOM_ITEM.COD_CUPOM = CUPOM.CODIGO "
+                                                       "AND CUPOM.EX = 0 AND CUPOM_ITEM.CANCELADO = 0 "
+                                                       "AND CUPOM_ITEM.COD_PRODUTO = ?"),
+                                        {codigo}, 1);
+    return estoque - l.value(0).toDouble(); // no rows: NULL, nothing sold
+}
+
+// --- TfrmConsulta_Estoque ---
+
+TfrmConsulta_Estoque::TfrmConsulta_Estoque(QWidget *parent, QSqlDatabase db, int codigo, double estoque,
+                                           const QString &unidade)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmConsulta_Estoque"));
+    setWindowTitle(QStringLiteral("Estoque"));
+    auto *layout = new QVBoxLayout(this);
+    m_lbEstoque = new QLabel(this);
+    m_lbEstoque->setObjectName(QStringLiteral("lb_estoque"));
+    m_lbEstoque->setAlignment(Qt::AlignCenter);
+    m_lbEstoque->setFrameShape(QFrame::Panel);
+    layout->addWidget(m_lbEstoque, 1);
+    m_status = new QStatusBar(this);
+    m_status->setObjectName(QStringLiteral("StatusBar1"));
+    m_status->setSizeGripEnabled(false);
+    layout->addWidget(m_status);
+
+    m_menu = new QMenu(this);
+    connect(acao(m_menu, "Fechar1", QStringLiteral("Fechar"), Qt::Key_Escape), &QAction::triggered, this,
+            &TfrmConsulta_Estoque::Fechar1Click);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { m_menu->popup(mapToGlobal(p)); });
+
+    double atual = estoque;
+    QString dataCarga, horaCarga;
+    try {
+        atual = EstoqueCorrigido(db, codigo, estoque);
+        const QVariantList carga = sql::leLinha(
+            db, QStringLiteral("SELECT CARGA_DATA, CARGA_HORA FROM CONFIG WHERE PARNOM IS NULL"), {}, 2);
+        dataCarga = carga.value(0).toString();
+        horaCarga = carga.value(1).toString();
+    } catch (const sql::ErroBanco &e) {
+        app::Log(QStringLiteral("Consulta de estoque: ") + e.texto);
+    }
+    m_lbEstoque->setText(formataDisplay(atual, 2) + QLatin1Char(' ') + unidade);
+    m_status->showMessage(QStringLiteral("Atualizado em: ") + dataCarga + QStringLiteral(" às ") + horaCarga);
+}
+
+void TfrmConsulta_Estoque::Fechar1Click()
+{
+    reject();
+}
+
+void abreConsultaEstoque(QWidget *dono, QSqlDatabase db, int codigo, double estoque, const QString &unidade)
+{
+    auto janela = std::make_unique<TfrmConsulta_Estoque>(dono, db, codigo, estoque, unidade);
+    ui::dialogs().exec(*janela);
+}
+
+// --- TfrmPreco_consulta ---
+
+TfrmPreco_consulta::TfrmPreco_consulta(QWidget *parent, SessaoVenda &sessao)
+    : QDialog(parent), m_sessao(sessao)
+{
+    setObjectName(QStringLiteral("frmPreco_consulta"));
+    setWindowTitle(QStringLiteral("Consulta de Preço"));
+    auto *layout = new QVBoxLayout(this);
+    auto rotulo = [this, layout](const char *nome, const QString &texto) {
+        auto *l = new QLabel(texto, this);
+        l->setObjectName(QLatin1String(nome));
+        layout->addWidget(l);
+        return l;
+    };
+    m_lbStatus = rotulo("lb_status", QStringLiteral("Informe o Código Barras ou Nome do Produto..."));
+    m_edBarra = new QLineEdit(this);
+    m_edBarra->setObjectName(QStringLiteral("ed_barra"));
+    layout->addWidget(m_edBarra);
+    m_lbNomeProduto = rotulo("lb_nome_produto", QString());
+    m_lbPreco = rotulo("lb_preco", QString());
+    m_lbPreco->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_lbPromocao = rotulo("lb_promocao", QStringLiteral("ATENÇÃO! PRODUTO EM PROMOÇÃO"));
+    m_lbPromocao->hide();
+    m_lbProduto = rotulo("lb_produto", QString());
+    m_imgFoto = rotulo("img_foto", QString());
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(acao(m_menu, "Estoque1", QStringLiteral("Estoque"), Qt::Key_F2), &QAction::triggered, this,
+            &TfrmPreco_consulta::Estoque1Click);
+    connect(acao(m_menu, "MenuFiscal2", QStringLiteral("Menu Fiscal"), Qt::Key_F8), &QAction::triggered, this,
+            &TfrmPreco_consulta::MenuFiscal2Click);
+    connect(acao(m_menu, "Retornar1", QStringLiteral("Retornar"), Qt::Key_Escape), &QAction::triggered, this,
+            &TfrmPreco_consulta::Retornar1Click);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { m_menu->popup(mapToGlobal(p)); });
+
+    m_edBarra->installEventFilter(this);
+    FormCreate();
+}
+
+void TfrmPreco_consulta::FormCreate()
+{
+    move(0, 0);
+    limpaFoto();
+}
+
+void TfrmPreco_consulta::limpaFoto()
+{
+    m_imgFoto->clear();
+    m_imgFoto->hide();
+}
+
+bool TfrmPreco_consulta::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edBarra) {
+        if (event->type() == QEvent::FocusIn) {
+            ed_barraEnter();
+        } else if (event->type() == QEvent::KeyPress) {
+            auto *tecla = static_cast<QKeyEvent *>(event);
+            if (tecla->modifiers() == Qt::NoModifier && tecla->key() == Qt::Key_F2) {
+                Estoque1Click();
+                return true;
+            }
+            if (tecla->modifiers() == Qt::NoModifier && tecla->key() == Qt::Key_F8) {
+                MenuFiscal2Click();
+                return true;
+            }
+            if (ed_barraKeyPress(tecla))
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmPreco_consulta::ed_barraEnter()
+{
+    m_lbStatus->setText(QStringLiteral("Informe o Código Barras ou Nome do Produto..."));
+    app::DisplayCliente(QStringLiteral("Consulta de Preco"), QString());
+}
+
+bool TfrmPreco_consulta::ed_barraKeyPress(QKeyEvent *tecla)
+{
+    switch (tecla->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!m_edBarra->text().isEmpty())
+            consulta(m_edBarra->text());
+        return true;
+    case Qt::Key_Escape:
+        Retornar1Click();
+        return true;
+    default:
+        if (!tecla->text().isEmpty())
+            app::DisplayCliente(m_edBarra->text() + tecla->text(), QString());
+        return false;
+    }
+}
+
+void TfrmPreco_consulta::consulta(const QString &texto)
+{
+    m_sessao.LocalizaComJanela = 1;
+    const bool achou = m_sessao.Localizar_Produto(texto);
+    if (achou) {
+        const TItemAtual &item = m_sessao.ItemAtual;
+        m_lbNomeProduto->setText(item.produto);
+        QPixmap foto;
+        if (!m_sessao.FotoProduto.isEmpty() && foto.loadFromData(m_sessao.FotoProduto)) {
+            m_imgFoto->setPixmap(foto.scaled(240, 240, Qt::KeepAspectRatio));
+            m_imgFoto->show();
+        } else {
+            limpaFoto();
+        }
+        const QString preco = formataDisplay(item.unitario, 2);
+        m_lbPreco->setText(preco);
+        m_lbPromocao->setVisible(item.promocao);
+        app::DisplayCliente(item.produto, QStringLiteral("Preco --> R$ ") + preco);
+        m_edBarra->selectAll();
+        return;
+    }
+    limpaFoto();
+    m_lbPreco->setText(QStringLiteral("---"));
+    m_lbPromocao->hide();
+    m_lbNomeProduto->clear();
+    app::DisplayCliente(QStringLiteral("A T E N C A O !"), NaoEncontrado);
+    m_lbProduto->setText(NaoEncontrado);
+    m_lbProduto->setStyleSheet(QStringLiteral("color: red;"));
+    // The message goes after 1.5 s without holding the customer meanwhile.
+    QTimer::singleShot(1500, this, [this] {
+        if (m_lbProduto->text() == NaoEncontrado)
+            m_lbProduto->clear();
+    });
+    m_edBarra->clear();
+    app::DisplayCliente(QStringLiteral("Consulta de Preco"), QString());
+    ui::focusControl(m_edBarra);
+    m_edBarra->selectAll();
+}
+
+void TfrmPreco_consulta::Estoque1Click()
+{
+    if (m_lbNomeProduto->text().isEmpty())
+        return;
+    const TItemAtual &item = m_sessao.ItemAtual;
+    abreConsultaEstoque(this, m_sessao.banco(), item.codproduto, item.estoque, item.unidade);
+}
+
+void TfrmPreco_consulta::MenuFiscal2Click()
+{
+    app::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this, QStringLiteral("Menu Fiscal"));
+}
+
+void TfrmPreco_consulta::Retornar1Click()
+{
+    reject();
+}
+
+void abreConsultaPreco(TfrmVenda &tela)
+{
+    auto janela = std::make_unique<TfrmPreco_consulta>(&tela, tela.sessao());
+    ui::dialogs().exec(*janela);
+}
+
+} // namespace corvane::sale
