@@ -7,6 +7,7 @@
 #include "app/globais.h"
 #include "platform/ui/focus.h"
 #include "sale/janelasvenda.h"
+#include "sale/painelvenda.h"
 #include "platform/ui/inputlock.h"
 
 #include <QApplication>
@@ -22,58 +23,6 @@
 #include <QVBoxLayout>
 
 namespace corvane::sale {
-
-namespace {
-
-// Gives the focus back to the number field when it leaves it while a number is asked for.
-class MantemFoco : public QObject
-{
-public:
-    MantemFoco(QLineEdit *campo, QWidget *painel) : QObject(campo), m_campo(campo), m_painel(painel) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_campo && event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
-            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && m_painel->isVisible()
-                && m_campo->isVisible()) {
-                QLineEdit *campo = m_campo;
-                QMetaObject::invokeMethod(
-                    campo, [campo] { if (campo->isVisible()) ui::focusControl(campo); }, Qt::QueuedConnection);
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QLineEdit *m_campo;
-    QWidget *m_painel;
-};
-
-// Writes to the customer pole display while it is open; `novaLinha` then starts a new line.
-void mostraNoDisplay(const QString &texto, bool novaLinha = false)
-{
-    if (app::globais().EstadoDisplay != 1)
-        return;
-    app::DisplayPoste *d = app::displayPoste();
-    if (!d)
-        return;
-    d->DispStr(texto.toLatin1());
-    if (novaLinha) {
-        d->LineFeed();
-        d->CarRet();
-    }
-}
-
-// Input stays locked while a step of the panel runs, and is released however it ends.
-struct TravaEntrada
-{
-    TravaEntrada() { ui::BlockInput(true); }
-    ~TravaEntrada() { ui::BlockInput(false); }
-};
-
-} // namespace
 
 void TfrmVenda::criaPainelCancelarItem()
 {

@@ -8,6 +8,7 @@
 #include "app/globais.h"
 #include "platform/ui/focus.h"
 #include "sale/janelasvenda.h"
+#include "sale/painelvenda.h"
 #include "platform/ui/inputlock.h"
 
 #include <QApplication>
@@ -32,52 +33,6 @@ const QString PassoValor = QStringLiteral("Valor R$");
 const QString PassoPercentual = QStringLiteral("Valor %");
 const QString PassoConfirmaValor = QStringLiteral("Confirma? R$");
 const QString PassoConfirmaPercentual = QStringLiteral("Confirma? %");
-
-// Gives the focus back to the panel's field when it leaves it while the field is shown.
-class MantemFocoDesconto : public QObject
-{
-public:
-    MantemFocoDesconto(QLineEdit *campo, QWidget *painel) : QObject(campo), m_campo(campo), m_painel(painel) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_campo && event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
-            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && m_painel->isVisible()
-                && m_campo->isVisible()) {
-                QLineEdit *campo = m_campo;
-                QMetaObject::invokeMethod(
-                    campo, [campo] { if (campo->isVisible()) ui::focusControl(campo); }, Qt::QueuedConnection);
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QLineEdit *m_campo;
-    QWidget *m_painel;
-};
-
-void mostraNoDisplayDesconto(const QString &texto, bool novaLinha = false)
-{
-    if (app::globais().EstadoDisplay != 1)
-        return;
-    app::DisplayPoste *d = app::displayPoste();
-    if (!d)
-        return;
-    d->DispStr(texto.toLatin1());
-    if (novaLinha) {
-        d->LineFeed();
-        d->CarRet();
-    }
-}
-
-struct TravaEntradaDesconto
-{
-    TravaEntradaDesconto() { ui::BlockInput(true); }
-    ~TravaEntradaDesconto() { ui::BlockInput(false); }
-};
 
 // A typed value with decimal comma and thousands dots ("1.234,5"); without a comma a dot is
 // the decimal point. Nothing when the text is no number.
@@ -126,7 +81,7 @@ void TfrmVenda::criaPainelDescAcresItem()
     m_edDescAcresItem->setObjectName(QStringLiteral("ed_desc_acres_item"));
     m_edDescAcresItem->setAlignment(Qt::AlignRight);
     formatoCampo(m_edDescAcresItem, false);
-    m_edDescAcresItem->installEventFilter(new MantemFocoDesconto(m_edDescAcresItem, m_pnDescAcresItem));
+    m_edDescAcresItem->installEventFilter(new MantemFoco(m_edDescAcresItem, m_pnDescAcresItem));
     linha->addWidget(m_lbDescAcresItem);
     linha->addWidget(m_edDescAcresItem);
     v->addLayout(linha);
@@ -178,7 +133,7 @@ void TfrmVenda::abrePainelDescAcresItem()
     m_pnDescAcresItem->show();
     m_pnDescAcresItem->raise();
     m_edDescAcresItem->setText(QStringLiteral("0"));
-    mostraNoDisplayDesconto(QStringLiteral("Informe o numero do item:"), true);
+    mostraNoDisplay(QStringLiteral("Informe o numero do item:"), true);
     ui::focusControl(m_edDescAcresItem);
     m_edDescAcresItem->selectAll();
 }
@@ -189,7 +144,7 @@ void TfrmVenda::ed_desc_acres_itemConfirma()
     if (passo == PassoNumero) {
         int linha = -1;
         {
-            TravaEntradaDesconto trava;
+            TravaEntrada trava;
             linha = m_sessao->LocalizaItemDesconto(m_edDescAcresItem->text());
         }
         if (linha < 0) {
@@ -255,7 +210,7 @@ void TfrmVenda::bt_desc_acres_item_simClick()
     // The panel goes away before the discount is written, so a second "SIM" cannot repeat it.
     fechaPainelDescAcresItem();
     {
-        TravaEntradaDesconto trava;
+        TravaEntrada trava;
         m_sessao->Desconto_Item(m_sessao->ItemDesconto, m_descontoConfirmar);
     }
     const int ultima = m_grid->model()->rowCount() - 1;
@@ -279,7 +234,7 @@ bool TfrmVenda::teclaPainelDescAcresItem(QWidget *alvo, QKeyEvent *tecla)
             return true;
         }
         if (!tecla->text().isEmpty())
-            mostraNoDisplayDesconto(tecla->text());
+            mostraNoDisplay(tecla->text());
         return false;
     }
     if (enter && (alvo == m_btDescAcresItemSim || alvo == m_btDescAcresItemNao)) {
