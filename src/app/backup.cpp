@@ -135,8 +135,19 @@ bool Backup::executa()
         if (!QDir().mkpath(pasta))
             return falha(QStringLiteral("Não foi possível criar a pasta de backup ")
                          + QDir::toNativeSeparators(pasta) + QStringLiteral("."));
+        // A folder that does not exist yet (no note issued on this terminal) is left out: what
+        // exists is archived. With neither folder there is nothing to back up.
+        QStringList origens;
         for (const QString &origem : {QStringLiteral("BD"), QStringLiteral("NFCE")}) {
-            const QString erro = compacta(arquivo, PastaAplicativo() + QLatin1Char('/') + origem);
+            const QString caminho = PastaAplicativo() + QLatin1Char('/') + origem;
+            if (QFileInfo(caminho).isDir())
+                origens << caminho;
+        }
+        if (origens.isEmpty())
+            return falha(QStringLiteral("Nenhuma das pastas BD e NFCE existe em ")
+                         + QDir::toNativeSeparators(PastaAplicativo()) + QStringLiteral("."));
+        for (const QString &origem : std::as_const(origens)) {
+            const QString erro = compacta(arquivo, origem);
             if (!erro.isEmpty())
                 return falha(erro);
         }

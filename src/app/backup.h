@@ -1,6 +1,7 @@
 // The main window's Backup: packs the program folder's BD (local database) and NFCE (NFC-e
 // files) folders into one dated ZIP in the product's backup folder with the 7-Zip command line,
-// then offers to open that folder.
+// then offers to open that folder. A folder that does not exist (no NFC-e issued yet) is left
+// out of the archive; with neither folder present the backup is an error.
 //
 // The backup folder is "C:\Corvanetek\Backup\", that is <product root>/Backup; it is created
 // when missing. The archive is "Backup__<executable>__dd-mm-yyyy__hh-mm.zip"; two backups in

@@ -209,16 +209,31 @@ TEST_F(BackupTest, SevenZipMissingFailingOrHangingIsReportedAsAnError)
     }
 }
 
-TEST_F(BackupTest, MissingFolderAndUncreatableBackupFolderAreErrors)
+TEST_F(BackupTest, WithoutAnNfceFolderTheDatabaseIsArchived)
 {
     if (!tem7z())
         GTEST_SKIP() << "7z (p7zip-full) not installed";
-    // No NFC-e folder: 7-Zip's complaint reaches the operator.
+    // A terminal that never issued a note has no NFCE folder: the database still goes in.
     QDir(m_programa + QStringLiteral("/NFCE")).removeRecursively();
+    m_respostas = {false};
+    EXPECT_TRUE(m_backup.executa());
+    EXPECT_EQ(conteudo(arquivo()), QStringList({"BD", "BD/DATPDV.FDB"}));
+    ASSERT_EQ(m_mensagens.size(), 2);
+    EXPECT_EQ(m_mensagens[0].texto, QStringLiteral("Backup realizado em: \r\n") + arquivo());
+}
+
+TEST_F(BackupTest, NoFolderToArchiveAndUncreatableBackupFolderAreErrors)
+{
+    if (!tem7z())
+        GTEST_SKIP() << "7z (p7zip-full) not installed";
+    // Neither folder: nothing to archive is an error, not an empty success.
+    QDir(m_programa + QStringLiteral("/NFCE")).removeRecursively();
+    QDir(m_programa + QStringLiteral("/BD")).removeRecursively();
     EXPECT_FALSE(m_backup.executa());
     ASSERT_EQ(m_mensagens.size(), 1);
     EXPECT_TRUE(m_mensagens[0].texto.startsWith(QStringLiteral("Erro ao realizar backup: \r\n")));
     EXPECT_TRUE(m_mensagens[0].texto.contains(QStringLiteral("NFCE"))) << m_mensagens[0].texto.toStdString();
+    EXPECT_FALSE(QFile::exists(arquivo()));
 
     // A file where the backup folder should be.
     QDir(m_raiz + QStringLiteral("/Backup")).removeRecursively();
