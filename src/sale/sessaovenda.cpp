@@ -118,16 +118,18 @@ QStringList SessaoVenda::Inicializa()
     QStringList avisos;
     const app::Globais &g = app::globais();
     int tipo = 0;
+    int modeloBalanca = 0;
     try {
         const QVariantList linha = sql::leLinha(
             m_db,
-            QStringLiteral("SELECT IMPRESSORA_TIPO, IMPRESSORA_PORTA, BALANCA_NDIGITOS, CONFERE_CASA_DECIMAL "
-                           "FROM PARAMETROS WHERE COD_CAIXA = ?"),
-            {g.CodCaixa}, 4);
+            QStringLiteral("SELECT IMPRESSORA_TIPO, IMPRESSORA_PORTA, BALANCA_NDIGITOS, CONFERE_CASA_DECIMAL, "
+                           "BALANCA_MODELO FROM PARAMETROS WHERE COD_CAIXA = ?"),
+            {g.CodCaixa}, 5);
         tipo = linha[0].toInt();
         PortaImpressora = linha[1].toString();
         BalancaDigitos = linha[2].toInt();
         ConfereCasaDecimal = linha[3].toInt();
+        modeloBalanca = linha[4].toInt();
     } catch (const sql::ErroBanco &e) {
         registraLog(QStringLiteral("Venda: parâmetros do terminal ilegíveis: ") + e.texto);
         avisos << e.texto;
@@ -142,7 +144,9 @@ QStringList SessaoVenda::Inicializa()
     // The product code of a price-embedded barcode starts at position 2 and the price takes
     // positions 8 to 12: from 1 to 6 code digits fit.
     BalancaCodigoValido = BalancaDigitos >= 1 && BalancaDigitos <= 6;
-    if (!BalancaCodigoValido) {
+    // A terminal without a scale and without a digit count sells no weighed goods: nothing to warn.
+    const bool usaBalanca = modeloBalanca != 0 || BalancaDigitos != 0;
+    if (!BalancaCodigoValido && usaBalanca) {
         const QString texto =
             QStringLiteral("Configuração da balança inválida: %1 dígito(s) de código do produto no código de "
                            "barras com preço (BALANCA_NDIGITOS). O código começa na posição 2 e o preço ocupa as "

@@ -163,6 +163,27 @@ TEST(LocalizarProduto, ConfiguracaoDaBalancaQueSobrepoeCamposERecusadaNoInicio)
     EXPECT_TRUE(f.sessao->BalancaCodigoValido);
 }
 
+// No digit count warns only where weighed goods can come: a scale model configured.
+TEST(LocalizarProduto, SemDigitosDaBalancaAvisaSoOndeHaBalanca)
+{
+    struct Caso
+    {
+        const char *digitos;
+        int modelo;
+        bool avisa;
+    } casos[] = {{"NULL", 0, false}, {"0", 0, false}, {"NULL", 2, true}, {"0", 1, true}};
+    FixtureVenda f;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.digitos) + " / " + std::to_string(c.modelo));
+        f.exec(QStringLiteral("UPDATE PARAMETROS SET BALANCA_NDIGITOS = %1, BALANCA_MODELO = %2 WHERE COD_CAIXA = 1")
+                   .arg(QLatin1String(c.digitos))
+                   .arg(c.modelo));
+        const QStringList avisos = f.sessao->Inicializa();
+        EXPECT_EQ(avisos.size(), c.avisa ? 1 : 0);
+        EXPECT_FALSE(f.sessao->BalancaCodigoValido);
+    }
+}
+
 TEST(LocalizarProduto, OrdemDaBuscaDeTextosLongos)
 {
     FixtureVenda f;
