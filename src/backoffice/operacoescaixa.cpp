@@ -7,6 +7,7 @@
 #include "app/tfrmmodulo.h"
 #include "devices/camadaimpressao.h"
 #include "platform/database/firebird.h"
+#include "platform/ui/dialogservice.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -20,9 +21,9 @@ namespace corvane::backoffice {
 
 namespace {
 
-std::function<void(const QStringList &)> &impressoraRecibo()
+std::function<QString(const QStringList &)> &impressoraRecibo()
 {
-    static std::function<void(const QStringList &)> impressora;
+    static std::function<QString(const QStringList &)> impressora;
     return impressora;
 }
 
@@ -45,21 +46,16 @@ void exigeConexao(QSqlDatabase db)
         throw app::DatabaseError(QStringLiteral("Banco de dados local não conectado."));
 }
 
-void imprimeNaImpressoraPadrao(const QStringList &linhas)
+QString imprimeNaImpressoraPadrao(const QStringList &linhas)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        registraLog(QStringLiteral("Recibo do caixa não impresso: nenhuma impressora padrão."));
-        return;
-    }
+    if (info.isNull())
+        return QStringLiteral("nenhuma impressora padrão instalada.");
     QPrinter impressora(info);
     impressora.setDocName(linhas.value(1).trimmed());
     QPainter pintor;
-    if (!pintor.begin(&impressora)) {
-        registraLog(QStringLiteral("Recibo do caixa não impresso: a impressora ") + info.printerName()
-                    + QStringLiteral(" recusou o trabalho."));
-        return;
-    }
+    if (!pintor.begin(&impressora))
+        return QStringLiteral("a impressora ") + info.printerName() + QStringLiteral(" recusou o trabalho.");
     QFont fonte(QStringLiteral("Courier New"));
     fonte.setStyleHint(QFont::Monospace);
     fonte.setPointSize(9);
@@ -70,7 +66,9 @@ void imprimeNaImpressoraPadrao(const QStringList &linhas)
         pintor.drawText(0, y, linha);
         y += metricas.lineSpacing();
     }
-    pintor.end();
+    if (!pintor.end())
+        return QStringLiteral("a impressora ") + info.printerName() + QStringLiteral(" recusou o trabalho.");
+    return QString();
 }
 
 constexpr int LarguraRecibo = 40;
@@ -221,17 +219,24 @@ QStringList ReciboSuprimento(const DadosRecibo &dados)
            + assinatura(QStringLiteral("Ass: Supervisor(a)"));
 }
 
-void ImprimeReciboCaixa(const QStringList &linhas)
+QString ImprimeReciboCaixa(const QStringList &linhas)
 {
-    if (impressoraRecibo())
-        impressoraRecibo()(linhas);
-    else
-        imprimeNaImpressoraPadrao(linhas);
+    const QString motivo = impressoraRecibo() ? impressoraRecibo()(linhas) : imprimeNaImpressoraPadrao(linhas);
+    if (!motivo.isEmpty())
+        registraLog(QStringLiteral("Recibo do caixa não impresso: ") + motivo);
+    return motivo;
 }
 
-void setImpressoraReciboCaixa(std::function<void(const QStringList &)> impressora)
+void setImpressoraReciboCaixa(std::function<QString(const QStringList &)> impressora)
 {
     impressoraRecibo() = std::move(impressora);
+}
+
+void avisaReciboNaoImpresso(const QString &registrada, const QString &motivo)
+{
+    ui::dialogs().message({QStringLiteral("Atenção"),
+                           registrada + QStringLiteral(", mas o recibo não foi impresso: ") + motivo,
+                           ui::MessageIcon::Warning, ui::MessageButtons::Ok});
 }
 
 void registraLog(const QString &texto)

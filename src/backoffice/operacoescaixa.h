@@ -99,14 +99,19 @@ QString valorRecibo(double valor);
 QStringList ReciboSangria(const DadosRecibo &dados);
 QStringList ReciboSuprimento(const DadosRecibo &dados);
 
-// Prints a designed receipt on the system's default printer, without a print dialog. With no
-// default printer, or a printer that refuses the job, the receipt is left out and the log says
-// so: the operation it documents is already recorded.
-void ImprimeReciboCaixa(const QStringList &linhas);
+// Prints a designed receipt on the system's default printer, without a print dialog. Answers
+// why it could not print (no default printer, a printer that refused the job), empty when it
+// printed; the reason is also logged. The operation it documents is already recorded: the
+// window tells the operator (avisaReciboNaoImpresso) and goes on.
+QString ImprimeReciboCaixa(const QStringList &linhas);
 
-// Replaces where designed receipts go (tests capture them); an empty function restores the
-// default printer.
-void setImpressoraReciboCaixa(std::function<void(const QStringList &)> impressora);
+// Replaces where designed receipts go (tests capture them); the function answers as
+// ImprimeReciboCaixa does. An empty function restores the default printer.
+void setImpressoraReciboCaixa(std::function<QString(const QStringList &)> impressora);
+
+// Tells the operator that the operation was recorded (`registrada`: "A sangria foi registrada")
+// but its receipt did not print, and why.
+void avisaReciboNaoImpresso(const QString &registrada, const QString &motivo);
 
 // Writes `texto` to the log. A log that cannot be written is ignored: the log is a help, never
 // a reason for a till operation (or the report of its failure) to fail.

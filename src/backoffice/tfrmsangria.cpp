@@ -34,13 +34,14 @@ TfrmSangria::TfrmSangria(QWidget *parent, QSqlDatabase db) : QDialog(parent), m_
     campos->addRow(QStringLiteral("Retirada:"), m_retirada);
 
     m_ok = criaBotao(QStringLiteral("&Confirmar"), QStringLiteral("bt_ok"), this);
-    m_cancelar = criaBotao(QStringLiteral("&Cancelar"), QStringLiteral("bt_cancelar"), this);
+    m_cancelar = criaBotao(QStringLiteral("C&ancelar"), QStringLiteral("bt_cancelar"), this);
     connect(m_ok, &QPushButton::clicked, this, &TfrmSangria::confirmaPeloBotao);
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     montaJanela(this, titulo, campos, m_ok, m_cancelar);
 
     m_valor->installEventFilter(this);
+    m_retirada->installEventFilter(this);
 }
 
 void TfrmSangria::showEvent(QShowEvent *event)
@@ -51,11 +52,18 @@ void TfrmSangria::showEvent(QShowEvent *event)
 
 bool TfrmSangria::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_valor && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent *>(event)->key();
         if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            ui::focusControl(m_retirada);
-            return true;
+            // Value, Enter, description, Enter: the withdrawal is confirmed.
+            if (watched == m_valor) {
+                ui::focusControl(m_retirada);
+                return true;
+            }
+            if (watched == m_retirada) {
+                confirmaPeloBotao();
+                return true;
+            }
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -114,9 +122,11 @@ void TfrmSangria::bt_okClick()
         }
         const QStringList recibo =
             ReciboSangria({QDateTime::currentDateTime(), g.CodCaixa, g.NomeUsuario, m_retirada->text(), valor});
-        ImprimeReciboCaixa(recibo);
-        if (duasVias == 0)
-            ImprimeReciboCaixa(recibo);
+        QString motivo = ImprimeReciboCaixa(recibo);
+        if (motivo.isEmpty() && duasVias == 0)
+            motivo = ImprimeReciboCaixa(recibo);
+        if (!motivo.isEmpty())
+            avisaReciboNaoImpresso(QStringLiteral("A sangria foi registrada"), motivo);
         break;
     }
     accept();

@@ -43,13 +43,14 @@ TfrmSuprimento::TfrmSuprimento(QWidget *parent, QSqlDatabase db) : QDialog(paren
     campos->addRow(QStringLiteral("Forma:"), m_formas);
 
     m_ok = criaBotao(QStringLiteral("&Confirmar"), QStringLiteral("bt_ok"), this);
-    m_cancelar = criaBotao(QStringLiteral("&Cancelar"), QStringLiteral("bt_cancelar"), this);
+    m_cancelar = criaBotao(QStringLiteral("C&ancelar"), QStringLiteral("bt_cancelar"), this);
     connect(m_ok, &QPushButton::clicked, this, &TfrmSuprimento::confirmaPeloBotao);
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     montaJanela(this, titulo, campos, m_ok, m_cancelar);
 
     m_valor->installEventFilter(this);
+    m_retirada->installEventFilter(this);
     m_formas->installEventFilter(this);
 
     if (app::frmmodulo)
@@ -67,6 +68,9 @@ void TfrmSuprimento::setFormas(const QList<app::FormaPgto> &formas)
             continue;
         m_formas->addItem(nome);
     }
+    // The first form comes chosen: value, Enter, description, Enter confirms a cash supply.
+    if (m_formas->count() > 0)
+        m_formas->setCurrentRow(0);
 }
 
 int TfrmSuprimento::tipoDaForma(const QString &forma) const
@@ -94,6 +98,10 @@ bool TfrmSuprimento::eventFilter(QObject *watched, QEvent *event)
         if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
             if (watched == m_valor) {
                 ui::focusControl(m_retirada);
+                return true;
+            }
+            if (watched == m_retirada) {
+                confirmaPeloBotao();
                 return true;
             }
             if (watched == m_formas) {
@@ -158,8 +166,10 @@ void TfrmSuprimento::bt_okClick()
         pagamento.valor = valor;
         pagamento.formaTipo = tipoDaForma(forma);
         gravaNaoFiscal(m_db, registroCaixa(QStringLiteral("SUPRIMENTO"), g.TotalizadorSuprimento, valor), pagamento);
-        ImprimeReciboCaixa(ReciboSuprimento({QDateTime::currentDateTime(), g.CodCaixa, g.NomeUsuario,
-                                             m_retirada->text(), valor}));
+        const QString motivo = ImprimeReciboCaixa(ReciboSuprimento(
+            {QDateTime::currentDateTime(), g.CodCaixa, g.NomeUsuario, m_retirada->text(), valor}));
+        if (!motivo.isEmpty())
+            avisaReciboNaoImpresso(QStringLiteral("O suprimento foi registrado"), motivo);
         break;
     }
     accept();

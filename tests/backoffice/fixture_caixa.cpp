@@ -46,7 +46,12 @@ FixtureCaixa::FixtureCaixa()
             kdialogs << d->lb_mensagem()->text();
         return int(QDialog::Rejected);
     });
-    setImpressoraReciboCaixa([this](const QStringList &linhas) { recibos << linhas; });
+    setImpressoraReciboCaixa([this](const QStringList &linhas) {
+        if (!falhaRecibo.isEmpty())
+            return falhaRecibo;
+        recibos << linhas;
+        return QString();
+    });
     TfrmCaixa_Abertura::setEncerraAplicacao([this] { ++encerramentos; });
 
     devices::setConexaoImpressao(db);

@@ -27,6 +27,7 @@ public:
     QSqlDatabase db;
     ui::ScriptedDialogService dialogos;
     QList<QStringList> recibos;   // designed receipts printed, in order
+    QString falhaRecibo;          // when set, the designed receipt fails with this reason
     int encerramentos = 0;        // times the program was told to end
     QStringList kdialogs;         // texts of the message dialogs answered by the default handler
 

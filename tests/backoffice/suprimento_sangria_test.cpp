@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -94,6 +95,7 @@ TEST(Suprimento, SemFormaEscolhidaNaoGravaEFicaAberta)
     FixtureCaixa f;
     TfrmSuprimento janela(nullptr, f.db);
     janela.setFormas(FixtureCaixa::formas());
+    janela.list_Forma()->setCurrentRow(-1);
     janela.ed_valor()->setValue(50);
     janela.show();
     janela.bt_ok()->click();
@@ -339,6 +341,69 @@ TEST(CaixaOperacoes, TeclasDasJanelas)
     EXPECT_FALSE(sangria.isVisible());
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
     app::Janelas::remover(QStringLiteral("TfrmMenu_Fiscal"));
+}
+
+// From the keyboard: value, Enter, description, Enter confirms with the first form chosen;
+// the two buttons answer to different Alt keys.
+TEST(CaixaOperacoes, EnterConfirmaComAPrimeiraFormaEscolhida)
+{
+    FixtureCaixa f;
+    TfrmSuprimento suprimento(nullptr, f.db);
+    suprimento.setFormas(FixtureCaixa::formas());
+    suprimento.show();
+    EXPECT_EQ(suprimento.list_Forma()->selectedItems().size(), 1);
+    suprimento.ed_valor()->setValue(30);
+    tecla(suprimento.ed_valor(), Qt::Key_Return);
+    suprimento.edt_retirada()->setText(QStringLiteral("troco"));
+    tecla(suprimento.edt_retirada(), Qt::Key_Return);
+    EXPECT_FALSE(suprimento.isVisible());
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT FORMA FROM CUPOM_FORMA")).toString(), QStringLiteral("DINHEIRO"));
+
+    TfrmSangria sangria(nullptr, f.db);
+    sangria.show();
+    sangria.ed_valor()->setValue(20);
+    tecla(sangria.ed_valor(), Qt::Key_Return);
+    tecla(sangria.edt_retirada(), Qt::Key_Enter);
+    EXPECT_FALSE(sangria.isVisible());
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 2);
+    EXPECT_EQ(f.recibos.size(), 2);
+    EXPECT_TRUE(f.mensagens().isEmpty());
+
+    for (QDialog *janela : {static_cast<QDialog *>(&suprimento), static_cast<QDialog *>(&sangria)}) {
+        const auto botoes = janela->findChildren<QPushButton *>();
+        QSet<QKeySequence> atalhos;
+        for (const QPushButton *b : botoes)
+            atalhos.insert(QKeySequence::mnemonic(b->text()));
+        EXPECT_EQ(atalhos.size(), botoes.size());
+    }
+}
+
+// A receipt that could not print (no default printer) is told to the operator; the operation
+// stays recorded and the window closes.
+TEST(CaixaOperacoes, ReciboNaoImpressoAvisaOOperador)
+{
+    FixtureCaixa f;
+    f.falhaRecibo = QStringLiteral("nenhuma impressora padrão instalada.");
+    TfrmSangria sangria(nullptr, f.db);
+    sangria.show();
+    sangria.ed_valor()->setValue(20);
+    sangria.bt_ok()->click();
+    EXPECT_FALSE(sangria.isVisible());
+
+    TfrmSuprimento suprimento(nullptr, f.db);
+    suprimento.setFormas(FixtureCaixa::formas());
+    suprimento.show();
+    suprimento.ed_valor()->setValue(30);
+    suprimento.bt_ok()->click();
+    EXPECT_FALSE(suprimento.isVisible());
+
+    EXPECT_EQ(f.mensagens(),
+              (QStringList{QStringLiteral("A sangria foi registrada, mas o recibo não foi impresso: nenhuma impressora "
+                                          "padrão instalada."),
+                           QStringLiteral("O suprimento foi registrado, mas o recibo não foi impresso: nenhuma "
+                                          "impressora padrão instalada.")}));
+    EXPECT_EQ(f.dialogos.calls().first().icon, ui::MessageIcon::Warning);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 2);
 }
 
 TEST(CaixaOperacoes, ReciboDesenhadoDaSangria)
