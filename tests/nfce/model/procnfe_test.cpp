@@ -42,15 +42,15 @@ QString readFile(const QString &path)
 }
 
 // Keeps the global time-zone settings as they were.
-class PcnZone
+class FusoGuardado
 {
 public:
-    PcnZone()
+    FusoGuardado()
     {
         m_saved.Assign(TimeZoneConfGlobal());
         TimeZoneConfGlobal().setModoDeteccao(tzPCN);
     }
-    ~PcnZone() { TimeZoneConfGlobal().Assign(m_saved); }
+    ~FusoGuardado() { TimeZoneConfGlobal().Assign(m_saved); }
 
 private:
     TTimeZoneConf m_saved;
@@ -143,7 +143,7 @@ TEST(ProcNFe, EnvelopeOfGivenTexts)
 
 TEST(ProcNFe, ProtocolFromOwnFieldsIsEscapedAndCarriesTheOffset)
 {
-    PcnZone zone;
+    FusoGuardado zone;
     QTemporaryDir dir;
     const QString notePath = dir.filePath(QStringLiteral("nota.xml"));
     ASSERT_TRUE(writeFile(notePath, kNoteXml));
