@@ -1,5 +1,6 @@
 #include "sale/balancavenda.h"
 
+#include "app/log.h"
 #include "app/tfrmmodulo.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
@@ -8,7 +9,20 @@
 
 namespace corvane::sale {
 
-BalancaVenda *instalaBalancaSimulada()
+namespace {
+
+// The driver's refusals go to the log; a log that cannot be written does not stop the sale.
+void registraFalha(const QString &texto)
+{
+    try {
+        app::Log(QStringLiteral("Balança: ") + texto);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+BalancaVenda *instalaBalanca()
 {
     app::Tfrmmodulo *modulo = app::frmmodulo;
     if (!modulo)
@@ -19,6 +33,16 @@ BalancaVenda *instalaBalancaSimulada()
     if (!config.Modelo.has_value())
         return nullptr;
     const IniFile cfg(programPath(QStringLiteral("CFG/cfg.ini")));
+    if (cfg.readString(QStringLiteral("Balanca"), QStringLiteral("Simulada")).trimmed() != QLatin1String("1")) {
+        auto serial = std::make_unique<BalancaSerialVenda>();
+        serial->setModelo(*config.Modelo);
+        if (config.Velocidade)
+            serial->setVelocidade(*config.Velocidade);
+        serial->setPorta(config.Porta);
+        BalancaVenda *resultado = serial.get();
+        modulo->setBalanca(std::move(serial));
+        return resultado;
+    }
     bool ok = false;
     double peso = cfg.readString(QStringLiteral("Balanca"), QStringLiteral("PesoSimulado"))
                       .trimmed()
@@ -58,7 +82,62 @@ double BalancaSimulada::LePeso(int timeoutMs)
     return l.peso;
 }
 
-void BalancaLePeso(double peso, int ultimaLeitura, double &PesoBalanca, QString &StatusBalanca)
+bool BalancaSerialVenda::Ativar()
+{
+    m_config.Ativa = m_driver.Ativar();
+    if (!m_config.Ativa)
+        registraFalha(m_driver.erro());
+    return m_config.Ativa;
+}
+
+double BalancaSerialVenda::LePeso(int timeoutMs)
+{
+    const double peso = m_driver.LePeso(timeoutMs);
+    m_config.Ativa = m_driver.ativa();
+    return peso;
+}
+
+QString BalancaSerialVenda::textoFalha() const
+{
+    switch (m_driver.UltimaLeitura()) {
+    case devices::leitura_balanca::SemResposta:
+        return QStringLiteral("Balança não respondeu!");
+    case devices::leitura_balanca::Invalida:
+        return QStringLiteral("Leitura inválida da balança!");
+    case devices::leitura_balanca::Indisponivel:
+        return m_driver.erro();
+    default:
+        return {};
+    }
+}
+
+void BalancaSerialVenda::Desativar()
+{
+    m_driver.Desativar();
+    m_config.Ativa = false;
+}
+
+void BalancaSerialVenda::setModelo(int modelo)
+{
+    m_config.Modelo = modelo;
+    if (!m_driver.setModelo(modelo))
+        registraFalha(m_driver.erro());
+}
+
+void BalancaSerialVenda::setVelocidade(int velocidade)
+{
+    m_config.Velocidade = velocidade;
+    m_driver.setVelocidade(velocidade);
+}
+
+void BalancaSerialVenda::setPorta(const QString &porta)
+{
+    m_config.Porta = porta;
+    m_driver.setPorta(porta);
+}
+
+void BalancaLePeso(double peso, int ultimaLeitura, double &PesoBalanca, QString &StatusBalanca,
+                   const QString &falha)
 {
     if (peso > 0) {
         StatusBalanca = QStringLiteral("Peso Estável");
@@ -79,6 +158,8 @@ void BalancaLePeso(double peso, int ultimaLeitura, double &PesoBalanca, QString 
         StatusBalanca = QStringLiteral("Coloque o produto sobre a Balança!");
         break;
     default:
+        if (!falha.isEmpty())
+            StatusBalanca = falha;
         break;
     }
     PesoBalanca = 0;

@@ -1,9 +1,10 @@
 // The scale as the sale reads it: the data module's scale (app/balanca.h) plus the operations
-// that read a weight. The serial driver implements it when one is installed; BalancaSimulada
-// stands for a scale in the demo and the tests.
+// that read a weight. BalancaSerialVenda reads a scale on a serial port (devices/scale);
+// BalancaSimulada stands for a scale in the demo (when CFG/cfg.ini asks for it) and the tests.
 #pragma once
 
 #include "app/balanca.h"
+#include "devices/scale/balancaserial.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,32 @@ public:
     // (-10 overload, -2 negative, -1 unstable, 0 nothing on the scale).
     virtual double LePeso(int timeoutMs) = 0;
     virtual int UltimaLeitura() const = 0;
+    // After a reading without weight that failed in the driver itself (no answer, an unreadable
+    // answer, an unknown model, a port that does not open): the text for the operator.
+    virtual QString textoFalha() const { return {}; }
+};
+
+// The serial scale of devices/scale under the sale's interface. An unknown model number is
+// written to the log when it is set and refused with that text when the sale reads.
+class BalancaSerialVenda : public BalancaVenda
+{
+public:
+    bool Ativar() override;
+    double LePeso(int timeoutMs) override;
+    int UltimaLeitura() const override { return m_driver.UltimaLeitura(); }
+    QString textoFalha() const override;
+
+    void Desativar() override;
+    void setModelo(int modelo) override;
+    void setVelocidade(int velocidade) override;
+    void setPorta(const QString &porta) override;
+    app::ConfiguracaoBalanca configuracao() const override { return m_config; }
+
+    devices::BalancaSerial &driver() { return m_driver; }
+
+private:
+    devices::BalancaSerial m_driver;
+    app::ConfiguracaoBalanca m_config;
 };
 
 // A scale that answers the weights it was given, in order (the last one repeats).
@@ -55,17 +82,19 @@ private:
     int m_ultima = 0;
 };
 
-// Gives the data module a simulated scale when the terminal names a scale model
-// (PARAMETROS.BALANCA_MODELO) but no driver that reads weights is installed: the simulator
-// keeps the module's settings and answers one steady weight, in kilograms, from the key
-// PesoSimulado of section [Balanca] of CFG/cfg.ini (0.500 when absent). A terminal without a
-// scale model keeps no scale. Answers the scale the sale then reads, or nullptr.
-BalancaVenda *instalaBalancaSimulada();
+// Gives the data module the scale the sale reads, once the terminal names a scale model
+// (PARAMETROS.BALANCA_MODELO): the serial scale with the module's settings or, only when
+// section [Balanca] of CFG/cfg.ini holds Simulada=1, a simulated scale that keeps those
+// settings and answers one steady weight in kilograms from the key PesoSimulado (0.500 when
+// absent). A terminal without a scale model keeps no scale. Answers the scale, or nullptr.
+BalancaVenda *instalaBalanca();
 
 // Tfrmmodulo.BalancaLePeso: turns a reading into the weight and the status the screen shows.
 // A positive weight gives "Peso Estável"; otherwise the driver's code selects the status
 // (-10 "Sobrepeso!", -2 "Peso Negativo!", -1 "Peso Instavel!", 0 "Coloque o produto sobre a
-// Balança!") and any other code keeps `status` as it was; the weight is then 0.
-void BalancaLePeso(double peso, int ultimaLeitura, double &PesoBalanca, QString &StatusBalanca);
+// Balança!"); any other code shows `falha` (the driver's own failure, BalancaVenda::textoFalha)
+// or, without one, keeps `status` as it was. The weight is then 0.
+void BalancaLePeso(double peso, int ultimaLeitura, double &PesoBalanca, QString &StatusBalanca,
+                   const QString &falha = QString());
 
 } // namespace corvane::sale

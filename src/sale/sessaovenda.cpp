@@ -568,12 +568,14 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
         BalancaVenda *b = balanca();
         double peso = 0;
         int codigo = 0;
+        QString falha;
         if (b) {
             b->Ativar();
             peso = b->LePeso(g.BalancaTimeout);
             codigo = b->UltimaLeitura();
+            falha = b->textoFalha();
         }
-        BalancaLePeso(peso, codigo, PesoBalanca, StatusBalanca);
+        BalancaLePeso(peso, codigo, PesoBalanca, StatusBalanca, falha);
         Imprime_display(QStringLiteral("Peso: ") + formataDisplay(PesoBalanca, 3), CorMensagem::Amarelo);
         if (PesoBalanca <= 0) {
             Imprime_display(StatusBalanca, CorMensagem::Vermelho);
@@ -744,7 +746,7 @@ void SessaoVenda::leTickBalanca()
     if (!b)
         return;
     const double peso = b->LePeso(app::globais().BalancaTimeout);
-    BalancaLePeso(peso, b->UltimaLeitura(), PesoBalanca, StatusBalanca);
+    BalancaLePeso(peso, b->UltimaLeitura(), PesoBalanca, StatusBalanca, b->textoFalha());
     Imprime_display(QStringLiteral("Peso: ") + formataDisplay(PesoBalanca, 3), CorMensagem::Amarelo);
 }
 

@@ -382,7 +382,7 @@ void TfrmVenda::FormCreate()
     }
     m_lbSerie->setText(g.SerieCaixa);
     m_lbOperador->setText(g.NomeUsuario.left(10));
-    instalaBalancaSimulada();
+    instalaBalanca();
     EstadoConexao();
     devices::setFonteDadosVenda([this] {
         devices::DadosVendaImpressao d;

@@ -297,27 +297,37 @@ TEST(EntradaItem, ProdutoEmKgLeOPesoDaBalanca)
     EXPECT_EQ(balanca.leiturasFeitas(), lidas);
 }
 
-TEST(EntradaItem, BalancaSimuladaParaTerminalComModeloESemDriver)
+TEST(EntradaItem, BalancaSerialPorPadraoESimuladaSoQuandoOCfgPede)
 {
     FixtureVenda f;
     corvane::app::Tfrmmodulo modulo;
     corvane::app::frmmodulo = &modulo;
     // No scale model: no scale.
-    EXPECT_EQ(instalaBalancaSimulada(), nullptr);
+    EXPECT_EQ(instalaBalanca(), nullptr);
 
+    // A scale model without the demo's switch: the serial scale with the module's settings.
+    modulo.balanca().setModelo(2);
+    modulo.balanca().setPorta(QStringLiteral("COM3"));
+    auto *serial = dynamic_cast<BalancaSerialVenda *>(instalaBalanca());
+    ASSERT_NE(serial, nullptr);
+    EXPECT_EQ(serial->driver().modelo(), 2);
+    EXPECT_EQ(serial->driver().porta(), QStringLiteral("COM3"));
+
+    modulo.setBalanca(std::make_unique<corvane::app::BalancaSemDriver>());
     modulo.balanca().setModelo(2);
     modulo.balanca().setPorta(QStringLiteral("COM3"));
     QDir().mkpath(f.pasta.path() + QStringLiteral("/CFG"));
     QFile ini(f.pasta.path() + QStringLiteral("/CFG/cfg.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Balanca]\nPesoSimulado=1,250\n");
+    ini.write("[Balanca]\nSimulada=1\nPesoSimulado=1,250\n");
     ini.close();
-    BalancaVenda *b = instalaBalancaSimulada();
+    BalancaVenda *b = instalaBalanca();
     ASSERT_NE(b, nullptr);
+    EXPECT_NE(dynamic_cast<BalancaSimulada *>(b), nullptr);
     EXPECT_EQ(&modulo.balanca(), b);
     EXPECT_EQ(b->configuracao().Modelo, 2);
     EXPECT_EQ(b->configuracao().Porta, QStringLiteral("COM3"));
-    EXPECT_EQ(instalaBalancaSimulada(), b);
+    EXPECT_EQ(instalaBalanca(), b);
 
     // The sale reads the module's scale: F10 polls it and the next Enter takes its weight.
     SessaoVenda s(f.db);
