@@ -86,6 +86,9 @@ public:
     void Validar();
     // True when the signature of the XML is valid; else ErroValidacao says why.
     bool VerificarAssinatura();
+    // The authority's rejection rules over the note tree (regrasnegocio.h); true when none is
+    // broken, else ErroRegrasdeNegocios lists them. `agora` stands for the current time when given.
+    bool ValidarRegrasdeNegocios(const QDateTime &agora = QDateTime());
     // Reads an XML text (a note, a signed note or an nfeProc envelope) into the note tree.
     bool LerXML(const QString &AXML);
 
@@ -161,6 +164,8 @@ public:
     void Assinar();
     void Validar();
     bool VerificarAssinatura(QString &Erros);
+    // Each note's business rules; the texts of the failing notes, each followed by "\r\n".
+    bool ValidarRegrasdeNegocios(QString &Erros);
 
     void Imprimir();
     void ImprimirCancelado();
