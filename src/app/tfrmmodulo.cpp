@@ -3,6 +3,7 @@
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 
 #include "app/codifica.h"
+#include "core/money.h"
 #include "app/consultas.h"
 #include "app/erros.h"
 #include "app/funcoes.h"
@@ -405,7 +406,7 @@ void Tfrmmodulo::leParametrosFinais(const QSqlRecord &p, bool achou, int usaTefT
     g.CaminhoLogo = t("CAMINHO_LOGO");
     g.ModuloAtivado = i("MODULO_ATIVADO") == 0;
     g.SerieCaixa = QStringLiteral("CX") + StrZero(g.CodCaixa, 3);
-    g.CasasDecimais = i("CONFERE_CASA_DECIMAL") != 0 ? 3 : 2;
+    g.CasasDecimais = core::casasDecimais(i("CONFERE_CASA_DECIMAL"));
     g.HabTEF = i("HAB_TEF") == 0;
     g.UsaTefTecban = g.HabTEF && usaTefTecban == 1;
     if (t("EMAIL_OP").startsWith(QLatin1Char('1')))

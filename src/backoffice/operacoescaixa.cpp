@@ -1,5 +1,7 @@
 #include "backoffice/operacoescaixa.h"
 
+#include "core/money.h"
+
 #include "app/erros.h"
 #include "app/funcoes.h"
 #include "app/globais.h"
@@ -202,7 +204,7 @@ int leHab2VSangria(QSqlDatabase db, int codCaixa)
 
 QString valorRecibo(double valor)
 {
-    return QStringLiteral("R$ ") + devices::FormataValor(valor, 2);
+    return QStringLiteral("R$ ") + core::formataValor(valor, 2);
 }
 
 QStringList ReciboSangria(const DadosRecibo &dados)

@@ -1,5 +1,7 @@
 #include "devices/camadaimpressao.h"
 
+#include "core/money.h"
+
 #include "app/funcoes.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
@@ -109,7 +111,7 @@ const QString separador = QString(49, QLatin1Char('-'));
 
 QString rotulo(const QString &nome, double valor)
 {
-    return CompletaTexto(nome, QStringLiteral("."), 35) + QStringLiteral(": ") + FormataValor(valor);
+    return CompletaTexto(nome, QStringLiteral("."), 35) + QStringLiteral(": ") + core::formataValor(valor, 2);
 }
 
 // The common frame of the printing steps: lines are built (and the database read) only for
@@ -215,17 +217,18 @@ QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString
 
 QString ImprimeItem(const QString &porta, const QString &item, const QString &descricao,
                     const QString &unidade, const QString &tributacao, double quantidade, double unitario,
-                    double desconto, double acrescimo, const QString &tipoDesconto, double total)
+                    double desconto, double acrescimo, const QString &tipoDesconto, double total, int casas)
 {
     Q_UNUSED(tributacao)
     Q_UNUSED(desconto)
     Q_UNUSED(acrescimo)
     Q_UNUSED(tipoDesconto)
     return imprime(porta, [&] {
-        const QString valores = CompletaTexto(FormataValor(quantidade, 3) + QLatin1Char(' ') + unidade
-                                                  + QStringLiteral("  X "),
+        const QString valores = CompletaTexto(core::formataValor(quantidade, core::CasasQuantidade)
+                                                  + QLatin1Char(' ') + unidade + QStringLiteral("  X "),
                                               QStringLiteral(" "), 16)
-                                + FormataValor(unitario) + QStringLiteral("    =    ") + FormataValor(total);
+                                + core::formataValor(unitario, casas) + QStringLiteral("    =    ")
+                                + core::formataValor(total, casas);
         return QList<LinhaImpressao>{
             {app::StrZero(item, 6) + QLatin1Char(' ') + descricao, Esquerda},
             {valores, Direita},
@@ -278,8 +281,8 @@ QString ImprimeFechamento(const QString &porta, const QString &mensagem, double 
     CriaImpressora()->setLinhasFinal(app::globais().LinhasFinaisCupom);
     return imprime(porta, [&] {
         QList<LinhaImpressao> linhas{
-            {QStringLiteral("                     VL. PAGO:    ") + FormataValor(pago), Esquerda},
-            {QStringLiteral("                        TROCO:    ") + FormataValor(troco), Esquerda},
+            {QStringLiteral("                     VL. PAGO:    ") + core::formataValor(pago, 2), Esquerda},
+            {QStringLiteral("                        TROCO:    ") + core::formataValor(troco, 2), Esquerda},
             {mensagem, {}},
         };
         if (d.ValorCrediario > 0) {
@@ -319,7 +322,7 @@ QString ImprimeSuprimento(const QString &porta, const QString &forma, double val
     return imprime(porta, [&] {
         return QList<LinhaImpressao>{{QStringLiteral("**** SUPRIMENTO ****"), Centraliza}} + vazias(2)
                + QList<LinhaImpressao>{{QStringLiteral("Forma: ") + forma, Esquerda},
-                                       {QStringLiteral("Valor: ") + FormataValor(valor), Esquerda}}
+                                       {QStringLiteral("Valor: ") + core::formataValor(valor, 2), Esquerda}}
                + vazias(3)
                + QList<LinhaImpressao>{{QStringLiteral("---------------------"), Centraliza},
                                        {QStringLiteral("Responsavel"), Centraliza}};
@@ -331,7 +334,7 @@ QString ImprimeSangria(const QString &porta, double valor)
     return imprime(porta, [&] {
         return QList<LinhaImpressao>{{QStringLiteral("**** SANGRIA ****"), Centraliza}} + vazias(2)
                + QList<LinhaImpressao>{{QStringLiteral("Retirada do caixa: "), Esquerda},
-                                       {QStringLiteral("Valor: ") + FormataValor(valor), Esquerda}}
+                                       {QStringLiteral("Valor: ") + core::formataValor(valor, 2), Esquerda}}
                + vazias(3)
                + QList<LinhaImpressao>{{QStringLiteral("---------------------"), Centraliza},
                                        {QStringLiteral("Responsavel"), Centraliza}};
@@ -478,23 +481,6 @@ QString CompletaTexto(const QString &texto, const QString &preenchimento, int la
 {
     const QString inicio = texto.left(qMax(largura, 0));
     return inicio + ReplicaTexto(preenchimento, largura - int(texto.size()));
-}
-
-QString FormataValor(double valor, int casas)
-{
-    const double escala = std::pow(10.0, casas);
-    const qint64 unidades = std::llround(std::fabs(valor) * escala);
-    const qint64 escalaInteira = qint64(escala);
-    QString inteiro = QString::number(unidades / escalaInteira);
-    for (int i = int(inteiro.size()) - 3; i > 0; i -= 3)
-        inteiro.insert(i, QLatin1Char('.'));
-    QString resultado = inteiro;
-    if (casas > 0)
-        resultado += QLatin1Char(',')
-                     + QStringLiteral("%1").arg(unidades % escalaInteira, casas, 10, QLatin1Char('0'));
-    if (valor < 0 && unidades != 0)
-        resultado.prepend(QLatin1Char('-'));
-    return resultado;
 }
 
 } // namespace corvane::devices

@@ -61,10 +61,12 @@ QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString
                          const QString &endereco);
 // Two lines: the item number padded to 6, a blank and the description (left); the quantity
 // "###,##0.000", the unit and "  X " in 16 columns, the unit price, "    =    " and the
-// total (right). The tax code, discount, surcharge and kind are not printed.
+// total (right), money with `casas` decimals (2; 3 for an item total with a third decimal on a
+// terminal that keeps three). The tax code, discount, surcharge and kind are not printed.
 QString ImprimeItem(const QString &porta, const QString &item, const QString &descricao,
                     const QString &unidade, const QString &tributacao, double quantidade, double unitario,
-                    double desconto, double acrescimo, const QString &tipoDesconto, double total);
+                    double desconto, double acrescimo, const QString &tipoDesconto, double total,
+                    int casas = 2);
 QString ImprimeItemCancelado(const QString &porta, const QString &item);
 QString ImprimeVendaCancelada(const QString &porta);
 // `tipo` "D" prints a discount, anything else a surcharge; `unidade` is "%" or "$".
@@ -117,8 +119,5 @@ double ConverteReal(const QString &texto);
 QString ReplicaTexto(const QString &texto, int vezes);
 // The first `largura` characters of the text, then the fill repeated (largura - length) times.
 QString CompletaTexto(const QString &texto, const QString &preenchimento, int largura);
-// "###,##0.00" (casas 2) / "###,##0.000" (casas 3) with "." for thousands and "," for
-// decimals; halves rounded away from zero.
-QString FormataValor(double valor, int casas = 2);
 
 } // namespace corvane::devices

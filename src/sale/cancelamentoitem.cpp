@@ -10,6 +10,7 @@
 #include "app/tfrmsenha_supervisor.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
+#include "core/money.h"
 #include "sale/formatos.h"
 #include "sale/janelasvenda.h"
 #include "sale/sqlvenda.h"
@@ -102,9 +103,9 @@ int SessaoVenda::LocalizaItemCancelar(const QString &sItem)
     }
     const LinhaGrid &l = m_linhas.at(linha);
     Imprime_display(QStringLiteral("Cancelar: ") + app::StrZero(qint64(numero), 3) + QLatin1Char(' ')
-                        + l.Produto.left(15) + QLatin1Char(' ') + formataDisplay(l.Qtde, 3) + QStringLiteral(" x ")
-                        + QStringLiteral("R$ ") + formataDisplay(l.Preco, m_casas) + QStringLiteral(" = ")
-                        + QStringLiteral("R$ ") + formataDisplay(l.Total, m_casas),
+                        + l.Produto.left(15) + QLatin1Char(' ') + core::formataValor(l.Qtde, 3) + QStringLiteral(" x ")
+                        + QStringLiteral("R$ ") + core::formataValor(l.Preco, m_casas) + QStringLiteral(" = ")
+                        + QStringLiteral("R$ ") + core::formataValor(l.Total, m_casas),
                     CorMensagem::Branco);
     return linha;
 }
@@ -164,9 +165,9 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
     c.Cor = item.Cor;
     c.Cancelado = true;
     c.Texto = QStringLiteral("<FONT color=\"#FF0000\">Cancelamento do Item ") + app::StrZero(qint64(numero), 4)
-              + QStringLiteral("  ") + preenche(formataDisplay(-item.Qtde, 3), 10, true)
-              + preenche(formataDisplay(item.Preco, m_casas), 9, true)
-              + preenche(formataDisplay(-item.Total, m_casas), 9, true) + QStringLiteral("</FONT>");
+              + QStringLiteral("  ") + preenche(core::formataValor(-item.Qtde, 3), 10, true)
+              + preenche(core::formataValor(item.Preco, m_casas), 9, true)
+              + preenche(core::formataValor(-item.Total, m_casas), 9, true) + QStringLiteral("</FONT>");
 
     // The cancellation row and the printed line go together: the row is written first inside
     // the transaction, the printer step runs, and only its "OK" commits the row. The row's key
@@ -230,7 +231,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
     m_linhas << c;
     emit linhasInseridas(nova, nova);
     --QtdeItens;
-    TotalCupom = arredondaABNT(TotalCupom - item.Total, g.CasasDecimais);
+    TotalCupom = core::arredondaABNT(TotalCupom - item.Total, g.CasasDecimais);
     emit totaisMudaram();
     Imprime_display(QStringLiteral("ITEM ") + app::StrZero(qint64(numero), 4) + QStringLiteral(" CANCELADO!"),
                     CorMensagem::Branco);

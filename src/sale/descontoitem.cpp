@@ -11,6 +11,7 @@
 #include "app/tfrmsenha_supervisor.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
+#include "core/money.h"
 #include "sale/formatos.h"
 #include "sale/janelasvenda.h"
 #include "sale/sqlvenda.h"
@@ -91,7 +92,7 @@ QString SessaoVenda::recusaValorDesconto(int linha, double desconto) const
 {
     if (!(desconto > 0))
         return QStringLiteral("DESCONTO INVÁLIDO!");
-    if (arredondaABNT(desconto, 3) > arredondaABNT(m_linhas.at(linha).Total, 3))
+    if (core::arredondaABNT(desconto, 3) > core::arredondaABNT(m_linhas.at(linha).Total, 3))
         return QStringLiteral("DESCONTO MAIOR QUE O TOTAL DO ITEM!");
     return QString();
 }
@@ -123,7 +124,7 @@ std::optional<double> SessaoVenda::ValorDescontoItem(const QString &sItem, doubl
     const int linha = EstadoCupom.aberto ? linhaDescontavel(sItem, &numero, &recusa) : -1;
     double desconto = 0;
     if (linha >= 0) {
-        desconto = percentual ? arredondaABNT(valor * m_linhas.at(linha).Total / 100, app::globais().CasasDecimais)
+        desconto = percentual ? core::arredondaABNT(valor * m_linhas.at(linha).Total / 100, app::globais().CasasDecimais)
                               : valor;
         recusa = recusaValorDesconto(linha, desconto);
     }
@@ -135,7 +136,7 @@ std::optional<double> SessaoVenda::ValorDescontoItem(const QString &sItem, doubl
     }
     Imprime_display(QStringLiteral("Desconto: ") + app::StrZero(qint64(numero), 3) + QLatin1Char(' ')
                         + m_linhas.at(linha).Produto.left(15) + QStringLiteral(" DE R$ ")
-                        + formataDisplay(desconto, m_casas),
+                        + core::formataValor(desconto, m_casas),
                     CorMensagem::Branco);
     return desconto;
 }
@@ -190,7 +191,7 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
     // The item edits no longer hold a looked-up item that could be confirmed.
     m_itemPendente = false;
 
-    TotalCupom = arredondaABNT(TotalCupom - desconto, g.CasasDecimais);
+    TotalCupom = core::arredondaABNT(TotalCupom - desconto, g.CasasDecimais);
     m_linhas[linha].Desconto = desconto;
     DescontoCupom += desconto;
     emit linhaMudou(linha);
@@ -213,15 +214,15 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
     d.Total = item.Total - desconto;
     d.Cancelado = true;
     d.Texto = QStringLiteral("<FONT color=\"#FF0000\">Desconto do Item ") + app::StrZero(qint64(numero), 4)
-              + QStringLiteral("  ") + preenche(formataDisplay(item.Qtde, 3), 10, true)
-              + preenche(formataDisplay(-desconto, m_casas), 9, true)
-              + preenche(formataDisplay(item.Preco - desconto, m_casas), 9, true) + QStringLiteral("</FONT>");
+              + QStringLiteral("  ") + preenche(core::formataValor(item.Qtde, 3), 10, true)
+              + preenche(core::formataValor(-desconto, m_casas), 9, true)
+              + preenche(core::formataValor(item.Preco - desconto, m_casas), 9, true) + QStringLiteral("</FONT>");
     const int nova = int(m_linhas.size());
     m_linhas << d;
     emit linhasInseridas(nova, nova);
     emit totaisMudaram();
 
-    Imprime_display(QStringLiteral("DESCONTO DE ") + formataDisplay(desconto, m_casas) + QStringLiteral(" EM ")
+    Imprime_display(QStringLiteral("DESCONTO DE ") + core::formataValor(desconto, m_casas) + QStringLiteral(" EM ")
                         + app::StrZero(qint64(numero), 4),
                     CorMensagem::Branco);
     Imprime_display(TextoInformeProduto, CorMensagem::Branco);

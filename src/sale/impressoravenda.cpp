@@ -18,7 +18,7 @@ QString CamadaImpressoraVenda::ImprimeCabecalho(const QString &porta, const QStr
 QString CamadaImpressoraVenda::ImprimeItem(const QString &porta, const ItemImpressao &i)
 {
     return devices::ImprimeItem(porta, i.codigo, i.descricao, i.unidade, i.tributacao, i.quantidade, i.unitario,
-                                i.desconto, i.acrescimo, i.tipoDesconto, i.total);
+                                i.desconto, i.acrescimo, i.tipoDesconto, i.total, i.casas);
 }
 
 QString CamadaImpressoraVenda::ImprimeItemCancelado(const QString &porta, const QString &item)

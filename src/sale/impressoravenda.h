@@ -24,6 +24,7 @@ struct ItemImpressao
     double acrescimo = 0;
     QString tipoDesconto = QStringLiteral("$");
     double total = 0;
+    int casas = 2;        // money decimals printed (the sale screen's mask for this item)
 };
 
 class ImpressoraVenda

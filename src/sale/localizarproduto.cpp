@@ -19,7 +19,9 @@
 #include "sale/sessaovenda.h"
 
 #include "app/consultas.h"
+#include "app/globais.h"
 #include "app/log.h"
+#include "core/money.h"
 #include "sale/formatos.h"
 #include "sale/janelasvenda.h"
 #include "sale/sqlvenda.h"
@@ -318,18 +320,24 @@ bool SessaoVenda::localiza(const QString &referencia)
         m_recusa = TextoPrecoZerado;
         return false;
     }
+    // Values are rounded as they are computed: the quantity to its three decimals, the unit
+    // price to the catalogue's precision and the total by the ABNT rule to the terminal's
+    // decimals, so that the screen, the receipt, CUPOM_ITEM_TEMP and the note hold one amount.
+    const int casas = app::globais().CasasDecimais;
+    i.unitario = core::arredondaABNT(i.unitario, core::CasasUnitario);
     if (totalBalanca > 0) {
-        i.total = totalBalanca;
-        i.qtde = i.total / i.unitario;
+        i.total = core::arredondaABNT(totalBalanca, casas);
+        i.qtde = core::arredondaABNT(i.total / i.unitario, core::CasasQuantidade);
     } else if (inverte) {
         // The typed number is the amount to sell.
-        i.total = i.qtde;
-        i.qtde = i.total / i.unitario;
+        i.total = core::arredondaABNT(i.qtde, casas);
+        i.qtde = core::arredondaABNT(i.total / i.unitario, core::CasasQuantidade);
     } else {
-        i.total = i.qtde * i.unitario;
+        i.qtde = core::arredondaABNT(i.qtde, core::CasasQuantidade);
+        i.total = core::arredondaABNT(i.qtde * i.unitario, casas);
     }
 
-    definirFormato(ConfereCasaDecimal == 1 && temTerceiraCasa(i.total) ? 3 : 2);
+    definirFormato(casas == 3 && core::temTerceiraCasa(i.total) ? 3 : 2);
 
     const QVariant foto = r.value(QStringLiteral("FOTO"));
     FotoProduto = foto.isNull() ? QByteArray() : foto.toByteArray();

@@ -10,6 +10,7 @@
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/inputlock.h"
 #include "sale/balancavenda.h"
+#include "core/money.h"
 #include "sale/formatos.h"
 #include "sale/janelasvenda.h"
 #include "sale/sqlvenda.h"
@@ -47,7 +48,6 @@ struct SessaoVenda::ParametrosEntrada
     double limitePreco = -1;   // LIMITE_PRECO; NULL is no limit
     int puxaPeso = 1;          // BALANCA_PUXA_PESO
     int mostraBalao = 1;       // MOSTRA_BALAO_PRODUTO
-    int confereCasaDecimal = 0;
 };
 
 SessaoVenda::SessaoVenda(QSqlDatabase db, QObject *parent) : QObject(parent), m_db(db)
@@ -122,14 +122,13 @@ QStringList SessaoVenda::Inicializa()
     try {
         const QVariantList linha = sql::leLinha(
             m_db,
-            QStringLiteral("SELECT IMPRESSORA_TIPO, IMPRESSORA_PORTA, BALANCA_NDIGITOS, CONFERE_CASA_DECIMAL, "
+            QStringLiteral("SELECT IMPRESSORA_TIPO, IMPRESSORA_PORTA, BALANCA_NDIGITOS, "
                            "BALANCA_MODELO FROM PARAMETROS WHERE COD_CAIXA = ?"),
-            {g.CodCaixa}, 5);
+            {g.CodCaixa}, 4);
         tipo = linha[0].toInt();
         PortaImpressora = linha[1].toString();
         BalancaDigitos = linha[2].toInt();
-        ConfereCasaDecimal = linha[3].toInt();
-        modeloBalanca = linha[4].toInt();
+        modeloBalanca = linha[3].toInt();
     } catch (const sql::ErroBanco &e) {
         registraLog(QStringLiteral("Venda: parâmetros do terminal ilegíveis: ") + e.texto);
         avisos << e.texto;
@@ -341,9 +340,9 @@ QString SessaoVenda::textoLinhaItem(const TItemAtual &i, int numero) const
     const QString texto =
         app::StrZero(QString::number(numero), 4) + QLatin1Char(' ') + app::StrZero(QString::number(i.codproduto), 6)
         + QLatin1Char(' ') + preenche(i.produto, 15) + QLatin1Char(' ') + preenche(i.unidade, 2)
-        + preenche(formataGrid(i.qtde, 3), 9, true) + preenche(formataGrid(i.unitario, m_casas), 8, true)
-        + preenche(formataGrid(i.total, m_casas), 8, true)
-        + (exibeEstoque ? preenche(formataGrid(i.estoque, m_casas), 8, true) : QString(8, QLatin1Char(' ')));
+        + preenche(core::formataValor(i.qtde, 3, false), 9, true) + preenche(core::formataValor(i.unitario, m_casas, false), 8, true)
+        + preenche(core::formataValor(i.total, m_casas, false), 8, true)
+        + (exibeEstoque ? preenche(core::formataValor(i.estoque, m_casas, false), 8, true) : QString(8, QLatin1Char(' ')));
     // The grid shows the line as HTML: a name's "<" or "&" is a character, not markup.
     return texto.toHtmlEscaped();
 }
@@ -381,9 +380,9 @@ bool SessaoVenda::Registra_Item()
         LinhaGrid d;
         d.tipo = TipoLinha::Desconto;
         d.Item = linha.Item;
-        d.Desconto = i.desconto * i.qtde;
+        d.Desconto = core::arredondaABNT(i.desconto * i.qtde, g.CasasDecimais);
         d.Texto = QStringLiteral("<i><FONT color=\"#FF0000\">            Desconto em R$           ")
-                  + preenche(formataDisplay(-(i.desconto * i.qtde), m_casas), 9, true)
+                  + preenche(core::formataValor(-d.Desconto, m_casas), 9, true)
                   + QStringLiteral("</i></FONT>");
         novas << d;
     }
@@ -391,9 +390,9 @@ bool SessaoVenda::Registra_Item()
         LinhaGrid a;
         a.tipo = TipoLinha::Acrescimo;
         a.Item = linha.Item;
-        a.Acrescimo = i.acrescimo * i.qtde;
+        a.Acrescimo = core::arredondaABNT(i.acrescimo * i.qtde, g.CasasDecimais);
         a.Texto = QStringLiteral("<i><FONT color=\"#0000FF\">            Acréscimo em R$          ")
-                  + preenche(formataDisplay(i.acrescimo * i.qtde, m_casas), 9, true)
+                  + preenche(core::formataValor(a.Acrescimo, m_casas), 9, true)
                   + QStringLiteral("</i></FONT>");
         novas << a;
     }
@@ -408,7 +407,8 @@ bool SessaoVenda::Registra_Item()
                      QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                     "?, ?, ?, ?, ?, ?, ?)"),
                      {app::ChaveCupomItem(NumeroItem), NumeroCupom, NumeroItem, linha.Codigo, linha.Unidade,
-                      linha.Qtde, linha.Preco, linha.Qtde * linha.Preco, linha.Desconto, linha.Acrescimo,
+                      linha.Qtde, linha.Preco, core::arredondaABNT(linha.Qtde * linha.Preco, g.CasasDecimais),
+                      linha.Desconto, linha.Acrescimo,
                       linha.Total, linha.CST, linha.Aliquota, 0, CodigoTotalizador(i.cst, i.aliquota),
                       linha.Tamanho, linha.Cor, i.grade ? 1 : 0, i.codbarra});
         ItemImpressao item;
@@ -418,9 +418,10 @@ bool SessaoVenda::Registra_Item()
         item.tributacao = app::TributacaoECF(i.cst, 0, i.aliquota);
         item.quantidade = i.qtde;
         item.unitario = i.unitario;
-        item.desconto = i.desconto * i.qtde;
-        item.acrescimo = i.acrescimo * i.qtde;
+        item.desconto = core::arredondaABNT(i.desconto * i.qtde, g.CasasDecimais);
+        item.acrescimo = core::arredondaABNT(i.acrescimo * i.qtde, g.CasasDecimais);
         item.total = i.total;
+        item.casas = m_casas;
         RetornoImpressora = impressora().ImprimeItem(PortaImpressora, item);
         if (RetornoImpressora != OK) {
             t.rollback();
@@ -446,13 +447,13 @@ bool SessaoVenda::Registra_Item()
     const int primeira = int(m_linhas.size());
     m_linhas << novas;
     emit linhasInseridas(primeira, int(m_linhas.size()) - 1);
-    TotalCupom = arredondaABNT(TotalCupom + i.total, g.CasasDecimais);
+    TotalCupom = core::arredondaABNT(TotalCupom + i.total, g.CasasDecimais);
     ++QtdeItens;
     ++NumeroItem;
     m_itemPendente = false;
     Imprime_display(i.produto, CorMensagem::Branco);
-    app::DisplayCliente(m_mensagem, formataDisplay(i.qtde, 3) + QStringLiteral(" x R$ ") + formataDisplay(i.unitario, 3)
-                                        + QStringLiteral(" = R$ ") + formataDisplay(i.total, m_casas));
+    app::DisplayCliente(m_mensagem, core::formataValor(i.qtde, 3) + QStringLiteral(" x R$ ") + core::formataValor(i.unitario, 3)
+                                        + QStringLiteral(" = R$ ") + core::formataValor(i.total, m_casas));
     emit totaisMudaram();
     return true;
 }
@@ -498,15 +499,13 @@ SessaoVenda::ParametrosEntrada SessaoVenda::leParametrosEntrada(bool *ok)
     try {
         const QVariantList l = sql::leLinha(
             m_db,
-            QStringLiteral("SELECT LIMITE_PRECO, BALANCA_PUXA_PESO, MOSTRA_BALAO_PRODUTO, CONFERE_CASA_DECIMAL "
+            QStringLiteral("SELECT LIMITE_PRECO, BALANCA_PUXA_PESO, MOSTRA_BALAO_PRODUTO "
                            "FROM PARAMETROS WHERE COD_CAIXA = ?"),
-            {app::globais().CodCaixa}, 4);
+            {app::globais().CodCaixa}, 3);
         // An absent limit is no limit (a NULL must not refuse every item).
         p.limitePreco = l[0].isNull() ? -1 : l[0].toDouble();
         p.puxaPeso = l[1].toInt();
         p.mostraBalao = l[2].toInt();
-        p.confereCasaDecimal = l[3].toInt();
-        ConfereCasaDecimal = p.confereCasaDecimal;
     } catch (const sql::ErroBanco &e) {
         registraLog(QStringLiteral("Entrada de item: ") + e.texto);
         Imprime_display(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL! ") + e.texto, CorMensagem::Vermelho);
@@ -576,7 +575,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
             falha = b->textoFalha();
         }
         BalancaLePeso(peso, codigo, PesoBalanca, StatusBalanca, falha);
-        Imprime_display(QStringLiteral("Peso: ") + formataDisplay(PesoBalanca, 3), CorMensagem::Amarelo);
+        Imprime_display(QStringLiteral("Peso: ") + core::formataValor(PesoBalanca, 3), CorMensagem::Amarelo);
         if (PesoBalanca <= 0) {
             Imprime_display(StatusBalanca, CorMensagem::Vermelho);
             return ResultadoEntrada::Recusado;
@@ -602,8 +601,8 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
         return ResultadoEntrada::Recusado;
     }
     if (usarPeso) {
-        ItemAtual.qtde = PesoBalanca;
-        ItemAtual.total = ItemAtual.qtde * ItemAtual.unitario;
+        ItemAtual.qtde = core::arredondaABNT(PesoBalanca, core::CasasQuantidade);
+        ItemAtual.total = core::arredondaABNT(ItemAtual.qtde * ItemAtual.unitario, g.CasasDecimais);
     }
     emit valoresItem(ItemAtual.qtde, ItemAtual.unitario, ItemAtual.total);
     if (g.MudaQtde || g.MudaUnitario || g.MudaTotal) {
@@ -648,9 +647,9 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
         // from the first estimate; the search stops when it passes the target or after a bound.
         quantidade = total / unitario;
         totalItem = unitario * quantidade;
-        const QString alvo = formataGrid(total, m_casas);
+        const QString alvo = core::formataValor(total, m_casas, false);
         const double direcao = total > totalItem ? 0.001 : -0.001;
-        for (int passo = 0; passo < 100000 && formataGrid(totalItem, m_casas) != alvo; ++passo) {
+        for (int passo = 0; passo < 100000 && core::formataValor(totalItem, m_casas, false) != alvo; ++passo) {
             const double proxima = quantidade + direcao;
             const double proximoTotal = unitario * proxima;
             if ((direcao > 0 && proximoTotal > total + 0.005) || (direcao < 0 && proximoTotal < total - 0.005)
@@ -663,7 +662,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
     }
     ItemAtual.desconto = 0;
     ItemAtual.acrescimo = 0;
-    if (g.MudaUnitario && formataGrid(unitario, 2) != formataGrid(ItemAtual.unitario, 2)) {
+    if (g.MudaUnitario && core::formataValor(unitario, 2, false) != core::formataValor(ItemAtual.unitario, 2, false)) {
         if (unitario > ItemAtual.unitario) {
             ItemAtual.acrescimo = unitario - ItemAtual.unitario;
         } else {
@@ -683,8 +682,10 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
             }
         }
     }
-    ItemAtual.qtde = quantidade;
-    ItemAtual.total = totalItem;
+    ItemAtual.qtde = core::arredondaABNT(quantidade, core::CasasQuantidade);
+    ItemAtual.total = core::arredondaABNT(totalItem, g.CasasDecimais);
+    ItemAtual.desconto = core::arredondaABNT(ItemAtual.desconto, core::CasasUnitario);
+    ItemAtual.acrescimo = core::arredondaABNT(ItemAtual.acrescimo, core::CasasUnitario);
     return Registra_Item() ? ResultadoEntrada::Registrado : ResultadoEntrada::Recusado;
 }
 
@@ -747,7 +748,7 @@ void SessaoVenda::leTickBalanca()
         return;
     const double peso = b->LePeso(app::globais().BalancaTimeout);
     BalancaLePeso(peso, b->UltimaLeitura(), PesoBalanca, StatusBalanca, b->textoFalha());
-    Imprime_display(QStringLiteral("Peso: ") + formataDisplay(PesoBalanca, 3), CorMensagem::Amarelo);
+    Imprime_display(QStringLiteral("Peso: ") + core::formataValor(PesoBalanca, 3), CorMensagem::Amarelo);
 }
 
 void SessaoVenda::Retornar()

@@ -111,7 +111,6 @@ public:
     QByteArray FotoProduto;     // picture of the last product found (empty: none)
     int BalancaDigitos = 0;     // digits of the product code in a price-embedded barcode
     bool BalancaCodigoValido = false; // those settings passed the start-up check
-    int ConfereCasaDecimal = 0; // PARAMETROS.CONFERE_CASA_DECIMAL (1: three decimals when needed)
 
     // Customer and consumer of the sale.
     QString NomeCliente = QStringLiteral("Consumidor Final");

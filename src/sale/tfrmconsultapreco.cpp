@@ -5,6 +5,7 @@
 #include "app/log.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
+#include "core/money.h"
 #include "sale/formatos.h"
 #include "sale/sessaovenda.h"
 #include "sale/sqlvenda.h"
@@ -88,7 +89,7 @@ TfrmConsulta_Estoque::TfrmConsulta_Estoque(QWidget *parent, QSqlDatabase db, int
     } catch (const sql::ErroBanco &e) {
         app::Log(QStringLiteral("Consulta de estoque: ") + e.texto);
     }
-    m_lbEstoque->setText(formataDisplay(atual, 2) + QLatin1Char(' ') + unidade);
+    m_lbEstoque->setText(core::formataValor(atual, 2) + QLatin1Char(' ') + unidade);
     m_status->showMessage(QStringLiteral("Atualizado em: ") + dataCarga + QStringLiteral(" às ") + horaCarga);
 }
 
@@ -217,7 +218,7 @@ void TfrmPreco_consulta::consulta(const QString &texto)
         } else {
             limpaFoto();
         }
-        const QString preco = formataDisplay(item.unitario, 2);
+        const QString preco = core::formataValor(item.unitario, 2);
         m_lbPreco->setText(preco);
         m_lbPromocao->setVisible(item.promocao);
         app::DisplayCliente(item.produto, QStringLiteral("Preco --> R$ ") + preco);

@@ -1,5 +1,6 @@
 #include "sale/tfrmconsultaproduto.h"
 
+#include "core/money.h"
 #include "app/consultas.h"
 #include "app/funcoes.h"
 #include "app/globais.h"
@@ -194,7 +195,7 @@ QVariant ModeloConsultaProduto::data(const QModelIndex &index, int role) const
     case Unidade:
         return l.unidade;
     case Preco:
-        return br.toString(l.preco, 'f', 2);
+        return core::formataValor(l.preco, 2);
     case Estoque:
         return l.estoque;
     case ST:

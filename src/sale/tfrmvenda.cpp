@@ -16,6 +16,7 @@
 #include "devices/camadaimpressao.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
+#include "core/money.h"
 #include "sale/formatos.h"
 #include "sale/janelasvenda.h"
 #include "sale/modelosvenda.h"
@@ -292,7 +293,7 @@ void TfrmVenda::criaControles()
     for (QLineEdit *e : {m_edQtde, m_edUnitario}) {
         connect(e, &QLineEdit::editingFinished, this, [this] {
             m_edTotal->setText(QStringLiteral("R$ ")
-                               + formataDisplay(valorEdicao(m_edUnitario) * valorEdicao(m_edQtde),
+                               + core::formataValor(valorEdicao(m_edUnitario) * valorEdicao(m_edQtde),
                                                 m_sessao->casasFormato()));
         });
     }
@@ -542,7 +543,7 @@ void TfrmVenda::mostraMensagem(const QString &texto, CorMensagem cor)
 void TfrmVenda::atualizaTotais()
 {
     const SessaoVenda &s = *m_sessao;
-    m_lbTotal->setText(QStringLiteral("R$ ") + formataDisplay(s.TotalCupom, s.casasFormato()));
+    m_lbTotal->setText(QStringLiteral("R$ ") + core::formataValor(s.TotalCupom, s.casasFormato()));
     m_lbItem->setText(s.EstadoCupom.aberto ? app::StrZero(QString::number(s.QtdeItens), 3)
                                            : QString::number(s.QtdeItens));
 }
@@ -577,9 +578,9 @@ void TfrmVenda::atualizaImpressora(int tipo)
 void TfrmVenda::mostraValores(double qtde, double unitario, double total)
 {
     const int casas = m_sessao->casasFormato();
-    m_edQtde->setText(formataDisplay(qtde, 3));
-    m_edUnitario->setText(QStringLiteral("R$ ") + formataDisplay(unitario, casas));
-    m_edTotal->setText(QStringLiteral("R$ ") + formataDisplay(total, casas));
+    m_edQtde->setText(core::formataValor(qtde, 3));
+    m_edUnitario->setText(QStringLiteral("R$ ") + core::formataValor(unitario, casas));
+    m_edTotal->setText(QStringLiteral("R$ ") + core::formataValor(total, casas));
 }
 
 void TfrmVenda::ed_barraEnter()

@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "core/money.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -413,11 +415,12 @@ TEST_F(CamadaImpressao, DrawerPulsePerModelWhateverThePrinterKind)
 
 TEST(CamadaImpressaoTextos, MoneyFillsAndConversions)
 {
-    EXPECT_EQ(FormataValor(0), QStringLiteral("0,00"));
-    EXPECT_EQ(FormataValor(1234567.891), QStringLiteral("1.234.567,89"));
-    EXPECT_EQ(FormataValor(0.125), QStringLiteral("0,13"));
-    EXPECT_EQ(FormataValor(-1234.5), QStringLiteral("-1.234,50"));
-    EXPECT_EQ(FormataValor(1.5, 3), QStringLiteral("1,500"));
+    // The receipt writes money through the one formatter (ABNT rounding: a half goes to even).
+    EXPECT_EQ(core::formataValor(0, 2), QStringLiteral("0,00"));
+    EXPECT_EQ(core::formataValor(1234567.891, 2), QStringLiteral("1.234.567,89"));
+    EXPECT_EQ(core::formataValor(0.125, 2), QStringLiteral("0,12"));
+    EXPECT_EQ(core::formataValor(-1234.5, 2), QStringLiteral("-1.234,50"));
+    EXPECT_EQ(core::formataValor(1.5, 3), QStringLiteral("1,500"));
     EXPECT_EQ(CompletaTexto(QStringLiteral("ABC"), QStringLiteral("."), 5), QStringLiteral("ABC.."));
     EXPECT_EQ(CompletaTexto(QStringLiteral("ABCDEFG"), QStringLiteral("."), 5), QStringLiteral("ABCDE"));
     EXPECT_EQ(ReplicaTexto(QStringLiteral("-"), 3), QStringLiteral("---"));

@@ -158,8 +158,10 @@ TEST(CancelamentoItem, SegundoDeTresItensMarcaALinhaGravaOCancelamentoEImprime)
 TEST(CancelamentoItem, TotalRecalculadoPelaRegraABNT)
 {
     FixtureVenda f;
+    f.duasCasas();
     SessaoVenda &s = *f.sessao;
-    // 1,234 (shown 1,23) + 8,49 = 9,72; without the 1,234 the total is 8,486, which rounds to 8,49.
+    // 1,234 is kept as 1,23 (an item total is rounded when computed): 1,23 + 8,49 = 9,72, and
+    // cancelling it leaves 8,49.
     ASSERT_EQ(s.EntradaCodigo(QStringLiteral("17")), Resultado::Registrado);
     ASSERT_EQ(s.EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
     ASSERT_DOUBLE_EQ(s.TotalCupom, 9.72);

@@ -154,6 +154,7 @@ TEST(DescontoItem, ValorNoSegundoDeTresItensGravaALinhaEContaUmaVez)
 TEST(DescontoItem, PercentualArredondadoNoValorMostrado)
 {
     FixtureVenda f;
+    f.duasCasas();
     SessaoVenda &s = *f.sessao;
     tresItens(s);
     // 10 % of 25,90 is 2,59.

@@ -21,7 +21,7 @@ FixtureVenda::FixtureVenda()
     app::Globais &g = app::globais();
     g.CodCaixa = 1;
     g.SerieCaixa = QStringLiteral("CX001");
-    g.CasasDecimais = 2;
+    g.CasasDecimais = 3; // the terminal row below keeps three decimals (CONFERE_CASA_DECIMAL 1)
     g.SolicitaIdCupom = 1;
     g.tbAliquota = {{QStringLiteral("T18"), 18.0}};
     g.DataMovimento = dataMovimento();
@@ -97,6 +97,12 @@ FixtureVenda::~FixtureVenda()
     devices::setRelogioImpressao({});
     janelasVenda().limpa();
     app::reiniciaGlobais();
+}
+
+void FixtureVenda::duasCasas()
+{
+    exec(QStringLiteral("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = 0 WHERE COD_CAIXA = 1"));
+    app::globais().CasasDecimais = 2;
 }
 
 QVariant FixtureVenda::valor(const QString &sql)

@@ -37,6 +37,10 @@ public:
         ChocolateBranco = 15, Tempero = 17, Sabao = 18, Servico = 19,
     };
 
+    // Makes this terminal keep two money decimals (CONFERE_CASA_DECIMAL 0), as the data module
+    // would have read it at start-up.
+    void duasCasas();
+
     // The first value of a query (fails the test on error).
     QVariant valor(const QString &sql);
     int conta(const QString &sql) { return valor(sql).toInt(); }

@@ -60,9 +60,10 @@ TEST(LocalizarProduto, TabelaDeEntradas)
         recusado("curinga no texto nao casa tudo", "%"),
         achado("quantidade 3*codigo", "3*2", FixtureVenda::Feijao, 3, 8.49, 25.47),
         achado("quantidade com virgula e x", "2,5x7891000100202", FixtureVenda::Feijao, 2.5, 8.49, 21.225, 3),
-        achado("balanca 4 digitos", barraBalanca(123, 4, 1234), FixtureVenda::Queijo, 12.34 / 40.0, 40.0, 12.34, 2, 4),
-        achado("balanca 5 digitos", barraBalanca(123, 5, 1234), FixtureVenda::Queijo, 12.34 / 40.0, 40.0, 12.34, 2, 5),
-        achado("balanca 6 digitos", barraBalanca(123, 6, 1234), FixtureVenda::Queijo, 12.34 / 40.0, 40.0, 12.34, 2, 6),
+        // The weight 12.34 / 40 = 0.3085 is kept to three places by the ABNT rule (a half: to even).
+        achado("balanca 4 digitos", barraBalanca(123, 4, 1234), FixtureVenda::Queijo, 0.308, 40.0, 12.34, 2, 4),
+        achado("balanca 5 digitos", barraBalanca(123, 5, 1234), FixtureVenda::Queijo, 0.308, 40.0, 12.34, 2, 5),
+        achado("balanca 6 digitos", barraBalanca(123, 6, 1234), FixtureVenda::Queijo, 0.308, 40.0, 12.34, 2, 6),
         recusado("balanca com 7 digitos recusada: nada mais e procurado", barraBalanca(123, 6, 1234), QString(), 7),
         recusado("balanca com preco zero nao divide", barraBalanca(45, 5, 1000), TextoPrecoZerado),
         achado("grade por codigo de barras", "7899999000011", FixtureVenda::Camiseta, 1, 59.90, 59.90),

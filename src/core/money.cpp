@@ -1,0 +1,100 @@
+#include "core/money.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace corvane::core {
+
+namespace {
+
+constexpr double Tolerancia = 0.00001;
+
+double potencia10(int casas)
+{
+    double escala = 1;
+    for (int i = 0; i < casas; ++i)
+        escala *= 10;
+    return escala;
+}
+
+} // namespace
+
+int casasDecimais(int confereCasaDecimal)
+{
+    return confereCasaDecimal != 0 ? 3 : 2;
+}
+
+double arredondaABNT(double valor, int casas)
+{
+    if (!std::isfinite(valor))
+        return valor;
+    casas = qBound(0, casas, 6);
+    const double escala = potencia10(casas);
+    const double magnitude = std::fabs(valor);
+    if (magnitude * escala >= 9e17)
+        return valor; // beyond any amount; its units would not fit a 64-bit count
+
+    // The shortest decimal text that reads back as this double: its digits are the amount as
+    // the program computed and showed it, free of the binary expansion's tail.
+    const QString texto = QString::number(magnitude, 'f', QLocale::FloatingPointShortest);
+    const qsizetype ponto = texto.indexOf(QLatin1Char('.'));
+    const QString inteiro = ponto < 0 ? texto : texto.left(ponto);
+    const QString fracao = ponto < 0 ? QString() : texto.mid(ponto + 1);
+
+    // Units kept: the integer part and the first `casas` decimals, as a whole number.
+    const QString mantidos = inteiro + fracao.left(casas).leftJustified(casas, QLatin1Char('0'));
+    qint64 unidades = mantidos.toLongLong();
+    // The dropped part, as a fraction of one kept unit.
+    const QString descartados = fracao.mid(casas);
+    const double resto = descartados.isEmpty() ? 0.0 : (QStringLiteral("0.") + descartados).toDouble();
+
+    const double tolerancia = Tolerancia * escala;
+    if (resto > 0.5 + tolerancia) {
+        unidades += 1;
+    } else if (resto >= 0.5 - tolerancia) {
+        if (unidades % 2 != 0) // one half: to the even neighbour
+            unidades += 1;
+    }
+    // A whole number divided by a power of ten: the double nearest to the decimal result.
+    const double resultado = double(unidades) / escala;
+    return valor < 0 ? -resultado : resultado;
+}
+
+QString formataValor(double valor, int casas, bool milhar)
+{
+    casas = qBound(0, casas, 6);
+    const double arredondado = arredondaABNT(valor, casas);
+    if (!std::isfinite(arredondado))
+        return QStringLiteral("0") + (casas > 0 ? QLatin1Char(',') + QString(casas, QLatin1Char('0')) : QString());
+    const qint64 escala = qint64(potencia10(casas));
+    // The rounded value is the double nearest to a decimal with `casas` places: scaling it
+    // back lands within far less than a unit of that whole number.
+    const qint64 unidades = qint64(std::llround(std::fabs(arredondado) * double(escala)));
+    QString parteInteira = QString::number(unidades / escala);
+    if (milhar) {
+        for (qsizetype i = parteInteira.size() - 3; i > 0; i -= 3)
+            parteInteira.insert(i, QLatin1Char('.'));
+    }
+    QString texto = parteInteira;
+    if (casas > 0)
+        texto += QLatin1Char(',') + QString::number(unidades % escala).rightJustified(casas, QLatin1Char('0'));
+    return arredondado < 0 && unidades != 0 ? QLatin1Char('-') + texto : texto;
+}
+
+bool temTerceiraCasa(double valor)
+{
+    if (!std::isfinite(valor))
+        return false;
+    const double milesimos = std::fabs(arredondaABNT(valor, 3)) * 1000.0;
+    return qint64(std::llround(milesimos)) % 10 != 0;
+}
+
+std::optional<nfce::Decimal4> valorNota(double valor, int casas)
+{
+    if (!std::isfinite(valor))
+        return std::nullopt;
+    return nfce::Decimal4::fromDouble(arredondaABNT(valor, casas));
+}
+
+} // namespace corvane::core

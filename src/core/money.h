@@ -1,0 +1,52 @@
+// Money: the one rounding rule, the one formatter and the one conversion to the note's decimals.
+//
+// The sale keeps amounts as floating values rounded by the ABNT rule (NBR 5891) to the
+// terminal's decimals (2, or 3 when PARAMETROS.CONFERE_CASA_DECIMAL is non-zero). They are
+// rounded when they are computed and stored rounded. Everything a person reads (the sale
+// screen, the receipt printer, the back office's slips, reports and the DANFE) is written by
+// formataValor from that rounded value, and the note's exact decimals come from the same
+// rounded value through valorNota. So one amount is never shown or written two ways.
+//
+// Nothing here reads global state: the number of decimals is always an argument.
+#pragma once
+
+#include "nfce/model/core/decimal4.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace corvane::core {
+
+// Decimals of quantities (weights in kg, counted units) wherever the sale keeps or shows them.
+inline constexpr int CasasQuantidade = 3;
+// Decimals a unit price is kept to (the catalogue's precision); it only removes binary noise
+// such as 49.90000000000001.
+inline constexpr int CasasUnitario = 4;
+
+// The terminal's money decimals from PARAMETROS.CONFERE_CASA_DECIMAL: 3 when the column is
+// non-zero, else 2. The data module reads the column once at start-up through this rule.
+int casasDecimais(int confereCasaDecimal);
+
+// Rounds by the ABNT rule (NBR 5891) to `casas` decimals (0 to 6): a dropped part above one
+// half rounds up, below one half down, and one half (within 0.00001 of it) to the even
+// neighbour. The value is taken as its shortest decimal text, so 0.285 is a half (0,28) and
+// 1.005 is a half (1,00), never 0.28499999... or 1.00499999... Negative values round by their
+// magnitude. NaN and infinities are returned unchanged.
+double arredondaABNT(double valor, int casas);
+
+// The text a person reads: `valor` rounded by arredondaABNT to `casas` decimals, decimal comma,
+// thousands dots when `milhar` ("1.234,56"; "1234,56" without). A value that rounds to zero has
+// no sign; other negative values keep theirs ("-1,50").
+QString formataValor(double valor, int casas, bool milhar = true);
+
+// True when the value, rounded to thousandths, has a non-zero third decimal (12.345 yes; 1.23
+// and 1.5 no). The sale switches its masks to three decimals for such an item total.
+bool temTerceiraCasa(double valor);
+
+// The one conversion from a sale value to the note's exact decimals: the value rounded by
+// arredondaABNT to `casas` decimals, as an exact count of ten-thousandths. Nothing for NaN,
+// infinities and values beyond the note's range.
+std::optional<nfce::Decimal4> valorNota(double valor, int casas);
+
+} // namespace corvane::core
