@@ -6,8 +6,8 @@
 #include "devices/camadaimpressao.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
-#include "sale/modelosvenda.h"
-#include "sale/sessaovenda.h"
+#include "sale/ui/modelosvenda.h"
+#include "sale/core/sessaovenda.h"
 
 #include <QApplication>
 #include <QDir>

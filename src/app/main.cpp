@@ -2,7 +2,7 @@
 #include "app/aplicacao.h"
 #include "app/startup.h"
 #include "backoffice/registro.h"
-#include "sale/registro.h"
+#include "sale/ui/registro.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

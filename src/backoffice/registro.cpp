@@ -8,8 +8,8 @@
 #include "backoffice/tfrmsangria.h"
 #include "backoffice/tfrmsuprimento.h"
 #include "platform/ui/dialogservice.h"
-#include "sale/janelasvenda.h"
-#include "sale/tfrmvenda.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/tfrmvenda.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 #include "backoffice/operacoescaixa.h"
 #include "backoffice/tfrmcaixa_abertura.h"
 #include "devices/camadaimpressao.h"
-#include "sale/janelasvenda.h"
+#include "sale/ui/janelasvenda.h"
 
 #include <QFile>
 #include <QLabel>

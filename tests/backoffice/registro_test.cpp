@@ -8,8 +8,8 @@
 #include "backoffice/tfrmcaixa_abertura.h"
 #include "backoffice/tfrmsangria.h"
 #include "backoffice/tfrmsuprimento.h"
-#include "sale/janelasvenda.h"
-#include "sale/tfrmvenda.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/tfrmvenda.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>

@@ -7,7 +7,7 @@
 #include "devices/camadaimpressao.h"
 #include "platform/ui/inputlock.h"
 #include "app/tfrmmodulo.h"
-#include "sale/balancavenda.h"
+#include "sale/core/balancavenda.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 // status texts the scale layer gives the sale screen.
 #include "fixture_venda.h"
 
-#include "sale/balancavenda.h"
+#include "sale/core/balancavenda.h"
 #include "support/emulador_balanca.h"
 
 #include <gtest/gtest.h>

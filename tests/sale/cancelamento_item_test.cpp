@@ -4,8 +4,8 @@
 
 #include "app/funcoes.h"
 #include "app/globais.h"
-#include "sale/modelosvenda.h"
-#include "sale/tfrmvenda.h"
+#include "sale/ui/modelosvenda.h"
+#include "sale/ui/tfrmvenda.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -3,9 +3,9 @@
 // the price check and of the product search).
 #include "fixture_venda.h"
 
-#include "sale/registro.h"
-#include "sale/tfrmconsultapreco.h"
-#include "sale/tfrmconsultaproduto.h"
+#include "sale/ui/registro.h"
+#include "sale/ui/tfrmconsultapreco.h"
+#include "sale/ui/tfrmconsultaproduto.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,9 +3,9 @@
 #include "fixture_venda.h"
 
 #include "app/janelas.h"
-#include "sale/registro.h"
-#include "sale/tfrmconsultaproduto.h"
-#include "sale/tfrmvenda.h"
+#include "sale/ui/registro.h"
+#include "sale/ui/tfrmconsultaproduto.h"
+#include "sale/ui/tfrmvenda.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 #include "fixture_venda.h"
 
 #include "app/globais.h"
-#include "sale/modelosvenda.h"
-#include "sale/tfrmvenda.h"
+#include "sale/ui/modelosvenda.h"
+#include "sale/ui/tfrmvenda.h"
 
 #include <QApplication>
 #include <QFrame>

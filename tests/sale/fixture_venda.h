@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/globais.h"
-#include "sale/janelasvenda.h"
-#include "sale/sessaovenda.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/core/sessaovenda.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "support/test_database.h"
 

@@ -1,6 +1,6 @@
 // The keyboard map: which command each key fires in each state of the sale, and which
 // commands an open coupon refuses.
-#include "sale/mapateclas.h"
+#include "sale/core/mapateclas.h"
 
 #include <gtest/gtest.h>
 

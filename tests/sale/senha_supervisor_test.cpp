@@ -6,7 +6,7 @@
 #include "app/displaycliente.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
-#include "sale/tfrmvenda.h"
+#include "sale/ui/tfrmvenda.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,8 +1,8 @@
 // The sale screen driven by key events (offscreen).
 #include "fixture_venda.h"
 
-#include "sale/modelosvenda.h"
-#include "sale/tfrmvenda.h"
+#include "sale/ui/modelosvenda.h"
+#include "sale/ui/tfrmvenda.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -7,7 +7,7 @@
 // comandoDaTecla, and avaliaComando says whether the state of the sale lets the command run.
 #pragma once
 
-#include "sale/estadovenda.h"
+#include "sale/core/estadovenda.h"
 
 #include <QKeySequence>
 #include <QList>

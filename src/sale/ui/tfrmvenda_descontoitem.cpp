@@ -2,13 +2,13 @@
 // the discount as an amount ("Valor R$") or a percentage ("Valor %"; 0 switches between them),
 // sees what will be done and confirms with "SIM". The panel's step is the text of its label.
 // While the panel is up the popup menu's keys do not fire.
-#include "sale/tfrmvenda.h"
+#include "sale/ui/tfrmvenda.h"
 
 #include "app/displaycliente.h"
 #include "app/globais.h"
 #include "platform/ui/focus.h"
-#include "sale/janelasvenda.h"
-#include "sale/painelvenda.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/painelvenda.h"
 #include "platform/ui/inputlock.h"
 
 #include <QApplication>

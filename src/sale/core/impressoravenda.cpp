@@ -1,4 +1,4 @@
-#include "sale/impressoravenda.h"
+#include "sale/core/impressoravenda.h"
 
 #include "devices/camadaimpressao.h"
 

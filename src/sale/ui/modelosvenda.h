@@ -3,7 +3,7 @@
 // lines are only appended during a sale, so a registration costs one row insertion.
 #pragma once
 
-#include "sale/estadovenda.h"
+#include "sale/core/estadovenda.h"
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>

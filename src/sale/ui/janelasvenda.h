@@ -8,7 +8,7 @@
 // there only writes a line to the log.
 #pragma once
 
-#include "sale/mapateclas.h"
+#include "sale/core/mapateclas.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "sale/painelvenda.h"
+#include "sale/ui/painelvenda.h"
 
 #include "app/displaycliente.h"
 #include "app/globais.h"

@@ -1,4 +1,4 @@
-#include "sale/balancavenda.h"
+#include "sale/core/balancavenda.h"
 
 #include "app/log.h"
 #include "app/tfrmmodulo.h"

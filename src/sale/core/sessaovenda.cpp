@@ -1,4 +1,4 @@
-#include "sale/sessaovenda.h"
+#include "sale/core/sessaovenda.h"
 
 #include "app/funcoes.h"
 #include "app/globais.h"
@@ -9,11 +9,11 @@
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/inputlock.h"
-#include "sale/balancavenda.h"
+#include "sale/core/balancavenda.h"
 #include "core/money.h"
-#include "sale/formatos.h"
-#include "sale/janelasvenda.h"
-#include "sale/sqlvenda.h"
+#include "sale/core/formatos.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/store/sqlvenda.h"
 
 #include <QEventLoop>
 #include <QSqlError>

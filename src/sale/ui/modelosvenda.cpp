@@ -1,6 +1,6 @@
-#include "sale/modelosvenda.h"
+#include "sale/ui/modelosvenda.h"
 
-#include "sale/sessaovenda.h"
+#include "sale/core/sessaovenda.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

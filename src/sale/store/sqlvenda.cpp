@@ -1,4 +1,4 @@
-#include "sale/sqlvenda.h"
+#include "sale/store/sqlvenda.h"
 
 #include "platform/database/firebird.h"
 

@@ -2,7 +2,7 @@
 // item discount, ...) opens it with the action's caption; a level-4 password runs the action,
 // a wrong one is refused and the panel stays for another try; Esc gives the action up.
 // While the panel is up the popup menu's keys do not fire and the field cannot be left.
-#include "sale/tfrmvenda.h"
+#include "sale/ui/tfrmvenda.h"
 
 #include "app/displaycliente.h"
 #include "app/globais.h"

@@ -1,4 +1,4 @@
-#include "sale/tfrmconsultaproduto.h"
+#include "sale/ui/tfrmconsultaproduto.h"
 
 #include "core/money.h"
 #include "app/consultas.h"
@@ -10,10 +10,10 @@
 #include "app/tfrmmodulo.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
-#include "sale/sessaovenda.h"
-#include "sale/sqlvenda.h"
-#include "sale/tfrmconsultapreco.h"
-#include "sale/tfrmvenda.h"
+#include "sale/core/sessaovenda.h"
+#include "sale/store/sqlvenda.h"
+#include "sale/ui/tfrmconsultapreco.h"
+#include "sale/ui/tfrmvenda.h"
 
 #include <QAction>
 #include <QHeaderView>

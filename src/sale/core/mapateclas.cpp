@@ -1,4 +1,4 @@
-#include "sale/mapateclas.h"
+#include "sale/core/mapateclas.h"
 
 namespace corvane::sale {
 

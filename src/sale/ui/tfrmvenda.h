@@ -5,8 +5,8 @@
 // other parts of the program bring reach the plug-in place (janelasvenda.h).
 #pragma once
 
-#include "sale/mapateclas.h"
-#include "sale/sessaovenda.h"
+#include "sale/core/mapateclas.h"
+#include "sale/core/sessaovenda.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

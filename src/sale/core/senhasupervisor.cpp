@@ -1,5 +1,5 @@
 // The checks behind the sale screen's supervisor password panel.
-#include "sale/sessaovenda.h"
+#include "sale/core/sessaovenda.h"
 
 #include "app/erros.h"
 #include "app/log.h"

@@ -16,15 +16,15 @@
 // Inactive products (SITUACAO 1) are never found. A product refused (expired flash promotion,
 // empty CSOSN or CFOP, a zero price that would divide) stops at once: no price-table window
 // opens for it.
-#include "sale/sessaovenda.h"
+#include "sale/core/sessaovenda.h"
 
 #include "app/consultas.h"
 #include "app/globais.h"
 #include "app/log.h"
 #include "core/money.h"
-#include "sale/formatos.h"
-#include "sale/janelasvenda.h"
-#include "sale/sqlvenda.h"
+#include "sale/core/formatos.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/store/sqlvenda.h"
 
 #include <QLocale>
 #include <QRegularExpression>

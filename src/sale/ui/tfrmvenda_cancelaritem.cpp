@@ -1,13 +1,13 @@
 // The item-cancellation panel of the sale screen (F5): the operator types the item number,
 // sees the item, confirms with "SIM" (behind a supervisor password when the terminal asks for
 // one) and the session cancels it. While the panel is up the popup menu's keys do not fire.
-#include "sale/tfrmvenda.h"
+#include "sale/ui/tfrmvenda.h"
 
 #include "app/displaycliente.h"
 #include "app/globais.h"
 #include "platform/ui/focus.h"
-#include "sale/janelasvenda.h"
-#include "sale/painelvenda.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/painelvenda.h"
 #include "platform/ui/inputlock.h"
 
 #include <QApplication>

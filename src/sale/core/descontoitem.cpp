@@ -3,7 +3,7 @@
 // beside it; a red discount line follows in the grid; CUPOM_ITEM_TEMP keeps VALOR_TOTAL and
 // records VALOR_DESCONTO. The discount is taken off TotalCupom once and added to DescontoCupom
 // once, so the closing reads the item discounts already out of the total.
-#include "sale/sessaovenda.h"
+#include "sale/core/sessaovenda.h"
 
 #include "app/funcoes.h"
 #include "app/globais.h"
@@ -12,9 +12,9 @@
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 #include "core/money.h"
-#include "sale/formatos.h"
-#include "sale/janelasvenda.h"
-#include "sale/sqlvenda.h"
+#include "sale/core/formatos.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/store/sqlvenda.h"
 
 namespace corvane::sale {
 

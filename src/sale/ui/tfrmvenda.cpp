@@ -1,4 +1,4 @@
-#include "sale/tfrmvenda.h"
+#include "sale/ui/tfrmvenda.h"
 
 #include "app/funcoes.h"
 #include "app/globais.h"
@@ -12,15 +12,15 @@
 #include "app/tfrmprincipal.h"
 #include "app/tfrmsenha.h"
 #include "nfce/emission/component/iwebservicesnfe.h"
-#include "sale/balancavenda.h"
+#include "sale/core/balancavenda.h"
 #include "devices/camadaimpressao.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 #include "core/money.h"
-#include "sale/formatos.h"
-#include "sale/janelasvenda.h"
-#include "sale/modelosvenda.h"
-#include "sale/sqlvenda.h"
+#include "sale/core/formatos.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/modelosvenda.h"
+#include "sale/store/sqlvenda.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -15,8 +15,8 @@
 // step keep the event loop running, so its timer may fire in the middle of one.
 #pragma once
 
-#include "sale/estadovenda.h"
-#include "sale/impressoravenda.h"
+#include "sale/core/estadovenda.h"
+#include "sale/core/impressoravenda.h"
 
 #include <QByteArray>
 #include <QDate>

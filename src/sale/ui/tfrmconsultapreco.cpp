@@ -1,4 +1,4 @@
-#include "sale/tfrmconsultapreco.h"
+#include "sale/ui/tfrmconsultapreco.h"
 
 #include "app/funcoes.h"
 #include "app/janelas.h"
@@ -6,10 +6,10 @@
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 #include "core/money.h"
-#include "sale/formatos.h"
-#include "sale/sessaovenda.h"
-#include "sale/sqlvenda.h"
-#include "sale/tfrmvenda.h"
+#include "sale/core/formatos.h"
+#include "sale/core/sessaovenda.h"
+#include "sale/store/sqlvenda.h"
+#include "sale/ui/tfrmvenda.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "sale/formatos.h"
+#include "sale/core/formatos.h"
 
 #include "app/funcoes.h"
 

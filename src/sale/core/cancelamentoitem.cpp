@@ -2,7 +2,7 @@
 // removed: the item keeps its row (flagged cancelled) and its CUPOM_ITEM_TEMP row, and the
 // cancellation adds a line of its own to the grid and a row of its own (key + "C") to
 // CUPOM_ITEM_TEMP, from which an unfinished sale is rebuilt with the item still cancelled.
-#include "sale/sessaovenda.h"
+#include "sale/core/sessaovenda.h"
 
 #include "app/funcoes.h"
 #include "app/globais.h"
@@ -11,9 +11,9 @@
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 #include "core/money.h"
-#include "sale/formatos.h"
-#include "sale/janelasvenda.h"
-#include "sale/sqlvenda.h"
+#include "sale/core/formatos.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/store/sqlvenda.h"
 
 namespace corvane::sale {
 

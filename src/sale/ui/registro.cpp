@@ -1,10 +1,10 @@
-#include "sale/registro.h"
+#include "sale/ui/registro.h"
 
 #include "app/janelas.h"
-#include "sale/janelasvenda.h"
-#include "sale/tfrmconsultapreco.h"
-#include "sale/tfrmconsultaproduto.h"
-#include "sale/tfrmvenda.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/tfrmconsultapreco.h"
+#include "sale/ui/tfrmconsultaproduto.h"
+#include "sale/ui/tfrmvenda.h"
 
 namespace corvane::sale {
 

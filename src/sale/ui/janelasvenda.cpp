@@ -1,4 +1,4 @@
-#include "sale/janelasvenda.h"
+#include "sale/ui/janelasvenda.h"
 
 namespace corvane::sale {
 
