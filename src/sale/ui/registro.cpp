@@ -1,6 +1,7 @@
 #include "sale/ui/registro.h"
 
 #include "app/janelas.h"
+#include "sale/ui/janelascliente.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/tfrmconsultapreco.h"
 #include "sale/ui/tfrmconsultaproduto.h"
@@ -15,6 +16,7 @@ void registrarJanelasVenda()
     });
     janelasVenda().pesquisaProduto = abrePesquisaProduto;
     janelasVenda().registraComando(Comando::ConsultaPrecos, abreConsultaPreco);
+    registrarJanelasCliente();
 }
 
 } // namespace corvane::sale

@@ -1,0 +1,205 @@
+#include "sale/ui/janelascliente.h"
+
+#include "app/funcoes.h"
+#include "app/janelas.h"
+#include "app/log.h"
+#include "app/tfrmmodulo.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/inputlock.h"
+#include "sale/core/sessaovenda.h"
+#include "sale/store/sqlvenda.h"
+#include "sale/store/clientestore.h"
+#include "sale/store/tabelaprecostore.h"
+#include "sale/ui/tfrmvenda.h"
+#include "sale/ui/tfrmcliente_consulta.h"
+#include "sale/ui/tfrmtabela_preco.h"
+#include "sale/ui/tfrmvendedor.h"
+
+#include <memory>
+
+namespace corvane::sale {
+
+namespace {
+
+// The sale in progress when `dono` is the sale screen or one of its windows.
+SessaoVenda *sessaoDe(QWidget *dono)
+{
+    for (QWidget *w = dono; w; w = w->parentWidget())
+        if (auto *tela = qobject_cast<TfrmVenda *>(w))
+            return &tela->sessao();
+    return nullptr;
+}
+
+QSqlDatabase bancoDe(SessaoVenda *sessao)
+{
+    return sessao ? sessao->banco() : (app::frmmodulo ? app::frmmodulo->conexao() : QSqlDatabase());
+}
+
+void registra(const QString &texto)
+{
+    try {
+        app::Log(texto);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+QString &TextoPesquisaCliente()
+{
+    static QString texto;
+    return texto;
+}
+
+ImpressaoRelatorio &impressaoRelatorio()
+{
+    static ImpressaoRelatorio impressao;
+    return impressao;
+}
+
+std::optional<VendedorEscolhido> abreEscolhaVendedor(QWidget *dono)
+{
+    SessaoVenda *sessao = sessaoDe(dono);
+    auto janela = std::make_unique<TfrmVendedor>(dono, bancoDe(sessao), sessao);
+    if (ui::dialogs().exec(*janela) != QDialog::Accepted)
+        return std::nullopt;
+    const std::optional<LinhaVendedor> v = janela->vendedorEscolhido();
+    if (!v)
+        return std::nullopt;
+    return VendedorEscolhido{v->codigo.toInt(), v->nome};
+}
+
+std::optional<double> abreTabelaPreco(QWidget *dono, int codigo, const QString &nome)
+{
+    TabelaPrecoProduto tabela;
+    tabela.codProduto = codigo;
+    try {
+        tabela = TabelaPrecoStore(bancoDe(sessaoDe(dono))).precos(codigo);
+    } catch (const sql::ErroBanco &e) {
+        // Unreadable table: no price, so the item is refused as a zero total.
+        registra(QStringLiteral("Tabela de preços: ") + e.texto);
+    }
+    if (tabela.nome.isEmpty())
+        tabela.nome = nome;
+    auto janela = std::make_unique<Tfrmtabela_preco>(dono, tabela);
+    ui::dialogs().exec(*janela);
+    return janela->PrecoTabela();
+}
+
+void abreIdentificacaoConsumidor(QWidget *dono, SessaoVenda &sessao)
+{
+    // The opening runs with input locked; the form takes the keyboard while it is open.
+    const bool travada = ui::InputLock::isLocked();
+    ui::BlockInput(false);
+    auto janela = std::make_unique<TfrmIdentifica>(dono);
+    ui::dialogs().exec(*janela);
+    sessao.DocumentoConsumidor = janela->DocumentoConsumidor();
+    sessao.NomeConsumidor = janela->NomeConsumidor();
+    sessao.EnderecoConsumidor = janela->EnderecoConsumidor();
+    if (travada)
+        ui::BlockInput(true);
+}
+
+void abreConsultaClientes(TfrmVenda &tela)
+{
+    auto janela = std::make_unique<TfrmCliente_consulta>(&tela, tela.sessao().banco());
+    ui::dialogs().exec(*janela);
+}
+
+void aplicaClienteNaVenda(SessaoVenda &s, const ResultadoLocCliente &r)
+{
+    switch (r.tipo) {
+    case ResultadoLocCliente::Nenhum:
+        break;
+    case ResultadoLocCliente::Cliente: {
+        const LinhaCliente &c = r.cliente;
+        s.NomeCliente = c.nome;
+        s.EnderecoCliente = c.endereco;
+        s.DocumentoCliente = c.cpf;
+        s.CidadeCliente = c.cidade;
+        s.UFCliente = c.uf;
+        s.BairroCliente = c.bairro;
+        s.CodCliente = app::StrZero(QString::number(c.codigo), 6);
+        s.NumeroEnderecoCliente = c.endNum;
+        s.ComplementoCliente = c.complemento;
+        s.CodMunicipioCliente = c.codigoMunicipio;
+        break;
+    }
+    case ResultadoLocCliente::SoDocumento:
+        // A bare document is a final consumer: nothing of a customer chosen before stays with it.
+        s.NomeCliente = QStringLiteral("Consumidor Final");
+        s.DocumentoCliente = r.documento;
+        s.CodCliente = QStringLiteral("000001");
+        s.EnderecoCliente.clear();
+        s.CidadeCliente.clear();
+        s.UFCliente.clear();
+        s.BairroCliente.clear();
+        s.NumeroEnderecoCliente.clear();
+        s.ComplementoCliente.clear();
+        s.CodMunicipioCliente.clear();
+        break;
+    case ResultadoLocCliente::Limpo:
+        s.NomeCliente.clear();
+        s.DocumentoCliente.clear();
+        break;
+    }
+    emit s.consumidorMudou(QStringLiteral("Consumidor: ") + s.NomeCliente);
+}
+
+void abreLocalizaCliente(TfrmVenda &tela)
+{
+    auto janela = std::make_unique<Tfrmxloc_cliente>(&tela, tela.sessao().banco(), TextoPesquisaCliente());
+    ui::dialogs().exec(*janela);
+    TextoPesquisaCliente().clear();
+    aplicaClienteNaVenda(tela.sessao(), janela->resultado());
+}
+
+QHash<QString, QString> variaveisInformacoesCliente(QSqlDatabase db, int codigo)
+{
+    const std::optional<LinhaCliente> c = ClienteStore(db).cliente(codigo);
+    if (!c)
+        return {};
+    return {{QStringLiteral("nome"), c->nome},           {QStringLiteral("cpf"), c->cpf},
+            {QStringLiteral("endereco"), c->endereco},   {QStringLiteral("numero"), c->endNum},
+            {QStringLiteral("complemento"), c->complemento}, {QStringLiteral("bairro"), c->bairro},
+            {QStringLiteral("cidade"), c->cidade},       {QStringLiteral("cep"), c->cep},
+            {QStringLiteral("telefone1"), c->telefone1}, {QStringLiteral("telefone2"), c->telefone2},
+            {QStringLiteral("telefone3"), c->telefone3}};
+}
+
+void imprimeDadosCliente(TfrmVenda &tela)
+{
+    SessaoVenda &s = tela.sessao();
+    if (s.DocumentoCliente.isEmpty())
+        abreLocalizaCliente(tela);
+    if (ClienteLocalizado().codigo.isEmpty())
+        return;
+    QHash<QString, QString> variaveis;
+    try {
+        variaveis = variaveisInformacoesCliente(s.banco(), s.CodCliente.toInt());
+    } catch (const sql::ErroBanco &e) {
+        registra(QStringLiteral("Imprimir dados do cliente: ") + e.texto);
+        s.Imprime_display(QStringLiteral("ERRO AO LER O CLIENTE! ") + e.texto, CorMensagem::Vermelho);
+        return;
+    }
+    if (variaveis.isEmpty())
+        return;
+    if (!impressaoRelatorio()) {
+        app::Janelas::avisaIndisponivel(QStringLiteral("Imprimir Dados Cliente"));
+        return;
+    }
+    impressaoRelatorio()(&tela, QStringLiteral("Report/InformacoesCliente.fr3"), variaveis);
+}
+
+void registrarJanelasCliente()
+{
+    JanelasVenda &j = janelasVenda();
+    j.escolheVendedor = abreEscolhaVendedor;
+    j.tabelaPreco = abreTabelaPreco;
+    j.identificaConsumidor = abreIdentificacaoConsumidor;
+    j.registraComando(Comando::ConsultaClientes, abreConsultaClientes);
+    j.registraComando(Comando::IdentificarCliente, abreLocalizaCliente);
+    j.registraComando(Comando::ImprimirDadosCliente, imprimeDadosCliente);
+}
+
+} // namespace corvane::sale

@@ -1,0 +1,53 @@
+// The sale's windows for the customer, the consumer, the salesperson and the price table, as
+// the sale screen's hooks open them (registered by registrarJanelasCliente()).
+#pragma once
+
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/tfrmxloc_cliente.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace corvane::sale {
+
+class SessaoVenda;
+class TfrmVenda;
+
+// Salesperson at the opening (TfrmVendedor); nothing when cancelled.
+std::optional<VendedorEscolhido> abreEscolhaVendedor(QWidget *dono);
+// Price table of a product (Tfrmtabela_preco): the chosen price, 0 for none.
+std::optional<double> abreTabelaPreco(QWidget *dono, int codigo, const QString &nome);
+// Consumer identification at the opening (TfrmIdentifica): fills the sale's consumer data.
+void abreIdentificacaoConsumidor(QWidget *dono, SessaoVenda &sessao);
+// F7: the customer search (TfrmCliente_consulta), a look-up.
+void abreConsultaClientes(TfrmVenda &tela);
+// Ctrl+I: the customer look-up (Tfrmxloc_cliente); its choice becomes the sale's customer.
+void abreLocalizaCliente(TfrmVenda &tela);
+// Ctrl+Shift+I: prints the sale customer's data (InformacoesCliente), looking the customer up
+// first when none is identified.
+void imprimeDadosCliente(TfrmVenda &tela);
+
+// What the customer look-up chose, applied to the sale's customer data; the sale screen then
+// shows "Consumidor: " + the name.
+void aplicaClienteNaVenda(SessaoVenda &sessao, const ResultadoLocCliente &r);
+
+// TextoPesquisaCliente: a text the next look-up searches at once; emptied when it closes.
+QString &TextoPesquisaCliente();
+
+// Prints a report template of the Report folder with its variables (the report engine sets it).
+// Not set: the operator is told the print is not available.
+using ImpressaoRelatorio =
+    std::function<void(QWidget *dono, const QString &modelo, const QHash<QString, QString> &variaveis)>;
+ImpressaoRelatorio &impressaoRelatorio();
+
+// The variables of InformacoesCliente.fr3 for a customer code; empty when it is not found.
+QHash<QString, QString> variaveisInformacoesCliente(QSqlDatabase db, int codigo);
+
+void registrarJanelasCliente();
+
+} // namespace corvane::sale
