@@ -1,0 +1,27 @@
+// The non-fiscal sale receipt ("Comprovante"): the document of a sale in receipt mode. It is
+// numbered with the coupon number, has no key and no protocol, and is stored with OFFLINE 2.
+// Printed on the receipt printer as one job.
+#pragma once
+
+#include "sale/closing/servicosfechamento.h"
+
+#include <functional>
+
+namespace corvane::sale {
+
+class ComprovanteVenda : public EmissorDocumento
+{
+public:
+    explicit ComprovanteVenda(ImpressoraFechamento *impressora, std::function<QDateTime()> relogio = {});
+    std::optional<DocumentoEmitido> emite(const VendaFechamento &venda, QString *erro) override;
+    QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) override;
+
+    // The receipt's lines (48 columns).
+    static QStringList linhas(const VendaFechamento &venda, const DocumentoEmitido &documento, const QDateTime &agora);
+
+private:
+    ImpressoraFechamento *m_impressora;
+    std::function<QDateTime()> m_relogio;
+};
+
+} // namespace corvane::sale

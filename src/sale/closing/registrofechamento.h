@@ -1,0 +1,77 @@
+// The record of a closing in progress, kept with the open coupon (CUPOM_TEMP) so that a second
+// CONFIRMAR, or the recovery after a restart, resumes where the closing stopped: the document
+// issued, each card approved, the store-credit answer, and each printer step begun and done.
+//
+// A printer step is marked begun before it runs and done after it answered "OK". A step
+// found begun but not done after a crash is taken as done: a slip may then be missing, but
+// none is ever printed twice. A step that answered an error is not marked at all.
+#pragma once
+
+#include "sale/closing/vendafechamento.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace corvane::sale {
+
+// The sale's document once issued.
+struct DocumentoEmitido
+{
+    QString tipo;          // "COMPROVANTE" or "NFCE"
+    qint64 numero = 0;
+    QString chave;         // the note's access key (empty for a receipt)
+    QString protocolo;
+    int offline = 2;       // CUPOM.OFFLINE: 0 authorised, 1 contingency, 2 receipt
+};
+
+// One card transaction of the sale.
+struct CartaoRegistrado
+{
+    int slot = 0;          // payment slot 1 to 3
+    double valor = 0;
+    QString sequencial;
+    int indice = 0;        // 1, 2, ... within the sequence number
+    bool aprovado = false; // false: asked, answer not recorded
+    QString autorizacao;
+    int modalidade = 0;
+    QString chaveCupom;    // the stored coupon (pending confirmations only)
+};
+
+// Names of the recorded steps.
+namespace Etapa {
+inline const QString Documento = QStringLiteral("DOCUMENTO_IMPRESSO");
+inline const QString Totalizado = QStringLiteral("TOTALIZADO");
+inline QString Pago(int n) { return QStringLiteral("PAGO%1").arg(n); }
+inline const QString Finalizado = QStringLiteral("FINALIZADO");
+inline const QString CrediarioCabecalho = QStringLiteral("CREDIARIO_CABECALHO");
+inline const QString CrediarioSegundaVia = QStringLiteral("CREDIARIO_SEGUNDA_VIA");
+inline QString CrediarioDebito(int n) { return QStringLiteral("CREDIARIO_DEBITO%1").arg(n); }
+inline const QString CrediarioAvanco = QStringLiteral("CREDIARIO_AVANCO");
+} // namespace Etapa
+
+struct RegistroFechamento
+{
+    // The sale as it is being closed: frozen once its document was issued, so a resumed
+    // closing stores what the document says.
+    std::optional<VendaFechamento> venda;
+    bool emitindo = false;                 // the document was asked for
+    std::optional<DocumentoEmitido> documento;
+    QList<CartaoRegistrado> cartoes;
+    bool crediarioConfirmado = false;
+    int parcelasCrediario = 0;
+    QString cooCrediario, gnfCrediario, grgCrediario; // kept at the store-credit slip header
+    bool comprovanteCrediarioImpresso = false;
+    QMap<QString, int> etapas;             // name -> 1 begun, 2 done
+
+    bool feita(const QString &etapa) const { return etapas.value(etapa) == 2; }
+    bool iniciada(const QString &etapa) const { return etapas.value(etapa) == 1; }
+
+    QByteArray paraJson() const;
+    static RegistroFechamento deJson(const QByteArray &json);
+};
+
+} // namespace corvane::sale

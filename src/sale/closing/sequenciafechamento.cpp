@@ -1,0 +1,470 @@
+#include "sale/closing/sequenciafechamento.h"
+
+#include "sale/closing/parcelas.h"
+#include "core/money.h"
+
+#include <cmath>
+
+namespace corvane::sale {
+
+namespace {
+
+const QString TextoCartoesCancelados = QStringLiteral("Todas as operações foram canceladas, favor tentar novamente.");
+const QString Tracos48 = QString(48, QLatin1Char('-'));
+
+QString direita(const QString &t, int n) { return t.left(n).leftJustified(n, QLatin1Char(' ')); }
+QString esquerda(const QString &t, int n) { return t.left(n).rightJustified(n, QLatin1Char(' ')); }
+QString centro(const QString &t, int n)
+{
+    const QString x = t.left(n);
+    const int livre = n - x.length();
+    return QString(livre / 2, QLatin1Char(' ')) + x + QString(livre - livre / 2, QLatin1Char(' '));
+}
+QString dinheiro(double v) { return core::formataValor(v, 2, true); }
+
+bool usaTef(const VendaFechamento &v, bool habTef)
+{
+    if (habTef)
+        return true;
+    for (const SlotPagamento &s : v.pagamentos)
+        if (s.forma == QLatin1String("TEF"))
+            return true;
+    return false;
+}
+
+} // namespace
+
+SequenciaFechamento::SequenciaFechamento(ConfigFechamento config, ServicosFechamento servicos)
+    : m_cfg(std::move(config)), m_s(servicos)
+{
+}
+
+void SequenciaFechamento::log(const QString &texto) const
+{
+    if (m_cfg.log)
+        m_cfg.log(texto);
+}
+
+void SequenciaFechamento::salva()
+{
+    m_s.registro->salva(m_r);
+}
+
+SequenciaFechamento::Resultado SequenciaFechamento::recusa(const QString &texto, bool dialogo, const QString &titulo)
+{
+    Resultado r;
+    r.fim = Fim::Recusada;
+    r.mensagem = texto;
+    r.dialogo = dialogo;
+    r.titulo = titulo;
+    r.venda = m_venda;
+    return r;
+}
+
+SequenciaFechamento::Resultado SequenciaFechamento::parada(const QString &texto, bool dialogo, const QString &titulo)
+{
+    Resultado r = recusa(texto, dialogo, titulo);
+    r.fim = Fim::Parada;
+    r.documento = m_r.documento;
+    return r;
+}
+
+void SequenciaFechamento::desfazTodos()
+{
+    if (m_s.cartao)
+        for (const CartaoRegistrado &c : m_r.cartoes)
+            m_s.cartao->desfaz(c.sequencial, c.indice);
+    m_r.cartoes.clear();
+}
+
+void SequenciaFechamento::recuperaCartoes()
+{
+    if (!m_s.cartao)
+        return;
+    for (const CartaoRegistrado &c : m_s.gravacao->confirmacoesPendentes()) {
+        m_s.cartao->confirma(c.sequencial, c.indice);
+        m_s.gravacao->confirmacoesEnviadas(c.chaveCupom);
+    }
+    m_r = m_s.registro->carrega();
+    bool mudou = false;
+    for (qsizetype i = m_r.cartoes.size() - 1; i >= 0; --i)
+        if (!m_r.cartoes[i].aprovado) {
+            m_s.cartao->desfaz(m_r.cartoes[i].sequencial, m_r.cartoes[i].indice);
+            m_r.cartoes.removeAt(i);
+            mudou = true;
+        }
+    if (mudou)
+        salva();
+}
+
+void SequenciaFechamento::desfazCartoes()
+{
+    m_r = m_s.registro->carrega();
+    if (m_r.cartoes.isEmpty())
+        return;
+    desfazTodos();
+    salva();
+}
+
+SequenciaFechamento::Passo SequenciaFechamento::passoImpressora(const QString &etapa,
+                                                                const std::function<QString()> &passo,
+                                                                const std::function<QString(const QString &)> &pergunta,
+                                                                QString *resposta)
+{
+    *resposta = RespostaImpressoraOK;
+    if (m_r.feita(etapa))
+        return Passo::Feito;
+    if (m_r.iniciada(etapa)) {
+        // Cut short while printing: taken as printed, never printed twice.
+        m_r.etapas[etapa] = 2;
+        salva();
+        return Passo::Feito;
+    }
+    for (int tentativa = 0;; ++tentativa) {
+        m_r.etapas[etapa] = 1;
+        salva();
+        *resposta = passo();
+        if (*resposta == RespostaImpressoraOK) {
+            m_r.etapas[etapa] = 2;
+            salva();
+            return Passo::Feito;
+        }
+        m_r.etapas.remove(etapa);
+        salva();
+        if (!pergunta || tentativa + 1 >= m_cfg.tentativasImpressora)
+            return Passo::Falhou;
+        if (!m_s.operador->pergunta(pergunta(*resposta), QStringLiteral("Erro")))
+            return Passo::Desistiu;
+    }
+}
+
+SequenciaFechamento::Resultado SequenciaFechamento::confirma(const VendaFechamento &entrada)
+{
+    m_r = m_s.registro->carrega();
+    m_venda = (m_r.documento && m_r.venda) ? *m_r.venda : entrada;
+    VendaFechamento &v = m_venda;
+    const FamiliasFormas &fam = m_cfg.familias;
+
+    if (!m_r.documento) {
+        // Stage 1: the amounts, the agreement limit, the cards.
+        if (auto m = validaValores(v, fam))
+            return recusa(*m);
+        if (auto m = validaConvenio(v, fam, m_cfg.convenio))
+            return recusa(*m, true);
+        if (auto m = validaCartoes(v, fam))
+            return recusa(*m);
+
+        // Stage 2: the cards. Approvals of an earlier attempt are kept only for the same cards.
+        const QList<CartaoAPagar> cartoes = usaTef(v, m_cfg.habTef) && m_s.cartao ? listaCartoes(v.pagamentos, fam)
+                                                                                   : QList<CartaoAPagar>{};
+        bool mesmos = m_r.cartoes.size() == cartoes.size();
+        for (qsizetype i = 0; mesmos && i < cartoes.size(); ++i)
+            mesmos = m_r.cartoes[i].slot == cartoes[i].slot && m_r.cartoes[i].valor == cartoes[i].valor;
+        if (!mesmos)
+            desfazTodos();
+        m_r.venda = v;
+        salva();
+        for (qsizetype i = 0; i < cartoes.size(); ++i) {
+            if (i < m_r.cartoes.size() && m_r.cartoes[i].aprovado)
+                continue;
+            if (i < m_r.cartoes.size()) {
+                // Asked before and never recorded as approved: undone, then asked afresh.
+                m_s.cartao->desfaz(m_r.cartoes[i].sequencial, m_r.cartoes[i].indice);
+                m_r.cartoes.removeAt(i);
+            }
+            CartaoRegistrado c;
+            c.slot = cartoes[i].slot;
+            c.valor = cartoes[i].valor;
+            c.sequencial = m_s.cartao->novoSequencial();
+            c.indice = int(i) + 1;
+            m_r.cartoes.insert(i, c);
+            salva();
+            const TransacaoCartao t = m_s.cartao->paga(c.sequencial, c.indice, c.valor);
+            if (!t.aprovada) {
+                log(t.mensagem.isEmpty()
+                        ? QStringLiteral("Não foi possível finalizar com sucesso o pagamento com cartão.")
+                        : t.mensagem);
+                desfazTodos();
+                salva();
+                return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
+            }
+            m_r.cartoes[i].aprovado = true;
+            m_r.cartoes[i].autorizacao = t.autorizacao;
+            m_r.cartoes[i].modalidade = t.modalidade;
+            salva();
+        }
+
+        // Stages 3 and 4: the temporary payment rows and the document.
+        try {
+            m_s.gravacao->gravaFormasTemporarias(v);
+        } catch (const ErroGravacao &e) {
+            log(QStringLiteral("Erro na venda: ") + e.texto());
+            desfazTodos();
+            salva();
+            return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
+        }
+        m_r.emitindo = true;
+        salva();
+        QString erro;
+        const std::optional<DocumentoEmitido> doc = m_s.documento->emite(v, &erro);
+        try {
+            m_s.gravacao->removeFormasTemporarias(v);
+        } catch (const ErroGravacao &e) {
+            log(QStringLiteral("Erro na venda: ") + e.texto());
+        }
+        if (!doc) {
+            m_r.emitindo = false;
+            desfazTodos();
+            salva();
+            return recusa(erro, !erro.isEmpty(), QStringLiteral("Corvane PDV"));
+        }
+        m_r.documento = doc;
+        m_r.emitindo = false;
+        salva();
+    }
+
+    // The document's print (once; a failure is told and the closing goes on).
+    QString resposta;
+    if (passoImpressora(Etapa::Documento, [&] { return m_s.documento->imprime(v, *m_r.documento); }, {}, &resposta)
+        != Passo::Feito)
+        m_s.operador->avisa(resposta, QStringLiteral("Corvane PDV"));
+
+    // Stage 5: cheque question and the store-credit form.
+    const double cheques = somaFamilia(v.pagamentos, fam.cheque);
+    if (m_cfg.habTef && cheques > 0
+        && m_s.operador->pergunta(QStringLiteral("O cheque será consultado via TEF?"), QStringLiteral("Mensagem TEF"))
+        && !m_r.cartoes.isEmpty()
+        && !m_s.operador->pergunta(QStringLiteral("O sistema não permite utilizar duas formas de pagamento por TEF! "
+                                                  "Deseja prosseguir apenas com o cartão?"),
+                                   QStringLiteral("Atenção")))
+        return parada({});
+    const double crediario = somaFamilia(v.pagamentos, fam.crediario);
+    const bool comCrediario = m_cfg.cadastraCred && crediario > 0;
+    if (comCrediario && !m_r.crediarioConfirmado) {
+        const std::optional<CrediarioConfirmado> c = m_s.operador->crediario(v);
+        if (!c)
+            return parada({});
+        v.cliente = c->cliente;
+        m_r.parcelasCrediario = qMax(1, c->parcelas);
+        m_r.crediarioConfirmado = true;
+        m_r.venda = v;
+        salva();
+    }
+
+    // Stage 6: printer steps and the store, in bounded passes.
+    for (int passe = 1;; ++passe) {
+        static const char *tipos[] = {"D", "D", "A", "A"};
+        static const char *unidades[] = {"%", "$", "%", "$"};
+        const int k = qBound(0, v.tipoAjuste, 3);
+        if (passoImpressora(
+                Etapa::Totalizado,
+                [&] {
+                    return m_s.impressora->ImprimeTotais(QString::fromLatin1(tipos[k]), QString::fromLatin1(unidades[k]),
+                                                         v.valorAjuste);
+                },
+                {}, &resposta)
+            != Passo::Feito)
+            return parada(resposta);
+
+        for (int n = 1; n <= 3; ++n) {
+            const SlotPagamento &s = v.pagamentos[n - 1];
+            if (!s.usado())
+                continue;
+            if (passoImpressora(
+                    Etapa::Pago(n), [&] { return m_s.impressora->ImprimeFormaPagamento(s.forma, s.valor); },
+                    [&](const QString &r) {
+                        return QStringLiteral("Erro ao lançar o ") + s.forma + QStringLiteral("!\rMensagem: ") + r
+                               + QStringLiteral("\rDeseja tentar outra vez?");
+                    },
+                    &resposta)
+                != Passo::Feito)
+                return parada(resposta);
+        }
+
+        const QString mensagem = mensagemFechamento(v);
+        if (passoImpressora(
+                Etapa::Finalizado,
+                [&] { return m_s.impressora->ImprimeFechamento(mensagem, v.totalizador, v.troco); },
+                [](const QString &r) {
+                    return QStringLiteral("Erro no ECF!\rMensagem: ") + r + QStringLiteral("\rDeseja tentar outra vez?");
+                },
+                &resposta)
+            != Passo::Feito)
+            return parada(resposta);
+
+        if (comCrediario && m_cfg.comprovanteCrediario == 1) {
+            bool ok = passoImpressora(
+                          Etapa::CrediarioCabecalho,
+                          [&] {
+                              const QString r = m_s.impressora->ImprimeCentralizado(
+                                  QStringLiteral("CREDIÁRIO                                       "));
+                              if (r == RespostaImpressoraOK)
+                                  m_r.cooCrediario = v.numeroCupom;
+                              return r;
+                          },
+                          [](const QString &r) {
+                              return QStringLiteral("Não foi possível abrir o comprovante de Crediário\rMensagem: ") + r
+                                     + QStringLiteral("\rDeseja tentar outra vez?");
+                          },
+                          &resposta)
+                      == Passo::Feito;
+            if (ok && m_cfg.comprovanteCrediarioProduto == 1) {
+                const QTime hora = m_cfg.relogio ? m_cfg.relogio().time() : QTime::currentTime();
+                ok = passoImpressora(
+                         Etapa::CrediarioSegundaVia,
+                         [&] { return m_s.impressora->ImprimeTexto(linhasSegundaVia(v, hora)); }, {}, &resposta)
+                     == Passo::Feito;
+            }
+            const QList<Parcela> parcelas = calculaParcelas(crediario, m_r.parcelasCrediario, v.dataMovimento);
+            for (int n = 1; ok && n <= m_r.parcelasCrediario; ++n)
+                ok = passoImpressora(
+                         Etapa::CrediarioDebito(n),
+                         [&] {
+                             return m_s.impressora->ImprimeTexto(
+                                 linhasDebito(v, n, m_r.parcelasCrediario, parcelas.value(n - 1).valor));
+                         },
+                         [](const QString &r) {
+                             return QStringLiteral("Não foi possível imprimir o comprovante de Crediário!\rMensagem: ")
+                                    + r + QStringLiteral("\rDeseja tentar outra vez?");
+                         },
+                         &resposta)
+                     == Passo::Feito;
+            if (ok)
+                ok = passoImpressora(
+                         Etapa::CrediarioAvanco, [&] { return m_s.impressora->AvancaPapel(); },
+                         [](const QString &r) {
+                             return QStringLiteral("Não foi possível finalizar o comprovante de Crediário!\rMensagem: ")
+                                    + r + QStringLiteral("\rDeseja tentar outra vez?");
+                         },
+                         &resposta)
+                     == Passo::Feito;
+            if (ok && !m_r.comprovanteCrediarioImpresso) {
+                m_r.comprovanteCrediarioImpresso = true;
+                salva();
+            } else if (!ok) {
+                log(QStringLiteral("Erro na impressaão do crediário!"));
+            }
+        }
+
+        // The store: one transaction.
+        try {
+            m_s.gravacao->grava(v, m_r);
+            break;
+        } catch (const ErroGravacao &e) {
+            log(QStringLiteral("Erro na venda: ") + e.texto());
+            if (e.violacaoChave() && m_s.gravacao->cupomGravado(v)) {
+                // The number belongs to a sale already stored (this one's open coupon still
+                // exists, so it is not this sale): the sale takes the next free number.
+                const std::optional<QString> novo = m_cfg.proximoNumero ? m_cfg.proximoNumero() : std::nullopt;
+                if (novo) {
+                    v.numeroCupom = *novo;
+                    v.numeroCCF = *novo;
+                    m_r.venda = v;
+                    salva();
+                }
+            }
+            if (passe >= m_cfg.tentativasGravacao)
+                return parada(QStringLiteral("Erro encontrado: ") + e.texto()
+                                  + QStringLiteral("\r\nFavor entrar em contato com o suporte se persistir."),
+                              true, QStringLiteral("Corvane PDV"));
+        }
+    }
+
+    // Stored: the cards are confirmed now.
+    if (m_s.cartao && !m_r.cartoes.isEmpty()) {
+        for (const CartaoRegistrado &c : m_r.cartoes)
+            m_s.cartao->confirma(c.sequencial, c.indice);
+        m_s.gravacao->confirmacoesEnviadas(v.chaveCupom());
+    }
+    Resultado r;
+    r.fim = Fim::Gravada;
+    r.venda = v;
+    r.documento = m_r.documento;
+    m_r = {};
+    return r;
+}
+
+QString SequenciaFechamento::mensagemFechamento(const VendaFechamento &v)
+{
+    const QString D = QStringLiteral("------------------------------------------------\n");
+    const QString V = v.identificaVendedor
+                          ? QStringLiteral("Vendedor ")
+                                + direita(VendaFechamento::zeros(v.codVendedor, 3) + QStringLiteral(" - ") + v.nomeVendedor,
+                                          37)
+                                + QStringLiteral("\n")
+                          : QString();
+    const QString C = QStringLiteral("Cliente: ") + direita(v.cliente.nome, 37) + QStringLiteral("\nEnderec: ")
+                      + direita(v.cliente.endereco, 37) + QStringLiteral("\nCida/UF: ")
+                      + direita(v.cliente.cidade + QStringLiteral(" ") + v.cliente.uf, 37) + QStringLiteral("\n");
+    const QString P = QStringLiteral("CPF....: ") + direita(v.cliente.documento, 37);
+    if (v.cliente.nome.isEmpty())
+        return D + V;
+    if (!v.documentoConsumidor.isEmpty() && !v.nomeConsumidor.isEmpty())
+        return QStringLiteral("\n") + D + V;
+    return QStringLiteral("\n") + D + V + C + P;
+}
+
+QStringList SequenciaFechamento::linhasSegundaVia(const VendaFechamento &v, const QTime &hora)
+{
+    QStringList l;
+    l << centro(QStringLiteral("S E G U N D A   V I A    D O    C U P O M"), 47);
+    l << centro(QStringLiteral("No: ") + v.numeroCupom + QStringLiteral(" Data:")
+                    + v.dataMovimento.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" Hora:")
+                    + hora.toString(QStringLiteral("HH:mm:ss")),
+                47);
+    l << Tracos48 << QStringLiteral("Item Codigo        Descricao")
+      << QStringLiteral("                    Qtde Un.  Vl.Unit    Vl.Item") << Tracos48;
+    for (const ItemFechamento &i : v.itens) {
+        if (i.cancelado)
+            continue;
+        l << VendaFechamento::zeros(i.item, 3) + QStringLiteral(" ")
+                 + QString::number(i.codProduto).rightJustified(13, QLatin1Char('0')) + QStringLiteral(" ")
+                 + direita(i.produto, 30);
+        l << QString(14, QLatin1Char(' ')) + esquerda(core::formataValor(i.qtde, 3, true), 10) + direita(i.unidade, 2)
+                 + QStringLiteral(" ") + esquerda(core::formataValor(i.unitario, 3, true), 10)
+                 + esquerda(dinheiro(i.total), 11);
+        if (i.desconto > 0)
+            l << QStringLiteral("              Desconto:  -") + esquerda(dinheiro(i.desconto), 8);
+        if (i.acrescimo > 0)
+            l << QStringLiteral("              Acréscimo: +") + esquerda(dinheiro(i.acrescimo), 8);
+    }
+    l << Tracos48;
+    l << QStringLiteral("                   Subtotal do Cupom:") + esquerda(dinheiro(v.totalCupom), 11);
+    l << QStringLiteral("                            Desconto:") + esquerda(dinheiro(v.descontoCupom()), 11);
+    l << QStringLiteral("                           Acrescimo:") + esquerda(dinheiro(v.acrescimoFechamento), 11);
+    l << QStringLiteral("                      Total do Cupom:") + esquerda(dinheiro(v.totalPagar), 11);
+    l << Tracos48;
+    for (const SlotPagamento &s : v.pagamentos)
+        if (!s.forma.isEmpty() && s.usado())
+            l << direita(s.forma + QStringLiteral(":"), 20) + QStringLiteral(" ") + esquerda(dinheiro(s.valor), 11);
+    l << QStringLiteral(" ") << QStringLiteral(" ");
+    return l;
+}
+
+QStringList SequenciaFechamento::linhasDebito(const VendaFechamento &v, int n, int parcelas, double valor)
+{
+    const QString cupom = VendaFechamento::zeros(v.numeroCupom.toLongLong(), 6);
+    QStringList l;
+    l << Tracos48 << QStringLiteral("             COMPROVANTE DE DÉBITO              ") << Tracos48;
+    l << direita(QStringLiteral("CUPOM.....: ") + cupom, 48);
+    l << direita(QStringLiteral("DOCUMENTO.: ") + cupom + QStringLiteral("/") + QString::number(n), 48);
+    l << Tracos48;
+    l << direita(QStringLiteral("CLIENTE...: ") + v.cliente.codigo + QStringLiteral("-") + v.cliente.nome, 48);
+    l << direita(QStringLiteral("ENDERECO..: ") + v.cliente.endereco, 48);
+    l << direita(QStringLiteral("CPF/CNPJ..: ") + v.cliente.documento, 48);
+    l << Tracos48;
+    l << direita(QStringLiteral("PARCELA...: ") + VendaFechamento::zeros(n, 2) + QStringLiteral("/")
+                     + VendaFechamento::zeros(parcelas, 2),
+                 48);
+    l << direita(QStringLiteral("VENCIMENTO: ") + v.dataMovimento.addMonths(n).toString(QStringLiteral("dd/MM/yyyy")),
+                 48);
+    l << direita(QStringLiteral("VALOR.....: R$ ") + dinheiro(valor), 48);
+    l << Tracos48;
+    for (int i = 0; i < 4; ++i)
+        l << QString(48, QLatin1Char(' '));
+    l << Tracos48 << QStringLiteral("            Assinatura do Cliente               ");
+    l << QString(48, QLatin1Char(' ')) << QString(48, QLatin1Char(' '));
+    return l;
+}
+
+} // namespace corvane::sale

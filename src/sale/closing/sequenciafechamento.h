@@ -1,0 +1,110 @@
+// The closing sequence (CONFIRMAR) as a resumable state machine.
+//
+// One call of `confirma` runs the stages in order: the checks of the amounts and of the
+// agreement limit, the card payments, the temporary payment rows, the document, the cheque
+// question and the store-credit form, the printer steps (totalize, payments, finish, the
+// store-credit slips) and the store of the sale, then the card confirmations. Every stage
+// that has an effect outside the program is written to the closing record (RegistroEtapas)
+// before and after it runs, so a second CONFIRMAR after any stop, or the recovery after a
+// restart, resumes where the closing stopped: it never issues a second document, charges a
+// card twice or prints a slip twice.
+//
+// Cards are confirmed only once the sale is stored. A failure before the document exists
+// (a refused card, a document that could not be issued) undoes every approved card of the
+// attempt; once the document exists the approved cards are kept for the resumed closing.
+// The store is one transaction; a coupon number already taken by another sale gives the sale
+// the next free number; every retry is bounded, after which the operator is told and the sale
+// stays open and recoverable.
+#pragma once
+
+#include "sale/closing/servicosfechamento.h"
+#include "sale/closing/validacaofechamento.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+namespace corvane::sale {
+
+struct ConfigFechamento
+{
+    FamiliasFormas familias;
+    bool habTef = false;
+    bool cadastraCred = false;
+    int comprovanteCrediario = 0;          // 1: store-credit slips are printed
+    int comprovanteCrediarioProduto = 0;   // 1: with a second copy of the coupon
+    int tentativasGravacao = 3;            // passes of the store before the operator is told
+    int tentativasImpressora = 5;          // "try again" answers taken per printer step
+    ConsultaConvenio convenio;
+    // The next free coupon number (a number already stored was met); nothing when none.
+    std::function<std::optional<QString>()> proximoNumero;
+    std::function<QDateTime()> relogio;
+    std::function<void(const QString &)> log;
+};
+
+struct ServicosFechamento
+{
+    ImpressoraFechamento *impressora = nullptr;
+    ClienteCartao *cartao = nullptr;       // may be null when no card can be used
+    EmissorDocumento *documento = nullptr;
+    GravacaoVenda *gravacao = nullptr;
+    RegistroEtapas *registro = nullptr;
+    OperadorFechamento *operador = nullptr;
+};
+
+class SequenciaFechamento
+{
+public:
+    enum class Fim {
+        Gravada,   // the sale is stored
+        Recusada,  // refused before anything was done that lasts (the panel stays)
+        Parada,    // stopped after the document; the next CONFIRMAR resumes
+    };
+    struct Resultado
+    {
+        Fim fim = Fim::Recusada;
+        QString mensagem;       // refusal or error text (empty when stored)
+        bool dialogo = false;   // show it in the message dialog (else on the message line)
+        QString titulo;
+        VendaFechamento venda;  // the sale as closed (numbers, customer, amounts)
+        std::optional<DocumentoEmitido> documento;
+    };
+
+    SequenciaFechamento(ConfigFechamento config, ServicosFechamento servicos);
+
+    // CONFIRMAR with the values of the closing panel. When the record of an earlier attempt
+    // holds an issued document, the sale recorded with it is closed instead.
+    Resultado confirma(const VendaFechamento &venda);
+
+    // At start-up: sends the confirmations of stored coupons still waiting for them, and
+    // undoes the card transactions of the open coupon that were asked but never recorded as
+    // approved.
+    void recuperaCartoes();
+    // The open coupon is cancelled: every card transaction of its record is undone.
+    void desfazCartoes();
+
+    // The finish step's message (customer, salesperson) for a sale.
+    static QString mensagemFechamento(const VendaFechamento &venda);
+    // Lines of the store-credit slips.
+    static QStringList linhasSegundaVia(const VendaFechamento &venda, const QTime &hora);
+    static QStringList linhasDebito(const VendaFechamento &venda, int parcela, int parcelas, double valor);
+
+private:
+    enum class Passo { Feito, Falhou, Desistiu };
+    Resultado recusa(const QString &texto, bool dialogo = false, const QString &titulo = {});
+    Resultado parada(const QString &texto, bool dialogo = false, const QString &titulo = {});
+    // Runs a printer step once unless recorded; asks "try again" with `pergunta(reply)` when
+    // given. Begun/done marks as described in registrofechamento.h.
+    Passo passoImpressora(const QString &etapa, const std::function<QString()> &passo,
+                          const std::function<QString(const QString &)> &pergunta, QString *resposta);
+    void salva();
+    void desfazTodos();
+    void log(const QString &texto) const;
+
+    ConfigFechamento m_cfg;
+    ServicosFechamento m_s;
+    RegistroFechamento m_r;
+    VendaFechamento m_venda;
+};
+
+} // namespace corvane::sale

@@ -1,0 +1,133 @@
+// What the closing sequence works with, as small interfaces: the printer layer's closing
+// steps, the card-payment client, the document (the non-fiscal receipt here, the NFC-e
+// elsewhere), the store of the closed sale, the closing record and the operator's answers.
+// The program plugs in the real ones; the tests plug in doubles that count and fail on cue.
+#pragma once
+
+#include "sale/closing/registrofechamento.h"
+#include "sale/closing/vendafechamento.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+namespace corvane::sale {
+
+inline const QString RespostaImpressoraOK = QStringLiteral("OK");
+
+// The printer layer's closing steps on the terminal's receipt port; each answers "OK" or the
+// error text. `ImprimeTexto` prints several lines as one job.
+class ImpressoraFechamento
+{
+public:
+    virtual ~ImpressoraFechamento() = default;
+    virtual QString ImprimeTotais(const QString &tipo, const QString &unidade, double valor) = 0;
+    virtual QString ImprimeFormaPagamento(const QString &forma, double valor) = 0;
+    virtual QString ImprimeFechamento(const QString &mensagem, double pago, double troco) = 0;
+    virtual QString ImprimeCentralizado(const QString &texto) = 0;
+    virtual QString ImprimeTexto(const QStringList &linhas) = 0;
+    virtual QString AvancaPapel() = 0;
+};
+
+// One card transaction's answer.
+struct TransacaoCartao
+{
+    bool aprovada = false;
+    QString mensagem;      // the client's error text when refused (may be empty)
+    QString autorizacao;   // the transaction's identification when approved
+    int modalidade = 0;    // 1 debit, 2 credit, 0 unknown
+};
+
+// The card-payment client as the closing needs it. A transaction is named by the sale's
+// sequence number and its index in the sale (1, 2, ...). An approved transaction stays
+// pending until it is confirmed or undone.
+class ClienteCartao
+{
+public:
+    virtual ~ClienteCartao() = default;
+    // A new sequence number for the card transactions of one closing attempt.
+    virtual QString novoSequencial() = 0;
+    virtual TransacaoCartao paga(const QString &sequencial, int indice, double valor) = 0;
+    virtual void confirma(const QString &sequencial, int indice) = 0;
+    // Non-confirmation: undoes the transaction when it was approved; nothing otherwise.
+    virtual void desfaz(const QString &sequencial, int indice) = 0;
+};
+
+// The sale's document. `emite` may be asked again for a sale whose earlier call was cut
+// short (the record then says the document was being issued): it must answer the document
+// already issued for that sale, never a second one.
+class EmissorDocumento
+{
+public:
+    virtual ~EmissorDocumento() = default;
+    virtual std::optional<DocumentoEmitido> emite(const VendaFechamento &venda, QString *erro) = 0;
+    // Prints the document; "OK" or the error text.
+    virtual QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) = 0;
+};
+
+// A failure of the store; `violacaoChave` marks a key already stored.
+class ErroGravacao : public std::runtime_error
+{
+public:
+    ErroGravacao(const QString &texto, bool violacaoChave = false)
+        : std::runtime_error(texto.toStdString()), m_texto(texto), m_violacao(violacaoChave)
+    {
+    }
+    QString texto() const { return m_texto; }
+    bool violacaoChave() const { return m_violacao; }
+
+private:
+    QString m_texto;
+    bool m_violacao;
+};
+
+// The store of the closing (throws ErroGravacao).
+class GravacaoVenda
+{
+public:
+    virtual ~GravacaoVenda() = default;
+    // The temporary payment rows (COD_CUPOM "temp") the document reads.
+    virtual void gravaFormasTemporarias(const VendaFechamento &venda) = 0;
+    virtual void removeFormasTemporarias(const VendaFechamento &venda) = 0;
+    // The closed sale, all of it or nothing: coupon, items, payments, instalments, the
+    // store-credit slip record, the consumer, the card confirmations still to send, and the
+    // open coupon removed.
+    virtual void grava(const VendaFechamento &venda, const RegistroFechamento &registro) = 0;
+    virtual bool cupomGravado(const VendaFechamento &venda) = 0;
+    // The card confirmations of a stored coupon, still to send / sent.
+    virtual QList<CartaoRegistrado> confirmacoesPendentes() = 0;
+    virtual void confirmacoesEnviadas(const QString &chaveCupom) = 0;
+};
+
+// The closing record of the open coupon (kept with it, removed when the sale is stored).
+class RegistroEtapas
+{
+public:
+    virtual ~RegistroEtapas() = default;
+    virtual RegistroFechamento carrega() = 0;
+    virtual void salva(const RegistroFechamento &registro) = 0;
+};
+
+// The store-credit form's answer.
+struct CrediarioConfirmado
+{
+    ClienteFechamento cliente;
+    int parcelas = 1;
+};
+
+// The operator.
+class OperadorFechamento
+{
+public:
+    virtual ~OperadorFechamento() = default;
+    // A Yes/No question; true for Yes.
+    virtual bool pergunta(const QString &texto, const QString &titulo) = 0;
+    // A message (a refusal or an error) in the message dialog.
+    virtual void avisa(const QString &texto, const QString &titulo) = 0;
+    // The store-credit form; nothing when it was left without "Confirmar".
+    virtual std::optional<CrediarioConfirmado> crediario(const VendaFechamento &venda) = 0;
+};
+
+} // namespace corvane::sale

@@ -1,0 +1,277 @@
+// The closing as a resumable state machine: stops at every stage, then CONFIRMAR again.
+
+#include "dobras_fechamento.h"
+
+#include "sale/closing/comprovantevenda.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::sale::teste {
+namespace {
+
+FamiliasFormas familias()
+{
+    FamiliasFormas f;
+    f.dinheiro = {QStringLiteral("Dinheiro")};
+    f.cartaoDebito = {QStringLiteral("Cartão Débito")};
+    f.cartaoCredito = {QStringLiteral("Cartão Crédito")};
+    f.crediario = {QStringLiteral("Crediário")};
+    f.cheque = {QStringLiteral("Cheque")};
+    return f;
+}
+
+// Cash 20 + debit card 30 + store credit 50 on a total of 95 (change 5).
+VendaFechamento vendaMista()
+{
+    VendaFechamento v;
+    v.serieCaixa = QStringLiteral("CX001");
+    v.codCaixa = 1;
+    v.numeroCupom = QStringLiteral("000123");
+    v.numeroCCF = v.numeroCupom;
+    v.dataMovimento = QDate(2024, 1, 31);
+    v.horaCupom = QTime(10, 0);
+    v.itens = {{1, 1, QStringLiteral("ARROZ"), QStringLiteral("UN"), 2, 25, 0, 0, 50, QStringLiteral("060"), 0, false, {}, {}, false, {}},
+               {2, 2, QStringLiteral("FEIJAO"), QStringLiteral("UN"), 1, 10, 0, 0, 10, QStringLiteral("060"), 0, true, {}, {}, false, {}},
+               {3, 5, QStringLiteral("AGUA"), QStringLiteral("UN"), 9, 5, 0, 0, 45, QStringLiteral("060"), 0, false, {}, {}, false, {}}};
+    v.totalCupom = 95;
+    v.totalPagar = 95;
+    v.pagamentos = {{{QStringLiteral("Dinheiro"), 20}, {QStringLiteral("Cartão Débito"), 30},
+                     {QStringLiteral("Crediário"), 50}}};
+    v.totalizador = 100;
+    v.troco = 5;
+    return v;
+}
+
+struct Bancada
+{
+    ImpressoraDobra impressora;
+    CartaoDobra cartao;
+    EmissorDobra emissor;
+    RegistroDobra registro;
+    GravacaoDobra gravacao;
+    OperadorDobra operador;
+    ConfigFechamento cfg;
+    QStringList log;
+    int proximo = 500;
+
+    Bancada()
+    {
+        gravacao.registro = &registro;
+        cfg.familias = familias();
+        cfg.habTef = true;
+        cfg.cadastraCred = true;
+        cfg.comprovanteCrediario = 1;
+        cfg.comprovanteCrediarioProduto = 1;
+        cfg.relogio = [] { return QDateTime(QDate(2024, 1, 31), QTime(10, 5)); };
+        cfg.log = [this](const QString &t) { log << t; };
+        cfg.proximoNumero = [this] { return std::optional<QString>(QString::number(proximo++).rightJustified(6, '0')); };
+    }
+    SequenciaFechamento sequencia()
+    {
+        return SequenciaFechamento(cfg, {&impressora, &cartao, &emissor, &gravacao, &registro, &operador});
+    }
+    SequenciaFechamento::Resultado confirma(const VendaFechamento &v = vendaMista()) { return sequencia().confirma(v); }
+
+    // The sale's effects happened exactly once.
+    void confereUmaVez()
+    {
+        EXPECT_EQ(gravacao.cupons.size(), 1);
+        EXPECT_EQ(emissor.emissoes, 1);
+        EXPECT_EQ(emissor.impressoes, 1);
+        EXPECT_EQ(cartao.cobrancas(), 1);
+        EXPECT_EQ(cartao.log.filter(QStringLiteral("CONFIRMA")).size(), 1);
+        EXPECT_EQ(impressora.conta(QStringLiteral("TOTAIS")), 1);
+        EXPECT_EQ(impressora.conta(QStringLiteral("FORMA")), 3);
+        EXPECT_EQ(impressora.conta(QStringLiteral("FECHAMENTO")), 1);
+        EXPECT_EQ(impressora.conta(QStringLiteral("CENTRALIZADO")), 1);
+        EXPECT_EQ(impressora.conta(QStringLiteral("TEXTO")), 4); // second copy + 3 debit slips
+        EXPECT_EQ(impressora.conta(QStringLiteral("AVANCO")), 1);
+        EXPECT_TRUE(gravacao.pendentes.isEmpty());
+        EXPECT_TRUE(registro.json.isEmpty());
+    }
+};
+
+TEST(SequenciaFechamento, VendaCompletaNumaPassada)
+{
+    Bancada b;
+    const auto r = b.confirma();
+    ASSERT_EQ(r.fim, SequenciaFechamento::Fim::Gravada) << r.mensagem.toStdString();
+    b.confereUmaVez();
+    EXPECT_EQ(b.operador.formularios, 1);
+    const RegistroFechamento &gravado = b.gravacao.registros.first();
+    EXPECT_EQ(gravado.parcelasCrediario, 3);
+    EXPECT_TRUE(gravado.comprovanteCrediarioImpresso);
+    EXPECT_EQ(gravado.cooCrediario, QStringLiteral("000123"));
+    EXPECT_EQ(b.gravacao.vendas.first().cliente.nome, QStringLiteral("MARIA SILVA"));
+    // Confirmed only after the store.
+    EXPECT_EQ(b.cartao.log.last(), QStringLiteral("CONFIRMA 100/1"));
+}
+
+// A stop at each printer step (the operator answers No to "try again", or the totalize step
+// refuses): the next CONFIRMAR resumes without a second document, card charge or slip.
+TEST(SequenciaFechamento, ParadaEmCadaEtapaRetomaSemRepetir)
+{
+    const char *etapas[] = {"TOTAIS", "FORMA", "FECHAMENTO", "CENTRALIZADO", "TEXTO", "AVANCO"};
+    for (const char *etapa : etapas) {
+        Bancada b;
+        b.impressora.falhas[QString::fromLatin1(etapa)] = 1;
+        b.operador.respostas = {false};
+        const auto primeira = b.confirma();
+        const QString e = QString::fromLatin1(etapa);
+        const bool slip = e == "CENTRALIZADO" || e == "TEXTO" || e == "AVANCO";
+        if (slip) {
+            // A store-credit slip abandoned: the sale is still stored, the slips not repeated.
+            EXPECT_EQ(primeira.fim, SequenciaFechamento::Fim::Gravada) << etapa;
+            EXPECT_TRUE(b.log.contains(QStringLiteral("Erro na impressaão do crediário!"))) << etapa;
+            EXPECT_FALSE(b.gravacao.registros.first().comprovanteCrediarioImpresso) << etapa;
+            continue;
+        }
+        ASSERT_EQ(primeira.fim, SequenciaFechamento::Fim::Parada) << etapa;
+        EXPECT_EQ(primeira.mensagem, QStringLiteral("Impressora desligada")) << etapa;
+        EXPECT_TRUE(b.gravacao.cupons.isEmpty()) << etapa;
+        EXPECT_FALSE(b.cartao.log.join(' ').contains(QStringLiteral("DESFAZ"))) << etapa;
+        // Another attempt with different values on the panel: the recorded sale is closed.
+        VendaFechamento outra = vendaMista();
+        outra.pagamentos[0].valor = 999;
+        const auto segunda = b.confirma(outra);
+        ASSERT_EQ(segunda.fim, SequenciaFechamento::Fim::Gravada) << etapa << segunda.mensagem.toStdString();
+        EXPECT_DOUBLE_EQ(b.gravacao.vendas.first().pagamentos[0].valor, 20) << etapa;
+        b.confereUmaVez();
+        EXPECT_EQ(b.operador.formularios, 1) << etapa;
+    }
+}
+
+TEST(SequenciaFechamento, TotalizacaoQueFalhaEhTentadaDeNovo)
+{
+    Bancada b;
+    b.impressora.falhas[QStringLiteral("TOTAIS")] = 1;
+    EXPECT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Parada);
+    EXPECT_FALSE(RegistroFechamento::deJson(b.registro.json).feita(Etapa::Totalizado));
+    EXPECT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Gravada);
+    EXPECT_EQ(b.impressora.conta(QStringLiteral("TOTAIS")), 1);
+}
+
+TEST(SequenciaFechamento, CartaoRecusadoDesfazOsAprovadosENaoEmiteDocumento)
+{
+    Bancada b;
+    VendaFechamento v = vendaMista();
+    v.pagamentos[2] = {QStringLiteral("Cartão Crédito"), 50};
+    b.cartao.recusar = {2};
+    const auto r = b.confirma(v);
+    EXPECT_EQ(r.fim, SequenciaFechamento::Fim::Recusada);
+    EXPECT_EQ(r.mensagem, QStringLiteral("Todas as operações foram canceladas, favor tentar novamente."));
+    EXPECT_EQ(r.titulo, QStringLiteral("TEF"));
+    EXPECT_EQ(b.cartao.log, QStringList({QStringLiteral("PAGA 100/1 30"), QStringLiteral("DESFAZ 100/1"),
+                                         QStringLiteral("DESFAZ 101/2")}));
+    EXPECT_EQ(b.emissor.emissoes, 0);
+    EXPECT_FALSE(b.gravacao.temporarias);
+    // The next CONFIRMAR charges both cards afresh; one charge each is left.
+    ASSERT_EQ(b.confirma(v).fim, SequenciaFechamento::Fim::Gravada);
+    EXPECT_EQ(b.cartao.cobrancas(), 2);
+}
+
+TEST(SequenciaFechamento, DocumentoRecusadoDesfazCartoesERemoveFormasTemporarias)
+{
+    Bancada b;
+    b.emissor.falha = true;
+    const auto r = b.confirma();
+    EXPECT_EQ(r.fim, SequenciaFechamento::Fim::Recusada);
+    EXPECT_EQ(r.mensagem, QStringLiteral("Erro na Sefaz, Favor tentar novamente"));
+    EXPECT_EQ(b.cartao.cobrancas(), 0);
+    EXPECT_FALSE(b.gravacao.temporarias);
+    b.emissor.falha = false;
+    EXPECT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Gravada);
+    EXPECT_EQ(b.emissor.emissoes, 1);
+}
+
+TEST(SequenciaFechamento, CartaoPedidoSemRespostaGravadaEhDesfeitoNaRecuperacao)
+{
+    Bancada b;
+    // A record left by a process that died while the card client was asked.
+    RegistroFechamento r;
+    r.venda = vendaMista();
+    r.cartoes = {{2, 30, QStringLiteral("77"), 1, false, {}, 0, {}}};
+    b.registro.json = r.paraJson();
+    b.sequencia().recuperaCartoes();
+    EXPECT_EQ(b.cartao.log, QStringList{QStringLiteral("DESFAZ 77/1")});
+    ASSERT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Gravada);
+    EXPECT_EQ(b.cartao.log.filter(QStringLiteral("PAGA")).size(), 1);
+}
+
+TEST(SequenciaFechamento, ConfirmacoesPendentesDeCupomGravadoSaoEnviadasNaPartida)
+{
+    Bancada b;
+    b.gravacao.pendentes = {{2, 30, QStringLiteral("88"), 1, true, {}, 1, QStringLiteral("K")}};
+    b.sequencia().recuperaCartoes();
+    EXPECT_EQ(b.cartao.log, QStringList{QStringLiteral("CONFIRMA 88/1")});
+    EXPECT_TRUE(b.gravacao.pendentes.isEmpty());
+}
+
+TEST(SequenciaFechamento, GravacaoQueFalhaTemLimiteEDepoisRetoma)
+{
+    Bancada b;
+    b.gravacao.falhas = 5;
+    const auto r = b.confirma();
+    ASSERT_EQ(r.fim, SequenciaFechamento::Fim::Parada);
+    EXPECT_TRUE(r.mensagem.startsWith(QStringLiteral("Erro encontrado: lock conflict")));
+    EXPECT_TRUE(r.mensagem.endsWith(QStringLiteral("Favor entrar em contato com o suporte se persistir.")));
+    EXPECT_EQ(b.log.filter(QStringLiteral("Erro na venda: ")).size(), 3);
+    // The finish step and the slips were not printed again on the later passes.
+    EXPECT_EQ(b.impressora.conta(QStringLiteral("FECHAMENTO")), 1);
+    EXPECT_EQ(b.impressora.conta(QStringLiteral("TEXTO")), 4);
+    ASSERT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Gravada);
+    b.confereUmaVez();
+}
+
+TEST(SequenciaFechamento, NumeroJaGravadoPorOutraVendaRecebeOProximoLivre)
+{
+    Bancada b;
+    b.gravacao.outrasVendas = {vendaMista().chaveCupom()};
+    const auto r = b.confirma();
+    ASSERT_EQ(r.fim, SequenciaFechamento::Fim::Gravada);
+    EXPECT_EQ(r.venda.numeroCupom, QStringLiteral("000500"));
+    EXPECT_EQ(b.gravacao.cupons.size(), 1);
+}
+
+TEST(SequenciaFechamento, CrediarioCanceladoParaERetomaNoFormulario)
+{
+    Bancada b;
+    b.operador.credito.reset();
+    EXPECT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Parada);
+    EXPECT_EQ(b.emissor.emissoes, 1);
+    EXPECT_EQ(b.impressora.log.size(), 0);
+    b.operador.credito = OperadorDobra().credito;
+    ASSERT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Gravada);
+    b.confereUmaVez();
+}
+
+TEST(SequenciaFechamento, RecusaDeValoresNaoMudaNada)
+{
+    Bancada b;
+    VendaFechamento v = vendaMista();
+    v.pagamentos[0] = {QStringLiteral("Cheque"), 20}; // change without cash
+    const auto r = b.confirma(v);
+    EXPECT_EQ(r.fim, SequenciaFechamento::Fim::Recusada);
+    EXPECT_EQ(r.mensagem, QStringLiteral("Troco somente com formas em dinheiro"));
+    EXPECT_TRUE(b.registro.json.isEmpty());
+    EXPECT_TRUE(b.cartao.log.isEmpty());
+}
+
+TEST(ComprovanteVenda, NumeroDoCupomSemChave)
+{
+    ImpressoraDobra imp;
+    ComprovanteVenda c(&imp);
+    QString erro;
+    const auto d = c.emite(vendaMista(), &erro);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->numero, 123);
+    EXPECT_EQ(d->offline, 2);
+    EXPECT_TRUE(d->chave.isEmpty());
+    VendaFechamento semNumero = vendaMista();
+    semNumero.numeroCupom = QStringLiteral("ABC");
+    EXPECT_FALSE(c.emite(semNumero, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+}
+
+} // namespace
+} // namespace corvane::sale::teste
