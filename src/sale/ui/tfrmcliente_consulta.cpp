@@ -2,9 +2,10 @@
 
 #include "app/funcoes.h"
 #include "app/log.h"
-#include "platform/ui/focus.h"
 #include "core/money.h"
+#include "platform/ui/focus.h"
 #include "sale/store/sqlvenda.h"
+#include "sale/ui/estilojanelas.h"
 #include "sale/ui/modeloclientes.h"
 
 #include <QFormLayout>
@@ -44,8 +45,9 @@ TfrmCliente_consulta::TfrmCliente_consulta(QWidget *parent, QSqlDatabase db)
     : QDialog(parent), m_store(db)
 {
     setObjectName(QStringLiteral("frmCliente_consulta"));
+    setStyleSheet(QLatin1String(EstiloJanelaVenda));
     setWindowTitle(QStringLiteral("Consulta de Cliente"));
-    resize(900, 560);
+    resize(1000, 600);
     auto *layout = new QVBoxLayout(this);
 
     m_lbStatus = new QLabel(TextoStatus, this);
@@ -71,7 +73,9 @@ TfrmCliente_consulta::TfrmCliente_consulta(QWidget *parent, QSqlDatabase db)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_grid->horizontalHeader()->setResizeContentsPrecision(200);
     layout->addWidget(m_grid, 1);
 
     // The card floats over the grid while it is shown.
@@ -80,7 +84,7 @@ TfrmCliente_consulta::TfrmCliente_consulta(QWidget *parent, QSqlDatabase db)
     m_card->setFrameShape(QFrame::Box);
     m_card->setAutoFillBackground(true);
     m_card->setStyleSheet(QStringLiteral("QFrame#pn_cliente_info { background: #fffbe6; }"
-                                         "QLabel { font-family: monospace; font-size: 11pt; }"));
+                                         "QLabel { font-family: monospace; font-size: 12pt; color: #10233a; }"));
     auto *form = new QFormLayout(m_card);
     const struct
     {

@@ -1,6 +1,7 @@
 #include "sale/ui/tfrmtabela_preco.h"
 
 #include "core/money.h"
+#include "sale/ui/estilojanelas.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@ Tfrmtabela_preco::Tfrmtabela_preco(QWidget *parent, const TabelaPrecoProduto &ta
     : QDialog(parent), m_tabela(tabela)
 {
     setObjectName(QStringLiteral("frmtabela_preco"));
+    setStyleSheet(QLatin1String(EstiloJanelaVenda));
     setWindowTitle(QStringLiteral("TABELA DE PREÇOS"));
     resize(760, 460);
     auto *layout = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 #include "platform/ui/focus.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/store/sqlvenda.h"
+#include "sale/ui/estilojanelas.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,6 +56,7 @@ TfrmVendedorConsulta::TfrmVendedorConsulta(QWidget *parent, QSqlDatabase db)
     : QDialog(parent), m_store(db)
 {
     setObjectName(QStringLiteral("frmVendedorConsulta"));
+    setStyleSheet(QLatin1String(EstiloJanelaVenda));
     setWindowTitle(TextoConsulta);
     resize(700, 480);
     auto *layout = new QVBoxLayout(this);
@@ -180,13 +182,17 @@ TfrmVendedor::TfrmVendedor(QWidget *parent, QSqlDatabase db, SessaoVenda *sessao
     : QDialog(parent), m_store(db), m_sessao(sessao)
 {
     setObjectName(QStringLiteral("frmVendedor"));
+    setStyleSheet(QLatin1String(EstiloJanelaVenda));
     setWindowTitle(QStringLiteral("Identificar Vendedor"));
     auto *layout = new QVBoxLayout(this);
+    auto *titulo = new QLabel(QStringLiteral("Identificar Vendedor"), this);
+    titulo->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+    layout->addWidget(titulo);
     auto *linha = new QHBoxLayout;
     linha->addWidget(new QLabel(QStringLiteral("Nome"), this));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("edtVendedor"));
-    m_edit->setMinimumWidth(360);
+    m_edit->setMinimumWidth(420);
     linha->addWidget(m_edit, 1);
     layout->addLayout(linha);
     auto *botoes = new QHBoxLayout;

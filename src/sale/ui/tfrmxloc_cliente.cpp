@@ -3,11 +3,12 @@
 #include "app/funcoes.h"
 #include "app/kdialog.h"
 #include "app/log.h"
+#include "core/money.h"
 #include "nfce/model/validation.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
-#include "core/money.h"
 #include "sale/store/sqlvenda.h"
+#include "sale/ui/estilojanelas.h"
 #include "sale/ui/modeloclientes.h"
 
 #include <QAction>
@@ -77,9 +78,13 @@ Tfrmxloc_cliente::Tfrmxloc_cliente(QWidget *parent, QSqlDatabase db, const QStri
     : QDialog(parent), m_store(db), m_textoPesquisa(textoPesquisa)
 {
     setObjectName(QStringLiteral("frmxloc_cliente"));
+    setStyleSheet(QLatin1String(EstiloJanelaVenda));
     setWindowTitle(QStringLiteral(" CLIENTE | Localizar"));
-    resize(1000, 600);
+    resize(1200, 640);
     auto *layout = new QVBoxLayout(this);
+    auto *titulo = new QLabel(QStringLiteral("CLIENTE | Localizar"), this);
+    titulo->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+    layout->addWidget(titulo);
     auto *topo = new QHBoxLayout;
     topo->addWidget(new QLabel(QStringLiteral("Localizar:"), this));
     m_loc = new QLineEdit(this);
@@ -116,8 +121,7 @@ Tfrmxloc_cliente::Tfrmxloc_cliente(QWidget *parent, QSqlDatabase db, const QStri
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
-    m_grid->setColumnWidth(2, 260);
-    m_grid->setColumnWidth(3, 220);
+    m_grid->horizontalHeader()->setResizeContentsPrecision(200);
     layout->addWidget(m_grid, 1);
 
     auto *rodape = new QHBoxLayout;
@@ -195,6 +199,7 @@ void Tfrmxloc_cliente::Pesquisa(const QString &texto)
         }
     }
     m_modelo->setLinhas(linhas);
+    m_grid->resizeColumnsToContents();
     if (!linhas.isEmpty())
         m_grid->setCurrentIndex(m_modelo->index(0, 0));
     atualizaLimite();
@@ -319,8 +324,12 @@ void Tfrmxloc_cliente::btnCPFClick()
 TfrmIdentifica::TfrmIdentifica(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmIdentifica"));
+    setStyleSheet(QLatin1String(EstiloJanelaVenda));
     setWindowTitle(QStringLiteral("Identificação do Consumidor"));
     auto *layout = new QVBoxLayout(this);
+    auto *titulo = new QLabel(QStringLiteral("Identificação do Consumidor"), this);
+    titulo->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+    layout->addWidget(titulo);
     auto *form = new QFormLayout;
     m_cpf = new QLineEdit(this);
     m_cpf->setObjectName(QStringLiteral("ed_cpf"));
