@@ -122,6 +122,9 @@ public:
     TFinalidadeNFe finNFe = fnNormal;
     TConsumidorFinal indFinal = cfNao;
     TPresencaComprador indPres = pcNao;
+    // Intermediary indicator (layout 4.00): "" not written, "0" the shop's own sale, "1" through a
+    // third party's platform. Required by the authorities for indPres 2, 3, 4 and 9.
+    QString indIntermed;
     TProcessoEmissao procEmi = peAplicativoContribuinte;
     QString verProc;
     QDateTime dhCont;

@@ -447,6 +447,7 @@ void TNFeR::lerIde()
     if (m_versao >= 3.10 - 1e-9) {
         enumerado(ide.indFinal, QStringLiteral("indFinal"), &StrToIndFinal);
         enumerado(ide.indPres, QStringLiteral("indPres"), &StrToIndPres);
+        ide.indIntermed = texto(QStringLiteral("indIntermed"));
     }
     enumerado(ide.procEmi, QStringLiteral("procEmi"), &StrToProcEmi);
     ide.verProc = texto(QStringLiteral("verProc"));

@@ -342,6 +342,9 @@ void TNFeW::GerarIde()
               QStringLiteral("Indica operação com Consumidor final"));
         campo(tcStr, QStringLiteral("B25b"), QStringLiteral("indPres"), 1, 1, 1, IndPresToStr(ide.indPres),
               QStringLiteral("Indicador de presença do comprador"));
+        if (ver(4.0) && !ide.indIntermed.isEmpty())
+            campo(tcStr, QStringLiteral("B25c"), QStringLiteral("indIntermed"), 1, 1, 1, ide.indIntermed,
+                  QStringLiteral("Indicador de intermediador/marketplace"));
     }
     campo(tcStr, QStringLiteral("B26"), QStringLiteral("procEmi"), 1, 1, 1, ProcEmiToStr(ide.procEmi),
           QStringLiteral("Processo de emissão da NF-e"));

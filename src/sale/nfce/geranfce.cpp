@@ -1,0 +1,455 @@
+#include "sale/nfce/geranfce.h"
+
+#include "nfce/model/chave.h"
+#include "nfce/model/nfe/nfe.h"
+#include "nfce/model/validation.h"
+#include "sale/nfce/valoresnota.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace corvane::sale::nfce {
+
+using namespace ::corvane::nfce;
+using ::corvane::nfce::Decimal4;
+using ::corvane::nfce::SoDigitos;
+using ::corvane::nfce::TNFe;
+
+namespace {
+
+class ErroGeracao : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Decimal4 percentual(double valor)
+{
+    return ValorNota(valor, 4);
+}
+
+// cents of p% of `base` cents, ABNT-rounded.
+qint64 centavosDePercentual(qint64 base, double percentual)
+{
+    return Centavos(ValorNota(double(base) / 100.0 * percentual / 100.0));
+}
+
+TCSTIcms cstDoTexto(const QString &cst)
+{
+    static const struct { const char *texto; TCSTIcms cst; } tabela[] = {
+        {"000", cst00}, {"010", cst10}, {"020", cst20}, {"030", cst30}, {"040", cst40}, {"041", cst41},
+        {"050", cst50}, {"051", cst51}, {"060", cst60}, {"070", cst70}, {"080", cst80}, {"090", cst90},
+    };
+    for (const auto &l : tabela)
+        if (cst == QLatin1String(l.texto))
+            return l.cst;
+    return cst00;
+}
+
+// The situations whose group carries the operation's own ICMS base and value.
+bool cstComICMSProprio(TCSTIcms cst)
+{
+    return cst == cst00 || cst == cst10 || cst == cst20 || cst == cst51 || cst == cst70 || cst == cst90;
+}
+
+TCSOSNIcms csosnDoTexto(const QString &csosn)
+{
+    static const struct { const char *texto; TCSOSNIcms csosn; } tabela[] = {
+        {"101", csosn101}, {"102", csosn102}, {"103", csosn103}, {"201", csosn201}, {"202", csosn202},
+        {"203", csosn203}, {"300", csosn300}, {"400", csosn400}, {"500", csosn500}, {"900", csosn900},
+    };
+    for (const auto &l : tabela)
+        if (csosn == QLatin1String(l.texto))
+            return l.csosn;
+    return csosn102;
+}
+
+// A barcode is declared as GTIN only when it is one: 13 digits or more with a valid check digit
+// and a prefix for trade items. A shop's internal code goes as "SEM GTIN".
+QString gtinDe(const QString &codBarra)
+{
+    const QString c = codBarra.trimmed();
+    if (c.size() >= 13 && ::corvane::nfce::ValidarGTIN(c) && ::corvane::nfce::ValidarPrefixoGTIN(c))
+        return c;
+    return QStringLiteral("SEM GTIN");
+}
+
+int inteiroOuZero(const QString &texto)
+{
+    bool ok = false;
+    const int v = texto.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+// Adds `diferenca` cents to the values in order, each kept between 0 and its limit (no upper
+// limit when `limites` is empty). Answers what could not be placed.
+qint64 corrigir(std::vector<qint64> &valores, const std::vector<qint64> &limites, qint64 diferenca)
+{
+    for (std::size_t i = 0; i < valores.size() && diferenca != 0; ++i) {
+        if (diferenca > 0) {
+            const qint64 espaco = limites.empty() ? diferenca : std::max<qint64>(0, limites[i] - valores[i]);
+            const qint64 parte = std::min(espaco, diferenca);
+            valores[i] += parte;
+            diferenca -= parte;
+        } else {
+            const qint64 parte = std::min(valores[i], -diferenca);
+            valores[i] -= parte;
+            diferenca += parte;
+        }
+    }
+    return diferenca;
+}
+
+// Spreads a coupon amount (discount or surcharge) over the items: each item's own amount plus its
+// share of the coupon part in proportion to `bases`; then the rounding difference is placed from
+// the first item on, within [0, limit].
+std::vector<qint64> ratear(qint64 totalCupom, const std::vector<qint64> &proprios, const std::vector<qint64> &bases,
+                           double totalVenda, const std::vector<qint64> &limites, const char *oque)
+{
+    qint64 somaProprios = 0;
+    for (qint64 p : proprios)
+        somaProprios += p;
+    const qint64 parteCupom = totalCupom - somaProprios;
+    std::vector<qint64> valores = proprios;
+    if (parteCupom > 0 && totalVenda > 0) {
+        const double razao = double(parteCupom) / 100.0 / totalVenda;
+        for (std::size_t i = 0; i < valores.size(); ++i)
+            valores[i] += Centavos(ValorNota(razao * double(bases[i]) / 100.0));
+    }
+    if (!limites.empty())
+        for (std::size_t i = 0; i < valores.size(); ++i)
+            valores[i] = std::min(valores[i], limites[i]);
+    qint64 soma = 0;
+    for (qint64 v : valores)
+        soma += v;
+    if (corrigir(valores, limites, totalCupom - soma) != 0)
+        throw ErroGeracao(QStringLiteral("O %1 de %2 não cabe nos itens da venda")
+                              .arg(QString::fromUtf8(oque), DeCentavos(totalCupom).toString(2, u','))
+                              .toStdString());
+    return valores;
+}
+
+TFormaPagamento formaDoNome(const QString &nome, const FormasNota &f)
+{
+    TFormaPagamento t = fpDinheiro;
+    const std::pair<const QStringList *, TFormaPagamento> listas[] = {
+        {&f.dinheiro, fpDinheiro},           {&f.cheque, fpCheque},
+        {&f.crediario, fpCreditoLoja},       {&f.cartaoDebito, fpCartaoDebito},
+        {&f.cartaoCredito, fpCartaoCredito}, {&f.convenio, fpCreditoLoja},
+        {&f.valeAlimentacao, fpValeAlimentacao}, {&f.valeRefeicao, fpValeRefeicao},
+        {&f.valeCombustivel, fpValeCombustivel}, {&f.valePresente, fpValePresente},
+        {&f.outras, fpOutro},
+    };
+    for (const auto &[lista, forma] : listas)
+        if (lista->contains(nome))
+            t = forma;
+    return t;
+}
+
+} // namespace
+
+QStringList ResultadoGeraNFCe::linhasLog() const
+{
+    return {QStringLiteral("Erro na geração da NFCE\rErro: ") + erro, QString::number(etapa)};
+}
+
+ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, LeituraNota &leitura,
+                            const OpcoesNota &opcoes)
+{
+    ResultadoGeraNFCe r;
+    int &etapa = r.etapa;
+    try {
+        const QDateTime agora = opcoes.agora.isValid() ? opcoes.agora : QDateTime::currentDateTime();
+        const EmitenteNota emitente = leitura.emitente();
+        const ParametrosNota parametros = leitura.parametros();
+        r.casasDanfe = parametros.tresCasas ? 3 : 2;
+
+        // Identification.
+        TIde &ide = nfe.Ide;
+        ::corvane::nfce::GeradorCodigoNumerico gerador{quint64(quint32(numero))};
+        ide.cNF = gerador.codigoNumerico(numero); // the same number always gives the same key in a month
+        ide.natOp = QStringLiteral("VENDA AO CONSUMIDOR FINAL");
+        ide.modelo = 65;
+        ide.serie = parametros.serie;
+        ide.nNF = numero;
+        ide.dEmi = agora;
+        // An NFC-e carries no exit date (the authority rejects one).
+        ide.dSaiEnt = QDateTime();
+        ide.hSaiEnt = QDateTime();
+        ide.tpNF = tnSaida;
+        ide.tpEmis = teNormal;
+        ide.tpAmb = opcoes.ambiente;
+        ide.cUF = UFtoCUF(emitente.uf);
+        ide.cMunFG = emitente.codMunicipio;
+        ide.finNFe = fnNormal;
+        ide.tpImp = tiNFCe;
+        ide.indFinal = cfConsumidorFinal;
+        ide.idDest = doInterna;
+        ide.dhCont = QDateTime();
+        ide.xJust.clear();
+        if (venda.pedidoDelivery) {
+            ide.indPres = pcEntregaDomicilio;
+            nfe.Transp.modFrete = mfContaDestinatario;
+        } else {
+            ide.indPres = pcPresencial;
+            nfe.Transp.modFrete = mfSemFrete;
+        }
+        const bool semPresenca = ide.indPres == pcInternet || ide.indPres == pcTeleatendimento
+            || ide.indPres == pcEntregaDomicilio || ide.indPres == pcOutros;
+        ide.indIntermed = semPresenca ? QStringLiteral("0") : QString();
+        etapa = 1;
+
+        // Issuer.
+        TEmit &e = nfe.Emit;
+        e.CNPJCPF = SoDigitos(emitente.cnpj);
+        e.IE = SoDigitos(emitente.ie).isEmpty() ? emitente.ie.trimmed() : SoDigitos(emitente.ie);
+        e.xNome = emitente.filial;
+        e.xFant = emitente.fantasia;
+        e.IM = SoDigitos(emitente.im);
+        e.CNAE = SoDigitos(emitente.cnae);
+        e.IEST.clear();
+        e.EnderEmit.fone = SoDigitos(emitente.telefone);
+        e.EnderEmit.CEP = SoDigitos(emitente.cep).toInt();
+        e.EnderEmit.xLgr = emitente.endereco;
+        e.EnderEmit.nro = emitente.numero;
+        e.EnderEmit.xCpl = emitente.complemento;
+        e.EnderEmit.xBairro = emitente.bairro;
+        e.EnderEmit.cMun = emitente.codMunicipio;
+        e.EnderEmit.xMun = emitente.cidade;
+        e.EnderEmit.UF = emitente.uf;
+        e.EnderEmit.cPais = 1058;
+        e.EnderEmit.xPais = QStringLiteral("BRASIL");
+        etapa = 2;
+
+        nfe.infRespTec.CNPJ = opcoes.responsavel.cnpj;
+        nfe.infRespTec.xContato = opcoes.responsavel.contato;
+        nfe.infRespTec.email = opcoes.responsavel.email;
+        nfe.infRespTec.fone = opcoes.responsavel.fone;
+        etapa = 3;
+
+        e.CRT = emitente.crt == 1 ? crtSimplesNacional
+            : emitente.crt == 2   ? crtSimplesExcessoReceita
+                                  : crtRegimeNormal;
+        const bool regimeNormal = emitente.crt > 2;
+        etapa = 4;
+
+        // Consumer.
+        const ClienteNota &c = venda.cliente;
+        TDest &d = nfe.Dest;
+        d.CNPJCPF = SoDigitos(c.documento);
+        d.ISUF.clear();
+        d.xNome = c.nome;
+        d.indIEDest = inNaoContribuinte;
+        d.EnderDest.fone.clear();
+        d.EnderDest.CEP = c.cep.isEmpty() ? 0 : SoDigitos(c.cep).toInt();
+        d.EnderDest.xLgr = c.endereco;
+        d.EnderDest.nro = c.numero;
+        d.EnderDest.xCpl = c.complemento;
+        d.EnderDest.xBairro = c.bairro;
+        d.EnderDest.cMun = inteiroOuZero(c.codMunicipio);
+        d.EnderDest.xMun = c.cidade;
+        d.EnderDest.UF = c.uf.trimmed().isEmpty() ? emitente.uf : c.uf.trimmed().toUpper();
+        d.EnderDest.cPais = 1058;
+        d.EnderDest.xPais = QStringLiteral("BRASIL");
+        etapa = 5;
+
+        // Items: first every product and its value, then the shares of the coupon's amounts.
+        const int n = int(venda.itens.size());
+        if (n == 0)
+            throw ErroGeracao("A venda não tem itens ativos");
+        std::vector<ProdutoNota> produtos;
+        std::vector<qint64> vProd(n), descontoProprio(n), acrescimoProprio(n), liquido(n), frete(n, 0);
+        std::vector<double> exato(n);
+        double somaExata = 0;
+        for (int i = 0; i < n; ++i) {
+            etapa = 6;
+            const ItemNota &it = venda.itens[i];
+            produtos.push_back(leitura.produto(it.codigo));
+            exato[i] = it.qtde * it.preco;
+            somaExata += exato[i];
+            vProd[i] = Centavos(ValorNota(exato[i]));
+            descontoProprio[i] = Centavos(ValorNota(it.desconto));
+            acrescimoProprio[i] = Centavos(ValorNota(it.acrescimo));
+        }
+        // The products' values add up to the sale's rounded total: the rounding difference goes,
+        // a cent at a time, to the items whose own rounding was farthest from their value.
+        {
+            qint64 soma = 0;
+            for (qint64 v : vProd)
+                soma += v;
+            qint64 diferenca = Centavos(ValorNota(somaExata)) - soma;
+            std::vector<bool> usado(n, false);
+            while (diferenca != 0) {
+                int melhor = -1;
+                double maior = 0;
+                for (int i = 0; i < n; ++i) {
+                    const double resto = (exato[i] * 100.0 - double(vProd[i])) * (diferenca > 0 ? 1 : -1);
+                    if (!usado[i] && (melhor < 0 || resto > maior)) {
+                        melhor = i;
+                        maior = resto;
+                    }
+                }
+                if (melhor < 0)
+                    break;
+                usado[melhor] = true;
+                const qint64 passo = diferenca > 0 ? 1 : -1;
+                vProd[melhor] += passo;
+                diferenca -= passo;
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            liquido[i] = std::max<qint64>(0, vProd[i] - descontoProprio[i]);
+
+        const std::vector<qint64> vDesc = ratear(Centavos(ValorNota(venda.descontoCupom)), descontoProprio, liquido,
+                                                 venda.totalCupom, vProd, "desconto");
+        const std::vector<qint64> vOutro = ratear(Centavos(ValorNota(venda.acrescimoCupom)), acrescimoProprio,
+                                                  liquido, venda.totalCupom, {}, "acréscimo");
+        if (venda.pedidoDelivery) {
+            const qint64 taxa = Centavos(ValorNota(venda.taxaEntrega));
+            for (int i = 0; i < n; ++i)
+                frete[i] = taxa / n + (i < taxa % n ? 1 : 0);
+        }
+
+        for (int i = 0; i < n; ++i) {
+            etapa = 6;
+            const ItemNota &it = venda.itens[i];
+            const ProdutoNota &p = produtos[std::size_t(i)];
+            TDetCollectionItem &det = *nfe.Det.New();
+            TProd &prod = det.Prod;
+            prod.nItem = i + 1;
+            prod.cProd = QString::number(p.codigo);
+            prod.uCom = p.unidade;
+            prod.uTrib = QStringLiteral("1");
+            prod.cEAN = gtinDe(p.codBarra);
+            prod.cEANTrib = prod.cEAN;
+            prod.xProd = it.produto;
+            prod.NCM = SoDigitos(p.ncm);
+            prod.EXTIPI.clear();
+            prod.CFOP = p.cfop;
+            prod.CEST = p.cest;
+            prod.qCom = ValorNota(it.qtde, 4);
+            prod.qTrib = prod.qCom;
+            prod.vUnCom = it.preco;
+            prod.vUnTrib = it.preco;
+            prod.vProd = DeCentavos(vProd[i]);
+            prod.vDesc = DeCentavos(vDesc[i]);
+            prod.vOutro = DeCentavos(vOutro[i]);
+            prod.vFrete = DeCentavos(frete[i]);
+            prod.vSeg = Decimal4();
+            prod.IndTot = itSomaTotalNFe;
+            prod.cBenef = p.cBenef;
+
+            TImposto &imp = det.Imposto;
+            imp.vTotTrib = DeCentavos(centavosDePercentual(vProd[i], p.aliqNacional));
+            TICMS &icms = imp.ICMS;
+            icms.orig = oeNacional;
+            icms.modBC = dbiValorOperacao;
+            icms.modBCST = dbisMargemValorAgregado;
+            if (regimeNormal) {
+                icms.CST = cstDoTexto(it.cst);
+                if (cstComICMSProprio(icms.CST)) {
+                    const qint64 base = vProd[i] - vDesc[i] + vOutro[i] + frete[i];
+                    icms.vBC = DeCentavos(base);
+                    icms.pICMS = percentual(p.aliqNacional);
+                    icms.vICMS = DeCentavos(centavosDePercentual(base, p.aliqNacional));
+                }
+                const int cstPis = emitente.cstPis;
+                imp.PIS.CST = cstPis >= 1 && cstPis <= 9 ? TCstPis(pis01 + (cstPis - 1)) : pis01;
+                imp.PIS.vBC = DeCentavos(vProd[i]);
+                imp.PIS.pPIS = percentual(emitente.pis);
+                imp.PIS.vPIS = DeCentavos(centavosDePercentual(vProd[i], emitente.pis));
+                const int cstCof = emitente.cstCofins;
+                imp.COFINS.CST = cstCof >= 1 && cstCof <= 9 ? TCstCofins(cof01 + (cstCof - 1)) : cof01;
+                imp.COFINS.vBC = DeCentavos(vProd[i]);
+                imp.COFINS.pCOFINS = percentual(emitente.cofins);
+                imp.COFINS.vCOFINS = DeCentavos(centavosDePercentual(vProd[i], emitente.cofins));
+                if (p.fcpPercent > 0) {
+                    icms.pFCP = percentual(p.fcpPercent);
+                    icms.vBCFCP = DeCentavos(vProd[i]);
+                    icms.vFCP = DeCentavos(centavosDePercentual(vProd[i], p.fcpPercent));
+                }
+            } else {
+                icms.CSOSN = csosnDoTexto(p.csosn);
+            }
+            etapa = 7;
+        }
+        etapa = 75;
+
+        // Totals: the sums of the items as written.
+        TICMSTot &t = nfe.Total.ICMSTot;
+        t = TICMSTot();
+        for (int i = 0; i < nfe.Det.Count(); ++i) {
+            const TDetCollectionItem &det = *nfe.Det[i];
+            t.vBC += det.Imposto.ICMS.vBC;
+            t.vICMS += det.Imposto.ICMS.vICMS;
+            t.vFCP += det.Imposto.ICMS.vFCP;
+            t.vProd += det.Prod.vProd;
+            t.vFrete += det.Prod.vFrete;
+            t.vDesc += det.Prod.vDesc;
+            t.vOutro += det.Prod.vOutro;
+            t.vPIS += det.Imposto.PIS.vPIS;
+            t.vCOFINS += det.Imposto.COFINS.vCOFINS;
+            t.vTotTrib += det.Imposto.vTotTrib;
+        }
+        t.vNF = t.vProd - t.vDesc + t.vOutro + t.vFrete;
+        nfe.Total.ISSQNtot = TISSQNtot();
+        etapa = 8;
+
+        // Delivery place and carrier: the shop carries the goods itself.
+        if (ide.indPres == pcEntregaDomicilio || nfe.Transp.modFrete != mfSemFrete) {
+            TEntrega &ent = nfe.Entrega;
+            ent.CNPJCPF = d.CNPJCPF;
+            ent.xLgr = d.EnderDest.xLgr;
+            ent.nro = d.EnderDest.nro;
+            ent.xCpl = d.EnderDest.xCpl;
+            ent.xBairro = d.EnderDest.xBairro;
+            ent.cMun = d.EnderDest.cMun;
+            ent.xMun = d.EnderDest.xMun;
+            ent.UF = d.EnderDest.UF;
+            TTransporta &tr = nfe.Transp.Transporta;
+            tr.CNPJCPF = e.CNPJCPF;
+            tr.xNome = e.xNome;
+            tr.IE = e.IE;
+            tr.xEnder = e.EnderEmit.xLgr;
+            tr.xMun = e.EnderEmit.xMun;
+            tr.UF = e.EnderEmit.UF;
+        }
+        etapa = 9;
+
+        // Payments.
+        etapa = 10;
+        const Decimal4 troco = ValorNota(venda.troco);
+        for (const PagamentoNota &pg : venda.pagamentos) {
+            etapa = 11;
+            TpagCollectionItem &pag = *nfe.pag.New();
+            pag.tpIntegra = tiPagNaoIntegrado;
+            pag.tPag = formaDoNome(pg.forma, opcoes.formas);
+            etapa = 12;
+            pag.vPag = ValorNota(pg.valor);
+            etapa = 13;
+            nfe.pag.vTroco = troco;
+            etapa = 15;
+        }
+
+        // Additional information.
+        etapa = 16;
+        QString infCpl;
+        if (emitente.uf == QLatin1String("RJ") && e.CRT == crtRegimeNormal)
+            infCpl = QString::fromUtf8(TextoProconRJ);
+        infCpl += parametros.textoRodape + QStringLiteral("\r\n");
+        if (opcoes.moduloAtivado)
+            infCpl += QStringLiteral("Número do Pedido: ") + parametros.moduloNumPed;
+        infCpl += QStringLiteral("\r\n") + opcoes.responsavel.site;
+        nfe.InfAdic.infCpl = infCpl;
+        nfe.InfAdic.infAdFisco.clear();
+        etapa = 17;
+        r.ok = true;
+    } catch (const std::exception &ex) {
+        r.ok = false;
+        r.erro = QString::fromUtf8(ex.what());
+    }
+    return r;
+}
+
+} // namespace corvane::sale::nfce

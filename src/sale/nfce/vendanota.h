@@ -1,0 +1,140 @@
+// The sale as the NFC-e sees it: plain values handed over by the closing, and what the note reads
+// of the product, the issuer and the terminal. No SQL, no windows.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace corvane::sale::nfce {
+
+// One active item of the sale, in grid order. `desconto` and `acrescimo` are the item's whole
+// discount and surcharge (not per unit).
+struct ItemNota
+{
+    int codigo = 0;
+    QString produto;
+    double qtde = 0;
+    double preco = 0;
+    double desconto = 0;
+    double acrescimo = 0;
+    QString cst;
+};
+
+// A temporary payment row of the closing (CUPOM_FORMA with COD_CUPOM "temp").
+struct PagamentoNota
+{
+    QString forma;
+    double valor = 0;
+};
+
+// The consumer chosen for the sale (empty texts when none was chosen).
+struct ClienteNota
+{
+    QString documento;
+    QString nome;
+    QString endereco;
+    QString numero;
+    QString complemento;
+    QString bairro;
+    QString codMunicipio;
+    QString cidade;
+    QString cep;
+    QString uf; // the consumer's own state; the issuer's is used when empty
+};
+
+struct VendaNota
+{
+    QList<ItemNota> itens; // active items only
+    double totalCupom = 0;     // the items' totals, item discounts taken off
+    double descontoCupom = 0;  // the item discounts' sum, or the closing panel's discount
+    double acrescimoCupom = 0;
+    ClienteNota cliente;
+    QList<PagamentoNota> pagamentos;
+    double troco = 0;
+    bool pedidoDelivery = false;
+    double taxaEntrega = 0;
+};
+
+// The ESTOQUE columns the note reads.
+struct ProdutoNota
+{
+    int codigo = 0;
+    QString nome;
+    QString codBarra;
+    QString ncm;
+    QString cst;
+    double aliqNacional = 0;
+    QString csosn;
+    QString cest;
+    QString cfop;
+    QString unidade;
+    double fcpPercent = 0;
+    QString cBenef;
+};
+
+// The issuer: the EMITENTE row of company 1 and the issuer data of the terminal.
+struct EmitenteNota
+{
+    QString uf;
+    int codMunicipio = 0;
+    QString endereco;
+    QString numero;
+    QString complemento;
+    QString bairro;
+    QString cidade;
+    int crt = 0;
+    double pis = 0;
+    double cofins = 0;
+    int cstPis = 0;
+    int cstCofins = 0;
+    QString cnpj;
+    QString ie;
+    QString filial;
+    QString fantasia;
+    QString im;
+    QString cnae;
+    QString telefone;
+    QString cep;
+};
+
+// This terminal's PARAMETROS columns the note reads.
+struct ParametrosNota
+{
+    int serie = 1;
+    bool tresCasas = false; // CONFERE_CASA_DECIMAL non-zero
+    QString textoRodape;
+    QString moduloNumPed;
+};
+
+// The payment-form name lists of the shop.
+struct FormasNota
+{
+    QStringList dinheiro, cheque, crediario, cartaoDebito, cartaoCredito, convenio, valeAlimentacao,
+        valeRefeicao, valeCombustivel, valePresente, outras;
+};
+
+// The software maker's support data (technical responsible) and web address.
+struct ResponsavelTecnicoNota
+{
+    QString cnpj = QStringLiteral("11222333000181");
+    QString contato = QStringLiteral("Suporte Corvanetek");
+    QString email = QStringLiteral("suporte@corvanetek.com.br");
+    QString fone = QStringLiteral("1140040000");
+    QString site = QStringLiteral("www.corvanetek.com.br");
+};
+
+// What the build reads besides the sale. Implemented over the local database by LeituraNotaBanco;
+// tests give their own.
+class LeituraNota
+{
+public:
+    virtual ~LeituraNota() = default;
+    // The product row; throws std::runtime_error when there is none.
+    virtual ProdutoNota produto(int codigo) = 0;
+    virtual EmitenteNota emitente() = 0;
+    virtual ParametrosNota parametros() = 0;
+};
+
+} // namespace corvane::sale::nfce

@@ -1,0 +1,368 @@
+// The note built from a sale: a fixed sale signed and checked by the official schema, xmlsec1,
+// independent XPath sums and an independently computed QR text; then the build's rules on small
+// sales (coupon discount spread, item discounts counted once, delivery fee in cents, tax
+// situations, GTIN, consumer's state, payment forms) and its failures.
+#include "nfce/emission/component_support.h"
+
+#include "nfce/emission/component/regrasnegocio.h"
+#include "sale/nfce/geranfce.h"
+#include "sale/nfce/valoresnota.h"
+
+#include <QCryptographicHash>
+#include <QMap>
+
+using namespace comptest;
+using namespace corvane::sale::nfce;
+using corvane::nfce::TNFe;
+
+namespace {
+
+class LeituraFixa : public LeituraNota
+{
+public:
+    QMap<int, ProdutoNota> produtos;
+    EmitenteNota emissor;
+    ParametrosNota param;
+
+    LeituraFixa()
+    {
+        emissor.uf = QStringLiteral("SP");
+        emissor.codMunicipio = 3550308;
+        emissor.endereco = QStringLiteral("RUA DAS FLORES");
+        emissor.numero = QStringLiteral("100");
+        emissor.bairro = QStringLiteral("CENTRO");
+        emissor.cidade = QStringLiteral("SAO PAULO");
+        emissor.crt = 3;
+        emissor.pis = 0.65;
+        emissor.cofins = 3;
+        emissor.cstPis = 1;
+        emissor.cstCofins = 1;
+        emissor.cnpj = QStringLiteral("12.345.678/0001-95");
+        emissor.ie = QStringLiteral("110042490114");
+        emissor.filial = QStringLiteral("LOJA DEMO LTDA");
+        emissor.fantasia = QStringLiteral("LOJA DEMO");
+        emissor.telefone = QStringLiteral("(11) 3333-4444");
+        emissor.cep = QStringLiteral("01001-000");
+        param.serie = 1;
+        param.textoRodape = QStringLiteral("Volte sempre");
+        for (int c = 1; c <= 3; ++c)
+            adicionar(c, QString(), QStringLiteral("000"));
+    }
+
+    ProdutoNota &adicionar(int codigo, const QString &barras, const QString &cst, double aliq = 18)
+    {
+        ProdutoNota p;
+        p.codigo = codigo;
+        p.nome = QStringLiteral("PRODUTO %1").arg(codigo);
+        p.codBarra = barras;
+        p.ncm = QStringLiteral("2202.10.00");
+        p.cst = cst;
+        p.aliqNacional = aliq;
+        p.cfop = QStringLiteral("5102");
+        p.unidade = QStringLiteral("UN");
+        produtos[codigo] = p;
+        return produtos[codigo];
+    }
+
+    ProdutoNota produto(int codigo) override
+    {
+        if (!produtos.contains(codigo))
+            throw std::runtime_error("Produto não encontrado no estoque");
+        return produtos[codigo];
+    }
+    EmitenteNota emitente() override { return emissor; }
+    ParametrosNota parametros() override { return param; }
+};
+
+ItemNota item(int codigo, double qtde, double preco, double desconto = 0, const QString &cst = QStringLiteral("000"))
+{
+    ItemNota i;
+    i.codigo = codigo;
+    i.produto = QStringLiteral("PRODUTO %1").arg(codigo);
+    i.qtde = qtde;
+    i.preco = preco;
+    i.desconto = desconto;
+    i.cst = cst;
+    return i;
+}
+
+OpcoesNota opcoes()
+{
+    OpcoesNota o;
+    o.ambiente = taHomologacao;
+    o.agora = QDateTime::currentDateTime();
+    o.formas.dinheiro = QStringList{QStringLiteral("DINHEIRO"), QStringLiteral("VALE")};
+    o.formas.cartaoCredito = QStringList{QStringLiteral("CARTAO CREDITO")};
+    o.formas.outras = QStringList{QStringLiteral("VALE")};
+    return o;
+}
+
+QStringList valores(const TNFe &n, Decimal4 TProd::*campo)
+{
+    QStringList out;
+    for (int i = 0; i < n.Det.Count(); ++i)
+        out << (n.Det[i]->Prod.*campo).toString(2);
+    return out;
+}
+
+double xpathSoma(const QString &dir, const QString &arquivo, const QString &caminho)
+{
+    QByteArray out;
+    ssltest::executar(dir, QStringLiteral("xmllint"), {"--xpath", "sum(" + caminho + ")", arquivo}, &out);
+    return out.trimmed().toDouble();
+}
+
+QString xpathTexto(const QString &dir, const QString &arquivo, const QString &caminho)
+{
+    QByteArray out;
+    ssltest::executar(dir, QStringLiteral("xmllint"), {"--xpath", "string(" + caminho + ")", arquivo}, &out);
+    return QString::fromUtf8(out.trimmed());
+}
+
+QString ln(const QString &nome)
+{
+    return QStringLiteral("*[local-name()='%1']").arg(nome);
+}
+
+} // namespace
+
+TEST_F(ComponenteTest, FixedSaleGivesASignedValidNoteWhoseTotalsAreItsItemsSums)
+{
+    ASSERT_TRUE(usarCertificado());
+    LeituraFixa leitura;
+    leitura.adicionar(1, QStringLiteral("7891000315507"), QStringLiteral("000")).fcpPercent = 2;
+    leitura.adicionar(2, QStringLiteral("2000000001234"), QStringLiteral("060"));
+    leitura.adicionar(3, QString(), QStringLiteral("041"));
+
+    VendaNota v;
+    v.itens = {item(1, 1, 24.90, 0, QStringLiteral("000")), item(2, 0.755, 39.90, 0, QStringLiteral("060")),
+               item(3, 3, 7.99, 0, QStringLiteral("041"))};
+    v.totalCupom = 78.99;
+    v.descontoCupom = 1.00;
+    v.pedidoDelivery = true;
+    v.taxaEntrega = 5.00;
+    v.cliente.documento = QStringLiteral("529.982.247-25");
+    v.cliente.nome = QStringLiteral("MARIA DA SILVA");
+    v.cliente.endereco = QStringLiteral("RUA B");
+    v.cliente.numero = QStringLiteral("12");
+    v.cliente.bairro = QStringLiteral("CENTRO");
+    v.cliente.codMunicipio = QStringLiteral("3550308");
+    v.cliente.cidade = QStringLiteral("SAO PAULO");
+    v.cliente.cep = QStringLiteral("01002-000");
+    v.pagamentos = {{QStringLiteral("DINHEIRO"), 50.00}, {QStringLiteral("CARTAO CREDITO"), 40.00}};
+    v.troco = 7.01;
+
+    NotaFiscal *nota = m_fiscal.NotasFiscais().Add();
+    const ResultadoGeraNFCe r = Gera_NFCe(nota->NFe(), 4321, v, leitura, opcoes());
+    ASSERT_TRUE(r.ok) << r.erro.toStdString() << " stage " << r.etapa;
+    EXPECT_EQ(r.etapa, 17);
+    const TNFe &n = nota->NFe();
+    EXPECT_EQ(n.Total.ICMSTot.vNF.toString(2), QStringLiteral("82.99"));
+
+    nota->Assinar();
+    EXPECT_NO_THROW(nota->Validar()) << nota->ErroValidacaoCompleto().toStdString();
+    EXPECT_TRUE(nota->ValidarRegrasdeNegocios()) << nota->ErroRegrasdeNegocios().toStdString();
+
+    const QString dir = m_dir.path();
+    const QString arquivo = QStringLiteral("nota.xml");
+    ASSERT_TRUE(ssltest::escreverArquivo(dir + "/" + arquivo, nota->XMLAssinado().toUtf8()));
+    QByteArray saida;
+    EXPECT_EQ(ssltest::executar(dir, QStringLiteral("xmllint"),
+                                {"--noout", "--schema", CORVANE_SCHEMAS_DIR "/nfe_v4.00.xsd", arquivo}, &saida),
+              0)
+        << saida.toStdString();
+    EXPECT_EQ(ssltest::executar(dir, QStringLiteral("xmlsec1"),
+                                {"--verify", "--trusted-pem", ssltest::arquivo("ca.pem"), "--id-attr:Id",
+                                 "http://www.portalfiscal.inf.br/nfe:infNFe", arquivo},
+                                &saida),
+              0)
+        << saida.toStdString();
+
+    // Each total of ICMSTot equals the sum of its items as written.
+    const QString det = "//" + ln("det");
+    const QString tot = "//" + ln("ICMSTot") + "/";
+    const struct { const char *total, *item; } pares[] = {
+        {"vProd", "prod/*[local-name()='vProd']"},   {"vDesc", "prod/*[local-name()='vDesc']"},
+        {"vFrete", "prod/*[local-name()='vFrete']"}, {"vOutro", "prod/*[local-name()='vOutro']"},
+        {"vBC", "imposto//*[local-name()='vBC' and parent::*[starts-with(local-name(),'ICMS')]]"},
+        {"vICMS", "imposto//*[local-name()='vICMS']"}, {"vFCP", "imposto//*[local-name()='vFCP']"},
+        {"vPIS", "imposto//*[local-name()='vPIS']"},   {"vCOFINS", "imposto//*[local-name()='vCOFINS']"},
+        {"vTotTrib", "imposto/*[local-name()='vTotTrib']"},
+    };
+    for (const auto &p : pares) {
+        SCOPED_TRACE(p.total);
+        QString caminhoItem = QString::fromLatin1(p.item);
+        caminhoItem.replace(QStringLiteral("prod/"), ln("prod") + "/").replace(QStringLiteral("imposto"), ln("imposto"));
+        const double somaItens = xpathSoma(dir, arquivo, det + "/" + caminhoItem);
+        const double total = xpathSoma(dir, arquivo, tot + ln(QString::fromLatin1(p.total)));
+        EXPECT_NEAR(somaItens, total, 0.0001);
+    }
+    EXPECT_NEAR(xpathSoma(dir, arquivo, tot + ln("vProd")) - xpathSoma(dir, arquivo, tot + ln("vDesc"))
+                    + xpathSoma(dir, arquivo, tot + ln("vOutro")) + xpathSoma(dir, arquivo, tot + ln("vFrete")),
+                xpathSoma(dir, arquivo, tot + ln("vNF")), 0.0001);
+    EXPECT_NEAR(xpathSoma(dir, arquivo, tot + ln("vProd")), 78.99, 0.0001);
+    EXPECT_NEAR(xpathSoma(dir, arquivo, tot + ln("vICMS")), 4.72, 0.0001); // 18 % of 26.25, the one taxed item
+    EXPECT_NEAR(xpathSoma(dir, arquivo, tot + ln("vFrete")), 5.00, 0.0001);
+    EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("indPres")), QStringLiteral("4"));
+    EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("indIntermed")), QStringLiteral("0"));
+    TNFe lida;
+    ASSERT_TRUE(lida.SetXMLString(nota->XMLAssinado()));
+    EXPECT_EQ(lida.Ide.indIntermed, QStringLiteral("0"));
+    EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("det") + "[1]/" + ln("prod") + "/" + ln("cEAN")),
+              QStringLiteral("7891000315507"));
+    EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("det") + "[2]/" + ln("prod") + "/" + ln("cEAN")),
+              QStringLiteral("SEM GTIN"));
+    EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("det") + "[3]//" + ln("CST")), QStringLiteral("41"));
+
+    // The QR text computed independently: key|2|tpAmb|CSC id|SHA-1 of that text and the CSC.
+    const QString qr = xpathTexto(dir, arquivo, "//" + ln("qrCode"));
+    const QString chave = nota->NumID();
+    const QString dados = chave + QStringLiteral("|2|2|1");
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash((dados + kCSC).toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
+    EXPECT_TRUE(qr.endsWith(QStringLiteral("?p=") + dados + QStringLiteral("|") + hash)) << qr.toStdString();
+}
+
+TEST(GeraNFCe, AmountsAreSpreadInCentsAndTotalsAreTheItemsSums)
+{
+    struct Caso
+    {
+        const char *nome;
+        VendaNota venda;
+        QStringList vProd, vDesc, vFrete;
+    };
+    auto venda = [](QList<ItemNota> itens, double total, double desconto, double taxa = 0) {
+        VendaNota v;
+        v.itens = itens;
+        v.totalCupom = total;
+        v.descontoCupom = desconto;
+        v.pedidoDelivery = taxa > 0;
+        v.taxaEntrega = taxa;
+        return v;
+    };
+    const std::vector<Caso> casos = {
+        {"coupon discount of 1.00 over three items of 10.00",
+         venda({item(1, 1, 10), item(2, 1, 10), item(3, 1, 10)}, 30, 1.00),
+         {"10.00", "10.00", "10.00"}, {"0.34", "0.33", "0.33"}, {"0.00", "0.00", "0.00"}},
+        {"item discounts counted once",
+         venda({item(1, 1, 10), item(2, 1, 10, 1.00), item(3, 1, 10)}, 29, 1.00),
+         {"10.00", "10.00", "10.00"}, {"0.00", "1.00", "0.00"}, {"0.00", "0.00", "0.00"}},
+        {"item and coupon discount together",
+         venda({item(1, 1, 10, 2.00), item(2, 1, 10)}, 18, 2.90),
+         {"10.00", "10.00"}, {"2.40", "0.50"}, {"0.00", "0.00"}},
+        {"discount larger than the first item's value",
+         venda({item(1, 1, 0.10), item(2, 1, 10)}, 10.10, 5.00),
+         {"0.10", "10.00"}, {"0.05", "4.95"}, {"0.00", "0.00"}},
+        {"weighed items share the rounded total",
+         venda({item(1, 1, 0.333), item(2, 1, 0.333), item(3, 1, 0.333)}, 1.00, 0),
+         {"0.34", "0.33", "0.33"}, {"0.00", "0.00", "0.00"}, {"0.00", "0.00", "0.00"}},
+        {"delivery fee of 10.00 over three items",
+         venda({item(1, 1, 10), item(2, 2, 5), item(3, 1, 1)}, 21, 0, 10.00),
+         {"10.00", "10.00", "1.00"}, {"0.00", "0.00", "0.00"}, {"3.34", "3.33", "3.33"}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        LeituraFixa leitura;
+        TNFe n;
+        const ResultadoGeraNFCe r = Gera_NFCe(n, 10, caso.venda, leitura, opcoes());
+        ASSERT_TRUE(r.ok) << r.erro.toStdString();
+        EXPECT_EQ(valores(n, &TProd::vProd), caso.vProd);
+        EXPECT_EQ(valores(n, &TProd::vDesc), caso.vDesc);
+        EXPECT_EQ(valores(n, &TProd::vFrete), caso.vFrete);
+        Decimal4 somaDesc, somaProd, somaFrete;
+        for (int i = 0; i < n.Det.Count(); ++i) {
+            somaDesc += n.Det[i]->Prod.vDesc;
+            somaProd += n.Det[i]->Prod.vProd;
+            somaFrete += n.Det[i]->Prod.vFrete;
+        }
+        EXPECT_EQ(n.Total.ICMSTot.vDesc, somaDesc);
+        EXPECT_EQ(n.Total.ICMSTot.vDesc, ValorNota(caso.venda.descontoCupom));
+        EXPECT_EQ(n.Total.ICMSTot.vProd, somaProd);
+        EXPECT_EQ(n.Total.ICMSTot.vFrete, somaFrete);
+        EXPECT_EQ(n.Total.ICMSTot.vNF, somaProd - somaDesc + somaFrete);
+        // The rules on totals agree.
+        const QString quebradas = corvane::nfce::RegrasNegocioQuebradas(n, {});
+        for (const char *codigo : {"531", "532", "535", "537", "564", "602", "603", "610", "685"})
+            EXPECT_FALSE(quebradas.contains(QString::fromLatin1(codigo) + QLatin1Char('-'))) << codigo;
+    }
+}
+
+TEST(GeraNFCe, TaxSituationsGtinConsumerAndPayments)
+{
+    LeituraFixa leitura;
+    leitura.adicionar(1, QStringLiteral("7896415000017"), QStringLiteral("041"));
+    leitura.adicionar(2, QStringLiteral("2000000001234"), QStringLiteral("051"));
+    leitura.adicionar(3, QStringLiteral("78912345"), QStringLiteral("060"));
+    leitura.adicionar(4, QString(), QStringLiteral("000"));
+    VendaNota v;
+    v.itens = {item(1, 1, 10, 0, QStringLiteral("041")), item(2, 1, 10, 0, QStringLiteral("051")),
+               item(3, 1, 10, 0, QStringLiteral("060")), item(4, 1, 10, 0, QStringLiteral("000"))};
+    v.totalCupom = 40;
+    v.cliente.documento = QStringLiteral("52998224725");
+    v.cliente.uf = QStringLiteral("rj");
+    v.pagamentos = {{QStringLiteral("VALE"), 20}, {QStringLiteral("CARTAO CREDITO"), 25}};
+    v.troco = 5;
+    TNFe n;
+    ASSERT_TRUE(Gera_NFCe(n, 11, v, leitura, opcoes()).ok);
+
+    EXPECT_EQ(n.Det[0]->Imposto.ICMS.CST, cst41);
+    EXPECT_EQ(n.Det[1]->Imposto.ICMS.CST, cst51);
+    EXPECT_EQ(n.Det[2]->Imposto.ICMS.CST, cst60);
+    EXPECT_TRUE(n.Det[0]->Imposto.ICMS.vBC.isZero()); // not taxed: no base
+    EXPECT_TRUE(n.Det[2]->Imposto.ICMS.vBC.isZero());
+    EXPECT_EQ(n.Det[3]->Imposto.ICMS.vICMS.toString(2), QStringLiteral("1.80"));
+    EXPECT_EQ(n.Total.ICMSTot.vBC.toString(2), QStringLiteral("20.00")); // items 2 and 4
+    EXPECT_EQ(n.Total.ICMSTot.vICMS.toString(2), QStringLiteral("3.60"));
+
+    EXPECT_EQ(n.Det[0]->Prod.cEAN, QStringLiteral("7896415000017"));
+    EXPECT_EQ(n.Det[1]->Prod.cEAN, QStringLiteral("SEM GTIN")); // the shop's own 13-digit code
+    EXPECT_EQ(n.Det[2]->Prod.cEAN, QStringLiteral("SEM GTIN")); // eight digits
+    EXPECT_EQ(n.Det[3]->Prod.uTrib, QStringLiteral("1"));
+
+    EXPECT_EQ(n.Dest.EnderDest.UF, QStringLiteral("RJ"));
+    EXPECT_EQ(n.Ide.indPres, pcPresencial);
+    EXPECT_TRUE(n.Ide.indIntermed.isEmpty());
+    EXPECT_FALSE(n.Ide.dSaiEnt.isValid());
+    EXPECT_EQ(n.Ide.nNF, 11);
+
+    ASSERT_EQ(n.pag.Count(), 2);
+    EXPECT_EQ(n.pag[0]->tPag, fpOutro); // in the cash and the other-forms lists: the later wins
+    EXPECT_EQ(n.pag[1]->tPag, fpCartaoCredito);
+    EXPECT_EQ(n.pag.vTroco.toString(2), QStringLiteral("5.00"));
+    EXPECT_TRUE(n.InfAdic.infCpl.startsWith(QStringLiteral("Volte sempre\r\n")));
+
+    // The same number gives the same numeric code (and so, in a month, the same key).
+    TNFe outra;
+    ASSERT_TRUE(Gera_NFCe(outra, 11, v, leitura, opcoes()).ok);
+    EXPECT_EQ(outra.Ide.cNF, n.Ide.cNF);
+
+    // A consumer without a state of his own is in the issuer's.
+    v.cliente.uf.clear();
+    TNFe terceira;
+    ASSERT_TRUE(Gera_NFCe(terceira, 12, v, leitura, opcoes()).ok);
+    EXPECT_EQ(terceira.Dest.EnderDest.UF, QStringLiteral("SP"));
+}
+
+TEST(GeraNFCe, FailuresAnswerFalseWithTheStageAndNeverThrow)
+{
+    LeituraFixa leitura;
+    VendaNota v;
+    v.itens = {item(1, 1, 10), item(2, 1, 10)};
+    v.totalCupom = 20;
+    v.descontoCupom = 25; // more than the sale is worth
+    TNFe n;
+    ResultadoGeraNFCe r = Gera_NFCe(n, 5, v, leitura, opcoes());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.etapa, 6);
+    EXPECT_EQ(r.erro, QStringLiteral("O desconto de 25,00 não cabe nos itens da venda"));
+    EXPECT_EQ(r.linhasLog(), (QStringList{QStringLiteral("Erro na geração da NFCE\rErro: O desconto de 25,00 não cabe nos itens da venda"),
+                                          QStringLiteral("6")}));
+
+    v.descontoCupom = 0;
+    v.itens << item(99, 1, 1);
+    TNFe m;
+    r = Gera_NFCe(m, 5, v, leitura, opcoes());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.etapa, 6);
+    EXPECT_TRUE(r.erro.contains(QStringLiteral("não encontrado")));
+}
