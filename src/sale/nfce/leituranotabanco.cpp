@@ -1,7 +1,7 @@
 #include "sale/nfce/leituranotabanco.h"
 
 #include "app/nfce/configuracaonfce.h"
-#include "sale/sqlvenda.h"
+#include "sale/store/sqlvenda.h"
 
 #include <stdexcept>
 

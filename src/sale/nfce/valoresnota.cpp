@@ -1,20 +1,17 @@
 #include "sale/nfce/valoresnota.h"
 
-#include "sale/formatos.h"
+#include "core/money.h"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace corvane::sale::nfce {
 
 ::corvane::nfce::Decimal4 ValorNota(double valor, int casas)
 {
-    if (!std::isfinite(valor))
-        throw std::runtime_error("Valor inválido para a nota");
-    const auto d = ::corvane::nfce::Decimal4::fromDouble(arredondaABNT(valor, casas));
+    const auto d = core::valorNota(valor, casas);
     if (!d)
-        throw std::runtime_error("Valor fora do alcance da nota");
-    return d->rounded(casas);
+        throw std::runtime_error("Valor inválido para a nota");
+    return *d;
 }
 
 qint64 Centavos(::corvane::nfce::Decimal4 valor)

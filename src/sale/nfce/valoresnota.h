@@ -5,7 +5,8 @@
 
 namespace corvane::sale::nfce {
 
-// The sale's value rounded by the ABNT rule to `casas` decimals and taken as an exact amount.
+// The sale's value rounded by the ABNT rule to `casas` decimals and taken as an exact amount
+// (the money module's one conversion).
 // Throws std::runtime_error for a value that is not a finite number.
 ::corvane::nfce::Decimal4 ValorNota(double valor, int casas = 2);
 
