@@ -191,6 +191,8 @@ void TfrmLoginBase::confirma()
     }
     ui::dialogs().error(QStringLiteral("Erro"), QStringLiteral("Acesso não autorizado!"));
     globais().LoginOk = false;
+    // The next try starts from an empty password, not after the refused one.
+    m_senha->clear();
     ui::focusControl(m_senha);
 }
 

@@ -6,8 +6,8 @@
 // Keys: in the user field, Enter with a non-empty field moves to the password; only letters
 // (turned to capitals), digits, Backspace, the bell character and the blank are typed, any
 // other character key is swallowed (navigation keys keep working). In the password field,
-// Enter with both fields filled runs the check; a refusal tells "Acesso não autorizado!" and
-// the form stays for another try.
+// Enter with both fields filled runs the check; a refusal tells "Acesso não autorizado!",
+// empties the password and the form stays for another try.
 #pragma once
 
 #include <QDialog>

@@ -190,8 +190,9 @@ TEST_F(LoginTest, KeyboardFormKeys)
     EXPECT_EQ(m_dialogs->calls().at(0).icon, MessageIcon::Error);
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(globais().LoginOk);
+    // The refused password is gone: the next try is typed from scratch.
+    EXPECT_TRUE(senha->text().isEmpty());
 
-    senha->clear();
     digita(senha, QStringLiteral("m12"));
     enter(senha);
     EXPECT_TRUE(globais().LoginOk);

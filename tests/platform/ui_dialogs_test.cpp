@@ -117,4 +117,66 @@ TEST(FocusRule, ControlsThatCannotTakeFocusAreLeftAlone)
     EXPECT_EQ(janela.focusWidget(), visivel);
 }
 
+// After a window above it closed, the focus goes back with the window activated: the next key
+// reaches the control, not a window nobody activated. A modal window still open keeps the keyboard.
+TEST(FocusRule, TheControlsWindowIsActivatedUnlessAModalWindowHoldsTheKeyboard)
+{
+    QWidget janela;
+    auto *campo = new QLineEdit(&janela);
+    janela.show();
+    QWidget outra;
+    outra.show();
+    outra.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(outra.isActiveWindow());
+
+    EXPECT_TRUE(focusControl(campo));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(janela.isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), campo);
+
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    modal.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(modal.isActiveWindow());
+    EXPECT_TRUE(focusControl(campo));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(modal.isActiveWindow());
+}
+
+// A dialog took the keyboard away (it became the active window); once it closed, the window
+// under it is active again with its field focused.
+TEST(FocusRule, TheKeyboardGoesBackToTheWindowUnderAClosedDialog)
+{
+    ScriptedDialogService service;
+    QWidget janela;
+    auto *outro = new QLineEdit(&janela);
+    auto *campo = new QLineEdit(&janela);
+    janela.show();
+    janela.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(focusControl(campo));
+    ASSERT_NE(QApplication::focusWidget(), outro);
+
+    QWidget dialogo;
+    auto roubaTeclado = [&dialogo] {
+        dialogo.show();
+        dialogo.activateWindow();
+        QCoreApplication::processEvents();
+        dialogo.hide();
+    };
+    service.queueForm([&](QDialog &) {
+        roubaTeclado();
+        return int(QDialog::Accepted);
+    });
+    QDialog form(&janela);
+    dialogs().exec(form);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(janela.isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), campo);
+
+}
+
 } // namespace

@@ -1,9 +1,12 @@
 #include "platform/ui/dialogservice.h"
 
+#include "platform/ui/focus.h"
 #include "platform/ui/inputlock.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace corvane::ui {
 
@@ -19,11 +22,40 @@ QtDialogService &qtService()
     static QtDialogService service;
     return service;
 }
+
+// Gives the keyboard back to the window that had it once a dialog above it closed. Without a
+// window manager nobody else does: the next key would reach no window at all. The window
+// gets back its own focus field (the one it had, or the one its code chose meanwhile).
+class KeyboardReturn
+{
+public:
+    explicit KeyboardReturn(QWidget *owner = nullptr)
+        : m_window(QApplication::activeWindow() ? QApplication::activeWindow() : owner ? owner->window() : nullptr)
+    {
+    }
+    ~KeyboardReturn()
+    {
+        if (!m_window || !m_window->isVisible() || !m_window->isEnabled())
+            return;
+        // Another dialog still open above it keeps the keyboard until it closes in turn.
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != m_window)
+            return;
+        if (!m_window->isActiveWindow())
+            m_window->activateWindow();
+        if (QWidget *field = m_window->focusWidget(); field && field != QApplication::focusWidget())
+            focusControl(field);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
 } // namespace
 
 MessageAnswer DialogService::message(const MessageRequest &request)
 {
     InputLock::release();
+    KeyboardReturn keyboard;
     return showMessage(request);
 }
 
@@ -45,6 +77,7 @@ bool DialogService::question(const QString &caption, const QString &text, Messag
 int DialogService::exec(QDialog &form)
 {
     InputLock::release();
+    KeyboardReturn keyboard(form.parentWidget());
     return showForm(form);
 }
 

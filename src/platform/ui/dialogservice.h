@@ -6,7 +6,9 @@
 // call, so no test ever blocks on a modal loop.
 //
 // Every call first releases the application-wide input lock (inputlock.h), so that whatever
-// the program was doing, the operator can always answer a dialog.
+// the program was doing, the operator can always answer a dialog. When the dialog closed, the
+// window that had the keyboard before is activated again with its focus field, so the next
+// key reaches it even where no window manager does that.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "platform/ui/focus.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace corvane::ui {
@@ -21,6 +22,13 @@ bool focusControl(QWidget *control)
     if (!canFocus(control))
         return false;
     control->setFocus(Qt::OtherFocusReason);
+    // Without a window manager nobody gives the keyboard back to a window once a dialog above
+    // it closed: the window is activated here too, unless a modal window still holds the
+    // keyboard (the focus then waits for it to close).
+    QWidget *window = control->window();
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!window->isActiveWindow() && (!modal || modal == window))
+        window->activateWindow();
     return true;
 }
 

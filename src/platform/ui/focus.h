@@ -11,8 +11,8 @@ namespace corvane::ui {
 // Answers true when the control can take the focus now.
 bool canFocus(const QWidget *control);
 
-// Gives `control` the focus when it can take it; answers whether it did. A null control is
-// ignored.
+// Gives `control` the focus when it can take it, activating its window as well when no other
+// modal window holds the keyboard; answers whether it did. A null control is ignored.
 bool focusControl(QWidget *control);
 
 } // namespace corvane::ui
