@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program (Release, build/release), stages the demo
-# program folder build/demo/PDV and starts the till on it. Extra arguments go to the program
-# (for example "/nf" for a non-fiscal receipt instance).
+# Installs what is missing, builds the program (Release, build/release: the till and the
+# database tool only, no tests or benchmarks), stages the demo program folder build/demo/PDV
+# and starts the till on it. Extra arguments go to the program (for example "/nf" for a
+# non-fiscal receipt instance).
 #
 # The demo's databases are created only when they do not exist, so a second run keeps the
 # sales and settings of the first; delete build/demo to start afresh.
+#
+# CORVANE_DEMO_DIR stages the demo in another folder (default build/demo); CORVANE_DEMO_PROGRAM
+# names the target started in place of the till (scripts/screens.sh starts corvane_screens).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+echo "Checking the Debian packages ..."
 "$here/scripts/setup.sh"
 release="$here/build/release"
-"$here/scripts/build.sh" "$release" Release
+program_target="${CORVANE_DEMO_PROGRAM:-corvane_pdv}"
+"$here/scripts/build.sh" "$release" Release "$program_target" corvane_dbtool
+program="$release/src/CorvanePDV"
+[ "$program_target" != "corvane_pdv" ] && program="$release/src/$program_target"
 
-pdv="$here/build/demo/PDV"
+demo="${CORVANE_DEMO_DIR:-$here/build/demo}"
+echo "Staging the demo in $demo ..."
+pdv="$demo/PDV"
 mkdir -p "$pdv/BD" "$pdv/CFG" "$pdv/Report"
 export CORVANE_PDV_HOME="$pdv"
 export TZ=America/Sao_Paulo
@@ -68,7 +78,7 @@ fi
 # serial in PARAMETROS.NFCE_NUMERO_SERIE_CERTIFICADO and its password in cfg.ini.
 sim_pid=""
 if [ "${CORVANE_DEMO_SIMULATOR:-1}" != "0" ]; then
-  sefaz="$here/build/demo/sefaz"
+  sefaz="$demo/sefaz"
   sim_port="${CORVANE_DEMO_SEFAZ_PORT:-8443}"
   mkdir -p "$sefaz/pedidos"
   if [ ! -f "$sefaz/server.pem" ]; then
@@ -87,4 +97,5 @@ if [ "${CORVANE_DEMO_SIMULATOR:-1}" != "0" ]; then
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null' EXIT
 fi
 
-"$release/src/CorvanePDV" "$@"
+echo "Starting $(basename "$program") ..."
+"$program" "$@"

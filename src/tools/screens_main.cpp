@@ -1,0 +1,209 @@
+// corvane_screens: starts the till exactly as the program does and drives it from the keyboard
+// as a cashier would, saving a picture of the whole screen at every window it reaches.
+//
+//   corvane_screens <folder>
+//
+// scripts/screens.sh runs it on a fresh demo under Xvfb, once per screen size. The keys go to
+// the widget that has the keyboard focus, as a cashier's keys would: a window that leaves
+// nothing focused is reported ("sem foco") and that step's keys go to the active window.
+//
+// The script below is the list of windows: one line per window, the keys that lead to it
+// from the line before and the picture's name. Keys are typed as text; names in braces are
+// keys ({Enter}, {Esc}, {F6}, {Ctrl+S}, {Down}, ...) or a button clicked by its object name
+// ({clique:Vendas}). A line without a picture only moves on.
+#include "app/aplicacao.h"
+#include "app/startup.h"
+#include "backoffice/registro.h"
+#include "sale/ui/registro.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QKeySequence>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+struct Passo
+{
+    const char *teclas;
+    const char *imagem; // nullptr: no picture
+};
+
+// clang-format off
+const Passo Roteiro[] = {
+    {"",                                "01-login"},
+    {"OPERADOR{Enter}123{Enter}",       "02-caixa-fechado"},
+    {"{Enter}",                         "03-principal"},
+    {"{clique:Vendas}",                 "04-abertura-caixa"},
+    {"{Enter}",                         "05-pergunta-suprimento"},
+    {"{Enter}",                         "06-suprimento"},
+    {"100{Enter}troco inicial{Enter}",  "07-suprimento-recibo"},
+    {"{Enter}",                         "08-venda"},
+    {"{F6}",                            "09-consulta-preco"},
+    {"ARROZ{Enter}",                    "10-consulta-preco-produto"},
+    {"{Esc}",                           "11-venda-apos-consulta"},
+    {"{F2}",                            "12-pesquisa-produtos"},
+    {"{Esc}",                           nullptr},
+    {"{Ctrl+S}",                        "13-senha-supervisor"},
+    {"456{Enter}",                      "14-suprimento-venda"},
+    {"{Esc}",                           nullptr},
+    {"{Ctrl+R}",                        nullptr},
+    {"456{Enter}",                      "15-sangria"},
+    {"{clique:bt_cancelar}",            "16-venda-apos-sangria"},
+    {"{Enter}",                         "17-venda-aberta"},
+    {"7899999000077{Enter}",            "18-item-registrado"},
+    {"3*2{Enter}",                      "19-dois-itens"},
+    {"{F5}",                            "20-cancelar-item"},
+    {"{Esc}",                           nullptr},
+    {"{Ctrl+F5}",                       "21-desconto-item"},
+    {"{Esc}",                           "22-venda-final"},
+};
+// clang-format on
+
+struct Acao
+{
+    std::function<void()> faz;
+    int esperaMs; // before the next action
+};
+
+QList<Acao> g_acoes;
+QString g_pasta;
+int g_avisos = 0;
+
+QWidget *alvo(const char *imagem)
+{
+    if (QWidget *w = QApplication::focusWidget())
+        return w;
+    // Once per picture: the keys of one step all meet the same lack of focus.
+    static const char *avisada = nullptr;
+    if (avisada != imagem || !imagem) {
+        avisada = imagem;
+        std::printf("AVISO: sem foco antes de %s\n", imagem ? imagem : "(fim)");
+        ++g_avisos;
+    }
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+// A button the cashier reaches with the mouse (the main window's toolbar), by its object name.
+void clica(const QString &nome)
+{
+    for (QWidget *janela : QApplication::topLevelWidgets()) {
+        if (!janela->isVisible())
+            continue;
+        for (QAbstractButton *b : janela->findChildren<QAbstractButton *>(nome)) {
+            if (b->isVisible()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        }
+    }
+    std::printf("AVISO: botão %s não encontrado\n", qPrintable(nome));
+    ++g_avisos;
+}
+
+void proxima()
+{
+    if (g_acoes.isEmpty()) {
+        std::printf("%d aviso(s)\n", g_avisos);
+        std::fflush(stdout);
+        // The demo is thrown away after the pictures: no window is closed one by one.
+        _exit(g_avisos == 0 ? 0 : 2);
+    }
+    const Acao acao = g_acoes.takeFirst();
+    // The next action is due even while this one waits in a window's own loop.
+    QTimer::singleShot(acao.esperaMs, proxima);
+    acao.faz();
+}
+
+void monta()
+{
+    static const QRegularExpression tecla(QStringLiteral("\\{([^}]+)\\}"));
+    for (const Passo &p : Roteiro) {
+        const QString teclas = QString::fromUtf8(p.teclas);
+        const char *imagem = p.imagem;
+        int pos = 0;
+        auto texto = [imagem](const QString &t) {
+            for (const QChar c : t)
+                g_acoes << Acao{[c, imagem] {
+                                    if (QWidget *w = alvo(imagem))
+                                        QTest::keyClicks(w, QString(c));
+                                },
+                                40};
+        };
+        for (auto m = tecla.globalMatch(teclas); m.hasNext();) {
+            const auto achou = m.next();
+            texto(teclas.mid(pos, achou.capturedStart() - pos));
+            pos = achou.capturedEnd();
+            if (achou.captured(1).startsWith(QLatin1String("clique:"))) {
+                const QString nome = achou.captured(1).mid(7);
+                g_acoes << Acao{[nome] { clica(nome); }, 400};
+                continue;
+            }
+            const QKeyCombination k = QKeySequence::fromString(achou.captured(1))[0];
+            g_acoes << Acao{[k, imagem] {
+                                if (QWidget *w = alvo(imagem))
+                                    QTest::keyClick(w, k.key(), k.keyboardModifiers());
+                            },
+                            400};
+        }
+        texto(teclas.mid(pos));
+        if (imagem) {
+            // The window the keys opened gets time to show and paint.
+            if (!g_acoes.isEmpty())
+                g_acoes.last().esperaMs = qMax(g_acoes.last().esperaMs, 1500);
+            g_acoes << Acao{[imagem] {
+                                QScreen *tela = QGuiApplication::primaryScreen();
+                                const QString arquivo = g_pasta + QLatin1Char('/') + QLatin1String(imagem)
+                                                        + QStringLiteral(".png");
+                                if (!tela->grabWindow(0).save(arquivo)) {
+                                    std::printf("ERRO: %s não gravada\n", qPrintable(arquivo));
+                                    ++g_avisos;
+                                } else {
+                                    std::printf("%s\n", qPrintable(arquivo));
+                                }
+                                std::fflush(stdout);
+                            },
+                            100};
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    corvane::app::AplicacaoPDV app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "uso: corvane_screens <pasta das imagens>\n");
+        return 1;
+    }
+    g_pasta = args.at(1);
+    QDir().mkpath(g_pasta);
+
+    QTranslator traducaoQt;
+    if (traducaoQt.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&traducaoQt);
+
+    corvane::sale::registrarJanelasVenda();
+    corvane::backoffice::registrarJanelasBackoffice();
+    monta();
+    QTimer::singleShot(2500, proxima);
+    corvane::app::Startup startup({args.at(0)});
+    return startup.executa();
+}
