@@ -1,0 +1,119 @@
+// The main window's side of card payment: the card client's set-up from clisitef.ini and the
+// recovery of a card left unconfirmed, the ten callbacks with their operator windows, the
+// request sequence of the card flow, the flow-interruption flag and the administrative
+// transaction.
+//
+// It needs three things of the program, each through a small interface so that this folder
+// needs neither the data module nor the sale screen: the sale screen's message line and its
+// "CANCELAR TEF (ESC)" button (TelaTEF), the supervisors' passwords of the local ADM table
+// (a function), and the printing of the TEF receipt report (ComprovanteTEFImpressao).
+// Every window goes through the dialog service, which releases the input lock.
+#pragma once
+
+#include "devices/tef/clientetef.h"
+
+#include <QColor>
+#include <QDateTime>
+
+#include <functional>
+
+namespace corvane::tef {
+
+// The sale screen as the card flow sees it.
+class TelaTEF
+{
+public:
+    virtual ~TelaTEF() = default;
+    // TfrmVenda.Imprime_display: the message line with its text colour.
+    virtual void Imprime_display(const QString &texto, const QColor &cor) = 0;
+    // btncancelartef, "CANCELAR TEF (ESC)".
+    virtual void setCancelarTEFVisivel(bool visivel) = 0;
+};
+
+// The TEF receipt report (template `modelo`, its variable xTEF = the receipt text), printed
+// without the print dialog. Answers an empty text when printed, otherwise the reason.
+class ComprovanteTEFImpressao
+{
+public:
+    virtual ~ComprovanteTEFImpressao() = default;
+    virtual QString imprimir(const QString &modelo, const QString &xTEF, int copias) = 0;
+};
+
+// The MD5 digest of the text (UTF-8) as 32 upper-case hexadecimal characters.
+QString MD5Hex(const QString &texto);
+
+// The pending-transaction file the sale writes after each approved card
+// ("EasyTEFCliSiTefi.ini" in the program folder, section REQUISICAO1: cupomFiscal, data, hora).
+QString ArquivoPendenteTEF();
+void GravaPendenteTEF(const QString &cupomFiscal, const QDate &data, const QTime &hora);
+
+class TEFPrincipal : public EventosClienteTEF
+{
+public:
+    // `cliente` is the card client (EasyTEF); this object becomes its callbacks.
+    explicit TEFPrincipal(ClienteTEF &cliente);
+    ~TEFPrincipal() override;
+
+    ClienteTEF &EasyTEF() { return m_cliente; }
+
+    void setTela(TelaTEF *tela) { m_tela = tela; }
+    void setComprovante(ComprovanteTEFImpressao *comprovante) { m_comprovante = comprovante; }
+    // The password (info2) of every supervisor row of the local ADM table (info3 = 4).
+    void setSenhasSupervisores(std::function<QStringList()> fonte) { m_senhas = std::move(fonte); }
+    // Decides a card found pending at set-up: true when the sale it belongs to was stored
+    // (the card is then confirmed), false to undo it. Without it the card is undone.
+    void setVendaGravada(std::function<bool(const QString &cupomFiscal)> decisao)
+    {
+        m_vendaGravada = std::move(decisao);
+    }
+    void setRelogio(std::function<QDateTime()> relogio) { m_relogio = std::move(relogio); }
+
+    // Configures the client from section TEF of clisitef.ini in the program folder (the
+    // operator is the first 10 characters of `nomeUsuario`), then resolves the card left
+    // pending in the pending-transaction file and deletes the file.
+    void ConfigurarEasyTEF(const QString &nomeUsuario);
+    // The next request sequence (CFG\cfg.ini, [TEF] Sequencial), kept in `sequencial`.
+    QString GetSequencial();
+    void SetInterromperFluxo(bool valor) { FInterromperFluxo = valor; }
+    bool InterromperFluxo() const { return FInterromperFluxo; }
+    // The administrative transaction (reprints, cancellations, cheque consultation).
+    void AdmTEF();
+
+    // --- the main window's fields of the card flow ---
+    bool houveCancelamento = false;
+    bool chequeGenerico = false;
+    double totalDescontoCielo = 0;
+    double totalSaqueCielo = 0;
+    QDate data;
+    QTime hora;
+    QString sequencial;
+    QStringList bufferInfoTransacoesTEF;
+
+    // --- callbacks ---
+    void ExibirMensagem(bool telaOperador, bool telaCliente, const QString &mensagem) override;
+    void LimparMensagem(bool telaOperador, bool telaCliente) override;
+    void AguardarTeclaOperador(const QString &mensagem) override;
+    bool LerRespostaBooleana(const QString &mensagem) override;
+    Continuacao ExibirMenuOpcoesOperador(const QString &titulo, const QStringList &opcoes,
+                                         QString &opcao) override;
+    Continuacao LerValor(const QString &mensagem, int tamanhoMinimo, int tamanhoMaximo,
+                         QString &valor) override;
+    Continuacao LerDadosDiversos(const QString &mensagem, TipoDado tipo, QString &dados) override;
+    Continuacao InterromperColetaDados() override;
+    bool ImprimirLeituraX() override;
+    bool VerificarCupomFiscalAberto() override;
+
+private:
+    void mensagemTela(const QString &texto, const QColor &cor);
+
+    ClienteTEF &m_cliente;
+    TelaTEF *m_tela = nullptr;
+    ComprovanteTEFImpressao *m_comprovante = nullptr;
+    std::function<QStringList()> m_senhas;
+    std::function<bool(const QString &)> m_vendaGravada;
+    std::function<QDateTime()> m_relogio;
+    bool FInterromperFluxo = false;
+    qint64 m_ultimoSequencial = 0;
+};
+
+} // namespace corvane::tef
