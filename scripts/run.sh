@@ -56,6 +56,12 @@ CABundle=
 ; or a file. An unmapped port prints to <program folder>/<port>.txt.
 [Portas]
 LPT1=Impressora/LPT1.txt
+
+; The scale (PARAMETROS.BALANCA_MODELO 1, port COM1): Simulada=1 answers PesoSimulado kg with
+; no scale attached; scripts/scale_emulator.py puts an emulated scale on a pseudo-terminal.
+[Balanca]
+Simulada=1
+PesoSimulado=0,500
 INI
 fi
 
