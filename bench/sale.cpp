@@ -1,7 +1,9 @@
 // Item entry on a local database holding 100,000 products: from Enter in the code field to
 // the registered row (product lookup by barcode, the CUPOM_ITEM_TEMP row and its commit, the
 // grid model's new row, the receipt printer's sell-item step written to a file).
-// Reports p50 and p99 of the single entries as counters (microseconds).
+// Reports p50 and p99 of the single entries as counters (microseconds), beside the bare round
+// trip the database needs for the same row (SELECT by barcode + INSERT + COMMIT, run first in
+// the same process) and the ratio of the two.
 #include "app/globais.h"
 #include "devices/camadaimpressao.h"
 #include "platform/core/paths.h"
@@ -86,6 +88,72 @@ QSqlDatabase bancoComCatalogo()
     return db;
 }
 
+struct Percentis
+{
+    double p50 = 0;
+    double p99 = 0;
+};
+
+Percentis percentis(QList<double> tempos)
+{
+    std::sort(tempos.begin(), tempos.end());
+    if (tempos.isEmpty())
+        return {};
+    return {tempos.at(int(tempos.size() * 0.50)), tempos.at(qMin(int(tempos.size() * 0.99), int(tempos.size()) - 1))};
+}
+
+Percentis g_bare;
+
+// What the engine itself needs for one item: the product read by its barcode and the temporary
+// row written, in one transaction, committed.
+void BM_IdaEVoltaDoBanco(benchmark::State &state)
+{
+    using namespace corvane;
+    QSqlDatabase db = bancoComCatalogo();
+    QList<double> tempos;
+    QRandomGenerator aleatorio(7);
+    int n = 0;
+    for (auto _ : state) {
+        const QString codigo = barra(1 + int(aleatorio.bounded(Produtos)));
+        QElapsedTimer relogio;
+        relogio.start();
+        db::Transaction t(db);
+        QSqlQuery sel(db);
+        sel.setForwardOnly(true);
+        sel.prepare(QStringLiteral("SELECT FIRST 1 CODIGO, NOME, UNIDADE, CST, ALIQUOTA, PRECO_VENDA FROM ESTOQUE "
+                                   "WHERE COD_BARRA = ?"));
+        sel.addBindValue(codigo);
+        if (!sel.exec() || !sel.next())
+            falha(QStringLiteral("bare select: ") + sel.lastError().text());
+        QSqlQuery ins(db);
+        ins.prepare(QStringLiteral("INSERT INTO CUPOM_ITEM_TEMP (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, "
+                                   "QTDE, VALOR_UNITARIO, VALOR_TOTAL, CST, ALIQUOTA) "
+                                   "VALUES (?, 'BARE', ?, ?, ?, 1, ?, ?, ?, ?)"));
+        ins.addBindValue(QStringLiteral("BARE%1").arg(++n));
+        ins.addBindValue(n);
+        ins.addBindValue(sel.value(0));
+        ins.addBindValue(sel.value(2));
+        ins.addBindValue(sel.value(5));
+        ins.addBindValue(sel.value(5));
+        ins.addBindValue(sel.value(3));
+        ins.addBindValue(sel.value(4));
+        if (!ins.exec())
+            falha(QStringLiteral("bare insert: ") + ins.lastError().text());
+        sel.finish();
+        if (!t.commit())
+            falha(t.lastError());
+        tempos << relogio.nsecsElapsed() / 1000.0;
+    }
+    g_bare = percentis(tempos);
+    state.counters["p50_us"] = g_bare.p50;
+    state.counters["p99_us"] = g_bare.p99;
+    QSqlQuery limpa(db);
+    db::Transaction t(db);
+    limpa.exec(QStringLiteral("DELETE FROM CUPOM_ITEM_TEMP WHERE COD_CUPOM = 'BARE'"));
+    t.commit();
+}
+BENCHMARK(BM_IdaEVoltaDoBanco)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
 void BM_EnterAteLinhaRegistrada(benchmark::State &state)
 {
     using namespace corvane;
@@ -123,11 +191,14 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
             falha(QStringLiteral("entrada recusada: ") + sessao.mensagem());
         ++itensNaVenda;
     }
-    std::sort(tempos.begin(), tempos.end());
-    if (!tempos.isEmpty()) {
-        state.counters["p50_us"] = tempos.at(int(tempos.size() * 0.50));
-        state.counters["p99_us"] = tempos.at(qMin(int(tempos.size() * 0.99), int(tempos.size()) - 1));
-        state.counters["linhas_grid"] = modelo.rowCount();
+    const Percentis p = percentis(tempos);
+    state.counters["p50_us"] = p.p50;
+    state.counters["p99_us"] = p.p99;
+    state.counters["linhas_grid"] = modelo.rowCount();
+    if (g_bare.p99 > 0) {
+        // The goal: p99 no more than twice the bare round trip measured above.
+        state.counters["x_bare_p50"] = p.p50 / g_bare.p50;
+        state.counters["x_bare_p99"] = p.p99 / g_bare.p99;
     }
     devices::LiberaImpressora();
     devices::setConexaoImpressao(QSqlDatabase());

@@ -2,19 +2,16 @@
 // (or the start-up and the application's event dispatch catch them last), log and tell.
 #pragma once
 
+#include "platform/database/erro.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 namespace corvane::app {
 
-// A database statement failed; the message carries the driver's text.
-class DatabaseError : public std::runtime_error
-{
-public:
-    explicit DatabaseError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
-};
+// A database statement failed: the program's one database error (platform/database/erro.h).
+using DatabaseError = db::DatabaseError;
 
 // The operation stops without a further message: the operator has already been told.
 class SilentAbort : public std::exception

@@ -5,6 +5,7 @@
 #include "app/funcoes.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
+#include "platform/database/erro.h"
 #include "platform/database/firebird.h"
 #include "platform/ports/portwriter.h"
 
@@ -71,10 +72,7 @@ QSqlDatabase conexaoLocal()
 }
 
 // A failed read of the local database, as the steps answer it.
-struct ErroLeitura
-{
-    QString texto;
-};
+using ErroLeitura = db::DatabaseError;
 
 // The first row of a read in a short transaction of its own; no row gives empty values.
 QVariantList leLinha(const QString &sql, const QVariantList &valores, int colunas)
@@ -125,7 +123,7 @@ QString imprime(const QString &porta, const std::function<QList<LinhaImpressao>(
     try {
         linhas = monta();
     } catch (const ErroLeitura &e) {
-        return e.texto;
+        return e.message();
     }
     impressora->setPorta(porta);
     impressora->setConcomitante(true);
@@ -371,7 +369,7 @@ QString AbrirGaveta(const QString &portaGaveta)
                                {app::globais().CodCaixa}, 1)
                            .value(0));
     } catch (const ErroLeitura &e) {
-        return e.texto;
+        return e.message();
     }
     QString erro;
     if (!ports::writePortJob(portaGaveta, PulsoGaveta(modelo), &erro))

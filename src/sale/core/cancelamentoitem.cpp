@@ -198,7 +198,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
                 throw sql::ErroBanco{t.lastError()};
             }
         } catch (const sql::ErroBanco &e) {
-            const QString texto = QStringLiteral("ERRO AO GRAVAR O CANCELAMENTO DO ITEM! ") + e.texto;
+            const QString texto = QStringLiteral("ERRO AO GRAVAR O CANCELAMENTO DO ITEM! ") + e.message();
             registraLogCancelamento(QStringLiteral("Cancela_Item: ") + texto);
             return texto;
         }

@@ -169,7 +169,7 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
         if (!t.commit())
             throw sql::ErroBanco{t.lastError()};
     } catch (const sql::ErroBanco &e) {
-        const QString texto = QStringLiteral("ERRO AO GRAVAR O DESCONTO DO ITEM! ") + e.texto;
+        const QString texto = QStringLiteral("ERRO AO GRAVAR O DESCONTO DO ITEM! ") + e.message();
         registraLogDesconto(QStringLiteral("Desconto_Item: ") + texto);
         Imprime_display(texto, CorMensagem::Vermelho);
         espera(1000);

@@ -154,10 +154,10 @@ bool SessaoVenda::Localizar_Produto(const QString &referencia)
         return localiza(referencia);
     } catch (const sql::ErroBanco &e) {
         try {
-            app::Log(QStringLiteral("Localizar_Produto: ") + e.texto);
+            app::Log(QStringLiteral("Localizar_Produto: ") + e.message());
         } catch (...) {
         }
-        m_recusa = QStringLiteral("ERRO AO LOCALIZAR O PRODUTO! ") + e.texto;
+        m_recusa = QStringLiteral("ERRO AO LOCALIZAR O PRODUTO! ") + e.message();
         return false;
     }
 }

@@ -130,8 +130,8 @@ QStringList SessaoVenda::Inicializa()
         BalancaDigitos = linha[2].toInt();
         modeloBalanca = linha[3].toInt();
     } catch (const sql::ErroBanco &e) {
-        registraLog(QStringLiteral("Venda: parâmetros do terminal ilegíveis: ") + e.texto);
-        avisos << e.texto;
+        registraLog(QStringLiteral("Venda: parâmetros do terminal ilegíveis: ") + e.message());
+        avisos << e.message();
     }
     iImpressora = tipo;
     if (tipo == 2) {
@@ -208,7 +208,7 @@ bool SessaoVenda::Abre_Venda()
                                   {g.CodCaixa}, 2)[0]
                          .toInt();
     } catch (const sql::ErroBanco &e) {
-        return falhaAbertura(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL: ") + e.texto, true);
+        return falhaAbertura(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL: ") + e.message(), true);
     }
     g.IdentificaVendedor = identifica;
     CodVendedor = 0;
@@ -254,7 +254,7 @@ bool SessaoVenda::Abre_Venda()
                                                      + QStringLiteral("  ") + c[4].toString() + QStringLiteral("  ")
                                                      + c[5].toString();
         } catch (const sql::ErroBanco &e) {
-            return falhaAbertura(QStringLiteral("ERRO AO LER O CLIENTE DO DOCUMENTO: ") + e.texto, true);
+            return falhaAbertura(QStringLiteral("ERRO AO LER O CLIENTE DO DOCUMENTO: ") + e.message(), true);
         }
     } else if (PedirIdentificacao && janelasVenda().identificaConsumidor) {
         janelasVenda().identificaConsumidor(m_dono, *this);
@@ -287,7 +287,7 @@ bool SessaoVenda::Abre_Venda()
         if (!t.commit())
             throw sql::ErroBanco{t.lastError()};
     } catch (const sql::ErroBanco &e) {
-        return falhaAbertura(QStringLiteral("ERRO AO GRAVAR O CUPOM ABERTO: ") + e.texto, true);
+        return falhaAbertura(QStringLiteral("ERRO AO GRAVAR O CUPOM ABERTO: ") + e.message(), true);
     }
 
     Imprime_display(QStringLiteral("ABRINDO O CUPOM..."), CorMensagem::Branco);
@@ -328,7 +328,7 @@ void SessaoVenda::Grava_PDV_Aberto()
         if (!t.commit())
             throw sql::ErroBanco{t.lastError()};
     } catch (const sql::ErroBanco &e) {
-        registraLog(QStringLiteral("Grava_PDV_Aberto: ") + e.texto);
+        registraLog(QStringLiteral("Grava_PDV_Aberto: ") + e.message());
     }
 }
 
@@ -437,7 +437,7 @@ bool SessaoVenda::Registra_Item()
             throw sql::ErroBanco{t.lastError()};
         }
     } catch (const sql::ErroBanco &e) {
-        const QString texto = QStringLiteral("ERRO AO GRAVAR O ITEM! ") + e.texto;
+        const QString texto = QStringLiteral("ERRO AO GRAVAR O ITEM! ") + e.message();
         registraLog(QStringLiteral("Registra_Item: ") + texto);
         Imprime_display(texto, CorMensagem::Vermelho);
         espera(1500);
@@ -507,8 +507,8 @@ SessaoVenda::ParametrosEntrada SessaoVenda::leParametrosEntrada(bool *ok)
         p.puxaPeso = l[1].toInt();
         p.mostraBalao = l[2].toInt();
     } catch (const sql::ErroBanco &e) {
-        registraLog(QStringLiteral("Entrada de item: ") + e.texto);
-        Imprime_display(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL! ") + e.texto, CorMensagem::Vermelho);
+        registraLog(QStringLiteral("Entrada de item: ") + e.message());
+        Imprime_display(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL! ") + e.message(), CorMensagem::Vermelho);
         *ok = false;
     }
     return p;
@@ -725,8 +725,8 @@ void SessaoVenda::TrocaImpressao()
         if (!t.commit())
             throw sql::ErroBanco{t.lastError()};
     } catch (const sql::ErroBanco &e) {
-        registraLog(QStringLiteral("Troca de impressora: ") + e.texto);
-        Imprime_display(QStringLiteral("ERRO AO GRAVAR O TIPO DE IMPRESSORA! ") + e.texto, CorMensagem::Vermelho);
+        registraLog(QStringLiteral("Troca de impressora: ") + e.message());
+        Imprime_display(QStringLiteral("ERRO AO GRAVAR O TIPO DE IMPRESSORA! ") + e.message(), CorMensagem::Vermelho);
     }
 }
 

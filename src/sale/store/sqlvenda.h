@@ -2,6 +2,8 @@
 // ErroBanco carrying the driver's text.
 #pragma once
 
+#include "platform/database/erro.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -11,10 +13,8 @@
 
 namespace corvane::sale::sql {
 
-struct ErroBanco
-{
-    QString texto;
-};
+// The program's one database error (platform/database/erro.h).
+using ErroBanco = db::DatabaseError;
 
 // Prepares and runs a statement inside the caller's transaction.
 QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valores);

@@ -87,7 +87,7 @@ TfrmConsulta_Estoque::TfrmConsulta_Estoque(QWidget *parent, QSqlDatabase db, int
         dataCarga = carga.value(0).toString();
         horaCarga = carga.value(1).toString();
     } catch (const sql::ErroBanco &e) {
-        app::Log(QStringLiteral("Consulta de estoque: ") + e.texto);
+        app::Log(QStringLiteral("Consulta de estoque: ") + e.message());
     }
     m_lbEstoque->setText(core::formataValor(atual, 2) + QLatin1Char(' ') + unidade);
     m_status->showMessage(QStringLiteral("Atualizado em: ") + dataCarga + QStringLiteral(" às ") + horaCarga);

@@ -336,7 +336,7 @@ void TfrmProduto_consulta::FormCreate()
                 item->setData(Qt::UserRole, codigo);
             }
         } catch (const sql::ErroBanco &e) {
-            app::Log(QStringLiteral("Pesquisa de produtos: ") + e.texto);
+            app::Log(QStringLiteral("Pesquisa de produtos: ") + e.message());
         }
     } else {
         m_lvGrupos->hide();
@@ -439,7 +439,7 @@ void TfrmProduto_consulta::LocalizarProduto(const QString &referencia)
     try {
         linhas = m_provedor.LocalizarProduto(referencia);
     } catch (const sql::ErroBanco &e) {
-        app::Log(QStringLiteral("Pesquisa de produtos: ") + e.texto);
+        app::Log(QStringLiteral("Pesquisa de produtos: ") + e.message());
         linhas = QList<LinhaConsultaProduto>();
     }
     if (!linhas)
@@ -490,7 +490,7 @@ void TfrmProduto_consulta::lvGruposClick(QListWidgetItem *item)
             p->setData(Qt::UserRole, codigo);
         }
     } catch (const sql::ErroBanco &e) {
-        app::Log(QStringLiteral("Pesquisa de produtos: ") + e.texto);
+        app::Log(QStringLiteral("Pesquisa de produtos: ") + e.message());
     }
 }
 

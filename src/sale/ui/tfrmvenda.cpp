@@ -404,7 +404,7 @@ void TfrmVenda::EstadoConexao()
                                     {g.CodCaixa}, 1)[0]
                            .toInt();
     } catch (const sql::ErroBanco &e) {
-        registraLogTela(QStringLiteral("Venda: ATIVA_N_FISCAL ilegível: ") + e.texto);
+        registraLogTela(QStringLiteral("Venda: ATIVA_N_FISCAL ilegível: ") + e.message());
     }
     app::Tfrmmodulo *modulo = app::frmmodulo;
     try {
