@@ -13,8 +13,13 @@ namespace corvane::db {
 class DatabaseError : public std::runtime_error
 {
 public:
-    explicit DatabaseError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    explicit DatabaseError(const QString &message)
+        : std::runtime_error(message.toStdString()), texto(message)
+    {
+    }
+    QString message() const { return texto; }
+
+    const QString texto; // the message as the operator and the log read it
 };
 
 } // namespace corvane::db
