@@ -44,6 +44,7 @@ struct CartaoRegistrado
 // Names of the recorded steps.
 namespace Etapa {
 inline const QString Documento = QStringLiteral("DOCUMENTO_IMPRESSO");
+inline const QString ComprovantesCartao = QStringLiteral("COMPROVANTES_CARTAO");
 inline const QString Totalizado = QStringLiteral("TOTALIZADO");
 inline QString Pago(int n) { return QStringLiteral("PAGO%1").arg(n); }
 inline const QString Finalizado = QStringLiteral("FINALIZADO");

@@ -69,32 +69,56 @@ SequenciaFechamento::Resultado SequenciaFechamento::parada(const QString &texto,
     return r;
 }
 
+namespace {
+
+// The sequence numbers of the recorded cards, each with its count of cards, in order.
+QList<QPair<QString, int>> porSequencial(const QList<CartaoRegistrado> &cartoes)
+{
+    QList<QPair<QString, int>> r;
+    for (const CartaoRegistrado &c : cartoes) {
+        if (!r.isEmpty() && r.last().first == c.sequencial)
+            ++r.last().second;
+        else
+            r.append({c.sequencial, 1});
+    }
+    return r;
+}
+
+} // namespace
+
 void SequenciaFechamento::desfazTodos()
 {
     if (m_s.cartao)
-        for (const CartaoRegistrado &c : m_r.cartoes)
-            m_s.cartao->desfaz(c.sequencial, c.indice);
+        for (const auto &[sequencial, quantidade] : porSequencial(m_r.cartoes))
+            m_s.cartao->desfaz(sequencial, quantidade);
     m_r.cartoes.clear();
+    m_r.etapas.remove(Etapa::ComprovantesCartao);
 }
 
 void SequenciaFechamento::recuperaCartoes()
 {
     if (!m_s.cartao)
         return;
-    for (const CartaoRegistrado &c : m_s.gravacao->confirmacoesPendentes()) {
-        m_s.cartao->confirma(c.sequencial, c.indice);
-        m_s.gravacao->confirmacoesEnviadas(c.chaveCupom);
+    QList<CartaoRegistrado> pendentes = m_s.gravacao->confirmacoesPendentes();
+    while (!pendentes.isEmpty()) {
+        const QString chave = pendentes.first().chaveCupom;
+        QList<CartaoRegistrado> doCupom;
+        for (const CartaoRegistrado &c : pendentes)
+            if (c.chaveCupom == chave)
+                doCupom << c;
+        pendentes.removeIf([&](const CartaoRegistrado &c) { return c.chaveCupom == chave; });
+        for (const auto &[sequencial, quantidade] : porSequencial(doCupom))
+            m_s.cartao->confirma(sequencial, quantidade);
+        m_s.gravacao->confirmacoesEnviadas(chave);
     }
+    // The open coupon's cards: after a restart the client may have undone what it held
+    // pending, and an answer may never have been recorded. All of them are undone (undoing
+    // what is no longer pending changes nothing) and the resumed closing charges them again.
     m_r = m_s.registro->carrega();
-    bool mudou = false;
-    for (qsizetype i = m_r.cartoes.size() - 1; i >= 0; --i)
-        if (!m_r.cartoes[i].aprovado) {
-            m_s.cartao->desfaz(m_r.cartoes[i].sequencial, m_r.cartoes[i].indice);
-            m_r.cartoes.removeAt(i);
-            mudou = true;
-        }
-    if (mudou)
+    if (!m_r.cartoes.isEmpty()) {
+        desfazTodos();
         salva();
+    }
 }
 
 void SequenciaFechamento::desfazCartoes()
@@ -138,6 +162,47 @@ SequenciaFechamento::Passo SequenciaFechamento::passoImpressora(const QString &e
     }
 }
 
+bool SequenciaFechamento::cobraCartoes()
+{
+    const VendaFechamento &v = m_venda;
+    const QList<CartaoAPagar> cartoes =
+        usaTef(v, m_cfg.habTef) && m_s.cartao ? listaCartoes(v.pagamentos, m_cfg.familias) : QList<CartaoAPagar>{};
+    // Approvals of an earlier attempt count only for the same cards, all of them answered.
+    bool mesmos = m_r.cartoes.size() <= cartoes.size();
+    for (qsizetype i = 0; mesmos && i < m_r.cartoes.size(); ++i)
+        mesmos = m_r.cartoes[i].slot == cartoes[i].slot && m_r.cartoes[i].valor == cartoes[i].valor
+                 && m_r.cartoes[i].aprovado;
+    if (!mesmos) {
+        desfazTodos();
+        salva();
+    }
+    if (m_r.cartoes.size() == cartoes.size())
+        return true;
+    const QString sequencial = m_r.cartoes.isEmpty() ? m_s.cartao->novoSequencial() : m_r.cartoes.first().sequencial;
+    for (qsizetype i = m_r.cartoes.size(); i < cartoes.size(); ++i) {
+        CartaoRegistrado c;
+        c.slot = cartoes[i].slot;
+        c.valor = cartoes[i].valor;
+        c.sequencial = sequencial;
+        c.indice = int(i) + 1;
+        m_r.cartoes.append(c);
+        salva();
+        const TransacaoCartao t = m_s.cartao->paga(c.sequencial, c.indice, int(cartoes.size()), c.valor);
+        if (!t.aprovada) {
+            log(t.mensagem.isEmpty() ? QStringLiteral("Não foi possível finalizar com sucesso o pagamento com cartão.")
+                                     : t.mensagem);
+            desfazTodos();
+            salva();
+            return false;
+        }
+        m_r.cartoes.last().aprovado = true;
+        m_r.cartoes.last().autorizacao = t.autorizacao;
+        m_r.cartoes.last().modalidade = t.modalidade;
+        salva();
+    }
+    return true;
+}
+
 SequenciaFechamento::Resultado SequenciaFechamento::confirma(const VendaFechamento &entrada)
 {
     m_r = m_s.registro->carrega();
@@ -154,45 +219,10 @@ SequenciaFechamento::Resultado SequenciaFechamento::confirma(const VendaFechamen
         if (auto m = validaCartoes(v, fam))
             return recusa(*m);
 
-        // Stage 2: the cards. Approvals of an earlier attempt are kept only for the same cards.
-        const QList<CartaoAPagar> cartoes = usaTef(v, m_cfg.habTef) && m_s.cartao ? listaCartoes(v.pagamentos, fam)
-                                                                                   : QList<CartaoAPagar>{};
-        bool mesmos = m_r.cartoes.size() == cartoes.size();
-        for (qsizetype i = 0; mesmos && i < cartoes.size(); ++i)
-            mesmos = m_r.cartoes[i].slot == cartoes[i].slot && m_r.cartoes[i].valor == cartoes[i].valor;
-        if (!mesmos)
-            desfazTodos();
         m_r.venda = v;
         salva();
-        for (qsizetype i = 0; i < cartoes.size(); ++i) {
-            if (i < m_r.cartoes.size() && m_r.cartoes[i].aprovado)
-                continue;
-            if (i < m_r.cartoes.size()) {
-                // Asked before and never recorded as approved: undone, then asked afresh.
-                m_s.cartao->desfaz(m_r.cartoes[i].sequencial, m_r.cartoes[i].indice);
-                m_r.cartoes.removeAt(i);
-            }
-            CartaoRegistrado c;
-            c.slot = cartoes[i].slot;
-            c.valor = cartoes[i].valor;
-            c.sequencial = m_s.cartao->novoSequencial();
-            c.indice = int(i) + 1;
-            m_r.cartoes.insert(i, c);
-            salva();
-            const TransacaoCartao t = m_s.cartao->paga(c.sequencial, c.indice, c.valor);
-            if (!t.aprovada) {
-                log(t.mensagem.isEmpty()
-                        ? QStringLiteral("Não foi possível finalizar com sucesso o pagamento com cartão.")
-                        : t.mensagem);
-                desfazTodos();
-                salva();
-                return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
-            }
-            m_r.cartoes[i].aprovado = true;
-            m_r.cartoes[i].autorizacao = t.autorizacao;
-            m_r.cartoes[i].modalidade = t.modalidade;
-            salva();
-        }
+        if (!cobraCartoes())
+            return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
 
         // Stages 3 and 4: the temporary payment rows and the document.
         try {
@@ -221,10 +251,30 @@ SequenciaFechamento::Resultado SequenciaFechamento::confirma(const VendaFechamen
         m_r.documento = doc;
         m_r.emitindo = false;
         salva();
+    } else if (!cobraCartoes()) {
+        // The document exists: the cards of an attempt undone after a restart are charged again.
+        return parada(TextoCartoesCancelados, true, QStringLiteral("TEF"));
+    }
+
+    QString resposta;
+    if (!m_r.cartoes.isEmpty()) {
+        const QList<QStringList> comprovantes = m_s.cartao->comprovantes();
+        if (passoImpressora(
+                Etapa::ComprovantesCartao,
+                [&] {
+                    for (const QStringList &c : comprovantes) {
+                        const QString r = m_s.impressora->ImprimeTexto(c);
+                        if (r != RespostaImpressoraOK)
+                            return r;
+                    }
+                    return RespostaImpressoraOK;
+                },
+                {}, &resposta)
+            != Passo::Feito)
+            m_s.operador->avisa(resposta, QStringLiteral("TEF"));
     }
 
     // The document's print (once; a failure is told and the closing goes on).
-    QString resposta;
     if (passoImpressora(Etapa::Documento, [&] { return m_s.documento->imprime(v, *m_r.documento); }, {}, &resposta)
         != Passo::Feito)
         m_s.operador->avisa(resposta, QStringLiteral("Corvane PDV"));
@@ -372,8 +422,8 @@ SequenciaFechamento::Resultado SequenciaFechamento::confirma(const VendaFechamen
 
     // Stored: the cards are confirmed now.
     if (m_s.cartao && !m_r.cartoes.isEmpty()) {
-        for (const CartaoRegistrado &c : m_r.cartoes)
-            m_s.cartao->confirma(c.sequencial, c.indice);
+        for (const auto &[sequencial, quantidade] : porSequencial(m_r.cartoes))
+            m_s.cartao->confirma(sequencial, quantidade);
         m_s.gravacao->confirmacoesEnviadas(v.chaveCupom());
     }
     Resultado r;

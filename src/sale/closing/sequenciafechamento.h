@@ -11,7 +11,9 @@
 //
 // Cards are confirmed only once the sale is stored. A failure before the document exists
 // (a refused card, a document that could not be issued) undoes every approved card of the
-// attempt; once the document exists the approved cards are kept for the resumed closing.
+// attempt; once the document exists the approved cards are kept for a second CONFIRMAR. After
+// a restart the open coupon's cards are undone and charged again (the client may have undone
+// them itself, and an answer may be missing from the record).
 // The store is one transaction; a coupon number already taken by another sale gives the sale
 // the next free number; every retry is bounded, after which the operator is told and the sale
 // stays open and recoverable.
@@ -99,6 +101,8 @@ private:
                           const std::function<QString(const QString &)> &pergunta, QString *resposta);
     void salva();
     void desfazTodos();
+    // Charges the cards not yet approved; false (all undone) when one is refused.
+    bool cobraCartoes();
     void log(const QString &texto) const;
 
     ConfigFechamento m_cfg;

@@ -40,19 +40,23 @@ struct TransacaoCartao
     int modalidade = 0;    // 1 debit, 2 credit, 0 unknown
 };
 
-// The card-payment client as the closing needs it. A transaction is named by the sale's
-// sequence number and its index in the sale (1, 2, ...). An approved transaction stays
-// pending until it is confirmed or undone.
+// The card-payment client as the closing needs it. The cards of one closing attempt share a
+// sequence number (the fiscal-coupon number given to the client); confirmation and undo name
+// that number and cover every card charged under it. An approved transaction stays pending
+// until it is confirmed or undone; undoing what is no longer pending changes nothing.
 class ClienteCartao
 {
 public:
     virtual ~ClienteCartao() = default;
     // A new sequence number for the card transactions of one closing attempt.
     virtual QString novoSequencial() = 0;
-    virtual TransacaoCartao paga(const QString &sequencial, int indice, double valor) = 0;
-    virtual void confirma(const QString &sequencial, int indice) = 0;
-    // Non-confirmation: undoes the transaction when it was approved; nothing otherwise.
-    virtual void desfaz(const QString &sequencial, int indice) = 0;
+    // Card `indice` (1 to `quantidade`) of the attempt.
+    virtual TransacaoCartao paga(const QString &sequencial, int indice, int quantidade, double valor) = 0;
+    // The receipts of the cards approved since the attempt's first card, each a list of lines.
+    virtual QList<QStringList> comprovantes() = 0;
+    virtual void confirma(const QString &sequencial, int quantidade) = 0;
+    // Non-confirmation: undoes the approved transactions of the sequence number.
+    virtual void desfaz(const QString &sequencial, int quantidade) = 0;
 };
 
 // The sale's document. `emite` may be asked again for a sale whose earlier call was cut

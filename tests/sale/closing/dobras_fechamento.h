@@ -58,12 +58,12 @@ struct ImpressoraDobra : ImpressoraFechamento
 
 struct CartaoDobra : ClienteCartao
 {
-    QStringList log;                 // "PAGA seq/i valor", "CONFIRMA seq/i", "DESFAZ seq/i"
+    QStringList log;                 // "PAGA seq/i valor", "CONFIRMA seq", "DESFAZ seq"
     QSet<int> recusar;               // call numbers of `paga` (1, 2, ...) that are refused
     int chamadas = 0;
     int proximo = 100;
     QString novoSequencial() override { return QString::number(proximo++); }
-    TransacaoCartao paga(const QString &s, int i, double valor) override
+    TransacaoCartao paga(const QString &s, int i, int, double valor) override
     {
         ++chamadas;
         if (recusar.contains(chamadas))
@@ -71,16 +71,17 @@ struct CartaoDobra : ClienteCartao
         log << QStringLiteral("PAGA %1/%2 %3").arg(s).arg(i).arg(valor);
         return {true, {}, QStringLiteral("AUT%1").arg(s), 1};
     }
-    void confirma(const QString &s, int i) override { log << QStringLiteral("CONFIRMA %1/%2").arg(s).arg(i); }
-    void desfaz(const QString &s, int i) override { log << QStringLiteral("DESFAZ %1/%2").arg(s).arg(i); }
-    // Approved charges neither undone: what the customer pays.
+    QList<QStringList> comprovantes() override { return {{QStringLiteral("COMPROVANTE TEF")}}; }
+    void confirma(const QString &s, int) override { log << QStringLiteral("CONFIRMA %1").arg(s); }
+    void desfaz(const QString &s, int) override { log << QStringLiteral("DESFAZ %1").arg(s); }
+    // Approved charges whose sequence number was not undone afterwards: what the customer pays.
     int cobrancas() const
     {
         int n = 0;
-        for (const QString &l : log)
-            if (l.startsWith(QLatin1String("PAGA "))) {
-                const QString id = l.mid(5).section(QLatin1Char(' '), 0, 0);
-                n += log.contains(QStringLiteral("DESFAZ ") + id) ? 0 : 1;
+        for (int k = 0; k < log.size(); ++k)
+            if (log[k].startsWith(QLatin1String("PAGA "))) {
+                const QString seq = log[k].mid(5).section(QLatin1Char('/'), 0, 0);
+                n += log.mid(k).contains(QStringLiteral("DESFAZ ") + seq) ? 0 : 1;
             }
         return n;
     }

@@ -84,7 +84,7 @@ struct Bancada
         EXPECT_EQ(impressora.conta(QStringLiteral("FORMA")), 3);
         EXPECT_EQ(impressora.conta(QStringLiteral("FECHAMENTO")), 1);
         EXPECT_EQ(impressora.conta(QStringLiteral("CENTRALIZADO")), 1);
-        EXPECT_EQ(impressora.conta(QStringLiteral("TEXTO")), 4); // second copy + 3 debit slips
+        EXPECT_EQ(impressora.conta(QStringLiteral("TEXTO")), 5); // card receipt, second copy, 3 debit slips
         EXPECT_EQ(impressora.conta(QStringLiteral("AVANCO")), 1);
         EXPECT_TRUE(gravacao.pendentes.isEmpty());
         EXPECT_TRUE(registro.json.isEmpty());
@@ -104,7 +104,7 @@ TEST(SequenciaFechamento, VendaCompletaNumaPassada)
     EXPECT_EQ(gravado.cooCrediario, QStringLiteral("000123"));
     EXPECT_EQ(b.gravacao.vendas.first().cliente.nome, QStringLiteral("MARIA SILVA"));
     // Confirmed only after the store.
-    EXPECT_EQ(b.cartao.log.last(), QStringLiteral("CONFIRMA 100/1"));
+    EXPECT_EQ(b.cartao.log.last(), QStringLiteral("CONFIRMA 100"));
 }
 
 // A stop at each printer step (the operator answers No to "try again", or the totalize step
@@ -114,7 +114,8 @@ TEST(SequenciaFechamento, ParadaEmCadaEtapaRetomaSemRepetir)
     const char *etapas[] = {"TOTAIS", "FORMA", "FECHAMENTO", "CENTRALIZADO", "TEXTO", "AVANCO"};
     for (const char *etapa : etapas) {
         Bancada b;
-        b.impressora.falhas[QString::fromLatin1(etapa)] = 1;
+        // "TEXTO": the card receipt (told, not retried) and then the second copy fail.
+        b.impressora.falhas[QString::fromLatin1(etapa)] = qstrcmp(etapa, "TEXTO") == 0 ? 2 : 1;
         b.operador.respostas = {false};
         const auto primeira = b.confirma();
         const QString e = QString::fromLatin1(etapa);
@@ -161,8 +162,7 @@ TEST(SequenciaFechamento, CartaoRecusadoDesfazOsAprovadosENaoEmiteDocumento)
     EXPECT_EQ(r.fim, SequenciaFechamento::Fim::Recusada);
     EXPECT_EQ(r.mensagem, QStringLiteral("Todas as operações foram canceladas, favor tentar novamente."));
     EXPECT_EQ(r.titulo, QStringLiteral("TEF"));
-    EXPECT_EQ(b.cartao.log, QStringList({QStringLiteral("PAGA 100/1 30"), QStringLiteral("DESFAZ 100/1"),
-                                         QStringLiteral("DESFAZ 101/2")}));
+    EXPECT_EQ(b.cartao.log, QStringList({QStringLiteral("PAGA 100/1 30"), QStringLiteral("DESFAZ 100")}));
     EXPECT_EQ(b.emissor.emissoes, 0);
     EXPECT_FALSE(b.gravacao.temporarias);
     // The next CONFIRMAR charges both cards afresh; one charge each is left.
@@ -184,26 +184,38 @@ TEST(SequenciaFechamento, DocumentoRecusadoDesfazCartoesERemoveFormasTemporarias
     EXPECT_EQ(b.emissor.emissoes, 1);
 }
 
-TEST(SequenciaFechamento, CartaoPedidoSemRespostaGravadaEhDesfeitoNaRecuperacao)
+TEST(SequenciaFechamento, NaPartidaOsCartoesDoCupomAbertoSaoDesfeitosECobradosDeNovo)
 {
     Bancada b;
-    // A record left by a process that died while the card client was asked.
+    // A record left by a process that died after the document, one card approved and one
+    // asked without an answer recorded.
+    VendaFechamento v = vendaMista();
+    v.pagamentos[0] = {QStringLiteral("Cartão Crédito"), 20};
+    v.troco = 0;
+    v.totalizador = 95;
+    v.pagamentos[2].valor = 45;
     RegistroFechamento r;
-    r.venda = vendaMista();
-    r.cartoes = {{2, 30, QStringLiteral("77"), 1, false, {}, 0, {}}};
+    r.venda = v;
+    r.documento = DocumentoEmitido{QStringLiteral("NFCE"), 1001, {}, {}, 0};
+    r.cartoes = {{2, 30, QStringLiteral("77"), 1, true, {}, 1, {}}, {1, 20, QStringLiteral("77"), 2, false, {}, 0, {}}};
     b.registro.json = r.paraJson();
+    b.emissor.emitido = r.documento;
     b.sequencia().recuperaCartoes();
-    EXPECT_EQ(b.cartao.log, QStringList{QStringLiteral("DESFAZ 77/1")});
+    EXPECT_EQ(b.cartao.log, QStringList{QStringLiteral("DESFAZ 77")});
     ASSERT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Gravada);
-    EXPECT_EQ(b.cartao.log.filter(QStringLiteral("PAGA")).size(), 1);
+    EXPECT_EQ(b.cartao.log, QStringList({QStringLiteral("DESFAZ 77"), QStringLiteral("PAGA 100/1 30"),
+                                         QStringLiteral("PAGA 100/2 20"), QStringLiteral("CONFIRMA 100")}));
+    EXPECT_EQ(b.emissor.emissoes, 0); // the recorded document, not a new one
+    EXPECT_DOUBLE_EQ(b.gravacao.vendas.first().pagamentos[0].valor, 20);
 }
 
 TEST(SequenciaFechamento, ConfirmacoesPendentesDeCupomGravadoSaoEnviadasNaPartida)
 {
     Bancada b;
-    b.gravacao.pendentes = {{2, 30, QStringLiteral("88"), 1, true, {}, 1, QStringLiteral("K")}};
+    b.gravacao.pendentes = {{2, 30, QStringLiteral("88"), 1, true, {}, 1, QStringLiteral("K")},
+                            {3, 10, QStringLiteral("88"), 2, true, {}, 1, QStringLiteral("K")}};
     b.sequencia().recuperaCartoes();
-    EXPECT_EQ(b.cartao.log, QStringList{QStringLiteral("CONFIRMA 88/1")});
+    EXPECT_EQ(b.cartao.log, QStringList{QStringLiteral("CONFIRMA 88")});
     EXPECT_TRUE(b.gravacao.pendentes.isEmpty());
 }
 
@@ -218,7 +230,7 @@ TEST(SequenciaFechamento, GravacaoQueFalhaTemLimiteEDepoisRetoma)
     EXPECT_EQ(b.log.filter(QStringLiteral("Erro na venda: ")).size(), 3);
     // The finish step and the slips were not printed again on the later passes.
     EXPECT_EQ(b.impressora.conta(QStringLiteral("FECHAMENTO")), 1);
-    EXPECT_EQ(b.impressora.conta(QStringLiteral("TEXTO")), 4);
+    EXPECT_EQ(b.impressora.conta(QStringLiteral("TEXTO")), 5);
     ASSERT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Gravada);
     b.confereUmaVez();
 }
@@ -239,7 +251,7 @@ TEST(SequenciaFechamento, CrediarioCanceladoParaERetomaNoFormulario)
     b.operador.credito.reset();
     EXPECT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Parada);
     EXPECT_EQ(b.emissor.emissoes, 1);
-    EXPECT_EQ(b.impressora.log.size(), 0);
+    EXPECT_EQ(b.impressora.conta(QStringLiteral("TOTAIS")), 0);
     b.operador.credito = OperadorDobra().credito;
     ASSERT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Gravada);
     b.confereUmaVez();
