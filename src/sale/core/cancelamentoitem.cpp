@@ -169,39 +169,53 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
               + preenche(core::formataValor(item.Preco, m_casas), 9, true)
               + preenche(core::formataValor(-item.Total, m_casas), 9, true) + QStringLiteral("</FONT>");
 
-    // The cancellation row and the printed line go together: the row is written first inside
-    // the transaction, the printer step runs, and only its "OK" commits the row. The row's key
-    // is unique, so a second cancellation of the same item could never be stored either.
+    // Nothing may be on paper that the tables do not hold: the cancellation row is committed
+    // first, marked as awaiting the printer; then the printer prints the line; a refusal
+    // removes the row again. The row's key is unique, so a second cancellation of the same item
+    // could never be stored either.
     const QString falhaImpressora = [&]() -> QString {
+        store::LinhaItemTemp temp;
+        temp.codigo = app::ChaveCupomItem(numero) + QLatin1Char('C');
+        temp.cupom = NumeroCupom;
+        temp.item = numero;
+        temp.codProduto = c.Codigo;
+        temp.unidade = c.Unidade;
+        temp.qtde = c.Qtde;
+        temp.unitario = c.Preco;
+        temp.subtotal = core::arredondaABNT(c.Qtde * c.Preco, g.CasasDecimais);
+        temp.desconto = c.Desconto;
+        temp.acrescimo = c.Acrescimo;
+        temp.total = c.Total;
+        temp.cst = c.CST;
+        temp.aliquota = c.Aliquota;
+        temp.cancelado = 1;
+        temp.totalizador = CodigoTotalizador(c.CST, c.Aliquota);
+        temp.tamanho = c.Tamanho;
+        temp.cor = c.Cor;
         try {
-            db::Transaction t(m_db);
-            if (!t.isActive())
-                throw sql::ErroBanco{t.lastError()};
-            sql::executa(m_db,
-                         QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                        "?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {app::ChaveCupomItem(numero) + QLatin1Char('C'), NumeroCupom, numero, c.Codigo, c.Unidade,
-                          c.Qtde, c.Preco, c.Qtde * c.Preco, c.Desconto, c.Acrescimo, c.Total, c.CST, c.Aliquota, 1,
-                          CodigoTotalizador(c.CST, c.Aliquota), c.Tamanho, c.Cor, 0, QString()});
-            RetornoImpressora = impressora().ImprimeItemCancelado(PortaImpressora, c.Item);
-            if (RetornoImpressora != QLatin1String("OK")) {
-                t.rollback();
-                registraLogCancelamento(QStringLiteral("Cancela_Item: a impressora recusou o cancelamento do item "
-                                                       "%1: %2")
-                                            .arg(numero)
-                                            .arg(RetornoImpressora));
-                return RetornoImpressora;
-            }
-            if (!t.commit()) {
-                registraLogCancelamento(
-                    QStringLiteral("Cancela_Item: cancelamento do item %1 impresso e não gravado").arg(numero));
-                throw sql::ErroBanco{t.lastError()};
-            }
+            m_store->gravaLinhaAguardandoImpressora(temp);
         } catch (const sql::ErroBanco &e) {
             const QString texto = QStringLiteral("ERRO AO GRAVAR O CANCELAMENTO DO ITEM! ") + e.message();
             registraLogCancelamento(QStringLiteral("Cancela_Item: ") + texto);
             return texto;
         }
+        passoGravado(QStringLiteral("cancelamento gravado"));
+        RetornoImpressora = impressora().ImprimeItemCancelado(PortaImpressora, c.Item);
+        if (RetornoImpressora != QLatin1String("OK")) {
+            registraLogCancelamento(QStringLiteral("Cancela_Item: a impressora recusou o cancelamento do item %1: %2")
+                                        .arg(numero)
+                                        .arg(RetornoImpressora));
+            try {
+                m_store->removeLinhaRecusada(temp.codigo);
+            } catch (const sql::ErroBanco &e) {
+                registraLogCancelamento(
+                    QStringLiteral("Cancela_Item: cancelamento do item %1 recusado pela impressora e não removido: %2")
+                        .arg(numero)
+                        .arg(e.message()));
+            }
+            return RetornoImpressora;
+        }
+        passoGravado(QStringLiteral("cancelamento impresso"));
         return QString();
     }();
     if (!falhaImpressora.isEmpty()) {

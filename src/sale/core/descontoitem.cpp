@@ -162,12 +162,7 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
     // were, so an unfinished sale is never rebuilt with a discount the screen did not show, or
     // without one it did.
     try {
-        db::Transaction t(m_db);
-        if (!t.isActive())
-            throw sql::ErroBanco{t.lastError()};
-        sql::executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_DESCONTO(?, ?)"), {numero, desconto});
-        if (!t.commit())
-            throw sql::ErroBanco{t.lastError()};
+        m_store->gravaDescontoItem(numero, desconto);
     } catch (const sql::ErroBanco &e) {
         const QString texto = QStringLiteral("ERRO AO GRAVAR O DESCONTO DO ITEM! ") + e.message();
         registraLogDesconto(QStringLiteral("Desconto_Item: ") + texto);

@@ -35,12 +35,6 @@ namespace corvane::sale {
 
 namespace {
 
-const QString Colunas = QStringLiteral(
-    "CODIGO, NOME, COD_BARRA, REFERENCIA, COR, TAMANHO, GRUPO, SUBGRUPO, UNIDADE, CST, CSOSN, CFOP, ALIQUOTA, "
-    "ESTOQUE, PRECO_VENDA, PRECO_PROMOCAO, INICIO_PROMOCAO, FINAL_PROMOCAO, DATA_PROMO_RELAMPAGO, USA_TB_PC, "
-    "INVERTE_PRECO_QTD, FOTO");
-const QString Ativo = QStringLiteral(" AND (SITUACAO IS NULL OR SITUACAO <> 1)");
-
 // A LIKE pattern that finds `texto` anywhere, upper-cased, its wildcards escaped with "\".
 QString contem(const QString &texto)
 {
@@ -50,92 +44,6 @@ QString contem(const QString &texto)
     t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return QLatin1Char('%') + t + QLatin1Char('%');
 }
-
-QString textoDe(const QSqlRecord &r, const char *coluna)
-{
-    return app::texto(r.value(QLatin1String(coluna)));
-}
-
-double numeroDe(const QSqlRecord &r, const char *coluna)
-{
-    return r.value(QLatin1String(coluna)).toDouble();
-}
-
-struct LinhaGrade
-{
-    int codproduto = 0;
-    QString numeracao;
-    QString cor;
-    QString codbarra;
-    double diferenca = 0;
-};
-
-class Consultas
-{
-public:
-    explicit Consultas(QSqlDatabase db) : m_db(db) {}
-
-    QList<QSqlRecord> estoque(const QString &onde, const QString &ordem, const QVariant &valor, int maximo = 1)
-    {
-        return sql::leLinhas(m_db,
-                             QStringLiteral("SELECT FIRST %1 ").arg(maximo) + Colunas + QStringLiteral(" FROM ESTOQUE WHERE ")
-                                 + onde + Ativo + ordem,
-                             {valor}, maximo);
-    }
-    std::optional<QSqlRecord> primeiro(const QList<QSqlRecord> &linhas)
-    {
-        if (linhas.isEmpty())
-            return std::nullopt;
-        return linhas.first();
-    }
-    std::optional<QSqlRecord> porBarra(const QString &barra)
-    {
-        return primeiro(estoque(QStringLiteral("COD_BARRA = ?"), QString(), barra));
-    }
-    std::optional<QSqlRecord> porCodigo(int codigo)
-    {
-        return primeiro(estoque(QStringLiteral("CODIGO = ?"), QString(), codigo));
-    }
-    // A reference equal to the text, else the exact barcode: one read (both indexed), the
-    // reference first.
-    std::optional<QSqlRecord> porReferenciaIgualOuBarra(const QString &texto)
-    {
-        const QString maiusculo = texto.toUpper();
-        return primeiro(sql::leLinhas(
-            m_db,
-            QStringLiteral("SELECT FIRST 1 ") + Colunas
-                + QStringLiteral(" FROM ESTOQUE WHERE (UPPER(REFERENCIA) = ? OR COD_BARRA = ?)") + Ativo
-                + QStringLiteral(" ORDER BY CASE WHEN UPPER(REFERENCIA) = ? THEN 0 ELSE 1 END, "
-                                 "REFERENCIA, COR, TAMANHO"),
-            {maiusculo, texto, maiusculo}, 1));
-    }
-    std::optional<QSqlRecord> porReferencia(const QString &texto)
-    {
-        return primeiro(estoque(QStringLiteral("UPPER(REFERENCIA) LIKE ? ESCAPE '\\'"),
-                                QStringLiteral(" ORDER BY REFERENCIA, COR, TAMANHO"), contem(texto)));
-    }
-    QList<QSqlRecord> porNome(const QString &texto, int maximo)
-    {
-        return estoque(QStringLiteral("UPPER(NOME) LIKE ? ESCAPE '\\'"), QStringLiteral(" ORDER BY NOME"),
-                       contem(texto), maximo);
-    }
-    std::optional<LinhaGrade> porGrade(const QString &texto)
-    {
-        const QList<QSqlRecord> linhas = sql::leLinhas(
-            m_db,
-            QStringLiteral("SELECT FIRST 1 CODPRODUTO, NUMERACAO, COR, CODBARRA, DIFERENCA FROM ESTOQUE_GRADE "
-                           "WHERE CODBARRA = ?"),
-            {texto}, 1);
-        if (linhas.isEmpty())
-            return std::nullopt;
-        const QSqlRecord &r = linhas.first();
-        return LinhaGrade{r.value(0).toInt(), textoDe(r, "NUMERACAO"), textoDe(r, "COR"), textoDe(r, "CODBARRA"),
-                          numeroDe(r, "DIFERENCA")};
-    }
-
-private:
-    QSqlDatabase m_db;
-};
 
 bool soDigitos(const QString &texto)
 {
@@ -148,6 +56,9 @@ bool soDigitos(const QString &texto)
 bool SessaoVenda::Localizar_Produto(const QString &referencia)
 {
     PassoVenda passo(*this);
+    // Inside item entry the reads stay open for the item's write; called on its own (the price
+    // check, the imports) the lookup ends them.
+    store::FimDasLeituras fim(*m_store, m_passos == 1);
     m_recusa.clear();
     ItemAtual = TItemAtual{};
     try {
@@ -164,9 +75,10 @@ bool SessaoVenda::Localizar_Produto(const QString &referencia)
 
 bool SessaoVenda::localiza(const QString &referencia)
 {
-    Consultas c(m_db);
+    store::RepositorioVenda &c = *m_store;
     JanelasVenda &janelas = janelasVenda();
     const auto pesquisa = [&](const QString &texto) {
+        c.encerraLeitura(); // no transaction stays open while a window is up
         return janelas.pesquisaProduto ? janelas.pesquisaProduto(m_dono, texto) : 0;
     };
 
@@ -189,14 +101,14 @@ bool SessaoVenda::localiza(const QString &referencia)
         }
     }
 
-    std::optional<QSqlRecord> produto;
-    std::optional<LinhaGrade> grade;
+    std::optional<store::ProdutoEstoque> produto;
+    std::optional<store::LinhaGrade> grade;
     double totalBalanca = 0;
 
     if (texto.isEmpty()) {
         const int codigo = pesquisa(texto);
         if (codigo >= 1)
-            produto = c.porCodigo(codigo);
+            produto = c.produtoPorCodigo(codigo);
         if (!produto)
             return false;
     } else if (texto.size() >= 8) {
@@ -208,30 +120,31 @@ bool SessaoVenda::localiza(const QString &referencia)
                 return false;
             const int codigo = texto.mid(1, BalancaDigitos).toInt();
             const int centavos = texto.mid(7, 5).toInt();
-            produto = c.porBarra(QString::number(codigo));
+            produto = c.produtoPorBarra(QString::number(codigo));
             if (!produto)
                 return false;
             totalBalanca = centavos / 100.0;
         } else {
-            produto = c.porReferenciaIgualOuBarra(texto);
+            produto = c.produtoPorReferenciaIgualOuBarra(texto);
             if (!produto)
-                produto = c.porReferencia(texto);
+                produto = c.produtoPorReferencia(contem(texto));
             if (!produto)
-                produto = c.primeiro(c.porNome(texto, 1));
+                if (const QList<store::ProdutoEstoque> nomes = c.produtosPorNome(contem(texto), 1); !nomes.isEmpty())
+                    produto = nomes.first();
             if (!produto)
-                grade = c.porGrade(texto);
+                grade = c.gradePorBarra(texto);
         }
     } else {
         if (soDigitos(texto)) {
-            produto = c.porBarra(texto);
+            produto = c.produtoPorBarra(texto);
             if (!produto)
-                produto = c.porCodigo(texto.toInt());
+                produto = c.produtoPorCodigo(texto.toInt());
         } else {
-            produto = c.porBarra(texto);
+            produto = c.produtoPorBarra(texto);
             if (!produto)
-                produto = c.porReferencia(texto);
+                produto = c.produtoPorReferencia(contem(texto));
             if (!produto) {
-                const QList<QSqlRecord> nomes = c.porNome(texto, 2);
+                const QList<store::ProdutoEstoque> nomes = c.produtosPorNome(contem(texto), 2);
                 if (nomes.size() == 1) {
                     produto = nomes.first();
                 } else if (nomes.size() >= 2) {
@@ -241,7 +154,7 @@ bool SessaoVenda::localiza(const QString &referencia)
                     } else {
                         const int codigo = pesquisa(texto);
                         if (codigo >= 1)
-                            produto = c.porCodigo(codigo);
+                            produto = c.produtoPorCodigo(codigo);
                         if (!produto)
                             return false;
                     }
@@ -249,65 +162,65 @@ bool SessaoVenda::localiza(const QString &referencia)
             }
         }
         if (!produto)
-            grade = c.porGrade(texto);
+            grade = c.gradePorBarra(texto);
     }
 
     if (grade)
-        produto = c.porCodigo(grade->codproduto); // an inactive or missing product is not found
+        produto = c.produtoPorCodigo(grade->codproduto); // an inactive or missing product is not found
     if (!produto)
         return false;
-    const QSqlRecord &r = *produto;
+    const store::ProdutoEstoque &r = *produto;
 
     // Refusals come before anything is asked of the operator.
-    const QVariant relampago = r.value(QStringLiteral("DATA_PROMO_RELAMPAGO"));
-    if (!relampago.isNull()) {
-        const QDateTime limite = relampago.toDateTime();
-        if (limite.isValid() && limite.date().year() > 1900 && limite < agora()) {
+    if (r.promoRelampago.isValid()) {
+        const QDateTime limite = r.promoRelampago;
+        if (limite.date().year() > 1900 && limite < agora()) {
             m_recusa = QStringLiteral("PRODUTO FORA DE DATA DE PROMOÇÃO");
             Imprime_display(m_recusa, CorMensagem::Vermelho);
             return false;
         }
     }
-    if (textoDe(r, "CSOSN").trimmed().isEmpty() || textoDe(r, "CFOP").trimmed().isEmpty())
+    if (r.csosn.trimmed().isEmpty() || r.cfop.trimmed().isEmpty())
         return false;
 
     TItemAtual &i = ItemAtual;
     if (grade) {
-        i.produto = textoDe(r, "NOME") + QLatin1Char(' ') + grade->numeracao;
+        i.produto = r.nome + QLatin1Char(' ') + grade->numeracao;
         i.codbarra = grade->codbarra;
         i.unitario = grade->diferenca;
         i.cor = grade->cor;
         i.grade = true;
     } else {
-        i.produto = textoDe(r, "NOME");
-        i.codbarra = textoDe(r, "COD_BARRA");
-        i.unitario = numeroDe(r, "PRECO_VENDA");
-        i.cor = textoDe(r, "COR");
+        i.produto = r.nome;
+        i.codbarra = r.codBarra;
+        i.unitario = r.precoVenda;
+        i.cor = r.cor;
     }
-    i.grupo = textoDe(r, "GRUPO");
-    i.subgrupo = textoDe(r, "SUBGRUPO");
-    i.unidade = textoDe(r, "UNIDADE");
-    i.codproduto = r.value(QStringLiteral("CODIGO")).toInt();
-    i.cst = textoDe(r, "CST");
-    i.aliquota = numeroDe(r, "ALIQUOTA");
-    i.estoque = numeroDe(r, "ESTOQUE");
-    i.tamanho = textoDe(r, "TAMANHO");
-    i.csosn = textoDe(r, "CSOSN");
+    i.grupo = r.grupo;
+    i.subgrupo = r.subgrupo;
+    i.unidade = r.unidade;
+    i.codproduto = r.codigo;
+    i.cst = r.cst;
+    i.aliquota = r.aliquota;
+    i.estoque = r.estoque;
+    i.tamanho = r.tamanho;
+    i.csosn = r.csosn;
     i.promocao = false;
     i.desconto = 0;
     i.acrescimo = 0;
 
-    if (textoDe(r, "USA_TB_PC").trimmed().toUpper() == QLatin1String("SIM") && janelas.tabelaPreco) {
+    if (r.usaTabelaPreco.trimmed().toUpper() == QLatin1String("SIM") && janelas.tabelaPreco) {
+        c.encerraLeitura(); // no transaction stays open while a window is up
         const std::optional<double> preco = janelas.tabelaPreco(m_dono, i.codproduto, i.produto);
         if (preco)
             i.unitario = *preco;
     }
 
-    const double precoPromocao = numeroDe(r, "PRECO_PROMOCAO");
+    const double precoPromocao = r.precoPromocao;
     // A missing start is the till's zero date (the promotion runs until its end); a missing end
     // never includes the business date.
-    const QDate inicio = r.value(QStringLiteral("INICIO_PROMOCAO")).toDate();
-    const QDate fim = r.value(QStringLiteral("FINAL_PROMOCAO")).toDate();
+    const QDate inicio = r.inicioPromocao;
+    const QDate fim = r.finalPromocao;
     if (precoPromocao > 0 && fim.isValid() && (!inicio.isValid() || inicio <= DataMovimento)
         && DataMovimento <= fim) {
         i.unitario = precoPromocao;
@@ -315,7 +228,7 @@ bool SessaoVenda::localiza(const QString &referencia)
     }
 
     // A quantity derived from a money amount needs a price to divide by.
-    const bool inverte = r.value(QStringLiteral("INVERTE_PRECO_QTD")).toInt() == 1;
+    const bool inverte = r.invertePrecoQtde;
     if ((totalBalanca > 0 || inverte) && i.unitario <= 0) {
         m_recusa = TextoPrecoZerado;
         return false;
@@ -339,8 +252,7 @@ bool SessaoVenda::localiza(const QString &referencia)
 
     definirFormato(casas == 3 && core::temTerceiraCasa(i.total) ? 3 : 2);
 
-    const QVariant foto = r.value(QStringLiteral("FOTO"));
-    FotoProduto = foto.isNull() ? QByteArray() : foto.toByteArray();
+    FotoProduto = r.foto;
     emit fotoMudou();
     return true;
 }

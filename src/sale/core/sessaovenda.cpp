@@ -43,14 +43,9 @@ bool inteiro(double v)
 
 } // namespace
 
-struct SessaoVenda::ParametrosEntrada
-{
-    double limitePreco = -1;   // LIMITE_PRECO; NULL is no limit
-    int puxaPeso = 1;          // BALANCA_PUXA_PESO
-    int mostraBalao = 1;       // MOSTRA_BALAO_PRODUTO
-};
 
-SessaoVenda::SessaoVenda(QSqlDatabase db, QObject *parent) : QObject(parent), m_db(db)
+SessaoVenda::SessaoVenda(QSqlDatabase db, QObject *parent)
+    : QObject(parent), m_db(db), m_store(std::make_unique<store::RepositorioVenda>(db))
 {
     DataMovimento = app::globais().DataMovimento.isValid() ? app::globais().DataMovimento : QDate::currentDate();
     m_timerBalanca.setInterval(100);
@@ -59,6 +54,12 @@ SessaoVenda::SessaoVenda(QSqlDatabase db, QObject *parent) : QObject(parent), m_
 }
 
 SessaoVenda::~SessaoVenda() = default;
+
+void SessaoVenda::passoGravado(const QString &passo)
+{
+    if (m_observadorPassos)
+        m_observadorPassos(passo);
+}
 
 void SessaoVenda::setImpressora(ImpressoraVenda *impressora)
 {
@@ -104,6 +105,8 @@ QDateTime SessaoVenda::agora() const
 
 void SessaoVenda::espera(int ms)
 {
+    // Nobody waits with a transaction open.
+    m_store->encerraLeitura();
     if (m_espera) {
         m_espera(ms);
         return;
@@ -120,15 +123,12 @@ QStringList SessaoVenda::Inicializa()
     int tipo = 0;
     int modeloBalanca = 0;
     try {
-        const QVariantList linha = sql::leLinha(
-            m_db,
-            QStringLiteral("SELECT IMPRESSORA_TIPO, IMPRESSORA_PORTA, BALANCA_NDIGITOS, "
-                           "BALANCA_MODELO FROM PARAMETROS WHERE COD_CAIXA = ?"),
-            {g.CodCaixa}, 4);
-        tipo = linha[0].toInt();
-        PortaImpressora = linha[1].toString();
-        BalancaDigitos = linha[2].toInt();
-        modeloBalanca = linha[3].toInt();
+        const store::ParametrosTerminal p = m_store->leParametrosTerminal(g.CodCaixa);
+        m_store->encerraLeitura();
+        tipo = p.impressoraTipo;
+        PortaImpressora = p.impressoraPorta;
+        BalancaDigitos = p.balancaDigitos;
+        modeloBalanca = p.balancaModelo;
     } catch (const sql::ErroBanco &e) {
         registraLog(QStringLiteral("Venda: parâmetros do terminal ilegíveis: ") + e.message());
         avisos << e.message();
@@ -184,6 +184,7 @@ void SessaoVenda::Imprime_display_anterior()
 
 bool SessaoVenda::falhaAbertura(const QString &texto, bool dialogo)
 {
+    m_store->encerraLeitura();
     registraLog(QStringLiteral("Abre_Venda: ") + texto);
     Imprime_display(texto, CorMensagem::Vermelho);
     if (dialogo)
@@ -202,11 +203,8 @@ bool SessaoVenda::Abre_Venda()
 
     int identifica = 0;
     try {
-        identifica = sql::leLinha(m_db,
-                                  QStringLiteral("SELECT IDENTIFICA_VENDEDOR, IMPRESSORA_PORTA FROM PARAMETROS "
-                                                 "WHERE COD_CAIXA = ?"),
-                                  {g.CodCaixa}, 2)[0]
-                         .toInt();
+        identifica = m_store->leIdentificaVendedor(g.CodCaixa);
+        m_store->encerraLeitura();
     } catch (const sql::ErroBanco &e) {
         return falhaAbertura(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL: ") + e.message(), true);
     }
@@ -244,15 +242,11 @@ bool SessaoVenda::Abre_Venda()
     if (PreVendaImportada || DAVImportado) {
         const int cliente = PreVendaImportada ? ClientePreVenda : ClienteDAV;
         try {
-            const QVariantList c = sql::leLinha(
-                m_db, QStringLiteral("SELECT CPF, NOME, ENDERECO, BAIRRO, CIDADE, UF FROM CLIENTE WHERE CODIGO = ?"),
-                {cliente}, 6);
-            DocumentoConsumidor = c[0].toString();
-            NomeConsumidor = c[1].toString();
-            EnderecoConsumidor = c[1].isNull() ? QString()
-                                               : c[2].toString() + QLatin1Char(' ') + c[3].toString()
-                                                     + QStringLiteral("  ") + c[4].toString() + QStringLiteral("  ")
-                                                     + c[5].toString();
+            const std::optional<store::ClienteDocumento> c = m_store->leCliente(cliente);
+            m_store->encerraLeitura();
+            DocumentoConsumidor = c ? c->cpf : QString();
+            NomeConsumidor = c ? c->nome : QString();
+            EnderecoConsumidor = c ? c->endereco : QString();
         } catch (const sql::ErroBanco &e) {
             return falhaAbertura(QStringLiteral("ERRO AO LER O CLIENTE DO DOCUMENTO: ") + e.message(), true);
         }
@@ -260,35 +254,34 @@ bool SessaoVenda::Abre_Venda()
         janelasVenda().identificaConsumidor(m_dono, *this);
     }
 
+    const QDateTime momento = agora();
+    HoraCupom = QTime(momento.time().hour(), momento.time().minute(), momento.time().second());
+
+    // Nothing may be on paper that the tables do not hold: the temporary coupon and the
+    // open-sale mark are committed first, marked as awaiting the printer; then the printer
+    // opens the coupon; a refusal removes them again.
+    try {
+        m_store->abreCupom(NumeroCupom, NumeroCCF, g.SerieCaixa, DataMovimento, HoraCupom, g.CodCaixa);
+    } catch (const sql::ErroBanco &e) {
+        return falhaAbertura(QStringLiteral("ERRO AO GRAVAR O CUPOM ABERTO: ") + e.message(), true);
+    }
+    passoGravado(QStringLiteral("cabecalho gravado"));
     RetornoImpressora = impressora().ImprimeCabecalho(PortaImpressora, DocumentoConsumidor, NomeCliente,
                                                       PedirIdentificacao, EnderecoConsumidor);
     emit consumidorMudou(QStringLiteral("Consumidor: ") + NomeCliente);
     if (RetornoImpressora != OK) {
         registraLog(QStringLiteral("Abre_Venda: a impressora recusou a abertura: ") + RetornoImpressora);
+        try {
+            m_store->desfazAbertura(g.CodCaixa);
+        } catch (const sql::ErroBanco &e) {
+            registraLog(QStringLiteral("Abre_Venda: cupom recusado pela impressora e não desfeito: ") + e.message());
+        }
         Imprime_display(RetornoImpressora, CorMensagem::Vermelho);
         espera(1500);
-        Grava_PDV_Aberto();
         return false;
     }
+    passoGravado(QStringLiteral("cabecalho impresso"));
     NumeroCupomAberto = NumeroCupom;
-    const QDateTime momento = agora();
-    HoraCupom = QTime(momento.time().hour(), momento.time().minute(), momento.time().second());
-
-    // The temporary coupon and the open-sale mark of this terminal, as one unit.
-    try {
-        db::Transaction t(m_db);
-        if (!t.isActive())
-            throw sql::ErroBanco{t.lastError()};
-        sql::executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CODIGO_GLOBAL"), {});
-        sql::executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT(?, ?, ?, ?, ?)"),
-                     {NumeroCupom, NumeroCCF, g.SerieCaixa, DataMovimento, HoraCupom});
-        sql::executa(m_db, QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = ? WHERE COD_CAIXA = ?"),
-                     {QStringLiteral("SIM"), g.CodCaixa});
-        if (!t.commit())
-            throw sql::ErroBanco{t.lastError()};
-    } catch (const sql::ErroBanco &e) {
-        return falhaAbertura(QStringLiteral("ERRO AO GRAVAR O CUPOM ABERTO: ") + e.message(), true);
-    }
 
     Imprime_display(QStringLiteral("ABRINDO O CUPOM..."), CorMensagem::Branco);
     EstadoCupom = TEstadoCupom{};
@@ -320,13 +313,7 @@ bool SessaoVenda::Abre_Venda()
 void SessaoVenda::Grava_PDV_Aberto()
 {
     try {
-        db::Transaction t(m_db);
-        if (!t.isActive())
-            throw sql::ErroBanco{t.lastError()};
-        sql::executa(m_db, QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = ? WHERE COD_CAIXA = ?"),
-                     {EstadoCupom.aberto ? QStringLiteral("SIM") : QStringLiteral("NAO"), app::globais().CodCaixa});
-        if (!t.commit())
-            throw sql::ErroBanco{t.lastError()};
+        m_store->gravaPdvAberto(EstadoCupom.aberto, app::globais().CodCaixa);
     } catch (const sql::ErroBanco &e) {
         registraLog(QStringLiteral("Grava_PDV_Aberto: ") + e.message());
     }
@@ -397,45 +384,31 @@ bool SessaoVenda::Registra_Item()
         novas << a;
     }
 
-    // The temporary row and the printed item go together: the row is written first inside the
-    // transaction, the printer step runs, and only its "OK" commits the row.
+    // Nothing may be on paper that the tables do not hold: the row is committed first, marked
+    // as awaiting the printer (with the step's reads, in one transaction); then the printer
+    // prints it; a refusal removes it again in a new transaction. No printer pause runs while
+    // a transaction is open.
+    store::LinhaItemTemp temp;
+    temp.codigo = app::ChaveCupomItem(NumeroItem);
+    temp.cupom = NumeroCupom;
+    temp.item = NumeroItem;
+    temp.codProduto = linha.Codigo;
+    temp.unidade = linha.Unidade;
+    temp.qtde = linha.Qtde;
+    temp.unitario = linha.Preco;
+    temp.subtotal = core::arredondaABNT(linha.Qtde * linha.Preco, g.CasasDecimais);
+    temp.desconto = linha.Desconto;
+    temp.acrescimo = linha.Acrescimo;
+    temp.total = linha.Total;
+    temp.cst = linha.CST;
+    temp.aliquota = linha.Aliquota;
+    temp.totalizador = CodigoTotalizador(i.cst, i.aliquota);
+    temp.tamanho = linha.Tamanho;
+    temp.cor = linha.Cor;
+    temp.grade = i.grade ? 1 : 0;
+    temp.codBarrasGrade = i.codbarra;
     try {
-        db::Transaction t(m_db);
-        if (!t.isActive())
-            throw sql::ErroBanco{t.lastError()};
-        sql::executa(m_db,
-                     QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                    "?, ?, ?, ?, ?, ?, ?)"),
-                     {app::ChaveCupomItem(NumeroItem), NumeroCupom, NumeroItem, linha.Codigo, linha.Unidade,
-                      linha.Qtde, linha.Preco, core::arredondaABNT(linha.Qtde * linha.Preco, g.CasasDecimais),
-                      linha.Desconto, linha.Acrescimo,
-                      linha.Total, linha.CST, linha.Aliquota, 0, CodigoTotalizador(i.cst, i.aliquota),
-                      linha.Tamanho, linha.Cor, i.grade ? 1 : 0, i.codbarra});
-        ItemImpressao item;
-        item.codigo = app::StrZero(QString::number(i.codproduto), 6);
-        item.descricao = i.produto;
-        item.unidade = i.unidade.left(2);
-        item.tributacao = app::TributacaoECF(i.cst, 0, i.aliquota);
-        item.quantidade = i.qtde;
-        item.unitario = i.unitario;
-        item.desconto = core::arredondaABNT(i.desconto * i.qtde, g.CasasDecimais);
-        item.acrescimo = core::arredondaABNT(i.acrescimo * i.qtde, g.CasasDecimais);
-        item.total = i.total;
-        item.casas = m_casas;
-        RetornoImpressora = impressora().ImprimeItem(PortaImpressora, item);
-        if (RetornoImpressora != OK) {
-            t.rollback();
-            registraLog(QStringLiteral("Registra_Item: a impressora recusou o item %1: %2")
-                            .arg(NumeroItem)
-                            .arg(RetornoImpressora));
-            Imprime_display(RetornoImpressora, CorMensagem::Vermelho);
-            espera(1500);
-            return false;
-        }
-        if (!t.commit()) {
-            registraLog(QStringLiteral("Registra_Item: item %1 impresso e não gravado").arg(NumeroItem));
-            throw sql::ErroBanco{t.lastError()};
-        }
+        m_store->gravaLinhaAguardandoImpressora(temp);
     } catch (const sql::ErroBanco &e) {
         const QString texto = QStringLiteral("ERRO AO GRAVAR O ITEM! ") + e.message();
         registraLog(QStringLiteral("Registra_Item: ") + texto);
@@ -443,6 +416,37 @@ bool SessaoVenda::Registra_Item()
         espera(1500);
         return false;
     }
+    passoGravado(QStringLiteral("item gravado"));
+
+    ItemImpressao item;
+    item.codigo = app::StrZero(QString::number(i.codproduto), 6);
+    item.descricao = i.produto;
+    item.unidade = i.unidade.left(2);
+    item.tributacao = app::TributacaoECF(i.cst, 0, i.aliquota);
+    item.quantidade = i.qtde;
+    item.unitario = i.unitario;
+    item.desconto = core::arredondaABNT(i.desconto * i.qtde, g.CasasDecimais);
+    item.acrescimo = core::arredondaABNT(i.acrescimo * i.qtde, g.CasasDecimais);
+    item.total = i.total;
+    item.casas = m_casas;
+    RetornoImpressora = impressora().ImprimeItem(PortaImpressora, item);
+    if (RetornoImpressora != OK) {
+        registraLog(QStringLiteral("Registra_Item: a impressora recusou o item %1: %2")
+                        .arg(NumeroItem)
+                        .arg(RetornoImpressora));
+        try {
+            m_store->removeLinhaRecusada(temp.codigo);
+        } catch (const sql::ErroBanco &e) {
+            // The row stays marked as awaiting the printer: a recovery knows it was not printed.
+            registraLog(QStringLiteral("Registra_Item: item %1 recusado pela impressora e não removido: %2")
+                            .arg(NumeroItem)
+                            .arg(e.message()));
+        }
+        Imprime_display(RetornoImpressora, CorMensagem::Vermelho);
+        espera(1500);
+        return false;
+    }
+    passoGravado(QStringLiteral("item impresso"));
 
     const int primeira = int(m_linhas.size());
     m_linhas << novas;
@@ -492,21 +496,14 @@ void SessaoVenda::Limpa_controles()
 
 // --- item entry ---
 
-SessaoVenda::ParametrosEntrada SessaoVenda::leParametrosEntrada(bool *ok)
+store::ParametrosEntrada SessaoVenda::leParametrosEntrada(bool *ok)
 {
-    ParametrosEntrada p;
+    store::ParametrosEntrada p;
     *ok = true;
     try {
-        const QVariantList l = sql::leLinha(
-            m_db,
-            QStringLiteral("SELECT LIMITE_PRECO, BALANCA_PUXA_PESO, MOSTRA_BALAO_PRODUTO "
-                           "FROM PARAMETROS WHERE COD_CAIXA = ?"),
-            {app::globais().CodCaixa}, 3);
-        // An absent limit is no limit (a NULL must not refuse every item).
-        p.limitePreco = l[0].isNull() ? -1 : l[0].toDouble();
-        p.puxaPeso = l[1].toInt();
-        p.mostraBalao = l[2].toInt();
+        p = m_store->leParametrosEntrada(app::globais().CodCaixa);
     } catch (const sql::ErroBanco &e) {
+        m_store->encerraLeitura();
         registraLog(QStringLiteral("Entrada de item: ") + e.message());
         Imprime_display(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL! ") + e.message(), CorMensagem::Vermelho);
         *ok = false;
@@ -517,6 +514,7 @@ SessaoVenda::ParametrosEntrada SessaoVenda::leParametrosEntrada(bool *ok)
 SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
 {
     PassoVenda passo(*this);
+    store::FimDasLeituras fim(*m_store);
     if (texto.trimmed().isEmpty())
         return ResultadoEntrada::Nada;
     const app::Globais &g = app::globais();
@@ -547,7 +545,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
         }
     }
     bool ok = false;
-    const ParametrosEntrada p = leParametrosEntrada(&ok);
+    const store::ParametrosEntrada p = leParametrosEntrada(&ok);
     if (!ok)
         return ResultadoEntrada::Recusado;
 
@@ -555,6 +553,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
     if (!Localizar_Produto(texto)) {
         Imprime_display(m_recusa.isEmpty() ? QStringLiteral("PRODUTO NÃO ENCONTRADO!") : m_recusa,
                         CorMensagem::Vermelho);
+        m_store->encerraLeitura();
         if (m_recusa.isEmpty() && p.mostraBalao == 0)
             app::KDialog(QStringLiteral("Produto não encontrado!"), QStringLiteral("Ponto de Venda"), 1);
         return ResultadoEntrada::NaoEncontrado;
@@ -564,6 +563,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
     const bool prefixo = maiusculo.contains(QLatin1Char('X')) || maiusculo.contains(QLatin1Char('*'));
     if (!prefixo && !texto.startsWith(QLatin1Char('2')) && texto.size() <= 13 && p.puxaPeso == 0
         && ItemAtual.unidade.toUpper().endsWith(QLatin1String("KG"))) {
+        m_store->encerraLeitura(); // the scale is a wait
         BalancaVenda *b = balanca();
         double peso = 0;
         int codigo = 0;
@@ -606,6 +606,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
     }
     emit valoresItem(ItemAtual.qtde, ItemAtual.unitario, ItemAtual.total);
     if (g.MudaQtde || g.MudaUnitario || g.MudaTotal) {
+        m_store->encerraLeitura(); // the operator edits the item before it is registered
         m_itemPendente = true;
         Imprime_display(ItemAtual.produto, CorMensagem::Branco);
         emit itemEmEdicao(ItemAtual.qtde, ItemAtual.unitario, ItemAtual.total, g.MudaQtde,
@@ -627,6 +628,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
 SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, double unitario, double total)
 {
     PassoVenda passo(*this);
+    store::FimDasLeituras fim(*m_store);
     const app::Globais &g = app::globais();
     // An item is confirmed only when it was looked up since the code field was last entered
     // (whether or not the product has a barcode).
@@ -670,6 +672,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
             const double percentual = ItemAtual.unitario > 0 ? ItemAtual.desconto / ItemAtual.unitario * 100 : 100;
             if (g.SenhaDesconto == 1 && (g.DescontoMaximo <= 0 || percentual > g.DescontoMaximo)) {
                 bool autorizou = false;
+                m_store->encerraLeitura();
                 if (janelasVenda().autorizaSupervisor) {
                     autorizou = janelasVenda().autorizaSupervisor(m_dono);
                 } else {
@@ -717,13 +720,7 @@ void SessaoVenda::TrocaImpressao()
     }
     Define_Impressora(novo);
     try {
-        db::Transaction t(m_db);
-        if (!t.isActive())
-            throw sql::ErroBanco{t.lastError()};
-        sql::executa(m_db, QStringLiteral("UPDATE PARAMETROS SET IMPRESSORA_TIPO = ? WHERE COD_CAIXA = ?"),
-                     {novo, app::globais().CodCaixa});
-        if (!t.commit())
-            throw sql::ErroBanco{t.lastError()};
+        m_store->gravaTipoImpressora(novo, app::globais().CodCaixa);
     } catch (const sql::ErroBanco &e) {
         registraLog(QStringLiteral("Troca de impressora: ") + e.message());
         Imprime_display(QStringLiteral("ERRO AO GRAVAR O TIPO DE IMPRESSORA! ") + e.message(), CorMensagem::Vermelho);

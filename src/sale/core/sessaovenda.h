@@ -17,6 +17,7 @@
 
 #include "sale/core/estadovenda.h"
 #include "sale/core/impressoravenda.h"
+#include "sale/store/repositoriovenda.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -76,6 +77,15 @@ public:
     void setRelogio(std::function<QDateTime()> relogio);
     QDateTime agora() const;
     QSqlDatabase banco() const { return m_db; }
+    // The sale's statements (sale/store).
+    store::RepositorioVenda &repositorio() { return *m_store; }
+    // Told of every step recorded on the way to paper ("cabecalho gravado", "cabecalho
+    // impresso", "item gravado", "item impresso", "cancelamento gravado", "cancelamento
+    // impresso"), as it completes; the crash tests stop the process there.
+    void setObservadorPassos(std::function<void(const QString &passo)> observador)
+    {
+        m_observadorPassos = std::move(observador);
+    }
     // The window that owns the windows the sale opens [none].
     void setDono(QWidget *dono) { m_dono = dono; }
     QWidget *dono() const { return m_dono; }
@@ -271,12 +281,12 @@ signals:
 
 private:
     friend class PassoVenda;
-    struct ParametrosEntrada;
 
     ImpressoraVenda &impressora();
     void espera(int ms);
     bool falhaAbertura(const QString &texto, bool dialogo);
-    ParametrosEntrada leParametrosEntrada(bool *ok);
+    store::ParametrosEntrada leParametrosEntrada(bool *ok);
+    void passoGravado(const QString &passo);
     void leTickBalanca();
     void definirFormato(int casas);
     QString textoLinhaItem(const TItemAtual &item, int numero) const;
@@ -291,6 +301,8 @@ private:
     QString recusaValorDesconto(int linha, double desconto) const;
 
     QSqlDatabase m_db;
+    std::unique_ptr<store::RepositorioVenda> m_store;
+    std::function<void(const QString &)> m_observadorPassos;
     std::unique_ptr<ImpressoraVenda> m_impressoraPadrao;
     ImpressoraVenda *m_impressora = nullptr;
     BalancaVenda *m_balanca = nullptr;

@@ -1,0 +1,334 @@
+#include "sale/store/repositoriovenda.h"
+
+#include "app/consultas.h"
+#include "platform/database/firebird.h"
+
+#include <QSqlError>
+
+namespace corvane::sale::store {
+
+namespace {
+
+// The lookup's columns, read by position (ColunaProduto).
+const QString Colunas = QStringLiteral(
+    "CODIGO, NOME, COD_BARRA, REFERENCIA, COR, TAMANHO, GRUPO, SUBGRUPO, UNIDADE, CST, CSOSN, CFOP, ALIQUOTA, "
+    "ESTOQUE, PRECO_VENDA, PRECO_PROMOCAO, INICIO_PROMOCAO, FINAL_PROMOCAO, DATA_PROMO_RELAMPAGO, USA_TB_PC, "
+    "INVERTE_PRECO_QTD, FOTO");
+enum ColunaProduto {
+    cCodigo, cNome, cCodBarra, cReferencia, cCor, cTamanho, cGrupo, cSubgrupo, cUnidade, cCst, cCsosn, cCfop,
+    cAliquota, cEstoque, cPrecoVenda, cPrecoPromocao, cInicioPromocao, cFinalPromocao, cPromoRelampago,
+    cUsaTabelaPreco, cInvertePrecoQtd, cFoto,
+};
+const QString Ativo = QStringLiteral(" AND (SITUACAO IS NULL OR SITUACAO <> 1)");
+
+ProdutoEstoque produtoDe(const QSqlQuery &q)
+{
+    const auto t = [&q](int c) { return app::texto(q.value(c)); };
+    ProdutoEstoque p;
+    p.codigo = q.value(cCodigo).toInt();
+    p.nome = t(cNome);
+    p.codBarra = t(cCodBarra);
+    p.referencia = t(cReferencia);
+    p.cor = t(cCor);
+    p.tamanho = t(cTamanho);
+    p.grupo = t(cGrupo);
+    p.subgrupo = t(cSubgrupo);
+    p.unidade = t(cUnidade);
+    p.cst = t(cCst);
+    p.csosn = t(cCsosn);
+    p.cfop = t(cCfop);
+    p.aliquota = q.value(cAliquota).toDouble();
+    p.estoque = q.value(cEstoque).toDouble();
+    p.precoVenda = q.value(cPrecoVenda).toDouble();
+    p.precoPromocao = q.value(cPrecoPromocao).toDouble();
+    p.inicioPromocao = q.value(cInicioPromocao).toDate();
+    p.finalPromocao = q.value(cFinalPromocao).toDate();
+    const QVariant relampago = q.value(cPromoRelampago);
+    p.promoRelampago = relampago.isNull() ? QDateTime() : relampago.toDateTime();
+    p.usaTabelaPreco = t(cUsaTabelaPreco);
+    p.invertePrecoQtde = q.value(cInvertePrecoQtd).toInt() == 1;
+    const QVariant foto = q.value(cFoto);
+    p.foto = foto.isNull() ? QByteArray() : foto.toByteArray();
+    return p;
+}
+
+} // namespace
+
+RepositorioVenda::RepositorioVenda(QSqlDatabase db) : m_db(db) {}
+
+RepositorioVenda::~RepositorioVenda()
+{
+    desfaz();
+}
+
+void RepositorioVenda::iniciaSeFechada()
+{
+    if (m_transacao)
+        return;
+    if (!m_db.isOpen())
+        throw db::DatabaseError(QStringLiteral("Banco de dados local não conectado."));
+    auto t = std::make_unique<db::Transaction>(m_db);
+    if (!t->isActive())
+        throw db::DatabaseError(t->lastError());
+    m_transacao = std::move(t);
+}
+
+QSqlQuery &RepositorioVenda::prepara(const QString &sql)
+{
+    iniciaSeFechada();
+    auto it = m_preparadas.find(sql);
+    if (it != m_preparadas.end()) {
+        it->finish();
+        return *it;
+    }
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw db::DatabaseError(q.lastError().text());
+    return *m_preparadas.insert(sql, q);
+}
+
+QSqlQuery &RepositorioVenda::executa(const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery &q = prepara(sql);
+    for (int i = 0; i < valores.size(); ++i)
+        q.bindValue(i, valores.at(i));
+    if (!q.exec())
+        throw db::DatabaseError(q.lastError().text());
+    return q;
+}
+
+void RepositorioVenda::confirma()
+{
+    if (!m_transacao)
+        return;
+    for (QSqlQuery &q : m_preparadas)
+        q.finish();
+    m_preparadas.clear();
+    std::unique_ptr<db::Transaction> t = std::move(m_transacao);
+    if (!t->commit())
+        throw db::DatabaseError(t->lastError());
+}
+
+void RepositorioVenda::desfaz()
+{
+    if (!m_transacao)
+        return;
+    for (QSqlQuery &q : m_preparadas)
+        q.finish();
+    m_preparadas.clear();
+    m_transacao->rollback();
+    m_transacao.reset();
+}
+
+template<typename F> void RepositorioVenda::unidade(F &&trabalho)
+{
+    try {
+        iniciaSeFechada();
+        trabalho();
+        confirma();
+    } catch (...) {
+        desfaz();
+        throw;
+    }
+}
+
+void RepositorioVenda::encerraLeitura()
+{
+    try {
+        confirma();
+    } catch (const db::DatabaseError &) {
+        // Only reads ran in it: nothing is lost, the next step starts a new one.
+        desfaz();
+    }
+}
+
+// --- reads ---
+
+ParametrosTerminal RepositorioVenda::leParametrosTerminal(int codCaixa)
+{
+    QSqlQuery &q = executa(QStringLiteral("SELECT IMPRESSORA_TIPO, IMPRESSORA_PORTA, BALANCA_NDIGITOS, BALANCA_MODELO "
+                                          "FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                           {codCaixa});
+    ParametrosTerminal p;
+    if (q.next()) {
+        p.impressoraTipo = q.value(0).toInt();
+        p.impressoraPorta = app::texto(q.value(1));
+        p.balancaDigitos = q.value(2).toInt();
+        p.balancaModelo = q.value(3).toInt();
+    }
+    return p;
+}
+
+ParametrosEntrada RepositorioVenda::leParametrosEntrada(int codCaixa)
+{
+    QSqlQuery &q = executa(
+        QStringLiteral("SELECT LIMITE_PRECO, BALANCA_PUXA_PESO, MOSTRA_BALAO_PRODUTO FROM PARAMETROS WHERE COD_CAIXA = ?"),
+        {codCaixa});
+    ParametrosEntrada p;
+    if (q.next()) {
+        // An absent limit is no limit (a NULL must not refuse every item).
+        p.limitePreco = q.value(0).isNull() ? -1 : q.value(0).toDouble();
+        p.puxaPeso = q.value(1).toInt();
+        p.mostraBalao = q.value(2).toInt();
+    } else {
+        p.puxaPeso = 0;
+        p.mostraBalao = 0;
+    }
+    return p;
+}
+
+int RepositorioVenda::leIdentificaVendedor(int codCaixa)
+{
+    QSqlQuery &q = executa(QStringLiteral("SELECT IDENTIFICA_VENDEDOR FROM PARAMETROS WHERE COD_CAIXA = ?"), {codCaixa});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+std::optional<ClienteDocumento> RepositorioVenda::leCliente(int codigo)
+{
+    QSqlQuery &q =
+        executa(QStringLiteral("SELECT CPF, NOME, ENDERECO, BAIRRO, CIDADE, UF FROM CLIENTE WHERE CODIGO = ?"), {codigo});
+    if (!q.next())
+        return std::nullopt;
+    ClienteDocumento c;
+    c.cpf = app::texto(q.value(0));
+    c.nome = app::texto(q.value(1));
+    c.endereco = q.value(1).isNull() ? QString()
+                                     : app::texto(q.value(2)) + QLatin1Char(' ') + app::texto(q.value(3))
+                                           + QStringLiteral("  ") + app::texto(q.value(4)) + QStringLiteral("  ")
+                                           + app::texto(q.value(5));
+    return c;
+}
+
+std::optional<ProdutoEstoque> RepositorioVenda::produtoPorBarra(const QString &barra)
+{
+    QSqlQuery &q =
+        executa(QStringLiteral("SELECT FIRST 1 ") + Colunas + QStringLiteral(" FROM ESTOQUE WHERE COD_BARRA = ?") + Ativo,
+                {barra});
+    return q.next() ? std::optional<ProdutoEstoque>(produtoDe(q)) : std::nullopt;
+}
+
+std::optional<ProdutoEstoque> RepositorioVenda::produtoPorCodigo(int codigo)
+{
+    QSqlQuery &q =
+        executa(QStringLiteral("SELECT FIRST 1 ") + Colunas + QStringLiteral(" FROM ESTOQUE WHERE CODIGO = ?") + Ativo,
+                {codigo});
+    return q.next() ? std::optional<ProdutoEstoque>(produtoDe(q)) : std::nullopt;
+}
+
+std::optional<ProdutoEstoque> RepositorioVenda::produtoPorReferenciaIgualOuBarra(const QString &texto)
+{
+    const QString maiusculo = texto.toUpper();
+    QSqlQuery &q = executa(QStringLiteral("SELECT FIRST 1 ") + Colunas
+                               + QStringLiteral(" FROM ESTOQUE WHERE (UPPER(REFERENCIA) = ? OR COD_BARRA = ?)") + Ativo
+                               + QStringLiteral(" ORDER BY CASE WHEN UPPER(REFERENCIA) = ? THEN 0 ELSE 1 END, "
+                                                "REFERENCIA, COR, TAMANHO"),
+                           {maiusculo, texto, maiusculo});
+    return q.next() ? std::optional<ProdutoEstoque>(produtoDe(q)) : std::nullopt;
+}
+
+std::optional<ProdutoEstoque> RepositorioVenda::produtoPorReferencia(const QString &contem)
+{
+    QSqlQuery &q = executa(QStringLiteral("SELECT FIRST 1 ") + Colunas
+                               + QStringLiteral(" FROM ESTOQUE WHERE UPPER(REFERENCIA) LIKE ? ESCAPE '\\'") + Ativo
+                               + QStringLiteral(" ORDER BY REFERENCIA, COR, TAMANHO"),
+                           {contem});
+    return q.next() ? std::optional<ProdutoEstoque>(produtoDe(q)) : std::nullopt;
+}
+
+QList<ProdutoEstoque> RepositorioVenda::produtosPorNome(const QString &contem, int maximo)
+{
+    QSqlQuery &q = executa(QStringLiteral("SELECT FIRST %1 ").arg(maximo) + Colunas
+                               + QStringLiteral(" FROM ESTOQUE WHERE UPPER(NOME) LIKE ? ESCAPE '\\'") + Ativo
+                               + QStringLiteral(" ORDER BY NOME"),
+                           {contem});
+    QList<ProdutoEstoque> produtos;
+    while (produtos.size() < maximo && q.next())
+        produtos << produtoDe(q);
+    return produtos;
+}
+
+std::optional<LinhaGrade> RepositorioVenda::gradePorBarra(const QString &barra)
+{
+    QSqlQuery &q = executa(QStringLiteral("SELECT FIRST 1 CODPRODUTO, NUMERACAO, COR, CODBARRA, DIFERENCA "
+                                          "FROM ESTOQUE_GRADE WHERE CODBARRA = ?"),
+                           {barra});
+    if (!q.next())
+        return std::nullopt;
+    return LinhaGrade{q.value(0).toInt(), app::texto(q.value(1)), app::texto(q.value(2)), app::texto(q.value(3)),
+                      q.value(4).toDouble()};
+}
+
+// --- writes ---
+
+void RepositorioVenda::abreCupom(const QString &numero, const QString &ccf, const QString &serie, const QDate &data,
+                                 const QTime &hora, int codCaixa)
+{
+    // Reads of an earlier step never join the opening.
+    encerraLeitura();
+    unidade([&] {
+        executa(QStringLiteral("EXECUTE PROCEDURE ST_CODIGO_GLOBAL"), {});
+        executa(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT(?, ?, ?, ?, ?)"), {numero, ccf, serie, data, hora});
+        executa(QStringLiteral("UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = ?"), {MarcaCabecalho});
+        executa(QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = ? WHERE COD_CAIXA = ?"), {QStringLiteral("SIM"), codCaixa});
+    });
+}
+
+void RepositorioVenda::desfazAbertura(int codCaixa)
+{
+    encerraLeitura();
+    unidade([&] {
+        executa(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});
+        executa(QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = ? WHERE COD_CAIXA = ?"), {QStringLiteral("NAO"), codCaixa});
+    });
+}
+
+void RepositorioVenda::gravaPdvAberto(bool aberto, int codCaixa)
+{
+    encerraLeitura();
+    unidade([&] {
+        executa(QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = ? WHERE COD_CAIXA = ?"),
+                {aberto ? QStringLiteral("SIM") : QStringLiteral("NAO"), codCaixa});
+    });
+}
+
+void RepositorioVenda::gravaLinhaAguardandoImpressora(const LinhaItemTemp &l)
+{
+    // The step's reads stay open: they and the row are one transaction.
+    unidade([&] {
+        executa(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?)"),
+                {l.codigo, l.cupom, l.item, l.codProduto, l.unidade, l.qtde, l.unitario, l.subtotal, l.desconto,
+                 l.acrescimo, l.total, l.cst, l.aliquota, l.cancelado, l.totalizador, l.tamanho, l.cor, l.grade,
+                 l.codBarrasGrade});
+        executa(QStringLiteral("UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = ?"), {l.codigo});
+    });
+}
+
+void RepositorioVenda::removeLinhaRecusada(const QString &codigo)
+{
+    encerraLeitura();
+    unidade([&] {
+        executa(QStringLiteral("DELETE FROM CUPOM_ITEM_TEMP WHERE CODIGO = ?"), {codigo});
+        executa(QStringLiteral("UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = ''"), {});
+    });
+}
+
+void RepositorioVenda::gravaDescontoItem(int item, double desconto)
+{
+    encerraLeitura();
+    unidade([&] {
+        executa(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_DESCONTO(?, ?)"), {item, desconto});
+        executa(QStringLiteral("UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = ''"), {});
+    });
+}
+
+void RepositorioVenda::gravaTipoImpressora(int tipo, int codCaixa)
+{
+    encerraLeitura();
+    unidade([&] {
+        executa(QStringLiteral("UPDATE PARAMETROS SET IMPRESSORA_TIPO = ? WHERE COD_CAIXA = ?"), {tipo, codCaixa});
+    });
+}
+
+} // namespace corvane::sale::store
