@@ -46,7 +46,10 @@ protected:
         } catch (const EFiscalDFeException &e) {
             if (ms)
                 *ms = timer.elapsed();
-            EXPECT_TRUE(e.message().startsWith("Erro Interno: ")) << e.what();
+            EXPECT_TRUE(e.message().startsWith("Erro Interno: ")
+                        || e.message().startsWith("O certificado do servidor não é confiável")
+                        || e.message().startsWith("Resposta do servidor maior que"))
+                << e.what();
             return e.message();
         }
         return QString();
@@ -146,7 +149,9 @@ TEST_F(HttpsTest, RefusedCertificatesOnEitherSideFailWithTheirError)
             TDFeSSL ssl;
             configurar(ssl, http);
             const QString msg = falha(ssl, s->url());
-            EXPECT_TRUE(msg.contains("O certificado do servidor não é confiável")) << msg.toStdString();
+            // The cause comes first, in Portuguese, with the setting that mends it.
+            EXPECT_TRUE(msg.startsWith("O certificado do servidor não é confiável")) << msg.toStdString();
+            EXPECT_TRUE(msg.contains("cfg.ini, seção [Certificado], chave CABundle")) << msg.toStdString();
             EXPECT_EQ(ssl.InternalErrorCode(), 60);
         }
     }
@@ -177,4 +182,22 @@ TEST_F(HttpsTest, AServerThatNeverAnswersTimesOut)
         EXPECT_EQ(e.message(), "Timeout - Não foi possível obter a resposta do servidor");
     }
     EXPECT_LT(timer.elapsed(), 1000);
+}
+
+// An answer that never ends is cut at a size no authority's answer comes near, long before the
+// time-out, and the operator reads why.
+TEST_F(HttpsTest, AnEndlessAnswerIsCutAtItsSizeLimit)
+{
+    ServidorHttps servidor(arquivo("server.pem"), arquivo("server.key"), arquivo("ca.pem"));
+    ASSERT_GT(servidor.port(), 0);
+    for (TSSLHttpLib http : {httpIndy, httpWinHttp, httpOpenSSL}) {
+        SCOPED_TRACE(int(http));
+        TDFeSSL ssl;
+        configurar(ssl, http);
+        ssl.SetTimeOut(20000);
+        const QString msg = falha(ssl, servidor.url("/endless"));
+        EXPECT_TRUE(msg.startsWith("Resposta do servidor maior que 8 MB: recebimento interrompido.\r\n"))
+            << msg.toStdString();
+        EXPECT_EQ(ssl.InternalErrorCode(), 23);
+    }
 }

@@ -199,7 +199,8 @@ private:
 // A loopback HTTPS server (python3) that requires a client certificate from the CA when
 // clientCa is given. POST / answers a canned SOAP envelope that echoes the Content-Type and
 // SOAPAction received and the client's CN; /fault answers a SOAP fault with 500, /missing
-// 404, /html an HTML page, /utf8 a body with accented UTF-8 text.
+// 404, /html an HTML page, /utf8 a body with accented UTF-8 text, /endless an answer that never
+// ends.
 class ServidorHttps
 {
 public:
@@ -226,6 +227,16 @@ class H(http.server.BaseHTTPRequestHandler):
             code, out = 404, b'nada'
         elif self.path == '/html':
             ctype, out = 'text/html', b'<html></html>'
+        elif self.path == '/endless':
+            self.send_response(200)
+            self.send_header('Content-Type', ctype)
+            self.end_headers()
+            bloco = b'<a>' + b'x' * 65536 + b'</a>'
+            try:
+                while True:
+                    self.wfile.write(bloco)
+            except OSError:
+                return
         elif self.path == '/utf8':
             out = '<r>ação</r>'.encode('utf-8')
         else:

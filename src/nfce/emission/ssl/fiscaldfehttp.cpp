@@ -34,10 +34,26 @@ public:
 
 namespace {
 
+// No answer of the authority comes near this; an endless or huge answer is cut here instead of
+// filling the till's memory until the time-out.
+constexpr qsizetype kMaxResposta = 8 * 1024 * 1024;
+
+struct Corpo
+{
+    QByteArray *dados = nullptr;
+    bool excedeu = false;
+};
+
 size_t escreverCorpo(char *ptr, size_t size, size_t nmemb, void *userdata)
 {
-    static_cast<QByteArray *>(userdata)->append(ptr, int(size * nmemb));
-    return size * nmemb;
+    auto *corpo = static_cast<Corpo *>(userdata);
+    const size_t n = size * nmemb;
+    if (corpo->dados->size() + qsizetype(n) > kMaxResposta) {
+        corpo->excedeu = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    corpo->dados->append(ptr, qsizetype(n));
+    return n;
 }
 
 size_t lerCabecalho(char *ptr, size_t size, size_t nmemb, void *userdata)
@@ -80,7 +96,7 @@ QString motivoCurl(CURLcode code, const char *errbuf)
     switch (code) {
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
-        return QStringLiteral("O certificado do servidor não é confiável: ") + detalhe;
+        return QStringLiteral("Detalhe: ") + detalhe;
     case CURLE_OPERATION_TIMEDOUT:
         return QStringLiteral("Tempo de espera esgotado: ") + detalhe;
     case CURLE_ABORTED_BY_CALLBACK:
@@ -111,9 +127,27 @@ void TDFeHttpCurl::Abortar()
     m_transporte->abortar = true;
 }
 
+// What the operator reads first when the transport failed for a reason they can act on.
+QString causaDaFalha(int internalErrorCode)
+{
+    switch (internalErrorCode) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("O certificado do servidor não é confiável: a cadeia que o assina não está entre as "
+                              "autoridades conhecidas. Indique o arquivo da cadeia (por exemplo a cadeia ICP-Brasil) "
+                              "em cfg.ini, seção [Certificado], chave CABundle.\r\n");
+    case CURLE_WRITE_ERROR:
+        return QStringLiteral("Resposta do servidor maior que %1 MB: recebimento interrompido.\r\n")
+            .arg(kMaxResposta / (1024 * 1024));
+    default:
+        return QString();
+    }
+}
+
 void TDFeHttpCurl::Falhar(const QString &url, const QString &motivo) const
 {
-    throw EFiscalDFeException(QStringLiteral("Erro Interno: %1\r\nErro HTTP: %2\r\nURL: %3\r\n")
+    throw EFiscalDFeException(causaDaFalha(m_internalErrorCode.load())
+                              + QStringLiteral("Erro Interno: %1\r\nErro HTTP: %2\r\nURL: %3\r\n")
                                   .arg(m_internalErrorCode.load())
                                   .arg(m_httpResultCode.load())
                                   .arg(url)
@@ -175,7 +209,8 @@ TDFeHttpCurl::Resposta TDFeHttpCurl::Postar(const QString &ConteudoXML)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeOut));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(timeOut) * 2);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, escreverCorpo);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &resposta.body);
+    Corpo corpo{&resposta.body};
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &corpo);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, lerCabecalho);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &resposta.statusText);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -243,7 +278,7 @@ TDFeHttpCurl::Resposta TDFeHttpCurl::Postar(const QString &ConteudoXML)
     resposta.status = int(status);
     resposta.transporteOk = rc == CURLE_OK;
     if (rc != CURLE_OK)
-        resposta.erro = motivoCurl(rc, errbuf);
+        resposta.erro = corpo.excedeu ? QStringLiteral("Resposta excedeu o limite") : motivoCurl(rc, errbuf);
     return resposta;
 }
 
