@@ -7,6 +7,7 @@
 // and python3 for the simulator.
 #include "nfce/emission/services/servicestable.h"
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
+#include "nfce/model/validation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -228,6 +229,28 @@ void BM_AutorizacaoCodigoProprio(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AutorizacaoCodigoProprio)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Decoding texts made only of reference starts: one pass over the text, whatever it holds
+// (a crafted note or answer of a few MB must not stall the till).
+void BM_RestaurarTextoXML_SoInicios(benchmark::State &state)
+{
+    QString texto;
+    for (qint64 i = 0; i < state.range(0) / 2; ++i)
+        texto += QStringLiteral("&#");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RestaurarTextoXML(texto));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RestaurarTextoXML_SoInicios)->Arg(1 << 17)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_DecodificarTextoXML_SoEComercial(benchmark::State &state)
+{
+    const QString texto = QStringLiteral("&lt;") + QString(qsizetype(state.range(0)), u'&');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodificarTextoXML(texto));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DecodificarTextoXML_SoEComercial)->Arg(1 << 17)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -99,10 +99,14 @@ bool TLeitor::CarregarArquivo(const QString &CaminhoArquivo)
     if (auto bom = QStringConverter::encodingForData(bytes)) {
         text = QStringDecoder(*bom).decode(bytes);
     } else {
-        QStringDecoder utf8(QStringConverter::Utf8);
-        text = utf8.decode(bytes);
-        if (utf8.hasError())
-            text = QString::fromLatin1(bytes);
+        // A note is UTF-8. A stray byte is named, never read as another encoding (which would
+        // turn every accented letter of the file into other characters).
+        qsizetype invalido = -1;
+        text = DecodificarUTF8(bytes, &invalido);
+        if (invalido >= 0)
+            throw EFiscalDFeException(QStringLiteral("Arquivo %1 não está em UTF-8: byte inválido na posição %2.")
+                                          .arg(CaminhoArquivo)
+                                          .arg(invalido));
     }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);

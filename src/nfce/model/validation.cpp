@@ -479,8 +479,60 @@ std::optional<char32_t> codePointOf(QStringView body)
 
 } // namespace
 
+qsizetype PosicaoByteInvalidoUTF8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        unsigned char min2 = 0x80, max2 = 0xBF; // the range the second byte must be in
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                min2 = 0xA0; // overlong
+            else if (c == 0xED)
+                max2 = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                min2 = 0x90; // overlong
+            else if (c == 0xF4)
+                max2 = 0x8F; // above U+10FFFF
+        } else {
+            return i;
+        }
+        if (i + extra >= n)
+            return i;
+        if (p[i + 1] < min2 || p[i + 1] > max2)
+            return i;
+        for (int k = 2; k <= extra; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return i;
+        i += extra + 1;
+    }
+    return -1;
+}
+
+QString DecodificarUTF8(QByteArrayView bytes, qsizetype *posicaoInvalida)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    if (posicaoInvalida)
+        *posicaoInvalida = PosicaoByteInvalidoUTF8(bytes);
+    return QString::fromUtf8(bytes);
+}
+
 QString RestaurarTextoXML(const QString &texto)
 {
+    constexpr qsizetype kMaxReferenciaNumerica = 16;
     const QString cdataOpen = QStringLiteral("<![CDATA[");
     const qsizetype cdata = texto.indexOf(cdataOpen);
     if (cdata >= 0) {
@@ -522,7 +574,9 @@ QString RestaurarTextoXML(const QString &texto)
             }
         }
         if (!decoded && rest.startsWith(u"&#")) {
-            const qsizetype semicolon = rest.indexOf(u';');
+            // The longest reference ("&#x0010FFFF;") is short: the ";" is looked for only that
+            // far, so a text full of "&#" stays linear.
+            const qsizetype semicolon = rest.left(kMaxReferenciaNumerica).indexOf(u';');
             if (semicolon > 2) {
                 if (const auto cp = codePointOf(rest.mid(2, semicolon - 2))) {
                     out += QString::fromUcs4(&*cp, 1);

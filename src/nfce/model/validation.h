@@ -5,6 +5,7 @@
 // GTIN and its GS1 prefix, state registration of every state) are this library's own validator.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -75,6 +76,14 @@ void AcrescentarTextoXML(QString &destino, QStringView texto, bool retirarEspaco
 // "&gt;", "&quot;", "&#39;") and the numeric ones (&#xHHHH; and &#DDDD;) as the characters whose
 // code points they name. So "&amp;lt;" reads back as the typed "&lt;". Trimmed.
 QString RestaurarTextoXML(const QString &texto);
+// Offset (from 0) of the first byte that does not belong to a well-formed UTF-8 sequence
+// (overlong forms, surrogates and code points above U+10FFFF included), or -1 when every byte
+// does.
+qsizetype PosicaoByteInvalidoUTF8(QByteArrayView bytes);
+// Bytes as UTF-8 text. A byte-order mark is dropped. A malformed sequence becomes U+FFFD and
+// the offset of the first one goes to *posicaoInvalida (-1 when none), so the caller can name it
+// instead of guessing another encoding.
+QString DecodificarUTF8(QByteArrayView bytes, qsizetype *posicaoInvalida = nullptr);
 // Letters with diacritics become their base letters; any other character outside printable ASCII
 // (line feed and carriage return excepted) becomes a blank.
 QString RemoverAcentos(const QString &texto);

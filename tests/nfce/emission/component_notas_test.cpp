@@ -284,6 +284,23 @@ TEST_F(ComponenteTest, LoadFromStringSplitsNotesAndEnvelopes)
     EXPECT_EQ(lista.Count(), 2);
 
     EXPECT_FALSE(erroDe([&] { lista.LoadFromFile(m_dir.path() + QStringLiteral("/naoexiste.xml")); }).isEmpty());
+
+    // One byte that is not UTF-8: the file is refused with the byte's position, never read as
+    // Latin-1 (which would change every accented word), and nothing is added.
+    QFile bruto(arquivo);
+    ASSERT_TRUE(bruto.open(QIODevice::ReadOnly));
+    QByteArray bytes = bruto.readAll();
+    bruto.close();
+    const qsizetype posicao = bytes.indexOf("<xNome>") + 7;
+    bytes.insert(posicao, '\xe9');
+    const QString ruim = m_dir.path() + QStringLiteral("/ruim.xml");
+    QFile saida(ruim);
+    ASSERT_TRUE(saida.open(QIODevice::WriteOnly));
+    saida.write(bytes);
+    saida.close();
+    const QString msg = erroDe([&] { lista.LoadFromFile(ruim); });
+    EXPECT_EQ(msg, QStringLiteral("Arquivo %1 não está em UTF-8: byte inválido na posição %2.").arg(ruim).arg(posicao));
+    EXPECT_EQ(lista.Count(), 2);
 }
 
 TEST_F(ComponenteTest, EscapedTextSurvivesLoading)

@@ -282,14 +282,24 @@ TEST_F(WsFrameTest, AnswersAreDecodedOnceAndOnlyWhenEscaped)
                                                          "Paralisado</xMotivo></retConsStatServ>")
                                                 .toUtf8()),
          QStringLiteral("Serviço Paralisado")},
+        // One stray byte does not turn the other accented words into other characters.
+        {"um byte fora do UTF-8", QString::fromLatin1(respostaSoap("NFeStatusServico4",
+                                                                   "<retConsStatServ><cStat>108</cStat><xMotivo>Serviço "
+                                                                   "# Paralisado</xMotivo></retConsStatServ>")
+                                                          .toUtf8()
+                                                          .replace("# ", "\xff ")),
+         QStringLiteral("Serviço \uFFFD Paralisado")},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
+        host.log.clear();
         resposta = c.resposta;
         TNFeStatusServico status(&host);
         EXPECT_FALSE(status.Executar());
         EXPECT_EQ(status.cStat(), 108);
         EXPECT_EQ(status.xMotivo(), c.xMotivo);
+        const bool avisou = host.log.filter("não está em UTF-8: byte inválido na posição ").size() == 1;
+        EXPECT_EQ(avisou, c.xMotivo.contains(QChar(0xFFFD)));
     }
     EXPECT_EQ(DecodificarTextoXML(QStringLiteral("&lt;a&gt;&amp;lt;&ccedil;&#39;&lt;/a&gt;")),
               QStringLiteral("<a>&lt;ç'</a>"));
@@ -676,4 +686,35 @@ TEST(WsMensagens, QueryAnswersReadProtocolCancellationAndEvents)
     EXPECT_EQ(cons.Gerador().ArquivoFormatoXML,
               "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><xServ>"
               "CONSULTAR</xServ><chNFe>" + kChave + "</chNFe></consSitNFe>");
+}
+
+// The authority answered a synchronous request "103 Lote recebido" with a receipt: no handler
+// marks anything handled, yet the receipt is followed and the note ends authorised.
+TEST_F(WsFrameTest, ASynchronousSendAnswered103FollowsItsReceiptWithoutRaising)
+{
+    notaFalsa();
+    TWebServices ws(&host);
+    respostas = QStringList{
+        respostaSoap("NFeAutorizacao4", "<retEnviNFe versao=\"4.00\"><tpAmb>2</tpAmb><cStat>103</cStat><xMotivo>Lote "
+                                        "recebido com sucesso</xMotivo><infRec><nRec>351234000000010</nRec><tMed>1"
+                                        "</tMed></infRec></retEnviNFe>"),
+        respostaSoap("NFeRetAutorizacao4", "<retConsReciNFe versao=\"4.00\"><tpAmb>2</tpAmb><nRec>351234000000010"
+                                           "</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
+                                           + protNFe(100, "Autorizado o uso da NF-e") + "</retConsReciNFe>")};
+    EXPECT_TRUE(ws.Envia(QStringLiteral("1"), true, false));
+    ASSERT_EQ(envios.size(), 2);
+    EXPECT_TRUE(envios[1].dados.contains("<nRec>351234000000010</nRec>"));
+    EXPECT_EQ(host.Nota(0).cStat(), 100);
+    EXPECT_EQ(ws.EnviarCStat(), 100); // what the sale reads
+    EXPECT_TRUE(host.Nota(0).XMLOriginal().contains("<nfeProc"));
+    for (const QString &linha : host.log)
+        EXPECT_FALSE(linha.startsWith("ERRO: ")) << linha.toStdString();
+
+    // The next plain synchronous send answers with its own status again.
+    envios.clear();
+    respostas.clear();
+    resposta = retEnviSincrono(100, "Autorizado o uso da NF-e");
+    EXPECT_TRUE(ws.Envia(QStringLiteral("2"), true, false));
+    EXPECT_EQ(envios.size(), 1);
+    EXPECT_EQ(ws.EnviarCStat(), 100);
 }

@@ -255,6 +255,30 @@ TEST(Validation, RestoringTextDecodesReferencesAsCodePoints)
               QStringLiteral("&#xZZ; &#; &#x110000; &#12"));
 }
 
+// The offset of the first byte that is not UTF-8, so a bad file or answer is named precisely.
+TEST(Validation, FirstByteThatIsNotUtf8)
+{
+    const struct
+    {
+        QByteArray bytes;
+        qsizetype posicao;
+    } casos[] = {
+        {"ASCII", -1},
+        {"a\xc3\xa7\xc3\xa3o \xe2\x82\xac \xf0\x9f\x98\x80", -1},
+        {"p\xe3o", 1},                 // Latin-1 byte
+        {"ok\xc3", 2},                 // sequence cut at the end
+        {"\xc0\x80", 0},              // overlong
+        {"ab\xed\xa0\x80", 2},        // surrogate
+        {"\xf4\x90\x80\x80", 0},      // above U+10FFFF
+        {"\xc3\xa7\xc3(", 2},         // continuation missing
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(PosicaoByteInvalidoUTF8(c.bytes), c.posicao) << c.bytes.toHex().constData();
+    qsizetype pos = 0;
+    EXPECT_EQ(DecodificarUTF8("\xef\xbb\xbfP\xc3\xa3o \xe9", &pos), QStringLiteral("Pão \uFFFD"));
+    EXPECT_EQ(pos, 5); // offsets count after the byte-order mark
+}
+
 TEST(Validation, SmallTextHelpers)
 {
     EXPECT_EQ(CompletarNumeroEndereco(true, QStringLiteral(" 7 ")), QStringLiteral("007"));

@@ -53,15 +53,17 @@ QString comSeparador(const QString &pasta)
     return pasta + QLatin1Char('/');
 }
 
-// File bytes as text: UTF-8 (with or without a byte-order mark) when they are valid UTF-8,
-// otherwise Latin-1 (files written by older Windows programs).
-QString decodificar(const QByteArray &bytes)
+// File bytes as text: UTF-8, with or without a byte-order mark. A byte that is not UTF-8 is
+// named with its position; the file is left as it is.
+QString decodificar(const QByteArray &bytes, const QString &origem)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString texto = utf8(bytes);
-    if (!utf8.hasError())
-        return texto;
-    return QString::fromLatin1(bytes);
+    qsizetype invalido = -1;
+    const QString texto = DecodificarUTF8(bytes, &invalido);
+    if (invalido >= 0)
+        throw EFiscalNFeException(QStringLiteral("%1 não está em UTF-8: byte inválido na posição %2.")
+                                      .arg(origem)
+                                      .arg(invalido));
+    return texto;
 }
 
 } // namespace
@@ -500,7 +502,7 @@ bool TNotasFiscais::LoadFromFile(const QString &CaminhoArquivo, bool AGerarNFe)
     if (!arquivo.open(QIODevice::ReadOnly))
         throw EFiscalNFeException(QStringLiteral("Não foi possível abrir o arquivo ") + CaminhoArquivo
                                   + QStringLiteral(": ") + arquivo.errorString());
-    const QString texto = decodificar(arquivo.readAll());
+    const QString texto = decodificar(arquivo.readAll(), QStringLiteral("Arquivo ") + CaminhoArquivo);
     const int antes = Count();
     const bool resultado = LoadFromString(texto, AGerarNFe);
     for (int i = antes; i < Count(); ++i)
@@ -511,7 +513,7 @@ bool TNotasFiscais::LoadFromFile(const QString &CaminhoArquivo, bool AGerarNFe)
 bool TNotasFiscais::LoadFromStream(QIODevice &AStream, bool AGerarNFe)
 {
     AStream.seek(0);
-    return LoadFromString(decodificar(AStream.readAll()), AGerarNFe);
+    return LoadFromString(decodificar(AStream.readAll(), QStringLiteral("Conteúdo")), AGerarNFe);
 }
 
 // A piece ends at the closing tag of its own envelope: "</nfeProc>" (or "</procNFe>") when the

@@ -314,7 +314,13 @@ void TDFeWebService::TransmitirEnvelope()
                 internalErrorCode = ssl.InternalErrorCode();
             }
             // The transport hands over the bytes received; they are decoded here, once.
-            FPRetornoWS = DecodificarUTF8Recebido(FPRetornoWS);
+            qsizetype invalido = -1;
+            FPRetornoWS = DecodificarUTF8Recebido(FPRetornoWS, &invalido);
+            if (invalido >= 0)
+                FazerLog(QStringLiteral("Resposta de %1 não está em UTF-8: byte inválido na posição %2.")
+                             .arg(FPURL)
+                             .arg(invalido),
+                         false);
             return;
         } catch (const std::exception &) {
             if (!onTransmitError)
@@ -476,8 +482,11 @@ QString DecodificarTextoXML(const QString &texto)
             out += ch;
             continue;
         }
-        const qsizetype fim = texto.indexOf(u';', i + 1);
-        if (fim < 0 || fim - i > 10) {
+        // Entity names are at most eight letters: the ";" is looked for that far only, so an
+        // answer full of "&" is decoded in one pass.
+        const qsizetype perto = QStringView(texto).mid(i + 1, 10).indexOf(u';');
+        const qsizetype fim = perto < 0 ? -1 : i + 1 + perto;
+        if (fim < 0) {
             out += ch;
             continue;
         }
@@ -503,20 +512,20 @@ QString DecodificarTextoXML(const QString &texto)
     return out;
 }
 
-QString DecodificarUTF8Recebido(const QString &texto)
+QString DecodificarUTF8Recebido(const QString &texto, qsizetype *posicaoInvalida)
 {
+    if (posicaoInvalida)
+        *posicaoInvalida = -1;
     bool altos = false;
     for (const QChar c : texto) {
         if (c.unicode() > 0xFF)
-            return texto;
+            return texto; // already decoded
         if (c.unicode() >= 0x80)
             altos = true;
     }
     if (!altos)
         return texto;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decodificado = decoder(texto.toLatin1());
-    return decoder.hasError() ? texto : decodificado;
+    return DecodificarUTF8(texto.toLatin1(), posicaoInvalida);
 }
 
 } // namespace corvane::nfce

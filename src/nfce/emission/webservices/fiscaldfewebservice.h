@@ -225,7 +225,8 @@ bool TextoXMLEscapado(const QString &texto);
 // The result of an escaped answer with its character references undone in one pass (an
 // "&amp;lt;" becomes "&lt;", never "<"); a text that is not escaped is answered unchanged.
 QString DecodificarTextoXML(const QString &texto);
-// Bytes received one character per byte and valid as UTF-8 are decoded; any other text is kept.
-QString DecodificarUTF8Recebido(const QString &texto);
+// Bytes received one character per byte are decoded as UTF-8. A malformed sequence becomes U+FFFD
+// and the offset of the first one goes to *posicaoInvalida (-1 when none).
+QString DecodificarUTF8Recebido(const QString &texto, qsizetype *posicaoInvalida = nullptr);
 
 } // namespace corvane::nfce

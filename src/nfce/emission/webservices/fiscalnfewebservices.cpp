@@ -1024,6 +1024,7 @@ TWebServices::~TWebServices() = default;
 void TWebServices::LimparEnvio()
 {
     FEnviar->Clear();
+    FSeguiuRecibo = false;
     FRetorno->Clear();
 }
 
@@ -1031,22 +1032,27 @@ bool TWebServices::Envia(const QString &ALote, bool ASincrono, bool AZipado)
 {
     FEnviar->Clear();
     FRetorno->Clear();
+    FSeguiuRecibo = false;
     FEnviar->SetLote(ALote);
     FEnviar->SetSincrono(ASincrono);
     FEnviar->SetZipado(AZipado);
 
     if (!FEnviar->Executar()) {
-        FEnviar->GerarException(FEnviar->Msg());
-        // A log handler took the refusal. Only a synchronous request that the authority turned
-        // into an asynchronous batch (103 with a receipt) goes on to the receipt query; any other
-        // failure answers false, never true.
-        if (!(FEnviar->cStat() == 103 && !FEnviar->Recibo().isEmpty()))
-            return false;
+        // A synchronous request that the authority took as a batch ("103 Lote recebido com
+        // sucesso" with a receipt) is not refused: its notes will be authorised, so the receipt
+        // is followed to its answer like an asynchronous send. Raising here would make the till
+        // treat an authorised note as failed and issue it again.
+        const bool recebido = ASincrono && FEnviar->cStat() == 103 && !FEnviar->Recibo().isEmpty();
+        if (!recebido) {
+            FEnviar->GerarException(FEnviar->Msg());
+            return false; // a log handler took the refusal
+        }
     } else if (ASincrono && (FEnviar->Recibo().isEmpty() || FEnviar->cStat() != 103)) {
         return true;
     }
 
     FRetorno->SetRecibo(FEnviar->Recibo());
+    FSeguiuRecibo = ASincrono;
     if (!FRetorno->Executar()) {
         FRetorno->GerarException(FRetorno->Msg());
         return false;

@@ -333,7 +333,9 @@ public:
 
     // IWebServicesNFe
     void LimparEnvio() override;
-    int EnviarCStat() const override { return FEnviar->cStat(); }
+    // After a synchronous send that was followed to its receipt, the receipt's first protocol
+    // settles the note, so its status is the answer.
+    int EnviarCStat() const override { return FSeguiuRecibo ? FRetorno->cStat() : FEnviar->cStat(); }
     bool Inutiliza(const QString &ACNPJ, const QString &AJustificativa, int Ano, int Modelo, int Serie,
                    int NumeroInicial, int NumeroFinal) override;
     bool ConsultaExecutar(const QString &AChave) override;
@@ -353,6 +355,7 @@ private:
     std::unique_ptr<TNFeStatusServico> FStatusServico;
     std::unique_ptr<TNFeRecepcao> FEnviar;
     std::unique_ptr<TNFeRetRecepcao> FRetorno;
+    bool FSeguiuRecibo = false; // the last synchronous Envia went on to the receipt query
     std::unique_ptr<TNFeRecibo> FRecibo;
     std::unique_ptr<TNFeConsulta> FConsulta;
 };
