@@ -209,8 +209,8 @@ TEST(QrCodeEmbeddedTable, ConsultationAndQrBasesOfTheStates)
     const Row rows[] = {
         {51, taProducao, "www.sefaz.mt.gov.br/nfce/consulta"},
         {51, taHomologacao, "http://homologacao.sefaz.mt.gov.br/nfce/consulta"},
-        {35, taProducao, "https://www.nfce.fazenda.sp.gov.br/NFCeConsultaPublica"},
-        {35, taHomologacao, "https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica"},
+        {35, taProducao, "https://www.nfce.fazenda.sp.gov.br/consulta"},
+        {35, taHomologacao, "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta"},
         {41, taProducao, "http://www.fazenda.pr.gov.br/nfce/consulta"},
         {43, taProducao, "www.sefaz.rs.gov.br/nfce/consulta"},
         {31, taHomologacao, "https://hportalsped.fazenda.mg.gov.br/portalnfce"},
@@ -225,6 +225,23 @@ TEST(QrCodeEmbeddedTable, ConsultationAndQrBasesOfTheStates)
                                      Decimal4(), QStringLiteral("x"), 4.0)
                     .startsWith(QStringLiteral("http://www.fazenda.pr.gov.br/nfce/qrcode?p=") + chave
                                 + "|2|1|1|"));
+    // QR bases of version 2.00 where a state publishes one per environment.
+    const struct
+    {
+        int cuf;
+        TTipoAmbiente amb;
+        const char *base;
+    } bases[] = {
+        {35, taProducao, "https://www.nfce.fazenda.sp.gov.br/qrcode?p="},
+        {35, taHomologacao, "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p="},
+        {31, taProducao, "https://portalsped.fazenda.mg.gov.br/portalnfce/sistema/qrcode.xhtml?p="},
+        {31, taHomologacao, "https://hportalsped.fazenda.mg.gov.br/portalnfce/sistema/qrcode.xhtml?p="},
+    };
+    for (const auto &b : bases)
+        EXPECT_TRUE(gerador.GetURLQRCode(b.cuf, b.amb, chave, QString(), QDateTime::currentDateTime(), Decimal4(),
+                                         Decimal4(), QStringLiteral("x"), 4.0)
+                        .startsWith(QString::fromLatin1(b.base)))
+            << b.cuf << " " << int(b.amb);
     for (int cuf : {12, 27, 16, 13, 29, 23, 53, 32, 52, 21, 51, 50, 31, 15, 25, 41, 26, 22, 33, 24, 43, 11, 14, 42,
                     35, 28, 17}) {
         for (TTipoAmbiente amb : {taProducao, taHomologacao}) {

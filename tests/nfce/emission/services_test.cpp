@@ -274,7 +274,9 @@ TEST_F(EmbeddedTableTest, SectionsAndRedirections)
               "https://www.nfe.fazenda.gov.br/NFeRecepcaoEvento4/NFeRecepcaoEvento4.asmx");
     EXPECT_EQ(m_tabela.LerURLDeParams("NFe", "SVC-RS", taProducao, "NfeAutorizacao", 4.0),
               "https://nfe.svrs.rs.gov.br/ws/NfeAutorizacao/NFeAutorizacao4.asmx");
-    EXPECT_EQ(m_tabela.LerVersaoDeParams("NFCe", "SP", taProducao, "URL-QRCode", 2.0), 1.0);
+    // SP publishes a QR base per version: 2.00 for today's texts, 1.00 below it.
+    EXPECT_EQ(m_tabela.LerVersaoDeParams("NFCe", "SP", taProducao, "URL-QRCode", 2.0), 2.0);
+    EXPECT_EQ(m_tabela.LerVersaoDeParams("NFCe", "SP", taProducao, "URL-QRCode", 1.5), 1.0);
     EXPECT_EQ(m_tabela.LerVersaoDeParams("NFCe", "PR", taProducao, "URL-QRCode", 2.0), 2.0);
 
     // Santa Catarina authorises through SVRS, which publishes no QR-code or consultation address;
