@@ -64,7 +64,15 @@ Tfrmtabela_preco::Tfrmtabela_preco(QWidget *parent, const TabelaPrecoProduto &ta
     layout->addLayout(grade);
     layout->addWidget(new QLabel(QStringLiteral("F1 a F10 escolhe o preço    ESC sem preço"), this));
     connect(m_fechar, &QToolButton::clicked, this, &Tfrmtabela_preco::reject);
+    // The buttons take no focus: the window itself holds the keyboard for F1 to F10 and Esc.
+    setFocusPolicy(Qt::StrongFocus);
     move(0, 0);
+}
+
+void Tfrmtabela_preco::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
 }
 
 void Tfrmtabela_preco::PrecoTabelaF(int botao)

@@ -222,9 +222,16 @@ void TfrmVenda::criaControles()
     m_lbEcf = rotulo(this, "lb_ecf_caixa", QStringLiteral("01"));
     m_lbVendedor = rotulo(this, "lbvendedor");
     m_lbConsumidor = rotulo(this, "lblconsumidor");
-    for (QLabel *l : {m_lbOperador, m_lbSerie, m_lbEcf, m_lbVendedor, m_lbConsumidor})
+    for (QLabel *l : {m_lbOperador, m_lbSerie, m_lbEcf})
         rodape->addWidget(l);
     rodape->addStretch();
+    // Salesperson and consumer on a line of their own: a long name never widens the screen.
+    auto *pessoas = new QHBoxLayout;
+    for (QLabel *l : {m_lbVendedor, m_lbConsumidor}) {
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        pessoas->addWidget(l, 1);
+    }
+    principal->addLayout(pessoas);
     // Touch labels repeating the main keys.
     const struct
     {
