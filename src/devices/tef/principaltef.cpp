@@ -182,6 +182,55 @@ void TEFPrincipal::AdmTEF()
     }
 }
 
+void TEFPrincipal::ModoAdministrativo()
+{
+    houveCancelamento = false;
+    const QDateTime agora = m_relogio();
+    data = agora.date();
+    hora = agora.time();
+    const QByteArray cupom = sequencial.toLatin1();
+    QString erro;
+    QString falha;
+    {
+        CursorEspera espera;
+        m_cliente.executarFuncaoSiTef(FuncaoSiTef::fcsTransacoesGerenciais, cupom, erro, QString(),
+                                      QStringLiteral("{TipoTratamento=4}"), hora, data, 1);
+        const QStringList via1 = m_cliente.comprovanteTEF1aVia();
+        const QStringList via2 = m_cliente.comprovanteTEF2aVia();
+        if (m_cliente.transacaoAprovada() || !via1.isEmpty() || !via2.isEmpty()) {
+            if (chequeGenerico) {
+                chequeGenerico = false;
+            } else {
+                mensagemTela(QStringLiteral("Aguarde Impressão..."), Branco);
+                mensagemTela(QStringLiteral("Imprimindo Cupom TEF..."), Branco);
+                if (m_comprovante)
+                    falha = m_comprovante->imprimir(
+                        localPath(QStringLiteral("C:\\Corvanetek\\PDV\\Report\\ComprovanteTEF.fr3")),
+                        (via1 + via2).join(QLatin1Char('\n')), 1);
+            }
+        }
+        auto kdialog = [this](const QString &texto, int tipo) {
+            if (m_kdialog)
+                m_kdialog(texto, QStringLiteral("TEF ADM"), tipo);
+            else
+                ui::dialogs().message({QStringLiteral("TEF ADM"), texto,
+                                       tipo == 1 ? ui::MessageIcon::Warning : ui::MessageIcon::Information,
+                                       ui::MessageButtons::Ok});
+        };
+        if (!erro.isEmpty())
+            kdialog(erro, 1);
+        else if (m_cliente.operacaoTEFAtual() == FuncaoSiTef::fcsCheque
+                 && !m_cliente.retornosPadrao().valorCampo120().isEmpty())
+            kdialog(QStringLiteral("Autorização do Cheque: \r\r") + m_cliente.retornosPadrao().valorCampo120(), 2);
+        if (!falha.isEmpty())
+            kdialog(falha, 1);
+    }
+    m_cliente.confirmacaoVendaImpressaoCupom(cupom, 0, hora, data);
+    m_cliente.finalizarTransacaoTEF();
+    totalDescontoCielo = 0;
+    totalSaqueCielo = 0;
+}
+
 void TEFPrincipal::mensagemTela(const QString &texto, const QColor &cor)
 {
     if (m_tela)

@@ -67,6 +67,12 @@ public:
         m_vendaGravada = std::move(decisao);
     }
     void setRelogio(std::function<QDateTime()> relogio) { m_relogio = std::move(relogio); }
+    // The till's message dialog (KDialog: text, title, kind 1 refusal, 2 information); by
+    // default a message box of the dialog service.
+    void setKDialog(std::function<void(const QString &, const QString &, int)> dialogo)
+    {
+        m_kdialog = std::move(dialogo);
+    }
 
     // Configures the client from section TEF of clisitef.ini in the program folder (the
     // operator is the first 10 characters of `nomeUsuario`), then resolves the card left
@@ -78,6 +84,10 @@ public:
     bool InterromperFluxo() const { return FInterromperFluxo; }
     // The administrative transaction (reprints, cancellations, cheque consultation).
     void AdmTEF();
+    // The sale screen's "Modo Administrativo" (Ctrl+T): the administrative transaction under
+    // the sale's last `sequencial`, its receipt printed once (template Report\ComprovanteTEF.fr3),
+    // then confirmed and finished in every case.
+    void ModoAdministrativo();
 
     // --- the main window's fields of the card flow ---
     bool houveCancelamento = false;
@@ -112,6 +122,7 @@ private:
     std::function<QStringList()> m_senhas;
     std::function<bool(const QString &)> m_vendaGravada;
     std::function<QDateTime()> m_relogio;
+    std::function<void(const QString &, const QString &, int)> m_kdialog;
     bool FInterromperFluxo = false;
     qint64 m_ultimoSequencial = 0;
 };

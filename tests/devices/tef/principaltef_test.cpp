@@ -407,3 +407,39 @@ TEST_F(TEFPrincipalTest, AdministrativeTransactionPrintsTwiceConfirmsAndTellsErr
     EXPECT_EQ(dialogos.calls()[0].text, "Transacao nao encontrada");
     EXPECT_EQ(dialogos.calls()[1].text, "Autorização do Cheque: \r\n\r\nAUT 5566");
 }
+
+TEST_F(TEFPrincipalTest, SaleScreenAdministrativeMenuUsesTheSalesSequencePrintsOnceAndAlwaysConfirms)
+{
+    tef.sequencial = "000077";
+    tef.totalSaqueCielo = 4;
+    QStringList kdialogs;
+    tef.setKDialog([&](const QString &texto, const QString &titulo, int tipo) {
+        kdialogs << QStringLiteral("%1|%2|%3").arg(titulo, texto).arg(tipo);
+    });
+    simulador.enfileirar(RoteiroTEF::aprovar());
+    tef.ModoAdministrativo();
+    EXPECT_EQ(tef.data, QDate(2021, 1, 10));
+    ASSERT_EQ(comprovante.impressos.size(), 1);
+    EXPECT_EQ(comprovante.copias, 1);
+    EXPECT_EQ(tela.linhas, QStringList({"Aguarde Impressão...", "Imprimindo Cupom TEF..."}));
+    EXPECT_EQ(eventosDoLog(), QStringList({"APROVADA 000077", "CONFIRMADA 000077"}));
+    EXPECT_EQ(tef.totalSaqueCielo, 0);
+
+    // Refused: told as a refusal, and still confirmed and finished.
+    simulador.enfileirar(RoteiroTEF::recusar("Senha invalida"));
+    const int finalizacoes = int(simulador.chamadas().count("finalizarTransacaoTEF"));
+    tef.ModoAdministrativo();
+    EXPECT_EQ(kdialogs, QStringList({"TEF ADM|Senha invalida|1"}));
+    EXPECT_EQ(simulador.chamadas().count("finalizarTransacaoTEF"), finalizacoes + 1);
+    EXPECT_EQ(simulador.chamadas().last(), "finalizarTransacaoTEF");
+
+    RoteiroTEF cheque = RoteiroTEF::aprovar();
+    cheque.operacaoCheque = true;
+    cheque.campos.insert(120, "AUT 77");
+    tef.chequeGenerico = true;
+    simulador.enfileirar(cheque);
+    tef.ModoAdministrativo();
+    EXPECT_FALSE(tef.chequeGenerico);
+    EXPECT_EQ(comprovante.impressos.size(), 1);
+    EXPECT_EQ(kdialogs.last(), "TEF ADM|Autorização do Cheque: \r\rAUT 77|2");
+}

@@ -3,6 +3,7 @@
 // crash left, the network choice and the printing of the receipt on a simulated fiscal printer.
 #include "devices/fiscal/simuladorecf.h"
 #include "devices/fiscal/unecf.h"
+#include "devices/tef/entradatefdiscado.h"
 #include "devices/tef/janelasdiscado.h"
 #include "devices/tef/untef.h"
 #include "platform/core/paths.h"
@@ -415,4 +416,43 @@ TEST_F(TEFDiscadoTest, ReceiptPrintsAsLinkedVoucherOrManagementReportOnTheFiscal
     EXPECT_EQ(tef.StatusTEF, "1");
     fiscal::setBibliotecaECF(1, nullptr);
     fiscal::setImpressoraFiscal(nullptr);
+}
+
+TEST_F(TEFDiscadoTest, SaleEntryPointsWriteTheNetworkAndRunTheCardOrChequeOperation)
+{
+    // Card without the network window: Redecard on TEF_DIAL.
+    iniciarGerenciador();
+    VendaTEFDiscado venda{"000321", 10.5, 25.0, false};
+    EXPECT_TRUE(TEF_Pagamento(tef, venda, 0));
+    EXPECT_EQ(linhasDe(local("gp.tmp")), QStringList({"REDECARD"}));
+    EXPECT_EQ(linhasDe(registro()).value(1), "CRT 2 000321 1050");
+    EXPECT_TRUE(tef.ConfirmaTransacaoTEF());
+    EXPECT_FALSE(TEF_Pagamento(tef, venda, 2));
+
+    // Cheque: the window offers only Redecard and TecBan; a network without cheques answers at once.
+    EXPECT_FALSE(TEF_Cheque(tef, venda, Tef_Visanet));
+    EXPECT_EQ(linhasDe(registro()).size(), 3);
+    venda.UsaTefTecban = true;
+    dialogos.queueForm([](QDialog &d) {
+        auto &janela = static_cast<TfrmTef_Bandeira &>(d);
+        EXPECT_FALSE(janela.botao(Tef_Visanet)->isEnabled());
+        EXPECT_FALSE(janela.botao(Tef_Tribanco)->isEnabled());
+        EXPECT_TRUE(janela.botao(Tef_Redecard)->isEnabled());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(janela.botao(Tef_Redecard), &enter);
+        return janela.result();
+    });
+    EXPECT_TRUE(TEF_Pagamento(tef, venda, 1));
+    EXPECT_EQ(linhasDe(registro()).value(4), "CHQ 5 000321 2500");
+
+    // TecBan chosen: its own exchange folder, where no manager runs here.
+    dialogos.queueForm([](QDialog &d) {
+        auto &janela = static_cast<TfrmTef_Bandeira &>(d);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(janela.botao(Tef_TecBan), &esc);
+        return janela.result();
+    });
+    EXPECT_FALSE(TEF_Pagamento(tef, venda, 0));
+    EXPECT_EQ(linhasDe(local("gp.tmp")), QStringList({"TECBAN"}));
+    EXPECT_EQ(tef.DiretorioTrocaTEF, "\\TEF_DISC\\");
 }

@@ -1,0 +1,20 @@
+// The program's card-payment side: one card client and one TEFPrincipal (the main window's
+// callbacks, sequence and administrative menu) for the whole run.
+//
+// The client is the scripted simulator (its log "CliSiTef/simulador.log" in the program folder)
+// unless another one was installed before the first use; the sale's card stage and the sale
+// screen's TEF menu both reach it through principalTEF().
+#pragma once
+
+#include "devices/tef/principaltef.h"
+
+namespace corvane::tef {
+
+TEFPrincipal &principalTEF();
+// Installs `cliente` (not owned) for the run; must come before the first principalTEF().
+// Answers false when the card side was already created.
+bool setClienteTEF(ClienteTEF *cliente);
+// Ends the card side (tests); the next principalTEF() creates it again.
+void liberaPrincipalTEF();
+
+} // namespace corvane::tef
