@@ -142,7 +142,8 @@ private:
     NotaBench m_nota;
 };
 
-// The simulator for the whole run.
+// The simulator for the whole run, lax: its strict checks (schema and signature programs it
+// starts per request) would be most of the round trip, and they are not what is measured here.
 struct Simulador
 {
     QProcess processo;
@@ -151,7 +152,8 @@ struct Simulador
     {
         processo.start(QStringLiteral("python3"),
                        {QStringLiteral(CORVANE_SOURCE_DIR "/scripts/sefaz_simulator.py"), "--port", "0", "--cert",
-                        kFixtures + "server.pem", "--key", kFixtures + "server.key", "--ca", kFixtures + "ca.pem"});
+                        kFixtures + "server.pem", "--key", kFixtures + "server.key", "--ca", kFixtures + "ca.pem",
+                        "--lax"});
         processo.waitForStarted(5000);
         QByteArray out;
         QDeadlineTimer prazo(15000);

@@ -96,9 +96,13 @@ if [ "${CORVANE_DEMO_SIMULATOR:-1}" != "0" ]; then
       --port "$sim_port"
     sed -i "s|^CABundle=.*|CABundle=$sefaz/server.pem|" "$pdv/CFG/cfg.ini"
   fi
+  # Strict as the authority when the schema package is there: the demo's CSC checks the QR codes.
+  rigor=(--lax)
+  [ -f "$pdv/Schemas/enviNFe_v4.00.xsd" ] && rigor=(--schemas "$pdv/Schemas")
   python3 "$here/scripts/sefaz_simulator.py" --port "$sim_port" --cert "$sefaz/server.pem" \
     --key "$sefaz/server.key" --ca "$pdv/Certificados/ac-demo.cer" --record-dir "$sefaz/pedidos" \
-    --control "$sefaz/control.json" > "$sefaz/simulator.log" 2>&1 &
+    --control "$sefaz/control.json" --csc "000001:CORVANEDEMO0CSC0HOMOLOGACAO000000001" "${rigor[@]}" \
+    > "$sefaz/simulator.log" 2>&1 &
   sim_pid=$!
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null' EXIT
 fi

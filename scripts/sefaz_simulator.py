@@ -24,18 +24,38 @@ calls:
      "falha_servicos": [],                # paths the fault applies to (empty: all)
      "atraso_s": 5}
 
+Strict by default, it judges a request as the authority does:
+    - every data message is validated against its PL_009 schema (--schemas, read in place):
+      225 with the validator's message;
+    - each note's signature is verified with xmlsec1 against the certificate it carries, which
+      must chain to --ca (297 when it or its digest fails);
+    - the NFC-e QR code: its hash recomputed with the CSC (--csc ID:CSC, or "csc"/"id_csc" in the
+      control file; 464 when it differs), its key, environment and (offline) day, total and digest
+      compared with the note's, and its base address and urlChave compared with the state's
+      published ones in the services table (--services-table; 395 and 878);
+    - dhEmi more than 5 minutes ahead of the authority's clock (703) or behind it (704; 24 hours
+      for an offline contingency note); the clock is now, or "relogio" (ISO date-time) in the
+      control file;
+    - a key already authorised is a duplicate (204 with its protocol), another key with the same
+      issuer, model, series and number is 539 with the key held;
+    - a key it never authorised is unknown to a query (217).
+--lax (or "estrito": false in the control file) turns these checks off for a test that says why.
+"sincrono_103": true answers a synchronous send 103 with a receipt, as the authority may.
+
 Every request is recorded in --record-dir as NNNN-<service>.xml (the body as received),
 NNNN-<service>.headers (JSON: path and headers) and NNNN-<service>-dados.xml (the message inside
 the SOAP body, for schema checks).
 
 Usage: sefaz_simulator.py --cert server.pem --key server.key --ca ca.pem [--port 0]
                           [--record-dir DIR] [--control FILE] [--fault NAME]
+                          [--schemas DIR] [--services-table FILE] [--csc ID:CSC] [--lax]
 With --port 0 the chosen port is printed as "PORT=<n>" on the first line of the output.
 
        sefaz_simulator.py --write-services-ini FILE --port N
 writes the services address table (FiscalNFeServicos.ini) that points every state's NFC-e
-sections, production and homologation, at https://127.0.0.1:N and exits.
-Standard library only.
+web services, production and homologation, at https://127.0.0.1:N (the consumer QR-code and
+consultation addresses stay the published ones) and exits.
+Standard library, xmllint and xmlsec1 only.
 """
 
 import argparse
@@ -46,7 +66,9 @@ import json
 import os
 import re
 import ssl
+import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -58,8 +80,17 @@ SERVICOS = {
     "/NFeConsultaProtocolo4": "consulta",
 }
 VER_APLIC = "SIMULADOR-CORVANE-1"  # verAplic holds at most 20 characters
+AQUI = os.path.dirname(os.path.abspath(__file__))
+SCHEMAS_PADRAO = os.path.join(AQUI, "..", "..", "shared", "schemas", "PL_009_V4")
+TABELA_PADRAO = os.path.join(AQUI, "..", "src", "nfce", "emission", "services", "FiscalNFeServicos.ini")
+SCHEMA_DO_SERVICO = {"status": "consStatServ_v4.00.xsd", "autorizacao": "enviNFe_v4.00.xsd",
+                     "retautorizacao": "consReciNFe_v4.00.xsd", "consulta": "consSitNFe_v4.00.xsd"}
+UF_DO_CODIGO = {"12": "AC", "27": "AL", "16": "AP", "13": "AM", "29": "BA", "23": "CE", "53": "DF", "32": "ES",
+                "52": "GO", "21": "MA", "51": "MT", "50": "MS", "31": "MG", "15": "PA", "25": "PB", "41": "PR",
+                "26": "PE", "22": "PI", "33": "RJ", "24": "RN", "43": "RS", "11": "RO", "14": "RR", "42": "SC",
+                "35": "SP", "28": "SE", "17": "TO"}
 
-ESTADO = {"contador": 0, "protocolo": 0, "recibo": 0, "notas": {}, "recibos": {}}
+ESTADO = {"contador": 0, "protocolo": 0, "recibo": 0, "notas": {}, "numeros": {}, "recibos": {}}
 TRAVA = threading.Lock()
 ARGS = None
 
@@ -75,9 +106,11 @@ def campo(texto, tag):
 
 
 def controle():
+    id_csc, _, csc = (ARGS.csc or "").partition(":")
     base = {"status_cstat": 107, "tmed": 1, "autorizacao_cstat": 100, "rejeicao_xmotivo": "",
             "recibo_105": 1, "consulta_cstat": 100, "falha": ARGS.fault or "",
-            "falha_servicos": [], "atraso_s": 5}
+            "falha_servicos": [], "atraso_s": 5, "estrito": not ARGS.lax, "csc": csc, "id_csc": id_csc,
+            "relogio": "", "sincrono_103": False}
     if ARGS.control and os.path.exists(ARGS.control):
         try:
             with open(ARGS.control, encoding="utf-8") as f:
@@ -138,16 +171,203 @@ def protocolar(nota_xml, tp_amb, cuf, ctl):
     if falha == "duplicidade":
         return chave, prot_nfe(tp_amb, chave, 539, "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de "
                                "Acesso [chNFe: %s][nRec: %s]" % (chave, proximo_recibo(cuf)))
+    if ctl["estrito"]:
+        try:
+            verificar_nota(nota_xml, chave, cuf, ctl)
+        except Rejeicao as r:
+            return chave, prot_nfe(tp_amb, chave, r.cstat, escapar(r.xmotivo)[:255])
     cstat = int(ctl["autorizacao_cstat"])
     if cstat in (100, 110, 150, 301, 302):
         nprot = proximo_protocolo(cuf)
         if falha == "digest_errado":
             digest = "AAAAAAAAAAAAAAAAAAAAAAAAAAA="
         with TRAVA:
-            ESTADO["notas"][chave] = {"nProt": nprot, "digVal": digest, "cStat": cstat, "tpAmb": tp_amb}
+            ESTADO["notas"][chave] = {"nProt": nprot, "digVal": digest, "cStat": cstat, "tpAmb": tp_amb,
+                                      "dhRecbto": agora()}
+            ESTADO["numeros"][numero_da_nota(chave)] = chave
         return chave, prot_nfe(tp_amb, chave, cstat, motivo_autorizacao(cstat), nprot, digest)
     xmotivo = ctl["rejeicao_xmotivo"] or "Rejeicao: %d" % cstat
     return chave, prot_nfe(tp_amb, chave, cstat, xmotivo)
+
+
+# ------------------------------------------------------------------------------------------
+# The authority's checks (strict mode)
+
+class Rejeicao(Exception):
+    """A request or note refused with the authority's status code and text."""
+
+    def __init__(self, cstat, xmotivo):
+        super().__init__(xmotivo)
+        self.cstat = cstat
+        self.xmotivo = xmotivo
+
+
+def validar_schema(dados, schema):
+    """None when the message is valid under its schema, else the validator's first complaint."""
+    caminho = os.path.join(ARGS.schemas, schema)
+    r = subprocess.run(["xmllint", "--noout", "--nonet", "--schema", caminho, "-"],
+                       input=dados.encode("utf-8"), capture_output=True, timeout=60)
+    if r.returncode == 0:
+        return None
+    linhas = [l.strip() for l in r.stderr.decode("utf-8", "replace").splitlines()
+              if "validity error" in l or "parser error" in l]
+    texto = linhas[0] if linhas else r.stderr.decode("utf-8", "replace").strip()
+    texto = re.sub(r"^-:\d+:\s*", "", texto)
+    return texto[:200] or "documento invalido"
+
+
+def verificar_assinatura(nota_xml):
+    """Verifies the note's enveloped signature (and so its digest) with xmlsec1 against the
+    certificate the note carries, which must chain to the shop CA; raises 297 otherwise."""
+    if 'xmlns="%s"' % NS not in nota_xml[:200]:
+        nota_xml = nota_xml.replace("<NFe", '<NFe xmlns="%s"' % NS, 1)
+    with tempfile.NamedTemporaryFile("w", suffix=".xml", encoding="utf-8", delete=False) as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>' + nota_xml)
+        arquivo = f.name
+    try:
+        r = subprocess.run(["xmlsec1", "--verify", "--id-attr:Id", NS + ":infNFe", "--trusted-pem", ARGS.ca,
+                            "--enabled-key-data", "x509", arquivo], capture_output=True, timeout=60)
+    finally:
+        os.unlink(arquivo)
+    if r.returncode != 0:
+        raise Rejeicao(297, "Rejeicao: Assinatura difere do calculado")
+
+
+def ler_tabela():
+    """The published services table: {section: {KEY: value}} with upper-case keys."""
+    secoes = {}
+    atual = None
+    with open(ARGS.services_table, encoding="utf-8") as f:
+        for linha in f:
+            linha = linha.strip()
+            if not linha or linha.startswith(";"):
+                continue
+            if linha.startswith("["):
+                atual = secoes.setdefault(linha[1:-1].upper(), {})
+            elif "=" in linha and atual is not None:
+                k, v = linha.split("=", 1)
+                atual[k.strip().upper()] = v.strip()
+    return secoes
+
+
+TABELA = {}
+
+
+def endereco_publicado(uf, tp_amb, chave, versao=2.0):
+    """The state's published address of `chave` (URL-QRCODE, URL-CONSULTANFCE) for the version,
+    as the table's versioned lookup finds it (following "Usar")."""
+    if not TABELA:
+        TABELA.update(ler_tabela())
+    secao = "NFCE_%s_%s" % (uf, "P" if tp_amb == "1" else "H")
+    vistos = set()
+    while secao in TABELA and secao not in vistos:
+        vistos.add(secao)
+        s = TABELA[secao]
+        exata = s.get("%s_%.2f" % (chave, versao))
+        if exata:
+            return exata
+        melhor, url = 0.0, ""
+        for k, v in s.items():
+            if k.startswith(chave + "_"):
+                try:
+                    n = float(k[len(chave) + 1:].replace(",", "."))
+                except ValueError:
+                    continue
+                if melhor < n <= versao:
+                    melhor, url = n, v
+        url = url or s.get(chave, "")
+        if url:
+            return url
+        secao = s.get("USAR", "").upper()
+    return ""
+
+
+def hexa(texto):
+    return texto.encode("utf-8").hex().upper()
+
+
+def relogio(ctl):
+    if ctl.get("relogio"):
+        return datetime.datetime.fromisoformat(ctl["relogio"])
+    return datetime.datetime.now(datetime.timezone.utc)
+
+
+def verificar_qrcode(nota_xml, chave, ctl):
+    qr = campo(nota_xml, "qrCode")
+    url_chave = campo(nota_xml, "urlChave")
+    if qr.startswith("<![CDATA[") and qr.endswith("]]>"):
+        qr = qr[9:-3]
+    qr = qr.replace("&amp;", "&").strip()
+    if not qr:
+        raise Rejeicao(394, "Rejeicao: Nao informado o QR-Code")
+    tp_amb = campo(nota_xml, "tpAmb")
+    uf = UF_DO_CODIGO.get(chave[:2], "")
+    base, sep, params = qr.partition("?p=")
+    if not sep:
+        raise Rejeicao(464, "Rejeicao: Codigo de Hash no QR-Code difere do calculado")
+    publicado = endereco_publicado(uf, tp_amb, "URL-QRCODE")
+    if base != publicado:
+        raise Rejeicao(395, "Rejeicao: Endereco do site da UF da Consulta via QRCode diverge do previsto "
+                            "[%s][previsto: %s]" % (base, publicado))
+    consulta = endereco_publicado(uf, tp_amb, "URL-CONSULTANFCE")
+    if url_chave != consulta:
+        raise Rejeicao(878, "Rejeicao: Endereco do site da UF da Consulta por chave de acesso diverge do "
+                            "previsto [%s][previsto: %s]" % (url_chave, consulta))
+    partes = params.split("|")
+    if len(partes) not in (5, 8) or partes[1] != "2":
+        raise Rejeicao(464, "Rejeicao: Codigo de Hash no QR-Code difere do calculado")
+    assinado, recebido = "|".join(partes[:-1]), partes[-1]
+    if partes[0] != chave or partes[2] != tp_amb:
+        raise Rejeicao(464, "Rejeicao: Codigo de Hash no QR-Code difere do calculado")
+    if len(partes) == 8:  # offline: day, total and digest of the note
+        dh = campo(nota_xml, "dhEmi")
+        if (chave[34] != "9" or partes[3] != dh[8:10] or partes[4] != campo(nota_xml, "vNF")
+                or partes[5].upper() != hexa(campo(nota_xml, "DigestValue"))):
+            raise Rejeicao(464, "Rejeicao: Codigo de Hash no QR-Code difere do calculado")
+    id_csc = partes[-2]
+    if str(int(ctl["id_csc"] or "0")) != id_csc or not ctl["csc"]:
+        raise Rejeicao(464, "Rejeicao: Codigo de Hash no QR-Code difere do calculado (CSC %s)" % id_csc)
+    calculado = hashlib.sha1((assinado + ctl["csc"]).encode("utf-8")).hexdigest().upper()
+    if recebido.upper() != calculado:
+        raise Rejeicao(464, "Rejeicao: Codigo de Hash no QR-Code difere do calculado")
+
+
+def verificar_data_emissao(nota_xml, ctl):
+    dh = campo(nota_xml, "dhEmi")
+    try:
+        emissao = datetime.datetime.fromisoformat(dh)
+    except ValueError:
+        raise Rejeicao(225, "Rejeicao: Falha no Schema XML da NFe [dhEmi]")
+    diferenca = (emissao - relogio(ctl)).total_seconds()
+    if diferenca > 300:
+        raise Rejeicao(703, "Rejeicao: Data-Hora de Emissao posterior ao horario de recebimento")
+    atraso = 24 * 3600 if campo(nota_xml, "tpEmis") == "9" else 300
+    if -diferenca > atraso:
+        raise Rejeicao(704, "Rejeicao: NFC-e com Data-Hora de emissao atrasada")
+
+
+def verificar_duplicidade(nota_xml, chave, cuf):
+    with TRAVA:
+        nota = ESTADO["notas"].get(chave)
+        outra = ESTADO["numeros"].get(numero_da_nota(chave))
+    if nota:
+        raise Rejeicao(204, "Rejeicao: Duplicidade de NF-e [nProt:%s][dhAut:%s]" % (nota["nProt"], nota["dhRecbto"]))
+    if outra and outra != chave:
+        raise Rejeicao(539, "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso [chNFe: %s]"
+                            "[nRec: %s]" % (outra, proximo_recibo(cuf)))
+
+
+def numero_da_nota(chave):
+    """Issuer, model, series and number: what makes a note the same note."""
+    return chave[6:20] + chave[20:22] + chave[22:25] + chave[25:34]
+
+
+def verificar_nota(nota_xml, chave, cuf, ctl):
+    verificar_assinatura(nota_xml)
+    if chave[20:22] == "65":
+        verificar_qrcode(nota_xml, chave, ctl)
+    verificar_data_emissao(nota_xml, ctl)
+    verificar_duplicidade(nota_xml, chave, cuf)
 
 
 def responder_status(dados, ctl):
@@ -171,7 +391,7 @@ def responder_autorizacao(dados, ctl):
     if not notas:
         return "NFeAutorizacao4", cab + ("<cStat>225</cStat><xMotivo>Rejeicao: Falha no Schema XML do lote de NFe"
                                          "</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto></retEnviNFe>" % (cuf, agora()))
-    if sincrono and len(notas) == 1:
+    if sincrono and len(notas) == 1 and not ctl["sincrono_103"]:
         _, prot = protocolar(notas[0], tp_amb, cuf, ctl)
         return "NFeAutorizacao4", cab + ("<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>%s</cUF>"
                                          "<dhRecbto>%s</dhRecbto>%s</retEnviNFe>" % (cuf, agora(), prot))
@@ -218,7 +438,7 @@ def responder_consulta(dados, ctl):
     cab = '<retConsSitNFe versao="4.00" xmlns="%s"><tpAmb>%s</tpAmb><verAplic>%s</verAplic>' % (NS, tp_amb, VER_APLIC)
     with TRAVA:
         nota = ESTADO["notas"].get(chave)
-    if cstat == 217 or (cstat in (100, 101) and nota is None and ctl.get("exigir_nota", False)):
+    if cstat == 217 or (nota is None and (ctl["estrito"] or ctl.get("exigir_nota", False))):
         return "NFeConsultaProtocolo4", cab + ("<cStat>217</cStat><xMotivo>Rejeicao: NF-e nao consta na base de "
                                                "dados da SEFAZ</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto>"
                                                "<chNFe>%s</chNFe></retConsSitNFe>" % (cuf, agora(), chave))
@@ -243,6 +463,29 @@ def responder_consulta(dados, ctl):
     return "NFeConsultaProtocolo4", cab + ("<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>"
                                            "<cUF>%s</cUF><dhRecbto>%s</dhRecbto><chNFe>%s</chNFe>%s%s"
                                            "</retConsSitNFe>" % (cuf, agora(), chave, prot, evento))
+
+
+def rejeitar_schema(servico, dados, erro):
+    """The service's answer refusing a message its schema does not accept (225)."""
+    tp_amb = campo(dados, "tpAmb") or "2"
+    chave = campo(dados, "chNFe")
+    cuf = campo(dados, "cUF") or chave[:2] or "35"
+    if not re.fullmatch(r"\d{2}", cuf):
+        cuf = "35"
+    xmotivo = escapar(("Rejeicao: Falha no Schema XML%s [%s]" % (" do lote de NFe" if servico == "autorizacao"
+                                                                  else "", erro))[:255])
+    comum = "<tpAmb>%s</tpAmb><verAplic>%s</verAplic>" % (tp_amb if tp_amb in ("1", "2") else "2", VER_APLIC)
+    status = "<cStat>225</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto>" % (xmotivo, cuf, agora())
+    if servico == "status":
+        return "NFeStatusServico4", '<retConsStatServ versao="4.00" xmlns="%s">%s%s</retConsStatServ>' % (
+            NS, comum, status)
+    if servico == "autorizacao":
+        return "NFeAutorizacao4", '<retEnviNFe versao="4.00" xmlns="%s">%s%s</retEnviNFe>' % (NS, comum, status)
+    if servico == "retautorizacao":
+        return "NFeRetAutorizacao4", ('<retConsReciNFe versao="4.00" xmlns="%s">%s<nRec>%s</nRec>%s'
+                                      '</retConsReciNFe>' % (NS, comum, campo(dados, "nRec") or "0" * 15, status))
+    return "NFeConsultaProtocolo4", '<retConsSitNFe versao="4.00" xmlns="%s">%s%s<chNFe>%s</chNFe></retConsSitNFe>' % (
+        NS, comum, status, chave if re.fullmatch(r"\d{44}", chave) else "0" * 44)
 
 
 RESPOSTAS = {"status": responder_status, "autorizacao": responder_autorizacao,
@@ -309,7 +552,11 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                              '"http://www.w3.org/2003/05/soap-envelope"><soap:Body><resposta>indisponivel')
             return
 
-        nome, ret = RESPOSTAS[servico](dados, ctl)
+        erro = validar_schema(dados, SCHEMA_DO_SERVICO[servico]) if ctl["estrito"] else None
+        if erro:
+            nome, ret = rejeitar_schema(servico, dados, erro)
+        else:
+            nome, ret = RESPOSTAS[servico](dados, ctl)
         if falha == "escapada":
             ret = escapar(ret)
         self.enviar(200, envelope(nome, ret))
@@ -321,16 +568,25 @@ UFS = ["AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "
 
 def escrever_tabela_servicos(arquivo, porta):
     base = "https://127.0.0.1:%d" % porta
-    linhas = ["; Enderecos de teste: todos os servicos de NFC-e apontam para o simulador local"]
+    publicada = {}
+    with open(ARGS.services_table, encoding="utf-8") as f:
+        secao = None
+        for linha in f:
+            linha = linha.strip()
+            if linha.startswith("["):
+                secao = publicada.setdefault(linha[1:-1], [])
+            elif secao is not None and linha.upper().startswith(("URL-QRCODE", "URL-CONSULTANFCE")):
+                secao.append(linha)
+    linhas = ["; Enderecos de teste: os servicos de NFC-e apontam para o simulador local; os enderecos"
+              " do QR-Code e da consulta sao os publicados"]
     for uf in UFS:
         for amb in ("P", "H"):
             linhas += ["[NFCe_%s_%s]" % (uf, amb),
                        "NfeStatusServico_4.00=%s/NFeStatusServico4" % base,
                        "NfeAutorizacao_4.00=%s/NFeAutorizacao4" % base,
                        "NfeRetAutorizacao_4.00=%s/NFeRetAutorizacao4" % base,
-                       "NfeConsultaProtocolo_4.00=%s/NFeConsultaProtocolo4" % base,
-                       "URL-QRCode=%s/qrcode" % base,
-                       "URL-ConsultaNFCe=%s/consulta" % base, ""]
+                       "NfeConsultaProtocolo_4.00=%s/NFeConsultaProtocolo4" % base]
+            linhas += publicada.get("NFCe_%s_%s" % (uf, amb), []) + [""]
     with open(arquivo, "w", encoding="utf-8", newline="\r\n") as f:
         f.write("\n".join(linhas))
 
@@ -346,6 +602,10 @@ def main():
     p.add_argument("--record-dir", default="")
     p.add_argument("--control", default="")
     p.add_argument("--fault", default="")
+    p.add_argument("--schemas", default=SCHEMAS_PADRAO, help="folder of the PL_009 schema package")
+    p.add_argument("--services-table", default=TABELA_PADRAO, help="the published services table")
+    p.add_argument("--csc", default="", help="ID:CSC the QR codes are checked with")
+    p.add_argument("--lax", action="store_true", help="check nothing the authority would check")
     ARGS = p.parse_args()
     if ARGS.write_services_ini:
         escrever_tabela_servicos(ARGS.write_services_ini, ARGS.port)
@@ -354,6 +614,8 @@ def main():
         p.error("--cert, --key and --ca are required")
     if ARGS.record_dir:
         os.makedirs(ARGS.record_dir, exist_ok=True)
+    if not ARGS.lax and not os.path.isfile(os.path.join(ARGS.schemas, "enviNFe_v4.00.xsd")):
+        p.error("strict mode needs the PL_009 schema package: --schemas DIR (or --lax)")
 
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(ARGS.cert, ARGS.key)

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 
 namespace corvane::test {
@@ -29,16 +30,26 @@ QString SefazSimulator::scriptPath()
     return QStringLiteral(CORVANE_SOURCE_DIR "/scripts/sefaz_simulator.py");
 }
 
+QString SefazSimulator::publishedTablePath()
+{
+    return QStringLiteral(CORVANE_SOURCE_DIR "/src/nfce/emission/services/FiscalNFeServicos.ini");
+}
+
 bool SefazSimulator::start()
 {
     if (!m_dir.isValid())
         return false;
     QDir().mkpath(recordDir());
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(QStringLiteral("python3"),
-                    {scriptPath(), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--cert"), m_cert,
+    QStringList args{scriptPath(), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--cert"), m_cert,
                      QStringLiteral("--key"), m_key, QStringLiteral("--ca"), m_ca, QStringLiteral("--record-dir"),
-                     recordDir(), QStringLiteral("--control"), m_dir.path() + QStringLiteral("/control.json")});
+                     recordDir(), QStringLiteral("--control"), m_dir.path() + QStringLiteral("/control.json"),
+                     QStringLiteral("--schemas"), QStringLiteral(CORVANE_SCHEMAS_DIR),
+                     QStringLiteral("--services-table"), publishedTablePath(),
+                     QStringLiteral("--csc"), m_idCsc + u':' + m_csc};
+    if (m_lax)
+        args << QStringLiteral("--lax");
+    m_process.start(QStringLiteral("python3"), args);
     if (!m_process.waitForStarted(5000))
         return false;
     QByteArray out;
@@ -99,7 +110,21 @@ QStringList SefazSimulator::recorded(const QString &suffix) const
 
 bool SefazSimulator::writeServicesIni(const QString &path) const
 {
-    QString ini = QStringLiteral("; Servicos de teste: todos os enderecos de NFC-e apontam para o simulador\r\n");
+    // The consumer addresses of each NFC-e section, as published.
+    QHash<QString, QStringList> publicados;
+    QFile tabela(publishedTablePath());
+    if (!tabela.open(QIODevice::ReadOnly))
+        return false;
+    QString secao;
+    for (const QByteArray &bruta : tabela.readAll().split('\n')) {
+        const QString linha = QString::fromUtf8(bruta).trimmed();
+        if (linha.startsWith(u'['))
+            secao = linha;
+        else if (linha.startsWith(QStringLiteral("URL-QRCode"), Qt::CaseInsensitive)
+                 || linha.startsWith(QStringLiteral("URL-ConsultaNFCe"), Qt::CaseInsensitive))
+            publicados[secao] << linha;
+    }
+    QString ini = QStringLiteral("; Servicos de teste: os servicos de NFC-e apontam para o simulador\r\n");
     for (const char *uf : kUFs) {
         for (const char *amb : {"P", "H"}) {
             ini += QStringLiteral("[NFCe_%1_%2]\r\n").arg(QLatin1String(uf), QLatin1String(amb));
@@ -108,8 +133,10 @@ bool SefazSimulator::writeServicesIni(const QString &path) const
             ini += QStringLiteral("NfeRetAutorizacao_4.00=%1\r\n").arg(url(QStringLiteral("/NFeRetAutorizacao4")));
             ini += QStringLiteral("NfeConsultaProtocolo_4.00=%1\r\n")
                        .arg(url(QStringLiteral("/NFeConsultaProtocolo4")));
-            ini += QStringLiteral("URL-QRCode=%1\r\n").arg(url(QStringLiteral("/qrcode")));
-            ini += QStringLiteral("URL-ConsultaNFCe=%1\r\n\r\n").arg(url(QStringLiteral("/consulta")));
+            for (const QString &linha : publicados.value(
+                     QStringLiteral("[NFCe_%1_%2]").arg(QLatin1String(uf), QLatin1String(amb))))
+                ini += linha + QStringLiteral("\r\n");
+            ini += QStringLiteral("\r\n");
         }
     }
     QFile f(path);

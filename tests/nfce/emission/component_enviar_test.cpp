@@ -3,6 +3,8 @@
 // tax-authority simulator.
 #include "component_support.h"
 
+#include <QFileInfo>
+
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "support/sefaz_simulator.h"
 
@@ -43,7 +45,7 @@ TEST_F(EnviarCStatTest, TheSaleSeesTheAuthorisationStatusThroughTheInterface)
     EXPECT_EQ(ws->EnviarCStat(), 0);
 
     // Authorised: Confirmada and 100, what the sale requires before it records the sale.
-    NotaFiscal *nota = novaNota(601);
+    NotaFiscal *nota = novaNotaAgora(601);
     ASSERT_TRUE(m_fiscal.Enviar(QStringLiteral("1"), false, true, false));
     EXPECT_TRUE(nota->Confirmada());
     EXPECT_EQ(ws->EnviarCStat(), 100);
@@ -51,7 +53,7 @@ TEST_F(EnviarCStatTest, TheSaleSeesTheAuthorisationStatusThroughTheInterface)
     // Authorised out of time (150): still Confirmada, but not 100.
     m_sim->setControl(QJsonObject{{QStringLiteral("autorizacao_cstat"), 150}});
     m_fiscal.NotasFiscais().Clear();
-    nota = novaNota(602);
+    nota = novaNotaAgora(602);
     ASSERT_TRUE(m_fiscal.Enviar(QStringLiteral("1"), false, true, false));
     EXPECT_TRUE(nota->Confirmada());
     EXPECT_EQ(ws->EnviarCStat(), 150);
@@ -61,4 +63,23 @@ TEST_F(EnviarCStatTest, TheSaleSeesTheAuthorisationStatusThroughTheInterface)
     EXPECT_EQ(erroDe([&] { m_fiscal.Enviar(QStringLiteral("1"), false, true, false); }),
               QStringLiteral("ERRO: Nenhuma NF-e adicionada ao Lote"));
     EXPECT_EQ(ws->EnviarCStat(), 0);
+}
+
+// The authority took a synchronous request as a batch (103 with a receipt): the sale still sees
+// its note authorised, with no error raised, so it is never issued twice.
+TEST_F(EnviarCStatTest, ASynchronousRequestAnswered103IsAuthorisedThroughItsReceipt)
+{
+    m_sim->setControl(QJsonObject{{QStringLiteral("sincrono_103"), true}, {QStringLiteral("recibo_105"), 1}});
+    NotaFiscal *nota = novaNotaAgora(603);
+    ASSERT_TRUE(m_fiscal.Enviar(QStringLiteral("1"), false, true, false));
+    EXPECT_TRUE(nota->Confirmada());
+    EXPECT_EQ(m_fiscal.WebServices()->EnviarCStat(), 100);
+    QStringList servicos;
+    for (const QString &p : m_sim->recorded(QString()))
+        servicos << QFileInfo(p).completeBaseName().section(u'-', 1);
+    EXPECT_EQ(servicos, QStringList({"autorizacao", "retautorizacao", "retautorizacao"}));
+
+    // Sent again, the same note is a duplicate the authority already holds.
+    EXPECT_TRUE(erroDe([&] { m_fiscal.Enviar(QStringLiteral("2"), false, true, false); })
+                    .contains(QStringLiteral("Rejeicao: Duplicidade de NF-e [nProt:")));
 }

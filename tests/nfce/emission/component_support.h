@@ -202,6 +202,16 @@ protected:
         preencherNota(nota->NFe(), nNF);
         return nota;
     }
+    // A note issued now, as one sent to the authority must be (it refuses a dhEmi that is off its
+    // clock by more than five minutes).
+    NotaFiscal *novaNotaAgora(int nNF)
+    {
+        NotaFiscal *nota = m_fiscal.NotasFiscais().Add();
+        QDateTime agora = QDateTime::currentDateTime();
+        agora.setTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+        preencherNota(nota->NFe(), nNF, agora);
+        return nota;
+    }
 
     QString pastaMesAtual() const
     {

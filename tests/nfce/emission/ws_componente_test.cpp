@@ -43,7 +43,7 @@ TEST_F(WsComponenteTest, ANoteBuiltSignedAndValidatedIsAuthorisedThroughTheCompo
     EXPECT_TRUE(ws->StatusServicoExecutar());
     EXPECT_EQ(ws->StatusServicoCStat(), 107);
 
-    NotaFiscal *nota = novaNota(501);
+    NotaFiscal *nota = novaNotaAgora(501);
     nota->Assinar();
     nota->Validar();
     ASSERT_TRUE(m_fiscal.Enviar(QStringLiteral("1"), false, true, false));

@@ -4,9 +4,13 @@
 // simulator received must validate against its official schema.
 #include "ws_support.h"
 
+#include "nfce/emission/qrcode/qrcodenfce.h"
+#include "nfce/model/chave.h"
 #include "support/sefaz_simulator.h"
 
 #include <QElapsedTimer>
+
+#include <functional>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -40,12 +44,46 @@ protected:
         host.Configuracoes().Certificados().SetVerificarValidade(true);
     }
 
-    // The test note signed with the shop's certificate and loaded into the list.
-    NotaTeste &notaAssinada()
+    // The test note as number nNF issued now, signed with the shop's certificate, with the QR
+    // code and consultation address of its state computed with the simulator's CSC, loaded into
+    // the list.
+    // A case may move the issue time (seconds from now), change the number's code cNF, and touch
+    // the text before it is signed or after (the QR code and address are added after).
+    using Retoque = std::function<void(QString &)>;
+    NotaTeste &notaAssinada(int nNF = 123, qint64 desvioSegundos = 0, int cNF = 12345678, const Retoque &antes = {},
+                            const Retoque &depois = {})
     {
-        const QString nota = lerTexto(QStringLiteral(CORVANE_TEST_DATA_DIR "/ws/nfce_teste.xml"));
+        QDateTime agora = QDateTime::currentDateTime().addSecs(desvioSegundos);
+        agora.setTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+        const QString chave = QString(MontarChaveAcesso(35, QStringLiteral("11222333000181"), 1, agora, nNF, 1,
+                                                        cNF, 65))
+                                  .remove(QRegularExpression(QStringLiteral("\\D")));
+        QString nota = lerTexto(QStringLiteral(CORVANE_TEST_DATA_DIR "/ws/nfce_teste.xml"));
+        nota.replace(QStringLiteral("2024-01-15T10:00:00-03:00"),
+                     agora.toOffsetFromUtc(agora.offsetFromUtc()).toString(Qt::ISODate))
+            .replace(QStringLiteral("<nNF>123</nNF>"), QStringLiteral("<nNF>%1</nNF>").arg(nNF))
+            .replace(QStringLiteral("<cDV>3</cDV>"), QStringLiteral("<cDV>%1</cDV>").arg(chave.right(1)))
+            .replace(QStringLiteral("<cNF>12345678</cNF>"), QStringLiteral("<cNF>%1</cNF>").arg(cNF, 8, 10, QChar(u'0')))
+            .replace(QStringLiteral("35240111222333000181650010000001231123456783"), chave);
+        if (antes)
+            antes(nota);
+        QString assinado = host.SSL().Assinar(nota, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+
+        TConfiguracoesNFe &cfg = host.Configuracoes();
+        cfg.Geral().SetVersaoQRCode(veqr200);
+        cfg.Geral().SetIdCSC(corvane::test::kIdCscSimulador);
+        cfg.Geral().SetCSC(corvane::test::kCscSimulador);
+        const QrCodeNFCe qr(cfg, host.tabela());
+        const QString texto = qr.GetURLQRCode(35, taHomologacao, chave, QString(), agora, Decimal4::fromRaw(100000),
+                                              Decimal4(), QString(), 4.0);
+        assinado.insert(assinado.indexOf(QStringLiteral("</infNFe>")) + 9,
+                        QStringLiteral("<infNFeSupl><qrCode><![CDATA[%1]]></qrCode><urlChave>%2</urlChave>"
+                                       "</infNFeSupl>")
+                            .arg(texto, qr.GetURLConsultaNFCe(35, taHomologacao, 4.0)));
+        if (depois)
+            depois(assinado);
         NotaTeste &n = host.novaNota();
-        n.Carregar(host.SSL().Assinar(nota, QStringLiteral("NFe"), QStringLiteral("infNFe")));
+        n.Carregar(assinado);
         return n;
     }
 
@@ -146,8 +184,14 @@ TEST_F(WsSimuladorTest, AnAsynchronousBatchIsQueriedUntilProcessed)
 
 TEST_F(WsSimuladorTest, TheQueryByKeyReportsAuthorisedCancelledAndUnknown)
 {
-    const QString chave = QStringLiteral("35240111222333000181650010000001231123456783");
     TWebServices ws(&host);
+    // A key the authority never authorised is unknown to it.
+    EXPECT_FALSE(ws.ConsultaExecutar(QStringLiteral("35240111222333000181650010000001231123456783")));
+    EXPECT_EQ(ws.ConsultaCStat(), 217);
+
+    const QString chave = notaAssinada().NumID();
+    ASSERT_TRUE(ws.Envia(QStringLiteral("1"), true, false));
+    host.limparNotas();
     EXPECT_TRUE(ws.ConsultaExecutar(chave));
     EXPECT_EQ(ws.ConsultaCStat(), 100);
     EXPECT_EQ(ws.ConsultaProtocolo().size(), 15);
@@ -229,10 +273,13 @@ TEST_F(WsSimuladorTest, EveryRequestReceivedValidatesAgainstItsSchema)
     notaAssinada();
     TWebServices ws(&host);
     ws.StatusServico().Executar();
-    ws.Envia(QStringLiteral("1"), true, false);
+    EXPECT_TRUE(ws.Envia(QStringLiteral("1"), true, false));
+    const QString chave = host.Nota(0).NumID();
+    host.limparNotas();
+    notaAssinada(124);
     controle({{"recibo_105", 0}});
-    ws.Envia(QStringLiteral("2"), false, false);
-    ws.ConsultaExecutar(host.Nota(0).NumID());
+    EXPECT_TRUE(ws.Envia(QStringLiteral("2"), false, false));
+    EXPECT_TRUE(ws.ConsultaExecutar(chave));
 
     const QStringList pedidos = sim->recorded(QStringLiteral("-dados.xml"));
     ASSERT_EQ(pedidos.size(), 5);
@@ -241,4 +288,119 @@ TEST_F(WsSimuladorTest, EveryRequestReceivedValidatesAgainstItsSchema)
         QByteArray erros;
         EXPECT_EQ(validarSchema(p, schemaDe(p), &erros), 0) << erros.toStdString();
     }
+}
+
+// The simulator judges a note as the authority does: each fault below is refused with the
+// authority's code and nothing is authorised; a note sent twice is a duplicate.
+TEST_F(WsSimuladorTest, TheAuthorityRefusesWhatItWouldRefuse)
+{
+    const auto trocar = [](const char *de, const char *para) {
+        return [de, para](QString &t) { t.replace(QString::fromUtf8(de), QString::fromUtf8(para)); };
+    };
+    struct Caso
+    {
+        const char *nome;
+        qint64 desvio;
+        Retoque antes, depois;
+        int cStat;
+    };
+    const Caso casos[] = {
+        {"assinatura de outro conteúdo", 0, {}, trocar("<vProd>10.00</vProd>", "<vProd>11.00</vProd>"), 297},
+        {"hash do QR de outro CSC", 0, {},
+         [](QString &t) { t.replace(QRegularExpression(QStringLiteral("\\|[0-9A-F]{40}\\]\\]>")), "|" + QString(40, u'0') + "]]>"); },
+         464},
+        {"QR com endereço de produção", 0, {},
+         trocar("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode", "https://www.nfce.fazenda.sp.gov.br/qrcode"),
+         395},
+        {"urlChave antiga", 0, {},
+         trocar("<urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/consulta",
+                "<urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica"),
+         878},
+        {"emitida há dez minutos", -600, {}, {}, 704},
+        {"emitida daqui a dez minutos", 600, {}, {}, 703},
+        {"bairro de uma letra", 0, trocar("<xBairro>CENTRO</xBairro>", "<xBairro>C</xBairro>"), {}, 225},
+    };
+    TWebServices ws(&host);
+    int nNF = 200;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        host.limparNotas();
+        NotaTeste &nota = notaAssinada(++nNF, c.desvio, 12345678, c.antes, c.depois);
+        QString msg;
+        try {
+            ws.Envia(QStringLiteral("1"), true, false);
+        } catch (const EFiscalDFeException &e) {
+            msg = e.message();
+        }
+        EXPECT_TRUE(msg.startsWith("Rejeicao: ")) << msg.toStdString();
+        EXPECT_EQ(ws.Enviar().cStat(), c.cStat) << msg.toStdString();
+        EXPECT_FALSE(nota.Confirmada());
+    }
+
+    // Authorised once; the same key again is 204 with its protocol; the same number under another
+    // key (another cNF) is 539 naming the key held.
+    host.limparNotas();
+    NotaTeste &primeira = notaAssinada(300);
+    ASSERT_TRUE(ws.Envia(QStringLiteral("1"), true, false));
+    const QString protocolo = primeira.NFe().procNFe.nProt;
+    const QString chave = primeira.NumID();
+    const auto refusal = [&]() {
+        try {
+            ws.Envia(QStringLiteral("1"), true, false);
+        } catch (const EFiscalDFeException &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    host.limparNotas();
+    notaAssinada(300);
+    EXPECT_TRUE(refusal().startsWith("Rejeicao: Duplicidade de NF-e [nProt:" + protocolo + "]"));
+    EXPECT_EQ(ws.Enviar().cStat(), 204);
+    host.limparNotas();
+    notaAssinada(300, 0, 87654321);
+    EXPECT_TRUE(refusal().contains("[chNFe: " + chave + "]"));
+    EXPECT_EQ(ws.Enviar().cStat(), 539);
+}
+
+// A request its schema refuses never reaches the service: 225 with the validator's words.
+TEST_F(WsSimuladorTest, ARequestOutsideItsSchemaIsRefusedWith225)
+{
+    // Our writer never produces one, so the message is written by hand: xServ must be "STATUS".
+    TDFeSSL &ssl = host.SSL();
+    const QString envelope = QStringLiteral(
+        "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
+        "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\"><consStatServ versao=\"4.00\" "
+        "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>CONSULTAR</xServ>"
+        "</consStatServ></nfeDadosMsg></soap12:Body></soap12:Envelope>");
+    const QString resposta = ssl.Enviar(envelope, sim->url("/NFeStatusServico4"), QString());
+    EXPECT_TRUE(resposta.contains("<cStat>225</cStat>")) << resposta.toStdString();
+    EXPECT_TRUE(resposta.contains("Rejeicao: Falha no Schema XML [")) << resposta.toStdString();
+    EXPECT_TRUE(resposta.contains("xServ")) << resposta.toStdString();
+}
+
+// A test that needs the simulator to judge nothing asks for it by name.
+TEST(WsSimuladorLax, ALaxSimulatorAuthorisesWhatTheStrictOneRefuses)
+{
+    corvane::test::SefazSimulator sim(ssltest::arquivo("server.pem"), ssltest::arquivo("server.key"),
+                                      ssltest::arquivo("ca.pem"));
+    sim.setLax(true);
+    ASSERT_TRUE(sim.start());
+    HostTeste host;
+    const QString ini = host.pasta() + QStringLiteral("/FiscalNFeServicos.ini");
+    ASSERT_TRUE(sim.writeServicesIni(ini));
+    host.carregarServicos(ini);
+    TDFeSSL &ssl = host.SSL();
+    ssl.SetSSLCryptLib(cryCapicom);
+    ssl.SetSSLXmlSignLib(xsMsXmlCapicom);
+    ssl.SetSSLHttpLib(httpIndy);
+    ssl.SetSenha(ssltest::kSenha);
+    ssl.SetArquivoPFX(ssltest::arquivo("shop-chain.pfx"));
+    ssl.SetCABundle(ssltest::arquivo("ca.pem"));
+    // The fixture as it stands: an old issue time and no QR code.
+    NotaTeste &nota = host.novaNota();
+    nota.Carregar(ssl.Assinar(lerTexto(QStringLiteral(CORVANE_TEST_DATA_DIR "/ws/nfce_teste.xml")),
+                              QStringLiteral("NFe"), QStringLiteral("infNFe")));
+    TWebServices ws(&host);
+    EXPECT_TRUE(ws.Envia(QStringLiteral("1"), true, false));
+    EXPECT_TRUE(nota.Confirmada());
 }

@@ -123,6 +123,8 @@ public:
         m_notas.push_back(std::make_unique<NotaTeste>(m_dir.path() + QStringLiteral("/nfe/")));
         return *m_notas.back();
     }
+    void limparNotas() { m_notas.clear(); }
+    ServicesTable &tabela() { return *m_tabela; }
     QString pasta() const { return m_dir.path(); }
     QString pastaSalvar() const { return m_dir.path() + QStringLiteral("/salvar/"); }
 
