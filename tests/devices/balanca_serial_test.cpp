@@ -104,6 +104,24 @@ TEST(BalancaSerial, PortaDoCfgIniEReaberturaAoLer)
     EXPECT_EQ(outra.UltimaLeitura(), lb::Indisponivel);
 }
 
+TEST(BalancaSerial, BalancaDesligadaEhDitaEAPortaReabertaNaLeituraSeguinte)
+{
+    EmuladorBalanca emulador;
+    ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
+    BalancaSerial b;
+    b.setModelo(int(ModeloBalanca::Filizola));
+    b.setPorta(emulador.porta());
+    emulador.setResposta(quadro("00400"));
+    ASSERT_DOUBLE_EQ(b.LePeso(300), 0.4);
+    emulador.desliga();
+    EXPECT_DOUBLE_EQ(b.LePeso(300), 0);
+    EXPECT_EQ(b.UltimaLeitura(), lb::SemResposta);
+    // The failed port was closed: the next reading tries to open it and says why it cannot.
+    EXPECT_DOUBLE_EQ(b.LePeso(300), 0);
+    EXPECT_EQ(b.UltimaLeitura(), lb::Indisponivel);
+    EXPECT_TRUE(b.erro().contains(QStringLiteral("Não foi possível abrir a porta"))) << b.erro().toStdString();
+}
+
 TEST(BalancaSerial, ModeloDesconhecidoRecusadoComMensagem)
 {
     EmuladorBalanca emulador;

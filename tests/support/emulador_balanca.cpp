@@ -40,11 +40,17 @@ EmuladorBalanca::EmuladorBalanca()
 
 EmuladorBalanca::~EmuladorBalanca()
 {
+    desliga();
+}
+
+void EmuladorBalanca::desliga()
+{
     m_parar = true;
     if (m_thread.joinable())
         m_thread.join();
     if (m_fd >= 0)
         ::close(m_fd);
+    m_fd = -1;
     if (m_socat.state() != QProcess::NotRunning) {
         m_socat.terminate();
         if (!m_socat.waitForFinished(2000)) {

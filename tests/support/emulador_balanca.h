@@ -27,6 +27,8 @@ public:
     QString porta() const { return m_porta; }
 
     void setResposta(const QByteArray &resposta);
+    // The scale goes away: the pair is closed and its devices disappear.
+    void desliga();
     int pedidos() const { return m_pedidos.load(); }
 
     // STX field ETX.

@@ -233,6 +233,9 @@ double BalancaSerial::LePeso(int timeoutMs)
     limite.start(int(qMax<qint64>(0, prazo.remainingTime())));
     espera.exec(QEventLoop::ExcludeUserInputEvents);
     m_lendo = false;
+    // A port that failed (the device went away) is closed, so the next reading opens it again.
+    if (m_serial->error() == QSerialPort::ResourceError)
+        Desativar();
 
     if (!l.completa) {
         if (recebido.isEmpty()) {
