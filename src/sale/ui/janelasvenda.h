@@ -36,9 +36,9 @@ public:
     // fragment that matches several products: the chosen product code, 0 for none.
     // Not registered: no product is chosen.
     std::function<int(QWidget *dono, const QString &texto)> pesquisaProduto;
-    // Tfrmtabela_preco (price table) for a product whose USA_TB_PC is "SIM": PrecoTabela (0 when
-    // the operator left with Esc), or nothing when the window was closed without a choice.
-    // Not registered: the catalogue price stays.
+    // Tfrmtabela_preco (price table) for a product whose USA_TB_PC is "SIM": PrecoTabela, 0 when
+    // the operator left without a choice (Esc or closing the window), so the item is refused as
+    // a zero total; nothing keeps the catalogue price. Not registered: the catalogue price stays.
     std::function<std::optional<double>(QWidget *dono, int codigo, const QString &nome)> tabelaPreco;
     // TfrmVendedor (salesperson choice) at the opening when IDENTIFICA_VENDEDOR is 0.
     // Not registered, or cancelled: the sale opens without a salesperson.
