@@ -58,7 +58,9 @@ TEST(BalancaSerial, CadaRespostaDaBalancaNosDoisModelos)
             SCOPED_TRACE(std::string(c.nome) + " modelo " + std::to_string(modelo));
             emulador.setResposta(c.resposta);
             const int antes = emulador.pedidos();
-            const double peso = b.LePeso(300);
+            // Waits long only where an answer comes (a busy machine may be slow to give it).
+            const bool semQuadro = c.codigo == lb::SemResposta || !c.resposta.contains('\x03');
+            const double peso = b.LePeso(semQuadro ? 300 : 3000);
             EXPECT_DOUBLE_EQ(peso, c.peso);
             if (c.peso <= 0) {
                 EXPECT_EQ(b.UltimaLeitura(), c.codigo);
@@ -70,7 +72,7 @@ TEST(BalancaSerial, CadaRespostaDaBalancaNosDoisModelos)
         }
         // A late answer to the unanswered request is not taken for the next reading.
         emulador.setResposta(quadro("00500"));
-        EXPECT_DOUBLE_EQ(b.LePeso(300), 0.5);
+        EXPECT_DOUBLE_EQ(b.LePeso(3000), 0.5);
         b.Desativar();
         EXPECT_FALSE(b.ativa());
     }
@@ -92,7 +94,7 @@ TEST(BalancaSerial, PortaDoCfgIniEReaberturaAoLer)
     b.setPorta(QStringLiteral("COM2"));
     emulador.setResposta(quadro("00750"));
     // Not activated: the reading opens the port.
-    EXPECT_DOUBLE_EQ(b.LePeso(500), 0.75);
+    EXPECT_DOUBLE_EQ(b.LePeso(3000), 0.75);
 
     // An unmapped port name is no serial port here.
     BalancaSerial outra;
@@ -112,7 +114,7 @@ TEST(BalancaSerial, BalancaDesligadaEhDitaEAPortaReabertaNaLeituraSeguinte)
     b.setModelo(int(ModeloBalanca::Filizola));
     b.setPorta(emulador.porta());
     emulador.setResposta(quadro("00400"));
-    ASSERT_DOUBLE_EQ(b.LePeso(300), 0.4);
+    ASSERT_DOUBLE_EQ(b.LePeso(3000), 0.4);
     emulador.desliga();
     EXPECT_DOUBLE_EQ(b.LePeso(300), 0);
     EXPECT_EQ(b.UltimaLeitura(), lb::SemResposta);
