@@ -26,6 +26,8 @@ QByteArray RegistroFechamento::paraJson() const
     o["cartoes"] = cs;
     o["crediarioConfirmado"] = crediarioConfirmado;
     o["parcelasCrediario"] = parcelasCrediario;
+    o["totalCrediario"] = totalCrediario;
+    o["formaCrediario"] = formaCrediario;
     o["cooCrediario"] = cooCrediario;
     o["gnfCrediario"] = gnfCrediario;
     o["grgCrediario"] = grgCrediario;
@@ -65,6 +67,8 @@ RegistroFechamento RegistroFechamento::deJson(const QByteArray &json)
     }
     r.crediarioConfirmado = o["crediarioConfirmado"].toBool();
     r.parcelasCrediario = o["parcelasCrediario"].toInt();
+    r.totalCrediario = o["totalCrediario"].toDouble();
+    r.formaCrediario = o["formaCrediario"].toString();
     r.cooCrediario = o["cooCrediario"].toString();
     r.gnfCrediario = o["gnfCrediario"].toString();
     r.grgCrediario = o["grgCrediario"].toString();

@@ -64,6 +64,8 @@ struct RegistroFechamento
     QList<CartaoRegistrado> cartoes;
     bool crediarioConfirmado = false;
     int parcelasCrediario = 0;
+    double totalCrediario = 0;             // paid in store-credit forms
+    QString formaCrediario;                // the form name of the last store-credit slot
     QString cooCrediario, gnfCrediario, grgCrediario; // kept at the store-credit slip header
     bool comprovanteCrediarioImpresso = false;
     QMap<QString, int> etapas;             // name -> 1 begun, 2 done

@@ -205,6 +205,21 @@ bool SequenciaFechamento::cobraCartoes()
 
 SequenciaFechamento::Resultado SequenciaFechamento::confirma(const VendaFechamento &entrada)
 {
+    try {
+        return executa(entrada);
+    } catch (const std::exception &e) {
+        // The record or a device failed beyond its own handling: what was recorded stays, the
+        // next CONFIRMAR resumes from it.
+        const QString texto = QString::fromUtf8(e.what());
+        log(QStringLiteral("Erro na venda: ") + texto);
+        return parada(QStringLiteral("Erro encontrado: ") + texto
+                          + QStringLiteral("\r\nFavor entrar em contato com o suporte se persistir."),
+                      true, QStringLiteral("Corvane PDV"));
+    }
+}
+
+SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechamento &entrada)
+{
     m_r = m_s.registro->carrega();
     m_venda = (m_r.documento && m_r.venda) ? *m_r.venda : entrada;
     VendaFechamento &v = m_venda;
@@ -296,6 +311,11 @@ SequenciaFechamento::Resultado SequenciaFechamento::confirma(const VendaFechamen
             return parada({});
         v.cliente = c->cliente;
         m_r.parcelasCrediario = qMax(1, c->parcelas);
+        m_r.totalCrediario = crediario;
+        for (const QString &nome : fam.crediario)
+            for (const SlotPagamento &s : v.pagamentos)
+                if (s.usado() && s.forma.toUpper() == nome.toUpper())
+                    m_r.formaCrediario = s.forma;
         m_r.crediarioConfirmado = true;
         m_r.venda = v;
         salva();

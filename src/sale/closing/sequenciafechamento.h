@@ -93,6 +93,7 @@ public:
 
 private:
     enum class Passo { Feito, Falhou, Desistiu };
+    Resultado executa(const VendaFechamento &venda);
     Resultado recusa(const QString &texto, bool dialogo = false, const QString &titulo = {});
     Resultado parada(const QString &texto, bool dialogo = false, const QString &titulo = {});
     // Runs a printer step once unless recorded; asks "try again" with `pergunta(reply)` when

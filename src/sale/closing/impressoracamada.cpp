@@ -1,0 +1,49 @@
+#include "sale/closing/impressoracamada.h"
+
+#include "app/globais.h"
+#include "devices/camadaimpressao.h"
+
+namespace corvane::sale {
+
+QString ImpressoraCamada::ImprimeTotais(const QString &tipo, const QString &unidade, double valor)
+{
+    return devices::ImprimeTotais(m_porta, tipo, unidade, valor);
+}
+
+QString ImpressoraCamada::ImprimeFormaPagamento(const QString &forma, double valor)
+{
+    return devices::ImprimeFormaPagamento(m_porta, forma, valor);
+}
+
+QString ImpressoraCamada::ImprimeFechamento(const QString &mensagem, double pago, double troco)
+{
+    return devices::ImprimeFechamento(m_porta, mensagem, pago, troco);
+}
+
+QString ImpressoraCamada::ImprimeCentralizado(const QString &texto)
+{
+    return devices::ImprimeCentralizado(m_porta, texto);
+}
+
+QString ImpressoraCamada::ImprimeTexto(const QStringList &linhas)
+{
+    devices::TImpressao *impressora = devices::CriaImpressora();
+    if (app::globais().TipoImpressora != app::NaoFiscal)
+        return RespostaImpressoraOK;
+    QList<devices::LinhaImpressao> job;
+    for (const QString &l : linhas)
+        job << devices::LinhaImpressao{l, devices::Esquerda};
+    impressora->setPorta(m_porta);
+    impressora->setConcomitante(true);
+    QString erro;
+    if (!impressora->ImprimeLinhas(job, &erro))
+        return erro;
+    return RespostaImpressoraOK;
+}
+
+QString ImpressoraCamada::AvancaPapel()
+{
+    return devices::AvancaPapel(m_porta);
+}
+
+} // namespace corvane::sale

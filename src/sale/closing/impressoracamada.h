@@ -1,0 +1,26 @@
+// The closing's printer steps over the printer layer of the devices library, on the
+// terminal's receipt port. Like every step of that layer they print only for the receipt
+// printer kind and answer "OK" otherwise.
+#pragma once
+
+#include "sale/closing/servicosfechamento.h"
+
+namespace corvane::sale {
+
+class ImpressoraCamada : public ImpressoraFechamento
+{
+public:
+    explicit ImpressoraCamada(QString porta) : m_porta(std::move(porta)) {}
+    QString ImprimeTotais(const QString &tipo, const QString &unidade, double valor) override;
+    QString ImprimeFormaPagamento(const QString &forma, double valor) override;
+    QString ImprimeFechamento(const QString &mensagem, double pago, double troco) override;
+    QString ImprimeCentralizado(const QString &texto) override;
+    // The lines left-aligned in 48 columns, in the printer's code page, as one job.
+    QString ImprimeTexto(const QStringList &linhas) override;
+    QString AvancaPapel() override;
+
+private:
+    QString m_porta;
+};
+
+} // namespace corvane::sale

@@ -1,0 +1,373 @@
+#include "sale/store/gravacaofechamento.h"
+
+#include "platform/database/firebird.h"
+#include "sale/closing/parcelas.h"
+#include "sale/core/formatos.h"
+#include "sale/store/sqlvenda.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace corvane::sale {
+
+namespace {
+
+using sql::executa;
+
+const QVariant nuloInt{QMetaType::fromType<int>()};
+const QVariant nuloTexto{QMetaType::fromType<QString>()};
+
+QVariant inteiroOuNulo(const QString &texto)
+{
+    bool ok = false;
+    const int v = texto.trimmed().toInt(&ok);
+    return ok ? QVariant(v) : nuloInt;
+}
+
+[[noreturn]] void falha(const QString &texto)
+{
+    throw ErroGravacao(texto, texto.toUpper().contains(QLatin1String("VIOLATION")));
+}
+
+// Runs `trabalho` in one transaction; any failure rolls everything back and becomes an
+// ErroGravacao.
+template<typename F>
+void emTransacao(QSqlDatabase db, F trabalho)
+{
+    if (!db.isOpen())
+        falha(QStringLiteral("Banco de dados local não conectado."));
+    db::Transaction t(db);
+    if (!t.isActive())
+        falha(t.lastError());
+    try {
+        trabalho();
+    } catch (const db::DatabaseError &e) {
+        t.rollback();
+        falha(e.message());
+    } catch (const ErroGravacao &) {
+        t.rollback();
+        throw;
+    } catch (const std::exception &e) {
+        t.rollback();
+        falha(QString::fromStdString(e.what()));
+    }
+    if (!t.commit())
+        falha(t.lastError());
+}
+
+QString digitos(const QString &t)
+{
+    QString r;
+    for (const QChar c : t)
+        if (c.isDigit())
+            r += c;
+    return r;
+}
+
+} // namespace
+
+GravacaoFechamentoFirebird::GravacaoFechamentoFirebird(QSqlDatabase db, std::function<int(const QString &)> tipoForma,
+                                                       std::function<QDateTime()> relogio)
+    : m_db(db), m_tipoForma(std::move(tipoForma)), m_relogio(std::move(relogio))
+{
+}
+
+void GravacaoFechamentoFirebird::passo(const QString &nome) const
+{
+    if (m_falha)
+        m_falha(nome);
+}
+
+void GravacaoFechamentoFirebird::gravaFormasTemporarias(const VendaFechamento &v)
+{
+    emTransacao(m_db, [&] {
+        executa(m_db, QStringLiteral("DELETE FROM CUPOM_FORMA WHERE CODIGO IN (?, ?, ?) OR COD_CUPOM = 'temp'"),
+                {v.chaveForma(1), v.chaveForma(2), v.chaveForma(3)});
+        for (int n = 1; n <= 3; ++n) {
+            const SlotPagamento &s = v.pagamentos[n - 1];
+            if (!s.usado())
+                continue;
+            const QString forma = s.forma.left(30);
+            executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {v.chaveForma(n), QStringLiteral("temp"), forma, s.valor, n, QStringLiteral("CUPOM NAO FISCAL"),
+                     s.parcelas > 0 ? QVariant(s.parcelas) : nuloInt, m_tipoForma ? m_tipoForma(forma) : -1});
+        }
+    });
+}
+
+void GravacaoFechamentoFirebird::removeFormasTemporarias(const VendaFechamento &)
+{
+    emTransacao(m_db, [&] { executa(m_db, QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {}); });
+}
+
+void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroFechamento &r)
+{
+    const QString chave = v.chaveCupom();
+    const QDateTime agora = m_relogio ? m_relogio() : QDateTime::currentDateTime();
+    const DocumentoEmitido doc = r.documento.value_or(DocumentoEmitido{});
+    emTransacao(m_db, [&] {
+        passo(QStringLiteral("ST_CUPOM_INSERT"));
+        const int vendedor = (v.identificaVendedor && v.codVendedor != 0) ? v.codVendedor : v.codOperador;
+        executa(m_db,
+                QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?)"),
+                {chave, v.numeroCupom, v.numeroCCF, v.serieCaixa, v.dataMovimento, v.horaCupom, v.qtdeItens(),
+                 v.totalCupom, v.descontoCupom(), v.acrescimoFechamento, v.totalPagar, v.totalizador, v.troco,
+                 inteiroOuNulo(v.cliente.codigo), 0, v.documentoConsumidor.left(20), v.nomeConsumidor.left(40),
+                 vendedor, v.codCaixa, v.nfceSerie, QStringLiteral("01"),
+                 doc.tipo == QLatin1String("NFCE") ? QVariant(doc.numero) : QVariant(0), v.codOperador, nuloInt,
+                 nuloInt, v.numeroPedidoModulo});
+
+        passo(QStringLiteral("CUPOM_NFCE"));
+        executa(m_db,
+                QStringLiteral("UPDATE CUPOM SET CHAVE_NFCE = ?, NFCE_PROTOCOLO = ?, OFFLINE = ?, NFCE_CANCELADA = 'N' "
+                               "WHERE CODIGO = ?"),
+                {doc.chave, doc.protocolo, doc.offline, chave});
+
+        passo(QStringLiteral("ST_CUPOM_TEMP_DELETE"));
+        executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});
+
+        for (const ItemFechamento &i : v.itens) {
+            passo(QStringLiteral("ST_CUPOM_ITEM_INSERT"));
+            executa(m_db,
+                    QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                   "?, ?, ?, ?)"),
+                    {v.chaveItem(i.item), chave, i.item, i.codProduto, i.unidade, i.qtde, i.unitario, i.qtde * i.unitario,
+                     i.desconto, i.acrescimo, i.total, i.cst, i.aliquota, i.cancelado ? 1 : 0,
+                     CodigoTotalizador(i.cst, i.aliquota), i.tamanho.left(5), i.cor.left(5), i.grade ? 1 : 0,
+                     i.codigoBarras.left(13)});
+        }
+
+        // Card slots are renamed after the modality of the card client's answer.
+        QMap<int, int> modalidade;
+        for (const CartaoRegistrado &c : r.cartoes)
+            if (c.aprovado && c.modalidade > 0)
+                modalidade[c.slot] = c.modalidade;
+        for (int n = 1; n <= 3; ++n) {
+            const SlotPagamento &s = v.pagamentos[n - 1];
+            if (!s.usado())
+                continue;
+            QString forma = s.forma.left(30);
+            if (modalidade.value(n) == 1)
+                forma = QStringLiteral("Cartao Debito");
+            else if (modalidade.value(n) == 2)
+                forma = QStringLiteral("Cartao Credito");
+            passo(QStringLiteral("ST_CUPOM_FORMA_INSERT"));
+            executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {v.chaveForma(n), chave, forma, s.valor, n, QStringLiteral("CUPOM NAO FISCAL"),
+                     s.parcelas > 0 ? QVariant(s.parcelas) : nuloInt, m_tipoForma ? m_tipoForma(forma) : -1});
+        }
+        executa(m_db, QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {});
+
+        if (r.crediarioConfirmado && r.parcelasCrediario > 0 && r.totalCrediario > 0) {
+            for (const Parcela &p : calculaParcelas(r.totalCrediario, r.parcelasCrediario, v.dataMovimento)) {
+                passo(QStringLiteral("ST_CUPOM_CREDIARIO_INSERT"));
+                executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_CREDIARIO_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {v.chaveCrediario(p.numero), chave, v.dataMovimento, agora.time(),
+                         inteiroOuNulo(v.cliente.codigo), p.vencimento, p.valor, r.formaCrediario.left(30)});
+            }
+        }
+
+        if (r.comprovanteCrediarioImpresso) {
+            const QString coo = digitos(r.cooCrediario).rightJustified(6, QLatin1Char('0'));
+            if (coo != QLatin1String("000000")) {
+                VendaFechamento doSlip = v;
+                doSlip.numeroCupom = coo;
+                passo(QStringLiteral("ST_NAO_FISCAL"));
+                executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_NAO_FISCAL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {doSlip.chaveCupom(), v.serieCaixa, v.dataMovimento, QStringLiteral("RG"),
+                         QStringLiteral("RELATÓRIO GERENCIAL"), 0, coo, r.gnfCrediario, r.grgCrediario, nuloTexto,
+                         QStringLiteral("RG"), agora.time()});
+            }
+        }
+
+        passo(QStringLiteral("ST_CUPOM_CONSUMIDOR_INSERT"));
+        const ClienteFechamento &c = v.cliente;
+        executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_CONSUMIDOR_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {chave, inteiroOuNulo(c.codigo), c.nome.left(80), c.endereco.left(80), c.cidade.left(50), c.uf.left(2),
+                 c.cep.left(9), c.documento.left(18), c.placa.left(10), c.km.left(10), c.vendedorVeiculo.left(50)});
+
+        for (const CartaoRegistrado &k : r.cartoes) {
+            if (!k.aprovado)
+                continue;
+            passo(QStringLiteral("CUPOM_TEF_PENDENTE"));
+            executa(m_db,
+                    QStringLiteral("INSERT INTO CUPOM_TEF_PENDENTE (COD_CUPOM, SEQUENCIAL, INDICE, VALOR) "
+                                   "VALUES (?, ?, ?, ?)"),
+                    {chave, k.sequencial, k.indice, k.valor});
+        }
+        passo(QStringLiteral("COMMIT"));
+    });
+}
+
+bool GravacaoFechamentoFirebird::cupomGravado(const VendaFechamento &v)
+{
+    try {
+        return sql::leLinha(m_db, QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CODIGO = ?"), {v.chaveCupom()}, 1)
+                   .value(0)
+                   .toInt()
+               > 0;
+    } catch (const db::DatabaseError &e) {
+        falha(e.message());
+    }
+}
+
+QList<CartaoRegistrado> GravacaoFechamentoFirebird::confirmacoesPendentes()
+{
+    QList<CartaoRegistrado> r;
+    try {
+        for (const QSqlRecord &l :
+             sql::leLinhas(m_db,
+                           QStringLiteral("SELECT COD_CUPOM, SEQUENCIAL, INDICE, VALOR FROM CUPOM_TEF_PENDENTE "
+                                          "ORDER BY COD_CUPOM, SEQUENCIAL, INDICE"),
+                           {}, 1000)) {
+            CartaoRegistrado c;
+            c.chaveCupom = l.value(0).toString();
+            c.sequencial = l.value(1).toString();
+            c.indice = l.value(2).toInt();
+            c.valor = l.value(3).toDouble();
+            c.aprovado = true;
+            r << c;
+        }
+    } catch (const db::DatabaseError &e) {
+        falha(e.message());
+    }
+    return r;
+}
+
+void GravacaoFechamentoFirebird::confirmacoesEnviadas(const QString &chaveCupom)
+{
+    emTransacao(m_db, [&] {
+        executa(m_db, QStringLiteral("DELETE FROM CUPOM_TEF_PENDENTE WHERE COD_CUPOM = ?"), {chaveCupom});
+    });
+}
+
+RegistroFechamento GravacaoFechamentoFirebird::carrega()
+{
+    try {
+        const QVariantList l = sql::leLinha(m_db, QStringLiteral("SELECT FIRST 1 FECHAMENTO FROM CUPOM_TEMP"), {}, 1);
+        return RegistroFechamento::deJson(l.value(0).toByteArray());
+    } catch (const db::DatabaseError &e) {
+        falha(e.message());
+    }
+}
+
+void GravacaoFechamentoFirebird::salva(const RegistroFechamento &r)
+{
+    emTransacao(m_db, [&] {
+        QSqlQuery q = executa(m_db, QStringLiteral("UPDATE CUPOM_TEMP SET FECHAMENTO = ?"), {r.paraJson()});
+        if (q.numRowsAffected() == 0)
+            falha(QStringLiteral("Não há cupom aberto para registrar o fechamento."));
+        // The printer steps' flags of the open coupon, as the recovery reads them.
+        for (const QString &etapa : {Etapa::Totalizado, Etapa::Pago(1), Etapa::Pago(2), Etapa::Pago(3),
+                                     Etapa::Finalizado})
+            if (r.feita(etapa))
+                executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_EDIT(?)"), {etapa});
+    });
+}
+
+std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
+{
+    try {
+        const QList<QSqlRecord> cab = sql::leLinhas(
+            m_db,
+            QStringLiteral("SELECT NUMERO, CCF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO, FECHAMENTO "
+                           "FROM CUPOM_TEMP"),
+            {}, 1);
+        if (cab.isEmpty())
+            return std::nullopt;
+        CupomAberto c;
+        const QSqlRecord &h = cab.first();
+        c.numero = h.value(0).toString();
+        c.ccf = h.value(1).toString();
+        c.data = h.value(2).toDate();
+        c.hora = h.value(3).toTime();
+        c.totalizado = h.value(4).toInt() != 0;
+        c.pago1 = h.value(5).toInt() != 0;
+        c.pago2 = h.value(6).toInt() != 0;
+        c.pago3 = h.value(7).toInt() != 0;
+        c.finalizado = h.value(8).toInt() != 0;
+        c.registro = RegistroFechamento::deJson(h.value(9).toByteArray());
+        // Item rows and cancellation rows ("...C", CANCELADO 1) by item number.
+        const QList<QSqlRecord> linhas = sql::leLinhas(
+            m_db,
+            QStringLiteral("SELECT I.ITEM, I.COD_PRODUTO, P.NOME, I.UNIDADE, I.QTDE, I.VALOR_UNITARIO, I.VALOR_DESCONTO, "
+                           "I.VALOR_ACRESCIMO, I.VALOR_TOTAL, I.CST, I.ALIQUOTA, I.CANCELADO, I.TAMANHO, I.COR, "
+                           "I.GRADE, I.GRADE_CODBARRAS FROM CUPOM_ITEM_TEMP I LEFT JOIN ESTOQUE P "
+                           "ON P.CODIGO = I.COD_PRODUTO ORDER BY I.ITEM, I.CANCELADO"),
+            {}, 100000);
+        QSet<int> cancelados;
+        for (const QSqlRecord &l : linhas) {
+            if (l.value(11).toInt() != 0) {
+                cancelados.insert(l.value(0).toInt());
+                continue;
+            }
+            ItemFechamento i;
+            i.item = l.value(0).toInt();
+            i.codProduto = l.value(1).toInt();
+            i.produto = l.value(2).toString();
+            i.unidade = l.value(3).toString();
+            i.qtde = l.value(4).toDouble();
+            i.unitario = l.value(5).toDouble();
+            i.desconto = l.value(6).toDouble();
+            i.acrescimo = l.value(7).toDouble();
+            i.total = l.value(8).toDouble();
+            i.cst = l.value(9).toString();
+            i.aliquota = l.value(10).toDouble();
+            i.tamanho = l.value(12).toString().trimmed();
+            i.cor = l.value(13).toString().trimmed();
+            i.grade = l.value(14).toInt() != 0;
+            i.codigoBarras = l.value(15).toString();
+            c.itens << i;
+        }
+        for (ItemFechamento &i : c.itens)
+            i.cancelado = cancelados.contains(i.item);
+        return c;
+    } catch (const db::DatabaseError &e) {
+        falha(e.message());
+    }
+}
+
+void GravacaoFechamentoFirebird::cancelaCupomAberto(const VendaFechamento &v, int codGerente)
+{
+    const QString chave = v.chaveCupom();
+    emTransacao(m_db, [&] {
+        executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});
+        QSqlQuery existe = executa(m_db, QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CODIGO = ?"), {chave});
+        existe.next();
+        if (existe.value(0).toInt() > 0) {
+            executa(m_db, QStringLiteral("UPDATE CUPOM SET CANCELADO = 1 WHERE CODIGO = ?"), {chave});
+            executa(m_db, QStringLiteral("UPDATE CUPOM_ITEM SET CANCELADO = 1 WHERE COD_CUPOM = ?"), {chave});
+        } else {
+            executa(m_db,
+                    QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                   "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {chave, v.numeroCupom, v.numeroCCF, v.serieCaixa, v.dataMovimento, v.horaCupom, v.qtdeItens(),
+                     v.totalCupom, v.descontoCupom(), v.acrescimoFechamento, v.totalCupom, v.totalCupom, 0,
+                     inteiroOuNulo(v.cliente.codigo), 1, nuloTexto, nuloTexto, v.codOperador, v.codCaixa, v.nfceSerie,
+                     QStringLiteral("01"), 0, v.codOperador, nuloInt, nuloInt, v.numeroPedidoModulo});
+            for (const ItemFechamento &i : v.itens)
+                executa(m_db,
+                        QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                       "?, ?, ?, ?, ?)"),
+                        {v.chaveItem(i.item), chave, i.item, i.codProduto, i.unidade, i.qtde, i.unitario,
+                         i.qtde * i.unitario, i.desconto, i.acrescimo, i.total, i.cst, i.aliquota, 1,
+                         CodigoTotalizador(i.cst, i.aliquota), i.tamanho.left(5), i.cor.left(5), i.grade ? 1 : 0,
+                         i.codigoBarras.left(13)});
+            for (int n = 1; n <= 3; ++n) {
+                const SlotPagamento &s = v.pagamentos[n - 1];
+                if (!s.usado())
+                    continue;
+                const QString forma = s.forma.left(30);
+                executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {v.chaveForma(n), chave, forma, s.valor, n, QStringLiteral("CUPOM NAO FISCAL"), nuloInt,
+                         m_tipoForma ? m_tipoForma(forma) : -1});
+            }
+        }
+        executa(m_db, QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {});
+        executa(m_db, QStringLiteral("UPDATE CUPOM SET COD_SUP_AUT = ? WHERE CODIGO = ?"), {codGerente, chave});
+    });
+}
+
+} // namespace corvane::sale

@@ -1,0 +1,73 @@
+// The closing's statements on the local database: the closed sale stored through its stored
+// procedures in one transaction, the temporary payment rows, the card confirmations still to
+// send, the closing record kept in the open coupon (CUPOM_TEMP.FECHAMENTO), the open coupon
+// read back for a recovery, and the open coupon stored as cancelled.
+//
+// Every failure becomes an ErroGravacao carrying the driver's text; a key already stored is
+// marked as such. Updates of a stored coupon are keyed on its own CODIGO.
+#pragma once
+
+#include "sale/closing/servicosfechamento.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+
+#include <functional>
+
+namespace corvane::sale {
+
+// The open coupon as CUPOM_TEMP and CUPOM_ITEM_TEMP hold it.
+struct CupomAberto
+{
+    QString numero, ccf;
+    QDate data;
+    QTime hora;
+    bool totalizado = false, pago1 = false, pago2 = false, pago3 = false, finalizado = false;
+    // Items in item-number order; an item with a cancellation row comes back cancelled.
+    QList<ItemFechamento> itens;
+    RegistroFechamento registro;
+};
+
+class GravacaoFechamentoFirebird : public GravacaoVenda, public RegistroEtapas
+{
+public:
+    // `tipoForma`: the forma_tipo of a form name (the payment-form table); `relogio`: the
+    // time written with instalments and slip records.
+    GravacaoFechamentoFirebird(QSqlDatabase db, std::function<int(const QString &)> tipoForma,
+                               std::function<QDateTime()> relogio = {});
+
+    // Tests: called with the name of each step of `grava` before it runs; throwing there
+    // stands for a failure in the middle of the transaction.
+    void setFalhaInjetada(std::function<void(const QString &passo)> falha) { m_falha = std::move(falha); }
+
+    // --- GravacaoVenda ---
+    void gravaFormasTemporarias(const VendaFechamento &venda) override;
+    void removeFormasTemporarias(const VendaFechamento &venda) override;
+    void grava(const VendaFechamento &venda, const RegistroFechamento &registro) override;
+    bool cupomGravado(const VendaFechamento &venda) override;
+    QList<CartaoRegistrado> confirmacoesPendentes() override;
+    void confirmacoesEnviadas(const QString &chaveCupom) override;
+
+    // --- RegistroEtapas ---
+    RegistroFechamento carrega() override;
+    void salva(const RegistroFechamento &registro) override;
+
+    // The open coupon, when there is one.
+    std::optional<CupomAberto> cupomAberto();
+
+    // The open coupon cancelled (F4 while a coupon is open): its temporary rows removed and the
+    // coupon stored as cancelled with its items and the used payment slots, or, when a coupon
+    // with its key is already stored, that coupon and its items marked cancelled; the
+    // supervisor who authorised it written in COD_SUP_AUT. One transaction.
+    void cancelaCupomAberto(const VendaFechamento &venda, int codGerente);
+
+private:
+    void passo(const QString &nome) const;
+
+    QSqlDatabase m_db;
+    std::function<int(const QString &)> m_tipoForma;
+    std::function<QDateTime()> m_relogio;
+    std::function<void(const QString &)> m_falha;
+};
+
+} // namespace corvane::sale

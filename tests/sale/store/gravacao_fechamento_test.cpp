@@ -1,0 +1,258 @@
+// The closed sale on a real local database: each stored procedure's row, read back through the
+// driver and through isql-fb; a failure in the middle of the transaction leaves nothing.
+
+#include "sale/store/gravacaofechamento.h"
+
+#include "platform/database/firebird.h"
+#include "support/test_database.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace corvane::sale {
+namespace {
+
+using test::TestProgramFolder;
+
+QString isql(const QString &database, const QString &statements)
+{
+    QProcess process;
+    process.start(QStringLiteral("isql-fb"),
+                  {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                   QStringLiteral("-user"), QStringLiteral("SYSDBA"), database});
+    process.waitForStarted();
+    process.write(statements.toUtf8());
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+int tipoForma(const QString &forma)
+{
+    static const QMap<QString, int> tipos = {{QStringLiteral("Dinheiro"), 0},
+                                             {QStringLiteral("Cartão Débito"), 3},
+                                             {QStringLiteral("Cartao Debito"), 3},
+                                             {QStringLiteral("Crediário"), 4}};
+    return tipos.value(forma, 10);
+}
+
+VendaFechamento venda()
+{
+    VendaFechamento v;
+    v.serieCaixa = QStringLiteral("CX001");
+    v.codCaixa = 1;
+    v.numeroCupom = QStringLiteral("000123");
+    v.numeroCCF = v.numeroCupom;
+    v.dataMovimento = QDate(2024, 1, 31);
+    v.horaCupom = QTime(10, 0, 5);
+    v.codOperador = 3;
+    v.nfceSerie = 1;
+    v.itens = {{1, 1, QStringLiteral("ARROZ"), QStringLiteral("UN"), 2, 25, 0, 0, 50, QStringLiteral("060"), 0, false,
+                {}, {}, false, QStringLiteral("7891000000001")},
+               {2, 2, QStringLiteral("FEIJAO"), QStringLiteral("KG"), 1, 10, 0, 0, 10, QStringLiteral("040"), 0, true,
+                {}, {}, false, {}},
+               {3, 5, QStringLiteral("AGUA"), QStringLiteral("UN"), 9, 5, 1, 0, 45, QStringLiteral("060"), 0, false,
+                {}, {}, false, {}}};
+    v.totalCupom = 95;
+    v.descontoItens = 1;
+    v.totalPagar = 95;
+    v.pagamentos = {{{QStringLiteral("Dinheiro"), 20}, {QStringLiteral("Cartão Débito"), 30},
+                     {QStringLiteral("Crediário"), 50}}};
+    v.totalizador = 100;
+    v.troco = 5;
+    v.cliente = {QStringLiteral("7"), QStringLiteral("MARIA SILVA"), QStringLiteral("RUA A, 1"), QStringLiteral("NITEROI"),
+                 QStringLiteral("RJ"), QStringLiteral("24000-000"), QStringLiteral("12345678909"), {}, {}, {}};
+    return v;
+}
+
+RegistroFechamento registro()
+{
+    RegistroFechamento r;
+    r.documento = DocumentoEmitido{QStringLiteral("COMPROVANTE"), 123, {}, {}, 2};
+    r.cartoes = {{2, 30, QStringLiteral("42"), 1, true, QStringLiteral("A1"), 1, {}}};
+    r.crediarioConfirmado = true;
+    r.parcelasCrediario = 3;
+    r.totalCrediario = 50;
+    r.formaCrediario = QStringLiteral("Crediário");
+    r.comprovanteCrediarioImpresso = true;
+    r.cooCrediario = QStringLiteral("000123");
+    return r;
+}
+
+struct Fixture
+{
+    TestProgramFolder pasta;
+    QSqlDatabase db = pasta.local();
+    GravacaoFechamentoFirebird store{db, tipoForma, [] { return QDateTime(QDate(2024, 1, 31), QTime(10, 7)); }};
+
+    Fixture()
+    {
+        pasta.exec(db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('000123', '000123', 'CX001', "
+                                      "'2024-01-31', '10:00:05');"
+                                      "INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM, COD_PRODUTO, VALOR_TOTAL, CANCELADO) "
+                                      "VALUES ('a', 1, 1, 50, 0)"));
+    }
+    int conta(const QString &sql)
+    {
+        corvane::db::Transaction t(db);
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        q.next();
+        return q.value(0).toInt();
+    }
+    int linhasDaVenda()
+    {
+        return conta(QStringLiteral("SELECT (SELECT COUNT(*) FROM CUPOM) + (SELECT COUNT(*) FROM CUPOM_ITEM) + "
+                                    "(SELECT COUNT(*) FROM CUPOM_FORMA) + (SELECT COUNT(*) FROM CUPOM_CREDIARIO) + "
+                                    "(SELECT COUNT(*) FROM NAO_FISCAL) + (SELECT COUNT(*) FROM CUPOM_CONSUMIDOR) + "
+                                    "(SELECT COUNT(*) FROM CUPOM_TEF_PENDENTE) FROM RDB$DATABASE"));
+    }
+};
+
+TEST(GravacaoFechamento, CadaProcedimentoGravaSuaLinhaNumaTransacao)
+{
+    Fixture f;
+    const VendaFechamento v = venda();
+    f.store.gravaFormasTemporarias(v);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'")), 3);
+    f.store.grava(v, registro());
+
+    const QString k = v.chaveCupom();
+    const QString out = isql(
+        f.pasta.localDatabasePath(),
+        QStringLiteral("SET LIST ON;\n"
+                       "SELECT NUMERO, QTDE_ITEM, VALOR_PRODUTO, VALOR_DESCONTO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, "
+                       "COD_CLIENTE, NFCE_NUM, OFFLINE, CHAVE_NFCE, CANCELADO, COD_VENDEDOR FROM CUPOM WHERE CODIGO = '%1';\n"
+                       "SELECT CAST(LIST(ITEM || ':' || CANCELADO || ':' || COD_TOTALIZADOR, ' ') AS VARCHAR(500)) AS ITENS FROM "
+                       "(SELECT ITEM, CANCELADO, COD_TOTALIZADOR FROM CUPOM_ITEM ORDER BY ITEM);\n"
+                       "SELECT CAST(LIST(PRESTACAO || ':' || FORMA || ':' || VALOR || ':' || FORMA_TIPO, ' | ') AS VARCHAR(500)) "
+                       "AS FORMAS FROM "
+                       "(SELECT PRESTACAO, FORMA, VALOR, FORMA_TIPO FROM CUPOM_FORMA ORDER BY PRESTACAO);\n"
+                       "SELECT CAST(LIST(VENCIMENTO || '=' || VALOR, ' ') AS VARCHAR(500)) AS PARCELAS FROM "
+                       "(SELECT VENCIMENTO, VALOR FROM CUPOM_CREDIARIO ORDER BY CODIGO);\n"
+                       "SELECT INDICE, DESCRICAO, COO FROM NAO_FISCAL;\n"
+                       "SELECT NOME, CPF FROM CUPOM_CONSUMIDOR;\n"
+                       "SELECT SEQUENCIAL FROM CUPOM_TEF_PENDENTE;\n"
+                       "SELECT COUNT(*) AS ABERTOS FROM CUPOM_TEMP;\n")
+            .arg(k));
+    const QString compacto = out.simplified();
+    for (const char *esperado :
+         {"NUMERO 000123", "QTDE_ITEM 2", "VALOR_PRODUTO 95.0", "VALOR_DESCONTO 1.0", "VALOR_TOTAL 95.0",
+          "VALOR_PAGO 100.0", "VALOR_TROCO 5.0", "COD_CLIENTE 7", "NFCE_NUM 0", "OFFLINE 2", "CANCELADO 0",
+          "COD_VENDEDOR 3", "ITENS 1:0:F1 2:1:I1 3:0:F1",
+          "FORMAS 1:Dinheiro:20.00000000000000:0 | 2:Cartao Debito:30.00000000000000:3 | "
+          "3:Crediário:50.00000000000000:4",
+          "PARCELAS 2024-02-29=16.66000000000000 2024-03-31=16.66000000000000 2024-04-30=16.68000000000000",
+          "INDICE RG", "DESCRICAO RELATÓRIO GERENCIAL", "COO 000123", "NOME MARIA SILVA", "CPF 12345678909",
+          "SEQUENCIAL 42", "ABERTOS 0"})
+        EXPECT_TRUE(compacto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << out.toStdString();
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 0);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'")), 0);
+
+    // The confirmations still to send, and sent.
+    const auto pendentes = f.store.confirmacoesPendentes();
+    ASSERT_EQ(pendentes.size(), 1);
+    EXPECT_EQ(pendentes.first().chaveCupom, k);
+    f.store.confirmacoesEnviadas(k);
+    EXPECT_TRUE(f.store.confirmacoesPendentes().isEmpty());
+}
+
+TEST(GravacaoFechamento, FalhaNoMeioDaTransacaoNaoDeixaNada)
+{
+    const char *passos[] = {"CUPOM_NFCE", "ST_CUPOM_TEMP_DELETE", "ST_CUPOM_ITEM_INSERT", "ST_CUPOM_FORMA_INSERT",
+                            "ST_CUPOM_CREDIARIO_INSERT", "ST_NAO_FISCAL", "ST_CUPOM_CONSUMIDOR_INSERT",
+                            "CUPOM_TEF_PENDENTE", "COMMIT"};
+    for (const char *p : passos) {
+        Fixture f;
+        const QString alvo = QString::fromLatin1(p);
+        f.store.setFalhaInjetada([&](const QString &passo) {
+            if (passo == alvo)
+                throw std::runtime_error("falha injetada");
+        });
+        EXPECT_THROW(f.store.grava(venda(), registro()), ErroGravacao) << p;
+        EXPECT_EQ(f.linhasDaVenda(), 0) << p;
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 1) << p;
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 1) << p;
+        // The next pass stores it whole: no key of a half-stored row is met.
+        f.store.setFalhaInjetada({});
+        EXPECT_NO_THROW(f.store.grava(venda(), registro())) << p;
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1) << p;
+    }
+}
+
+TEST(GravacaoFechamento, NumeroJaGravadoEhViolacaoDeChave)
+{
+    Fixture f;
+    f.store.grava(venda(), registro());
+    f.pasta.exec(f.db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('000123', '000123', 'CX001', "
+                                      "'2024-01-31', '11:00:00')"));
+    try {
+        f.store.grava(venda(), registro());
+        FAIL() << "stored twice";
+    } catch (const ErroGravacao &e) {
+        EXPECT_TRUE(e.violacaoChave()) << e.texto().toStdString();
+    }
+    EXPECT_TRUE(f.store.cupomGravado(venda()));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 1);
+}
+
+TEST(GravacaoFechamento, RegistroEItensDoCupomAberto)
+{
+    Fixture f;
+    f.pasta.exec(f.db, QStringLiteral("DELETE FROM CUPOM_ITEM_TEMP;"
+                                      "INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM, COD_PRODUTO, VALOR_TOTAL, CANCELADO) "
+                                      "VALUES ('k010', 10, 1, 5, 0);"
+                                      "INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM, COD_PRODUTO, VALOR_TOTAL, CANCELADO) "
+                                      "VALUES ('k002', 2, 1, 7, 0);"
+                                      "INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM, COD_PRODUTO, VALOR_TOTAL, CANCELADO) "
+                                      "VALUES ('k002C', 2, 1, 7, 1);"
+                                      "INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM, COD_PRODUTO, VALOR_TOTAL, CANCELADO) "
+                                      "VALUES ('k003', 3, 1, 9, 0)"));
+    RegistroFechamento r = registro();
+    r.venda = venda();
+    r.etapas[Etapa::Totalizado] = 2;
+    r.etapas[Etapa::Pago(2)] = 2;
+    f.store.salva(r);
+    const auto aberto = f.store.cupomAberto();
+    ASSERT_TRUE(aberto);
+    EXPECT_EQ(aberto->numero, QStringLiteral("000123"));
+    EXPECT_TRUE(aberto->totalizado);
+    EXPECT_FALSE(aberto->pago1);
+    EXPECT_TRUE(aberto->pago2);
+    ASSERT_EQ(aberto->itens.size(), 3);
+    // By item number (2, 3, 10), the cancelled item still cancelled.
+    EXPECT_EQ(aberto->itens[0].item, 2);
+    EXPECT_TRUE(aberto->itens[0].cancelado);
+    EXPECT_EQ(aberto->itens[2].item, 10);
+    EXPECT_FALSE(aberto->itens[2].cancelado);
+    EXPECT_EQ(aberto->registro.venda->cliente.nome, QStringLiteral("MARIA SILVA"));
+    EXPECT_TRUE(aberto->registro.feita(Etapa::Pago(2)));
+    EXPECT_EQ(f.store.carrega().paraJson(), r.paraJson());
+}
+
+TEST(GravacaoFechamento, CancelarCupomAbertoGravaCanceladoNumaTransacao)
+{
+    Fixture f;
+    VendaFechamento v = venda();
+    v.pagamentos = {{{QStringLiteral("Dinheiro"), 20}, {}, {}}};
+    f.store.cancelaCupomAberto(v, 9);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1 AND COD_SUP_AUT = 9")), 1);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM WHERE CANCELADO = 1")), 3);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 1);
+
+    // A coupon of that key already stored: marked cancelled, nothing inserted twice.
+    Fixture g;
+    g.store.grava(venda(), registro());
+    g.pasta.exec(g.db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('000123', '000123', 'CX001', "
+                                      "'2024-01-31', '11:00:00')"));
+    g.store.cancelaCupomAberto(venda(), 0);
+    EXPECT_EQ(g.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), 1);
+    EXPECT_EQ(g.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM WHERE CANCELADO = 0")), 0);
+    EXPECT_EQ(g.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
+}
+
+} // namespace
+} // namespace corvane::sale
