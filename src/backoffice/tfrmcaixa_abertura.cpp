@@ -46,10 +46,10 @@ TfrmCaixa_Abertura::TfrmCaixa_Abertura(QWidget *parent, QSqlDatabase db)
 
     QLabel *titulo = criaTitulo(QStringLiteral("Abertura do CAIXA"), this);
 
-    // The values are shown, never edited.
+    // The values are shown, never edited: read-only and out of the focus chain, but drawn in
+    // the normal text colour (a disabled panel greys them out).
     auto *painel = new QFrame(this);
     painel->setObjectName(QStringLiteral("pnl_dados"));
-    painel->setEnabled(false);
     m_data = new QDateEdit(painel);
     m_data->setObjectName(QStringLiteral("ed_data"));
     m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -64,6 +64,9 @@ TfrmCaixa_Abertura::TfrmCaixa_Abertura(QWidget *parent, QSqlDatabase db)
     campos->addRow(QStringLiteral("Data do Movimento:"), m_data);
     campos->addRow(QStringLiteral("Operador:"), m_operador);
     campos->addRow(QStringLiteral("Número do Caixa:"), m_caixa);
+    for (QWidget *campo : {static_cast<QWidget *>(m_data), static_cast<QWidget *>(m_operador),
+                           static_cast<QWidget *>(m_caixa)})
+        campo->setFocusPolicy(Qt::NoFocus);
 
     m_confirmar = criaBotao(QStringLiteral("C&onfirmar"), QStringLiteral("bt_confirmar"), this);
     m_fechar = criaBotao(QStringLiteral("&Fechar"), QStringLiteral("bt_fechar"), this);

@@ -64,6 +64,13 @@ TEST(AberturaCaixa, MostraDataOperadorECaixa)
     EXPECT_EQ(janela.ed_data()->date(), FixtureCaixa::dataMovimento());
     EXPECT_EQ(janela.ed_operador()->text(), QStringLiteral("JOAO CAIXA"));
     EXPECT_EQ(janela.ed_caixa()->text(), QStringLiteral("1"));
+    // Shown in the normal text colour, never edited, never holding the keyboard.
+    for (QWidget *campo : {static_cast<QWidget *>(janela.ed_data()), static_cast<QWidget *>(janela.ed_operador()),
+                           static_cast<QWidget *>(janela.ed_caixa())}) {
+        EXPECT_TRUE(campo->isEnabled());
+        EXPECT_EQ(campo->focusPolicy(), Qt::NoFocus);
+    }
+    EXPECT_TRUE(janela.ed_operador()->isReadOnly());
 }
 
 TEST(AberturaCaixa, ConfirmarGravaALinhaDeConfiguracaoEAbreOCaixa)

@@ -8,6 +8,7 @@
 #include "sale/ui/tfrmconsultaproduto.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,4 +160,31 @@ TEST(ConsultaPreco, F6DaVendaRegistrado)
     FixtureVenda f;
     registrarJanelasVenda();
     EXPECT_TRUE(janelasVenda().temComando(Comando::ConsultaPrecos));
+}
+
+// Both windows open centred on the screen that owns them, wide enough for a whole name and
+// price (the search: code, barcode, name and price columns), never beyond that screen.
+TEST(ConsultaPreco, JanelasDimensionadasAoConteudoNoCentroDaTela)
+{
+    FixtureVenda f;
+    QWidget tela;
+    tela.setGeometry(0, 0, 1300, 700);
+    tela.show();
+    TfrmPreco_consulta preco(&tela, *f.sessao);
+    TfrmProduto_consulta pesquisa(&tela, f.db, f.sessao.get());
+    for (QDialog *janela : {static_cast<QDialog *>(&preco), static_cast<QDialog *>(&pesquisa)}) {
+        SCOPED_TRACE(janela->objectName().toStdString());
+        const int digito = QFontMetrics(janela->font()).horizontalAdvance(QLatin1Char('0'));
+        EXPECT_GE(janela->width(), 60 * digito);
+        EXPECT_LE(janela->width(), tela.width());
+        EXPECT_LE(janela->height(), tela.height());
+        EXPECT_LE((janela->geometry().center() - tela.geometry().center()).manhattanLength(), 2);
+    }
+    // On a small screen the window stays inside it.
+    QWidget pequena;
+    pequena.setGeometry(0, 0, 400, 300);
+    pequena.show();
+    TfrmProduto_consulta apertada(&pequena, f.db, f.sessao.get());
+    EXPECT_LE(apertada.width(), 400);
+    EXPECT_LE(apertada.height(), 300);
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -214,4 +215,52 @@ TEST(TfrmVenda, CtrlOTrocaOOperador)
     ASSERT_EQ(t.f.dialogos.calls().size(), 3);
     EXPECT_EQ(t.f.dialogos.calls().last().text, QStringLiteral("Troca efetuada com sucesso!"));
     EXPECT_EQ(t.f.dialogos.calls().last().caption, QStringLiteral("Aviso"));
+}
+
+// The screen's white labels stay its own: a window it owns draws its labels in the normal text
+// colour. The screen fills whatever screen it runs on, its fonts growing with it.
+TEST(TfrmVenda, TelaCheiaComFontesNaEscalaEJanelasFilhasLegiveis)
+{
+    Tela t;
+    QDialog filha(&t.tela);
+    auto *rotuloFilha = new QLabel(QStringLiteral("Valor:"), &filha);
+    filha.show();
+    rotuloFilha->ensurePolished();
+    t.tela.lb_total()->ensurePolished();
+    EXPECT_EQ(t.tela.lb_total()->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_NE(rotuloFilha->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    EXPECT_EQ(t.tela.geometry(), t.tela.screen()->geometry());
+    const double total = t.tela.lb_total()->font().pointSizeF();
+    t.tela.resize(2048, 1536);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(t.tela.escala(), 2.0);
+    EXPECT_DOUBLE_EQ(t.tela.lb_total()->font().pointSizeF(), 56.0);
+    EXPECT_GT(t.tela.lb_total()->font().pointSizeF(), total);
+    EXPECT_GT(t.tela.grid()->font().pointSizeF(), 19.0);
+}
+
+// An item line wider than its printed shape shows more of the name, never more than it has.
+TEST(TfrmVenda, NomeDoItemNaLarguraDaGrade)
+{
+    const QString nome = QStringLiteral("BISCOITO RECHEADO CHOCOLATE 130G");
+    const QString linha = QStringLiteral("0001 000010 BISCOITO RECHEA UN    1,000    2,99    2,99  140,00");
+    struct Caso
+    {
+        int caracteres;
+        QString esperado;
+    } casos[] = {
+        {40, linha},
+        {int(linha.size()), linha},
+        {int(linha.size()) + 5, QStringLiteral("0001 000010 BISCOITO RECHEADO CH UN    1,000    2,99    2,99  140,00")},
+        {200, QStringLiteral("0001 000010 BISCOITO RECHEADO CHOCOLATE 130G UN    1,000    2,99    2,99  140,00")},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(linhaNaLargura(linha, nome, c.caracteres), c.esperado) << c.caracteres;
+    // A name with markup characters keeps them escaped.
+    const QString comE = QStringLiteral("ARROZ & FEIJAO TIPO 1 5KG");
+    const QString escapada = (QStringLiteral("0001 000001 ") + QStringLiteral("ARROZ & FEIJAO ") + QStringLiteral(" UN"))
+                                 .toHtmlEscaped();
+    EXPECT_EQ(linhaNaLargura(escapada, comE, 100),
+              (QStringLiteral("0001 000001 ") + comE + QStringLiteral(" UN")).toHtmlEscaped());
 }

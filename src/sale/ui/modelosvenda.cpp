@@ -1,9 +1,12 @@
 #include "sale/ui/modelosvenda.h"
 
+#include "sale/core/formatos.h"
+
 #include "sale/core/sessaovenda.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QFontMetrics>
 #include <QTextDocument>
 
 namespace corvane::sale {
@@ -111,6 +114,21 @@ void preparaDocumento(QTextDocument &doc, const QStyleOptionViewItem &option, co
 
 } // namespace
 
+QString linhaNaLargura(const QString &linha, const QString &nome, int caracteres)
+{
+    // "0001 000001 " then the name in 15 places.
+    constexpr int Inicio = 12;
+    constexpr int Largura = 15;
+    const QString campo = preenche(nome, Largura).toHtmlEscaped();
+    if (nome.size() <= Largura || linha.mid(Inicio, campo.size()) != campo)
+        return linha;
+    const int visivel = int(linha.size()) - int(campo.size()) + Largura;
+    const int sobra = qMin(caracteres - visivel, int(nome.size()) - Largura);
+    if (sobra <= 0)
+        return linha;
+    return linha.left(Inicio) + preenche(nome, Largura + sobra).toHtmlEscaped() + linha.mid(Inicio + campo.size());
+}
+
 void DelegadoHtml::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem opcao = option;
@@ -118,8 +136,16 @@ void DelegadoHtml::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->save();
     if (opcao.state & QStyle::State_Selected)
         painter->fillRect(opcao.rect, opcao.palette.highlight());
+    QString texto = index.data().toString();
+    // An item's name uses the width the grid has beyond the printed line.
+    const int tipo = index.sibling(index.row(), ModeloGridVenda::Tipo).data().toInt();
+    if (index.column() == ModeloGridVenda::Texto && (tipo == 1 || tipo == 3)) {
+        const int caracteres = (opcao.rect.width() - 4) / qMax(1, QFontMetrics(opcao.font).horizontalAdvance(QLatin1Char('0')));
+        texto = linhaNaLargura(texto, index.sibling(index.row(), ModeloGridVenda::Produto).data().toString(),
+                               caracteres);
+    }
     QTextDocument doc;
-    preparaDocumento(doc, opcao, index.data().toString());
+    preparaDocumento(doc, opcao, texto);
     painter->translate(opcao.rect.topLeft());
     painter->setClipRect(opcao.rect.translated(-opcao.rect.topLeft()));
     QAbstractTextDocumentLayout::PaintContext contexto;

@@ -46,6 +46,10 @@ private:
     SessaoVenda &m_sessao;
 };
 
+// An item line of the grid (`linha`, HTML-escaped, the name cut to its 15 printed places) shown
+// `caracteres` wide: the name `nome` takes the room beyond the printed line, as far as it goes.
+QString linhaNaLargura(const QString &linha, const QString &nome, int caracteres);
+
 // Draws a cell's text as the small HTML the grid lines use (italic, bold, font colour and
 // size), blanks kept, in a fixed-width font.
 class DelegadoHtml : public QStyledItemDelegate

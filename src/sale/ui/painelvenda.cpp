@@ -5,8 +5,11 @@
 #include "platform/ui/focus.h"
 #include "platform/ui/inputlock.h"
 
+#include <QDialog>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QScreen>
 
 namespace corvane::sale {
 
@@ -45,5 +48,19 @@ void mostraNoDisplay(const QString &texto, bool novaLinha)
 
 TravaEntrada::TravaEntrada() { ui::BlockInput(true); }
 TravaEntrada::~TravaEntrada() { ui::BlockInput(false); }
+
+void ajustaAoConteudo(QDialog *janela, int colunas, int linhas)
+{
+    const QFontMetrics m(janela->font());
+    QSize tamanho(m.horizontalAdvance(QLatin1Char('0')) * colunas, m.lineSpacing() * linhas);
+    tamanho = tamanho.expandedTo(janela->minimumSizeHint());
+    QWidget *dono = janela->parentWidget() ? janela->parentWidget()->window() : nullptr;
+    const QRect area = dono && dono->isVisible() ? dono->geometry()
+                       : janela->screen()     ? janela->screen()->availableGeometry()
+                                              : QRect(QPoint(0, 0), tamanho);
+    tamanho = tamanho.boundedTo(area.size());
+    janela->resize(tamanho);
+    janela->move(area.center() - QPoint(tamanho.width() / 2, tamanho.height() / 2));
+}
 
 } // namespace corvane::sale

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class QDialog;
 class QLineEdit;
 class QWidget;
 
@@ -24,6 +25,11 @@ private:
     QLineEdit *m_campo;
     QWidget *m_painel;
 };
+
+// Sizes a window the sale screen opens to its content (`colunas` characters wide, `linhas`
+// lines high in the window's font, never smaller than its layout asks nor larger than the sale
+// screen) and centres it on the sale screen.
+void ajustaAoConteudo(QDialog *janela, int colunas, int linhas);
 
 // Writes to the customer pole display while it is open; `novaLinha` then starts a new line.
 void mostraNoDisplay(const QString &texto, bool novaLinha = false);

@@ -1,4 +1,5 @@
 #include "sale/ui/tfrmconsultapreco.h"
+#include "sale/ui/painelvenda.h"
 
 #include "app/funcoes.h"
 #include "app/janelas.h"
@@ -65,11 +66,16 @@ TfrmConsulta_Estoque::TfrmConsulta_Estoque(QWidget *parent, QSqlDatabase db, int
     m_lbEstoque->setObjectName(QStringLiteral("lb_estoque"));
     m_lbEstoque->setAlignment(Qt::AlignCenter);
     m_lbEstoque->setFrameShape(QFrame::Panel);
+    QFont grande = m_lbEstoque->font();
+    grande.setPointSizeF(grande.pointSizeF() * 2);
+    grande.setBold(true);
+    m_lbEstoque->setFont(grande);
     layout->addWidget(m_lbEstoque, 1);
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
     m_status->setSizeGripEnabled(false);
     layout->addWidget(m_status);
+    ajustaAoConteudo(this, 44, 8);
 
     m_menu = new QMenu(this);
     connect(acao(m_menu, "Fechar1", QStringLiteral("Fechar"), Qt::Key_Escape), &QAction::triggered, this,
@@ -148,7 +154,15 @@ TfrmPreco_consulta::TfrmPreco_consulta(QWidget *parent, SessaoVenda &sessao)
 
 void TfrmPreco_consulta::FormCreate()
 {
-    move(0, 0);
+    // The name and the price read from a step away; the window holds a whole name.
+    QFont nome = m_lbNomeProduto->font();
+    nome.setPointSizeF(nome.pointSizeF() * 1.5);
+    nome.setBold(true);
+    m_lbNomeProduto->setFont(nome);
+    QFont preco = nome;
+    preco.setPointSizeF(nome.pointSizeF() * 1.6);
+    m_lbPreco->setFont(preco);
+    ajustaAoConteudo(this, 70, 16);
     limpaFoto();
 }
 

@@ -1,4 +1,5 @@
 #include "sale/ui/tfrmconsultaproduto.h"
+#include "sale/ui/painelvenda.h"
 
 #include "core/money.h"
 #include "app/consultas.h"
@@ -35,6 +36,10 @@
 namespace corvane::sale {
 
 namespace {
+
+// The search's title line: white (or the red of "nothing found") on the sale's dark blue.
+const QString EstiloTitulo = QStringLiteral("color: %1; background: #1f3a5f; padding: 4px; font-weight: bold;");
+
 
 const QString Colunas = QStringLiteral(
     "CODIGO, COD_BARRA, REFERENCIA, TAMANHO, COR, NOME, UNIDADE, PRECO_VENDA, PRECO_PROMOCAO, INICIO_PROMOCAO, "
@@ -270,7 +275,7 @@ TfrmProduto_consulta::TfrmProduto_consulta(QWidget *parent, QSqlDatabase db, Ses
 
     m_lbProduto = new QLabel(QStringLiteral("Pesquisa de produtos"), this);
     m_lbProduto->setObjectName(QStringLiteral("lb_produto"));
-    m_lbProduto->setStyleSheet(QStringLiteral("color: white;"));
+    m_lbProduto->setStyleSheet(EstiloTitulo.arg(QStringLiteral("white")));
     layout->addWidget(m_lbProduto);
 
     m_modelo = new ModeloConsultaProduto(coluna, this);
@@ -282,6 +287,8 @@ TfrmProduto_consulta::TfrmProduto_consulta(QWidget *parent, QSqlDatabase db, Ses
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
     m_grid->setColumnHidden(ModeloConsultaProduto::Estoque, true);
+    // Codes, prices and taxes as wide as their texts; the name takes the rest.
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grid->horizontalHeader()->setSectionResizeMode(ModeloConsultaProduto::Produto, QHeaderView::Stretch);
     layout->addWidget(m_grid, 1);
 
@@ -327,7 +334,8 @@ TfrmProduto_consulta::~TfrmProduto_consulta() = default;
 
 void TfrmProduto_consulta::FormCreate()
 {
-    move(0, 0);
+    // Wide enough for the code, the barcode, a whole name and the price.
+    ajustaAoConteudo(this, 110, 30);
     m_codproduto = 0;
     if (app::globais().hab_touch) {
         try {
@@ -453,13 +461,13 @@ void TfrmProduto_consulta::mostraNaoEncontrado()
 {
     app::DisplayCliente(QStringLiteral("A T E N C A O !"), QStringLiteral("Nenhum produto encontrado!"));
     m_lbProduto->setText(QStringLiteral("Nenhum produto encontrado!"));
-    m_lbProduto->setStyleSheet(QStringLiteral("color: red;"));
+    m_lbProduto->setStyleSheet(EstiloTitulo.arg(QStringLiteral("#ff5050")));
     // The message goes back after 1.5 s without holding the operator meanwhile.
     QTimer::singleShot(1500, this, [this] {
         if (m_lbProduto->text() != QLatin1String("Nenhum produto encontrado!"))
             return;
         m_lbProduto->setText(QStringLiteral("Pesquisa de produtos"));
-        m_lbProduto->setStyleSheet(QStringLiteral("color: white;"));
+        m_lbProduto->setStyleSheet(EstiloTitulo.arg(QStringLiteral("white")));
     });
     m_edBarra->clear();
     app::DisplayCliente(QStringLiteral("Pesquisa de produtos"), QString());

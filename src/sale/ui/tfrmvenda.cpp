@@ -36,6 +36,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -43,7 +44,13 @@ namespace corvane::sale {
 
 namespace {
 
+// The screen's design size: fonts and fixed heights grow with the real screen from there.
+constexpr int LarguraProjeto = 1024;
+constexpr int AlturaProjeto = 768;
 constexpr int LarguraMensagem = 668;
+constexpr double FonteGrade = 10;
+constexpr double FonteTotal = 28;
+constexpr double FonteMensagem = 23;
 
 void registraLogTela(const QString &texto)
 {
@@ -130,8 +137,8 @@ TfrmVenda::~TfrmVenda()
 
 void TfrmVenda::criaControles()
 {
-    resize(1024, 768);
-    setStyleSheet(QStringLiteral("QDialog#frmVenda { background: #1f3a5f; } QLabel { color: white; }"));
+    resize(LarguraProjeto, AlturaProjeto);
+    m_fonteBase = font().pointSizeF() > 0 ? font().pointSizeF() : 10;
     auto *principal = new QVBoxLayout(this);
 
     auto *cabecalho = new QHBoxLayout;
@@ -253,6 +260,19 @@ void TfrmVenda::criaControles()
     criaPainelCancelarItem();
     criaPainelDescAcresItem();
     criaPainelSenhaCancelar();
+
+    // White text on the screen's dark blue, for the screen's own labels only: the windows the
+    // screen owns (till, searches, supervisor) are drawn in their own colours.
+    // Palettes, not a style sheet: a window does not inherit them, and the fonts still scale.
+    QPalette fundo = palette();
+    fundo.setColor(QPalette::Window, QColor(0x1f, 0x3a, 0x5f));
+    setPalette(fundo);
+    setAutoFillBackground(true);
+    for (QLabel *l : findChildren<QLabel *>()) {
+        QPalette branco = l->palette();
+        branco.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(branco);
+    }
 
     m_popPrincipal = criaMenu(sale::pop_principal(), QStringLiteral("pop_principal"));
     m_popFechamento = criaMenu(sale::pop_fechamento(), QStringLiteral("pop_fechamento"));
@@ -445,11 +465,46 @@ void TfrmVenda::EstadoConexao()
 
 void TfrmVenda::showEvent(QShowEvent *event)
 {
+    // The whole screen the till runs on, whatever its resolution.
+    QWidget *dono = parentWidget();
+    if (QScreen *tela = dono ? dono->screen() : screen())
+        setGeometry(tela->geometry());
     QDialog::showEvent(event);
     if (m_mostrada)
         return;
     m_mostrada = true;
     QTimer::singleShot(0, this, &TfrmVenda::FormShow);
+}
+
+void TfrmVenda::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    aplicaEscala();
+}
+
+void TfrmVenda::aplicaEscala()
+{
+    if (!m_grid)
+        return;
+    const double escala =
+        qBound(0.75, qMin(double(width()) / LarguraProjeto, double(height()) / AlturaProjeto), 4.0);
+    if (qFuzzyCompare(escala, m_escala))
+        return;
+    m_escala = escala;
+    QFont base = font();
+    base.setPointSizeF(m_fonteBase * escala);
+    setFont(base);
+    QFont fixa = m_grid->font();
+    fixa.setPointSizeF(FonteGrade * escala);
+    m_grid->setFont(fixa);
+    m_gridTopo->setFont(fixa);
+    m_grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(fixa).height() * 3 / 2);
+    m_gridTopo->setMaximumHeight(int(110 * escala));
+    QFont grande = m_lbTotal->font();
+    grande.setPointSizeF(FonteTotal * escala);
+    m_lbTotal->setFont(grande);
+    m_lbProduto->setMinimumHeight(int(48 * escala));
+    mostraMensagem(m_lbProduto->text(), m_corMensagem);
 }
 
 void TfrmVenda::FormShow()
@@ -536,13 +591,15 @@ void TfrmVenda::Mostra_Logo(bool mostra)
 
 void TfrmVenda::mostraMensagem(const QString &texto, CorMensagem cor)
 {
+    m_corMensagem = cor;
     m_lbProduto->setText(texto);
     m_lbProduto->setStyleSheet(QStringLiteral("background: #0b1f33; color: %1;").arg(corQt(cor).name()));
+    const double escala = m_escala > 0 ? m_escala : 1;
     QFont f(QStringLiteral("Segoe UI"));
-    int tamanho = 23;
-    f.setPointSize(tamanho);
-    while (tamanho > 8 && QFontMetrics(f).horizontalAdvance(texto) > LarguraMensagem)
-        f.setPointSize(--tamanho);
+    double tamanho = FonteMensagem * escala;
+    f.setPointSizeF(tamanho);
+    while (tamanho > 8 && QFontMetrics(f).horizontalAdvance(texto) > LarguraMensagem * escala)
+        f.setPointSizeF(--tamanho);
     m_lbProduto->setFont(f);
     m_lbProduto->repaint();
 }

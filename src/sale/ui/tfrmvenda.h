@@ -71,6 +71,8 @@ public:
     QTableView *grid() const { return m_grid; }
     QListView *grid_topo() const { return m_gridTopo; }
     QMenu *pop_principal() const { return m_popPrincipal; }
+    // How much larger than its 1024 x 768 design the screen is drawn (fonts and fixed heights).
+    double escala() const { return m_escala; }
     // Item cancellation panel (F5).
     QFrame *pn_cancelar_item() const { return m_pnCancelarItem; }
     QLabel *lb_cancelar_item() const { return m_lbCancelarItem; }
@@ -98,6 +100,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
@@ -105,6 +108,8 @@ private:
     void FormCreate();
     void FormShow();
     void criaControles();
+    // Fits fonts and fixed heights to the screen's current size.
+    void aplicaEscala();
     QMenu *criaMenu(const QList<ItemMenu> &itens, const QString &nome);
     void mostraMensagem(const QString &texto, CorMensagem cor);
     void atualizaTotais();
@@ -161,6 +166,9 @@ private:
     MenuAtivo m_menuAtivo = MenuAtivo::Principal;
     QSet<QString> m_ocultos;
     bool m_mostrada = false;
+    double m_escala = 0;
+    CorMensagem m_corMensagem = CorMensagem::Branco;
+    double m_fonteBase = 0; // the screen's own font at the design size, in points
     bool m_fechando = false;
     bool m_pesquisaTouchAtiva = false;
     int m_colunaConsultaProdutos = 0;
