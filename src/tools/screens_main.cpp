@@ -53,8 +53,11 @@ const Passo Roteiro[] = {
     {"{Enter}",                         "08-venda"},
     {"{F6}",                            "09-consulta-preco"},
     {"ARROZ{Enter}",                    "10-consulta-preco-produto"},
+    {"{F2}",                            "10b-estoque"},
+    {"{Esc}",                           nullptr},
     {"{Esc}",                           "11-venda-apos-consulta"},
     {"{F2}",                            "12-pesquisa-produtos"},
+    {"REFRI{Enter}",                    "12b-pesquisa-produtos-lista"},
     {"{Esc}",                           nullptr},
     {"{Ctrl+S}",                        "13-senha-supervisor"},
     {"456{Enter}",                      "14-suprimento-venda"},
@@ -67,6 +70,7 @@ const Passo Roteiro[] = {
     {"1{Enter}",                        "18a-vendedor-escolhido"},
     {"{Enter}",                         "18b-item-registrado"},
     {"3*2{Enter}",                      "19-dois-itens"},
+    {"10{Enter}",                       "19b-nome-longo"},
     {"{F5}",                            "20-cancelar-item"},
     {"{Esc}",                           nullptr},
     {"{Ctrl+F5}",                       "21-desconto-item"},
@@ -96,20 +100,29 @@ QList<Acao> g_acoes;
 QString g_pasta;
 int g_avisos = 0;
 
-QWidget *alvo(const char *imagem)
+// `passo`: the picture the keys lead to, or the step's keys when it takes none.
+QWidget *alvo(const QString &passo)
 {
     if (QWidget *w = QApplication::focusWidget())
         return w;
+    QWidget *janela = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                          : QApplication::activeWindow();
+    // A window without a field (a figure and its status line) takes its keys itself.
+    bool temCampo = false;
+    if (janela) {
+        for (const QWidget *w : janela->findChildren<QWidget *>())
+            temCampo = temCampo || (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus));
+        if (!temCampo)
+            return janela;
+    }
     // Once per picture: the keys of one step all meet the same lack of focus.
-    static const char *avisada = nullptr;
-    if (avisada != imagem || !imagem) {
-        avisada = imagem;
-        std::printf("AVISO: sem foco antes de %s\n", imagem ? imagem : "(fim)");
+    static QString avisada;
+    if (avisada != passo) {
+        avisada = passo;
+        std::printf("AVISO: sem foco em %s\n", qPrintable(passo));
         ++g_avisos;
     }
-    if (QWidget *w = QApplication::activeModalWidget())
-        return w;
-    return QApplication::activeWindow();
+    return janela;
 }
 
 // A button the cashier reaches with the mouse (the main window's toolbar), by its object name.
@@ -146,14 +159,17 @@ void proxima()
 void monta()
 {
     static const QRegularExpression tecla(QStringLiteral("\\{([^}]+)\\}"));
+    int numero = 0;
     for (const Passo &p : Roteiro) {
+        ++numero;
         const QString teclas = QString::fromUtf8(p.teclas);
         const char *imagem = p.imagem;
+        const QString passo = imagem ? QString::fromUtf8(imagem) : QStringLiteral("passo %1 (\"%2\")").arg(numero).arg(QString::fromUtf8(p.teclas));
         int pos = 0;
-        auto texto = [imagem](const QString &t) {
+        auto texto = [passo](const QString &t) {
             for (const QChar c : t)
-                g_acoes << Acao{[c, imagem] {
-                                    if (QWidget *w = alvo(imagem))
+                g_acoes << Acao{[c, passo] {
+                                    if (QWidget *w = alvo(passo))
                                         QTest::keyClicks(w, QString(c));
                                 },
                                 40};
@@ -168,8 +184,8 @@ void monta()
                 continue;
             }
             const QKeyCombination k = QKeySequence::fromString(achou.captured(1))[0];
-            g_acoes << Acao{[k, imagem] {
-                                if (QWidget *w = alvo(imagem))
+            g_acoes << Acao{[k, passo] {
+                                if (QWidget *w = alvo(passo))
                                     QTest::keyClick(w, k.key(), k.keyboardModifiers());
                             },
                             400};
