@@ -18,7 +18,11 @@ namespace corvane::db {
 namespace {
 
 const char *const kSystemIntlFolder = "/usr/lib/x86_64-linux-gnu/firebird/3.0/intl";
-const char *const kServerModeLine = "ServerMode = SuperClassic\n";
+// SuperClassic lets several processes share a file. A process that dies (a till killed or
+// crashed) leaves its locks in the shared lock table; the next process that meets one finds
+// its owner dead at the next deadlock scan, DeadlockTimeout seconds in (10 by default), so a
+// restarted till or an instance waiting on it waits one second, not ten.
+const char *const kServerModeLine = "ServerMode = SuperClassic\nDeadlockTimeout = 1\n";
 constexpr int kIsqlTimeoutMs = 120000;
 
 void setError(QString *error, const QString &text)

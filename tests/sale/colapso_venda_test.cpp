@@ -1,0 +1,220 @@
+// A sale killed with SIGKILL at any moment leaves nothing on paper that the tables do not hold.
+//
+// The child process (ColapsoVenda.Filho) sells on the parent's database and receipt-printer file:
+// it opens a coupon, registers items, cancels one and keeps selling. The parent kills it at
+// every recorded step (the child stops itself there) and at random moments, then compares the
+// paper printed in that run with CUPOM_TEMP and CUPOM_ITEM_TEMP.
+#include "fixture_venda.h"
+
+#include "app/globais.h"
+#include "devices/camadaimpressao.h"
+#include "platform/core/paths.h"
+#include "platform/database/firebird.h"
+#include "platform/ui/scripteddialogservice.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace corvane::sale::teste {
+namespace {
+
+const char *const Codigos[] = {"7891000100103", "7891000100202", "7891000100509", "7891000101308",
+                               "7891000101407", "7891000101506"};
+
+// What one run left: the coupon number, the item lines and the cancelled item numbers on paper,
+// and the tables.
+struct Retrato
+{
+    QString cupomPapel;          // empty: no coupon opened on paper in this run
+    QList<int> itensPapel;       // product codes of the item lines printed, in order
+    QSet<int> cancelamentosPapel;
+    QString cupomTabela;         // CUPOM_TEMP.NUMERO
+    QList<int> itensTabela;      // product codes of that coupon's CUPOM_ITEM_TEMP items, by item number
+    QSet<int> cancelamentosTabela;
+};
+
+Retrato retrato(FixtureVenda &f, const QString &arquivoPapel, qsizetype inicioPapel)
+{
+    Retrato r;
+    QFile papel(arquivoPapel);
+    if (papel.open(QIODevice::ReadOnly)) {
+        const QString texto = QString::fromLatin1(papel.readAll().mid(inicioPapel));
+        static const QRegularExpression cupom(QStringLiteral("No\\. (\\d+)"));
+        static const QRegularExpression item(QStringLiteral("(?:^|\\n|[^0-9])(\\d{6}) [A-Z]"));
+        static const QRegularExpression cancelado(QStringLiteral("Item (\\d+) cancelado"));
+        for (auto m = cupom.globalMatch(texto); m.hasNext();)
+            r.cupomPapel = m.next().captured(1);
+        for (auto m = item.globalMatch(texto); m.hasNext();)
+            r.itensPapel << m.next().captured(1).toInt();
+        for (auto m = cancelado.globalMatch(texto); m.hasNext();)
+            r.cancelamentosPapel << m.next().captured(1).toInt();
+    }
+    r.cupomTabela = f.valor(QStringLiteral("SELECT FIRST 1 NUMERO FROM CUPOM_TEMP")).toString();
+    f.db.transaction();
+    QSqlQuery q(f.db);
+    q.exec(QStringLiteral("SELECT ITEM, CANCELADO, COD_CUPOM, COD_PRODUTO FROM CUPOM_ITEM_TEMP ORDER BY ITEM"));
+    while (q.next()) {
+        if (q.value(2).toString() != r.cupomTabela)
+            continue;
+        if (q.value(1).toInt() == 1)
+            r.cancelamentosTabela << q.value(0).toInt();
+        else
+            r.itensTabela << q.value(3).toInt();
+    }
+    q.finish();
+    f.db.commit();
+    return r;
+}
+
+std::string lista(const QList<int> &l)
+{
+    std::string t;
+    for (int n : l)
+        t += std::to_string(n) + ' ';
+    return t;
+}
+
+// Counts what is on paper without a row; the figures go to the test's output.
+int divergencias(const Retrato &r)
+{
+    int n = 0;
+    if (!r.cupomPapel.isEmpty() && r.cupomPapel.toLongLong() != r.cupomTabela.toLongLong())
+        ++n;
+    if (!r.cupomPapel.isEmpty() && r.cupomPapel.toLongLong() == r.cupomTabela.toLongLong()) {
+        // The k-th item line on paper is the k-th item row (the lines carry the product code).
+        for (int k = 0; k < r.itensPapel.size(); ++k) {
+            if (k >= r.itensTabela.size() || r.itensTabela.at(k) != r.itensPapel.at(k))
+                ++n;
+        }
+        n += int((r.cancelamentosPapel - r.cancelamentosTabela).size());
+    } else if (r.cupomPapel.isEmpty()) {
+        // Lines with no header of this run belong to no coupon the tables could hold.
+        n += int(r.itensPapel.size() + r.cancelamentosPapel.size());
+    }
+    return n;
+}
+
+QProcess *iniciaFilho(FixtureVenda &f, const QString &passo, int vez)
+{
+    auto *p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_COLAPSO_PASTA"), f.pasta.path());
+    env.insert(QStringLiteral("CORVANE_COLAPSO_BANCO"), f.pasta.localDatabasePath());
+    env.insert(QStringLiteral("CORVANE_COLAPSO_PASSO"), passo);
+    env.insert(QStringLiteral("CORVANE_COLAPSO_VEZ"), QString::number(vez));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ColapsoVenda.Filho")});
+    return p;
+}
+
+} // namespace
+
+// Child side: sells until it is killed (or, with CORVANE_COLAPSO_PASSO set, kills itself at
+// that step's CORVANE_COLAPSO_VEZ-th occurrence). Skipped unless started by the test below.
+TEST(ColapsoVenda, Filho)
+{
+    const QString pasta = qEnvironmentVariable("CORVANE_COLAPSO_PASTA");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "started by ColapsoVenda.NadaNoPapelSemLinhaNasTabelas";
+    setProgramFolder(pasta);
+    ASSERT_TRUE(db::prepareFirebirdEnvironment(test::TestProgramFolder::firebirdRoot()));
+    db::ConnectionSettings s;
+    s.path = qEnvironmentVariable("CORVANE_COLAPSO_BANCO");
+    QString erro;
+    QSqlDatabase db = db::openDatabase(QStringLiteral("filho"), s, &erro);
+    ASSERT_TRUE(db.isOpen()) << erro.toStdString();
+    ui::ScriptedDialogService dialogos;
+    app::reiniciaGlobais();
+    app::Globais &g = app::globais();
+    g.CodCaixa = 1;
+    g.SerieCaixa = QStringLiteral("CX001");
+    g.CasasDecimais = 3;
+    g.SolicitaIdCupom = 1;
+    g.tbAliquota = {{QStringLiteral("T18"), 18.0}};
+    g.DataMovimento = FixtureVenda::dataMovimento();
+    devices::setConexaoImpressao(db);
+    devices::CriaImpressora()->setPausaLinha(0);
+
+    SessaoVenda sessao(db);
+    sessao.setEspera([](int) {});
+    const QString passo = qEnvironmentVariable("CORVANE_COLAPSO_PASSO");
+    const int vez = qEnvironmentVariableIntValue("CORVANE_COLAPSO_VEZ");
+    QHash<QString, int> vistos;
+    sessao.setObservadorPassos([&](const QString &p) {
+        if (p == passo && ++vistos[p] == vez)
+            ::raise(SIGKILL);
+    });
+    sessao.Inicializa();
+    for (int n = 0; n < 1000; ++n) {
+        ASSERT_EQ(sessao.EntradaCodigo(QString::fromLatin1(Codigos[n % 6])), SessaoVenda::ResultadoEntrada::Registrado)
+            << sessao.mensagem().toStdString();
+        if (n == 2)
+            ASSERT_TRUE(sessao.Cancela_Item(QStringLiteral("2")));
+    }
+}
+
+TEST(ColapsoVenda, NadaNoPapelSemLinhaNasTabelas)
+{
+    FixtureVenda f;
+    f.sessao.reset(); // the child sells; the parent only reads
+    // A printer port (LPT1, written to <program folder>/LPT1.txt) keeps every job, as paper
+    // does; a plain file named as the port would be emptied at each opening.
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
+    const QString arquivoPapel = f.pasta.path() + QStringLiteral("/LPT1.txt");
+    struct Ponto
+    {
+        const char *passo;
+        int vez;
+    };
+    const Ponto pontos[] = {
+        {"cabecalho gravado", 1}, {"cabecalho impresso", 1}, {"item gravado", 1},        {"item impresso", 1},
+        {"item gravado", 3},      {"item impresso", 3},      {"cancelamento gravado", 1}, {"cancelamento impresso", 1},
+        {"item gravado", 5},      {"item impresso", 5},
+    };
+    constexpr int Aleatorias = 20;
+    int execucoes = 0;
+    int mortes = 0;
+    int erros = 0;
+    QRandomGenerator aleatorio(20261212);
+    for (int n = 0; n < int(std::size(pontos)) + Aleatorias; ++n) {
+        const bool noPasso = n < int(std::size(pontos));
+        QFile papel(arquivoPapel);
+        const qsizetype inicio = papel.exists() ? papel.size() : 0;
+        std::unique_ptr<QProcess> filho(
+            iniciaFilho(f, noPasso ? QString::fromLatin1(pontos[n].passo) : QString(), noPasso ? pontos[n].vez : 0));
+        ASSERT_TRUE(filho->waitForStarted(10000));
+        ++execucoes;
+        if (noPasso) {
+            ASSERT_TRUE(filho->waitForFinished(60000));
+        } else {
+            // Start-up and the opening take a few hundred ms; the kill lands anywhere from
+            // before the opening to some dozens of items in.
+            QThread::msleep(100 + aleatorio.bounded(900));
+            ::kill(pid_t(filho->processId()), SIGKILL);
+            filho->waitForFinished(10000);
+        }
+        if (filho->exitStatus() == QProcess::CrashExit)
+            ++mortes;
+        const Retrato r = retrato(f, arquivoPapel, inicio);
+        const int d = divergencias(r);
+        erros += d;
+        EXPECT_EQ(d, 0) << "run " << n << (noPasso ? pontos[n].passo : " (random)") << ": paper coupon "
+                        << r.cupomPapel.toStdString() << ", table coupon " << r.cupomTabela.toStdString()
+                        << ", paper items " << lista(r.itensPapel) << ", table items " << lista(r.itensTabela)
+                        << ", paper cancellations " << lista(r.cancelamentosPapel.values()) << ", table cancellations "
+                        << lista(r.cancelamentosTabela.values());
+    }
+    std::printf("kill harness: %d runs, %d killed, %d lines on paper without a row\n", execucoes, mortes, erros);
+    EXPECT_EQ(mortes, execucoes); // every run ended by SIGKILL, none by an error of its own
+}
+
+} // namespace corvane::sale::teste
