@@ -315,6 +315,16 @@ QString ImprimeLinha(const QString &porta, const QString &texto)
     return imprime(porta, [&] { return QList<LinhaImpressao>{{texto, {}}}; });
 }
 
+QString ImprimeTexto(const QString &porta, const QStringList &linhas)
+{
+    return imprime(porta, [&] {
+        QList<LinhaImpressao> l;
+        for (const QString &t : linhas)
+            l << LinhaImpressao{t, {}};
+        return l;
+    });
+}
+
 QString ImprimeSuprimento(const QString &porta, const QString &forma, double valor)
 {
     return imprime(porta, [&] {

@@ -81,6 +81,8 @@ QString FechaCupomNaoFiscal(const QString &porta, const QString &forma, const QS
                             qint64 valorDecimilesimos);
 QString ImprimeCentralizado(const QString &porta, const QString &texto);
 QString ImprimeLinha(const QString &porta, const QString &texto);
+// Lines of text as they are (a TEF receipt), left-aligned, written as one job.
+QString ImprimeTexto(const QString &porta, const QStringList &linhas);
 QString ImprimeSuprimento(const QString &porta, const QString &forma, double valor);
 QString ImprimeSangria(const QString &porta, double valor);
 // LinhasFinal + 1 lines of one blank (the value last set: 0 before the first closing).

@@ -303,14 +303,8 @@ Continuacao TEFPrincipal::LerValor(const QString &mensagem, int tamanhoMinimo, i
     if (mascarado) {
         // Only a supervisor's password answers these fields, and only as its digest.
         valor.clear();
-        const QString digest = MD5Hex(digitado);
-        const QStringList senhas = m_senhas ? m_senhas() : QStringList();
-        for (const QString &senha : senhas) {
-            if (MD5Hex(senha) == digest) {
-                valor = digest;
-                break;
-            }
-        }
+        if (!digitado.isEmpty() && m_senhaSupervisor && m_senhaSupervisor(digitado))
+            valor = MD5Hex(digitado);
         if (valor.isEmpty())
             return Continuacao::MenuAnterior;
     } else {

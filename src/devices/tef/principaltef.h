@@ -5,8 +5,8 @@
 //
 // It needs three things of the program, each through a small interface so that this folder
 // needs neither the data module nor the sale screen: the sale screen's message line and its
-// "CANCELAR TEF (ESC)" button (TelaTEF), the supervisors' passwords of the local ADM table
-// (a function), and the printing of the TEF receipt report (ComprovanteTEFImpressao).
+// "CANCELAR TEF (ESC)" button (TelaTEF), the check of a supervisor's password against the local
+// ADM table (a function), and the printing of the TEF receipt report (ComprovanteTEFImpressao).
 // Every window goes through the dialog service, which releases the input lock.
 #pragma once
 
@@ -58,8 +58,9 @@ public:
 
     void setTela(TelaTEF *tela) { m_tela = tela; }
     void setComprovante(ComprovanteTEFImpressao *comprovante) { m_comprovante = comprovante; }
-    // The password (info2) of every supervisor row of the local ADM table (info3 = 4).
-    void setSenhasSupervisores(std::function<QStringList()> fonte) { m_senhas = std::move(fonte); }
+    // True when the text is the password (info2) of a supervisor row of the local ADM table
+    // (info3 = 4). Without it no text is a supervisor's password.
+    void setSenhaSupervisor(std::function<bool(const QString &)> confere) { m_senhaSupervisor = std::move(confere); }
     // Decides a card found pending at set-up: true when the sale it belongs to was stored
     // (the card is then confirmed), false to undo it. Without it the card is undone.
     void setVendaGravada(std::function<bool(const QString &cupomFiscal)> decisao)
@@ -119,7 +120,7 @@ private:
     ClienteTEF &m_cliente;
     TelaTEF *m_tela = nullptr;
     ComprovanteTEFImpressao *m_comprovante = nullptr;
-    std::function<QStringList()> m_senhas;
+    std::function<bool(const QString &)> m_senhaSupervisor;
     std::function<bool(const QString &)> m_vendaGravada;
     std::function<QDateTime()> m_relogio;
     std::function<void(const QString &, const QString &, int)> m_kdialog;

@@ -14,6 +14,7 @@
 #include "nfce/emission/component/iwebservicesnfe.h"
 #include "sale/core/balancavenda.h"
 #include "devices/camadaimpressao.h"
+#include "devices/tef/servicotef.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 #include "core/money.h"
@@ -130,6 +131,8 @@ TfrmVenda::TfrmVenda(QWidget *parent, QSqlDatabase db) : QDialog(parent)
 TfrmVenda::~TfrmVenda()
 {
     qApp->removeEventFilter(this);
+    if (m_telaTEF)
+        tef::principalTEF().setTela(nullptr);
     devices::setFonteDadosVenda({});
     if (app::globais().frmVenda == this)
         app::globais().frmVenda = nullptr;
@@ -523,6 +526,8 @@ void TfrmVenda::FormShow()
     } catch (...) {
         registraLogTela(QStringLiteral("Venda: dados do emitente ilegíveis."));
     }
+    if (g.HabTEF)
+        ConfigurarEasyTEF();
     atualizaCarga();
     app::TfrmMsg_Operador *aviso = app::frmMsg_Operador;
     if (aviso) {
@@ -822,6 +827,9 @@ void TfrmVenda::executaComando(Comando comando)
     case Comando::Nenhum:
     case Comando::Fabricacao:
     case Comando::TefCancelamento:
+        return;
+    case Comando::TefAdministrativo:
+        EFModoAdministrativo1Click();
         return;
     case Comando::Opcoes:
         (m_menuAtivo == MenuAtivo::Principal ? m_popPrincipal : m_popFechamento)

@@ -22,6 +22,11 @@ class QMenu;
 class QPushButton;
 class QTableView;
 
+namespace corvane::tef {
+class TelaTEF;
+class ComprovanteTEFImpressao;
+} // namespace corvane::tef
+
 namespace corvane::sale {
 
 class ModeloGridVenda;
@@ -44,6 +49,10 @@ public:
     void Mostra_Logo(bool mostra);
     // Runs a command of the keyboard map as its key would.
     void executaComando(Comando comando);
+    // Card payment (tfrmvenda_tef.cpp): the program's card client set up for this screen (its
+    // messages on the message line), and the TEF menu's "Modo Administrativo" (Ctrl+T).
+    void ConfigurarEasyTEF();
+    void EFModoAdministrativo1Click();
     // The menu whose keys are active.
     MenuAtivo menuAtivo() const { return m_menuAtivo; }
     void setMenuAtivo(MenuAtivo menu) { m_menuAtivo = menu; }
@@ -161,6 +170,8 @@ private:
     bool teclaPainelSenha(QWidget *alvo, QKeyEvent *tecla);
 
     std::unique_ptr<SessaoVenda> m_sessao;
+    std::unique_ptr<tef::TelaTEF> m_telaTEF;
+    std::unique_ptr<tef::ComprovanteTEFImpressao> m_comprovanteTEF;
     ModeloGridVenda *m_modeloGrid = nullptr;
     ModeloTopoVenda *m_modeloTopo = nullptr;
     MenuAtivo m_menuAtivo = MenuAtivo::Principal;

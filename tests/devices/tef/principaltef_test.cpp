@@ -236,7 +236,7 @@ TEST_F(TEFPrincipalTest, MenuNeedsAChoiceMarksCancellationAndGenericChequeAndMap
 
 TEST_F(TEFPrincipalTest, ValueEntryChecksLengthMasksSupervisorFieldsAndFillsDateDefaults)
 {
-    tef.setSenhasSupervisores([] { return QStringList{"4321", "sup123"}; });
+    tef.setSenhaSupervisor([](const QString &s) { return s == "4321" || s == "sup123"; });
     struct Caso
     {
         const char *nome;
