@@ -70,11 +70,17 @@ fi
 "$here/scripts/make-demo-certificate.sh" "$pdv/Certificados" 1234 > /dev/null
 mkdir -p "$pdv/Impressora"
 
+# Our report templates (the DANFE NFC-e, the receipt, event and voiding prints).
+cp -u "$here"/report/*.fr3 "$pdv/Report/"
+
 schemas="$here/../shared/schemas/PL_009_V4"
 if [ -d "$schemas" ]; then
   mkdir -p "$pdv/Schemas"
   cp -r -u "$schemas/." "$pdv/Schemas/"
 fi
+# The DANFE template the NFC-e configuration names before the sale chooses one from Report/.
+mkdir -p "$pdv/Schemas"
+cp -u "$here/report/DANFeNFCe.fr3" "$pdv/Schemas/"
 
 # The local tax-authority simulator (homologation, loopback only) answers the demo's NFC-e
 # services: FiscalNFeServicos.ini in the program folder points every state's addresses at it.

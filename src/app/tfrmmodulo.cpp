@@ -1,5 +1,6 @@
 #include "app/tfrmmodulo.h"
 
+#include "nfce/emission/danfe/impressaovenda.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 
 #include "app/codifica.h"
@@ -78,11 +79,32 @@ Tfrmmodulo::Tfrmmodulo(QObject *parent)
     nfce::InstalarWebServices(*m_fiscalNFCe);
     ConfiguracaoNFCe::ConfigurarComponenteInicial(*m_fiscalNFCe);
     m_fiscalNFCe->OnStatusChange = FiscalNFCeStatusChange;
+
+    // The DANFE NFC-e printer with the settings it is stored with.
+    m_fiscalDANFENFCe = std::make_unique<nfce::TFiscalNFeDANFCEFR>();
+    nfce::TFiscalNFeDANFCEFR &danfe = *m_fiscalDANFENFCe;
+    danfe.SetPathPDF(QStringLiteral("C:\\Corvanetek\\pdv\\PDF\\"));
+    danfe.Logo = QStringLiteral("C:\\Corvanetek\\pdv\\Img\\logo-nfce.jpg");
+    danfe.Sistema = QStringLiteral("Corvane PDV");
+    danfe.MargemInferior = 0.8;
+    danfe.MargemSuperior = 0.8;
+    danfe.MargemEsquerda = 0.6;
+    danfe.MargemDireita = 0.51;
+    danfe.SetTipoDANFE(tiNFCe);
+    danfe.ImprimeNomeFantasia = true;
+    danfe.SetFiscalNFe(m_fiscalNFCe.get());
 }
 
 ConfiguracaoNFCe Tfrmmodulo::configuracaoNFCe()
 {
-    return ConfiguracaoNFCe(conexao(), *m_fiscalNFCe, globais().CodCaixa);
+    ConfiguracaoNFCe configuracao(conexao(), *m_fiscalNFCe, globais().CodCaixa);
+    nfce::TFiscalNFeDANFCEFR *danfe = m_fiscalDANFENFCe.get();
+    DANFeConfiguracao ligacao;
+    ligacao.SetFastFile = [danfe](const QString &arquivo) { danfe->SetFastFile(arquivo); };
+    ligacao.SetTipoNFCe = [danfe] { danfe->SetTipoDANFE(tiNFCe); };
+    ligacao.SetLogo = [danfe](const QString &arquivo) { danfe->Logo = arquivo; };
+    configuracao.SetDANFE(ligacao);
+    return configuracao;
 }
 
 Tfrmmodulo::~Tfrmmodulo()
@@ -349,13 +371,7 @@ void Tfrmmodulo::leParametros(QSqlRecord &p, bool &achou)
     g.FechamentoAgrupaVendedor = i("FECHAMENTO_AGRUPARVENDEDOR") == 0;
     g.ExibeEstoqueVenda = i("EXIBE_ESTQ_VENDA") == 0;
     g.DescAcres = t("DESC_ACRES");
-    switch (i("TIPODANFENFCE")) {
-    case 1: g.SufixoDanfe = QStringLiteral(" TM-T20"); break;
-    case 2: g.SufixoDanfe = QStringLiteral(" 48mm"); break;
-    case 3: g.SufixoDanfe = QStringLiteral(" EH"); break;
-    case 4: g.SufixoDanfe = QStringLiteral("[Reduzida]"); break;
-    default: g.SufixoDanfe.clear(); break;
-    }
+    g.SufixoDanfe = nfce::SufixoTemplateDANFE(i("TIPODANFENFCE"));
     g.hab_touch = i("HAB_TOUCH") == 0;
 
     // The scale: its errors never stop the start-up.

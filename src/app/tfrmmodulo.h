@@ -15,6 +15,7 @@
 #include "app/formaspgto.h"
 #include "app/nfce/configuracaonfce.h"
 #include "nfce/emission/component/fiscalnfe.h"
+#include "nfce/emission/danfe/fiscalnfedanfce.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -103,6 +104,8 @@ public:
     // module keeps from start-up; ConfigurarNFCe copies this terminal's NFC-e parameters into it
     // before every use.
     nfce::TFiscalNFe &FiscalNFCe() { return *m_fiscalNFCe; }
+    // The component's DANFE NFC-e printer `FiscalDANFENFCe` (linked to FiscalNFCe).
+    nfce::TFiscalNFeDANFCEFR &FiscalDANFENFCe() { return *m_fiscalDANFENFCe; }
     void ConfigurarNFCe() { configuracaoNFCe().ConfigurarNFCe(); }
     void CarregaDadosEmitente() { configuracaoNFCe().CarregaDadosEmitente(); }
     static QString GetSiteConsulta(const QString &UF, TTipoAmbiente Ambiente)
@@ -129,6 +132,7 @@ private:
 
     std::unique_ptr<Balanca> m_balanca;
     std::unique_ptr<nfce::TFiscalNFe> m_fiscalNFCe;
+    std::unique_ptr<nfce::TFiscalNFeDANFCEFR> m_fiscalDANFENFCe; // goes before the component
     QList<FormaPgto> m_tbForma_Pgto;
 };
 

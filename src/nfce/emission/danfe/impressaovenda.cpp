@@ -1,0 +1,44 @@
+#include "nfce/emission/danfe/impressaovenda.h"
+
+#include "nfce/emission/component/notasfiscais.h"
+#include "platform/core/paths.h"
+
+namespace corvane::nfce {
+
+QString SufixoTemplateDANFE(int tipoDanfeNfce)
+{
+    switch (tipoDanfeNfce) {
+    case 1: return QStringLiteral(" TM-T20");
+    case 2: return QStringLiteral(" 48mm");
+    case 3: return QStringLiteral(" EH");
+    case 4: return QStringLiteral("[Reduzida]");
+    default: return QString();
+    }
+}
+
+QString ArquivoTemplateDANFE(int tipoDanfeNfce, bool tresCasasDecimais, bool comprovante)
+{
+    QString nome;
+    if (comprovante)
+        nome = QStringLiteral("DANFeComprovante") + SufixoTemplateDANFE(tipoDanfeNfce) + QStringLiteral(".fr3");
+    else if (tresCasasDecimais)
+        nome = QStringLiteral("DANFeNFCePosto.fr3");
+    else
+        nome = QStringLiteral("DANFeNFCe") + SufixoTemplateDANFE(tipoDanfeNfce) + QStringLiteral(".fr3");
+    return programPath(QStringLiteral("Report/") + nome);
+}
+
+int ImprimirCopiasDANFE(TNotasFiscais &notas, int copias, bool resumido)
+{
+    int impressas = 0;
+    for (int i = 0; i < copias; ++i) {
+        if (resumido)
+            notas.ImprimirResumido();
+        else
+            notas.Imprimir();
+        ++impressas;
+    }
+    return impressas;
+}
+
+} // namespace corvane::nfce
