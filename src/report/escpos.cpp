@@ -159,7 +159,7 @@ QByteArray receiptBytes(const PreparedReport &report, const ReceiptOptions &opti
                     appendRaster(job, scaled);
                 }
                 job += '\n';
-                job += "\x1B\x61\x00";
+                job += QByteArray("\x1B\x61\x00", 3);
                 break;
             }
             }
