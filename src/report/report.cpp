@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include "core/money.h"
 #include "report/numberformat.h"
 #include "report/reporterror.h"
 
@@ -89,8 +90,8 @@ QString valueText(const QVariant &v, const QString &format)
     if (!format.isEmpty()) {
         bool isDigits = false;
         const int decimals = format.toInt(&isDigits);
-        if (isDigits)
-            return formatNumber(v.toDouble(), decimals);
+        if (isDigits) // amounts a person reads: the one money formatter
+            return core::formataValor(v.toDouble(), qBound(0, decimals, 6));
         if (format == u"dt")
             return v.toDateTime().isValid() ? v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))
                                             : QString();
@@ -102,7 +103,7 @@ QString valueText(const QVariant &v, const QString &format)
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return formatNumber(v.toDouble(), 2);
+        return core::formataValor(v.toDouble(), 2);
     case QMetaType::QDateTime:
         return v.toDateTime().isValid() ? v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))
                                         : QString();

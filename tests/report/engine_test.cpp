@@ -1,0 +1,210 @@
+// The band-report engine: template reading, placeholders and conditions, layout in columns,
+// visibility by name, pictures set at print time, the PDF's document information and the preview.
+#include "report/escpos.h"
+#include "report/output.h"
+#include "report/preview.h"
+#include "report/report.h"
+#include "report/reporterror.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace corvane::report {
+namespace {
+
+const char *kModelo = R"(<report name="Teste" columns="20" paper-mm="58" dots="384">
+  <band name="Cabecalho">
+    <text align="center" style="bold">[Loja.Nome]</text>
+    <text name="Aviso" when="Loja.Aviso">Aviso: [Loja.Aviso]</text>
+    <rule char="="/>
+  </band>
+  <band name="Itens" dataset="Itens">
+    <row><cell width="3">[#]</cell><cell>[Itens.Nome]</cell><cell width="8" align="right">[Itens.Valor:2]</cell></row>
+  </band>
+  <band name="Oculta"><text>nunca</text></band>
+  <band name="Rodape">
+    <text when="Var">Var [Var]</text>
+    <text when="Loja.Cidade=SAO PAULO">capital</text>
+    <picture name="ImgQr" size-mm="20"/>
+  </band>
+</report>)";
+
+struct Dados
+{
+    DataSet loja{QStringLiteral("Loja")};
+    DataSet itens{QStringLiteral("Itens")};
+    Report report;
+    Dados()
+    {
+        loja.defineFields({{QStringLiteral("Nome"), FieldType::Text, 30},
+                           {QStringLiteral("Aviso"), FieldType::Text, 30},
+                           {QStringLiteral("Cidade"), FieldType::Text, 30}});
+        itens.defineFields({{QStringLiteral("Nome"), FieldType::Text, 30}, {QStringLiteral("Valor"), FieldType::Float, 0}});
+        loja.append();
+        loja.set(QStringLiteral("Nome"), QStringLiteral("Loja Teste"));
+        loja.set(QStringLiteral("Cidade"), QStringLiteral("SAO PAULO"));
+        for (const auto &[nome, valor] : {std::pair{"Pão", 1234.5}, std::pair{"Leite integral 1L", 4.0}}) {
+            itens.append();
+            itens.set(QStringLiteral("Nome"), QString::fromUtf8(nome));
+            itens.set(QStringLiteral("Valor"), valor);
+        }
+        report.loadFromText(QString::fromUtf8(kModelo));
+        report.enableDataSet(&loja);
+        report.enableDataSet(&itens);
+    }
+    QStringList linhas() const
+    {
+        QStringList r;
+        for (const PreparedLine &l : report.prepared().pages.first().lines)
+            r.append(l.kind == PreparedLine::Kind::Picture ? QStringLiteral("[img]") : l.text);
+        return r;
+    }
+};
+
+TEST(Relatorio, LaysBandsOutInColumnsWithRowsConditionsAndHiddenObjects)
+{
+    Dados d;
+    d.report.setObjectVisible(QStringLiteral("Oculta"), false);
+    QStringList chamados;
+    d.report.onBeforePrint = [&](const QString &nome, Picture *p) {
+        chamados.append(nome);
+        if (p) {
+            p->image = QImage(5, 5, QImage::Format_RGB32);
+            p->image.fill(Qt::black);
+            p->modules = true;
+        }
+    };
+    ASSERT_TRUE(d.report.prepare());
+    EXPECT_EQ(d.linhas(), (QStringList{QStringLiteral("     Loja Teste     "), QStringLiteral("===================="),
+                                       QStringLiteral("1  Pão      1.234,50"), QStringLiteral("2  Leite int    4,00"),
+                                       QStringLiteral("capital             "), QStringLiteral("[img]")}));
+    EXPECT_TRUE(d.report.prepared().pages.first().lines.first().bold);
+    EXPECT_TRUE(chamados.contains(QStringLiteral("ImgQr")));
+    EXPECT_TRUE(chamados.contains(QStringLiteral("Aviso")));
+
+    // A variable and a non-empty field bring their lines; a second preparation can append.
+    d.loja.set(QStringLiteral("Aviso"), QStringLiteral("texto longo que quebra em linhas"));
+    d.report.setVariable(QStringLiteral("Var"), QStringLiteral("'S'"));
+    ASSERT_TRUE(d.report.prepare(false));
+    ASSERT_EQ(d.report.prepared().pages.size(), 2);
+    const QStringList segunda = [&] {
+        QStringList r;
+        for (const PreparedLine &l : d.report.prepared().pages.at(1).lines)
+            r.append(l.text.trimmed());
+        return r;
+    }();
+    EXPECT_TRUE(segunda.contains(QStringLiteral("Aviso: texto longo")));
+    EXPECT_TRUE(segunda.contains(QStringLiteral("que quebra em linhas")));
+    EXPECT_TRUE(segunda.contains(QStringLiteral("Var S")));
+}
+
+TEST(Relatorio, RefusesBadTemplatesAndUnknownFieldsWithAMessage)
+{
+    struct Caso
+    {
+        const char *modelo;
+        const char *trecho;
+    } casos[] = {
+        {"<relatorio/>", "<report>"},
+        {"<report><band><texto/></band></report>", "texto"},
+        {"<report><band><row/></band></report>", "sem células"},
+        {"<report columns=\"x\"/>", "columns"},
+        {"<report><band><text align=\"meio\">a</text></band></report>", "meio"},
+        {"<report><band><text>a</band></report>", "linha"},
+    };
+    for (const Caso &c : casos) {
+        try {
+            ReportTemplate::fromText(QString::fromUtf8(c.modelo));
+            ADD_FAILURE() << c.modelo;
+        } catch (const ReportError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.trecho))) << e.message().toStdString();
+        }
+    }
+    Dados d;
+    d.report.loadFromText(QStringLiteral("<report><band><text>[Loja.Inexistente]</text></band></report>"));
+    try {
+        d.report.prepare();
+        ADD_FAILURE();
+    } catch (const ReportError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("[Loja.Inexistente]")));
+    }
+    EXPECT_THROW(Report().prepare(), ReportError);
+    EXPECT_THROW(ReportTemplate::fromFile(QStringLiteral("/nao/existe.fr3")), ReportError);
+}
+
+TEST(Relatorio, WrapsAndFitsTexts)
+{
+    EXPECT_EQ(wrapText(QStringLiteral("um dois tres"), 7), (QStringList{QStringLiteral("um dois"), QStringLiteral("tres")}));
+    EXPECT_EQ(wrapText(QStringLiteral("abcdefghij"), 4),
+              (QStringList{QStringLiteral("abcd"), QStringLiteral("efgh"), QStringLiteral("ij")}));
+    EXPECT_EQ(wrapText(QStringLiteral("a\r\nb\rc"), 10),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(fitText(QStringLiteral("abc"), 6, Align::Right), QStringLiteral("   abc"));
+    EXPECT_EQ(fitText(QStringLiteral("abc"), 6, Align::Center), QStringLiteral(" abc  "));
+    EXPECT_EQ(fitText(QStringLiteral("abcdef"), 4, Align::Right), QStringLiteral("cdef"));
+}
+
+TEST(Relatorio, ReceiptBytesCarryCodePage850StylesAndCopies)
+{
+    PreparedReport r;
+    PreparedPage p;
+    PreparedLine l;
+    l.text = QStringLiteral("Ação  ");
+    l.bold = true;
+    p.lines.append(l);
+    r.pages.append(p);
+    ReceiptOptions o;
+    o.copies = 2;
+    const QByteArray b = receiptBytes(r, o);
+    const QByteArray uma = QByteArray("\x1B\x40\x1B\x74\x02\x1B\x21\x08" "A\x87\xC6o\n\x1B\x21\x00" "\x1B\x64\x04\x1D\x56\x42\x00", 23);
+    EXPECT_EQ(b, uma + uma);
+    EXPECT_EQ(toCodePage850(QStringLiteral("ÁÉÍÓÚÇãõêº–€")), QByteArray("\xB5\x90\xD6\xE0\xE9\x80\xC6\xE4\x88\xA7-?"));
+}
+
+TEST(Relatorio, PdfCarriesItsDocumentInformation)
+{
+    Dados d;
+    d.report.prepare();
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.path() + QStringLiteral("/saida.pdf");
+    exportPdf(d.report.prepared(), arquivo, {QStringLiteral("Título"), QStringLiteral("Autor PDV"),
+                                             QStringLiteral("Assunto"), QStringLiteral("chave, palavra")});
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {arquivo});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char *esperado : {"Título", "Autor PDV", "Assunto", "chave, palavra", "Pages:           1"})
+        EXPECT_TRUE(info.contains(QString::fromUtf8(esperado))) << esperado << "\n" << info.toStdString();
+    EXPECT_FALSE(info.contains(QStringLiteral("Qt "))); // the producer is ours
+    EXPECT_FALSE(QFile::exists(arquivo + QStringLiteral(".parcial")));
+    // A folder that cannot be written is told, never reported as done.
+    EXPECT_THROW(exportPdf(d.report.prepared(), QStringLiteral("/proc/nao/pode.pdf"), {}), ReportError);
+}
+
+TEST(Relatorio, PreviewShowsThePagesAndPrintsThroughItsAction)
+{
+    Dados d;
+    d.report.prepare();
+    int impressoes = 0;
+    PreviewWindow janela(d.report.prepared(), [&] { ++impressoes; });
+    janela.show();
+    const QImage tela = janela.grab().toImage();
+    EXPECT_FALSE(tela.isNull());
+    if (qEnvironmentVariableIsSet("CORVANE_RELATORIO_AMOSTRAS"))
+        tela.save(qEnvironmentVariable("CORVANE_RELATORIO_AMOSTRAS") + QStringLiteral("/previa.png"));
+    QKeyEvent ctrlP(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&janela, &ctrlP);
+    EXPECT_EQ(impressoes, 1);
+    const double antes = janela.zoom();
+    QKeyEvent mais(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier);
+    QCoreApplication::sendEvent(&janela, &mais);
+    EXPECT_GT(janela.zoom(), antes);
+}
+
+} // namespace
+} // namespace corvane::report
