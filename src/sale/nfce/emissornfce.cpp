@@ -1,0 +1,74 @@
+#include "sale/nfce/emissornfce.h"
+
+#include "nfce/emission/component/fiscalnfe.h"
+
+namespace corvane::sale::nfce {
+
+using namespace ::corvane::nfce;
+
+VendaNota vendaDaNota(const VendaFechamento &venda)
+{
+    VendaNota v;
+    for (const ItemFechamento &i : venda.itens) {
+        if (i.cancelado)
+            continue;
+        ItemNota it;
+        it.codigo = i.codProduto;
+        it.produto = i.produto;
+        it.qtde = i.qtde;
+        it.preco = i.unitario;
+        it.desconto = i.desconto;
+        it.acrescimo = i.acrescimo;
+        it.cst = i.cst;
+        v.itens << it;
+    }
+    v.totalCupom = venda.totalCupom;
+    v.descontoCupom = venda.descontoCupom();
+    v.acrescimoCupom = venda.acrescimoFechamento;
+    const ClienteFechamento &c = venda.cliente;
+    v.cliente.documento = venda.documentoConsumidor.isEmpty() ? c.documento : venda.documentoConsumidor;
+    v.cliente.nome = venda.nomeConsumidor.isEmpty() ? c.nome : venda.nomeConsumidor;
+    v.cliente.endereco = c.endereco;
+    v.cliente.cidade = c.cidade;
+    v.cliente.uf = c.uf;
+    v.cliente.cep = c.cep;
+    for (const SlotPagamento &s : venda.pagamentos)
+        if (s.usado())
+            v.pagamentos << PagamentoNota{s.forma, s.valor};
+    v.troco = venda.troco;
+    return v;
+}
+
+std::optional<DocumentoEmitido> EmissorNFCe::emite(const VendaFechamento &venda, QString *erro)
+{
+    m_ultimo = m_envio.Envia_NFCe(vendaDaNota(venda), venda.chaveCupom());
+    if (!m_ultimo.ok) {
+        if (erro)
+            *erro = m_ultimo.erro;
+        return std::nullopt;
+    }
+    DocumentoEmitido d;
+    d.tipo = QStringLiteral("NFCE");
+    d.numero = m_ultimo.numero;
+    d.chave = m_ultimo.chave;
+    d.protocolo = m_ultimo.protocolo;
+    d.offline = m_ultimo.offline;
+    return d;
+}
+
+QString EmissorNFCe::imprime(const VendaFechamento &, const DocumentoEmitido &documento)
+{
+    try {
+        if (!m_envio.CarregaNota(documento.chave))
+            return QStringLiteral("XML da NFC-e %1 não encontrado para impressão").arg(documento.chave);
+        TNotasFiscais &notas = m_fiscal.NotasFiscais();
+        notas.Imprimir();
+        return QStringLiteral("OK");
+    } catch (const std::exception &e) {
+        if (const auto *f = dynamic_cast<const EFiscalDFeException *>(&e))
+            return f->message();
+        return QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace corvane::sale::nfce

@@ -1,0 +1,33 @@
+// The closing's document stage for the NFC-e: the sale as the closing holds it becomes the note's
+// plain data, Envia_NFCe issues it (online or in contingency) and the DANFE is printed from the
+// note issued.
+#pragma once
+
+#include "sale/closing/servicosfechamento.h"
+#include "sale/nfce/envianfce.h"
+
+namespace corvane::sale::nfce {
+
+// The note's view of a closing sale: active items, the discounts each counted once (item
+// discounts on their items, the promotion and the closing panel's discount spread), the used
+// payment slots, the change and the consumer.
+VendaNota vendaDaNota(const VendaFechamento &venda);
+
+class EmissorNFCe : public EmissorDocumento
+{
+public:
+    explicit EmissorNFCe(EnvioNFCe &envio, ::corvane::nfce::TFiscalNFe &fiscal) : m_envio(envio), m_fiscal(fiscal) {}
+
+    std::optional<DocumentoEmitido> emite(const VendaFechamento &venda, QString *erro) override;
+    QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) override;
+
+    // The last answer (rejection code, whether the build failed or contingency was refused).
+    const ResultadoEnvio &ultimo() const { return m_ultimo; }
+
+private:
+    EnvioNFCe &m_envio;
+    ::corvane::nfce::TFiscalNFe &m_fiscal;
+    ResultadoEnvio m_ultimo;
+};
+
+} // namespace corvane::sale::nfce

@@ -1,0 +1,476 @@
+#include "sale/nfce/envianfce.h"
+
+#include "nfce/emission/component/fiscalnfe.h"
+#include "nfce/emission/component/regrasnegocio.h"
+#include "nfce/model/validation.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace corvane::sale::nfce {
+
+using namespace ::corvane::nfce;
+
+namespace {
+
+const QString TextoGerando = QStringLiteral("          AGUARDE...  GERANDO NFC-E");
+const QString TextoEnviando = QStringLiteral("          AGUARDE...  ENVIANDO NFC-E");
+const QString PerguntaOffline =
+    QStringLiteral("Não conseguimos estabelecer uma conexão com a SEFAZ\r\nGostaria de emitir em OFFLINE?");
+const QString JustificativaContingencia = QStringLiteral("Falha na Conexao com a Internet");
+
+QString textoDe(const std::exception &e)
+{
+    if (const auto *f = dynamic_cast<const EFiscalDFeException *>(&e))
+        return f->message();
+    return QString::fromUtf8(e.what());
+}
+
+bool autorizado(int cStat)
+{
+    return cStat == 100 || cStat == 150;
+}
+
+// The key an answer names ("[chNFe: <44 digits>]"), or empty.
+QString chaveDoMotivo(const QString &motivo)
+{
+    static const QRegularExpression re(QStringLiteral("chNFe:\\s*(\\d{44})"));
+    const auto m = re.match(motivo);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The signed note's bytes are on disk even when the component's own saving is switched off.
+QString garantirArquivo(NotaFiscal &nota, const QString &pasta)
+{
+    const QString arquivo = nota.CalcularNomeArquivoCompleto(QString(), pasta);
+    if (!QFile::exists(arquivo)) {
+        QDir().mkpath(QFileInfo(arquivo).absolutePath());
+        QSaveFile f(arquivo);
+        if (!f.open(QIODevice::WriteOnly) || f.write(nota.XMLAssinado().toUtf8()) < 0 || !f.commit())
+            throw EFiscalDFeException(QStringLiteral("Não foi possível gravar o XML em ") + arquivo);
+    }
+    return arquivo;
+}
+
+} // namespace
+
+EnvioNFCe::EnvioNFCe(TFiscalNFe &fiscal, LeituraNota &leitura, ArmazemNFCe &armazem, ConfigEnvioNFCe config)
+    : m_fiscal(fiscal), m_leitura(leitura), m_armazem(armazem), m_cfg(std::move(config))
+{
+}
+
+QDateTime EnvioNFCe::agora() const
+{
+    return m_cfg.relogio ? m_cfg.relogio() : QDateTime::currentDateTime();
+}
+
+void EnvioNFCe::log(const QString &texto) const
+{
+    if (m_cfg.log)
+        m_cfg.log(texto);
+}
+
+void EnvioNFCe::mensagem(const QString &texto) const
+{
+    if (m_cfg.mensagem)
+        m_cfg.mensagem(texto);
+}
+
+void EnvioNFCe::pausa(int ms) const
+{
+    if (m_cfg.pausa)
+        m_cfg.pausa(ms);
+}
+
+bool EnvioNFCe::servicoOnline()
+{
+    IWebServicesNFe *ws = m_fiscal.WebServices();
+    if (!ws)
+        return false;
+    try {
+        ws->StatusServicoExecutar();
+        return ws->StatusServicoCStat() == 107;
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Consulta do status da SEFAZ: ") + textoDe(e));
+        return false;
+    }
+}
+
+EnvioNFCe::Resposta EnvioNFCe::consulta(const QString &chave, QString *protocolo, int tentativas)
+{
+    IWebServicesNFe *ws = m_fiscal.WebServices();
+    Resposta resposta = Resposta::SemResposta;
+    for (int i = 0; ws && i < std::max(1, tentativas); ++i) {
+        if (i > 0)
+            pausa(m_cfg.pausaConsultaMs);
+        try {
+            ws->ConsultaExecutar(chave);
+            const int cStat = ws->ConsultaCStat();
+            if (autorizado(cStat)) {
+                *protocolo = ws->ConsultaProtocolo();
+                return Resposta::Autorizada;
+            }
+            resposta = Resposta::Rejeitada;
+            if (cStat != 217) // held, but not as an authorised note (cancelled, denied)
+                return resposta;
+        } catch (const std::exception &e) {
+            log(QStringLiteral("Consulta da chave %1: %2").arg(chave, textoDe(e)));
+        }
+    }
+    return resposta;
+}
+
+int EnvioNFCe::envia(NotaFiscal &nota, QString *motivo)
+{
+    IWebServicesNFe *ws = m_fiscal.WebServices();
+    if (!ws)
+        throw EFiscalDFeException(QStringLiteral("Serviços da SEFAZ não configurados"));
+    ws->LimparEnvio();
+    nota.NFe().procNFe = TProcNFe();
+    try {
+        ws->Envia(QStringLiteral("1"), true, false);
+    } catch (const std::exception &e) {
+        *motivo = textoDe(e);
+    }
+    int cStat = nota.cStat();
+    if (cStat != 0) {
+        *motivo = nota.Msg();
+    } else {
+        cStat = ws->EnviarCStat();
+        if (cStat == 103 || cStat == 104 || cStat == 105) // a batch status without the note's answer
+            cStat = 0;
+    }
+    return cStat;
+}
+
+ResultadoEnvio EnvioNFCe::doPendente(const NotaPendente &p) const
+{
+    if (m_armazem.numeroAtual() <= p.numero)
+        m_armazem.gravaProximoNumero(p.numero + 1);
+    ResultadoEnvio r;
+    r.ok = true;
+    r.numero = p.numero;
+    r.chave = p.chave;
+    r.protocolo = p.protocolo;
+    r.offline = p.estado == NotaPendente::Contingencia ? 1 : 0;
+    return r;
+}
+
+ResultadoEnvio EnvioNFCe::autorizada(const NotaPendente &pendente, const QString &protocolo, bool gravarArquivos)
+{
+    NotaPendente p = pendente;
+    p.estado = NotaPendente::Autorizada;
+    p.protocolo = protocolo;
+    m_armazem.gravaPendente(p);
+    if (gravarArquivos) {
+        NotaFiscal *nota = m_fiscal.NotasFiscais().Items(0);
+        const PastasNFCe pastas = m_armazem.pastas();
+        try {
+            if (nota && nota->NumID() == p.chave) {
+                nota->GravarXML(QString(), pastas.transmitidas);
+                nota->GravarXML(QString(), pastas.validadas);
+            }
+        } catch (const std::exception &e) {
+            log(QStringLiteral("NFC-e %1 autorizada, XML não gravado: %2").arg(p.chave, textoDe(e)));
+        }
+    }
+    MinutosOffline = 5;
+    log(QStringLiteral("NFC-e %1 autorizada, protocolo %2").arg(p.chave, protocolo));
+    return doPendente(p);
+}
+
+ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupom)
+{
+    std::optional<NotaPendente> p = m_armazem.pendente();
+    if (p && p->cupom == cupom) {
+        if (p->estado != NotaPendente::Assinada)
+            return doPendente(*p);
+        return enviaAssinada(*p, venda, true);
+    }
+    // The previous sale's note keeps its number even when the number was not stored yet.
+    if (p && p->estado != NotaPendente::Assinada && m_armazem.numeroAtual() <= p->numero)
+        m_armazem.gravaProximoNumero(p->numero + 1);
+
+    const int numero = std::max(1, m_armazem.numeroAtual());
+    if (OfflineForcado && agora() >= OfflineAte)
+        OfflineForcado = false;
+    const bool online = !OfflineForcado && servicoOnline();
+    if (!online)
+        return contingencia(venda, cupom, numero, nullptr);
+
+    mensagem(TextoGerando);
+    m_fiscal.NotasFiscais().Clear();
+    m_fiscal.Configuracoes().Geral().SetVersaoDF(ve400);
+    m_fiscal.Configuracoes().Geral().SetFormaEmissao(teNormal);
+    NotaFiscal *nota = m_fiscal.NotasFiscais().Add();
+    OpcoesNota opcoes = m_cfg.opcoes;
+    opcoes.agora = agora();
+    const ResultadoGeraNFCe g = Gera_NFCe(nota->NFe(), numero, venda, m_leitura, opcoes);
+    if (!g.ok) {
+        for (const QString &linha : g.linhasLog())
+            log(linha);
+        ResultadoEnvio r;
+        r.falhaGeracao = true;
+        r.erro = QStringLiteral("Erro na geração da NFCE\r\n") + g.erro;
+        return r;
+    }
+
+    const PastasNFCe pastas = m_armazem.pastas();
+    NotaPendente nova;
+    try {
+        m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.validadas);
+        nota->GerarXML();
+        nota->Assinar();
+        nota->Validar();
+        if (!nota->ValidarRegrasdeNegocios(agora())) {
+            ResultadoEnvio r;
+            r.erro = nota->ErroRegrasdeNegocios();
+            r.cStat = PrimeiroCodigoRejeicao(r.erro);
+            return r;
+        }
+        nova.cupom = cupom;
+        nova.numero = numero;
+        nova.chave = nota->NumID();
+        nova.arquivo = garantirArquivo(*nota, pastas.validadas);
+    } catch (const std::exception &e) {
+        ResultadoEnvio r;
+        r.erro = QStringLiteral("Essa Ação gerou erros!\r\n") + textoDe(e);
+        return r;
+    }
+    m_armazem.gravaPendente(nova);
+    return enviaAssinada(nova, venda, false);
+}
+
+ResultadoEnvio EnvioNFCe::enviaAssinada(NotaPendente p, const VendaNota &venda, bool retomada)
+{
+    NotaFiscal *nota = nullptr;
+    QString protocolo;
+    if (retomada) {
+        // The note signed before the interruption: its stored bytes, never rebuilt.
+        m_fiscal.NotasFiscais().Clear();
+        try {
+            m_fiscal.NotasFiscais().LoadFromFile(p.arquivo);
+        } catch (const std::exception &e) {
+            ResultadoEnvio r;
+            r.erro = QStringLiteral("Não foi possível ler a NFC-e %1: %2").arg(p.chave, textoDe(e));
+            return r;
+        }
+        nota = m_fiscal.NotasFiscais().Items(0);
+        if (!nota || nota->NumID() != p.chave) {
+            ResultadoEnvio r;
+            r.erro = QStringLiteral("O arquivo %1 não contém a NFC-e %2").arg(p.arquivo, p.chave);
+            return r;
+        }
+        const Resposta jaTem = consulta(p.chave, &protocolo, 1);
+        if (jaTem == Resposta::Autorizada)
+            return autorizada(p, protocolo, true);
+    } else {
+        nota = m_fiscal.NotasFiscais().Items(0);
+    }
+
+    mensagem(TextoEnviando);
+    m_fiscal.Configuracoes().Arquivos().SetPathNFe(m_armazem.pastas().transmitidas);
+    QString motivo;
+    int cStat = 0;
+    try {
+        cStat = envia(*nota, &motivo);
+    } catch (const std::exception &e) {
+        motivo = textoDe(e);
+    }
+    if (autorizado(cStat) && nota->Confirmada())
+        return autorizada(p, nota->NFe().procNFe.nProt, true);
+
+    if (cStat == 204 || cStat == 539) {
+        // Duplicity: the authority holds a note of this number; take it when it is authorised.
+        QString chave = chaveDoMotivo(motivo);
+        if (chave.isEmpty())
+            chave = p.chave;
+        if (consulta(chave, &protocolo, m_cfg.tentativasConsulta) == Resposta::Autorizada) {
+            p.chave = chave;
+            return autorizada(p, protocolo, chave == nota->NumID());
+        }
+    }
+    if (cStat != 0) {
+        // A rejection ends this attempt; the next CONFIRMAR builds the note again.
+        m_armazem.gravaPendente(std::nullopt);
+        ResultadoEnvio r;
+        r.cStat = cStat;
+        r.erro = QStringLiteral("Rejeição %1: %2").arg(cStat).arg(motivo);
+        log(QStringLiteral("NFC-e %1 rejeitada: %2").arg(p.chave, r.erro));
+        return r;
+    }
+
+    // No answer: the authority may hold the note all the same.
+    log(QStringLiteral("NFC-e %1 sem resposta da SEFAZ: %2").arg(p.chave, motivo));
+    if (consulta(p.chave, &protocolo, m_cfg.tentativasConsulta) == Resposta::Autorizada)
+        return autorizada(p, protocolo, true);
+    return contingencia(venda, p.cupom, p.numero, nota);
+}
+
+ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cupom, int numero, NotaFiscal *base)
+{
+    ResultadoEnvio r;
+    const bool perguntar = !ModuloAtivado && !OfflineForcado;
+    if (perguntar) {
+        const bool sim = m_cfg.pergunta && m_cfg.pergunta(PerguntaOffline);
+        if (!sim) {
+            r.recusouContingencia = true;
+            return r;
+        }
+    }
+
+    NotaFiscal *nota = base;
+    if (!nota) {
+        mensagem(TextoGerando);
+        m_fiscal.NotasFiscais().Clear();
+        m_fiscal.Configuracoes().Geral().SetVersaoDF(ve400);
+        nota = m_fiscal.NotasFiscais().Add();
+        OpcoesNota opcoes = m_cfg.opcoes;
+        opcoes.agora = agora();
+        const ResultadoGeraNFCe g = Gera_NFCe(nota->NFe(), numero, venda, m_leitura, opcoes);
+        if (!g.ok) {
+            for (const QString &linha : g.linhasLog())
+                log(linha);
+            r.falhaGeracao = true;
+            r.erro = QStringLiteral("Erro na geração da NFCE\r\n") + g.erro;
+            return r;
+        }
+    }
+
+    const PastasNFCe pastas = m_armazem.pastas();
+    NotaPendente p;
+    try {
+        TIde &ide = nota->NFe().Ide;
+        ide.tpEmis = teOffLine;
+        ide.dhCont = agora();
+        ide.xJust = JustificativaContingencia;
+        m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.contingencias);
+        nota->GerarXML();
+        nota->Assinar();
+        nota->Validar();
+        if (!nota->ValidarRegrasdeNegocios(agora())) {
+            r.erro = nota->ErroRegrasdeNegocios();
+            r.cStat = PrimeiroCodigoRejeicao(r.erro);
+            return r;
+        }
+        p.cupom = cupom;
+        p.numero = numero;
+        p.chave = nota->NumID();
+        p.arquivo = garantirArquivo(*nota, pastas.contingencias);
+        p.estado = NotaPendente::Contingencia;
+    } catch (const std::exception &e) {
+        r.falhaGeracao = true;
+        r.erro = QStringLiteral("Não foi possível gerar o XML em contingencia: \r\n") + textoDe(e);
+        return r;
+    }
+    m_armazem.gravaPendente(p);
+    if (perguntar) {
+        OfflineForcado = true;
+        OfflineAte = agora().addSecs(qint64(MinutosOffline) * 60);
+        MinutosOffline += 5;
+    }
+    log(QStringLiteral("NFC-e %1 emitida em contingência").arg(p.chave));
+    return doPendente(p);
+}
+
+int EnvioNFCe::TransmiteContingencias(QStringList *erros)
+{
+    int enviadas = 0;
+    auto erro = [&](const QString &texto) {
+        log(texto);
+        if (erros)
+            *erros << texto;
+    };
+    const QList<ContingenciaPendente> pendentes = m_armazem.contingenciasPendentes();
+    const PastasNFCe pastas = m_armazem.pastas();
+    for (const ContingenciaPendente &c : pendentes) {
+        if (c.arquivo.isEmpty()) {
+            erro(QStringLiteral("XML da NFC-e em contingência %1 não encontrado").arg(c.chave));
+            continue;
+        }
+        // Held already (an earlier send whose answer was lost)?
+        QString protocolo;
+        const Resposta antes = consulta(c.chave, &protocolo, 1);
+        if (antes == Resposta::SemResposta)
+            break; // still offline: the rest waits too
+        if (antes == Resposta::Autorizada) {
+            m_armazem.marcaContingenciaEnviada(c.chave, protocolo);
+            ++enviadas;
+            continue;
+        }
+        m_fiscal.NotasFiscais().Clear();
+        NotaFiscal *nota = nullptr;
+        try {
+            m_fiscal.NotasFiscais().LoadFromFile(c.arquivo);
+            nota = m_fiscal.NotasFiscais().Items(0);
+        } catch (const std::exception &e) {
+            erro(QStringLiteral("NFC-e %1: %2").arg(c.chave, textoDe(e)));
+            continue;
+        }
+        if (!nota)
+            continue;
+        m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.transmitidas);
+        QString motivo;
+        int cStat = 0;
+        try {
+            cStat = envia(*nota, &motivo);
+        } catch (const std::exception &e) {
+            motivo = textoDe(e);
+        }
+        if (autorizado(cStat) && nota->Confirmada()) {
+            try {
+                nota->GravarXML(QString(), pastas.transmitidas);
+            } catch (const std::exception &e) {
+                log(QStringLiteral("NFC-e %1 autorizada, XML não gravado: %2").arg(c.chave, textoDe(e)));
+            }
+            m_armazem.marcaContingenciaEnviada(c.chave, nota->NFe().procNFe.nProt);
+            ++enviadas;
+            continue;
+        }
+        if ((cStat == 204 || cStat == 539)
+            && consulta(c.chave, &protocolo, m_cfg.tentativasConsulta) == Resposta::Autorizada) {
+            m_armazem.marcaContingenciaEnviada(c.chave, protocolo);
+            ++enviadas;
+            continue;
+        }
+        if (cStat == 0) {
+            erro(QStringLiteral("NFC-e %1 sem resposta da SEFAZ: %2").arg(c.chave, motivo));
+            break;
+        }
+        erro(QStringLiteral("NFC-e %1 rejeitada: Rejeição %2: %3").arg(c.chave).arg(cStat).arg(motivo));
+    }
+    return enviadas;
+}
+
+bool EnvioNFCe::CarregaNota(const QString &chave)
+{
+    TNotasFiscais &notas = m_fiscal.NotasFiscais();
+    if (NotaFiscal *n = notas.Items(0); n && notas.Count() == 1 && n->NumID() == chave)
+        return true;
+    const PastasNFCe pastas = m_armazem.pastas();
+    QString arquivo;
+    for (const QString &raiz : {pastas.transmitidas, pastas.contingencias, pastas.validadas}) {
+        QDirIterator it(raiz, {chave + QStringLiteral("-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext()) {
+            arquivo = it.next();
+            break;
+        }
+    }
+    if (arquivo.isEmpty())
+        return false;
+    notas.Clear();
+    try {
+        notas.LoadFromFile(arquivo);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("NFC-e %1: %2").arg(chave, textoDe(e)));
+        notas.Clear();
+        return false;
+    }
+    return notas.Count() == 1 && notas.Items(0)->NumID() == chave;
+}
+
+} // namespace corvane::sale::nfce

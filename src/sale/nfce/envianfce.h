@@ -1,0 +1,153 @@
+// Envia_NFCe: issues the NFC-e of the sale being closed, online or in offline contingency, and
+// keeps its XML files in the terminal's folders.
+//
+// The rules it keeps:
+// - A signed note is never regenerated: once signed, its stored bytes are what is sent, resent
+//   and kept. The note of the sale being issued is recorded (NotaPendente) as soon as it is
+//   signed, so a restart resumes with those bytes.
+// - One sale, one note: before resending a stored note or switching to contingency after a
+//   time-out or a transport failure, the note's key is queried; a note the authority already
+//   holds is taken as authorised with its protocol. Duplicity answers (204, 539) lead to that
+//   query, never to a resend under another number.
+// - A rejection (schema, business rules, the authority's answer) ends the attempt with its code
+//   and text; the sale stays open. Queries after a failure retry a bounded number of times.
+// - A contingency note is written to the contingency folder when it is signed, before anything
+//   prints it, and nothing here deletes it; the closing stores its coupon with OFFLINE 1, and
+//   TransmiteContingencias sends it later and marks the coupon 3.
+#pragma once
+
+#include "sale/nfce/geranfce.h"
+#include "sale/nfce/vendanota.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::nfce {
+class TFiscalNFe;
+class NotaFiscal;
+}
+
+namespace corvane::sale::nfce {
+
+// The folders of this terminal's note files (NFCE_PASTA_VALIDADAS, _TRANSMITIDAS,
+// _CONTINGENCIAS); each holds a sub-folder per month "yyyymm".
+struct PastasNFCe
+{
+    QString validadas;
+    QString transmitidas;
+    QString contingencias;
+};
+
+// The note of the sale being issued, kept across a restart.
+struct NotaPendente
+{
+    enum Estado { Assinada = 1, Autorizada = 2, Contingencia = 3 };
+    QString cupom;      // the sale's coupon key
+    int numero = 0;
+    QString chave;
+    QString arquivo;    // the signed note's file
+    int estado = Assinada;
+    QString protocolo;
+};
+
+// A contingency note still to send.
+struct ContingenciaPendente
+{
+    QString chave;
+    QString arquivo; // empty when the file was not found
+};
+
+// The store of the send (throws std::runtime_error on a database failure).
+class ArmazemNFCe
+{
+public:
+    virtual ~ArmazemNFCe() = default;
+    virtual int numeroAtual() = 0;                    // PARAMETROS.NFCE_NUMERO of this terminal
+    virtual void gravaProximoNumero(int numero) = 0;  // this terminal's row only
+    virtual PastasNFCe pastas() = 0;
+    virtual std::optional<NotaPendente> pendente() = 0;
+    virtual void gravaPendente(const std::optional<NotaPendente> &nota) = 0;
+    virtual QList<ContingenciaPendente> contingenciasPendentes() = 0;
+    virtual void marcaContingenciaEnviada(const QString &chave, const QString &protocolo) = 0;
+};
+
+struct ConfigEnvioNFCe
+{
+    OpcoesNota opcoes;                          // `agora` is taken from `relogio`
+    std::function<QDateTime()> relogio;         // now when not set
+    // "Gostaria de emitir em OFFLINE?"; true for Yes. Not asked in module mode.
+    std::function<bool(const QString &)> pergunta;
+    std::function<void(const QString &)> mensagem; // the sale's message line
+    std::function<void(const QString &)> log;
+    std::function<void(int ms)> pausa;          // a wait that keeps the event loop running
+    int tentativasConsulta = 3;                 // queries of a key after a failure
+    int pausaConsultaMs = 1000;
+};
+
+struct ResultadoEnvio
+{
+    bool ok = false;
+    int numero = 0;
+    QString chave;
+    QString protocolo;
+    int offline = 0;             // CUPOM.OFFLINE: 0 authorised, 1 contingency
+    int cStat = 0;               // the rejection's code, when there was one
+    QString erro;                // what the operator is told (empty after "No" to contingency)
+    bool falhaGeracao = false;   // building the note failed
+    bool recusouContingencia = false;
+};
+
+class EnvioNFCe
+{
+public:
+    EnvioNFCe(::corvane::nfce::TFiscalNFe &fiscal, LeituraNota &leitura, ArmazemNFCe &armazem,
+              ConfigEnvioNFCe config);
+
+    // Issues the note of the sale whose coupon key is `cupom`. Asked again for the same sale it
+    // answers the note already issued (or resumes the one signed and not yet answered).
+    ResultadoEnvio Envia_NFCe(const VendaNota &venda, const QString &cupom);
+
+    // Sends the contingency notes still unsent; answers how many the authority now holds.
+    int TransmiteContingencias(QStringList *erros = nullptr);
+
+    // Puts the note of that key as note 0 of the component's list (for printing): the one in the
+    // list, else its stored file (the authorised envelope first). False when there is none.
+    bool CarregaNota(const QString &chave);
+
+    // Contingency window: forced until OfflineAte; MinutosOffline is the next window's length.
+    bool OfflineForcado = false;
+    QDateTime OfflineAte;
+    int MinutosOffline = 5;
+    // Module mode: contingency without the question.
+    bool ModuloAtivado = false;
+
+private:
+    enum class Resposta { Autorizada, Rejeitada, SemResposta };
+    QDateTime agora() const;
+    void log(const QString &texto) const;
+    void mensagem(const QString &texto) const;
+    void pausa(int ms) const;
+    bool servicoOnline();
+    // The authority's answer to a key query: authorised (with its protocol), not held, or none.
+    Resposta consulta(const QString &chave, QString *protocolo, int tentativas);
+    // Sends note 0 as it stands (its signed bytes); the cStat of the answer, 0 without one.
+    int envia(::corvane::nfce::NotaFiscal &nota, QString *motivo);
+    ResultadoEnvio autorizada(const NotaPendente &p, const QString &protocolo, bool gravarArquivos);
+    // Issues note `base` (or a new note of the sale) in contingency, asking first unless in
+    // module mode or inside a contingency window.
+    ResultadoEnvio contingencia(const VendaNota &venda, const QString &cupom, int numero,
+                                ::corvane::nfce::NotaFiscal *base);
+    ResultadoEnvio enviaAssinada(NotaPendente pendente, const VendaNota &venda, bool retomada);
+    ResultadoEnvio doPendente(const NotaPendente &p) const;
+
+    ::corvane::nfce::TFiscalNFe &m_fiscal;
+    LeituraNota &m_leitura;
+    ArmazemNFCe &m_armazem;
+    ConfigEnvioNFCe m_cfg;
+};
+
+} // namespace corvane::sale::nfce

@@ -1,0 +1,411 @@
+// Issuing the sale's NFC-e against the local tax-authority simulator over HTTPS: authorised;
+// rejected once with its code; a time-out whose note the authority holds; unreachable, issued in
+// contingency and sent later; duplicity answered by a query; a restart after signing resumes the
+// signed bytes. The simulator never holds more than one note per sale.
+#include "nfce/emission/component_support.h"
+
+#include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
+#include "sale/nfce/emissornfce.h"
+#include "sale/nfce/envianfce.h"
+#include "support/sefaz_simulator.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QThread>
+
+using namespace comptest;
+using namespace corvane::sale::nfce;
+
+namespace {
+
+// The send's store in memory; the coupons the closing would store are kept by key.
+class ArmazemMemoria : public ArmazemNFCe
+{
+public:
+    int numero = 501;
+    PastasNFCe p;
+    std::optional<NotaPendente> pend;
+    QMap<QString, int> offline;       // CUPOM.OFFLINE by key
+    QMap<QString, QString> protocolos;
+
+    int numeroAtual() override { return numero; }
+    void gravaProximoNumero(int n) override { numero = n; }
+    PastasNFCe pastas() override { return p; }
+    std::optional<NotaPendente> pendente() override { return pend; }
+    void gravaPendente(const std::optional<NotaPendente> &n) override { pend = n; }
+    QList<ContingenciaPendente> contingenciasPendentes() override
+    {
+        QList<ContingenciaPendente> out;
+        for (auto it = offline.cbegin(); it != offline.cend(); ++it) {
+            if (it.value() != 1)
+                continue;
+            ContingenciaPendente c{it.key(), QString()};
+            QDirIterator d(p.contingencias, {it.key() + "-nfe.xml"}, QDir::Files, QDirIterator::Subdirectories);
+            if (d.hasNext())
+                c.arquivo = d.next();
+            out << c;
+        }
+        return out;
+    }
+    void marcaContingenciaEnviada(const QString &chave, const QString &protocolo) override
+    {
+        offline[chave] = 3;
+        protocolos[chave] = protocolo;
+    }
+};
+
+class LeituraMT : public LeituraNota
+{
+public:
+    ProdutoNota produto(int codigo) override
+    {
+        ProdutoNota p;
+        p.codigo = codigo;
+        p.nome = QStringLiteral("PRODUTO %1").arg(codigo);
+        p.ncm = QStringLiteral("22021000");
+        p.csosn = QStringLiteral("102");
+        p.cfop = QStringLiteral("5102");
+        p.unidade = QStringLiteral("UN");
+        p.aliqNacional = 10;
+        return p;
+    }
+    EmitenteNota emitente() override
+    {
+        EmitenteNota e;
+        e.uf = QStringLiteral("MT");
+        e.codMunicipio = 5103403;
+        e.endereco = QStringLiteral("AV. GETULIO VARGAS");
+        e.numero = QStringLiteral("10");
+        e.bairro = QStringLiteral("CENTRO");
+        e.cidade = QStringLiteral("CUIABA");
+        e.crt = 1;
+        e.cnpj = kCNPJLoja;
+        e.ie = QStringLiteral("00130000019");
+        e.filial = QStringLiteral("LOJA DEMO LTDA");
+        e.cep = QStringLiteral("78005-000");
+        return e;
+    }
+    ParametrosNota parametros() override { return {}; }
+};
+
+VendaNota vendaSimples(double preco = 12.50)
+{
+    VendaNota v;
+    ItemNota i;
+    i.codigo = 7;
+    i.produto = QStringLiteral("REFRIGERANTE");
+    i.qtde = 2;
+    i.preco = preco;
+    v.itens << i;
+    v.totalCupom = 2 * preco;
+    v.pagamentos << PagamentoNota{QStringLiteral("DINHEIRO"), 2 * preco};
+    return v;
+}
+
+class EnvioTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_FALSE(ssltest::pastaCertificados().isEmpty());
+        sim = std::make_unique<corvane::test::SefazSimulator>(
+            ssltest::arquivo("server.pem"), ssltest::arquivo("server.key"), ssltest::arquivo("ca.pem"));
+        ASSERT_TRUE(sim->start());
+        const QString ini = m_dir.path() + QStringLiteral("/FiscalNFeServicos.ini");
+        ASSERT_TRUE(sim->writeServicesIni(ini));
+
+        auto &cfg = fiscal.Configuracoes();
+        cfg.Geral().SetModeloDF(moNFCe);
+        cfg.Geral().SetVersaoDF(ve400);
+        cfg.Geral().SetVersaoQRCode(veqr200);
+        cfg.Geral().SetIdCSC(QStringLiteral("000001"));
+        cfg.Geral().SetCSC(kCSC);
+        cfg.Geral().SetSSLCryptLib(cryOpenSSL);
+        cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
+        cfg.Geral().SetSSLHttpLib(httpIndy);
+        cfg.Certificados().SetArquivoPFX(ssltest::arquivo(QStringLiteral("shop.pfx")));
+        cfg.Certificados().SetSenha(ssltest::kSenha);
+        cfg.WebServices().SetUF(QStringLiteral("MT"));
+        cfg.WebServices().SetAmbiente(taHomologacao);
+        cfg.WebServices().SetTimeOut(1000);
+        cfg.WebServices().SetParams(QString::fromUtf8(ssltest::lerArquivo(ini)).split(QStringLiteral("\r\n")));
+        cfg.Arquivos().SetPathSalvar(m_dir.path() + QStringLiteral("/Docs"));
+        cfg.Arquivos().SetSepararPorMes(true);
+        cfg.Arquivos().SetPathSchemas(QStringLiteral(CORVANE_SCHEMAS_DIR));
+        fiscal.SSL().SetCABundle(ssltest::arquivo("ca.pem"));
+        fiscal.SSL().SetTimeOut(1000);
+        corvane::nfce::InstalarWebServices(fiscal);
+
+        armazem.p = {m_dir.path() + "/Validadas", m_dir.path() + "/Transmitidas", m_dir.path() + "/Contingencias"};
+        envio = novoEnvio();
+    }
+
+    std::unique_ptr<EnvioNFCe> novoEnvio()
+    {
+        ConfigEnvioNFCe c;
+        c.opcoes.ambiente = taHomologacao;
+        c.opcoes.formas.dinheiro = QStringList{QStringLiteral("DINHEIRO")};
+        c.pergunta = [this](const QString &texto) {
+            perguntas << texto;
+            return respostaOffline;
+        };
+        c.pausa = [](int ms) { QThread::msleep(ulong(ms)); };
+        c.pausaConsultaMs = 500;
+        c.tentativasConsulta = 6;
+        return std::make_unique<EnvioNFCe>(fiscal, leitura, armazem, c);
+    }
+
+    void controle(const QJsonObject &c) { sim->setControl(c); }
+    int pedidos(const QString &servico) const { return sim->recorded("-" + servico + "-dados.xml").size(); }
+    // The access keys of the notes sent for authorisation, in order.
+    QStringList chavesEnviadas() const
+    {
+        QStringList out;
+        static const QRegularExpression re(QStringLiteral("Id=\"NFe(\\d{44})\""));
+        for (const QString &f : sim->recorded("-autorizacao-dados.xml"))
+            out << re.match(QString::fromUtf8(ssltest::lerArquivo(f))).captured(1);
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<corvane::test::SefazSimulator> sim;
+    TFiscalNFe fiscal;
+    LeituraMT leitura;
+    ArmazemMemoria armazem;
+    std::unique_ptr<EnvioNFCe> envio;
+    QStringList perguntas;
+    bool respostaOffline = true;
+};
+
+} // namespace
+
+TEST_F(EnvioTest, AuthorisedOnlineStoredOnceAndAnsweredAgainWithoutASecondNote)
+{
+    const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_EQ(r.offline, 0);
+    EXPECT_EQ(r.numero, 501);
+    EXPECT_EQ(r.chave.size(), 44);
+    EXPECT_FALSE(r.protocolo.isEmpty());
+    EXPECT_EQ(armazem.numero, 502);
+    EXPECT_TRUE(perguntas.isEmpty());
+
+    const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    const QString transmitido = armazem.p.transmitidas + "/" + mes + "/" + r.chave + "-nfe.xml";
+    ASSERT_TRUE(QFile::exists(transmitido));
+    EXPECT_TRUE(QString::fromUtf8(ssltest::lerArquivo(transmitido)).contains(QStringLiteral("<nfeProc")));
+    EXPECT_TRUE(QFile::exists(armazem.p.validadas + "/" + mes + "/" + r.chave + "-nfe.xml"));
+
+    // CONFIRMAR again for the same sale (its record was lost): the same note, nothing sent.
+    const ResultadoEnvio de_novo = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    EXPECT_TRUE(de_novo.ok);
+    EXPECT_EQ(de_novo.chave, r.chave);
+    EXPECT_EQ(de_novo.protocolo, r.protocolo);
+    EXPECT_EQ(chavesEnviadas(), QStringList{r.chave});
+    EXPECT_EQ(armazem.numero, 502);
+
+    // The next sale takes the next number.
+    const ResultadoEnvio outra = envio->Envia_NFCe(vendaSimples(3), QStringLiteral("CUPOM-2"));
+    ASSERT_TRUE(outra.ok) << outra.erro.toStdString();
+    EXPECT_EQ(outra.numero, 502);
+    EXPECT_TRUE(envio->CarregaNota(r.chave));
+    EXPECT_EQ(fiscal.NotasFiscais().Items(0)->NumID(), r.chave);
+}
+
+TEST_F(EnvioTest, ARejectionEndsTheAttemptOnceWithItsCodeAndTheNextConfirmarSendsAgain)
+{
+    controle({{"autorizacao_cstat", 778}, {"rejeicao_xmotivo", "Rejeicao: Informado NCM inexistente"}});
+    const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.cStat, 778);
+    EXPECT_EQ(r.erro, QStringLiteral("Rejeição 778: Rejeicao: Informado NCM inexistente"));
+    EXPECT_EQ(pedidos("autorizacao"), 1); // no resend loop
+    EXPECT_EQ(armazem.numero, 501);
+    EXPECT_FALSE(armazem.pend.has_value());
+
+    controle({});
+    const ResultadoEnvio depois = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    ASSERT_TRUE(depois.ok) << depois.erro.toStdString();
+    EXPECT_EQ(depois.numero, 501);
+    EXPECT_EQ(pedidos("autorizacao"), 2);
+}
+
+TEST_F(EnvioTest, BusinessRulesStopANoteBeforeItIsSent)
+{
+    VendaNota v = vendaSimples();
+    v.pagamentos.clear(); // 769: no payment group
+    const ResultadoEnvio r = envio->Envia_NFCe(v, QStringLiteral("CUPOM-1"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.cStat, 769);
+    EXPECT_TRUE(r.erro.contains(QStringLiteral("769-Rejeição: NFC-e deve possuir o grupo de Formas de Pagamento")));
+    EXPECT_EQ(pedidos("autorizacao"), 0);
+}
+
+TEST_F(EnvioTest, ATimeOutWhoseNoteTheAuthorityHoldsEndsAuthorisedWithOneNote)
+{
+    controle({{"falha", "atraso"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", 3.0},
+              {"exigir_nota", true}});
+    const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_EQ(r.offline, 0);
+    EXPECT_FALSE(r.protocolo.isEmpty());
+    EXPECT_TRUE(perguntas.isEmpty());
+    EXPECT_EQ(chavesEnviadas(), QStringList{r.chave});
+    EXPECT_GE(pedidos("consulta"), 1);
+}
+
+TEST_F(EnvioTest, UnreachableGoesToContingencyWrittenFirstAndSentLaterAsThree)
+{
+    controle({{"falha", "sem_resposta"}});
+    const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_EQ(r.offline, 1);
+    EXPECT_EQ(perguntas.size(), 1);
+    EXPECT_EQ(r.chave.mid(34, 1), QStringLiteral("9")); // tpEmis 9 in the key
+    EXPECT_EQ(armazem.numero, 502);
+    const QString arquivo = armazem.p.contingencias + "/" + QDate::currentDate().toString("yyyyMM") + "/" + r.chave
+        + "-nfe.xml";
+    ASSERT_TRUE(QFile::exists(arquivo));
+    const QString xml = QString::fromUtf8(ssltest::lerArquivo(arquivo));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>9</tpEmis>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<xJust>Falha na Conexao com a Internet</xJust>")));
+    EXPECT_EQ(chavesEnviadas(), QStringList{}); // nothing reached the authority
+
+    // Inside the window the next sale goes to contingency without the question.
+    EXPECT_TRUE(envio->OfflineForcado);
+    const ResultadoEnvio segunda = envio->Envia_NFCe(vendaSimples(4), QStringLiteral("CUPOM-2"));
+    ASSERT_TRUE(segunda.ok);
+    EXPECT_EQ(segunda.offline, 1);
+    EXPECT_EQ(perguntas.size(), 1);
+    EXPECT_EQ(envio->MinutosOffline, 10);
+
+    // The closing stored both coupons as unsent contingency notes; the authority is back.
+    armazem.offline[r.chave] = 1;
+    armazem.offline[segunda.chave] = 1;
+    QStringList erros;
+    EXPECT_EQ(envio->TransmiteContingencias(&erros), 0); // still unreachable: nothing marked
+    EXPECT_EQ(armazem.offline.value(r.chave), 1);
+
+    controle({{"exigir_nota", true}});
+    erros.clear();
+    EXPECT_EQ(envio->TransmiteContingencias(&erros), 2) << erros.join('\n').toStdString();
+    EXPECT_EQ(armazem.offline.value(r.chave), 3);
+    EXPECT_EQ(armazem.offline.value(segunda.chave), 3);
+    EXPECT_FALSE(armazem.protocolos.value(r.chave).isEmpty());
+    EXPECT_TRUE(QFile::exists(arquivo)); // never deleted
+    EXPECT_EQ(chavesEnviadas(), (QStringList{r.chave, segunda.chave}));
+
+    // Sending again finds nothing to send.
+    EXPECT_EQ(envio->TransmiteContingencias(), 0);
+    EXPECT_EQ(chavesEnviadas().size(), 2);
+}
+
+TEST_F(EnvioTest, RefusingContingencyLeavesTheSaleOpenWithoutANote)
+{
+    controle({{"status_cstat", 108}});
+    respostaOffline = false;
+    const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.recusouContingencia);
+    EXPECT_TRUE(r.erro.isEmpty());
+    EXPECT_EQ(armazem.numero, 501);
+    EXPECT_FALSE(envio->OfflineForcado);
+}
+
+TEST_F(EnvioTest, DuplicityLeadsToTheQueryAndOneNote)
+{
+    controle({{"falha", "duplicidade"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}});
+    const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_EQ(r.offline, 0);
+    EXPECT_FALSE(r.protocolo.isEmpty());
+    EXPECT_EQ(chavesEnviadas(), QStringList{r.chave}); // queried, never resent
+    EXPECT_EQ(pedidos("consulta"), 1);
+    EXPECT_EQ(armazem.numero, 502);
+}
+
+TEST_F(EnvioTest, ARestartAfterSigningSendsTheStoredBytesAndAfterTheAnswerSendsNothing)
+{
+    // The answer never comes and the query cannot reach the authority: the operator says No to
+    // contingency and the till stops there.
+    controle({{"falha", "sem_resposta"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4", "/NFeConsultaProtocolo4"}}});
+    respostaOffline = false;
+    const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    EXPECT_FALSE(r.ok);
+    ASSERT_TRUE(armazem.pend.has_value());
+    EXPECT_EQ(armazem.pend->estado, NotaPendente::Assinada);
+    const QString assinado = QString::fromUtf8(ssltest::lerArquivo(armazem.pend->arquivo));
+    const QString chave = armazem.pend->chave;
+    auto digest = [](const QString &xml) {
+        static const QRegularExpression re(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"));
+        return re.match(xml).captured(1);
+    };
+
+    // Restart: a new component state, the authority back and without the note.
+    fiscal.NotasFiscais().Clear();
+    envio = novoEnvio();
+    controle({{"exigir_nota", true}});
+    const ResultadoEnvio retomada = envio->Envia_NFCe(vendaSimples(99), QStringLiteral("CUPOM-1"));
+    ASSERT_TRUE(retomada.ok) << retomada.erro.toStdString();
+    EXPECT_EQ(retomada.chave, chave);
+    const QStringList enviados = sim->recorded("-autorizacao-dados.xml");
+    ASSERT_EQ(enviados.size(), 2);
+    EXPECT_EQ(digest(QString::fromUtf8(ssltest::lerArquivo(enviados.last()))), digest(assinado));
+    EXPECT_EQ(armazem.numero, 502);
+
+    // Another restart after the answer, before the sale was stored: nothing is sent again.
+    envio = novoEnvio();
+    const ResultadoEnvio depois = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    EXPECT_TRUE(depois.ok);
+    EXPECT_EQ(depois.chave, chave);
+    EXPECT_EQ(depois.protocolo, retomada.protocolo);
+    EXPECT_EQ(sim->recorded("-autorizacao-dados.xml").size(), 2);
+}
+
+TEST_F(EnvioTest, TheClosingsDocumentStageIssuesTheNoteOfTheActiveItems)
+{
+    corvane::sale::VendaFechamento v;
+    v.serieCaixa = QStringLiteral("CX001");
+    v.numeroCupom = QStringLiteral("77");
+    corvane::sale::ItemFechamento a;
+    a.item = 1;
+    a.codProduto = 7;
+    a.produto = QStringLiteral("REFRIGERANTE");
+    a.qtde = 2;
+    a.unitario = 5;
+    a.desconto = 1;
+    a.total = 10;
+    corvane::sale::ItemFechamento b = a;
+    b.item = 2;
+    b.codProduto = 8;
+    b.cancelado = true;
+    v.itens = {a, b};
+    v.totalCupom = 9;
+    v.descontoItens = 1;
+    v.descontoFechamento = 0.50;
+    v.totalPagar = 8.50;
+    v.pagamentos[0] = {QStringLiteral("DINHEIRO"), 10, 0};
+    v.troco = 1.50;
+
+    const VendaNota n = vendaDaNota(v);
+    ASSERT_EQ(n.itens.size(), 1);
+    EXPECT_DOUBLE_EQ(n.descontoCupom, 1.50);
+    ASSERT_EQ(n.pagamentos.size(), 1);
+
+    EmissorNFCe emissor(*envio, fiscal);
+    QString erro;
+    const std::optional<corvane::sale::DocumentoEmitido> d = emissor.emite(v, &erro);
+    ASSERT_TRUE(d.has_value()) << erro.toStdString();
+    EXPECT_EQ(d->tipo, QStringLiteral("NFCE"));
+    EXPECT_EQ(d->numero, 501);
+    EXPECT_EQ(d->offline, 0);
+    const TNFe &nota = fiscal.NotasFiscais().Items(0)->NFe();
+    EXPECT_EQ(nota.Det.Count(), 1);
+    EXPECT_EQ(nota.Total.ICMSTot.vDesc.toString(2), QStringLiteral("1.50"));
+    EXPECT_EQ(nota.Total.ICMSTot.vNF.toString(2), QStringLiteral("8.50"));
+    EXPECT_EQ(nota.pag.vTroco.toString(2), QStringLiteral("1.50"));
+    // Printing without a DANFE printer attached says so instead of pretending.
+    EXPECT_EQ(emissor.imprime(v, *d), QStringLiteral("Componente DANFE não associado."));
+}
