@@ -148,11 +148,12 @@ QList<ContingenciaPendente> ArmazemNFCeBanco::contingenciasPendentes()
     return out;
 }
 
-void ArmazemNFCeBanco::marcaContingenciaEnviada(const QString &chave, const QString &protocolo)
+void ArmazemNFCeBanco::marcaContingenciaEnviada(const QString &chave, const QString &protocolo,
+                                                const QString &chaveAutorizada)
 {
-    executa(QStringLiteral("update CUPOM set OFFLINE = 3, NFCE_PROTOCOLO = ? "
+    executa(QStringLiteral("update CUPOM set OFFLINE = 3, NFCE_PROTOCOLO = ?, CHAVE_NFCE = ? "
                            "where CHAVE_NFCE = ? and COD_CAIXA = ? and OFFLINE = 1"),
-            {protocolo, chave, m_codCaixa});
+            {protocolo, chaveAutorizada.isEmpty() ? chave : chaveAutorizada, chave, m_codCaixa});
 }
 
 } // namespace corvane::sale::nfce

@@ -22,7 +22,8 @@ public:
     std::optional<NotaPendente> pendente() override;
     void gravaPendente(const std::optional<NotaPendente> &nota) override;
     QList<ContingenciaPendente> contingenciasPendentes() override;
-    void marcaContingenciaEnviada(const QString &chave, const QString &protocolo) override;
+    void marcaContingenciaEnviada(const QString &chave, const QString &protocolo,
+                                  const QString &chaveAutorizada) override;
 
 private:
     void executa(const QString &sql, const QVariantList &valores);

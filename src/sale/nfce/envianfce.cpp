@@ -100,7 +100,7 @@ bool EnvioNFCe::servicoOnline()
     }
 }
 
-EnvioNFCe::Resposta EnvioNFCe::consulta(const QString &chave, QString *protocolo, int tentativas)
+EnvioNFCe::Resposta EnvioNFCe::consulta(const QString &chave, QString *protocolo, int tentativas, NotaFiscal *nota)
 {
     IWebServicesNFe *ws = m_fiscal.WebServices();
     Resposta resposta = Resposta::SemResposta;
@@ -108,10 +108,19 @@ EnvioNFCe::Resposta EnvioNFCe::consulta(const QString &chave, QString *protocolo
         if (i > 0)
             pausa(m_cfg.pausaConsultaMs);
         try {
+            if (nota)
+                nota->NFe().procNFe = TProcNFe();
             ws->ConsultaExecutar(chave);
             const int cStat = ws->ConsultaCStat();
             if (autorizado(cStat)) {
                 *protocolo = ws->ConsultaProtocolo();
+                // The authority's digest names the note it holds under this key.
+                if (nota && nota->NumID() == chave) {
+                    const QString deles = nota->NFe().procNFe.digVal.trimmed();
+                    const QString nosso = nota->NFe().signature.DigestValue.trimmed();
+                    if (!deles.isEmpty() && !nosso.isEmpty() && deles != nosso)
+                        return Resposta::Outra;
+                }
                 return Resposta::Autorizada;
             }
             resposta = Resposta::Rejeitada;
@@ -122,6 +131,24 @@ EnvioNFCe::Resposta EnvioNFCe::consulta(const QString &chave, QString *protocolo
         }
     }
     return resposta;
+}
+
+ResultadoEnvio EnvioNFCe::numeroOcupado(const VendaNota &venda, const NotaPendente &p)
+{
+    log(QStringLiteral("NFC-e número %1: a chave %2 já foi autorizada para outra nota").arg(p.numero).arg(p.chave));
+    m_armazem.gravaPendente(std::nullopt);
+    if (m_armazem.numeroAtual() <= p.numero)
+        m_armazem.gravaProximoNumero(p.numero + 1);
+    if (++m_numerosOcupados > 5) {
+        m_numerosOcupados = 0;
+        ResultadoEnvio r;
+        r.erro = QStringLiteral("Os números de NFC-e seguintes já estão em uso na SEFAZ; confira o número da "
+                                "próxima NFC-e nos parâmetros do caixa.");
+        return r;
+    }
+    const ResultadoEnvio r = Envia_NFCe(venda, p.cupom);
+    m_numerosOcupados = 0;
+    return r;
 }
 
 int EnvioNFCe::envia(NotaFiscal &nota, QString *motivo)
@@ -265,9 +292,11 @@ ResultadoEnvio EnvioNFCe::enviaAssinada(NotaPendente p, const VendaNota &venda, 
             r.erro = QStringLiteral("O arquivo %1 não contém a NFC-e %2").arg(p.arquivo, p.chave);
             return r;
         }
-        const Resposta jaTem = consulta(p.chave, &protocolo, 1);
+        const Resposta jaTem = consulta(p.chave, &protocolo, 1, nota);
         if (jaTem == Resposta::Autorizada)
             return autorizada(p, protocolo, true);
+        if (jaTem == Resposta::Outra)
+            return numeroOcupado(venda, p);
     } else {
         nota = m_fiscal.NotasFiscais().Items(0);
     }
@@ -285,13 +314,17 @@ ResultadoEnvio EnvioNFCe::enviaAssinada(NotaPendente p, const VendaNota &venda, 
         return autorizada(p, nota->NFe().procNFe.nProt, true);
 
     if (cStat == 204 || cStat == 539) {
-        // Duplicity: the authority holds a note of this number; take it when it is authorised.
-        QString chave = chaveDoMotivo(motivo);
-        if (chave.isEmpty())
-            chave = p.chave;
-        if (consulta(chave, &protocolo, m_cfg.tentativasConsulta) == Resposta::Autorizada) {
-            p.chave = chave;
-            return autorizada(p, protocolo, chave == nota->NumID());
+        // Duplicity: the authority holds a note of this number. It is this sale's note when it is
+        // this very note (204 with our digest); any other note means the number is taken.
+        const QString chave = chaveDoMotivo(motivo);
+        if (cStat == 204 || chave.isEmpty() || chave == p.chave) {
+            const Resposta dupl = consulta(p.chave, &protocolo, m_cfg.tentativasConsulta, nota);
+            if (dupl == Resposta::Autorizada)
+                return autorizada(p, protocolo, true);
+            if (dupl == Resposta::Outra)
+                return numeroOcupado(venda, p);
+        } else {
+            return numeroOcupado(venda, p);
         }
     }
     if (cStat != 0) {
@@ -306,8 +339,11 @@ ResultadoEnvio EnvioNFCe::enviaAssinada(NotaPendente p, const VendaNota &venda, 
 
     // No answer: the authority may hold the note all the same.
     log(QStringLiteral("NFC-e %1 sem resposta da SEFAZ: %2").arg(p.chave, motivo));
-    if (consulta(p.chave, &protocolo, m_cfg.tentativasConsulta) == Resposta::Autorizada)
+    const Resposta depois = consulta(p.chave, &protocolo, m_cfg.tentativasConsulta, nota);
+    if (depois == Resposta::Autorizada)
         return autorizada(p, protocolo, true);
+    if (depois == Resposta::Outra)
+        return numeroOcupado(venda, p);
     return contingencia(venda, p.cupom, p.numero, nota);
 }
 
@@ -398,7 +434,7 @@ int EnvioNFCe::TransmiteContingencias(QStringList *erros)
         if (antes == Resposta::SemResposta)
             break; // still offline: the rest waits too
         if (antes == Resposta::Autorizada) {
-            m_armazem.marcaContingenciaEnviada(c.chave, protocolo);
+            m_armazem.marcaContingenciaEnviada(c.chave, protocolo, c.chave);
             ++enviadas;
             continue;
         }
@@ -427,15 +463,27 @@ int EnvioNFCe::TransmiteContingencias(QStringList *erros)
             } catch (const std::exception &e) {
                 log(QStringLiteral("NFC-e %1 autorizada, XML não gravado: %2").arg(c.chave, textoDe(e)));
             }
-            m_armazem.marcaContingenciaEnviada(c.chave, nota->NFe().procNFe.nProt);
+            m_armazem.marcaContingenciaEnviada(c.chave, nota->NFe().procNFe.nProt, c.chave);
             ++enviadas;
             continue;
         }
-        if ((cStat == 204 || cStat == 539)
-            && consulta(c.chave, &protocolo, m_cfg.tentativasConsulta) == Resposta::Autorizada) {
-            m_armazem.marcaContingenciaEnviada(c.chave, protocolo);
+        if (cStat == 204 && consulta(c.chave, &protocolo, m_cfg.tentativasConsulta, nota) == Resposta::Autorizada) {
+            m_armazem.marcaContingenciaEnviada(c.chave, protocolo, c.chave);
             ++enviadas;
             continue;
+        }
+        if (cStat == 539) {
+            // The sale's online attempt of the same number reached the authority after all: its
+            // signed note is ours when it lies in our validated folder; that note is the sale's.
+            const QString outra = chaveDoMotivo(motivo);
+            QDirIterator nossa(pastas.validadas, {outra + QStringLiteral("-nfe.xml")}, QDir::Files,
+                               QDirIterator::Subdirectories);
+            if (!outra.isEmpty() && nossa.hasNext()
+                && consulta(outra, &protocolo, m_cfg.tentativasConsulta) == Resposta::Autorizada) {
+                m_armazem.marcaContingenciaEnviada(c.chave, protocolo, outra);
+                ++enviadas;
+                continue;
+            }
         }
         if (cStat == 0) {
             erro(QStringLiteral("NFC-e %1 sem resposta da SEFAZ: %2").arg(c.chave, motivo));

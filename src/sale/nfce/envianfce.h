@@ -72,7 +72,11 @@ public:
     virtual std::optional<NotaPendente> pendente() = 0;
     virtual void gravaPendente(const std::optional<NotaPendente> &nota) = 0;
     virtual QList<ContingenciaPendente> contingenciasPendentes() = 0;
-    virtual void marcaContingenciaEnviada(const QString &chave, const QString &protocolo) = 0;
+    // The coupon of contingency note `chave` marked sent (OFFLINE 3) with the protocol of the note
+    // the authority holds for the sale (`chaveAutorizada`, the same key unless an earlier attempt
+    // of the same sale was the one authorised).
+    virtual void marcaContingenciaEnviada(const QString &chave, const QString &protocolo,
+                                          const QString &chaveAutorizada) = 0;
 };
 
 struct ConfigEnvioNFCe
@@ -126,14 +130,18 @@ public:
     bool ModuloAtivado = false;
 
 private:
-    enum class Resposta { Autorizada, Rejeitada, SemResposta };
+    // Outra: the key is authorised, but for a note other than the one loaded (its digest differs).
+    enum class Resposta { Autorizada, Outra, Rejeitada, SemResposta };
     QDateTime agora() const;
     void log(const QString &texto) const;
     void mensagem(const QString &texto) const;
     void pausa(int ms) const;
     bool servicoOnline();
     // The authority's answer to a key query: authorised (with its protocol), not held, or none.
-    Resposta consulta(const QString &chave, QString *protocolo, int tentativas);
+    Resposta consulta(const QString &chave, QString *protocolo, int tentativas,
+                      ::corvane::nfce::NotaFiscal *nota = nullptr);
+    // The number is held by another note: this terminal moves past it and issues again.
+    ResultadoEnvio numeroOcupado(const VendaNota &venda, const NotaPendente &p);
     // Sends note 0 as it stands (its signed bytes); the cStat of the answer, 0 without one.
     int envia(::corvane::nfce::NotaFiscal &nota, QString *motivo);
     ResultadoEnvio autorizada(const NotaPendente &p, const QString &protocolo, bool gravarArquivos);
@@ -148,6 +156,7 @@ private:
     LeituraNota &m_leitura;
     ArmazemNFCe &m_armazem;
     ConfigEnvioNFCe m_cfg;
+    int m_numerosOcupados = 0;
 };
 
 } // namespace corvane::sale::nfce

@@ -48,7 +48,7 @@ TEST(ArmazemNFCeBanco, NumbersFoldersContingenciesAndThePendingNote)
     ASSERT_EQ(pendentes.size(), 1);
     EXPECT_EQ(pendentes[0].chave, QString(44, QLatin1Char('1')));
     EXPECT_EQ(pendentes[0].arquivo, f.fileName());
-    armazem.marcaContingenciaEnviada(pendentes[0].chave, QStringLiteral("151240000000007"));
+    armazem.marcaContingenciaEnviada(pendentes[0].chave, QStringLiteral("151240000000007"), pendentes[0].chave);
     EXPECT_TRUE(armazem.contingenciasPendentes().isEmpty());
     EXPECT_EQ(ArmazemNFCeBanco(db, 2).contingenciasPendentes().size(), 1);
 

@@ -48,11 +48,13 @@ public:
         }
         return out;
     }
-    void marcaContingenciaEnviada(const QString &chave, const QString &protocolo) override
+    void marcaContingenciaEnviada(const QString &chave, const QString &protocolo, const QString &autorizada) override
     {
         offline[chave] = 3;
         protocolos[chave] = protocolo;
+        chavesAutorizadas[chave] = autorizada;
     }
+    QMap<QString, QString> chavesAutorizadas;
 };
 
 class LeituraMT : public LeituraNota
@@ -152,8 +154,12 @@ protected:
             return respostaOffline;
         };
         c.pausa = [](int ms) { QThread::msleep(ulong(ms)); };
+        c.mensagem = [this](const QString &texto) {
+            if (aoEnviar && texto.contains(QStringLiteral("ENVIANDO")))
+                aoEnviar();
+        };
         c.pausaConsultaMs = 500;
-        c.tentativasConsulta = 6;
+        c.tentativasConsulta = tentativasConsulta;
         return std::make_unique<EnvioNFCe>(fiscal, leitura, armazem, c);
     }
 
@@ -177,6 +183,8 @@ protected:
     std::unique_ptr<EnvioNFCe> envio;
     QStringList perguntas;
     bool respostaOffline = true;
+    int tentativasConsulta = 6;
+    std::function<void()> aoEnviar; // runs when the message line says the note is being sent
 };
 
 } // namespace
@@ -314,16 +322,52 @@ TEST_F(EnvioTest, RefusingContingencyLeavesTheSaleOpenWithoutANote)
     EXPECT_FALSE(envio->OfflineForcado);
 }
 
-TEST_F(EnvioTest, DuplicityLeadsToTheQueryAndOneNote)
+TEST_F(EnvioTest, ADuplicateOfTheSameNoteIsTakenAsAuthorisedAfterTheQuery)
 {
-    controle({{"falha", "duplicidade"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}});
+    // The send times out while the authority is still authorising the note; the one query finds
+    // nothing yet and the operator declines contingency: the sale keeps its signed note.
+    controle({{"falha", "atraso"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", 3.0}});
+    tentativasConsulta = 1;
+    envio = novoEnvio();
+    respostaOffline = false;
+    const ResultadoEnvio primeira = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    EXPECT_FALSE(primeira.ok);
+    ASSERT_TRUE(armazem.pend.has_value());
+    const QString chave = armazem.pend->chave;
+
+    // Restart. The first query still fails, so the stored note is sent again: 204, then the
+    // query shows the authority holds this very note.
+    QThread::msleep(1500); // the authority finished the first send
+    envio = novoEnvio();
+    controle({{"falha", "sem_resposta"}, {"falha_servicos", QJsonArray{"/NFeConsultaProtocolo4"}}});
+    aoEnviar = [this] { controle({}); };
     const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
-    EXPECT_EQ(r.offline, 0);
+    EXPECT_EQ(r.chave, chave);
     EXPECT_FALSE(r.protocolo.isEmpty());
-    EXPECT_EQ(chavesEnviadas(), QStringList{r.chave}); // queried, never resent
-    EXPECT_EQ(pedidos("consulta"), 1);
+    EXPECT_EQ(chavesEnviadas(), (QStringList{chave, chave})); // one note, sent twice, never rebuilt
     EXPECT_EQ(armazem.numero, 502);
+}
+
+TEST_F(EnvioTest, ANumberHeldByAnotherSalesNoteIsSkippedNeverTaken)
+{
+    const ResultadoEnvio primeira = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    ASSERT_TRUE(primeira.ok) << primeira.erro.toStdString();
+    // The terminal's number went back (a restored database) and the record of the note is gone.
+    armazem.numero = 501;
+    armazem.pend.reset();
+
+    const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(7), QStringLiteral("CUPOM-2"));
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_EQ(r.numero, 502);
+    EXPECT_NE(r.chave, primeira.chave);
+    EXPECT_NE(r.protocolo, primeira.protocolo);
+    EXPECT_EQ(armazem.numero, 503);
+    // The first sale's note was met once (204), and each sale has its own note.
+    const QStringList enviadas = chavesEnviadas();
+    ASSERT_EQ(enviadas.size(), 3);
+    EXPECT_EQ(enviadas[1], primeira.chave);
+    EXPECT_EQ(enviadas[2], r.chave);
 }
 
 TEST_F(EnvioTest, ARestartAfterSigningSendsTheStoredBytesAndAfterTheAnswerSendsNothing)
