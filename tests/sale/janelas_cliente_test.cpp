@@ -2,6 +2,7 @@
 // the sale hooks they plug into.
 #include "fixture_venda.h"
 
+#include "report/reporterror.h"
 #include "sale/ui/registro.h"
 #include "sale/ui/tfrmvenda.h"
 #include "sale/ui/janelascliente.h"
@@ -438,5 +439,37 @@ TEST(ImprimeDadosCliente, SemClienteAbreALocalizacaoESemEscolhaNadaImprime)
     imprimeDadosCliente(tela);
     EXPECT_EQ(impresso.value(QStringLiteral("nome")), QStringLiteral("MARIA DA SILVA"));
     EXPECT_EQ(impresso.value(QStringLiteral("bairro")), QStringLiteral("CENTRO"));
-    impressaoRelatorio() = nullptr;
+
+    // A print that fails is told on the message line.
+    impressaoRelatorio() = [](QWidget *, const QString &, const QHash<QString, QString> &) {
+        throw report::ReportError(QStringLiteral("Nenhuma impressora padrão."));
+    };
+    imprimeDadosCliente(tela);
+    EXPECT_EQ(tela.sessao().mensagem(),
+              QStringLiteral("ERRO AO IMPRIMIR OS DADOS DO CLIENTE! Nenhuma impressora padrão."));
+    impressaoRelatorio() = imprimeRelatorioSistema;
+}
+
+TEST(ImprimeDadosCliente, ModeloLevaOsDadosDoCliente)
+{
+    const QHash<QString, QString> variaveis = {
+        {QStringLiteral("nome"), QStringLiteral("ANA D'AVILA")}, {QStringLiteral("cpf"), QStringLiteral("529.982.247-25")},
+        {QStringLiteral("endereco"), QStringLiteral("RUA A")},   {QStringLiteral("numero"), QStringLiteral("12")},
+        {QStringLiteral("complemento"), QString()},              {QStringLiteral("bairro"), QStringLiteral("CENTRO")},
+        {QStringLiteral("cidade"), QStringLiteral("SANTOS")},    {QStringLiteral("cep"), QStringLiteral("11010-141")},
+        {QStringLiteral("telefone1"), QStringLiteral("(13) 3333-0000")}, {QStringLiteral("telefone2"), QString()},
+        {QStringLiteral("telefone3"), QString()}};
+    const report::PreparedReport r =
+        preparaRelatorio(QStringLiteral(CORVANE_SOURCE_DIR "/report/InformacoesCliente.fr3"), variaveis);
+    ASSERT_EQ(r.pages.size(), 1);
+    QStringList linhas;
+    for (const report::PreparedLine &l : r.pages.first().lines)
+        if (l.kind == report::PreparedLine::Kind::Text)
+            linhas << l.text.trimmed();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Nome......: ANA D'AVILA"))) << linhas.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("CEP.......: 11010-141")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Telefone..: (13) 3333-0000")));
+    // Empty data print no line of their own.
+    EXPECT_EQ(linhas.filter(QStringLiteral("Complem")).size(), 0);
+    EXPECT_EQ(linhas.filter(QStringLiteral("Telefone")).size(), 1);
 }

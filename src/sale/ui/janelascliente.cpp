@@ -4,8 +4,11 @@
 #include "app/janelas.h"
 #include "app/log.h"
 #include "app/tfrmmodulo.h"
+#include "platform/core/paths.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/inputlock.h"
+#include "report/output.h"
+#include "report/reporterror.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/store/sqlvenda.h"
 #include "sale/store/clientestore.h"
@@ -14,6 +17,8 @@
 #include "sale/ui/tfrmcliente_consulta.h"
 #include "sale/ui/tfrmtabela_preco.h"
 #include "sale/ui/tfrmvendedor.h"
+
+#include <QFileInfo>
 
 #include <memory>
 
@@ -53,8 +58,25 @@ QString &TextoPesquisaCliente()
 
 ImpressaoRelatorio &impressaoRelatorio()
 {
-    static ImpressaoRelatorio impressao;
+    static ImpressaoRelatorio impressao = imprimeRelatorioSistema;
     return impressao;
+}
+
+report::PreparedReport preparaRelatorio(const QString &arquivo, const QHash<QString, QString> &variaveis)
+{
+    report::Report r;
+    r.loadFromFile(arquivo);
+    for (auto it = variaveis.cbegin(); it != variaveis.cend(); ++it)
+        r.setVariable(it.key(), QLatin1Char('\'') + it.value() + QLatin1Char('\''));
+    r.prepare();
+    return r.prepared();
+}
+
+void imprimeRelatorioSistema(QWidget *dono, const QString &modelo, const QHash<QString, QString> &variaveis)
+{
+    Q_UNUSED(dono)
+    const report::PreparedReport preparado = preparaRelatorio(programPath(modelo), variaveis);
+    report::printSystem(preparado, QString(), 1, QFileInfo(modelo).completeBaseName());
 }
 
 std::optional<VendedorEscolhido> abreEscolhaVendedor(QWidget *dono)
@@ -188,7 +210,13 @@ void imprimeDadosCliente(TfrmVenda &tela)
         app::Janelas::avisaIndisponivel(QStringLiteral("Imprimir Dados Cliente"));
         return;
     }
-    impressaoRelatorio()(&tela, QStringLiteral("Report/InformacoesCliente.fr3"), variaveis);
+    try {
+        impressaoRelatorio()(&tela, QStringLiteral("Report/InformacoesCliente.fr3"), variaveis);
+    } catch (const report::ReportError &e) {
+        const QString texto = e.message();
+        registra(QStringLiteral("Imprimir dados do cliente: ") + texto);
+        s.Imprime_display(QStringLiteral("ERRO AO IMPRIMIR OS DADOS DO CLIENTE! ") + texto, CorMensagem::Vermelho);
+    }
 }
 
 void registrarJanelasCliente()

@@ -2,6 +2,7 @@
 // the sale screen's hooks open them (registered by registrarJanelasCliente()).
 #pragma once
 
+#include "report/report.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/tfrmxloc_cliente.h"
 
@@ -39,11 +40,18 @@ void aplicaClienteNaVenda(SessaoVenda &sessao, const ResultadoLocCliente &r);
 // TextoPesquisaCliente: a text the next look-up searches at once; emptied when it closes.
 QString &TextoPesquisaCliente();
 
-// Prints a report template of the Report folder with its variables (the report engine sets it).
-// Not set: the operator is told the print is not available.
+// Prints a report template of the program folder (`modelo`, "Report/InformacoesCliente.fr3")
+// with its variables. By default imprimeRelatorioSistema; tests replace it.
 using ImpressaoRelatorio =
     std::function<void(QWidget *dono, const QString &modelo, const QHash<QString, QString> &variaveis)>;
 ImpressaoRelatorio &impressaoRelatorio();
+
+// The template laid out with the variables, each set as a quoted report string. Throws
+// report::ReportError (a missing or broken template).
+report::PreparedReport preparaRelatorio(const QString &arquivo, const QHash<QString, QString> &variaveis);
+// Prepares the template and prints it on the default system printer without a dialog. Throws
+// report::ReportError (no template, no printer, a failed job).
+void imprimeRelatorioSistema(QWidget *dono, const QString &modelo, const QHash<QString, QString> &variaveis);
 
 // The variables of InformacoesCliente.fr3 for a customer code; empty when it is not found.
 QHash<QString, QString> variaveisInformacoesCliente(QSqlDatabase db, int codigo);
