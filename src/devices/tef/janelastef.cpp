@@ -149,6 +149,19 @@ void TMenuOperadorForm::keyPressEvent(QKeyEvent *event)
         ConfirmarOpcao();
         return;
     }
+    // An option's access key picks it, with or without Alt, as in the till's other windows.
+    const QString tecla = event->text().toUpper();
+    if (tecla.size() == 1 && !(event->modifiers() & Qt::ControlModifier)) {
+        for (QAbstractButton *b : m_opcoes->buttons()) {
+            const QString texto = b->text();
+            const int marca = int(texto.indexOf(QLatin1Char('&')));
+            if (marca >= 0 && marca + 1 < texto.size() && texto.at(marca + 1).toUpper() == tecla.at(0)) {
+                b->setChecked(true);
+                b->setFocus();
+                return;
+            }
+        }
+    }
     QDialog::keyPressEvent(event);
 }
 

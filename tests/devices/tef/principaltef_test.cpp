@@ -209,11 +209,14 @@ TEST_F(TEFPrincipalTest, MenuNeedsAChoiceMarksCancellationAndGenericChequeAndMap
     EXPECT_TRUE(tef.houveCancelamento);
     EXPECT_FALSE(tef.chequeGenerico);
 
-    // A later choice without the word leaves the mark; GENERICA marks the cheque.
+    // A later choice without the word leaves the mark; GENERICA marks the cheque. The option's
+    // access key picks it without Alt.
     dialogos.queueForm([](QDialog &d) {
         auto &menu = static_cast<TMenuOperadorForm &>(d);
-        menu.rbOpcoes()->buttons()[2]->setChecked(true);
-        clicar(menu, "btnOK");
+        QKeyEvent tres(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, "3");
+        QApplication::sendEvent(&menu, &tres);
+        EXPECT_EQ(menu.rbOpcoes()->checkedButton(), menu.rbOpcoes()->buttons()[2]);
+        tecla(&menu, Qt::Key_Return);
         return menu.result();
     });
     EXPECT_EQ(tef.ExibirMenuOpcoesOperador("Gerenciais", {"1:a", "2:b", "&3:Cheque GENERICA"}, opcao),
