@@ -81,4 +81,12 @@ TEST(EntradaItem, ProdutoEmKgPesadoNaBalancaSerial)
     EXPECT_DOUBLE_EQ(f.sessao->grid().last().Qtde, 0.350);
     EXPECT_DOUBLE_EQ(f.sessao->grid().last().Total, 14.0);
     EXPECT_FALSE(balanca.driver().ativa());
+
+    // A model number the driver does not know: refused with the reason, the scale never asked.
+    balanca.setModelo(7);
+    const int pedidos = emulador.pedidos();
+    EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("7")), Resultado::Recusado);
+    EXPECT_EQ(f.sessao->mensagem(),
+              QStringLiteral("Modelo de balança 7 desconhecido (BALANCA_MODELO). Modelos aceitos: 1 Filizola, 2 Toledo."));
+    EXPECT_EQ(emulador.pedidos(), pedidos);
 }
