@@ -453,3 +453,27 @@ TEST_F(EnvioTest, TheClosingsDocumentStageIssuesTheNoteOfTheActiveItems)
     // Printing without a DANFE printer attached says so instead of pretending.
     EXPECT_EQ(emissor.imprime(v, *d), QStringLiteral("Componente DANFE não associado."));
 }
+
+TEST_F(EnvioTest, AContingencyNoteMetBy539TakesTheSalesOwnOnlineNote)
+{
+    // The online note reaches the authority after the till gave up on it (one query found nothing
+    // yet) and issued the sale in contingency under the same number.
+    controle({{"falha", "atraso"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", 3.0}});
+    tentativasConsulta = 1;
+    envio = novoEnvio();
+    const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    ASSERT_EQ(r.offline, 1);
+    const QString online = chavesEnviadas().value(0);
+    ASSERT_EQ(online.size(), 44);
+    EXPECT_NE(online, r.chave);
+
+    QThread::msleep(1500); // the authority finished the online note
+    controle({});
+    armazem.offline[r.chave] = 1;
+    QStringList erros;
+    EXPECT_EQ(envio->TransmiteContingencias(&erros), 1) << erros.join('\n').toStdString();
+    EXPECT_EQ(armazem.offline.value(r.chave), 3);
+    EXPECT_EQ(armazem.chavesAutorizadas.value(r.chave), online); // the note the authority holds
+    EXPECT_FALSE(armazem.protocolos.value(r.chave).isEmpty());
+}

@@ -1,0 +1,194 @@
+// The till killed with SIGKILL while issuing the NFC-e: after signing and before the answer, and
+// after the answer and before the sale stored it. The restarted till, on the same database and
+// folders, ends the sale with one note, and the simulator received that one note only.
+#include "nfce/emission/component_support.h"
+
+#include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
+#include "platform/core/paths.h"
+#include "platform/database/firebird.h"
+#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/envianfce.h"
+#include "support/sefaz_simulator.h"
+#include "support/test_database.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+
+using namespace comptest;
+using namespace corvane::sale::nfce;
+
+namespace {
+
+class LeituraColapso : public LeituraNota
+{
+public:
+    ProdutoNota produto(int codigo) override
+    {
+        ProdutoNota p;
+        p.codigo = codigo;
+        p.ncm = QStringLiteral("22021000");
+        p.csosn = QStringLiteral("102");
+        p.cfop = QStringLiteral("5102");
+        p.unidade = QStringLiteral("UN");
+        return p;
+    }
+    EmitenteNota emitente() override
+    {
+        EmitenteNota e;
+        e.uf = QStringLiteral("MT");
+        e.codMunicipio = 5103403;
+        e.endereco = QStringLiteral("AV. GETULIO VARGAS");
+        e.numero = QStringLiteral("10");
+        e.bairro = QStringLiteral("CENTRO");
+        e.cidade = QStringLiteral("CUIABA");
+        e.crt = 1;
+        e.cnpj = kCNPJLoja;
+        e.ie = QStringLiteral("00130000019");
+        e.filial = QStringLiteral("LOJA DEMO LTDA");
+        e.cep = QStringLiteral("78005-000");
+        return e;
+    }
+    ParametrosNota parametros() override { return {}; }
+};
+
+VendaNota vendaColapso()
+{
+    VendaNota v;
+    ItemNota i;
+    i.codigo = 3;
+    i.produto = QStringLiteral("AGUA MINERAL");
+    i.qtde = 3;
+    i.preco = 2.50;
+    v.itens << i;
+    v.totalCupom = 7.50;
+    v.pagamentos << PagamentoNota{QStringLiteral("DINHEIRO"), 7.50};
+    return v;
+}
+
+void configurar(TFiscalNFe &fiscal, const QString &ini, const QString &pasta)
+{
+    auto &cfg = fiscal.Configuracoes();
+    cfg.Geral().SetModeloDF(moNFCe);
+    cfg.Geral().SetVersaoDF(ve400);
+    cfg.Geral().SetVersaoQRCode(veqr200);
+    cfg.Geral().SetIdCSC(QStringLiteral("000001"));
+    cfg.Geral().SetCSC(kCSC);
+    cfg.Geral().SetSSLCryptLib(cryOpenSSL);
+    cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
+    cfg.Geral().SetSSLHttpLib(httpIndy);
+    cfg.Certificados().SetArquivoPFX(ssltest::arquivo(QStringLiteral("shop.pfx")));
+    cfg.Certificados().SetSenha(ssltest::kSenha);
+    cfg.WebServices().SetUF(QStringLiteral("MT"));
+    cfg.WebServices().SetAmbiente(taHomologacao);
+    cfg.WebServices().SetParams(QString::fromUtf8(ssltest::lerArquivo(ini)).split(QStringLiteral("\r\n")));
+    cfg.Arquivos().SetPathSalvar(pasta + QStringLiteral("/Docs"));
+    cfg.Arquivos().SetSepararPorMes(true);
+    cfg.Arquivos().SetPathSchemas(QStringLiteral(CORVANE_SCHEMAS_DIR));
+    fiscal.SSL().SetCABundle(ssltest::arquivo("ca.pem"));
+    fiscal.SSL().SetTimeOut(3000);
+    corvane::nfce::InstalarWebServices(fiscal);
+}
+
+ConfigEnvioNFCe configEnvio(const std::function<void(const QString &)> &mensagem,
+                            const std::function<void(const QString &)> &log)
+{
+    ConfigEnvioNFCe c;
+    c.opcoes.ambiente = taHomologacao;
+    c.opcoes.formas.dinheiro = QStringList{QStringLiteral("DINHEIRO")};
+    c.pergunta = [](const QString &) { return false; };
+    c.mensagem = mensagem;
+    c.log = log;
+    return c;
+}
+
+const QString kCupom = QStringLiteral("CX001-COLAPSO");
+
+} // namespace
+
+// Child side: issues the sale's note on the parent's database and folders and kills itself at
+// the step named by CORVANE_COLAPSO_NFCE. Skipped unless started by the test below.
+TEST(ColapsoNFCe, Filho)
+{
+    const QString pasta = qEnvironmentVariable("CORVANE_COLAPSO_NFCE_PASTA");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "started by ColapsoNFCe.UmaNotaPorVendaDepoisDoReinicio";
+    corvane::setProgramFolder(pasta);
+    ASSERT_TRUE(corvane::db::prepareFirebirdEnvironment(corvane::test::TestProgramFolder::firebirdRoot()));
+    corvane::db::ConnectionSettings s;
+    s.path = qEnvironmentVariable("CORVANE_COLAPSO_NFCE_BANCO");
+    QString erro;
+    QSqlDatabase db = corvane::db::openDatabase(QStringLiteral("filho"), s, &erro);
+    ASSERT_TRUE(db.isOpen()) << erro.toStdString();
+
+    TFiscalNFe fiscal;
+    configurar(fiscal, qEnvironmentVariable("CORVANE_COLAPSO_NFCE_INI"), pasta);
+    LeituraColapso leitura;
+    ArmazemNFCeBanco armazem(db, 1);
+    const QString passo = qEnvironmentVariable("CORVANE_COLAPSO_NFCE");
+    EnvioNFCe envio(fiscal, leitura, armazem,
+                    configEnvio(
+                        [&](const QString &texto) {
+                            if (passo == QLatin1String("assinada") && texto.contains(QStringLiteral("ENVIANDO")))
+                                ::raise(SIGKILL);
+                        },
+                        [&](const QString &texto) {
+                            if (passo == QLatin1String("autorizada") && texto.contains(QStringLiteral("autorizada, protocolo")))
+                                ::raise(SIGKILL);
+                        }));
+    const ResultadoEnvio r = envio.Envia_NFCe(vendaColapso(), kCupom);
+    FAIL() << "not killed: " << r.erro.toStdString();
+}
+
+TEST(ColapsoNFCe, UmaNotaPorVendaDepoisDoReinicio)
+{
+    ASSERT_FALSE(ssltest::pastaCertificados().isEmpty());
+    for (const char *passo : {"assinada", "autorizada"}) {
+        SCOPED_TRACE(passo);
+        corvane::test::TestProgramFolder pasta;
+        QSqlDatabase db = pasta.local();
+        pasta.exec(db, QStringLiteral("delete from PARAMETROS; insert into PARAMETROS (COD_CAIXA, NFCE_NUMERO) "
+                                      "values (1, 700)"));
+        corvane::test::SefazSimulator sim(ssltest::arquivo("server.pem"), ssltest::arquivo("server.key"),
+                                          ssltest::arquivo("ca.pem"));
+        ASSERT_TRUE(sim.start());
+        const QString ini = pasta.path() + QStringLiteral("/FiscalNFeServicos.ini");
+        ASSERT_TRUE(sim.writeServicesIni(ini));
+
+        QProcess filho;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_COLAPSO_NFCE_PASTA"), pasta.path());
+        env.insert(QStringLiteral("CORVANE_COLAPSO_NFCE_BANCO"), pasta.localDatabasePath());
+        env.insert(QStringLiteral("CORVANE_COLAPSO_NFCE_INI"), ini);
+        env.insert(QStringLiteral("CORVANE_COLAPSO_NFCE"), QString::fromLatin1(passo));
+        filho.setProcessEnvironment(env);
+        filho.setProcessChannelMode(QProcess::ForwardedChannels);
+        filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ColapsoNFCe.Filho")});
+        ASSERT_TRUE(filho.waitForStarted(10000));
+        ASSERT_TRUE(filho.waitForFinished(60000));
+        EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit); // ended by SIGKILL at the step
+        const int enviadasAntes = sim.recorded(QStringLiteral("-autorizacao-dados.xml")).size();
+        EXPECT_EQ(enviadasAntes, QString::fromLatin1(passo) == QLatin1String("assinada") ? 0 : 1);
+
+        // The restarted till on the same database and folders.
+        TFiscalNFe fiscal;
+        configurar(fiscal, ini, pasta.path());
+        LeituraColapso leitura;
+        ArmazemNFCeBanco armazem(db, 1);
+        EnvioNFCe envio(fiscal, leitura, armazem, configEnvio({}, {}));
+        const ResultadoEnvio r = envio.Envia_NFCe(vendaColapso(), kCupom);
+        ASSERT_TRUE(r.ok) << r.erro.toStdString();
+        EXPECT_EQ(r.numero, 700);
+        EXPECT_EQ(r.offline, 0);
+        EXPECT_EQ(armazem.numeroAtual(), 701);
+
+        QSet<QString> chaves;
+        static const QRegularExpression re(QStringLiteral("Id=\"NFe(\\d{44})\""));
+        for (const QString &f : sim.recorded(QStringLiteral("-autorizacao-dados.xml")))
+            chaves << re.match(QString::fromUtf8(ssltest::lerArquivo(f))).captured(1);
+        EXPECT_EQ(chaves, QSet<QString>{r.chave}); // one note for the sale
+        EXPECT_EQ(sim.recorded(QStringLiteral("-autorizacao-dados.xml")).size(), 1);
+    }
+}
