@@ -328,6 +328,7 @@ TEST(Tfrmxloc_cliente, UsarSomenteCpf)
     TfrmVenda tela{nullptr, f.db};
     SessaoVenda &s = tela.sessao();
     s.EnderecoCliente = QStringLiteral("RUA DO CLIENTE ANTERIOR");
+    s.CEPCliente = QStringLiteral("01000-000");
     const struct
     {
         const char *texto;
@@ -361,6 +362,7 @@ TEST(Tfrmxloc_cliente, UsarSomenteCpf)
             EXPECT_EQ(s.NomeCliente, QStringLiteral("Consumidor Final"));
             EXPECT_EQ(s.DocumentoCliente, QString::fromLatin1(c.texto));
             EXPECT_TRUE(s.EnderecoCliente.isEmpty());
+            EXPECT_TRUE(s.CEPCliente.isEmpty());
         } else {
             EXPECT_TRUE(s.NomeCliente.isEmpty());
             EXPECT_TRUE(s.DocumentoCliente.isEmpty());

@@ -159,6 +159,7 @@ void aplicaClienteNaVenda(SessaoVenda &s, const ResultadoLocCliente &r)
         s.NumeroEnderecoCliente.clear();
         s.ComplementoCliente.clear();
         s.CodMunicipioCliente.clear();
+        s.CEPCliente.clear();
         break;
     case ResultadoLocCliente::Limpo:
         s.NomeCliente.clear();
