@@ -159,11 +159,17 @@ TEST(TfrmVenda, RotuloDeConexaoVazioNoTerminalDeComprovante)
     f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
     {
         TfrmVenda tela(nullptr, f.db);
+        tela.show();
+        QApplication::processEvents();
         EXPECT_TRUE(tela.lbModo()->text().isEmpty());
     }
-    // An NFC-e terminal whose status request gets no answer is offline, in red, with no message.
+    // An NFC-e terminal whose status request gets no answer is offline, in red, with no message
+    // box. The request is not made while the window is built, only once it is shown.
     f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1 WHERE COD_CAIXA = 1"));
     TfrmVenda tela(nullptr, f.db);
+    EXPECT_TRUE(tela.lbModo()->text().isEmpty());
+    tela.show();
+    QApplication::processEvents();
     EXPECT_EQ(tela.lbModo()->text(), QStringLiteral("SEFAZ OFFLINE"));
     EXPECT_TRUE(tela.lbModo()->styleSheet().contains(QStringLiteral("red")));
     EXPECT_TRUE(f.kdialogs.isEmpty());

@@ -2,11 +2,26 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 namespace corvane::ui {
 
 namespace {
+
+// A key held back while the lock is on, with the object it was for.
+struct TeclaRetida
+{
+    QPointer<QObject> alvo;
+    QEvent::Type tipo;
+    int tecla;
+    Qt::KeyboardModifiers modificadores;
+    QString texto;
+    bool repeticao;
+    ushort vezes;
+};
 
 class InputFilter : public QObject
 {
@@ -15,7 +30,14 @@ public:
     {
         switch (event->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
+        case QEvent::KeyRelease: {
+            // A scanner types while the till works: its keys are held and delivered, in order,
+            // when the lock goes, never dropped.
+            const auto *k = static_cast<QKeyEvent *>(event);
+            retidas << TeclaRetida{watched, k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(),
+                                   ushort(k->count())};
+            return true;
+        }
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
         case QEvent::MouseButtonPress:
@@ -34,6 +56,8 @@ public:
             return QObject::eventFilter(watched, event);
         }
     }
+
+    QList<TeclaRetida> retidas;
 };
 
 InputFilter *&filter()
@@ -56,10 +80,18 @@ void InputLock::release()
 {
     if (!filter())
         return;
+    const QList<TeclaRetida> retidas = filter()->retidas;
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(filter());
     delete filter();
     filter() = nullptr;
+    // Posted, not sent: they come after whatever the step that released the lock still does,
+    // in the order they were typed.
+    for (const TeclaRetida &t : retidas) {
+        if (t.alvo)
+            QCoreApplication::postEvent(t.alvo, new QKeyEvent(t.tipo, t.tecla, t.modificadores, t.texto, t.repeticao,
+                                                              t.vezes));
+    }
 }
 
 bool InputLock::isLocked()

@@ -256,6 +256,8 @@ public:
     bool emPasso() const { return m_passos > 0; }
 
 signals:
+    // The outermost running step ended: keys held back meanwhile may be handled now.
+    void passoTerminou();
     void mensagemMudou(const QString &texto, corvane::sale::CorMensagem cor);
     void linhasInseridas(int primeira, int ultima);
     // A line already shown changed (an item flagged as cancelled).
@@ -329,7 +331,11 @@ class PassoVenda
 {
 public:
     explicit PassoVenda(SessaoVenda &s) : m_s(s) { ++m_s.m_passos; }
-    ~PassoVenda() { --m_s.m_passos; }
+    ~PassoVenda()
+    {
+        if (--m_s.m_passos == 0)
+            emit m_s.passoTerminou();
+    }
     PassoVenda(const PassoVenda &) = delete;
     PassoVenda &operator=(const PassoVenda &) = delete;
 

@@ -124,6 +124,10 @@ TfrmVenda::TfrmVenda(QWidget *parent, QSqlDatabase db) : QDialog(parent)
         db = app::frmmodulo->conexao();
     m_sessao = std::make_unique<SessaoVenda>(db, this);
     m_sessao->setDono(this);
+    // Keys held back during a step are handled once it ended, after the screen's own follow-up
+    // (the code field emptied, the focus back).
+    connect(m_sessao.get(), &SessaoVenda::passoTerminou, this, &TfrmVenda::entregaTeclasRetidas,
+            Qt::QueuedConnection);
     criaControles();
     FormCreate();
 }
@@ -414,7 +418,6 @@ void TfrmVenda::FormCreate()
     m_lbSerie->setText(g.SerieCaixa);
     m_lbOperador->setText(g.NomeUsuario.left(10));
     instalaBalanca();
-    EstadoConexao();
     devices::setFonteDadosVenda([this] {
         devices::DadosVendaImpressao d;
         d.SubtotalVenda = m_sessao->SubtotalVenda();
@@ -455,11 +458,18 @@ void TfrmVenda::EstadoConexao()
         nfce::IWebServicesNFe *ws = modulo ? modulo->FiscalNFCe().WebServices() : nullptr;
         if (ws) {
             ws->StatusServicoExecutar();
-            online = ws->StatusServicoCStat() == 107;
+            const int cStat = ws->StatusServicoCStat();
+            online = cStat == 107;
+            if (!online)
+                registraLogTela(QStringLiteral("Venda: status do serviço da SEFAZ: %1").arg(cStat));
+        } else {
+            registraLogTela(QStringLiteral("Venda: status da SEFAZ não consultado: componente NFC-e ausente."));
         }
+    } catch (const std::exception &e) {
+        // No answer: offline on the screen, the reason in the log.
+        registraLogTela(QStringLiteral("Venda: status da SEFAZ sem resposta: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        // No answer: offline, with no message.
-        online = false;
+        registraLogTela(QStringLiteral("Venda: status da SEFAZ sem resposta (erro desconhecido)."));
     }
     m_lbModo->setText(online ? QStringLiteral("SEFAZ ONLINE") : QStringLiteral("SEFAZ OFFLINE"));
     m_lbModo->setStyleSheet(online ? QStringLiteral("color: lime;") : QStringLiteral("color: red;"));
@@ -477,6 +487,8 @@ void TfrmVenda::showEvent(QShowEvent *event)
         return;
     m_mostrada = true;
     QTimer::singleShot(0, this, &TfrmVenda::FormShow);
+    // The tax authority's status is asked once the screen is up, never while it is being built.
+    QTimer::singleShot(0, this, &TfrmVenda::EstadoConexao);
 }
 
 void TfrmVenda::resizeEvent(QResizeEvent *event)
@@ -692,9 +704,42 @@ void TfrmVenda::ed_total_itemEnter()
     }
 }
 
+void TfrmVenda::entregaTeclasRetidas()
+{
+    if (m_entregando)
+        return;
+    m_entregando = true;
+    while (!m_teclasRetidas.isEmpty() && !m_sessao->emPasso()) {
+        const TeclaRetida t = m_teclasRetidas.takeFirst();
+        // To the control that has the focus now, as if the key were typed after the step.
+        QWidget *alvo = QApplication::focusWidget();
+        if (!alvo || alvo->window() != this)
+            alvo = m_edBarra;
+        QKeyEvent tecla(t.tipo, t.tecla, t.modificadores, t.texto, t.repeticao, t.vezes);
+        QCoreApplication::sendEvent(alvo, &tecla);
+    }
+    m_entregando = false;
+}
+
 bool TfrmVenda::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type tipo = event->type();
+    if ((tipo == QEvent::KeyPress || tipo == QEvent::KeyRelease || tipo == QEvent::ShortcutOverride)
+        && m_sessao->emPasso()) {
+        // A key for this screen while a sale step runs (the printer's pauses and the waits keep
+        // the event loop going): held back and handled after the step, in order, so a fast
+        // scanner never re-enters a step and never loses a code.
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == this) {
+            if (tipo == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            const auto *k = static_cast<QKeyEvent *>(event);
+            m_teclasRetidas << TeclaRetida{tipo, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), ushort(k->count())};
+            return true;
+        }
+    }
     if (tipo == QEvent::FocusIn && watched == m_edBarra) {
         // Entering the code field: what was looked up before can no longer be confirmed in the
         // item edits, and the text is selected for the next code. The focus coming back with

@@ -9,6 +9,7 @@
 #include "sale/core/sessaovenda.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QSqlDatabase>
 #include <QTimer>
 
@@ -134,6 +135,9 @@ private:
     // The connection label lbModo: empty on a receipt terminal, else the tax authority's
     // service status (green "SEFAZ ONLINE" for status 107, red "SEFAZ OFFLINE" otherwise).
     void EstadoConexao();
+    // Delivers, in order, the keys that arrived while a sale step ran (a scanner does not
+    // wait): each may start a step of its own, during which newer keys wait behind it.
+    void entregaTeclasRetidas();
     void PesquisaProdutos();
     void janelaComMensagem(Comando comando, const QString &mensagem);
     void janelaDeOutraParte(Comando comando);
@@ -172,6 +176,17 @@ private:
     std::unique_ptr<SessaoVenda> m_sessao;
     std::unique_ptr<tef::TelaTEF> m_telaTEF;
     std::unique_ptr<tef::ComprovanteTEFImpressao> m_comprovanteTEF;
+    struct TeclaRetida
+    {
+        QEvent::Type tipo;
+        int tecla;
+        Qt::KeyboardModifiers modificadores;
+        QString texto;
+        bool repeticao;
+        ushort vezes;
+    };
+    QList<TeclaRetida> m_teclasRetidas;
+    bool m_entregando = false;
     ModeloGridVenda *m_modeloGrid = nullptr;
     ModeloTopoVenda *m_modeloTopo = nullptr;
     MenuAtivo m_menuAtivo = MenuAtivo::Principal;
