@@ -201,7 +201,6 @@ TEST(CancelamentoItem, RecusasNaoMudamNada)
         const char *recusa;
     } casos[] = {
         {"2", "ITEM JÁ CANCELADO!"},    // cancelled before (its cancellation line carries 002 too)
-        {"4", "ITEM JÁ CANCELADO!"},    // has a discount line
         {"5", "ITEM NÃO ENCONTRADO!"},  // not registered yet
         {"0", "ITEM NÃO ENCONTRADO!"},
         {"-1", "ITEM NÃO ENCONTRADO!"},
@@ -227,6 +226,11 @@ TEST(CancelamentoItem, RecusasNaoMudamNada)
     }
     // Items 1 and 3 are still there to cancel.
     EXPECT_EQ(s.LocalizaItemCancelar(QStringLiteral("003")), 2);
+    // Item 4 came in with an edited price: its entry's discount line does not hide it, and its
+    // cancellation takes its net total off the sale.
+    ASSERT_TRUE(s.Cancela_Item(QStringLiteral("4")));
+    EXPECT_DOUBLE_EQ(s.TotalCupom, antes.total - 4.00);
+    EXPECT_EQ(s.LocalizaItemCancelar(QStringLiteral("4")), -1);
 }
 
 TEST(CancelamentoItem, ImpressoraQueFalhaNaoMudaNada)

@@ -209,7 +209,6 @@ TEST(DescontoItem, RecusasNaoMudamNada)
     } casos[] = {
         {"3", 1, "ITEM JÁ COM DESCONTO!"},   // cancelled
         {"1", 1, "ITEM JÁ COM DESCONTO!"},   // discounted before
-        {"4", 1, "ITEM JÁ COM DESCONTO!"},   // discount line from its entry
         {"5", 1, "ITEM NÃO ENCONTRADO!"},
         {"0", 1, "ITEM NÃO ENCONTRADO!"},
         {"", 1, "ITEM NÃO ENCONTRADO!"},
@@ -244,6 +243,12 @@ TEST(DescontoItem, RecusasNaoMudamNada)
         antes.confere(f, std::string(c.numero) + " " + std::to_string(c.valor));
     }
     EXPECT_EQ(s.LocalizaItemDesconto(QStringLiteral("002")), 1);
+    // The discount line written with item 4 at its entry is part of it: the item answers to its
+    // number and takes a discount off its net total.
+    EXPECT_EQ(s.LocalizaItemDesconto(QStringLiteral("4")), s.grid().size() - 2);
+    ASSERT_TRUE(s.Desconto_Item(QStringLiteral("4"), 0.50));
+    EXPECT_DOUBLE_EQ(s.TotalCupom, antes.total - 0.50);
+    EXPECT_EQ(s.LocalizaItemDesconto(QStringLiteral("4")), -1); // now discounted afterwards
 }
 
 TEST(DescontoItem, ErroDoBancoNaoMudaNada)

@@ -1,6 +1,8 @@
 // Product lookup against a fixture catalogue on a real local database.
 #include "fixture_venda.h"
 
+#include "sale/ui/tfrmconsultaproduto.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -225,4 +227,46 @@ TEST(LocalizarProduto, PeriodoDaPromocaoSemInicioOuSemFim)
     ASSERT_TRUE(f.sessao->Localizar_Produto(QStringLiteral("13")));
     EXPECT_DOUBLE_EQ(f.sessao->ItemAtual.unitario, 4.5);
     EXPECT_FALSE(f.sessao->ItemAtual.promocao);
+}
+
+// A text longer than the barcode or reference columns skips those comparisons (binding it
+// would fail with "string right truncation") and goes on to the name search.
+TEST(LocalizarProduto, TextoLongoPulaACodigoDeBarrasEBuscaONome)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral("INSERT INTO ESTOQUE (CODIGO, NOME, COD_BARRA, REFERENCIA, UNIDADE, CST, CSOSN, CFOP, "
+                          "ALIQUOTA, ESTOQUE, PRECO_VENDA, SITUACAO) VALUES (40, 'LEITE CONDENSADO INTEGRAL LATA "
+                          "395G', '7891000104002', 'LCI-40', 'UN', '060', '102', '5102', 0, 5, 7.50, 0)"));
+    for (const char *texto : {"CONDENSADO INTEGRAL L", "LEITE CONDENSADO INTEGRAL LATA 395G", "2*CONDENSADO INTEGRAL LAT"}) {
+        SCOPED_TRACE(texto);
+        EXPECT_TRUE(f.sessao->Localizar_Produto(QString::fromUtf8(texto)));
+        EXPECT_EQ(f.sessao->ItemAtual.codproduto, 40);
+    }
+    EXPECT_FALSE(f.sessao->Localizar_Produto(QString(130, QLatin1Char('Z'))));
+    EXPECT_FALSE(f.sessao->Localizar_Produto(QStringLiteral("789100010010378910001001")));
+    EXPECT_EQ(f.sessao->EntradaCodigo(QString(25, QLatin1Char('9'))), SessaoVenda::ResultadoEntrada::NaoEncontrado);
+    EXPECT_FALSE(f.sessao->mensagem().contains(QStringLiteral("ERRO")));
+}
+
+// One rule for the lookup and the search window: SITUACAO NULL is neither sold nor listed,
+// 1 is inactive, any other value is offered by both.
+TEST(LocalizarProduto, SituacaoNulaNemVendidaNemListada)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET SITUACAO = NULL WHERE CODIGO = 2"));
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET SITUACAO = 2 WHERE CODIGO = 5"));
+    const ProvedorConsultaProduto provedor(f.db, FixtureVenda::dataMovimento(), 0);
+    const struct
+    {
+        const char *barra;
+        int codigo;
+        bool oferecido;
+    } casos[] = {{"7891000100202", 2, false}, {"7891000100301", 3, false}, {"7891000100509", 5, true},
+                 {"7891000100103", 1, true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.barra);
+        EXPECT_EQ(f.sessao->Localizar_Produto(QString::fromUtf8(c.barra)), c.oferecido);
+        EXPECT_EQ(provedor.LocalizarProduto(QString::number(c.codigo)).value_or(QList<LinhaConsultaProduto>{}).size(),
+                  c.oferecido ? 1 : 0);
+    }
 }

@@ -45,10 +45,11 @@ bool SessaoVenda::CancelarItem_Pode()
     return true;
 }
 
-// The row of the item numbered `sItem` when it can be cancelled. An item can be cancelled
-// only while its number belongs to its own row alone: a cancellation line, or a discount or
-// surcharge line carrying the same number, refuses it (its total would otherwise be lowered
-// twice, or lowered without its discount).
+// The row of the item numbered `sItem` when it can be cancelled. Only the item's own row
+// answers to its number: the discount or surcharge line of an item registered with an edited
+// price carries the number too, and is part of that item (its total is already the net one).
+// A cancelled item, or one given a discount afterwards (Desconto_Item), is refused: its total
+// would otherwise be lowered twice, or lowered without its discount.
 int SessaoVenda::linhaCancelavel(const QString &sItem, int *numero, QString *recusa) const
 {
     return linhaDeItemSozinho(sItem, numero, recusa, QStringLiteral("ITEM JÁ CANCELADO!"));
@@ -72,10 +73,17 @@ int SessaoVenda::linhaDeItemSozinho(const QString &sItem, int *numero, QString *
         const LinhaGrid &l = m_linhas.at(i);
         if (l.Item.compare(chave, Qt::CaseInsensitive) != 0)
             continue;
-        if (l.tipo == TipoLinha::Item && linha < 0)
-            linha = i;
-        else
+        if (l.tipo == TipoLinha::Item) {
+            if (linha < 0)
+                linha = i;
+            else
+                ++outras;
+        } else if (l.tipo == TipoLinha::Cancelamento || l.Cancelado) {
+            // A cancellation, or a discount given afterwards (its line is flagged so that it
+            // is never taken for an item). The discount or surcharge line written with the
+            // item at its registration is not flagged and does not count.
             ++outras;
+        }
     }
     if (linha < 0) {
         *recusa = naoEncontrado;

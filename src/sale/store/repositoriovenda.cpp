@@ -1,4 +1,5 @@
 #include "sale/store/repositoriovenda.h"
+#include "sale/store/sqlvenda.h"
 
 #include "app/consultas.h"
 #include "platform/database/firebird.h"
@@ -19,7 +20,13 @@ enum ColunaProduto {
     cAliquota, cEstoque, cPrecoVenda, cPrecoPromocao, cInicioPromocao, cFinalPromocao, cPromoRelampago,
     cUsaTabelaPreco, cInvertePrecoQtd, cFoto,
 };
-const QString Ativo = QStringLiteral(" AND (SITUACAO IS NULL OR SITUACAO <> 1)");
+const QString &Ativo = sql::FiltroProdutoAtivo;
+
+// The widths of the compared columns: a longer text can equal none of their values, and
+// binding it would end in "string right truncation" instead of the next search.
+constexpr int LarguraCodBarra = 20;   // ESTOQUE.COD_BARRA, ESTOQUE_GRADE.CODBARRA
+constexpr int LarguraReferencia = 30; // ESTOQUE.REFERENCIA
+constexpr int LarguraNome = 120;      // ESTOQUE.NOME
 
 ProdutoEstoque produtoDe(const QSqlQuery &q)
 {
@@ -202,6 +209,8 @@ std::optional<ClienteDocumento> RepositorioVenda::leCliente(int codigo)
 
 std::optional<ProdutoEstoque> RepositorioVenda::produtoPorBarra(const QString &barra)
 {
+    if (barra.size() > LarguraCodBarra)
+        return std::nullopt;
     QSqlQuery &q =
         executa(QStringLiteral("SELECT FIRST 1 ") + Colunas + QStringLiteral(" FROM ESTOQUE WHERE COD_BARRA = ?") + Ativo,
                 {barra});
@@ -218,7 +227,16 @@ std::optional<ProdutoEstoque> RepositorioVenda::produtoPorCodigo(int codigo)
 
 std::optional<ProdutoEstoque> RepositorioVenda::produtoPorReferenciaIgualOuBarra(const QString &texto)
 {
+    if (texto.size() > LarguraReferencia)
+        return std::nullopt;
     const QString maiusculo = texto.toUpper();
+    if (texto.size() > LarguraCodBarra) {
+        QSqlQuery &q = executa(QStringLiteral("SELECT FIRST 1 ") + Colunas
+                                   + QStringLiteral(" FROM ESTOQUE WHERE UPPER(REFERENCIA) = ?") + Ativo
+                                   + QStringLiteral(" ORDER BY REFERENCIA, COR, TAMANHO"),
+                               {maiusculo});
+        return q.next() ? std::optional<ProdutoEstoque>(produtoDe(q)) : std::nullopt;
+    }
     QSqlQuery &q = executa(QStringLiteral("SELECT FIRST 1 ") + Colunas
                                + QStringLiteral(" FROM ESTOQUE WHERE (UPPER(REFERENCIA) = ? OR COD_BARRA = ?)") + Ativo
                                + QStringLiteral(" ORDER BY CASE WHEN UPPER(REFERENCIA) = ? THEN 0 ELSE 1 END, "
@@ -229,6 +247,8 @@ std::optional<ProdutoEstoque> RepositorioVenda::produtoPorReferenciaIgualOuBarra
 
 std::optional<ProdutoEstoque> RepositorioVenda::produtoPorReferencia(const QString &contem)
 {
+    if (contem.size() > LarguraReferencia)
+        return std::nullopt;
     QSqlQuery &q = executa(QStringLiteral("SELECT FIRST 1 ") + Colunas
                                + QStringLiteral(" FROM ESTOQUE WHERE UPPER(REFERENCIA) LIKE ? ESCAPE '\\'") + Ativo
                                + QStringLiteral(" ORDER BY REFERENCIA, COR, TAMANHO"),
@@ -238,6 +258,8 @@ std::optional<ProdutoEstoque> RepositorioVenda::produtoPorReferencia(const QStri
 
 QList<ProdutoEstoque> RepositorioVenda::produtosPorNome(const QString &contem, int maximo)
 {
+    if (contem.size() > LarguraNome)
+        return {};
     QSqlQuery &q = executa(QStringLiteral("SELECT FIRST %1 ").arg(maximo) + Colunas
                                + QStringLiteral(" FROM ESTOQUE WHERE UPPER(NOME) LIKE ? ESCAPE '\\'") + Ativo
                                + QStringLiteral(" ORDER BY NOME"),
@@ -250,6 +272,8 @@ QList<ProdutoEstoque> RepositorioVenda::produtosPorNome(const QString &contem, i
 
 std::optional<LinhaGrade> RepositorioVenda::gradePorBarra(const QString &barra)
 {
+    if (barra.size() > LarguraCodBarra)
+        return std::nullopt;
     QSqlQuery &q = executa(QStringLiteral("SELECT FIRST 1 CODPRODUTO, NUMERACAO, COR, CODBARRA, DIFERENCA "
                                           "FROM ESTOQUE_GRADE WHERE CODBARRA = ?"),
                            {barra});

@@ -26,4 +26,9 @@ QVariantList leLinha(QSqlDatabase db, const QString &sql, const QVariantList &va
 // Up to `maximo` rows, read in a short transaction of its own.
 QList<QSqlRecord> leLinhas(QSqlDatabase db, const QString &sql, const QVariantList &valores, int maximo);
 
+
+// The one rule for a product the sale may sell and the searches may list: SITUACAO 1 marks an
+// inactive product, and a product whose situation was never set (NULL) is not offered either.
+inline const QString FiltroProdutoAtivo = QStringLiteral(" AND SITUACAO IS NOT NULL AND SITUACAO <> 1");
+
 } // namespace corvane::sale::sql

@@ -80,7 +80,7 @@ QList<LinhaConsultaProduto> ProvedorConsultaProduto::le(const QString &onde, con
 {
     const QList<QSqlRecord> registros = sql::leLinhas(
         m_db, QStringLiteral("SELECT ") + Colunas + QStringLiteral(" FROM ESTOQUE WHERE ") + onde
-                  + QStringLiteral(" AND SITUACAO = 0") + ordem,
+                  + sql::FiltroProdutoAtivo + ordem,
         {valor}, std::numeric_limits<int>::max());
     QList<LinhaConsultaProduto> linhas;
     for (const QSqlRecord &r : registros) {
