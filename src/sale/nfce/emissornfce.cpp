@@ -41,6 +41,8 @@ VendaNota vendaDaNota(const VendaFechamento &venda)
 
 std::optional<DocumentoEmitido> EmissorNFCe::emite(const VendaFechamento &venda, QString *erro)
 {
+    if (antesDeEmitir)
+        antesDeEmitir();
     m_ultimo = m_envio.Envia_NFCe(vendaDaNota(venda), venda.chaveCupom());
     if (!m_ultimo.ok) {
         if (erro)

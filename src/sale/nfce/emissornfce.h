@@ -6,6 +6,8 @@
 #include "sale/closing/servicosfechamento.h"
 #include "sale/nfce/envianfce.h"
 
+#include <functional>
+
 namespace corvane::sale::nfce {
 
 // The note's view of a closing sale: active items, the discounts each counted once (item
@@ -23,6 +25,9 @@ public:
 
     // The last answer (rejection code, whether the build failed or contingency was refused).
     const ResultadoEnvio &ultimo() const { return m_ultimo; }
+    // Runs before each issue (the program copies the terminal's NFC-e parameters into the
+    // component there).
+    std::function<void()> antesDeEmitir;
 
 private:
     EnvioNFCe &m_envio;

@@ -236,6 +236,7 @@ ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupo
     NotaFiscal *nota = m_fiscal.NotasFiscais().Add();
     OpcoesNota opcoes = m_cfg.opcoes;
     opcoes.agora = agora();
+    opcoes.ambiente = m_fiscal.Configuracoes().WebServices().Ambiente();
     const ResultadoGeraNFCe g = Gera_NFCe(nota->NFe(), numero, venda, m_leitura, opcoes);
     if (!g.ok) {
         for (const QString &linha : g.linhasLog())
@@ -367,6 +368,7 @@ ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cu
         nota = m_fiscal.NotasFiscais().Add();
         OpcoesNota opcoes = m_cfg.opcoes;
         opcoes.agora = agora();
+        opcoes.ambiente = m_fiscal.Configuracoes().WebServices().Ambiente();
         const ResultadoGeraNFCe g = Gera_NFCe(nota->NFe(), numero, venda, m_leitura, opcoes);
         if (!g.ok) {
             for (const QString &linha : g.linhasLog())

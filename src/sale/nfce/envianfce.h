@@ -81,7 +81,7 @@ public:
 
 struct ConfigEnvioNFCe
 {
-    OpcoesNota opcoes;                          // `agora` is taken from `relogio`
+    OpcoesNota opcoes; // `agora` comes from `relogio`, `ambiente` from the component's configuration
     std::function<QDateTime()> relogio;         // now when not set
     // "Gostaria de emitir em OFFLINE?"; true for Yes. Not asked in module mode.
     std::function<bool(const QString &)> pergunta;

@@ -1,0 +1,55 @@
+#include "sale/nfce/nfceprograma.h"
+
+#include "app/globais.h"
+#include "app/kdialog.h"
+#include "app/log.h"
+#include "app/tfrmmodulo.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace corvane::sale::nfce {
+
+NFCePrograma::NFCePrograma(app::Tfrmmodulo &modulo)
+{
+    const app::Globais &g = app::globais();
+    m_leitura = std::make_unique<LeituraNotaBanco>(modulo.conexao(), g.CodCaixa);
+    m_armazem = std::make_unique<ArmazemNFCeBanco>(modulo.conexao(), g.CodCaixa);
+
+    ConfigEnvioNFCe c;
+    FormasNota &f = c.opcoes.formas;
+    f.dinheiro = g.FormasDinheiro.value_or(QStringList());
+    f.cheque = g.FormasCheque.value_or(QStringList());
+    f.crediario = g.FormasCrediario.value_or(QStringList());
+    f.cartaoDebito = g.FormasCartaoDebito.value_or(QStringList());
+    f.cartaoCredito = g.FormasCartaoCredito.value_or(QStringList());
+    f.convenio = g.FormasConvenio.value_or(QStringList());
+    f.valeAlimentacao = g.FormasValeAlimentacao.value_or(QStringList());
+    f.valeRefeicao = g.FormasValeRefeicao.value_or(QStringList());
+    f.valeCombustivel = g.FormasValeCombustivel.value_or(QStringList());
+    f.valePresente = g.FormasValePresente.value_or(QStringList());
+    f.outras = g.FormasOutras.value_or(QStringList());
+    c.opcoes.moduloAtivado = g.ModuloAtivado;
+    c.pergunta = [](const QString &texto) { return app::KDialog(texto, QStringLiteral("Corvanetek"), 0); };
+    c.log = [](const QString &texto) {
+        try {
+            app::Log(texto);
+        } catch (const std::exception &) {
+        }
+    };
+    c.mensagem = [this](const QString &texto) {
+        if (m_mensagem)
+            m_mensagem(texto);
+    };
+    c.pausa = [](int ms) {
+        QEventLoop laco;
+        QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+        laco.exec();
+    };
+    m_envio = std::make_unique<EnvioNFCe>(modulo.FiscalNFCe(), *m_leitura, *m_armazem, c);
+    m_envio->ModuloAtivado = g.ModuloAtivado;
+    m_emissor = std::make_unique<EmissorNFCe>(*m_envio, modulo.FiscalNFCe());
+    m_emissor->antesDeEmitir = [&modulo] { modulo.ConfigurarNFCe(); };
+}
+
+} // namespace corvane::sale::nfce

@@ -1,0 +1,40 @@
+// The program's NFC-e issue over the data module: the component FiscalNFCe (configured from the
+// terminal's parameters before each note), the local database, the operator's question through
+// the message dialog, the logs and the payment-form lists. One object for the run, so that the
+// contingency window lasts from one sale to the next. The closing takes emissor() as its
+// document stage.
+#pragma once
+
+#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/emissornfce.h"
+#include "sale/nfce/envianfce.h"
+#include "sale/nfce/leituranotabanco.h"
+
+#include <functional>
+#include <memory>
+
+namespace corvane::app {
+class Tfrmmodulo;
+}
+
+namespace corvane::sale::nfce {
+
+class NFCePrograma
+{
+public:
+    explicit NFCePrograma(app::Tfrmmodulo &modulo);
+
+    EnvioNFCe &envio() { return *m_envio; }
+    EmissorNFCe &emissor() { return *m_emissor; }
+    // The sale screen's message line.
+    void setMensagem(std::function<void(const QString &)> mensagem) { m_mensagem = std::move(mensagem); }
+
+private:
+    std::function<void(const QString &)> m_mensagem;
+    std::unique_ptr<LeituraNotaBanco> m_leitura;
+    std::unique_ptr<ArmazemNFCeBanco> m_armazem;
+    std::unique_ptr<EnvioNFCe> m_envio;
+    std::unique_ptr<EmissorNFCe> m_emissor;
+};
+
+} // namespace corvane::sale::nfce
