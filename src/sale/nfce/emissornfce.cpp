@@ -41,9 +41,16 @@ VendaNota vendaDaNota(const VendaFechamento &venda)
 
 std::optional<DocumentoEmitido> EmissorNFCe::emite(const VendaFechamento &venda, QString *erro)
 {
-    if (antesDeEmitir)
-        antesDeEmitir();
-    m_ultimo = m_envio.Envia_NFCe(vendaDaNota(venda), venda.chaveCupom());
+    try {
+        if (antesDeEmitir)
+            antesDeEmitir();
+        m_ultimo = m_envio.Envia_NFCe(vendaDaNota(venda), venda.chaveCupom());
+    } catch (const std::exception &e) {
+        // A database or file failure ends the attempt with its text; the sale stays open.
+        m_ultimo = ResultadoEnvio();
+        const auto *f = dynamic_cast<const EFiscalDFeException *>(&e);
+        m_ultimo.erro = QStringLiteral("Essa Ação gerou erros!\r\n") + (f ? f->message() : QString::fromUtf8(e.what()));
+    }
     if (!m_ultimo.ok) {
         if (erro)
             *erro = m_ultimo.erro;

@@ -29,7 +29,13 @@ public:
     QMap<QString, int> offline;       // CUPOM.OFFLINE by key
     QMap<QString, QString> protocolos;
 
-    int numeroAtual() override { return numero; }
+    bool falhar = false;
+    int numeroAtual() override
+    {
+        if (falhar)
+            throw std::runtime_error("banco fora do ar");
+        return numero;
+    }
     void gravaProximoNumero(int n) override { numero = n; }
     PastasNFCe pastas() override { return p; }
     std::optional<NotaPendente> pendente() override { return pend; }
@@ -452,6 +458,12 @@ TEST_F(EnvioTest, TheClosingsDocumentStageIssuesTheNoteOfTheActiveItems)
     EXPECT_EQ(nota.pag.vTroco.toString(2), QStringLiteral("1.50"));
     // Printing without a DANFE printer attached says so instead of pretending.
     EXPECT_EQ(emissor.imprime(v, *d), QStringLiteral("Componente DANFE não associado."));
+
+    // A database failure ends the attempt with its text instead of escaping the closing.
+    armazem.falhar = true;
+    v.numeroCupom = QStringLiteral("78");
+    EXPECT_FALSE(emissor.emite(v, &erro).has_value());
+    EXPECT_EQ(erro, QStringLiteral("Essa Ação gerou erros!\r\nbanco fora do ar"));
 }
 
 TEST_F(EnvioTest, AContingencyNoteMetBy539TakesTheSalesOwnOnlineNote)
