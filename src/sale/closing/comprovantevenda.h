@@ -15,6 +15,7 @@ public:
     explicit ComprovanteVenda(ImpressoraFechamento *impressora, std::function<QDateTime()> relogio = {});
     std::optional<DocumentoEmitido> emite(const VendaFechamento &venda, QString *erro) override;
     QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) override;
+    bool efeitoExterno() const override { return false; }
 
     // The receipt's lines (48 columns).
     static QStringList linhas(const VendaFechamento &venda, const DocumentoEmitido &documento, const QDateTime &agora);

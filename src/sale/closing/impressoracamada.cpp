@@ -5,6 +5,15 @@
 
 namespace corvane::sale {
 
+void ImpressoraCamada::preparaVenda(const VendaFechamento &venda, double totalCrediario)
+{
+    devices::DadosVendaImpressao d;
+    d.SubtotalVenda = venda.totalCupom;
+    d.TotalPagar = venda.totalPagar;
+    d.ValorCrediario = totalCrediario;
+    devices::setFonteDadosVenda([d] { return d; });
+}
+
 QString ImpressoraCamada::ImprimeTotais(const QString &tipo, const QString &unidade, double valor)
 {
     return devices::ImprimeTotais(m_porta, tipo, unidade, valor);
@@ -39,6 +48,11 @@ QString ImpressoraCamada::ImprimeTexto(const QStringList &linhas)
     if (!impressora->ImprimeLinhas(job, &erro))
         return erro;
     return RespostaImpressoraOK;
+}
+
+bool ImpressoraCamada::imprime() const
+{
+    return app::globais().TipoImpressora == app::NaoFiscal;
 }
 
 QString ImpressoraCamada::AvancaPapel()

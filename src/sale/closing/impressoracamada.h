@@ -11,6 +11,8 @@ class ImpressoraCamada : public ImpressoraFechamento
 {
 public:
     explicit ImpressoraCamada(QString porta) : m_porta(std::move(porta)) {}
+    // The printer layer reads the sale's subtotal, total and store-credit amount from here on.
+    void preparaVenda(const VendaFechamento &venda, double totalCrediario) override;
     QString ImprimeTotais(const QString &tipo, const QString &unidade, double valor) override;
     QString ImprimeFormaPagamento(const QString &forma, double valor) override;
     QString ImprimeFechamento(const QString &mensagem, double pago, double troco) override;
@@ -18,6 +20,8 @@ public:
     // The lines left-aligned in 48 columns, in the printer's code page, as one job.
     QString ImprimeTexto(const QStringList &linhas) override;
     QString AvancaPapel() override;
+    // Only the receipt printer kind prints.
+    bool imprime() const override;
 
 private:
     QString m_porta;

@@ -144,13 +144,17 @@ SequenciaFechamento::Passo SequenciaFechamento::passoImpressora(const QString &e
         salva();
         return Passo::Feito;
     }
+    // A printer that prints nothing (no receipt printer on the terminal) needs no marks.
+    const bool imprime = m_s.impressora->imprime();
     for (int tentativa = 0;; ++tentativa) {
-        m_r.etapas[etapa] = 1;
-        salva();
+        if (imprime) {
+            m_r.etapas[etapa] = 1;
+            salva();
+        }
         *resposta = passo();
         if (*resposta == RespostaImpressoraOK) {
+            // Kept by the next save: until then the begun mark stands for it.
             m_r.etapas[etapa] = 2;
-            salva();
             return Passo::Feito;
         }
         m_r.etapas.remove(etapa);
@@ -235,7 +239,6 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
             return recusa(*m);
 
         m_r.venda = v;
-        salva();
         if (!cobraCartoes())
             return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
 
@@ -248,16 +251,20 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
             salva();
             return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
         }
-        m_r.emitindo = true;
-        salva();
+        if (m_s.documento->efeitoExterno()) {
+            m_r.emitindo = true;
+            salva();
+        }
         QString erro;
         const std::optional<DocumentoEmitido> doc = m_s.documento->emite(v, &erro);
-        try {
-            m_s.gravacao->removeFormasTemporarias(v);
-        } catch (const ErroGravacao &e) {
-            log(QStringLiteral("Erro na venda: ") + e.texto());
-        }
         if (!doc) {
+            // The temporary rows go with the failed attempt (after an issued document the store
+            // removes them, or the next attempt writes them again).
+            try {
+                m_s.gravacao->removeFormasTemporarias(v);
+            } catch (const ErroGravacao &e) {
+                log(QStringLiteral("Erro na venda: ") + e.texto());
+            }
             m_r.emitindo = false;
             desfazTodos();
             salva();
@@ -322,6 +329,7 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
     }
 
     // Stage 6: printer steps and the store, in bounded passes.
+    m_s.impressora->preparaVenda(v, comCrediario ? crediario : 0);
     for (int passe = 1;; ++passe) {
         static const char *tipos[] = {"D", "D", "A", "A"};
         static const char *unidades[] = {"%", "$", "%", "$"};

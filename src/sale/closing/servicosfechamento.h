@@ -23,12 +23,20 @@ class ImpressoraFechamento
 {
 public:
     virtual ~ImpressoraFechamento() = default;
+    // The sale whose closing steps follow (its subtotal, total and store-credit amount).
+    virtual void preparaVenda(const VendaFechamento &venda, double totalCrediario)
+    {
+        Q_UNUSED(venda);
+        Q_UNUSED(totalCrediario);
+    }
     virtual QString ImprimeTotais(const QString &tipo, const QString &unidade, double valor) = 0;
     virtual QString ImprimeFormaPagamento(const QString &forma, double valor) = 0;
     virtual QString ImprimeFechamento(const QString &mensagem, double pago, double troco) = 0;
     virtual QString ImprimeCentralizado(const QString &texto) = 0;
     virtual QString ImprimeTexto(const QStringList &linhas) = 0;
     virtual QString AvancaPapel() = 0;
+    // False when the steps print nothing (no receipt printer): they then need no record.
+    virtual bool imprime() const { return true; }
 };
 
 // One card transaction's answer.
@@ -69,6 +77,9 @@ public:
     virtual std::optional<DocumentoEmitido> emite(const VendaFechamento &venda, QString *erro) = 0;
     // Prints the document; "OK" or the error text.
     virtual QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) = 0;
+    // Whether issuing reaches outside the program (the tax authority): the closing then records
+    // that it asked before it asks. A receipt is only built here.
+    virtual bool efeitoExterno() const { return true; }
 };
 
 // A failure of the store; `violacaoChave` marks a key already stored.

@@ -6,6 +6,7 @@
 #include "sale/store/sqlvenda.h"
 
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -128,16 +129,25 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
         passo(QStringLiteral("ST_CUPOM_TEMP_DELETE"));
         executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});
 
+        // One statement prepared for every item.
+        QSqlQuery item(m_db);
+        item.setForwardOnly(true);
+        if (!v.itens.isEmpty()
+            && !item.prepare(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                            "?, ?, ?, ?, ?, ?, ?)")))
+            falha(item.lastError().text());
         for (const ItemFechamento &i : v.itens) {
             passo(QStringLiteral("ST_CUPOM_ITEM_INSERT"));
-            executa(m_db,
-                    QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                   "?, ?, ?, ?)"),
-                    {v.chaveItem(i.item), chave, i.item, i.codProduto, i.unidade, i.qtde, i.unitario, i.qtde * i.unitario,
-                     i.desconto, i.acrescimo, i.total, i.cst, i.aliquota, i.cancelado ? 1 : 0,
-                     CodigoTotalizador(i.cst, i.aliquota), i.tamanho.left(5), i.cor.left(5), i.grade ? 1 : 0,
-                     i.codigoBarras.left(13)});
+            const QVariantList valores = {v.chaveItem(i.item), chave, i.item, i.codProduto, i.unidade, i.qtde,
+                                          i.unitario, i.qtde * i.unitario, i.desconto, i.acrescimo, i.total, i.cst,
+                                          i.aliquota, i.cancelado ? 1 : 0, CodigoTotalizador(i.cst, i.aliquota),
+                                          i.tamanho.left(5), i.cor.left(5), i.grade ? 1 : 0, i.codigoBarras.left(13)};
+            for (int k = 0; k < valores.size(); ++k)
+                item.bindValue(k, valores[k]);
+            if (!item.exec())
+                falha(item.lastError().text());
         }
+        item.finish();
 
         // Card slots are renamed after the modality of the card client's answer.
         QMap<int, int> modalidade;
@@ -245,18 +255,18 @@ void GravacaoFechamentoFirebird::confirmacoesEnviadas(const QString &chaveCupom)
 
 RegistroFechamento GravacaoFechamentoFirebird::carrega()
 {
-    try {
-        const QVariantList l = sql::leLinha(m_db, QStringLiteral("SELECT FIRST 1 FECHAMENTO FROM CUPOM_TEMP"), {}, 1);
-        return RegistroFechamento::deJson(l.value(0).toByteArray());
-    } catch (const db::DatabaseError &e) {
-        falha(e.message());
-    }
+    const std::optional<CupomAberto> c = cupomAberto();
+    return c ? c->registro : RegistroFechamento{};
 }
 
 void GravacaoFechamentoFirebird::salva(const RegistroFechamento &r)
 {
     emTransacao(m_db, [&] {
-        QSqlQuery q = executa(m_db, QStringLiteral("UPDATE CUPOM_TEMP SET FECHAMENTO = ?"), {r.paraJson()});
+        // The items stay in CUPOM_ITEM_TEMP; the record keeps the rest of the sale.
+        RegistroFechamento semItens = r;
+        if (semItens.venda)
+            semItens.venda->itens.clear();
+        QSqlQuery q = executa(m_db, QStringLiteral("UPDATE CUPOM_TEMP SET FECHAMENTO = ?"), {semItens.paraJson()});
         if (q.numRowsAffected() == 0)
             falha(QStringLiteral("Não há cupom aberto para registrar o fechamento."));
         // The printer steps' flags of the open coupon, as the recovery reads them.
@@ -323,6 +333,8 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
         }
         for (ItemFechamento &i : c.itens)
             i.cancelado = cancelados.contains(i.item);
+        if (c.registro.venda)
+            c.registro.venda->itens = c.itens;
         return c;
     } catch (const db::DatabaseError &e) {
         falha(e.message());

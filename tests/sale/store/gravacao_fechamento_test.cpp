@@ -229,6 +229,8 @@ TEST(GravacaoFechamento, RegistroEItensDoCupomAberto)
     EXPECT_FALSE(aberto->itens[2].cancelado);
     EXPECT_EQ(aberto->registro.venda->cliente.nome, QStringLiteral("MARIA SILVA"));
     EXPECT_TRUE(aberto->registro.feita(Etapa::Pago(2)));
+    // The record keeps the sale; its items come back from the open coupon's rows.
+    r.venda->itens = aberto->itens;
     EXPECT_EQ(f.store.carrega().paraJson(), r.paraJson());
 }
 

@@ -1,0 +1,423 @@
+// The closing killed with SIGKILL: a receipt-mode closing (cash + card + store credit) runs in a
+// child process that dies after each recorded step or external effect, or at a random moment;
+// the next start recovers and finishes the sale exactly once: one coupon with its items,
+// payments and instalments, no slip twice on the printer's port file, no card paid twice in the
+// card simulator's log.
+
+#include "app/globais.h"
+#include "devices/camadaimpressao.h"
+#include "devices/tef/simuladortef.h"
+#include "platform/core/paths.h"
+#include "platform/database/firebird.h"
+#include "sale/closing/cartaotef.h"
+#include "sale/closing/comprovantevenda.h"
+#include "sale/closing/impressoracamada.h"
+#include "sale/closing/sequenciafechamento.h"
+#include "sale/store/gravacaofechamento.h"
+#include "support/test_database.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace corvane::sale {
+namespace {
+
+using test::TestProgramFolder;
+
+const QDate Dia(2024, 1, 31);
+
+int tipoForma(const QString &forma)
+{
+    if (forma == QLatin1String("Dinheiro"))
+        return 0;
+    if (forma.startsWith(QLatin1String("Cart")))
+        return 3;
+    if (forma == QLatin1String("Crediário"))
+        return 4;
+    return 10;
+}
+
+// Counts the child's events (each record saved, each printer step, each card answer, the store,
+// the confirmations sent) and dies with SIGKILL after the one it was told.
+struct Queda
+{
+    int alvo = 0;
+    int n = 0;
+    void evento()
+    {
+        ++n;
+        if (alvo > 0 && n == alvo)
+            raise(SIGKILL);
+    }
+};
+
+struct ImpressoraQueCai : ImpressoraFechamento
+{
+    ImpressoraFechamento *base;
+    Queda *q;
+    QString e(QString r)
+    {
+        q->evento();
+        return r;
+    }
+    QString ImprimeTotais(const QString &t, const QString &u, double v) override { return e(base->ImprimeTotais(t, u, v)); }
+    QString ImprimeFormaPagamento(const QString &f, double v) override { return e(base->ImprimeFormaPagamento(f, v)); }
+    QString ImprimeFechamento(const QString &m, double p, double t) override { return e(base->ImprimeFechamento(m, p, t)); }
+    QString ImprimeCentralizado(const QString &t) override { return e(base->ImprimeCentralizado(t)); }
+    QString ImprimeTexto(const QStringList &l) override { return e(base->ImprimeTexto(l)); }
+    QString AvancaPapel() override { return e(base->AvancaPapel()); }
+};
+
+struct CartaoQueCai : ClienteCartao
+{
+    ClienteCartao *base;
+    Queda *q;
+    QString novoSequencial() override { return base->novoSequencial(); }
+    TransacaoCartao paga(const QString &s, int i, int n, double v) override
+    {
+        const TransacaoCartao t = base->paga(s, i, n, v);
+        q->evento();
+        return t;
+    }
+    QList<QStringList> comprovantes() override { return base->comprovantes(); }
+    void confirma(const QString &s, int n) override
+    {
+        base->confirma(s, n);
+        q->evento();
+    }
+    void desfaz(const QString &s, int n) override { base->desfaz(s, n); }
+};
+
+struct GravacaoQueCai : GravacaoVenda, RegistroEtapas
+{
+    GravacaoFechamentoFirebird *base;
+    Queda *q;
+    void gravaFormasTemporarias(const VendaFechamento &v) override { base->gravaFormasTemporarias(v); }
+    void removeFormasTemporarias(const VendaFechamento &v) override { base->removeFormasTemporarias(v); }
+    void grava(const VendaFechamento &v, const RegistroFechamento &r) override
+    {
+        base->grava(v, r);
+        q->evento();
+    }
+    bool cupomGravado(const VendaFechamento &v) override { return base->cupomGravado(v); }
+    QList<CartaoRegistrado> confirmacoesPendentes() override { return base->confirmacoesPendentes(); }
+    void confirmacoesEnviadas(const QString &k) override
+    {
+        base->confirmacoesEnviadas(k);
+        q->evento();
+    }
+    RegistroFechamento carrega() override { return base->carrega(); }
+    void salva(const RegistroFechamento &r) override
+    {
+        base->salva(r);
+        q->evento();
+    }
+};
+
+struct OperadorSim : OperadorFechamento
+{
+    bool pergunta(const QString &, const QString &) override { return true; }
+    void avisa(const QString &, const QString &) override {}
+    std::optional<CrediarioConfirmado> crediario(const VendaFechamento &) override
+    {
+        return CrediarioConfirmado{{QStringLiteral("7"), QStringLiteral("MARIA SILVA"), QStringLiteral("RUA A, 1"),
+                                    QStringLiteral("NITEROI"), QStringLiteral("RJ"), QStringLiteral("24000-000"),
+                                    QStringLiteral("12345678909"), {}, {}, {}},
+                                   2};
+    }
+};
+
+// Answers every callback of the card client's dialogue so that it goes on.
+struct EventosSim : tef::EventosClienteTEF
+{
+    void ExibirMensagem(bool, bool, const QString &) override {}
+    void LimparMensagem(bool, bool) override {}
+    void AguardarTeclaOperador(const QString &) override {}
+    bool LerRespostaBooleana(const QString &) override { return true; }
+    tef::Continuacao ExibirMenuOpcoesOperador(const QString &, const QStringList &o, QString &opcao) override
+    {
+        opcao = o.value(0);
+        return tef::Continuacao::Continuar;
+    }
+    tef::Continuacao LerValor(const QString &, int, int, QString &v) override
+    {
+        v = QStringLiteral("1");
+        return tef::Continuacao::Continuar;
+    }
+    tef::Continuacao LerDadosDiversos(const QString &, tef::TipoDado, QString &d) override
+    {
+        d = QStringLiteral("1");
+        return tef::Continuacao::Continuar;
+    }
+    tef::Continuacao InterromperColetaDados() override { return tef::Continuacao::Continuar; }
+    bool ImprimirLeituraX() override { return true; }
+    bool VerificarCupomFiscalAberto() override { return true; }
+};
+
+// The sale the operator closes: two items and one cancelled, total 95, paid with cash 20,
+// a debit card 30 and store credit 50 (change 5).
+VendaFechamento vendaInicial(const CupomAberto &c)
+{
+    VendaFechamento v;
+    v.serieCaixa = QStringLiteral("CX001");
+    v.codCaixa = 1;
+    v.numeroCupom = c.numero;
+    v.numeroCCF = c.ccf;
+    v.dataMovimento = c.data;
+    v.horaCupom = c.hora;
+    v.codOperador = 1;
+    v.itens = c.itens;
+    for (const ItemFechamento &i : c.itens)
+        v.totalCupom += i.cancelado ? 0 : i.total;
+    v.totalPagar = v.totalCupom;
+    v.pagamentos = {{{QStringLiteral("Dinheiro"), 20}, {QStringLiteral("Cartão Débito"), 30},
+                     {QStringLiteral("Crediário"), 50}}};
+    v.totalizador = 100;
+    v.troco = v.totalizador - v.totalPagar;
+    return v;
+}
+
+void abreCupom(TestProgramFolder &pasta, QSqlDatabase db)
+{
+    pasta.exec(db, QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_TIPO, PDV_ABERTO) VALUES (1, 1, 'SIM');"
+                                  "INSERT INTO SEQUENCIA (NUMERO, BAIXA) VALUES (123, 1);"
+                                  "INSERT INTO EMITENTE (CODIGO, COD_EMP, FANTASIA) VALUES (1, 1, 'MERCADO TESTE');"
+                                  "EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('000123', '000123', 'CX001', '2024-01-31', "
+                                  "'10:00:00')"));
+    const char *itens[] = {"'i1', 1, 1, 'UN', 2, 25, 50, '060', 0", "'i2', 2, 2, 'UN', 1, 10, 10, '060', 0",
+                           "'i2C', 2, 2, 'UN', 1, 10, 10, '060', 1", "'i3', 3, 5, 'UN', 9, 5, 45, '060', 0"};
+    for (const char *i : itens)
+        pasta.exec(db, QStringLiteral("INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
+                                      "VALOR_UNITARIO, VALOR_TOTAL, CST, CANCELADO) VALUES (")
+                           + QString::fromLatin1(i) + QLatin1Char(')'));
+}
+
+// Child side: the program's start (recovery of the card side) and CONFIRMAR on the open coupon
+// of CORVANE_QUEDA_PASTA, dying after event CORVANE_QUEDA_ALVO. Prints "GRAVADA" once stored,
+// "NADA" when there was no open coupon.
+TEST(FechamentoQueda, Filho)
+{
+    const QString pasta = qEnvironmentVariable("CORVANE_QUEDA_PASTA");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "started by FechamentoQueda.RecuperaUmaVezSo";
+    ASSERT_TRUE(db::prepareFirebirdEnvironment(TestProgramFolder::firebirdRoot()));
+    corvane::setProgramFolder(pasta);
+    db::ConnectionSettings s;
+    s.path = pasta + QStringLiteral("/BD/DATPDV.FDB");
+    QString erro;
+    QSqlDatabase db = db::openDatabase(QStringLiteral("filho"), s, &erro);
+    ASSERT_TRUE(db.isOpen()) << erro.toStdString();
+
+    app::reiniciaGlobais();
+    app::Globais &g = app::globais();
+    g.CodCaixa = 1;
+    g.SerieCaixa = QStringLiteral("CX001");
+    g.TipoImpressora = app::NaoFiscal;
+    g.DataMovimento = Dia;
+    devices::setConexaoImpressao(db);
+    devices::setRelogioImpressao([] { return QDateTime(Dia, QTime(10, 5)); });
+    devices::CriaImpressora()->setPausaLinha(0);
+
+    Queda queda;
+    queda.alvo = qEnvironmentVariableIntValue("CORVANE_QUEDA_ALVO");
+    ImpressoraCamada camada(QStringLiteral("LPT1"));
+    ImpressoraQueCai impressora;
+    impressora.base = &camada;
+    impressora.q = &queda;
+    tef::SimuladorTEF simulador(pasta + QStringLiteral("/tef.log"));
+    EventosSim eventos;
+    simulador.setEventos(&eventos);
+    ClienteCartaoTEF tef(&simulador, [&] {
+        // A sequence number per attempt, kept across the runs in the program folder.
+        QFile f(pasta + QStringLiteral("/sequencial.txt"));
+        int n = 0;
+        if (f.open(QIODevice::ReadOnly))
+            n = f.readAll().toInt();
+        f.close();
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(QByteArray::number(n + 1));
+        f.close();
+        return QString::number(n + 1);
+    });
+    CartaoQueCai cartao;
+    cartao.base = &tef;
+    cartao.q = &queda;
+    GravacaoFechamentoFirebird firebird(db, tipoForma, [] { return QDateTime(Dia, QTime(10, 6)); });
+    GravacaoQueCai gravacao;
+    gravacao.base = &firebird;
+    gravacao.q = &queda;
+    ComprovanteVenda comprovante(&impressora, [] { return QDateTime(Dia, QTime(10, 5)); });
+    OperadorSim operador;
+
+    ConfigFechamento cfg;
+    cfg.familias.dinheiro = {QStringLiteral("Dinheiro")};
+    cfg.familias.cartaoDebito = {QStringLiteral("Cartão Débito")};
+    cfg.familias.crediario = {QStringLiteral("Crediário")};
+    cfg.habTef = true;
+    cfg.cadastraCred = true;
+    cfg.comprovanteCrediario = 1;
+    cfg.comprovanteCrediarioProduto = 1;
+    cfg.relogio = [] { return QDateTime(Dia, QTime(10, 5)); };
+    SequenciaFechamento sequencia(cfg, {&impressora, &cartao, &comprovante, &gravacao, &gravacao, &operador});
+
+    sequencia.recuperaCartoes();
+    const std::optional<CupomAberto> aberto = firebird.cupomAberto();
+    if (!aberto) {
+        printf("NADA\n");
+        fflush(stdout);
+        return;
+    }
+    const VendaFechamento venda = aberto->registro.venda ? *aberto->registro.venda : vendaInicial(*aberto);
+    const SequenciaFechamento::Resultado r = sequencia.confirma(venda);
+    ASSERT_EQ(r.fim, SequenciaFechamento::Fim::Gravada) << r.mensagem.toStdString();
+    printf("GRAVADA %d\n", queda.n);
+    fflush(stdout);
+}
+
+struct Execucao
+{
+    bool morto = false;
+    QString saida;
+};
+
+Execucao roda(const TestProgramFolder &pasta, int alvo, int matarAposMs = -1)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_QUEDA_PASTA"), pasta.path());
+    env.insert(QStringLiteral("CORVANE_QUEDA_ALVO"), QString::number(alvo));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FechamentoQueda.Filho")});
+    EXPECT_TRUE(p.waitForStarted());
+    if (matarAposMs >= 0 && !p.waitForFinished(matarAposMs))
+        p.kill(); // SIGKILL
+    if (p.state() != QProcess::NotRunning) {
+        EXPECT_TRUE(p.waitForFinished(60000));
+    }
+    Execucao e;
+    e.morto = p.exitStatus() == QProcess::CrashExit;
+    e.saida = QString::fromUtf8(p.readAllStandardOutput());
+    return e;
+}
+
+int conta(QSqlDatabase db, const QString &sql)
+{
+    db::Transaction t(db);
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    q.next();
+    return q.value(0).toInt();
+}
+
+// The sale ended once: the rows, the port file and the card log.
+void confereUmaVez(TestProgramFolder &pasta, const QString &caso, int *slipsFaltando)
+{
+    QSqlDatabase db = pasta.local();
+    const auto fecha = qScopeGuard([&] { db.close(); });
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1) << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM")), 3) << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM WHERE CANCELADO = 1")), 1) << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 3) << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_CREDIARIO")), 2) << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_CONSUMIDOR")), 1) << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0) << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEF_PENDENTE")), 0) << caso.toStdString();
+
+    QFile porta(pasta.path() + QStringLiteral("/LPT1.txt"));
+    const QByteArray bytes = porta.open(QIODevice::ReadOnly) ? porta.readAll() : QByteArray();
+    const char *marcas[] = {"C O M P R O V A N T E   D E   V E N D A", "S E G U N D A   V I A", "PARCELA...: 01/02",
+                            "PARCELA...: 02/02", "** Meios de  Pagamento **", "VL. PAGO:"};
+    for (const char *m : marcas) {
+        const int vezes = int(bytes.count(QByteArray(m)));
+        EXPECT_LE(vezes, 1) << caso.toStdString() << ": " << m;
+        *slipsFaltando += vezes == 0 ? 1 : 0;
+    }
+
+    const QString log = pasta.path() + QStringLiteral("/tef.log");
+    QSet<int> aprovadas, desfeitas, confirmadas;
+    for (const tef::RegistroTEF &r : tef::SimuladorTEF::lerRegistro(log)) {
+        if (r.evento == tef::RegistroTEF::Aprovada)
+            aprovadas.insert(r.transacao);
+        else if (r.evento == tef::RegistroTEF::Desfeita)
+            desfeitas.insert(r.transacao);
+        else if (r.evento == tef::RegistroTEF::Confirmada)
+            confirmadas.insert(r.transacao);
+    }
+    EXPECT_EQ(confirmadas.size(), 1) << caso.toStdString();
+    EXPECT_EQ((aprovadas - desfeitas), confirmadas) << caso.toStdString();
+    EXPECT_TRUE(tef::SimuladorTEF::pendentes(log).isEmpty()) << caso.toStdString();
+}
+
+// Restarts until the sale is stored (a bounded number of times).
+void recupera(const TestProgramFolder &pasta, const QString &caso)
+{
+    for (int i = 0; i < 3; ++i) {
+        const Execucao e = roda(pasta, 0);
+        ASSERT_FALSE(e.morto) << caso.toStdString();
+        if (e.saida.contains(QLatin1String("GRAVADA")) || e.saida.contains(QLatin1String("NADA")))
+            return;
+    }
+    ADD_FAILURE() << caso.toStdString() << ": not recovered";
+}
+
+TEST(FechamentoQueda, RecuperaUmaVezSo)
+{
+    int mortes = 0, execucoes = 0, slipsFaltando = 0, eventos = 0;
+    for (int alvo = 1; alvo < 200; ++alvo) {
+        TestProgramFolder pasta;
+        {
+            // The parent holds no attachment while a child may die inside the engine.
+            QSqlDatabase db = pasta.local();
+            abreCupom(pasta, db);
+            db.close();
+        }
+        const Execucao e = roda(pasta, alvo);
+        ++execucoes;
+        if (!e.morto) {
+            // The whole closing ran before event `alvo`: every event has been a kill point.
+            ASSERT_TRUE(e.saida.contains(QLatin1String("GRAVADA"))) << e.saida.toStdString();
+            eventos = alvo - 1;
+            confereUmaVez(pasta, QStringLiteral("sem queda"), &slipsFaltando);
+            break;
+        }
+        ++mortes;
+        recupera(pasta, QStringLiteral("queda no evento %1").arg(alvo));
+        ++execucoes;
+        confereUmaVez(pasta, QStringLiteral("queda no evento %1").arg(alvo), &slipsFaltando);
+    }
+    EXPECT_GT(eventos, 20);
+
+    // Kills at random moments of a run (fixed seed, so a failure repeats).
+    QRandomGenerator aleatorio(1517);
+    for (int i = 0; i < 8; ++i) {
+        TestProgramFolder pasta;
+        {
+            // The parent holds no attachment while a child may die inside the engine.
+            QSqlDatabase db = pasta.local();
+            abreCupom(pasta, db);
+            db.close();
+        }
+        const int ms = int(aleatorio.bounded(30, 500));
+        const Execucao e = roda(pasta, 0, ms);
+        ++execucoes;
+        mortes += e.morto ? 1 : 0;
+        recupera(pasta, QStringLiteral("queda aos %1 ms").arg(ms));
+        ++execucoes;
+        confereUmaVez(pasta, QStringLiteral("queda aos %1 ms").arg(ms), &slipsFaltando);
+    }
+    std::printf("[ queda   ] %d execuções, %d mortes por SIGKILL, %d pontos de queda por evento, "
+                "%d impressões perdidas (nunca repetidas)\n",
+                execucoes, mortes, eventos, slipsFaltando);
+}
+
+} // namespace
+} // namespace corvane::sale
