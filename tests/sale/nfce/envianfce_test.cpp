@@ -170,6 +170,19 @@ protected:
     }
 
     void controle(const QJsonObject &c) { sim->setControl(c); }
+    // Waits (at most 15 s) until the authority holds the key as authorised.
+    bool esperarAutorizada(const QString &chave)
+    {
+        for (int i = 0; i < 75; ++i) {
+            try {
+                if (fiscal.WebServices()->ConsultaExecutar(chave) && fiscal.WebServices()->ConsultaCStat() == 100)
+                    return true;
+            } catch (const std::exception &) {
+            }
+            QThread::msleep(200);
+        }
+        return false;
+    }
     int pedidos(const QString &servico) const { return sim->recorded("-" + servico + "-dados.xml").size(); }
     // The access keys of the notes sent for authorisation, in order.
     QStringList chavesEnviadas() const
@@ -261,6 +274,8 @@ TEST_F(EnvioTest, ATimeOutWhoseNoteTheAuthorityHoldsEndsAuthorisedWithOneNote)
 {
     controle({{"falha", "atraso"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", 3.0},
               {"exigir_nota", true}});
+    tentativasConsulta = 10; // queries for up to 5 s after the time-out, a busy machine included
+    envio = novoEnvio();
     const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
     EXPECT_EQ(r.offline, 0);
@@ -343,7 +358,8 @@ TEST_F(EnvioTest, ADuplicateOfTheSameNoteIsTakenAsAuthorisedAfterTheQuery)
 
     // Restart. The first query still fails, so the stored note is sent again: 204, then the
     // query shows the authority holds this very note.
-    QThread::msleep(1500); // the authority finished the first send
+    controle({});
+    ASSERT_TRUE(esperarAutorizada(chave)); // the authority finished the first send
     envio = novoEnvio();
     controle({{"falha", "sem_resposta"}, {"falha_servicos", QJsonArray{"/NFeConsultaProtocolo4"}}});
     aoEnviar = [this] { controle({}); };
@@ -480,8 +496,8 @@ TEST_F(EnvioTest, AContingencyNoteMetBy539TakesTheSalesOwnOnlineNote)
     ASSERT_EQ(online.size(), 44);
     EXPECT_NE(online, r.chave);
 
-    QThread::msleep(1500); // the authority finished the online note
     controle({});
+    ASSERT_TRUE(esperarAutorizada(online)); // the authority finished the online note
     armazem.offline[r.chave] = 1;
     QStringList erros;
     EXPECT_EQ(envio->TransmiteContingencias(&erros), 1) << erros.join('\n').toStdString();
