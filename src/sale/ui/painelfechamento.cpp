@@ -1,0 +1,293 @@
+#include "sale/ui/painelfechamento.h"
+
+#include "core/money.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace corvane::sale {
+
+namespace {
+
+QLineEdit *valor(QWidget *pai, bool somenteLeitura)
+{
+    auto *e = new QLineEdit(pai);
+    e->setAlignment(Qt::AlignRight);
+    e->setReadOnly(somenteLeitura);
+    QFont f = e->font();
+    f.setPointSize(14);
+    f.setBold(true);
+    e->setFont(f);
+    return e;
+}
+
+QLabel *rotulo(const QString &texto, QWidget *pai)
+{
+    auto *l = new QLabel(texto, pai);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+} // namespace
+
+PainelFechamento::PainelFechamento(RegrasFechamento::Config config, QWidget *parent)
+    : QFrame(parent), m_cfg(config), m_regras(config)
+{
+    setObjectName(QStringLiteral("pn_fechamento"));
+    setFrameShape(QFrame::Box);
+    auto *grade = new QGridLayout(this);
+    auto *titulo = new QLabel(QStringLiteral("F I N A L I Z A R  V E N D A"), this);
+    QFont ft = titulo->font();
+    ft.setPointSize(16);
+    ft.setBold(true);
+    titulo->setFont(ft);
+    titulo->setAlignment(Qt::AlignCenter);
+    grade->addWidget(titulo, 0, 0, 1, 3);
+
+    cb_desc_acre = new QComboBox(this);
+    cb_desc_acre->setObjectName(QStringLiteral("cb_desc_acre"));
+    for (int k = 0; k < 4; ++k)
+        cb_desc_acre->addItem(RegrasFechamento::textoTipo(k));
+    ED_DESC_ACRE = valor(this, false);
+    ED_DESC_ACRE->setObjectName(QStringLiteral("ED_DESC_ACRE"));
+    grade->addWidget(cb_desc_acre, 1, 0);
+    grade->addWidget(ED_DESC_ACRE, 1, 1, 1, 2);
+
+    ed_total_pagar = valor(this, true);
+    ed_total_pagar->setObjectName(QStringLiteral("ed_total_pagar"));
+    grade->addWidget(rotulo(QStringLiteral("TOTAL A PAGAR"), this), 2, 0);
+    grade->addWidget(ed_total_pagar, 2, 1, 1, 2);
+
+    for (int i = 0; i < 3; ++i) {
+        cb_forma[i] = new QComboBox(this);
+        cb_forma[i]->setObjectName(QStringLiteral("cb_forma%1").arg(i + 1));
+        cb_forma[i]->addItems(m_cfg.formas);
+        cb_forma_parcela[i] = new QComboBox(this);
+        cb_forma_parcela[i]->setObjectName(QStringLiteral("cb_forma_parcela%1").arg(i + 1));
+        for (int p = 1; p <= 12; ++p)
+            cb_forma_parcela[i]->addItem(QString::number(p));
+        ed_forma[i] = valor(this, false);
+        ed_forma[i]->setObjectName(QStringLiteral("ed_forma%1").arg(i + 1));
+        m_rotulos[i] = rotulo(QStringLiteral("%1a. FORMA").arg(i + 1), this);
+        grade->addWidget(m_rotulos[i], 3 + 2 * i, 0, 1, 3);
+        grade->addWidget(cb_forma[i], 4 + 2 * i, 0);
+        grade->addWidget(cb_forma_parcela[i], 4 + 2 * i, 1);
+        grade->addWidget(ed_forma[i], 4 + 2 * i, 2);
+    }
+    ed_totalizador = valor(this, true);
+    ed_totalizador->setObjectName(QStringLiteral("ed_totalizador"));
+    ed_troco = valor(this, true);
+    ed_troco->setObjectName(QStringLiteral("ed_troco"));
+    grade->addWidget(rotulo(QStringLiteral("TOTALIZADOR"), this), 9, 0);
+    grade->addWidget(ed_totalizador, 9, 1, 1, 2);
+    grade->addWidget(rotulo(QStringLiteral("TROCO"), this), 10, 0);
+    grade->addWidget(ed_troco, 10, 1, 1, 2);
+    bt_confirmar_fechamento = new QPushButton(QStringLiteral("CONFIRMAR"), this);
+    bt_confirmar_fechamento->setObjectName(QStringLiteral("bt_confirmar_fechamento"));
+    bt_cancelar_fechamento = new QPushButton(QStringLiteral("CANCELAR (ESC)"), this);
+    bt_cancelar_fechamento->setObjectName(QStringLiteral("bt_cancelar_fechamento"));
+    grade->addWidget(bt_confirmar_fechamento, 11, 0, 1, 2);
+    grade->addWidget(bt_cancelar_fechamento, 11, 2);
+
+    connect(bt_confirmar_fechamento, &QPushButton::clicked, this, [this] { emit confirmar(m_regras.venda()); });
+    connect(bt_cancelar_fechamento, &QPushButton::clicked, this, [this] {
+        hide();
+        emit cancelado();
+    });
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+bool PainelFechamento::abre(bool cupomAberto, const VendaFechamento &venda)
+{
+    const RespostaFechamento r = m_regras.abre(cupomAberto, venda);
+    if (r.recusado) {
+        aplica(r);
+        return false;
+    }
+    show();
+    aplica(r);
+    return true;
+}
+
+void PainelFechamento::supervisorRecusou()
+{
+    m_regras.supervisorRecusou();
+    mostraValores();
+}
+
+double PainelFechamento::numero(const QLineEdit *edit)
+{
+    QString t = edit->text().trimmed();
+    t.remove(QLatin1Char('.')).remove(QLatin1Char('%'));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t.toDouble();
+}
+
+QWidget *PainelFechamento::campo(CampoFechamento c) const
+{
+    switch (c) {
+    case CampoFechamento::Ajuste:
+        return ED_DESC_ACRE;
+    case CampoFechamento::Forma1:
+    case CampoFechamento::Forma2:
+    case CampoFechamento::Forma3:
+        return cb_forma[int(c) - int(CampoFechamento::Forma1)];
+    case CampoFechamento::Parcela1:
+    case CampoFechamento::Parcela2:
+    case CampoFechamento::Parcela3:
+        return cb_forma_parcela[int(c) - int(CampoFechamento::Parcela1)];
+    case CampoFechamento::Valor1:
+    case CampoFechamento::Valor2:
+    case CampoFechamento::Valor3:
+        return ed_forma[int(c) - int(CampoFechamento::Valor1)];
+    case CampoFechamento::Confirmar:
+        return bt_confirmar_fechamento;
+    case CampoFechamento::Nenhum:
+        break;
+    }
+    return nullptr;
+}
+
+void PainelFechamento::mostraValores()
+{
+    m_mostrando = true;
+    const VendaFechamento &v = m_regras.venda();
+    const int casas = m_cfg.casas;
+    cb_desc_acre->setCurrentIndex(v.tipoAjuste);
+    cb_desc_acre->setEnabled(!m_regras.ajusteTravado());
+    ED_DESC_ACRE->setEnabled(!m_regras.ajusteTravado());
+    const bool percentual = v.tipoAjuste == DescontoPercentual || v.tipoAjuste == AcrescimoPercentual;
+    ED_DESC_ACRE->setText(core::formataValor(v.valorAjuste, 2) + (percentual ? QStringLiteral("%") : QString()));
+    ed_total_pagar->setText(core::formataValor(v.totalPagar, casas));
+    for (int i = 0; i < 3; ++i) {
+        const bool visivel = m_regras.slotVisivel(i + 1);
+        m_rotulos[i]->setVisible(visivel);
+        cb_forma[i]->setVisible(visivel);
+        ed_forma[i]->setVisible(visivel);
+        cb_forma_parcela[i]->setVisible(visivel && m_regras.parcelasVisiveis(i + 1));
+        cb_forma[i]->setCurrentIndex(m_cfg.formas.indexOf(v.pagamentos[i].forma));
+        if (v.pagamentos[i].parcelas > 0)
+            cb_forma_parcela[i]->setCurrentIndex(v.pagamentos[i].parcelas - 1);
+        ed_forma[i]->setText(core::formataValor(v.pagamentos[i].valor, casas));
+    }
+    ed_totalizador->setText(core::formataValor(v.totalizador, casas));
+    ed_troco->setText(core::formataValor(v.troco, casas));
+    // The change in red when there is some, white otherwise.
+    ed_troco->setStyleSheet(m_regras.trocoVermelho() ? QStringLiteral("color: red;") : QStringLiteral("color: white;"
+                                                                                                      "background: black;"));
+    m_mostrando = false;
+}
+
+void PainelFechamento::aplica(const RespostaFechamento &r)
+{
+    mostraValores();
+    if (!r.mensagem.isEmpty())
+        emit mensagem(r.mensagem, r.cor, r.esperaMs);
+    if (!r.dialogo.isEmpty())
+        emit dialogo(r.dialogo);
+    if (r.pedeSupervisor)
+        emit pedeSupervisor();
+    if (QWidget *w = campo(r.foco)) {
+        m_mostrando = true;
+        w->setFocus();
+        m_mostrando = false;
+        entrou(w);
+    }
+    if (r.confirmar)
+        emit confirmar(m_regras.venda());
+}
+
+void PainelFechamento::entrou(QObject *o)
+{
+    RespostaFechamento r;
+    if (o == ED_DESC_ACRE)
+        r = m_regras.entraAjuste();
+    for (int i = 0; i < 3; ++i) {
+        if (o == cb_forma[i])
+            r = m_regras.entraForma(i + 1);
+        if (o == ed_forma[i])
+            r = m_regras.entraValor(i + 1);
+    }
+    if (o == bt_confirmar_fechamento)
+        r = m_regras.entraConfirmar();
+    if (o == bt_cancelar_fechamento)
+        r.mensagem = QStringLiteral("[ENTER] Cancela o fechamento...");
+    if (!r.mensagem.isEmpty())
+        emit mensagem(r.mensagem, r.cor, r.esperaMs);
+}
+
+bool PainelFechamento::tecla(QObject *o, int key)
+{
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
+        aplica(m_regras.teclaPagaTudo(key - Qt::Key_F1 + 1));
+        return true;
+    }
+    if (key == Qt::Key_F6) {
+        if (o == ED_DESC_ACRE)
+            aplica(m_regras.teclaF6());
+        return true;
+    }
+    if (key == Qt::Key_F11) {
+        m_regras.teclaVoltar();
+        return false;
+    }
+    if (key == Qt::Key_Escape) {
+        hide();
+        emit cancelado();
+        return true;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    if (o == ED_DESC_ACRE) {
+        aplica(m_regras.saiAjuste(numero(ED_DESC_ACRE)));
+        return true;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (o == cb_forma[i]) {
+            m_regras.escolheForma(i + 1, cb_forma[i]->currentText());
+            const RespostaFechamento s = m_regras.saiForma(i + 1);
+            aplica(s.recusado || s.foco != CampoFechamento::Nenhum ? s : m_regras.enterForma(i + 1));
+            return true;
+        }
+        if (o == cb_forma_parcela[i]) {
+            m_regras.escolheParcelas(i + 1, cb_forma_parcela[i]->currentIndex() + 1);
+            RespostaFechamento r;
+            r.foco = CampoFechamento(int(CampoFechamento::Valor1) + i);
+            aplica(r);
+            return true;
+        }
+        if (o == ed_forma[i]) {
+            aplica(m_regras.saiValor(i + 1, numero(ed_forma[i])));
+            return true;
+        }
+    }
+    if (o == bt_confirmar_fechamento) {
+        emit confirmar(m_regras.venda());
+        return true;
+    }
+    if (o == bt_cancelar_fechamento) {
+        hide();
+        emit cancelado();
+        return true;
+    }
+    return false;
+}
+
+bool PainelFechamento::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress)
+        return tecla(o, static_cast<QKeyEvent *>(e)->key()) || QFrame::eventFilter(o, e);
+    if (e->type() == QEvent::FocusIn && !m_mostrando)
+        entrou(o);
+    return QFrame::eventFilter(o, e);
+}
+
+} // namespace corvane::sale

@@ -1,0 +1,72 @@
+// The closing panel pn_fechamento ("F I N A L I Z A R  V E N D A"): the coupon discount or
+// surcharge, three payment slots, the totalizer and the change. A thin widget over
+// RegrasFechamento: it shows the rules' values, forwards the keys (Enter moves on, F1-F5 pay
+// everything with a form and confirm, F6 cycles the adjustment kind, F11 goes back, Esc
+// leaves) and does what each answer says. CONFIRMAR hands the sale, as the panel closes it,
+// to whoever runs the closing sequence.
+#pragma once
+
+#include "sale/closing/regrasfechamento.h"
+
+#include <QFrame>
+
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace corvane::sale {
+
+class PainelFechamento : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit PainelFechamento(RegrasFechamento::Config config, QWidget *parent = nullptr);
+
+    // F3: fills the panel from the sale and shows it; false (the refusal told through
+    // `mensagem`) when there is no open coupon or its total is zero.
+    bool abre(bool cupomAberto, const VendaFechamento &venda);
+    // The supervisor refused (or left) the adjustment's password panel.
+    void supervisorRecusou();
+
+    const RegrasFechamento &regras() const { return m_regras; }
+
+    QComboBox *cb_desc_acre;
+    QLineEdit *ED_DESC_ACRE;
+    QLineEdit *ed_total_pagar;
+    std::array<QComboBox *, 3> cb_forma;
+    std::array<QLineEdit *, 3> ed_forma;
+    std::array<QComboBox *, 3> cb_forma_parcela;
+    QLineEdit *ed_totalizador;
+    QLineEdit *ed_troco;
+    QPushButton *bt_confirmar_fechamento;
+    QPushButton *bt_cancelar_fechamento;
+
+signals:
+    void mensagem(const QString &texto, corvane::sale::CorAviso cor, int esperaMs);
+    void dialogo(const QString &texto);
+    void pedeSupervisor();
+    // CONFIRMAR with the sale as the panel closes it.
+    void confirmar(const corvane::sale::VendaFechamento &venda);
+    void cancelado();
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    void aplica(const RespostaFechamento &resposta);
+    void mostraValores();
+    QWidget *campo(CampoFechamento c) const;
+    bool tecla(QObject *objeto, int key);
+    void entrou(QObject *objeto);
+    static double numero(const QLineEdit *edit);
+
+    RegrasFechamento::Config m_cfg;
+    RegrasFechamento m_regras;
+    std::array<QLabel *, 3> m_rotulos;
+    bool m_mostrando = false;
+};
+
+} // namespace corvane::sale
