@@ -9,6 +9,7 @@
 #include "sale/ui/tfrmvenda.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -260,4 +261,33 @@ TEST(SenhaSupervisorTela, FocoVoltaAoCampoEnquantoOPainelEstaAberto)
     t.tela->ed_barra()->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), t.tela->ed_senha());
+}
+
+// Ctrl+G asks for a manager's password; given, the drawer's pulse goes through the printer layer
+// to the drawer port (the model's bytes); a refused port is told on the message line.
+TEST(SenhaSupervisorTela, CtrlGAbreAGavetaPelaCamadaDeImpressao)
+{
+    Tela t;
+    corvane::app::Globais &g = corvane::app::globais();
+    g.iGaveta = 1;
+    g.PortaGaveta = t.f.pasta.path() + QStringLiteral("/gaveta.bin");
+    t.f.exec(QStringLiteral("UPDATE PARAMETROS SET IMPRESSORA_MODELO = 'EPSON' WHERE COD_CAIXA = 1"));
+
+    tecla(t.tela->ed_barra(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(t.tela->pn_senha_cancelar()->isVisible());
+    EXPECT_EQ(t.tela->lb_cancelar()->text(), QStringLiteral("Abrir Gaveta"));
+    EXPECT_EQ(t.tela->lb_produto()->text(), QStringLiteral("SENHA/CARTÃO GERENTE..."));
+    t.senha(QStringLiteral("1234"));
+    EXPECT_FALSE(t.tela->pn_senha_cancelar()->isVisible());
+    QFile gaveta(g.PortaGaveta);
+    ASSERT_TRUE(gaveta.open(QIODevice::ReadOnly));
+    EXPECT_EQ(gaveta.readAll(), QByteArray::fromHex("1b70000a64"));
+
+    // A drawer port that cannot be written is reported.
+    g.PortaGaveta = QStringLiteral("/dev/corvane_gaveta_inexistente/porta");
+    tecla(t.tela->ed_barra(), Qt::Key_G, Qt::ControlModifier);
+    t.senha(QStringLiteral("1234"));
+    EXPECT_TRUE(t.tela->lb_produto()->text().startsWith(QStringLiteral("ERRO AO ABRIR A GAVETA!")));
+    g.iGaveta = 0;
+    g.PortaGaveta.clear();
 }

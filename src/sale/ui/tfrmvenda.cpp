@@ -908,6 +908,10 @@ void TfrmVenda::executaComando(Comando comando)
     case Comando::CancelarItem:
         CancelarItem1Click();
         return;
+    case Comando::AbrirGaveta:
+        // Behind the supervisor panel; the drawer opens once a manager's password is given.
+        AbrePainelSenha(QStringLiteral("Abrir Gaveta"));
+        return;
     case Comando::DescontoAcrescimoItem:
         DescAcresItemClick();
         return;

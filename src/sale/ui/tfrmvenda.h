@@ -118,6 +118,8 @@ private:
     void FormCreate();
     void FormShow();
     void criaControles();
+    // The drawer opening the supervisor allowed (Ctrl+G, "Abrir Gaveta").
+    void abreGavetaAutorizada();
     // Fits fonts and fixed heights to the screen's current size.
     void aplicaEscala();
     QMenu *criaMenu(const QList<ItemMenu> &itens, const QString &nome);

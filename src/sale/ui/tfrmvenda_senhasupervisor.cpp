@@ -4,6 +4,9 @@
 // While the panel is up the popup menu's keys do not fire and the field cannot be left.
 #include "sale/ui/tfrmvenda.h"
 
+#include "app/log.h"
+#include "devices/camadaimpressao.h"
+
 #include "app/displaycliente.h"
 #include "app/globais.h"
 #include "platform/ui/focus.h"
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -193,8 +197,33 @@ void TfrmVenda::executaAcaoSupervisor(const QString &acao)
         abrePainelDescAcresItem();
         return;
     }
+    if (acao == AcaoAbrirGaveta) {
+        abreGavetaAutorizada();
+        return;
+    }
     // The other guarded actions belong to screens not opened from here yet.
     m_sessao->Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
+    ui::focusControl(m_edBarra);
+}
+
+void TfrmVenda::abreGavetaAutorizada()
+{
+    const app::Globais &g = app::globais();
+    // Only a drawer on the receipt printer gets the pulse, through the printer layer; a pulse
+    // the port refused is told, never taken for an open drawer.
+    if (g.iGaveta == 1) {
+        const QString resposta = devices::AbrirGaveta(g.PortaGaveta);
+        if (resposta != QLatin1String(devices::RespostaOK)) {
+            try {
+                app::Log(QStringLiteral("Abrir Gaveta: ") + resposta);
+            } catch (...) {
+            }
+            m_sessao->Imprime_display(QStringLiteral("ERRO AO ABRIR A GAVETA! ") + resposta, CorMensagem::Vermelho);
+        }
+    }
+    QTimer::singleShot(1500, this, [this] {
+        m_sessao->Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
+    });
     ui::focusControl(m_edBarra);
 }
 
