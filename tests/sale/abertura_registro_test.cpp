@@ -8,8 +8,10 @@
 #include "platform/ui/inputlock.h"
 #include "app/tfrmmodulo.h"
 #include "sale/core/balancavenda.h"
+#include "sale/core/formatos.h"
 
 #include <QDir>
+#include <limits>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -366,8 +368,9 @@ TEST(EntradaItem, EdicaoComTotalDigitadoEDesconto)
     ASSERT_EQ(s.EntradaCodigo(QStringLiteral("10")), Resultado::Edicao);
     ASSERT_EQ(s.ConfirmaItemEditado(1, 49.90, 49.90), Resultado::Registrado);
 
-    // Unit price 3.00 and a typed total of 10.00 give 3.333... (10,00 in the grid).
-    f.exec(QStringLiteral("UPDATE ESTOQUE SET PRECO_VENDA = 3 WHERE CODIGO = 17"));
+    // Unit price 3.00 and a typed total of 10.00 give 3.333... (10,00 in the grid); a product
+    // sold by the kilogram, since a unit item is never sold in fractions.
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET PRECO_VENDA = 3, UNIDADE = 'KG' WHERE CODIGO = 17"));
     ASSERT_EQ(s.EntradaCodigo(QStringLiteral("17")), Resultado::Edicao);
     ASSERT_EQ(s.ConfirmaItemEditado(1, 3.0, 10.0), Resultado::Registrado);
     EXPECT_NEAR(s.grid().last().Qtde, 3.333, 0.001);
@@ -401,4 +404,73 @@ TEST(EntradaItem, ConsultaDoModuloNuncaNoMeioDeUmPasso)
     f.sessao->EntradaCodigo(QStringLiteral("2"));
     EXPECT_EQ(emPassoNasEsperas, QList<bool>{true});
     EXPECT_FALSE(f.sessao->emPasso());
+}
+
+// "1,5" and "1.5" are one and a half; thousands keep their dots; no exponent, nan or inf.
+TEST(EntradaItem, ValorDigitadoNasEdicoes)
+{
+    const struct
+    {
+        const char *texto;
+        std::optional<double> valor;
+    } casos[] = {
+        {"1,5", 1.5},       {"1.5", 1.5},        {"R$ 1.234,50", 1234.5}, {"1.234.567", 1234567},
+        {" 3,000 ", 3.0},   {"2", 2.0},          {"", std::nullopt},      {"abc", std::nullopt},
+        {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e300", std::nullopt}, {"1,5,3", std::nullopt},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        const std::optional<double> v = valorDigitado(QString::fromUtf8(c.texto));
+        ASSERT_EQ(v.has_value(), c.valor.has_value());
+        if (v)
+            EXPECT_DOUBLE_EQ(*v, *c.valor);
+    }
+}
+
+// Quantities and prices that are no finite number, or beyond what the sale holds, are refused
+// on the code field and in the item edits; the edits meet the entry's refusals too.
+TEST(EntradaItem, QuantidadesEValoresForaDosLimitesERecusasDasEdicoes)
+{
+    FixtureVenda f;
+    SessaoVenda &s = *f.sessao;
+    for (const char *texto : {"nan*2", "inf*2", "1e300*2", "999999999999*2"}) {
+        SCOPED_TRACE(texto);
+        EXPECT_EQ(s.EntradaCodigo(QString::fromUtf8(texto)), Resultado::Recusado);
+        EXPECT_EQ(s.mensagem(), QStringLiteral("QUANTIDADE OU VALOR INVÁLIDO!"));
+    }
+    EXPECT_TRUE(s.grid().isEmpty());
+    EXPECT_DOUBLE_EQ(s.TotalCupom, 0);
+
+    corvane::app::Globais &g = corvane::app::globais();
+    g.MudaQtde = true;
+    g.MudaUnitario = true;
+    g.BloqueiaEstoqueNegativo = true;
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET LIMITE_PRECO = 100 WHERE COD_CAIXA = 1"));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char *nome;
+        double qtde, unitario, total;
+        const char *recusa;
+    } casos[] = {
+        {"fracao", 1.5, 8.49, 12.74, "PRODUTO UN NÃO PODE SER FRACIONADO."},
+        {"estoque", 3, 8.49, 25.47, "PRODUTO NãO PODE VENDER COM ESTOQUE NEGATIVO."},
+        {"limite", 1, 150, 150, "VALOR MÁXIMO DE ITEM ATINGIDO!"},
+        {"nan", nan, 8.49, 8.49, "QUANTIDADE OU VALOR INVÁLIDO!"},
+        {"inf", 1, std::numeric_limits<double>::infinity(), 8.49, "QUANTIDADE OU VALOR INVÁLIDO!"},
+        {"enorme", 1e300, 8.49, 8.49, "QUANTIDADE OU VALOR INVÁLIDO!"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_EQ(s.EntradaCodigo(QStringLiteral("2")), Resultado::Edicao);
+        EXPECT_EQ(s.ConfirmaItemEditado(c.qtde, c.unitario, c.total), Resultado::Recusado);
+        EXPECT_EQ(s.mensagem(), QString::fromUtf8(c.recusa));
+    }
+    EXPECT_TRUE(s.grid().isEmpty());
+    // Two of the two in stock at the catalogue price go in.
+    ASSERT_EQ(s.EntradaCodigo(QStringLiteral("2")), Resultado::Edicao);
+    EXPECT_EQ(s.ConfirmaItemEditado(2, 8.49, 16.98), Resultado::Registrado);
+    EXPECT_DOUBLE_EQ(s.TotalCupom, 16.98);
+    g.MudaQtde = false;
+    g.MudaUnitario = false;
 }

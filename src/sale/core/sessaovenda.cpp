@@ -511,6 +511,33 @@ store::ParametrosEntrada SessaoVenda::leParametrosEntrada(bool *ok)
     return p;
 }
 
+bool SessaoVenda::foraDosLimites(double qtde, double unitario, double total)
+{
+    const auto fora = [](double v, double maximo) { return !std::isfinite(v) || std::abs(v) > maximo; };
+    if (!fora(qtde, QuantidadeMaxima) && !fora(unitario, UnitarioMaximo) && !fora(total, TotalItemMaximo))
+        return false;
+    Imprime_display(QStringLiteral("QUANTIDADE OU VALOR INVÁLIDO!"), CorMensagem::Vermelho);
+    espera(2000);
+    return true;
+}
+
+bool SessaoVenda::recusaDoTerminal(const store::ParametrosEntrada &p, double qtde, double total)
+{
+    const app::Globais &g = app::globais();
+    QString recusa;
+    if (p.limitePreco >= 0 && total > p.limitePreco)
+        recusa = QStringLiteral("VALOR MÁXIMO DE ITEM ATINGIDO!");
+    else if (!inteiro(qtde) && ItemAtual.unidade == QLatin1String("UN"))
+        recusa = QStringLiteral("PRODUTO UN NÃO PODE SER FRACIONADO.");
+    else if (g.BloqueiaEstoqueNegativo && ItemAtual.estoque - qtde < 0)
+        recusa = QStringLiteral("PRODUTO NãO PODE VENDER COM ESTOQUE NEGATIVO.");
+    if (recusa.isEmpty())
+        return false;
+    Imprime_display(recusa, CorMensagem::Vermelho);
+    espera(2000);
+    return true;
+}
+
 SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
 {
     PassoVenda passo(*this);
@@ -585,21 +612,11 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
             b->Desativar();
     }
 
-    if (p.limitePreco >= 0 && ItemAtual.total > p.limitePreco) {
-        Imprime_display(QStringLiteral("VALOR MÁXIMO DE ITEM ATINGIDO!"), CorMensagem::Vermelho);
-        espera(2000);
+    // A quantity prefix such as "nan", "inf" or "1e300" gives no number the sale can hold.
+    if (foraDosLimites(ItemAtual.qtde, ItemAtual.unitario, ItemAtual.total))
         return ResultadoEntrada::Recusado;
-    }
-    if (!inteiro(ItemAtual.qtde) && ItemAtual.unidade == QLatin1String("UN")) {
-        Imprime_display(QStringLiteral("PRODUTO UN NÃO PODE SER FRACIONADO."), CorMensagem::Vermelho);
-        espera(2000);
+    if (recusaDoTerminal(p, ItemAtual.qtde, ItemAtual.total))
         return ResultadoEntrada::Recusado;
-    }
-    if (g.BloqueiaEstoqueNegativo && ItemAtual.estoque - ItemAtual.qtde < 0) {
-        Imprime_display(QStringLiteral("PRODUTO NãO PODE VENDER COM ESTOQUE NEGATIVO."), CorMensagem::Vermelho);
-        espera(2000);
-        return ResultadoEntrada::Recusado;
-    }
     if (usarPeso) {
         ItemAtual.qtde = core::arredondaABNT(PesoBalanca, core::CasasQuantidade);
         ItemAtual.total = core::arredondaABNT(ItemAtual.qtde * ItemAtual.unitario, g.CasasDecimais);
@@ -637,6 +654,8 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
         espera(2000);
         return ResultadoEntrada::Recusado;
     }
+    if (foraDosLimites(qtde, unitario, total))
+        return ResultadoEntrada::Recusado;
     if (unitario <= 0 || qtde <= 0 || total <= 0) {
         Imprime_display(QStringLiteral("TOTAL NÃO PODE SER ZERADO OU NEGATIVO!"), CorMensagem::Vermelho);
         espera(2000);
@@ -661,6 +680,13 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
             totalItem = proximoTotal;
         }
         emit valoresItem(quantidade, unitario, totalItem);
+    }
+    // The edited item meets the refusals of the entry: price limit, fraction, stock.
+    {
+        bool ok = false;
+        const store::ParametrosEntrada p = leParametrosEntrada(&ok);
+        if (!ok || foraDosLimites(quantidade, unitario, totalItem) || recusaDoTerminal(p, quantidade, totalItem))
+            return ResultadoEntrada::Recusado;
     }
     ItemAtual.desconto = 0;
     ItemAtual.acrescimo = 0;

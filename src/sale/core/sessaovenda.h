@@ -288,6 +288,11 @@ private:
     void espera(int ms);
     bool falhaAbertura(const QString &texto, bool dialogo);
     store::ParametrosEntrada leParametrosEntrada(bool *ok);
+    // Refusals of an item (message shown, true when refused): a quantity, price or total that
+    // is no finite number within what the sale holds; the terminal's price limit, a fraction of
+    // a unit item, a sale below zero stock.
+    bool foraDosLimites(double qtde, double unitario, double total);
+    bool recusaDoTerminal(const store::ParametrosEntrada &p, double qtde, double total);
     void passoGravado(const QString &passo);
     void leTickBalanca();
     void definirFormato(int casas);

@@ -41,6 +41,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <limits>
+
 namespace corvane::sale {
 
 namespace {
@@ -105,12 +108,10 @@ bool teclaAceitaNoCodigo(const QKeyEvent *e)
     return c.isLetterOrNumber() || c == QLatin1Char('*') || c == QLatin1Char(',');
 }
 
+// What an item edit holds; not a number for a text that is none (the session refuses it).
 double valorEdicao(const QLineEdit *e)
 {
-    QString t = e->text();
-    t.remove(QStringLiteral("R$")).remove(QLatin1Char('.'));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return t.trimmed().toDouble();
+    return valorDigitado(e->text()).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 } // namespace
@@ -326,9 +327,9 @@ void TfrmVenda::criaControles()
     connect(m_edTotal, &QLineEdit::returnPressed, this, &TfrmVenda::ed_total_itemEnter);
     for (QLineEdit *e : {m_edQtde, m_edUnitario}) {
         connect(e, &QLineEdit::editingFinished, this, [this] {
-            m_edTotal->setText(QStringLiteral("R$ ")
-                               + core::formataValor(valorEdicao(m_edUnitario) * valorEdicao(m_edQtde),
-                                                m_sessao->casasFormato()));
+            const double total = valorEdicao(m_edUnitario) * valorEdicao(m_edQtde);
+            if (std::isfinite(total))
+                m_edTotal->setText(QStringLiteral("R$ ") + core::formataValor(total, m_sessao->casasFormato()));
         });
     }
     // One application-wide filter is the screen's key preview: it sees every key of the
