@@ -188,3 +188,33 @@ TEST(ConsultaPreco, JanelasDimensionadasAoConteudoNoCentroDaTela)
     EXPECT_LE(apertada.width(), 400);
     EXPECT_LE(apertada.height(), 300);
 }
+
+// F6 while an item waits in the edits: the price check shows another product, and the next
+// confirmation still registers the waiting item with its own values.
+TEST(ConsultaPreco, ItemEsperandoNasEdicoesNaoMuda)
+{
+    FixtureVenda f;
+    corvane::app::Globais &g = corvane::app::globais();
+    g.MudaQtde = true;
+    SessaoVenda &s = *f.sessao;
+    ASSERT_EQ(s.EntradaCodigo(QStringLiteral("2*2")), SessaoVenda::ResultadoEntrada::Edicao);
+    const TItemAtual antes = s.ItemAtual;
+
+    TfrmPreco_consulta janela(nullptr, s);
+    janela.open();
+    digita(janela.ed_barra(), QStringLiteral("7891000100103"));
+    EXPECT_EQ(janela.lb_nome_produto()->text(), QStringLiteral("ARROZ BRANCO 5KG"));
+    QString estoque, status;
+    leEstoque(f, estoque, status);
+    tecla(janela.ed_barra(), Qt::Key_F2);
+    EXPECT_EQ(estoque, QStringLiteral("10,00 UN")); // the checked product's, not the waiting one's
+    tecla(janela.ed_barra(), Qt::Key_Escape);
+
+    EXPECT_EQ(s.ItemAtual.codproduto, antes.codproduto);
+    EXPECT_DOUBLE_EQ(s.ItemAtual.unitario, antes.unitario);
+    ASSERT_EQ(s.ConfirmaItemEditado(2, 8.49, 16.98), SessaoVenda::ResultadoEntrada::Registrado);
+    ASSERT_EQ(s.grid().size(), 1);
+    EXPECT_EQ(s.grid().first().Codigo, FixtureVenda::Feijao);
+    EXPECT_DOUBLE_EQ(s.TotalCupom, 16.98);
+    g.MudaQtde = false;
+}

@@ -73,6 +73,28 @@ bool SessaoVenda::Localizar_Produto(const QString &referencia)
     }
 }
 
+std::optional<TItemAtual> SessaoVenda::ConsultaPreco(const QString &texto, QByteArray *foto)
+{
+    const TItemAtual item = ItemAtual;
+    const QByteArray fotoAnterior = FotoProduto;
+    const int comJanela = LocalizaComJanela;
+    const QString recusa = m_recusa;
+    const bool pendente = m_itemPendente;
+    LocalizaComJanela = 1;
+    std::optional<TItemAtual> achado;
+    if (Localizar_Produto(texto))
+        achado = ItemAtual;
+    if (foto)
+        *foto = FotoProduto;
+    ItemAtual = item;
+    FotoProduto = fotoAnterior;
+    LocalizaComJanela = comJanela;
+    m_recusa = recusa;
+    m_itemPendente = pendente;
+    emit fotoMudou();
+    return achado;
+}
+
 bool SessaoVenda::localiza(const QString &referencia)
 {
     store::RepositorioVenda &c = *m_store;

@@ -166,6 +166,10 @@ public:
     // Resolves a typed code into ItemAtual. False when nothing matched or the product was
     // refused; recusaLocalizacao() then holds the refusal's text (empty: not found).
     bool Localizar_Produto(const QString &referencia);
+    // The price check's lookup: the product `texto` finds, as the sale's lookup finds it,
+    // without touching the sale: the item waiting in the edits, its picture and the lookup's
+    // refusal are what they were afterwards. The product's picture comes in `foto`.
+    std::optional<TItemAtual> ConsultaPreco(const QString &texto, QByteArray *foto = nullptr);
     QString recusaLocalizacao() const { return m_recusa; }
     // Registers ItemAtual (ItemAtual.total computed by the caller): the CUPOM_ITEM_TEMP row and
     // the printer's sell-item step as one unit (a refusal of either leaves nothing behind),

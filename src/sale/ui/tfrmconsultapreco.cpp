@@ -220,13 +220,15 @@ bool TfrmPreco_consulta::ed_barraKeyPress(QKeyEvent *tecla)
 
 void TfrmPreco_consulta::consulta(const QString &texto)
 {
-    m_sessao.LocalizaComJanela = 1;
-    const bool achou = m_sessao.Localizar_Produto(texto);
-    if (achou) {
-        const TItemAtual &item = m_sessao.ItemAtual;
+    // The sale's own lookup on the side: an item waiting in the sale's edits stays as it was.
+    QByteArray imagem;
+    const std::optional<TItemAtual> achado = m_sessao.ConsultaPreco(texto, &imagem);
+    m_item = achado.value_or(TItemAtual{});
+    if (achado) {
+        const TItemAtual &item = m_item;
         m_lbNomeProduto->setText(item.produto);
         QPixmap foto;
-        if (!m_sessao.FotoProduto.isEmpty() && foto.loadFromData(m_sessao.FotoProduto)) {
+        if (!imagem.isEmpty() && foto.loadFromData(imagem)) {
             m_imgFoto->setPixmap(foto.scaled(240, 240, Qt::KeepAspectRatio));
             m_imgFoto->show();
         } else {
@@ -261,8 +263,7 @@ void TfrmPreco_consulta::Estoque1Click()
 {
     if (m_lbNomeProduto->text().isEmpty())
         return;
-    const TItemAtual &item = m_sessao.ItemAtual;
-    abreConsultaEstoque(this, m_sessao.banco(), item.codproduto, item.estoque, item.unidade);
+    abreConsultaEstoque(this, m_sessao.banco(), m_item.codproduto, m_item.estoque, m_item.unidade);
 }
 
 void TfrmPreco_consulta::MenuFiscal2Click()

@@ -9,6 +9,8 @@
 // The sale reaches the price check through the F6 command of janelasVenda() (registro.cpp).
 #pragma once
 
+#include "sale/core/estadovenda.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 #include <QString>
@@ -82,6 +84,7 @@ private:
     void limpaFoto();
 
     SessaoVenda &m_sessao;
+    TItemAtual m_item; // the product shown (the sale's own item is never touched)
     QLineEdit *m_edBarra = nullptr;
     QLabel *m_lbStatus = nullptr;
     QLabel *m_lbNomeProduto = nullptr;
