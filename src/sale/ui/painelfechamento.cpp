@@ -224,10 +224,34 @@ void PainelFechamento::entrou(QObject *o)
         emit mensagem(r.mensagem, r.cor, r.esperaMs);
 }
 
+void PainelFechamento::pagaTudo(int k)
+{
+    aplica(m_regras.teclaPagaTudo(k));
+}
+
+void PainelFechamento::proximoTipo()
+{
+    if (ED_DESC_ACRE->hasFocus())
+        aplica(m_regras.teclaF6());
+}
+
+void PainelFechamento::voltar()
+{
+    m_regras.teclaVoltar();
+    if (QWidget *w = focusWidget())
+        w->nextInFocusChain()->setFocus();
+}
+
+void PainelFechamento::cancelar()
+{
+    hide();
+    emit cancelado();
+}
+
 bool PainelFechamento::tecla(QObject *o, int key)
 {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
-        aplica(m_regras.teclaPagaTudo(key - Qt::Key_F1 + 1));
+        pagaTudo(key - Qt::Key_F1 + 1);
         return true;
     }
     if (key == Qt::Key_F6) {
@@ -240,8 +264,7 @@ bool PainelFechamento::tecla(QObject *o, int key)
         return false;
     }
     if (key == Qt::Key_Escape) {
-        hide();
-        emit cancelado();
+        cancelar();
         return true;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter)

@@ -31,6 +31,13 @@ public:
     // The supervisor refused (or left) the adjustment's password panel.
     void supervisorRecusou();
 
+    // The closing menu's keys: F1-F5 pay everything with form k and confirm; F6 the next
+    // adjustment kind (while the adjustment has the focus); F11 back one field; Esc leaves.
+    void pagaTudo(int k);
+    void proximoTipo();
+    void voltar();
+    void cancelar();
+
     const RegrasFechamento &regras() const { return m_regras; }
 
     QComboBox *cb_desc_acre;

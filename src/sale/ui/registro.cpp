@@ -1,6 +1,7 @@
 #include "sale/ui/registro.h"
 
 #include "app/janelas.h"
+#include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelascliente.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/tfrmconsultapreco.h"
@@ -17,6 +18,7 @@ void registrarJanelasVenda()
     janelasVenda().pesquisaProduto = abrePesquisaProduto;
     janelasVenda().registraComando(Comando::ConsultaPrecos, abreConsultaPreco);
     registrarJanelasCliente();
+    registrarFechamentoVenda();
 }
 
 } // namespace corvane::sale

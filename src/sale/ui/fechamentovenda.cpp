@@ -1,0 +1,308 @@
+#include "sale/ui/fechamentovenda.h"
+
+#include "app/formaspgto.h"
+#include "app/globais.h"
+#include "app/kdialog.h"
+#include "app/log.h"
+#include "app/tfrmmodulo.h"
+#include "core/money.h"
+#include "devices/camadaimpressao.h"
+#include "devices/tef/principaltef.h"
+#include "devices/tef/servicotef.h"
+#include "sale/closing/cartaotef.h"
+#include "sale/closing/comprovantevenda.h"
+#include "sale/closing/impressoracamada.h"
+#include "sale/closing/promocoes.h"
+#include "sale/closing/sequenciafechamento.h"
+#include "sale/core/sessaovenda.h"
+#include "sale/store/gravacaofechamento.h"
+#include "sale/store/sqlvenda.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/painelfechamento.h"
+#include "sale/ui/tfrmvenda.h"
+
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTimer>
+
+namespace corvane::sale {
+
+namespace {
+
+CorMensagem cor(CorAviso c)
+{
+    switch (c) {
+    case CorAviso::Vermelho:
+        return CorMensagem::Vermelho;
+    case CorAviso::Amarelo:
+        return CorMensagem::Amarelo;
+    case CorAviso::Branco:
+        break;
+    }
+    return CorMensagem::Branco;
+}
+
+QStringList lista(const std::optional<QStringList> &l) { return l.value_or(QStringList{}); }
+
+FamiliasFormas familias()
+{
+    const app::Globais &g = app::globais();
+    FamiliasFormas f;
+    f.dinheiro = lista(g.FormasDinheiro);
+    f.convenio = lista(g.FormasConvenio);
+    f.cartaoDebito = lista(g.FormasCartaoDebito);
+    f.cartaoCredito = lista(g.FormasCartaoCredito);
+    f.cheque = lista(g.FormasCheque);
+    f.crediario = lista(g.FormasCrediario);
+    return f;
+}
+
+QStringList nomesFormas()
+{
+    QStringList nomes;
+    if (app::frmmodulo)
+        for (const app::FormaPgto &f : app::frmmodulo->tbForma_Pgto())
+            nomes << f.Nome;
+    if (nomes.isEmpty()) {
+        // No payment-form table: the shop's name lists in the table's order.
+        const app::Globais &g = app::globais();
+        for (const auto *l : {&g.FormasDinheiro, &g.FormasCheque, &g.FormasCartaoCredito, &g.FormasCartaoDebito,
+                              &g.FormasConvenio, &g.FormasCrediario})
+            nomes << lista(*l);
+    }
+    return nomes;
+}
+
+int tipoForma(const QString &forma)
+{
+    return app::frmmodulo ? app::tipoDaForma(app::frmmodulo->tbForma_Pgto(), forma) : -1;
+}
+
+// The operator through the message dialog. The store-credit form is not part of this screen
+// yet: a sale paid in store credit with the instalments to register stops before its printer
+// steps and stays open.
+class OperadorDialogo : public OperadorFechamento
+{
+public:
+    bool pergunta(const QString &texto, const QString &titulo) override { return app::KDialog(texto, titulo, 0); }
+    void avisa(const QString &texto, const QString &titulo) override
+    {
+        if (!texto.isEmpty())
+            app::KDialog(texto, titulo, 1);
+    }
+    std::optional<CrediarioConfirmado> crediario(const VendaFechamento &) override
+    {
+        app::KDialog(QStringLiteral("Formulário de crediário indisponível neste terminal."), QStringLiteral("Crediário"),
+                     1);
+        return std::nullopt;
+    }
+};
+
+PainelFechamento *painel(TfrmVenda &tela)
+{
+    if (auto *p = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")))
+        return p;
+    const app::Globais &g = app::globais();
+    RegrasFechamento::Config cfg;
+    cfg.formas = nomesFormas();
+    cfg.descAcres = g.DescAcres.isEmpty() ? QStringLiteral("1111") : g.DescAcres;
+    cfg.autorizaDescAcres = g.AutorizaDescAcres;
+    cfg.habTef = g.HabTEF;
+    cfg.formasCartaoCredito = lista(g.FormasCartaoCredito);
+    cfg.moduloAtivado = g.ModuloAtivado;
+    cfg.casas = g.CasasDecimais;
+    auto *p = new PainelFechamento(cfg, &tela);
+    p->hide();
+    SessaoVenda &sessao = tela.sessao();
+    QObject::connect(p, &PainelFechamento::mensagem, &tela, [&tela](const QString &t, CorAviso c, int ms) {
+        tela.Imprime_display(t, cor(c));
+        if (ms > 0)
+            QTimer::singleShot(ms, &tela, [&tela] { tela.Imprime_display_anterior(); });
+    });
+    QObject::connect(p, &PainelFechamento::dialogo, &tela,
+                     [](const QString &t) { app::KDialog(t, QStringLiteral("Corvanetek"), 1); });
+    QObject::connect(p, &PainelFechamento::pedeSupervisor, &tela, [p, &tela] {
+        const auto &autoriza = janelasVenda().autorizaSupervisor;
+        if (autoriza && !autoriza(&tela))
+            p->supervisorRecusou();
+    });
+    QObject::connect(p, &PainelFechamento::cancelado, &tela, [&tela, &sessao] {
+        tela.setMenuAtivo(MenuAtivo::Principal);
+        if (!sessao.EstadoCupom.totalizado)
+            sessao.Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
+    });
+    QObject::connect(p, &PainelFechamento::confirmar, &tela, [p, &tela](const VendaFechamento &venda) {
+        SessaoVenda &s = tela.sessao();
+        const app::Globais &g = app::globais();
+        ImpressoraCamada impressora(s.PortaImpressora);
+        ComprovanteVenda comprovante(&impressora, [&s] { return s.agora(); });
+        EmissorDocumento *documento = &comprovante;
+        // Receipt mode unless this terminal's ATIVA_N_FISCAL equals the instance's fiscal mode.
+        const QVariant ativa = sql::leLinha(s.banco(),
+                                            QStringLiteral("SELECT ATIVA_N_FISCAL FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                                            {g.CodCaixa}, 1)
+                                   .value(0);
+        if (ativa.toInt() == g.ModoNFCe) {
+            documento = emissorNFCeDoFechamento() ? emissorNFCeDoFechamento()(tela) : nullptr;
+            if (!documento) {
+                s.Imprime_display(QStringLiteral("NFC-E INDISPONÍVEL NESTE TERMINAL!"), CorMensagem::Vermelho);
+                return;
+            }
+        }
+        GravacaoFechamentoFirebird store(s.banco(), tipoForma, [&s] { return s.agora(); });
+        tef::TEFPrincipal &tef = tef::principalTEF();
+        ClienteCartaoTEF cartao(&tef.EasyTEF(), [&tef] { return tef.GetSequencial(); });
+        OperadorDialogo operador;
+        ConfigFechamento cfg;
+        cfg.familias = familias();
+        cfg.habTef = g.HabTEF;
+        cfg.cadastraCred = g.CadastraCred;
+        cfg.comprovanteCrediario = g.ComprovanteCrediario;
+        cfg.comprovanteCrediarioProduto = g.ComprovanteCrediarioProduto;
+        cfg.relogio = [&s] { return s.agora(); };
+        cfg.log = [](const QString &t) { app::Log(t); };
+        cfg.proximoNumero = [&s]() -> std::optional<QString> {
+            QString erro;
+            const std::optional<qint64> n = devices::ProximaSequencia(s.banco(), &erro);
+            if (!n)
+                return std::nullopt;
+            return QString::number(*n).rightJustified(6, QLatin1Char('0'));
+        };
+        SequenciaFechamento sequencia(cfg, {&impressora, &cartao, documento, &store, &store, &operador});
+        const SequenciaFechamento::Resultado r = sequencia.confirma(venda);
+        if (r.fim != SequenciaFechamento::Fim::Gravada) {
+            if (r.dialogo)
+                app::KDialog(r.mensagem, r.titulo, 1);
+            else if (!r.mensagem.isEmpty()) {
+                s.Imprime_display(r.mensagem, CorMensagem::Vermelho);
+                QTimer::singleShot(1500, &tela, [&tela] { tela.Imprime_display_anterior(); });
+            }
+            p->bt_confirmar_fechamento->setFocus();
+            return;
+        }
+        // Stored: the screen is emptied and shows what was paid and the change.
+        p->hide();
+        tela.setMenuAtivo(MenuAtivo::Principal);
+        s.EstadoCupom = {};
+        s.Limpa_controles();
+        const int casas = g.CasasDecimais;
+        s.Imprime_display(r.venda.troco <= 0 ? TextoCaixaLivre
+                                             : QStringLiteral("Pago: R$ ") + core::formataValor(r.venda.totalizador, casas)
+                                                   + QString(12, QLatin1Char(' ')) + QStringLiteral("Troco: R$ ")
+                                                   + core::formataValor(r.venda.troco, casas),
+                          CorMensagem::Branco);
+        s.Grava_PDV_Aberto();
+        QTimer::singleShot(20000, &tela, [&s] {
+            if (!s.EstadoCupom.aberto)
+                s.Imprime_display(TextoCaixaLivre, CorMensagem::Branco);
+        });
+    });
+    return p;
+}
+
+void abreFechamento(TfrmVenda &tela)
+{
+    PainelFechamento *p = painel(tela);
+    SessaoVenda &s = tela.sessao();
+    p->setGeometry(tela.width() / 2 - 300, 60, 600, qMin(560, tela.height() - 80));
+    if (p->abre(s.EstadoCupom.aberto, vendaDaSessao(s))) {
+        p->raise();
+        tela.setMenuAtivo(MenuAtivo::Fechamento);
+    }
+}
+
+void comPainel(TfrmVenda &tela, const std::function<void(PainelFechamento &)> &f)
+{
+    if (auto *p = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")); p && p->isVisible())
+        f(*p);
+}
+
+} // namespace
+
+std::function<EmissorDocumento *(TfrmVenda &tela)> &emissorNFCeDoFechamento()
+{
+    static std::function<EmissorDocumento *(TfrmVenda &)> emissor;
+    return emissor;
+}
+
+VendaFechamento vendaDaSessao(const SessaoVenda &s)
+{
+    const app::Globais &g = app::globais();
+    VendaFechamento v;
+    v.serieCaixa = g.SerieCaixa;
+    v.codCaixa = g.CodCaixa;
+    v.numeroCupom = s.NumeroCupomAberto.isEmpty() ? s.NumeroCupom : s.NumeroCupomAberto;
+    v.numeroCCF = s.NumeroCCF;
+    v.dataMovimento = s.DataMovimento;
+    v.horaCupom = s.HoraCupom;
+    v.codOperador = g.CodUsuario;
+    v.codVendedor = s.CodVendedor;
+    v.nomeVendedor = s.NomeVendedor;
+    v.identificaVendedor = g.IdentificaVendedor == 0;
+    v.casasDecimais = g.CasasDecimais;
+    for (const LinhaGrid &l : s.grid()) {
+        if (l.tipo != TipoLinha::Item)
+            continue;
+        ItemFechamento i;
+        i.item = l.Item.toInt();
+        i.codProduto = l.Codigo;
+        i.produto = l.Produto;
+        i.unidade = l.Unidade;
+        i.qtde = l.Qtde;
+        i.unitario = l.Preco;
+        i.desconto = l.Desconto;
+        i.acrescimo = l.Acrescimo;
+        i.total = l.Total;
+        i.cst = l.CST;
+        i.aliquota = l.Aliquota;
+        i.cancelado = l.Cancelado;
+        i.tamanho = l.Tamanho;
+        i.cor = l.Cor;
+        i.grade = l.Grade;
+        i.codigoBarras = l.CodigoBarras;
+        v.itens << i;
+    }
+    v.totalCupom = s.TotalCupom;
+    v.descontoItens = s.DescontoCupom;
+    v.descontoPromocao = s.DescontoPromocao;
+    v.cliente = {s.CodCliente, s.NomeCliente, s.EnderecoCliente, s.CidadeCliente, s.UFCliente, s.CEPCliente,
+                 s.DocumentoCliente, s.PlacaVeiculo, s.KmVeiculo, s.VendedorVeiculo};
+    v.documentoConsumidor = s.DocumentoConsumidor;
+    v.nomeConsumidor = s.NomeConsumidor;
+    return v;
+}
+
+void registrarFechamentoVenda()
+{
+    JanelasVenda &j = janelasVenda();
+    j.registraComando(Comando::FecharCupom, abreFechamento);
+    const Comando formas[] = {Comando::FinalizarForma1, Comando::FinalizarForma2, Comando::FinalizarForma3,
+                              Comando::FinalizarForma4, Comando::FinalizarForma5};
+    for (int k = 0; k < 5; ++k)
+        j.registraComando(formas[k], [k](TfrmVenda &tela) { comPainel(tela, [k](PainelFechamento &p) { p.pagaTudo(k + 1); }); });
+    j.registraComando(Comando::DescontoAcrescimoFechamento,
+                      [](TfrmVenda &tela) { comPainel(tela, [](PainelFechamento &p) { p.proximoTipo(); }); });
+    j.registraComando(Comando::Voltar, [](TfrmVenda &tela) { comPainel(tela, [](PainelFechamento &p) { p.voltar(); }); });
+    j.registraComando(Comando::CancelarFechamento,
+                      [](TfrmVenda &tela) { comPainel(tela, [](PainelFechamento &p) { p.cancelar(); }); });
+    j.aplicaPromocoes = [](SessaoVenda &s) {
+        QList<Promocao> promocoes;
+        const QList<QSqlRecord> linhas = sql::leLinhas(
+            s.banco(),
+            QStringLiteral("SELECT CODIGO, C_CLI_IDENT, C_MAIORQUE, TIPO_ENTRADA, ENTRADA, QT_ENTRADA, DESCONTO, "
+                           "TIPO_DESC FROM PROMOCAO WHERE ATIVO = 1 AND DATA_INICIO <= ? AND DATA_FIM >= ?"),
+            {s.agora(), s.agora()}, 10000);
+        for (const QSqlRecord &l : linhas)
+            promocoes << Promocao{l.value(0).toInt(),   l.value(1).toInt() == 1, l.value(2).toDouble(),
+                                  l.value(3).toInt(),   l.value(4).toInt(),      l.value(5).toDouble(),
+                                  l.value(6).toDouble(), l.value(7).toInt()};
+        QList<ItemPromocao> itens;
+        for (const LinhaGrid &l : s.grid())
+            if (l.tipo == TipoLinha::Item)
+                itens << ItemPromocao{l.itemAtivo(), l.Codigo, l.Grupo, l.SubGrupo, l.Qtde, l.Preco, l.Total};
+        s.DescontoPromocao = Aplica_Promocoes(promocoes, itens, !s.DocumentoCliente.isEmpty(), s.TotalCupom,
+                                              [](const QString &t) { app::Log(t); });
+    };
+}
+
+} // namespace corvane::sale

@@ -1,0 +1,26 @@
+// The closing plugged into the sale screen: F3 opens the closing panel over the sale, its keys
+// (F1-F5, F6, F11, Esc) reach it through the closing menu, CONFIRMAR runs the closing sequence
+// with the terminal's printer, card client, document and store, and a stored sale empties the
+// screen. Promotions are recomputed after each item entered by code.
+#pragma once
+
+#include "sale/closing/servicosfechamento.h"
+
+#include <functional>
+
+namespace corvane::sale {
+
+class SessaoVenda;
+class TfrmVenda;
+
+// Registers the closing's commands and hooks with the sale screen's registry.
+void registrarFechamentoVenda();
+
+// The sale of the session as the closing takes it.
+VendaFechamento vendaDaSessao(const SessaoVenda &sessao);
+
+// The NFC-e document of the closing on this screen (the NFC-e part sets it). Without it a
+// terminal in NFC-e mode cannot close sales; a receipt instance needs none.
+std::function<EmissorDocumento *(TfrmVenda &tela)> &emissorNFCeDoFechamento();
+
+} // namespace corvane::sale
