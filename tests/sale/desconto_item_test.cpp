@@ -140,8 +140,10 @@ TEST(DescontoItem, ValorNoSegundoDeTresItensGravaALinhaEContaUmaVez)
     EXPECT_EQ(linhaTemporaria(f, 1).first, 0.0);
     EXPECT_EQ(linhaTemporaria(f, 3).first, 0.0);
 
-    // Nothing is printed for an item discount.
-    EXPECT_EQ(f.bytesImpressora(), impresso);
+    // The receipt printer's last job is the discount line.
+    EXPECT_NE(f.bytesImpressora(), impresso);
+    EXPECT_TRUE(f.bytesImpressora().contains("Desconto do Item 0002"));
+    EXPECT_TRUE(f.bytesImpressora().contains("-5,00"));
     ASSERT_EQ(m.lista.size(), 2);
     EXPECT_EQ(m.lista[0].first, QStringLiteral("DESCONTO DE 5,00 EM 0002"));
     EXPECT_EQ(m.lista[1].first, QStringLiteral("INFORME O PRODUTO..."));
@@ -420,4 +422,25 @@ TEST(DescontoItemTela, SemItensSoAvisa)
     tecla(t.tela.ed_barra(), Qt::Key_F5, Qt::ControlModifier);
     EXPECT_FALSE(t.tela.pn_desc_acres_item()->isVisible());
     EXPECT_EQ(t.tela.lb_produto()->text(), QStringLiteral("NÃO EXISTEM ITENS LANÇADOS!"));
+}
+
+// The receipt carries the discount under its item, so its lines add up to the screen's total;
+// a printer that refuses the line leaves the sale, the table and the paper as they were.
+TEST(DescontoItem, DescontoImpressoNoCupomOuDesfeito)
+{
+    FixtureVenda f;
+    SessaoVenda &s = *f.sessao;
+    tresItens(s);
+    ASSERT_TRUE(s.Desconto_Item(QStringLiteral("2"), 0.90));
+    const QByteArray impresso = f.bytesImpressora();
+    const int linha = impresso.indexOf("Desconto do Item 0002");
+    ASSERT_GE(linha, 0) << impresso.toStdString();
+    EXPECT_TRUE(impresso.mid(linha, 60).contains("-0,90"));
+    EXPECT_DOUBLE_EQ(s.TotalCupom, 40.39 - 0.90);
+
+    const Retrato antes = Retrato::de(f);
+    s.PortaImpressora = QStringLiteral("/dev/corvane_porta_inexistente/lpt");
+    EXPECT_FALSE(s.Desconto_Item(QStringLiteral("1"), 1.00));
+    antes.confere(f, "impressora recusou");
+    EXPECT_DOUBLE_EQ(f.valor(QStringLiteral("SELECT VALOR_DESCONTO FROM CUPOM_ITEM_TEMP WHERE ITEM = 1")).toDouble(), 0);
 }

@@ -172,6 +172,27 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
         return false;
     }
 
+    // The receipt gets the discount under the printed item, as the screen does; a printer that
+    // refuses it leaves the discount out of the table again, so paper, table and screen agree.
+    RetornoImpressora = impressora().ImprimeDescontoItem(PortaImpressora, app::StrZero(qint64(numero), 4), desconto);
+    if (RetornoImpressora != QLatin1String("OK")) {
+        registraLogDesconto(QStringLiteral("Desconto_Item: a impressora recusou o desconto do item %1: %2")
+                                .arg(numero)
+                                .arg(RetornoImpressora));
+        try {
+            m_store->gravaDescontoItem(numero, item.Desconto);
+        } catch (const sql::ErroBanco &e) {
+            registraLogDesconto(QStringLiteral("Desconto_Item: desconto do item %1 recusado pela impressora e não "
+                                               "desfeito: %2")
+                                    .arg(numero)
+                                    .arg(e.message()));
+        }
+        Imprime_display(RetornoImpressora, CorMensagem::Vermelho);
+        espera(1000);
+        Imprime_display(TextoInformeProduto, CorMensagem::Branco);
+        return false;
+    }
+
     ItemAtual = TItemAtual{};
     ItemAtual.codproduto = item.Codigo;
     ItemAtual.produto = item.Produto;

@@ -1,5 +1,7 @@
 #include "sale/core/impressoravenda.h"
 
+#include "core/money.h"
+
 #include "devices/camadaimpressao.h"
 
 namespace corvane::sale {
@@ -24,6 +26,15 @@ QString CamadaImpressoraVenda::ImprimeItem(const QString &porta, const ItemImpre
 QString CamadaImpressoraVenda::ImprimeItemCancelado(const QString &porta, const QString &item)
 {
     return devices::ImprimeItemCancelado(porta, item);
+}
+
+QString CamadaImpressoraVenda::ImprimeDescontoItem(const QString &porta, const QString &item, double desconto)
+{
+    const QString rotulo = QStringLiteral("Desconto do Item ") + item;
+    const QString valor = core::formataValor(-desconto, 2);
+    return devices::ImprimeLinha(porta, rotulo + QString(qMax(1, 48 - int(rotulo.size()) - int(valor.size())),
+                                                         QLatin1Char(' '))
+                                            + valor);
 }
 
 } // namespace corvane::sale

@@ -38,6 +38,10 @@ public:
     virtual QString ImprimeItem(const QString &porta, const ItemImpressao &item) = 0;
     // "Item " + `item` (the number padded with "0" to 3) + " cancelado.".
     virtual QString ImprimeItemCancelado(const QString &porta, const QString &item) = 0;
+    // The discount given to a printed item afterwards, under it on the receipt, so that the
+    // printed lines add up to the sale's total: "Desconto do Item " + `item` (the number padded
+    // with "0" to 4) and the negated amount at the right of the 48 columns.
+    virtual QString ImprimeDescontoItem(const QString &porta, const QString &item, double desconto) = 0;
 };
 
 // The printer layer of the devices library (receipt printer steps, SEQUENCIA of the local
@@ -52,6 +56,7 @@ public:
                              const QString &endereco) override;
     QString ImprimeItem(const QString &porta, const ItemImpressao &item) override;
     QString ImprimeItemCancelado(const QString &porta, const QString &item) override;
+    QString ImprimeDescontoItem(const QString &porta, const QString &item, double desconto) override;
 
 private:
     QSqlDatabase m_db;
