@@ -1,0 +1,146 @@
+#include "backoffice/till/fechamentostore.h"
+
+#include "platform/database/erro.h"
+#include "platform/database/firebird.h"
+#include "sale/store/sqlvenda.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace corvane::backoffice::till {
+
+namespace {
+
+// The period's condition on a coupon (alias c) and its bound values.
+QString condicaoCupom(const Periodo &p, QVariantList &valores, bool comOperador = true)
+{
+    QString sql = QStringLiteral(" (c.DATA + c.HORA) between ? and ? ");
+    valores << p.inicio << p.fim;
+    if (comOperador && p.operador) {
+        sql += QStringLiteral(" and c.COD_OPERADOR = ? ");
+        valores << *p.operador;
+    }
+    return sql;
+}
+
+double numero(const QVariant &v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+} // namespace
+
+QList<PagamentoCupom> FechamentoStore::pagamentos(const Periodo &periodo, bool cancelados) const
+{
+    QVariantList valores{cancelados ? 1 : 0};
+    const QString sql =
+        QStringLiteral("select c.CODIGO, f.FORMA, f.FORMA_TIPO, c.COD_VENDEDOR, a.INFO1, sum(f.VALOR), "
+                       "count(*), max(c.VALOR_TROCO) "
+                       "from CUPOM_FORMA f join CUPOM c on f.COD_CUPOM = c.CODIGO "
+                       "left join ADM a on a.CODIGO = c.COD_VENDEDOR "
+                       "where c.CANCELADO = ? and")
+        + condicaoCupom(periodo, valores)
+        + QStringLiteral("group by c.CODIGO, f.FORMA, f.FORMA_TIPO, c.COD_VENDEDOR, a.INFO1");
+    QList<PagamentoCupom> resultado;
+    for (const QSqlRecord &r : sale::sql::leLinhas(m_db, sql, valores, INT_MAX)) {
+        PagamentoCupom p;
+        p.cupom = r.value(0).toString();
+        p.forma = r.value(1).toString();
+        p.formaTipo = r.value(2).isNull() ? -1 : r.value(2).toInt();
+        p.codVendedor = r.value(3).toInt();
+        p.nomeVendedor = r.value(4).toString();
+        p.valor = numero(r.value(5));
+        p.linhas = r.value(6).toInt();
+        p.troco = numero(r.value(7));
+        resultado << p;
+    }
+    return resultado;
+}
+
+double FechamentoStore::somaTroco(const Periodo &periodo) const
+{
+    QVariantList valores;
+    const QString sql = QStringLiteral("select sum(c.VALOR_TROCO) from CUPOM c where c.CANCELADO = 0 and")
+                        + condicaoCupom(periodo, valores);
+    return numero(sale::sql::leLinha(m_db, sql, valores, 1).value(0));
+}
+
+double FechamentoStore::somaValorTotal(const Periodo &periodo, bool cancelados) const
+{
+    QVariantList valores{cancelados ? 1 : 0};
+    const QString sql = QStringLiteral("select sum(c.VALOR_TOTAL) from CUPOM c where c.CANCELADO = ? and")
+                        + condicaoCupom(periodo, valores);
+    return numero(sale::sql::leLinha(m_db, sql, valores, 1).value(0));
+}
+
+QList<GrupoNaoFiscal> FechamentoStore::naoFiscal(const Periodo &periodo, bool porIndice, bool semRG,
+                                                 OperadorNaoFiscal operador) const
+{
+    QVariantList valores{periodo.inicio, periodo.fim};
+    QString sql = QStringLiteral("select %1 n.DESCRICAO, sum(n.VALOR) from NAO_FISCAL n "
+                                 "where (n.DATA + n.HORA) between ? and ? ")
+                      .arg(porIndice ? QStringLiteral("n.INDICE,") : QStringLiteral("cast(null as varchar(10)),"));
+    if (semRG)
+        sql += QStringLiteral(" and n.INDICE <> 'RG' ");
+    if (periodo.operador && operador != OperadorNaoFiscal::Nenhum) {
+        sql += operador == OperadorNaoFiscal::CodVendedor ? QStringLiteral(" and n.CODVENDEDOR = ? ")
+                                                         : QStringLiteral(" and n.COD_OPERADOR = ? ");
+        valores << *periodo.operador;
+    }
+    sql += porIndice ? QStringLiteral(" group by n.INDICE, n.DESCRICAO order by n.INDICE, n.DESCRICAO")
+                     : QStringLiteral(" group by n.DESCRICAO order by n.DESCRICAO");
+    QList<GrupoNaoFiscal> resultado;
+    for (const QSqlRecord &r : sale::sql::leLinhas(m_db, sql, valores, INT_MAX))
+        resultado << GrupoNaoFiscal{r.value(0).toString(), r.value(1).toString(), numero(r.value(2))};
+    return resultado;
+}
+
+DescontosAcrescimos FechamentoStore::descontosAcrescimos(const Periodo &periodo) const
+{
+    QVariantList valores;
+    const QString sql = QStringLiteral("select sum(c.VALOR_DESCONTO), sum(c.VALOR_ACRESCIMO), sum(c.VALOR_PRODUTO) "
+                                       "from CUPOM c where c.CANCELADO = 0 and")
+                        + condicaoCupom(periodo, valores);
+    const QVariantList l = sale::sql::leLinha(m_db, sql, valores, 3);
+    return {numero(l.value(0)), numero(l.value(1)), numero(l.value(2))};
+}
+
+std::array<int, 5> FechamentoStore::contadoresProdutos(const Periodo &periodo) const
+{
+    QVariantList valores;
+    const QString sql =
+        QStringLiteral("select "
+                       "sum(case when substring(e.NOME from 1 for 2) = 'MD' then 1 else 0 end), "
+                       "sum(case when substring(e.NOME from 1 for 2) = 'GD' then 1 else 0 end), "
+                       "sum(case when right(e.NOME, 7) = 'SIMPLES' then 1 else 0 end), "
+                       "sum(case when right(e.NOME, 7) = 'PREMIUM' then 1 else 0 end), "
+                       "sum(case when right(e.NOME, 4) = 'TRIO' then 1 else 0 end) "
+                       "from CUPOM_ITEM i join CUPOM c on c.CODIGO = i.COD_CUPOM "
+                       "join ESTOQUE e on e.CODIGO = i.COD_PRODUTO "
+                       "where c.CANCELADO = 0 and coalesce(i.CANCELADO, 0) = 0 and")
+        + condicaoCupom(periodo, valores);
+    const QVariantList l = sale::sql::leLinha(m_db, sql, valores, 5);
+    std::array<int, 5> contagens{};
+    for (int i = 0; i < 5; ++i)
+        contagens[size_t(i)] = l.value(i).toInt();
+    return contagens;
+}
+
+void FechamentoStore::insereFechamento(const QString &registro) const
+{
+    db::Transaction t(m_db);
+    if (!t.isActive())
+        throw db::DatabaseError{t.lastError()};
+    {
+        QSqlQuery q = sale::sql::executa(
+            m_db,
+            QStringLiteral("insert into FECHAMENTOS (CODIGO, JSON, EX, ERRO_ENVIO) "
+                           "values (gen_id(GEN_FECHAMENTOS_ID, 1), ?, 0, ?)"),
+            {registro, QString(QLatin1String(""))});
+        q.finish();
+    }
+    if (!t.commit())
+        throw db::DatabaseError{t.lastError()};
+}
+
+} // namespace corvane::backoffice::till
