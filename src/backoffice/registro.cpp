@@ -7,6 +7,11 @@
 #include "backoffice/tfrmcaixa_abertura.h"
 #include "backoffice/tfrmsangria.h"
 #include "backoffice/tfrmsuprimento.h"
+#include "backoffice/till/tfrmcaixa_fechamento.h"
+#include "app/tfrmprincipal.h"
+#include "sale/core/sessaovenda.h"
+
+#include <QApplication>
 #include "platform/ui/dialogservice.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/tfrmvenda.h"
@@ -39,6 +44,32 @@ bool supervisorAutorizou(sale::TfrmVenda &tela)
     return app::globais().SupervisorAutorizou;
 }
 
+// TfrmCaixa_Fechamento owned by the sale screen, which hides meanwhile. A finished closing
+// closes the sale screen and starts the main window's sale entry again (the login then offers
+// to open the till).
+void abreFechamento(sale::TfrmVenda &tela, bool fecharCaixa)
+{
+    QPointer<till::TfrmCaixa_Fechamento> janela = new till::TfrmCaixa_Fechamento(&tela, tela.sessao().banco());
+    janela->bFecharCaixa = fecharCaixa;
+    janela->autorizaSupervisor = [&tela] {
+        const bool autorizou = supervisorAutorizou(tela);
+        tela.sessao().Imprime_display_anterior();
+        return autorizou;
+    };
+    tela.hide();
+    ui::dialogs().exec(*janela);
+    const bool finalizado = janela && janela->finalizado();
+    delete janela;
+    if (!finalizado) {
+        tela.show();
+        return;
+    }
+    tela.close();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *principal = qobject_cast<app::TfrmPrincipal *>(w))
+            principal->CarregaSistemaVenda();
+}
+
 } // namespace
 
 void registrarJanelasBackoffice()
@@ -53,6 +84,15 @@ void registrarJanelasBackoffice()
         if (supervisorAutorizou(tela))
             abreModal<TfrmSangria>(tela);
     });
+
+    j.registraComando(sale::Comando::FecharCaixa, [](sale::TfrmVenda &tela) {
+        if (app::globais().AutorizaFechamento && !supervisorAutorizou(tela))
+            return;
+        abreFechamento(tela, true);
+    });
+    j.registraComando(sale::Comando::TrocarOperador, [](sale::TfrmVenda &tela) { abreFechamento(tela, false); });
+    // The previous day's till was not closed: its closing, so the next day can sell.
+    j.verificaDiaCaixa = [](sale::TfrmVenda &tela) { abreFechamento(tela, true); };
 
     app::Janelas::registrar(QStringLiteral("TfrmCaixa_Abertura"),
                             [](QWidget *dono) -> QDialog * { return new TfrmCaixa_Abertura(dono); });

@@ -1,6 +1,7 @@
 // Plugs the till windows into the sale screen (sale/janelasvenda.h) and the frame's window
 // registry (app/janelas.h): the till opening at the sale screen's showing, Ctrl+S (supply) and
-// Ctrl+R (withdrawal) after a supervisor authorisation, and the classes "TfrmCaixa_Abertura",
+// Ctrl+R (withdrawal) after a supervisor authorisation, the till closing (Ctrl+F, and the
+// previous-day check of the sale screen) and the operator closing (Ctrl+Shift+F), and the classes "TfrmCaixa_Abertura",
 // "TfrmSuprimento", "TfrmSangria" and "TFrm_Baixa" (the main window's stock write-off) by name.
 // Call once at start-up, before the sale screen is created.
 #pragma once

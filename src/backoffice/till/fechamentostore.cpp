@@ -143,4 +143,64 @@ void FechamentoStore::insereFechamento(const QString &registro) const
         throw db::DatabaseError{t.lastError()};
 }
 
+namespace {
+
+void executaTransacao(QSqlDatabase db, const QString &sql, const QVariantList &valores)
+{
+    db::Transaction t(db);
+    if (!t.isActive())
+        throw db::DatabaseError{t.lastError()};
+    {
+        QSqlQuery q = sale::sql::executa(db, sql, valores);
+        q.finish();
+    }
+    if (!t.commit())
+        throw db::DatabaseError{t.lastError()};
+}
+
+} // namespace
+
+FechamentoStore::Parametros FechamentoStore::parametros(int codCaixa) const
+{
+    const QVariantList l = sale::sql::leLinha(
+        m_db, QStringLiteral("select TIPO_Z, QTD_VIAS_FECHAMENTO from PARAMETROS where COD_CAIXA = ?"), {codCaixa}, 2);
+    return {l.value(0).toInt(), l.value(1).toInt()};
+}
+
+QString FechamentoStore::cnpjEmitente(int codCaixa) const
+{
+    const QVariantList l = sale::sql::leLinha(
+        m_db,
+        QStringLiteral("select e.CNPJ from PARAMETROS p join EMITENTE e on e.CODIGO = p.ID_EMITENTE "
+                       "where p.COD_CAIXA = ?"),
+        {codCaixa}, 1);
+    if (!l.value(0).toString().isEmpty())
+        return l.value(0).toString();
+    return sale::sql::leLinha(m_db, QStringLiteral("select first 1 CNPJ from EMITENTE where COD_EMP = 1"), {}, 1)
+        .value(0)
+        .toString();
+}
+
+void FechamentoStore::fechaCaixa(const QDate &dataMovimento, const QDateTime &momento) const
+{
+    executaTransacao(m_db,
+                     QStringLiteral("update CONFIG set CAIXA_SITUACAO = 'FECHADO', CAIXA_DATA_MOVTO = ?, "
+                                    "FECHAMENTO = ? where PARNOM is null"),
+                     {dataMovimento, momento});
+}
+
+void FechamentoStore::reiniciaContadoresModulo(int codCaixa) const
+{
+    executaTransacao(m_db,
+                     QStringLiteral("update PARAMETROS set MODULO_NUMPED = 1, MODULO_BRIVANTA_NUMBAT = 0 "
+                                    "where COD_CAIXA = ?"),
+                     {codCaixa});
+}
+
+void FechamentoStore::fechaOperador(int codOperador, const QDateTime &momento) const
+{
+    executaTransacao(m_db, QStringLiteral("update ADM set DATA_USUARIO = ? where CODIGO = ?"),
+                     {momento, codOperador});
+}
+
 } // namespace corvane::backoffice::till

@@ -3,6 +3,7 @@
 // transactions of their own; every failure throws db::DatabaseError with the driver's text.
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -83,6 +84,27 @@ public:
 
     // Inserts the closing record into FECHAMENTOS (EX 0, empty ERRO_ENVIO).
     void insereFechamento(const QString &registro) const;
+
+    // This terminal's PARAMETROS.TIPO_Z and QTD_VIAS_FECHAMENTO (0 for NULL or no row).
+    struct Parametros
+    {
+        int tipoZ = 0;
+        int viasFechamento = 0;
+    };
+    Parametros parametros(int codCaixa) const;
+
+    // The issuer's CNPJ: the EMITENTE row the terminal names (ID_EMITENTE), else COD_EMP = 1.
+    QString cnpjEmitente(int codCaixa) const;
+
+    // The till closing: the settings row of CONFIG becomes "FECHADO" with the business date
+    // and the closing moment.
+    void fechaCaixa(const QDate &dataMovimento, const QDateTime &momento) const;
+
+    // The companion module's order and batch counters start again (this terminal's row).
+    void reiniciaContadoresModulo(int codCaixa) const;
+
+    // The operator closing: the operator's next period starts at `momento`.
+    void fechaOperador(int codOperador, const QDateTime &momento) const;
 
 private:
     QSqlDatabase m_db;

@@ -1,0 +1,212 @@
+// The closing window on the seeded day: the reading and the closing on the receipt printer
+// (golden text), the closing's writes, the supervisor's refusal, a print failure that leaves
+// the till open, the operator closing, and another period that can only be read.
+#include "dia_de_vendas.h"
+
+#include "app/globais.h"
+#include "backoffice/till/tfrmcaixa_fechamento.h"
+#include "report/reporterror.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::backoffice::till;
+using corvane::backoffice::teste::FixtureCaixa;
+
+namespace {
+
+const QDateTime Abertura(QDate(2024, 5, 17), QTime(8, 0));
+
+struct FixtureFechamento : FixtureCaixa
+{
+    int desligamentos = 0;
+
+    FixtureFechamento()
+    {
+        backoffice::teste::semeia(*this);
+        exec(QStringLiteral("UPDATE PARAMETROS SET TIPO_Z = 1, QTD_VIAS_FECHAMENTO = 2 WHERE COD_CAIXA = 1"));
+        exec(QStringLiteral("INSERT INTO EMITENTE (CODIGO, COD_EMP, CNPJ) VALUES (1, 1, '12.345.678/0001-95')"));
+        exec(QStringLiteral("UPDATE CONFIG SET CAIXA_SITUACAO = 'ABERTO' WHERE PARNOM IS NULL"));
+        app::Globais &g = app::globais();
+        g.DataAbertura = Abertura;
+        g.DataUsuario = Abertura.addSecs(3600);
+        g.CaixaAberto = true;
+        QDir().mkpath(pasta.path() + QStringLiteral("/Report"));
+        QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/FechamentoPDV.fr3"),
+                    pasta.path() + QStringLiteral("/Report/FechamentoPDV.fr3"));
+        QDir().mkpath(pasta.path() + QStringLiteral("/corvane_module/Comandos/sub"));
+        QFile comando(pasta.path() + QStringLiteral("/corvane_module/Comandos/sub/8.txt"));
+        comando.open(QIODevice::WriteOnly);
+        TfrmCaixa_Fechamento::setDesligaComputador([this] { ++desligamentos; });
+    }
+    ~FixtureFechamento() { TfrmCaixa_Fechamento::setDesligaComputador({}); }
+
+    std::unique_ptr<TfrmCaixa_Fechamento> janela(bool fecharCaixa, bool supervisor)
+    {
+        auto j = std::make_unique<TfrmCaixa_Fechamento>(nullptr, db);
+        j->bFecharCaixa = fecharCaixa;
+        j->autorizaSupervisor = [supervisor] { return supervisor; };
+        j->show();
+        return j;
+    }
+};
+
+// The prepared report's lines, as the receipt printer lays them out.
+QString texto(const report::PreparedReport &r)
+{
+    QStringList linhas;
+    for (const report::PreparedPage &p : r.pages)
+        for (const report::PreparedLine &l : p.lines)
+            linhas << (l.kind == report::PreparedLine::Kind::Rule ? QString(r.columns, l.ruleChar)
+                                                                  : (l.bold ? QStringLiteral("*") : QStringLiteral(" ")) + l.text);
+    return linhas.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// The golden text; CORVANE_ATUALIZAR_GOLDEN set rewrites it from `atual`.
+QString golden(const QString &nome, const QString &atual)
+{
+    QFile f(QStringLiteral(CORVANE_SOURCE_DIR "/tests/backoffice/till/golden/") + nome);
+    if (qEnvironmentVariableIsSet("CORVANE_ATUALIZAR_GOLDEN") && f.open(QIODevice::WriteOnly))
+        f.write(atual.toUtf8());
+    f.close();
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+int contaCortes(const QByteArray &bytes)
+{
+    return int(bytes.count(QByteArray("\x1d\x56", 2)));
+}
+
+} // namespace
+
+TEST(CaixaFechamento, LeituraXImprimeUmaViaENaoGravaNada)
+{
+    FixtureFechamento f;
+    auto j = f.janela(true, true);
+    EXPECT_EQ(j->windowTitle(), QStringLiteral("Caixa - Fechamento"));
+    EXPECT_EQ(j->lb_titulo()->text(), QStringLiteral("Fechamento do CAIXA"));
+    EXPECT_EQ(j->bt_finalizar()->text(), QStringLiteral("F2 Fechar Caixa"));
+    EXPECT_FALSE(j->ed_operador()->isVisible());
+    ASSERT_EQ(j->grid_fechamento()->rowCount(), j->fechamento()->resumo().size());
+    EXPECT_EQ(j->grid_fechamento()->item(3, 0)->text(), QStringLiteral("DINHEIRO (+)"));
+    EXPECT_EQ(j->grid_outros()->rowCount(), 3);
+    EXPECT_EQ(j->grid_formas()->item(2, 2)->text(), QStringLiteral("105,00"));
+
+    const QString leitura = texto(j->fechamento()->prepara(false));
+    EXPECT_EQ(leitura, golden(QStringLiteral("leitura_x.txt"), leitura));
+    j->bt_leitura()->click();
+    const QByteArray bytes = f.bytesImpressora();
+    EXPECT_EQ(contaCortes(bytes), 1);
+    EXPECT_TRUE(bytes.contains("Leitura X de Caixa"));
+    EXPECT_TRUE(bytes.contains("TOTAL EM DINHEIRO"));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 0);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT CAIXA_SITUACAO FROM CONFIG WHERE PARNOM IS NULL")).toString(),
+              QStringLiteral("ABERTO"));
+}
+
+TEST(CaixaFechamento, FechaOCaixaGravaORegistroEImprimeAsVias)
+{
+    FixtureFechamento f;
+    auto j = f.janela(true, true);
+    f.respondeKDialog(true);   // "Procedimento concluído com sucesso!"
+    f.respondeKDialog(false);  // "Deseja desligar o computador?"
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(j.get(), &f2);
+
+    EXPECT_TRUE(j->finalizado());
+    EXPECT_FALSE(app::globais().CaixaAberto);
+    EXPECT_EQ(f.kdialogs, (QStringList{QStringLiteral("Procedimento concluído com sucesso!"),
+                                       QStringLiteral("Deseja desligar o computador?")}));
+    EXPECT_EQ(f.desligamentos, 0);
+    const QByteArray bytes = f.bytesImpressora();
+    EXPECT_EQ(contaCortes(bytes), 2);
+    EXPECT_TRUE(bytes.contains("Fechamento de Caixa"));
+    const QList<QSqlRecord> config =
+        f.linhas(QStringLiteral("SELECT CAIXA_SITUACAO, FECHAMENTO FROM CONFIG WHERE PARNOM IS NULL"));
+    ASSERT_EQ(config.size(), 1);
+    EXPECT_EQ(config[0].value(0).toString(), QStringLiteral("FECHADO"));
+    EXPECT_FALSE(config[0].value(1).isNull());
+    // The name/value row is left alone.
+    EXPECT_TRUE(f.valor(QStringLiteral("SELECT CAIXA_SITUACAO FROM CONFIG WHERE PARNOM IS NOT NULL")).isNull());
+    const QList<QSqlRecord> registros = f.linhas(QStringLiteral("SELECT JSON, EX FROM FECHAMENTOS"));
+    ASSERT_EQ(registros.size(), 1);
+    EXPECT_EQ(registros[0].value(0).toString(), j->fechamento()->registro());
+    EXPECT_TRUE(registros[0].value(0).toString().contains(QStringLiteral("\"cnpj\":\"12345678000195\"")));
+    EXPECT_FALSE(QFile::exists(f.pasta.path() + QStringLiteral("/corvane_module/Comandos/sub/8.txt")));
+    EXPECT_TRUE(QDir(f.pasta.path() + QStringLiteral("/corvane_module/Comandos/sub")).exists());
+}
+
+TEST(CaixaFechamento, SemSupervisorOuSemImpressaoOCaixaContinuaAberto)
+{
+    {
+        FixtureFechamento f;
+        auto j = f.janela(true, false);
+        j->bt_finalizar()->click();
+        EXPECT_FALSE(j->finalizado());
+        EXPECT_TRUE(f.bytesImpressora().isEmpty());
+    }
+    FixtureFechamento f;
+    auto j = f.janela(true, true);
+    QFile::remove(f.pasta.path() + QStringLiteral("/Report/FechamentoPDV.fr3"));
+    j->bt_finalizar()->click();
+    EXPECT_FALSE(j->finalizado());
+    EXPECT_TRUE(app::globais().CaixaAberto);
+    ASSERT_EQ(f.mensagens().size(), 1);
+    EXPECT_TRUE(f.mensagens()[0].startsWith(QStringLiteral("O caixa continua aberto: ")));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 0);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT CAIXA_SITUACAO FROM CONFIG WHERE PARNOM IS NULL")).toString(),
+              QStringLiteral("ABERTO"));
+}
+
+TEST(CaixaFechamento, FechamentoDoOperadorSoMoveOSeuPeriodo)
+{
+    FixtureFechamento f;
+    app::globais().CodUsuario = 4;
+    app::globais().NomeUsuario = QStringLiteral("MARIA");
+    auto j = f.janela(false, true);
+    EXPECT_EQ(j->lb_titulo()->text(), QStringLiteral("Fechamento do OPERADOR"));
+    EXPECT_EQ(j->bt_finalizar()->text(), QStringLiteral("F2 Fechar Operador"));
+    EXPECT_TRUE(j->ed_operador()->isVisible());
+    EXPECT_EQ(j->grid_fechamento()->item(1, 0)->text(), QStringLiteral("CREDIARIO"));
+    f.respondeKDialog(true);
+    j->bt_finalizar()->click();
+    EXPECT_TRUE(j->finalizado());
+    EXPECT_EQ(f.kdialogs, QStringList{QStringLiteral("Procedimento concluído com sucesso!")});
+    EXPECT_TRUE(f.bytesImpressora().contains("Fechamento de Operador"));
+    EXPECT_GT(f.valor(QStringLiteral("SELECT DATA_USUARIO FROM ADM WHERE CODIGO = 4")).toDateTime(),
+              QDateTime::currentDateTime().addSecs(-60));
+    EXPECT_TRUE(f.valor(QStringLiteral("SELECT DATA_USUARIO FROM ADM WHERE CODIGO = 3")).isNull());
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 0);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT CAIXA_SITUACAO FROM CONFIG WHERE PARNOM IS NULL")).toString(),
+              QStringLiteral("ABERTO"));
+}
+
+TEST(CaixaFechamento, OutroPeriodoSoLe)
+{
+    FixtureFechamento f;
+    auto j = f.janela(true, true);
+    j->bt_outroPeriodo()->click();
+    EXPECT_FALSE(j->bt_finalizar()->isVisible());
+    EXPECT_TRUE(j->box_periodo()->isVisible());
+    j->ed_de()->setDate(QDate(2024, 5, 16));
+    j->ed_ate()->setDate(QDate(2024, 5, 16));
+    j->Filtrar();
+    // Only the day before's sale.
+    EXPECT_EQ(j->grid_fechamento()->item(1, 0)->text(), QStringLiteral("DINHEIRO (+)"));
+    EXPECT_EQ(j->grid_fechamento()->item(1, 1)->text(), QStringLiteral("(1) 999,00"));
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(j.get(), &f2);
+    j->Finalizar();
+    EXPECT_FALSE(j->finalizado());
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 0);
+}
