@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev curl libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils zbar-tools cups-client libcups2-dev
-  python3 fonts-dejavu-core qt6-translations-l10n p7zip-full socat
+  python3 fonts-dejavu-core qt6-translations-l10n p7zip-full socat python3-aiosmtpd
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 
+#include "app/email.h"
 #include "app/globais.h"
 #include "app/kdialog.h"
 #include "backoffice/operacoescaixa.h"
@@ -69,6 +70,9 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(QWidget *parent, QSqlDatabase db)
     : QDialog(parent), m_db(bancoCaixa(db))
 {
     setObjectName(QStringLiteral("frmCaixa_Fechamento"));
+    enviaEmail = [](const QString &titulo, const QString &corpo, const QString &anexo) {
+        return app::EnviarFEmail(titulo, corpo, anexo);
+    };
     setWindowTitle(QStringLiteral("Caixa - Fechamento"));
     setWindowFlag(Qt::FramelessWindowHint);
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
@@ -209,4 +210,38 @@ TEST(CaixaFechamento, OutroPeriodoSoLe)
     j->Finalizar();
     EXPECT_FALSE(j->finalizado());
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 0);
+}
+
+TEST(CaixaFechamento, FechamentoEnviaOPdfPorEmailELeituraNao)
+{
+    FixtureFechamento f;
+    app::globais().EnviaEmailFechamento = true;
+    auto j = f.janela(true, true);
+    QStringList enviados;
+    QString falha = QStringLiteral("usuário ou senha recusados");
+    j->enviaEmail = [&](const QString &titulo, const QString &corpo, const QString &anexo) {
+        QFile pdf(anexo);
+        pdf.open(QIODevice::ReadOnly);
+        enviados << titulo + QLatin1Char('|') + corpo + QLatin1Char('|') + QFileInfo(anexo).fileName() + QLatin1Char('|')
+                        + QString::fromLatin1(pdf.read(5));
+        return falha;
+    };
+    j->bt_leitura()->click();
+    EXPECT_TRUE(enviados.isEmpty());
+
+    // A report that did not go is told and the till stays open.
+    j->bt_finalizar()->click();
+    EXPECT_EQ(enviados, QStringList{QStringLiteral("Fechamento de Caixa||Attach.pdf|%PDF-")});
+    EXPECT_FALSE(j->finalizado());
+    ASSERT_EQ(f.mensagens().size(), 1);
+    EXPECT_TRUE(f.mensagens()[0].contains(falha));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 0);
+
+    falha.clear();
+    f.respondeKDialog(true);
+    f.respondeKDialog(false);
+    j->bt_finalizar()->click();
+    EXPECT_EQ(enviados.size(), 2);
+    EXPECT_TRUE(j->finalizado());
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 1);
 }
