@@ -234,6 +234,13 @@ public:
     // the amount are checked again here; a refusal or a database error changes nothing.
     bool Desconto_Item(const QString &sItem, double desconto);
 
+    // --- unfinished-sale recovery (recuperacaovenda.cpp) ---
+    // Rebuilds the open coupon read back after a restart: its numbers, step flags and heading,
+    // one row per item (`itens`, in item order; a cancelled item stays cancelled and gets its
+    // cancellation line, a discounted one its discount line), the totals and the item discounts.
+    void RestauraCupomAberto(const QString &numero, const QString &ccf, const QTime &hora,
+                             const TEstadoCupom &estado, const QList<LinhaGrid> &itens);
+
     // Enter in the code field.
     ResultadoEntrada EntradaCodigo(const QString &texto);
     // Enter in the item total edit (the shop lets the operator change quantity, price or total).

@@ -200,6 +200,67 @@ PainelFechamento *painel(TfrmVenda &tela)
     return p;
 }
 
+ConfigFechamento configFechamento(SessaoVenda &s)
+{
+    const app::Globais &g = app::globais();
+    ConfigFechamento cfg;
+    cfg.familias = familias();
+    cfg.habTef = g.HabTEF;
+    cfg.cadastraCred = g.CadastraCred;
+    cfg.comprovanteCrediario = g.ComprovanteCrediario;
+    cfg.comprovanteCrediarioProduto = g.ComprovanteCrediarioProduto;
+    cfg.relogio = [&s] { return s.agora(); };
+    cfg.log = [](const QString &t) { app::Log(t); };
+    return cfg;
+}
+
+QString pdvAberto(SessaoVenda &s)
+{
+    return sql::leLinha(s.banco(), QStringLiteral("SELECT PDV_ABERTO FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                        {app::globais().CodCaixa}, 1)
+        .value(0)
+        .toString()
+        .trimmed();
+}
+
+// The open coupon stored as cancelled, its cards undone, the screen emptied. False (the reason
+// on the message line) when the printer refused the cancellation line or the store failed.
+bool cancelaAberto(TfrmVenda &tela, const VendaFechamento &venda, bool imprime)
+{
+    SessaoVenda &s = tela.sessao();
+    const app::Globais &g = app::globais();
+    s.Imprime_display(QStringLiteral("Aguarde! Cancelando cupom ") + venda.numeroCupom + QStringLiteral("!"),
+                      CorMensagem::Amarelo);
+    if (imprime) {
+        const QString r = devices::ImprimeVendaCancelada(s.PortaImpressora);
+        if (r != QLatin1String("OK")) {
+            s.Imprime_display(r, CorMensagem::Vermelho);
+            return false;
+        }
+    }
+    GravacaoFechamentoFirebird store(s.banco(), tipoForma, [&s] { return s.agora(); });
+    ImpressoraCamada impressora(s.PortaImpressora);
+    OperadorDialogo operador;
+    tef::TEFPrincipal &tef = tef::principalTEF();
+    ClienteCartaoTEF cartao(&tef.EasyTEF(), [&tef] { return tef.GetSequencial(); });
+    try {
+        SequenciaFechamento(configFechamento(s), {&impressora, &cartao, nullptr, &store, &store, &operador})
+            .desfazCartoes();
+        store.cancelaCupomAberto(venda, g.CodGerente);
+    } catch (const ErroGravacao &e) {
+        app::Log(QStringLiteral("Erro ao cancelar o cupom: ") + e.texto());
+        s.Imprime_display(e.texto(), CorMensagem::Vermelho);
+        return false;
+    }
+    if (auto *p = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")))
+        p->hide();
+    tela.setMenuAtivo(MenuAtivo::Principal);
+    s.EstadoCupom = {};
+    s.Limpa_controles();
+    s.Grava_PDV_Aberto();
+    return true;
+}
+
 void abreFechamento(TfrmVenda &tela)
 {
     PainelFechamento *p = painel(tela);
@@ -218,6 +279,127 @@ void comPainel(TfrmVenda &tela, const std::function<void(PainelFechamento &)> &f
 }
 
 } // namespace
+
+std::function<void(TfrmVenda &tela)> &cancelamentoCupomFechado()
+{
+    static std::function<void(TfrmVenda &)> cancela;
+    return cancela;
+}
+
+void recuperaVendaAberta(TfrmVenda &tela)
+{
+    SessaoVenda &s = tela.sessao();
+    GravacaoFechamentoFirebird store(s.banco(), tipoForma, [&s] { return s.agora(); });
+    ImpressoraCamada impressora(s.PortaImpressora);
+    OperadorDialogo operador;
+    tef::TEFPrincipal &tef = tef::principalTEF();
+    ClienteCartaoTEF cartao(&tef.EasyTEF(), [&tef] { return tef.GetSequencial(); });
+    try {
+        // Confirmations of stored coupons still to send; the open coupon's cards undone.
+        SequenciaFechamento(configFechamento(s), {&impressora, &cartao, nullptr, &store, &store, &operador})
+            .recuperaCartoes();
+    } catch (const ErroGravacao &e) {
+        app::Log(QStringLiteral("Erro na recuperação dos cartões: ") + e.texto());
+    }
+    if (pdvAberto(s) != QLatin1String("SIM"))
+        return;
+    std::optional<CupomAberto> aberto;
+    try {
+        aberto = store.cupomAberto();
+    } catch (const ErroGravacao &e) {
+        app::Log(QStringLiteral("Erro na recuperação do cupom: ") + e.texto());
+        return;
+    }
+    if (!aberto) {
+        // Marked open but never written: a new number, cancelled at once.
+        QString erro;
+        const std::optional<qint64> n = devices::ProximaSequencia(s.banco(), &erro);
+        VendaFechamento v = vendaDaSessao(s);
+        v.itens.clear();
+        v.numeroCupom = n ? QString::number(*n).rightJustified(5, QLatin1Char('0')) : s.NumeroCupom;
+        v.numeroCCF = v.numeroCupom;
+        app::KDialog(QStringLiteral("Existe um cupom que não foi finalizado!\rNúmero: ") + v.numeroCupom
+                         + QStringLiteral("\rO cupom será cancelado automaticamente!"),
+                     QStringLiteral("Atenção"), 1);
+        cancelaAberto(tela, v, false);
+        return;
+    }
+    QList<LinhaGrid> linhas;
+    for (const ItemFechamento &i : aberto->itens) {
+        LinhaGrid l;
+        l.Item = QString::number(i.item);
+        l.Codigo = i.codProduto;
+        l.Produto = i.produto;
+        l.Unidade = i.unidade;
+        l.Qtde = i.qtde;
+        l.Preco = i.unitario;
+        l.Desconto = i.desconto;
+        l.Acrescimo = i.acrescimo;
+        l.Total = i.total;
+        l.CST = i.cst;
+        l.Aliquota = i.aliquota;
+        l.Cancelado = i.cancelado;
+        l.Tamanho = i.tamanho;
+        l.Cor = i.cor;
+        l.Grade = i.grade;
+        l.CodigoBarras = i.codigoBarras;
+        linhas << l;
+    }
+    TEstadoCupom estado;
+    estado.totalizado = aberto->totalizado;
+    estado.pago1 = aberto->pago1;
+    estado.pago2 = aberto->pago2;
+    estado.pago3 = aberto->pago3;
+    estado.finalizado = aberto->finalizado;
+    s.RestauraCupomAberto(aberto->numero, aberto->ccf, aberto->hora, estado, linhas);
+    if (const std::optional<VendaFechamento> &r = aberto->registro.venda) {
+        // The closing's record keeps the customer, the salesperson and the consumer of the sale.
+        s.CodVendedor = r->codVendedor;
+        s.NomeVendedor = r->nomeVendedor;
+        s.CodCliente = r->cliente.codigo;
+        s.NomeCliente = r->cliente.nome;
+        s.DocumentoCliente = r->cliente.documento;
+        s.DocumentoConsumidor = r->documentoConsumidor;
+        s.NomeConsumidor = r->nomeConsumidor;
+        s.DescontoPromocao = r->descontoPromocao;
+    }
+    const bool segue = app::KDialog(
+        QStringLiteral("Existe um cupom que não foi finalizado!\rNúmero: ") + aberto->numero + QStringLiteral("\rData: ")
+            + aberto->data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\rHora: ")
+            + aberto->hora.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("\rDeseja prosseguir com o seu fechamento?"),
+        QStringLiteral("Atenção"), 0);
+    if (!segue)
+        cancelaAberto(tela, aberto->registro.venda ? *aberto->registro.venda : vendaDaSessao(s), true);
+}
+
+void cancelaCupom(TfrmVenda &tela)
+{
+    SessaoVenda &s = tela.sessao();
+    const app::Globais &g = app::globais();
+    if (g.AutorizaCanCupom && janelasVenda().autorizaSupervisor && !janelasVenda().autorizaSupervisor(&tela))
+        return;
+    if (!s.EstadoCupom.aberto) {
+        // The last stored coupon: the cancellation of a stored coupon, brought by its own part.
+        if (cancelamentoCupomFechado())
+            cancelamentoCupomFechado()(tela);
+        else
+            app::Log(QStringLiteral("Venda: cancelamento de cupom fechado não disponível"));
+        return;
+    }
+    // The record of a closing under way holds the sale as closed (payments included).
+    GravacaoFechamentoFirebird store(s.banco(), tipoForma);
+    RegistroFechamento r;
+    try {
+        r = store.carrega();
+    } catch (const ErroGravacao &) {
+    }
+    VendaFechamento v = vendaDaSessao(s);
+    if (r.venda)
+        v.pagamentos = r.venda->pagamentos;
+    else if (auto *p = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")))
+        v.pagamentos = p->regras().venda().pagamentos;
+    cancelaAberto(tela, v, true);
+}
 
 std::function<EmissorDocumento *(TfrmVenda &tela)> &emissorNFCeDoFechamento()
 {
@@ -276,6 +458,8 @@ void registrarFechamentoVenda()
 {
     JanelasVenda &j = janelasVenda();
     j.registraComando(Comando::FecharCupom, abreFechamento);
+    j.registraComando(Comando::CancelarCupom, cancelaCupom);
+    j.recuperaVenda = recuperaVendaAberta;
     const Comando formas[] = {Comando::FinalizarForma1, Comando::FinalizarForma2, Comando::FinalizarForma3,
                               Comando::FinalizarForma4, Comando::FinalizarForma5};
     for (int k = 0; k < 5; ++k)

@@ -1,7 +1,9 @@
 // The closing plugged into the sale screen: F3 opens the closing panel over the sale, its keys
 // (F1-F5, F6, F11, Esc) reach it through the closing menu, CONFIRMAR runs the closing sequence
 // with the terminal's printer, card client, document and store, and a stored sale empties the
-// screen. Promotions are recomputed after each item entered by code.
+// screen. Promotions are recomputed after each item entered by code. F4 cancels the open coupon
+// (stored as cancelled in one transaction, its cards undone). At the screen's showing an
+// unfinished sale is rebuilt and the operator asked to go on with it or cancel it.
 #pragma once
 
 #include "sale/closing/servicosfechamento.h"
@@ -18,6 +20,10 @@ void registrarFechamentoVenda();
 
 // The sale of the session as the closing takes it.
 VendaFechamento vendaDaSessao(const SessaoVenda &sessao);
+
+// The cancellation of the last stored coupon (F4 with no coupon open), brought by the part that
+// cancels stored coupons. Not set: F4 with no open coupon only writes a line to the log.
+std::function<void(TfrmVenda &tela)> &cancelamentoCupomFechado();
 
 // The NFC-e document of the closing on this screen (the NFC-e part sets it). Without it a
 // terminal in NFC-e mode cannot close sales; a receipt instance needs none.

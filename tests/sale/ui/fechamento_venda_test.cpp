@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace corvane::sale::teste {
@@ -78,6 +80,101 @@ TEST(FechamentoVenda, ComprovanteEmDinheiroComTroco)
     const QByteArray papel = porta.readAll();
     EXPECT_EQ(papel.count("C O M P R O V A N T E   D E   V E N D A"), 1);
     EXPECT_EQ(papel.count("VL. PAGO:"), 1);
+    janelasVenda().limpa();
+}
+
+} // namespace
+} // namespace corvane::sale::teste
+
+namespace corvane::sale::teste {
+namespace {
+
+struct TelaFechamento
+{
+    FixtureVenda &f;
+    std::unique_ptr<TfrmVenda> tela;
+    explicit TelaFechamento(FixtureVenda &fixture) : f(fixture)
+    {
+        registrarFechamentoVenda();
+        tela = std::make_unique<TfrmVenda>(nullptr, f.db);
+        tela->sessao().setEspera([](int) {});
+        tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
+        tela->sessao().setBalanca(nullptr);
+        tela->sessao().Inicializa();
+    }
+    void mostra()
+    {
+        tela->show();
+        QApplication::processEvents();
+    }
+};
+
+// Three items with the second cancelled, then the program stops (the screen goes away).
+void vendaInterrompida(FixtureVenda &f)
+{
+    TelaFechamento t(f);
+    t.mostra();
+    for (const char *codigo : {"2", "5", "13"})
+        digita(t.tela->ed_barra(), QString::fromLatin1(codigo));
+    ASSERT_TRUE(t.tela->sessao().Cancela_Item(QStringLiteral("2")));
+    t.tela->hide();
+}
+
+TEST(FechamentoVenda, RecuperaVendaComItemCanceladoAoProsseguir)
+{
+    FixtureVenda f;
+    vendaInterrompida(f);
+    f.dialogos.setDefaultFormHandler([](QDialog &) { return int(QDialog::Accepted); }); // "Sim"
+    TelaFechamento t(f);
+    t.mostra();
+    const SessaoVenda &s = t.tela->sessao();
+    EXPECT_TRUE(s.EstadoCupom.aberto);
+    EXPECT_EQ(s.QtdeItens, 2);
+    EXPECT_EQ(s.NumeroItem, 4);
+    EXPECT_DOUBLE_EQ(s.TotalCupom, 8.49 + 3.00);
+    int itens = 0, cancelamentos = 0;
+    for (const LinhaGrid &l : s.grid()) {
+        itens += l.tipo == TipoLinha::Item;
+        cancelamentos += l.tipo == TipoLinha::Cancelamento;
+    }
+    EXPECT_EQ(itens, 3);
+    EXPECT_EQ(cancelamentos, 1);
+    EXPECT_TRUE(s.grid().at(1).Cancelado);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+    janelasVenda().limpa();
+}
+
+TEST(FechamentoVenda, RecuperaVendaCanceladaAoRecusar)
+{
+    FixtureVenda f;
+    vendaInterrompida(f);
+    TelaFechamento t(f); // the fixture's dialogs answer "Não"
+    t.mostra();
+    EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), 1);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM WHERE CANCELADO = 1")), 3);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT PDV_ABERTO FROM PARAMETROS WHERE COD_CAIXA = 1")).toString(),
+              QStringLiteral("NAO"));
+    janelasVenda().limpa();
+}
+
+TEST(FechamentoVenda, F4CancelaCupomAbertoComAFormaDoPainel)
+{
+    FixtureVenda f;
+    TelaFechamento t(f);
+    t.mostra();
+    digita(t.tela->ed_barra(), QStringLiteral("2"));
+    t.tela->executaComando(Comando::FecharCupom);
+    auto *painel = t.tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+    ASSERT_TRUE(painel);
+    t.tela->executaComando(Comando::CancelarFechamento);
+    EXPECT_FALSE(painel->isVisible());
+    t.tela->executaComando(Comando::CancelarCupom);
+    EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), 1);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 1);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
     janelasVenda().limpa();
 }
 

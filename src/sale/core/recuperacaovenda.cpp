@@ -1,0 +1,90 @@
+// The open coupon rebuilt after a restart (SessaoVenda::RestauraCupomAberto).
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "core/money.h"
+#include "sale/core/formatos.h"
+#include "sale/core/sessaovenda.h"
+
+namespace corvane::sale {
+
+void SessaoVenda::RestauraCupomAberto(const QString &numero, const QString &ccf, const QTime &hora,
+                                      const TEstadoCupom &estado, const QList<LinhaGrid> &itens)
+{
+    const app::Globais &g = app::globais();
+    NumeroCupom = numero;
+    NumeroCupomAberto = numero;
+    NumeroCCF = ccf;
+    HoraCupom = hora;
+    EstadoCupom = estado;
+    EstadoCupom.aberto = true;
+    TotalCupom = 0;
+    QtdeItens = 0;
+    DescontoCupom = 0;
+    NumeroItem = 1;
+    m_topo.clear();
+    m_topo << DataMovimento.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ")
+                  + HoraCupom.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("                         COO: ")
+                  + app::StrZero(NumeroCupom, 6)
+           << QString(62, QLatin1Char('-'))
+           << QStringLiteral("<B><FONT size=\"12\">             CUPOM FISCAL</FONT></B>")
+           << (g.ExibeEstoqueVenda ? QStringLiteral("ITEM CÓDIGO DESCRIÇÃO       UN.    QTDE.  PREÇO   TOTAL   ESTQ")
+                                   : QStringLiteral("ITEM CÓDIGO DESCRIÇÃO       UN.    QTDE.  PREÇO   TOTAL   "))
+           << QString(62, QLatin1Char('-'));
+    emit topoMudou();
+    m_linhas.clear();
+    emit gridLimpo();
+    for (const LinhaGrid &origem : itens) {
+        const int n = origem.Item.toInt();
+        LinhaGrid item = origem;
+        item.tipo = TipoLinha::Item;
+        item.Item = app::StrZero(QString::number(n), 3);
+        TItemAtual i;
+        i.codproduto = item.Codigo;
+        i.produto = item.Produto;
+        i.unidade = item.Unidade;
+        i.qtde = item.Qtde;
+        i.unitario = item.Preco;
+        i.total = item.Total;
+        item.Texto = textoLinhaItem(i, n);
+        m_linhas << item;
+        if (item.Desconto > 0) {
+            LinhaGrid d;
+            d.tipo = TipoLinha::Desconto;
+            d.Item = item.Item;
+            d.Desconto = item.Desconto;
+            d.Texto = QStringLiteral("<i><FONT color=\"#FF0000\">            Desconto em R$           ")
+                      + preenche(core::formataValor(-item.Desconto, m_casas), 9, true) + QStringLiteral("</i></FONT>");
+            m_linhas << d;
+            if (!item.Cancelado)
+                DescontoCupom += item.Desconto;
+        }
+        if (item.Acrescimo > 0) {
+            LinhaGrid a;
+            a.tipo = TipoLinha::Acrescimo;
+            a.Item = item.Item;
+            a.Acrescimo = item.Acrescimo;
+            a.Texto = QStringLiteral("<i><FONT color=\"#0000FF\">            Acréscimo em R$          ")
+                      + preenche(core::formataValor(item.Acrescimo, m_casas), 9, true) + QStringLiteral("</i></FONT>");
+            m_linhas << a;
+        }
+        if (item.Cancelado) {
+            LinhaGrid c = item;
+            c.tipo = TipoLinha::Cancelamento;
+            c.Texto = QStringLiteral("<FONT color=\"#FF0000\">Cancelamento do Item ") + app::StrZero(qint64(n), 4)
+                      + QStringLiteral("  ") + preenche(core::formataValor(-item.Qtde, 3), 10, true)
+                      + preenche(core::formataValor(item.Preco, m_casas), 9, true)
+                      + preenche(core::formataValor(-item.Total, m_casas), 9, true) + QStringLiteral("</FONT>");
+            m_linhas << c;
+        } else {
+            // A discount given on the item came off the running total, not off the item's row.
+            TotalCupom = core::arredondaABNT(TotalCupom + item.Total - qMax(0.0, item.Desconto), g.CasasDecimais);
+            ++QtdeItens;
+        }
+        NumeroItem = qMax(NumeroItem, n + 1);
+    }
+    if (!m_linhas.isEmpty())
+        emit linhasInseridas(0, int(m_linhas.size()) - 1);
+    emit totaisMudaram();
+}
+
+} // namespace corvane::sale
