@@ -92,6 +92,8 @@ const Passo Roteiro[] = {
     {"JOSE{Enter}",                     "32-consulta-clientes-lista"},
     {"{Enter}",                         "33-cartao-cliente"},
     {"{Esc}{Esc}{Esc}",                 "34-venda-apos-clientes"},
+    {"{Ctrl+G}",                        "35-gaveta-senha"},
+    {"456{Enter}",                      "36-gaveta-aberta"},
 };
 // clang-format on
 
