@@ -20,8 +20,11 @@
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"
+#include "sale/ui/tfrmvenda_crediario.h"
+#include "platform/ui/dialogservice.h"
 
 #include <QPushButton>
+#include <QLineEdit>
 #include <QSqlRecord>
 #include <QTimer>
 
@@ -78,24 +81,34 @@ int tipoForma(const QString &forma)
     return app::frmmodulo ? app::tipoDaForma(app::frmmodulo->tbForma_Pgto(), forma) : -1;
 }
 
-// The operator through the message dialog. The store-credit form is not part of this screen
-// yet: a sale paid in store credit with the instalments to register stops before its printer
-// steps and stays open.
+// The operator through the message dialog and the store-credit form.
 class OperadorDialogo : public OperadorFechamento
 {
 public:
+    OperadorDialogo(QSqlDatabase db = {}, QWidget *dono = nullptr, FamiliasFormas familias = {})
+        : m_db(db), m_dono(dono), m_familias(std::move(familias))
+    {
+    }
     bool pergunta(const QString &texto, const QString &titulo) override { return app::KDialog(texto, titulo, 0); }
     void avisa(const QString &texto, const QString &titulo) override
     {
         if (!texto.isEmpty())
             app::KDialog(texto, titulo, 1);
     }
-    std::optional<CrediarioConfirmado> crediario(const VendaFechamento &) override
+    std::optional<CrediarioConfirmado> crediario(const VendaFechamento &venda) override
     {
-        app::KDialog(QStringLiteral("Formulário de crediário indisponível neste terminal."), QStringLiteral("Crediário"),
-                     1);
-        return std::nullopt;
+        TfrmVenda_Crediario form(m_db, somaFamilia(venda.pagamentos, m_familias.crediario), m_dono);
+        if (!venda.documentoConsumidor.isEmpty())
+            form.ed_cred_cliente->setText(venda.documentoConsumidor);
+        if (ui::dialogs().exec(form) != QDialog::Accepted)
+            return std::nullopt;
+        return form.resultado();
     }
+
+private:
+    QSqlDatabase m_db;
+    QWidget *m_dono;
+    FamiliasFormas m_familias;
 };
 
 PainelFechamento *painel(TfrmVenda &tela)
@@ -152,7 +165,7 @@ PainelFechamento *painel(TfrmVenda &tela)
         GravacaoFechamentoFirebird store(s.banco(), tipoForma, [&s] { return s.agora(); });
         tef::TEFPrincipal &tef = tef::principalTEF();
         ClienteCartaoTEF cartao(&tef.EasyTEF(), [&tef] { return tef.GetSequencial(); });
-        OperadorDialogo operador;
+        OperadorDialogo operador(s.banco(), &tela, familias());
         ConfigFechamento cfg;
         cfg.familias = familias();
         cfg.habTef = g.HabTEF;

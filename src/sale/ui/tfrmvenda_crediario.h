@@ -1,0 +1,55 @@
+// TfrmVenda_Crediario ("Crediário"): the store-credit form of the closing. The operator finds the
+// customer by name, code or CPF, checks the situation and the credit, chooses the number of
+// instalments and confirms; blocked credit is refused, credit short of the amount asks whether
+// to go on, and a customer in situation 2 (or a Yes to that question) needs a supervisor.
+#pragma once
+
+#include "sale/closing/servicosfechamento.h"
+#include "sale/store/clientecrediario.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QFrame;
+
+namespace corvane::sale {
+
+class TfrmVenda_Crediario : public QDialog
+{
+    Q_OBJECT
+public:
+    // `totalCrediario`: the amount paid in store-credit forms.
+    TfrmVenda_Crediario(QSqlDatabase db, double totalCrediario, QWidget *parent = nullptr);
+
+    // 1 when exactly one customer matches the typed text (shown), 2 when several, 0 when none.
+    int LocalizarCliente();
+    // "Confirmar": the checks, then the form closes accepted with the result.
+    void bt_gravar_crediarioClick();
+    // The customer and instalment count handed back (after "Confirmar").
+    std::optional<CrediarioConfirmado> resultado() const { return m_resultado; }
+
+    QLineEdit *ed_cred_cliente;
+    QSpinBox *ed_cred_prestacao;
+    QLabel *lb_cred_codigo, *lb_cred_nome, *lb_cred_endereco, *lb_cred_cidade, *lb_cred_cpf, *lb_cred_situacao,
+        *lb_cred_limite, *lb_cred_utilizado, *lb_cred_disponivel, *lb_aviso;
+    QFrame *pn_tampa;
+    QPushButton *bt_gravar_crediario;
+    QPushButton *bt_cancelar_crediario;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    void PreencherDadosCliente(const ClienteCrediario *cliente);
+
+    QSqlDatabase m_db;
+    double m_total;
+    std::optional<ClienteCrediario> m_cliente;
+    std::optional<CrediarioConfirmado> m_resultado;
+};
+
+} // namespace corvane::sale

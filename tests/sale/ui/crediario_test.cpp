@@ -1,0 +1,98 @@
+// The store-credit form driven from the keyboard: look-up order, blocked credit, the limit
+// question and the supervisor.
+
+#include "../fixture_venda.h"
+
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/tfrmvenda_crediario.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace corvane::sale::teste {
+namespace {
+
+void enter(QWidget *w)
+{
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &k);
+}
+
+struct Crediario
+{
+    FixtureVenda f;
+    Crediario()
+    {
+        f.exec(QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, CPF, SITUACAO, LIMITE, DISPONIVEL) "
+                              "VALUES (12, 'JOAO BLOQUEADO', '999', '3', 0, 0);"
+                              "INSERT INTO CLIENTE (CODIGO, NOME, CPF, SITUACAO, LIMITE, DISPONIVEL) "
+                              "VALUES (13, '12 IRMAOS LTDA', '888', '1', 100, 10);"
+                              "INSERT INTO CLIENTE (CODIGO, NOME, CPF, SITUACAO, LIMITE, DISPONIVEL) "
+                              "VALUES (14, 'ANA SUPERVISIONADA', '777', '2', 0, 0)"));
+    }
+};
+
+TEST(TfrmVenda_Crediario, NomeAntesDoCodigoEConfirmaParcelas)
+{
+    Crediario c;
+    TfrmVenda_Crediario form(c.f.db, 50);
+    form.ed_cred_cliente->setText(QStringLiteral("12"));
+    enter(form.ed_cred_cliente); // "12" is the start of a name before it is a code
+    EXPECT_EQ(form.lb_cred_codigo->text(), QStringLiteral("13"));
+    form.ed_cred_cliente->setText(QStringLiteral("maria"));
+    enter(form.ed_cred_cliente);
+    EXPECT_EQ(form.lb_cred_nome->text(), QStringLiteral("MARIA DA SILVA"));
+    EXPECT_EQ(form.lb_cred_cpf->text(), QStringLiteral("CPF/CNPJ: 123.456.789-09"));
+    form.ed_cred_prestacao->setValue(100);
+    form.bt_gravar_crediarioClick();
+    ASSERT_TRUE(form.resultado());
+    EXPECT_EQ(form.resultado()->cliente.codigo, QStringLiteral("7"));
+    EXPECT_EQ(form.resultado()->cliente.documento, QStringLiteral("123.456.789-09"));
+    EXPECT_EQ(form.resultado()->parcelas, 100);
+}
+
+TEST(TfrmVenda_Crediario, BloqueadoLimiteESupervisor)
+{
+    Crediario c;
+    int supervisores = 0;
+    bool autoriza = false;
+    janelasVenda().autorizaSupervisor = [&](QWidget *) {
+        ++supervisores;
+        return autoriza;
+    };
+    struct Caso
+    {
+        const char *nome;
+        const char *texto;
+        bool sim;          // answer to the limit question
+        bool supervisor;   // the supervisor authorises
+        bool confirmado;
+        int supervisoresPedidos;
+    } casos[] = {
+        {"bloqueado", "999", true, true, false, 0},
+        {"limite curto, Não", "888", false, true, false, 0},
+        {"limite curto, Sim e supervisor", "888", true, true, true, 1},
+        {"situação 2, supervisor recusa", "777", true, false, false, 1},
+        {"nada encontrado", "XYZ", true, true, false, 0},
+    };
+    for (const Caso &k : casos) {
+        supervisores = 0;
+        autoriza = k.supervisor;
+        c.f.dialogos.setDefaultFormHandler([&](QDialog &) { return int(k.sim ? QDialog::Accepted : QDialog::Rejected); });
+        TfrmVenda_Crediario form(c.f.db, 50);
+        form.ed_cred_cliente->setText(QString::fromLatin1(k.texto));
+        enter(form.ed_cred_cliente);
+        form.bt_gravar_crediarioClick();
+        EXPECT_EQ(form.resultado().has_value(), k.confirmado) << k.nome;
+        EXPECT_EQ(supervisores, k.supervisoresPedidos) << k.nome;
+    }
+    janelasVenda().limpa();
+}
+
+} // namespace
+} // namespace corvane::sale::teste
