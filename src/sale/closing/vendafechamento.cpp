@@ -100,7 +100,9 @@ QJsonObject VendaFechamento::paraJson() const
         {"cliente", QJsonObject{{"codigo", cliente.codigo}, {"nome", cliente.nome}, {"endereco", cliente.endereco},
                                 {"cidade", cliente.cidade}, {"uf", cliente.uf}, {"cep", cliente.cep},
                                 {"documento", cliente.documento}, {"placa", cliente.placa}, {"km", cliente.km},
-                                {"vendedorVeiculo", cliente.vendedorVeiculo}}},
+                                {"vendedorVeiculo", cliente.vendedorVeiculo}, {"numero", cliente.numero},
+                                {"complemento", cliente.complemento}, {"bairro", cliente.bairro},
+                                {"codMunicipio", cliente.codMunicipio}}},
         {"documentoConsumidor", documentoConsumidor}, {"nomeConsumidor", nomeConsumidor}};
 }
 
@@ -159,7 +161,8 @@ VendaFechamento VendaFechamento::deJson(const QJsonObject &o)
     const QJsonObject c = o["cliente"].toObject();
     v.cliente = {c["codigo"].toString(), c["nome"].toString(), c["endereco"].toString(), c["cidade"].toString(),
                  c["uf"].toString(), c["cep"].toString(), c["documento"].toString(), c["placa"].toString(),
-                 c["km"].toString(), c["vendedorVeiculo"].toString()};
+                 c["km"].toString(), c["vendedorVeiculo"].toString(), c["numero"].toString(),
+                 c["complemento"].toString(), c["bairro"].toString(), c["codMunicipio"].toString()};
     v.documentoConsumidor = o["documentoConsumidor"].toString();
     v.nomeConsumidor = o["nomeConsumidor"].toString();
     return v;

@@ -56,6 +56,7 @@ struct ClienteFechamento
     QString codigo;      // empty: no customer
     QString nome, endereco, cidade, uf, cep, documento;
     QString placa, km, vendedorVeiculo;  // vehicle data (fuel mode)
+    QString numero, complemento, bairro, codMunicipio; // the rest of the address the note needs
 };
 
 // The payment-form families, by the names of their lists (compared upper-cased).

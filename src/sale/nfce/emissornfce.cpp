@@ -27,8 +27,15 @@ VendaNota vendaDaNota(const VendaFechamento &venda)
     v.acrescimoCupom = venda.acrescimoFechamento;
     const ClienteFechamento &c = venda.cliente;
     v.cliente.documento = venda.documentoConsumidor.isEmpty() ? c.documento : venda.documentoConsumidor;
-    v.cliente.nome = venda.nomeConsumidor.isEmpty() ? c.nome : venda.nomeConsumidor;
+    // The identified consumer's name goes with the document identified; without one the sale's
+    // customer keeps its own name (the consumer name's default says nothing about them).
+    v.cliente.nome = !venda.documentoConsumidor.isEmpty() && !venda.nomeConsumidor.isEmpty() ? venda.nomeConsumidor
+                                                                                              : c.nome;
     v.cliente.endereco = c.endereco;
+    v.cliente.numero = c.numero;
+    v.cliente.complemento = c.complemento;
+    v.cliente.bairro = c.bairro;
+    v.cliente.codMunicipio = c.codMunicipio;
     v.cliente.cidade = c.cidade;
     v.cliente.uf = c.uf;
     v.cliente.cep = c.cep;

@@ -461,7 +461,8 @@ VendaFechamento vendaDaSessao(const SessaoVenda &s)
     v.descontoItens = s.DescontoCupom;
     v.descontoPromocao = s.DescontoPromocao;
     v.cliente = {s.CodCliente, s.NomeCliente, s.EnderecoCliente, s.CidadeCliente, s.UFCliente, s.CEPCliente,
-                 s.DocumentoCliente, s.PlacaVeiculo, s.KmVeiculo, s.VendedorVeiculo};
+                 s.DocumentoCliente, s.PlacaVeiculo, s.KmVeiculo, s.VendedorVeiculo,
+                 s.NumeroEnderecoCliente, s.ComplementoCliente, s.BairroCliente, s.CodMunicipioCliente};
     v.documentoConsumidor = s.DocumentoConsumidor;
     v.nomeConsumidor = s.NomeConsumidor;
     return v;

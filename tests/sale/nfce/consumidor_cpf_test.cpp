@@ -1,8 +1,11 @@
-// "CPF na nota": a consumer named only by the CPF (or CNPJ) the look-up's "Usar somente CPF" gave
-// reaches the note as dest/CPF (or dest/CNPJ) with the name "Consumidor Final", no address,
-// and the signed note passes the official schema.
+// The sale's consumer in the note. "CPF na nota": a consumer named only by the CPF (or CNPJ) the
+// look-up's "Usar somente CPF" gave reaches the note as dest/CPF (or dest/CNPJ) with the name
+// "Consumidor Final" and no address; a customer chosen in the look-up reaches it with its name
+// and whole address through the closing. Each signed note passes the official schema.
 #include "nfce/emission/component_support.h"
 
+#include "sale/closing/vendafechamento.h"
+#include "sale/nfce/emissornfce.h"
 #include "sale/nfce/geranfce.h"
 
 #include <QRegularExpression>
@@ -10,6 +13,8 @@
 using namespace comptest;
 using namespace corvane::sale::nfce;
 using corvane::nfce::TNFe;
+using corvane::sale::ItemFechamento;
+using corvane::sale::VendaFechamento;
 
 namespace {
 
@@ -90,4 +95,55 @@ TEST_F(ComponenteTest, ConsumidorSoComCpfOuCnpjVaiAoDestinatarioEANotaValida)
             << xml.toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("<enderDest>"))) << xml.toStdString();
     }
+}
+
+TEST_F(ComponenteTest, ClienteEscolhidoChegaANotaComNomeEEnderecoInteiros)
+{
+    ASSERT_TRUE(usarCertificado());
+    // The closing's sale as the sale screen hands it over after Ctrl+I chose a customer; the
+    // consumer identification kept its defaults.
+    VendaFechamento venda;
+    ItemFechamento i;
+    i.codProduto = 1;
+    i.produto = QStringLiteral("ARROZ");
+    i.qtde = 1;
+    i.unitario = 27.90;
+    i.total = 27.90;
+    i.cst = QStringLiteral("000");
+    venda.itens = {i};
+    venda.totalCupom = 27.90;
+    venda.pagamentos[0] = {QStringLiteral("DINHEIRO"), 27.90, 0};
+    venda.cliente.codigo = QStringLiteral("000002");
+    venda.cliente.nome = QStringLiteral("MARIA APARECIDA DOS SANTOS");
+    venda.cliente.documento = QStringLiteral("123.456.789-09");
+    venda.cliente.endereco = QStringLiteral("RUA AUGUSTA");
+    venda.cliente.numero = QStringLiteral("1500");
+    venda.cliente.bairro = QStringLiteral("CONSOLACAO");
+    venda.cliente.cidade = QStringLiteral("SAO PAULO");
+    venda.cliente.uf = QStringLiteral("SP");
+    venda.cliente.codMunicipio = QStringLiteral("3550308");
+    venda.nomeConsumidor = QStringLiteral("CONSUMIDOR FINAL");
+
+    // A restart finishes the sale from its record: the address survives it.
+    const VendaFechamento relida = VendaFechamento::deJson(venda.paraJson());
+    EXPECT_EQ(relida.cliente.numero, QStringLiteral("1500"));
+    EXPECT_EQ(relida.cliente.codMunicipio, QStringLiteral("3550308"));
+
+    const VendaNota v = vendaDaNota(relida);
+    EXPECT_EQ(v.cliente.nome, QStringLiteral("MARIA APARECIDA DOS SANTOS"));
+    EXPECT_EQ(v.cliente.bairro, QStringLiteral("CONSOLACAO"));
+    LeituraUmProduto leitura;
+    OpcoesNota o;
+    o.ambiente = taHomologacao;
+    o.agora = QDateTime::currentDateTime();
+    o.formas.dinheiro = QStringList{QStringLiteral("DINHEIRO")};
+    NotaFiscal *nota = m_fiscal.NotasFiscais().Add();
+    const ResultadoGeraNFCe r = Gera_NFCe(nota->NFe(), 200, v, leitura, o);
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    nota->Assinar();
+    EXPECT_NO_THROW(nota->Validar()) << nota->ErroValidacaoCompleto().toStdString();
+    const QString xml = nota->XMLAssinado();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<dest><CPF>12345678909</CPF><xNome>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<nro>1500</nro>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<cMun>3550308</cMun><xMun>SAO PAULO</xMun>")));
 }
