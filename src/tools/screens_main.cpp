@@ -63,6 +63,7 @@ const Passo Roteiro[] = {
     {"{Esc}",                           "11-venda-apos-consulta"},
     {"{F2}",                            "12-pesquisa-produtos"},
     {"REFRI{Enter}",                    "12b-pesquisa-produtos-lista"},
+    {"{Esc}",                           "12c-pesquisa-volta-ao-texto"},
     {"{Esc}",                           nullptr},
     {"{Ctrl+S}",                        "13-senha-supervisor"},
     {"456{Enter}",                      "14-suprimento-venda"},
