@@ -19,6 +19,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 
 struct Opcoes
@@ -173,5 +175,8 @@ int main(int argc, char **argv)
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [&] { atender(o, nsu); });
     vigia.start(20);
+    // Tells whoever started us that the folders exist and the watch runs.
+    std::fputs("pronto\n", stdout);
+    std::fflush(stdout);
     return app.exec();
 }

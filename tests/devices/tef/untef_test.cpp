@@ -76,6 +76,10 @@ protected:
         opcoes << "--pasta" << tef.pastaTroca() << "--registro" << registro();
         gerenciador.start(Gerenciador, opcoes);
         ASSERT_TRUE(gerenciador.waitForStarted(5000)) << Gerenciador.toStdString();
+        // A busy machine may take longer to load the manager than the till waits for a status.
+        while (!gerenciador.canReadLine() && gerenciador.waitForReadyRead(10000)) {
+        }
+        ASSERT_EQ(gerenciador.readLine().trimmed(), QByteArray("pronto"));
     }
     void pararGerenciador()
     {
