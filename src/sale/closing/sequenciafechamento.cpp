@@ -242,16 +242,19 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         if (!cobraCartoes())
             return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
 
-        // Stages 3 and 4: the temporary payment rows and the document.
+        // Stages 3 and 4: the temporary payment rows (the note reads its payments from them;
+        // a document built here alone needs none) and the document.
+        const bool externo = m_s.documento->efeitoExterno();
         try {
-            m_s.gravacao->gravaFormasTemporarias(v);
+            if (externo)
+                m_s.gravacao->gravaFormasTemporarias(v);
         } catch (const ErroGravacao &e) {
             log(QStringLiteral("Erro na venda: ") + e.texto());
             desfazTodos();
             salva();
             return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
         }
-        if (m_s.documento->efeitoExterno()) {
+        if (externo) {
             m_r.emitindo = true;
             salva();
         }
@@ -272,7 +275,10 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         }
         m_r.documento = doc;
         m_r.emitindo = false;
-        salva();
+        // A document built here alone is built again, the same, after a stop before the next
+        // save; one issued outside is recorded at once.
+        if (externo || !m_r.cartoes.isEmpty())
+            salva();
     } else if (!cobraCartoes()) {
         // The document exists: the cards of an attempt undone after a restart are charged again.
         return parada(TextoCartoesCancelados, true, QStringLiteral("TEF"));
