@@ -85,6 +85,12 @@ struct Descriptor
 
 LogFile::LogFile(QString fileName, qint64 limit) : m_fileName(std::move(fileName)), m_limit(limit) {}
 
+LogFile::~LogFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 QString LogFile::formatLine(const QDateTime &now, const QString &text)
 {
     return QLatin1Char('[') + now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral("] : ")
@@ -94,14 +100,37 @@ QString LogFile::formatLine(const QDateTime &now, const QString &text)
 void LogFile::append(const QString &text, const QDateTime &now)
 {
     const QByteArray path = QFile::encodeName(m_fileName);
-    Descriptor file;
-    file.fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (file.fd < 0)
-        fail(m_fileName, "cannot open log");
+    // The file stays open between lines; it is opened again only when its name now leads to
+    // another file (removed or replaced by a rotation or a backup).
+    struct stat porNome {};
+    if (m_fd >= 0 && (::stat(path.constData(), &porNome) != 0 || quint64(porNome.st_ino) != m_inode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        m_known = false;
+    }
+    if (m_fd < 0) {
+        m_fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            fail(m_fileName, "cannot open log");
+        struct stat aberto {};
+        m_inode = ::fstat(m_fd, &aberto) == 0 ? quint64(aberto.st_ino) : 0;
+        m_known = false;
+    }
+    // The lock is held for this line only.
+    struct Trava
+    {
+        int fd;
+        ~Trava() { ::flock(fd, LOCK_UN); }
+    };
+    struct Descritor
+    {
+        int fd;
+    } file{m_fd};
     while (::flock(file.fd, LOCK_EX) != 0) {
         if (errno != EINTR)
             fail(m_fileName, "cannot lock log");
     }
+    Trava trava{file.fd};
     struct stat info {};
     if (::fstat(file.fd, &info) != 0)
         fail(m_fileName, "cannot read log");

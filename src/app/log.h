@@ -21,6 +21,9 @@ class LogFile
 {
 public:
     LogFile(QString fileName, qint64 limit);
+    ~LogFile();
+    LogFile(const LogFile &) = delete;
+    LogFile &operator=(const LogFile &) = delete;
 
     // Appends one line stamped with `now`. Throws std::runtime_error when the file cannot be
     // opened or written.
@@ -39,6 +42,8 @@ private:
     qint64 m_lines = 0;     // lines in the file (an upper bound below the limit while m_bound)
     bool m_bound = false;
     qint64 m_size = 0;
+    int m_fd = -1;          // kept open between lines; reopened when the file was replaced
+    quint64 m_inode = 0;
 };
 
 inline constexpr qint64 LimiteLogPDV = 3000;

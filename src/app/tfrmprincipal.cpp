@@ -1,4 +1,5 @@
 #include "app/tfrmprincipal.h"
+#include "app/aprovacaoformulario.h"
 
 #include "app/codifica.h"
 #include "app/erros.h"
@@ -284,9 +285,7 @@ void TfrmPrincipal::tmrModuloTimer()
 
 bool TfrmPrincipal::supervisorAutoriza()
 {
-    TfrmSenha_Supervisor senha(this);
-    ui::dialogs().exec(senha);
-    return globais().SupervisorAutorizou;
+    return aprovacaoSupervisor().aprova(QStringLiteral("Menu Principal"));
 }
 
 void TfrmPrincipal::CarregaSistemaVenda()

@@ -1,4 +1,5 @@
 #include "backoffice/registro.h"
+#include "app/aprovacaoformulario.h"
 
 #include "app/globais.h"
 #include "app/janelas.h"
@@ -33,15 +34,8 @@ void abreModal(sale::TfrmVenda &tela)
 
 bool supervisorAutorizou(sale::TfrmVenda &tela)
 {
-    sale::JanelasVenda &j = sale::janelasVenda();
-    if (j.autorizaSupervisor)
-        return j.autorizaSupervisor(&tela);
-    // The form clears the flag when it shows; cleared here too, so an earlier authorisation
-    // never counts for this one.
-    app::globais().SupervisorAutorizou = false;
-    app::TfrmSenha_Supervisor senha(&tela);
-    ui::dialogs().exec(senha);
-    return app::globais().SupervisorAutorizou;
+    Q_UNUSED(tela)
+    return app::aprovacaoSupervisor().aprova(QStringLiteral("Retaguarda"));
 }
 
 // TfrmCaixa_Fechamento owned by the sale screen, which hides meanwhile. A finished closing

@@ -1,6 +1,7 @@
 // The till windows reached from the sale screen: the opening at its showing, Ctrl+S and Ctrl+R
 // after the supervisor's authorisation.
 #include "fixture_caixa.h"
+#include "core/aprovacaosupervisor.h"
 
 #include "app/janelas.h"
 #include "app/tfrmsenha_supervisor.h"
@@ -91,10 +92,11 @@ TEST(RegistroCaixa, CtrlSECtrlRDepoisDoSupervisor)
     // Refused by the supervisor: no window.
     bool autoriza = false;
     int pedidos = 0;
-    sale::janelasVenda().autorizaSupervisor = [&](QWidget *) {
+    corvane::core::AprovacaoPorFuncao aprovacao([&](const QString &) {
         ++pedidos;
         return autoriza;
-    };
+    });
+    corvane::core::UsaAprovacao usa(aprovacao);
     f.dialogos.clear();
     tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier);
     tecla(tela.ed_barra(), Qt::Key_R, Qt::ControlModifier);

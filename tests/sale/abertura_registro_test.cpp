@@ -1,6 +1,7 @@
 // Opening a sale and registering items on a real local database, with the receipt printer
 // writing to a file.
 #include "fixture_venda.h"
+#include "core/aprovacaosupervisor.h"
 
 #include "app/funcoes.h"
 #include "app/globais.h"
@@ -382,7 +383,8 @@ TEST(EntradaItem, EdicaoComTotalDigitadoEDesconto)
     f.exec(QStringLiteral("UPDATE ESTOQUE SET PRECO_VENDA = 10 WHERE CODIGO = 13"));
     f.exec(QStringLiteral("UPDATE ESTOQUE SET PRECO_PROMOCAO = 0 WHERE CODIGO = 13"));
     int pedidos = 0;
-    janelasVenda().autorizaSupervisor = [&](QWidget *) { return ++pedidos > 1; };
+    corvane::core::AprovacaoPorFuncao aprovacao([&](const QString &) { return ++pedidos > 1; });
+    corvane::core::UsaAprovacao usa(aprovacao);
     ASSERT_EQ(s.EntradaCodigo(QStringLiteral("13")), Resultado::Edicao);
     EXPECT_EQ(s.ConfirmaItemEditado(1, 8.0, 8.0), Resultado::Recusado);
     EXPECT_EQ(s.ConfirmaItemEditado(1, 8.0, 8.0), Resultado::Registrado);

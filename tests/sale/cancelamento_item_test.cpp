@@ -1,6 +1,7 @@
 // Cancelling an item of the open sale, on a real local database with the receipt printer
 // writing to a file, through the session and through the screen's keys.
 #include "fixture_venda.h"
+#include "core/aprovacaosupervisor.h"
 
 #include "app/funcoes.h"
 #include "app/globais.h"
@@ -359,7 +360,8 @@ TEST(CancelamentoItemTela, SupervisorRecusaOuAutoriza)
     corvane::app::globais().AutorizaCanItem = true;
     QList<bool> respostas{false, true};
     int pedidos = 0;
-    janelasVenda().autorizaSupervisor = [&](QWidget *) { return respostas.value(pedidos++); };
+    corvane::core::AprovacaoPorFuncao aprovacao([&](const QString &) { return respostas.value(pedidos++); });
+    corvane::core::UsaAprovacao usa(aprovacao);
 
     // "NÃO" asks nobody and changes nothing.
     t.pedeItem(QStringLiteral("3"));

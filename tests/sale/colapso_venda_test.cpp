@@ -13,11 +13,13 @@
 #include "platform/ui/scripteddialogservice.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlError>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -102,10 +104,16 @@ int divergencias(const Retrato &r)
     return n;
 }
 
-QProcess *iniciaFilho(FixtureVenda &f, const QString &passo, int vez)
+QProcess *iniciaFilho(FixtureVenda &f, const QString &passo, int vez, int execucao)
 {
     auto *p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A process killed inside the engine may leave the shared lock table unusable. So each
+    // child runs with a lock folder of its own, and the parent's connection stays closed while
+    // a child lives: the file is never open from two lock tables at once.
+    const QString travas = f.pasta.path() + QStringLiteral("/travas-%1").arg(execucao);
+    QDir().mkpath(travas);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
     env.insert(QStringLiteral("CORVANE_COLAPSO_PASTA"), f.pasta.path());
     env.insert(QStringLiteral("CORVANE_COLAPSO_BANCO"), f.pasta.localDatabasePath());
     env.insert(QStringLiteral("CORVANE_COLAPSO_PASSO"), passo);
@@ -157,8 +165,9 @@ TEST(ColapsoVenda, Filho)
     for (int n = 0; n < 1000; ++n) {
         ASSERT_EQ(sessao.EntradaCodigo(QString::fromLatin1(Codigos[n % 6])), SessaoVenda::ResultadoEntrada::Registrado)
             << sessao.mensagem().toStdString();
-        if (n == 2)
+        if (n == 2) {
             ASSERT_TRUE(sessao.Cancela_Item(QStringLiteral("2")));
+        }
     }
 }
 
@@ -189,8 +198,9 @@ TEST(ColapsoVenda, NadaNoPapelSemLinhaNasTabelas)
         const bool noPasso = n < int(std::size(pontos));
         QFile papel(arquivoPapel);
         const qsizetype inicio = papel.exists() ? papel.size() : 0;
-        std::unique_ptr<QProcess> filho(
-            iniciaFilho(f, noPasso ? QString::fromLatin1(pontos[n].passo) : QString(), noPasso ? pontos[n].vez : 0));
+        f.db.close();
+        std::unique_ptr<QProcess> filho(iniciaFilho(f, noPasso ? QString::fromLatin1(pontos[n].passo) : QString(),
+                                                    noPasso ? pontos[n].vez : 0, n));
         ASSERT_TRUE(filho->waitForStarted(10000));
         ++execucoes;
         if (noPasso) {
@@ -204,6 +214,7 @@ TEST(ColapsoVenda, NadaNoPapelSemLinhaNasTabelas)
         }
         if (filho->exitStatus() == QProcess::CrashExit)
             ++mortes;
+        ASSERT_TRUE(f.db.open()) << f.db.lastError().text().toStdString();
         const Retrato r = retrato(f, arquivoPapel, inicio);
         const int d = divergencias(r);
         erros += d;

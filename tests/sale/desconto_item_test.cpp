@@ -1,6 +1,7 @@
 // A discount on one item of the open sale, on a real local database, through the session and
 // through the screen's keys.
 #include "fixture_venda.h"
+#include "core/aprovacaosupervisor.h"
 
 #include "app/globais.h"
 #include "sale/ui/modelosvenda.h"
@@ -393,7 +394,8 @@ TEST(DescontoItemTela, SupervisorAntesDoPainel)
     corvane::app::globais().AutorizaDescAcres = true;
     QList<bool> respostas{false, true};
     int pedidos = 0;
-    janelasVenda().autorizaSupervisor = [&](QWidget *) { return respostas.value(pedidos++); };
+    corvane::core::AprovacaoPorFuncao aprovacao([&](const QString &) { return respostas.value(pedidos++); });
+    corvane::core::UsaAprovacao usa(aprovacao);
 
     tecla(t.tela.ed_barra(), Qt::Key_F5, Qt::ControlModifier);
     EXPECT_EQ(pedidos, 1);

@@ -3,6 +3,8 @@
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -135,8 +137,38 @@ PortTarget resolvePort(const QString &port, const IniFile &cfg)
 
 PortTarget resolvePort(const QString &port)
 {
-    const IniFile cfg(programPath(QStringLiteral("CFG/cfg.ini")));
-    return resolvePort(port, cfg);
+    struct MapaLido
+    {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        QByteArray bytes;
+        IniFile cfg;
+        bool read = false;
+    };
+    static MapaLido mapa; // main thread: the printer layer's steps
+    const QString path = programPath(QStringLiteral("CFG/cfg.ini"));
+    QFileInfo info(path);
+    info.setCaching(false);
+    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+    const qint64 size = info.exists() ? info.size() : -1;
+    // File times are coarse: a file changed in the last seconds is compared byte by byte.
+    const bool assentado = modified.isValid() && modified.secsTo(QDateTime::currentDateTime()) > 2;
+    if (mapa.read && mapa.path == path && mapa.modified == modified && mapa.size == size && assentado)
+        return resolvePort(port, mapa.cfg);
+    QByteArray bytes;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!mapa.read || mapa.path != path || bytes != mapa.bytes) {
+        mapa.cfg = IniFile(path);
+        mapa.bytes = bytes;
+    }
+    mapa.path = path;
+    mapa.modified = modified;
+    mapa.size = size;
+    mapa.read = true;
+    return resolvePort(port, mapa.cfg);
 }
 
 } // namespace corvane::ports

@@ -60,8 +60,9 @@ inline constexpr const char *SecaoPortas = "Portas";
 // Resolves a port name through `cfg` (section [Portas]).
 PortTarget resolvePort(const QString &port, const IniFile &cfg);
 
-// Resolves a port name through the program folder's CFG/cfg.ini, read on each call so that
-// a changed map takes effect at the next print.
+// Resolves a port name through the program folder's CFG/cfg.ini. The map is read once and
+// again only when the file changed (its time, size or presence), so a changed map takes effect
+// at the next print and a print costs a stat, not a read of the file.
 PortTarget resolvePort(const QString &port);
 
 } // namespace corvane::ports

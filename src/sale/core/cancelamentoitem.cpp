@@ -3,6 +3,7 @@
 // cancellation adds a line of its own to the grid and a row of its own (key + "C") to
 // CUPOM_ITEM_TEMP, from which an unfinished sale is rebuilt with the item still cancelled.
 #include "sale/core/sessaovenda.h"
+#include "app/aprovacaoformulario.h"
 
 #include "app/funcoes.h"
 #include "app/globais.h"
@@ -124,15 +125,8 @@ bool SessaoVenda::AutorizaCancelamentoItem()
     if (!g.AutorizaCanItem)
         return true;
     Imprime_display(QStringLiteral("SENHA/CARTÃO DE CANCELAMENTO..."), CorMensagem::Amarelo);
-    bool autorizou = false;
-    if (janelasVenda().autorizaSupervisor) {
-        autorizou = janelasVenda().autorizaSupervisor(m_dono);
-    } else {
-        g.SupervisorAutorizou = false;
-        app::TfrmSenha_Supervisor senha(m_dono);
-        ui::dialogs().exec(senha);
-        autorizou = g.SupervisorAutorizou;
-    }
+    m_store->encerraLeitura();
+    const bool autorizou = app::aprovacaoSupervisor().aprova(QStringLiteral("Cancelar Item"));
     if (autorizou)
         return true;
     Imprime_display(QStringLiteral("NÃO AUTORIZADO!"), CorMensagem::Vermelho);

@@ -4,6 +4,7 @@
 // records VALOR_DESCONTO. The discount is taken off TotalCupom once and added to DescontoCupom
 // once, so the closing reads the item discounts already out of the total.
 #include "sale/core/sessaovenda.h"
+#include "app/aprovacaoformulario.h"
 
 #include "app/funcoes.h"
 #include "app/globais.h"
@@ -54,18 +55,10 @@ bool SessaoVenda::DescAcresItem_Pode()
 {
     if (!DescAcresItem_PodeSemSupervisor())
         return false;
-    app::Globais &g = app::globais();
     if (DescAcresItem_PedeSupervisor()) {
         Imprime_display(QStringLiteral("SENHA/CARTÃO GERENTE..."), CorMensagem::Amarelo);
-        bool autorizou = false;
-        if (janelasVenda().autorizaSupervisor) {
-            autorizou = janelasVenda().autorizaSupervisor(m_dono);
-        } else {
-            g.SupervisorAutorizou = false;
-            app::TfrmSenha_Supervisor senha(m_dono);
-            ui::dialogs().exec(senha);
-            autorizou = g.SupervisorAutorizou;
-        }
+        m_store->encerraLeitura();
+        const bool autorizou = app::aprovacaoSupervisor().aprova(QStringLiteral("Desc/Acresc"));
         if (!autorizou) {
             Imprime_display(QStringLiteral("NÃO AUTORIZADO!"), CorMensagem::Vermelho);
             espera(1500);

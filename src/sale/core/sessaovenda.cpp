@@ -1,4 +1,5 @@
 #include "sale/core/sessaovenda.h"
+#include "app/aprovacaoformulario.h"
 
 #include "app/funcoes.h"
 #include "app/globais.h"
@@ -697,15 +698,8 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
             ItemAtual.desconto = ItemAtual.unitario - unitario;
             const double percentual = ItemAtual.unitario > 0 ? ItemAtual.desconto / ItemAtual.unitario * 100 : 100;
             if (g.SenhaDesconto == 1 && (g.DescontoMaximo <= 0 || percentual > g.DescontoMaximo)) {
-                bool autorizou = false;
                 m_store->encerraLeitura();
-                if (janelasVenda().autorizaSupervisor) {
-                    autorizou = janelasVenda().autorizaSupervisor(m_dono);
-                } else {
-                    app::TfrmSenha_Supervisor senha(m_dono);
-                    ui::dialogs().exec(senha);
-                    autorizou = app::globais().SupervisorAutorizou;
-                }
+                const bool autorizou = app::aprovacaoSupervisor().aprova(QStringLiteral("Desconto no Item"));
                 if (!autorizou)
                     return ResultadoEntrada::Recusado;
             }

@@ -45,9 +45,6 @@ public:
     std::function<std::optional<VendedorEscolhido>(QWidget *dono)> escolheVendedor;
     // TfrmIdentifica (consumer identification) at the opening when the consumer must be asked.
     std::function<void(QWidget *dono, SessaoVenda &sessao)> identificaConsumidor;
-    // A supervisor authorisation: true when authorised. Not registered: the supervisor password
-    // form TfrmSenha_Supervisor is shown.
-    std::function<bool(QWidget *dono)> autorizaSupervisor;
     // Aplica_Promocoes, run after an item entered by code is registered.
     std::function<void(SessaoVenda &sessao)> aplicaPromocoes;
     // The coupon-number panel (alterar_num_cupomClick) opened at the opening when

@@ -2,6 +2,7 @@
 // sees the item, confirms with "SIM" (behind a supervisor password when the terminal asks for
 // one) and the session cancels it. While the panel is up the popup menu's keys do not fire.
 #include "sale/ui/tfrmvenda.h"
+#include "core/aprovacaosupervisor.h"
 
 #include "app/displaycliente.h"
 #include "app/globais.h"
@@ -121,7 +122,7 @@ void TfrmVenda::bt_cancelar_item_simClick()
     // cannot reach the same item.
     m_pnCancelarItem->hide();
     // A registered authorisation hook replaces the screen's own password panel.
-    if (app::globais().AutorizaCanItem && !janelasVenda().autorizaSupervisor) {
+    if (app::globais().AutorizaCanItem && !core::aprovacaoInstalada()) {
         AbrePainelSenha(QStringLiteral("Cancelar Item"));
         return;
     }

@@ -3,6 +3,7 @@
 // sees what will be done and confirms with "SIM". The panel's step is the text of its label.
 // While the panel is up the popup menu's keys do not fire.
 #include "sale/ui/tfrmvenda.h"
+#include "core/aprovacaosupervisor.h"
 
 #include "app/displaycliente.h"
 #include "app/globais.h"
@@ -109,7 +110,7 @@ void TfrmVenda::criaPainelDescAcresItem()
 void TfrmVenda::DescAcresItemClick()
 {
     // A registered authorisation hook replaces the screen's own password panel.
-    if (!janelasVenda().autorizaSupervisor && m_sessao->DescAcresItem_PedeSupervisor()) {
+    if (!core::aprovacaoInstalada() && m_sessao->DescAcresItem_PedeSupervisor()) {
         if (m_sessao->DescAcresItem_PodeSemSupervisor())
             AbrePainelSenha(QStringLiteral("Desc/Acresc"));
         else
