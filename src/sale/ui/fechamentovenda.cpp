@@ -1,5 +1,7 @@
 #include "sale/ui/fechamentovenda.h"
 
+#include "core/aprovacaosupervisor.h"
+
 #include "app/formaspgto.h"
 #include "app/globais.h"
 #include "app/kdialog.h"
@@ -135,8 +137,9 @@ PainelFechamento *painel(TfrmVenda &tela)
     QObject::connect(p, &PainelFechamento::dialogo, &tela,
                      [](const QString &t) { app::KDialog(t, QStringLiteral("Corvanetek"), 1); });
     QObject::connect(p, &PainelFechamento::pedeSupervisor, &tela, [p, &tela] {
-        const auto &autoriza = janelasVenda().autorizaSupervisor;
-        if (autoriza && !autoriza(&tela))
+        Q_UNUSED(tela)
+        core::AprovacaoSupervisor *aprovacao = core::aprovacaoInstalada();
+        if (aprovacao && !aprovacao->aprova(QStringLiteral("Fechamento")))
             p->supervisorRecusou();
     });
     QObject::connect(p, &PainelFechamento::cancelado, &tela, [&tela, &sessao] {
@@ -389,7 +392,8 @@ void cancelaCupom(TfrmVenda &tela)
 {
     SessaoVenda &s = tela.sessao();
     const app::Globais &g = app::globais();
-    if (g.AutorizaCanCupom && janelasVenda().autorizaSupervisor && !janelasVenda().autorizaSupervisor(&tela))
+    core::AprovacaoSupervisor *aprovacao = core::aprovacaoInstalada();
+    if (g.AutorizaCanCupom && aprovacao && !aprovacao->aprova(QStringLiteral("Cancelar Cupom")))
         return;
     if (!s.EstadoCupom.aberto) {
         // The last stored coupon: the cancellation of a stored coupon, brought by its own part.
