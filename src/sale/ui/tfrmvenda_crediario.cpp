@@ -1,5 +1,7 @@
 #include "sale/ui/tfrmvenda_crediario.h"
 
+#include "core/aprovacaosupervisor.h"
+
 #include "app/kdialog.h"
 #include "core/money.h"
 #include "sale/ui/janelasvenda.h"
@@ -135,8 +137,8 @@ void TfrmVenda_Crediario::bt_gravar_crediarioClick()
         supervisor = true;
     }
     if (supervisor) {
-        const auto &autoriza = janelasVenda().autorizaSupervisor;
-        if (!autoriza || !autoriza(this)) {
+        core::AprovacaoSupervisor *aprovacao = core::aprovacaoInstalada();
+        if (!aprovacao || !aprovacao->aprova(QStringLiteral("Crediário"))) {
             app::KDialog(QStringLiteral("Não autorizado!"), QStringLiteral("Erro"), 1);
             return;
         }

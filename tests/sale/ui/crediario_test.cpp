@@ -3,6 +3,8 @@
 
 #include "../fixture_venda.h"
 
+#include "core/aprovacaosupervisor.h"
+
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/tfrmvenda_crediario.h"
 
@@ -61,10 +63,11 @@ TEST(TfrmVenda_Crediario, BloqueadoLimiteESupervisor)
     Crediario c;
     int supervisores = 0;
     bool autoriza = false;
-    janelasVenda().autorizaSupervisor = [&](QWidget *) {
+    corvane::core::AprovacaoPorFuncao aprovacao([&](const QString &) {
         ++supervisores;
         return autoriza;
-    };
+    });
+    corvane::core::UsaAprovacao usa(aprovacao);
     struct Caso
     {
         const char *nome;
