@@ -656,3 +656,98 @@ TEST(NFeWGolden, MainRoadNFCeMatchTheirFiles)
         EXPECT_EQ(Escrever(nfe), esperado) << c.arquivo;
     }
 }
+
+// --- what the schema refuses is never written in silence ---------------------------------------
+
+struct CasoRecusa
+{
+    const char *nome;
+    std::function<void(TNFe &)> preparar;
+    const char *alerta;    // part of the alert that must be raised
+    const char *ausente;   // text the schema refuses, which must not be written ("" when none)
+};
+
+class RecusaDoEsquema : public ::testing::TestWithParam<CasoRecusa> {};
+
+TEST_P(RecusaDoEsquema, IsToldAndLeftOut)
+{
+    const CasoRecusa &caso = GetParam();
+    TNFe nfe;
+    NotaNFCe(nfe, taHomologacao, true, true);
+    caso.preparar(nfe);
+    TNFeW w(&nfe);
+    EXPECT_FALSE(w.GerarXml());
+    const QString alertas = w.Gerador().ListaDeAlertas.join(u'\n');
+    EXPECT_TRUE(alertas.contains(QString::fromUtf8(caso.alerta))) << alertas.toStdString();
+    if (*caso.ausente)
+        EXPECT_FALSE(w.Gerador().ArquivoFormatoXML.contains(QString::fromUtf8(caso.ausente)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, RecusaDoEsquema,
+    ::testing::Values(
+        CasoRecusa{"ConsumerRegistrationIsento",
+                   [](TNFe &n) {
+                       n.Dest.IE = QStringLiteral("ISENTO");
+                       n.Dest.indIEDest = inContribuinte;
+                   },
+                   "ID:E17/IE(Inscrição Estadual do Destinatário) - Conteúdo inválido: destinatário isento", "<IE>ISENTO</IE>"},
+        CasoRecusa{"OwnFcpOfCsosn900WithoutItsStBlock",
+                   [](TNFe &n) {
+                       TICMS &i = n.Det.Items(3)->Imposto.ICMS;
+                       i.vBCST = Decimal4();
+                       i.vICMSST = Decimal4();
+                       i.vBCFCPST = D("10.00");
+                       i.pFCPST = D("2.00");
+                       i.vFCPST = D("0.20");
+                   },
+                   "ID:N23d/vFCPST(Fundo de Combate à Pobreza fora do seu grupo) - Conteúdo inválido", "<pFCPST>"},
+        CasoRecusa{"FcpOfCst90WithoutItsOwnBlock",
+                   [](TNFe &n) {
+                       n.Emit.CRT = crtRegimeNormal;
+                       for (int k = 0; k < n.Det.Count(); ++k)
+                           n.Det.Items(k)->Imposto.ICMS.CST = cst40;
+                       TICMS &i = n.Det.Items(0)->Imposto.ICMS;
+                       i.CST = cst90;
+                       i.vBC = Decimal4();
+                       i.vICMS = Decimal4();
+                       i.vBCFCP = D("10.00");
+                       i.pFCP = D("2.00");
+                       i.vFCP = D("0.20");
+                   },
+                   "ID:N17c/vFCP(Fundo de Combate à Pobreza fora do seu grupo) - Conteúdo inválido", "<pFCP>"},
+        CasoRecusa{"OneLetterDistrict",
+                   [](TNFe &n) {
+                       n.Dest.EnderDest.xLgr = QStringLiteral("RUA A");
+                       n.Dest.EnderDest.nro = QStringLiteral("1");
+                       n.Dest.EnderDest.xBairro = QStringLiteral("C");
+                       n.Dest.EnderDest.cMun = 3550308;
+                       n.Dest.EnderDest.xMun = QStringLiteral("SAO PAULO");
+                       n.Dest.EnderDest.UF = QStringLiteral("SP");
+                   },
+                   "ID:E09/xBairro(Bairro) - Tamanho menor que o mínimo permitido", ""},
+        CasoRecusa{"ItemNumberZero", [](TNFe &n) { n.Det.Items(0)->Prod.nItem = 0; },
+                   "ID:H02/nItem(Numero do item) - Conteúdo inválido", ""},
+        CasoRecusa{"NegativeDiscount", [](TNFe &n) { n.Det.Items(1)->Prod.vDesc = D("-1.00"); },
+                   "/vDesc(", ""},
+        CasoRecusa{"QrTextOneShortOfTheMinimum",
+                   [](TNFe &n) {
+                       n.infNFeSupl.qrCode = QString(99, u'a');
+                       n.infNFeSupl.urlChave = QStringLiteral("https://www.exemplo.gov.br/consulta");
+                   },
+                   "ID:ZX02/qrCode", ""},
+        CasoRecusa{"NoPayment", [](TNFe &n) { n.pag.Clear(); },
+                   "ID:YA01a/detPag(Grupo Detalhamento do Pagamento) - Nenhum pagamento informado", ""}),
+    [](const ::testing::TestParamInfo<CasoRecusa> &info) { return std::string(info.param.nome); });
+
+// The QR text's limits count the text alone, not the CDATA markers around it.
+TEST(RecusaDoEsquema, QrTextOfExactlyTheMinimumIsAccepted)
+{
+    TNFe nfe;
+    NotaNFCe(nfe, taHomologacao, true, true);
+    nfe.infNFeSupl.qrCode = QString(100, u'a');
+    nfe.infNFeSupl.urlChave = QStringLiteral("https://www.exemplo.gov.br/consulta");
+    TNFeW w(&nfe);
+    w.GerarXml();
+    EXPECT_FALSE(w.Gerador().ListaDeAlertas.join(u'\n').contains(QStringLiteral("qrCode")));
+}

@@ -131,6 +131,9 @@ void TNFeW::campoDec(TTipoCampo tipo, QStringView id, QStringView tag, int min, 
             return;
     }
     campo(tipo, id, tag, min, max, ocorr, dec(valor), descricao);
+    // The schema's amounts, quantities and rates are never negative.
+    if (valor < Decimal4())
+        alerta(id, tag, descricao, kConteudoInvalido);
 }
 
 void TNFeW::campoPerc(QStringView id, QStringView tag, int ocorr, const Decimal4 &valor,
@@ -496,7 +499,7 @@ struct TNFeW::FormatoEndereco
 {
     // xLgr, nro, xCpl, xBairro, cMun, xMun, UF, CEP, cPais, xPais, fone
     QStringView id[11];
-    int minBairro;
+    int minBairro; // the schema's minimum is 2 for every address
     int ocorrCEP;
     int minPais;  // cPais
     int minXPais;
@@ -505,11 +508,11 @@ struct TNFeW::FormatoEndereco
 const TNFeW::FormatoEndereco TNFeW::FormatoEnderEmit{
     {u"C06", u"C07", u"C08", u"C09", u"C10", u"C11", u"C12", u"C13", u"C14", u"C15", u"C16"}, 2, 1, 4, 1};
 const TNFeW::FormatoEndereco TNFeW::FormatoEnderDest{
-    {u"E06", u"E07", u"E08", u"E09", u"E10", u"E11", u"E12", u"E13", u"E14", u"E15", u"E16"}, 1, 0, 2, 2};
+    {u"E06", u"E07", u"E08", u"E09", u"E10", u"E11", u"E12", u"E13", u"E14", u"E15", u"E16"}, 2, 0, 2, 2};
 const TNFeW::FormatoEndereco TNFeW::FormatoRetirada{
-    {u"F03", u"F04", u"F05", u"F06", u"F07", u"F08", u"F09", u"F10", u"F11", u"F12", u"F13"}, 1, 0, 2, 2};
+    {u"F03", u"F04", u"F05", u"F06", u"F07", u"F08", u"F09", u"F10", u"F11", u"F12", u"F13"}, 2, 0, 2, 2};
 const TNFeW::FormatoEndereco TNFeW::FormatoEntrega{
-    {u"G03", u"G04", u"G05", u"G06", u"G07", u"G08", u"G09", u"G10", u"G11", u"G12", u"G13"}, 1, 0, 2, 2};
+    {u"G03", u"G04", u"G05", u"G06", u"G07", u"G08", u"G09", u"G10", u"G11", u"G12", u"G13"}, 2, 0, 2, 2};
 
 // `e` holds the city and state as adjusted by AjustarEndereco; the other fields come from `end`
 // (a TEndereco or a TLocal).
@@ -598,7 +601,9 @@ void TNFeW::GerarDest()
         if (dest.IE.isEmpty())
             campo(tcStr, QStringLiteral("E17"), QStringLiteral("IE"), 0, 14, 1, QString(), descricao);
         else if (dest.IE.trimmed() == kIsento)
-            campo(tcStr, QStringLiteral("E17"), QStringLiteral("IE"), 0, 14, 1, kIsento, descricao);
+            // The recipient's IE holds digits only; an exempt recipient is told by indIEDest 2.
+            alerta(u"E17", u"IE", descricao,
+                   QStringLiteral("Conteúdo inválido: destinatário isento se informa com indIEDest 2"));
         else if (!(nfe.Ide.modelo == 65 && dest.IE.trimmed().isEmpty()))
             campo(tcStr, QStringLiteral("E17"), QStringLiteral("IE"), 0, 14, 1, SoDigitos(dest.IE), descricao);
         if (Opcoes.ValidarInscricoes && !dest.IE.isEmpty() && dest.IE.trimmed() != kIsento
@@ -673,6 +678,8 @@ void TNFeW::GerarDet()
         m_marca += QString::number(det.Prod.nItem);
         m_marca += u'"';
         grupo(m_marca, u"H01");
+        if (det.Prod.nItem < 1 || det.Prod.nItem > 990) // the schema's item numbers run 1 to 990
+            alerta(u"H02", u"nItem", u"Numero do item", kConteudoInvalido);
         if (m_txt.Ativo())
             m_txt.gtCampo(QStringLiteral("nItem"), QString::number(det.Prod.nItem));
         GerarProd(det);
@@ -1185,6 +1192,12 @@ void TNFeW::GerarICMS(const TICMS &i)
             m(u"N17c", u"vFCP", i.vFCP, oc);
         }
     };
+    // FCP amounts given where the group that holds them is not written.
+    auto fcpForaDoGrupo = [&](const Decimal4 &base, const Decimal4 &aliquota, const Decimal4 &valor,
+                              QStringView id, QStringView tag) {
+        if (ver(4.0) && (pos(base) || pos(aliquota) || pos(valor)))
+            alerta(id, tag, u"Fundo de Combate à Pobreza fora do seu grupo", kConteudoInvalido);
+    };
     auto modBCST = [&] {
         campo(tcStr, QStringLiteral("N18"), QStringLiteral("modBCST"), 1, 1, 1, ModBCSTToStr(i.modBCST),
               QStringLiteral("Modalidade de determinação da BC do ICMS ST"));
@@ -1297,9 +1310,12 @@ void TNFeW::GerarICMS(const TICMS &i)
                 p(u"N16", u"pICMS", i.pICMS);
                 m(u"N17", u"vICMS", i.vICMS);
             }
-            if (pos(i.vBCST) || pos(i.vICMSST))
+            if (pos(i.vBCST) || pos(i.vICMSST)) {
                 st();
-            fcpst(1);
+                fcpst(1);
+            } else {
+                fcpForaDoGrupo(i.vBCFCPST, i.pFCPST, i.vFCPST, u"N23d", u"vFCPST");
+            }
             if (pos(i.pCredSN)) {
                 p(u"N29", u"pCredSN", i.pCredSN);
                 m(u"N30", u"vCredICMSSN", i.vCredICMSSN);
@@ -1402,16 +1418,23 @@ void TNFeW::GerarICMS(const TICMS &i)
         relief(3.0);
         break;
     case cst90:
-    case cstPart90:
-        if (pos(i.vBC) || pos(i.vICMS)) {
+    case cstPart90: {
+        // The FCP fields of ICMS90 belong inside its own-tax block and its ST block: without the
+        // block they are refused by the schema, so they are left out with an alert.
+        const bool proprio = pos(i.vBC) || pos(i.vICMS);
+        if (proprio) {
             modBC();
             m(u"N15", u"vBC", i.vBC);
             p(u"N14", u"pRedBC", i.pRedBC, 0);
             p(u"N16", u"pICMS", i.pICMS);
             m(u"N17", u"vICMS", i.vICMS);
         }
-        if (i.CST == cst90)
-            fcp(0); // ICMSPart of the schema has no own-FCP fields
+        if (i.CST == cst90) { // ICMSPart of the schema has no own-FCP fields
+            if (proprio)
+                fcp(0);
+            else
+                fcpForaDoGrupo(i.vBCFCP, i.pFCP, i.vFCP, u"N17c", u"vFCP");
+        }
         if (pos(i.vBCST) || pos(i.vICMSST)) {
             modBCST();
             campoDec(tcDe2, QStringLiteral("N19"), QStringLiteral("pMVAST"), 1, 5, 0, i.pMVAST);
@@ -1419,13 +1442,16 @@ void TNFeW::GerarICMS(const TICMS &i)
             m(u"N21", u"vBCST", i.vBCST);
             p(u"N22", u"pICMSST", i.pICMSST);
             m(u"N23", u"vICMSST", i.vICMSST);
+            fcpst(0);
+        } else {
+            fcpForaDoGrupo(i.vBCFCPST, i.pFCPST, i.vFCPST, u"N23d", u"vFCPST");
         }
-        fcpst(0);
         if (i.CST == cst90)
             relief(3.10); // ICMS90 of the schema has no pBCOp/UFST: they belong to ICMSPart
         else
             sharing();
         break;
+    }
     case cstRep41:
     case cstRep60:
         onward();
@@ -1981,7 +2007,10 @@ void TNFeW::GerarPag()
         detPag(p);
     if (v4 && pag.Count() == 0) {
         // The schema requires at least one detPag: a note without payments is written as
-        // "sem pagamento" (tPag 90) of 0.00, the form the authority accepts.
+        // "sem pagamento" (tPag 90) of 0.00, and the operator is told, since a sale that was paid
+        // must carry its payments.
+        alerta(u"YA01a", u"detPag", u"Grupo Detalhamento do Pagamento",
+               QStringLiteral("Nenhum pagamento informado: gerado tPag 90 (sem pagamento) de 0.00"));
         TpagCollectionItem semPagamento;
         semPagamento.tPag = fpSemPagamento;
         detPag(semPagamento);
@@ -2153,9 +2182,11 @@ void TNFeW::GerarInfNFeSupl()
     if (s.qrCode.isEmpty())
         return;
     grupo(QStringLiteral("infNFeSupl"), QStringLiteral("ZX01"));
-    campo(tcStr, QStringLiteral("ZX02"), QStringLiteral("qrCode"), 100, 600, 1,
-          QStringLiteral("<![CDATA[") + s.qrCode + QStringLiteral("]]>"), QStringLiteral("Texto com o QR-Code impresso no DANFE NFC-e"),
-          false);
+    // The text goes inside CDATA markers; the schema's 100 to 600 characters count the text alone.
+    const QString abre = QStringLiteral("<![CDATA["), fechaCdata = QStringLiteral("]]>");
+    const int marcas = int(abre.size() + fechaCdata.size());
+    campo(tcStr, QStringLiteral("ZX02"), QStringLiteral("qrCode"), 100 + marcas, 600 + marcas, 1,
+          abre + s.qrCode + fechaCdata, QStringLiteral("Texto com o QR-Code impresso no DANFE NFC-e"), false);
     if (ver(4.0))
         campo(tcStr, QStringLiteral("ZX03"), QStringLiteral("urlChave"), 21, 85, 1, s.urlChave,
               QStringLiteral("URL de consulta por chave de acesso a ser impressa no DANFE NFC-e"), false);
