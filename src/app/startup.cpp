@@ -17,6 +17,7 @@
 #include "platform/ui/dialogservice.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSqlError>
@@ -183,6 +184,30 @@ bool Startup::cria()
     return true;
 }
 
+QString Startup::AvisoFusoHorario(int offsetSegundos)
+{
+    if (offsetSegundos <= -2 * 3600 && offsetSegundos >= -5 * 3600)
+        return QString();
+    const int minutos = qAbs(offsetSegundos) / 60;
+    const QString fuso = QStringLiteral("UTC%1%2:%3")
+                             .arg(QChar(offsetSegundos < 0 ? u'-' : u'+'))
+                             .arg(minutos / 60, 2, 10, QChar(u'0'))
+                             .arg(minutos % 60, 2, 10, QChar(u'0'));
+    return QStringLiteral("O fuso horário do sistema é %1, fora dos fusos do Brasil (UTC-02:00 a UTC-05:00). "
+                          "As NFC-e sairiam com a hora errada e seriam recusadas pela SEFAZ. Ajuste o fuso "
+                          "horário do sistema (por exemplo America/Sao_Paulo) antes de emitir.")
+        .arg(fuso);
+}
+
+void Startup::ConfereFusoHorario()
+{
+    const QString aviso = AvisoFusoHorario(QDateTime::currentDateTime().offsetFromUtc());
+    if (aviso.isEmpty())
+        return;
+    Log(aviso);
+    ui::dialogs().error(QStringLiteral("Atenção"), aviso);
+}
+
 void Startup::mostra()
 {
     m_principal->setWindowTitle(globais().TituloAplicacao);
@@ -207,6 +232,7 @@ int Startup::executa()
         if (TratamentoSinais::sinalRecebido() != 0)
             return;
         mostra();
+        ConfereFusoHorario();
         codigo = QApplication::exec();
     });
     if (!ok)

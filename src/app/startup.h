@@ -52,6 +52,13 @@ public:
     // decide(), cria(), mostra() and the event loop, every error caught. Answers the exit code.
     int executa();
 
+    // The warning for a system time-zone offset (seconds east of UTC) outside Brazil's, −02:00 to
+    // −05:00; empty for one of Brazil's. Notes carry this offset in dhEmi, and the authority
+    // refuses one that is hours off its clock.
+    static QString AvisoFusoHorario(int offsetSegundos);
+    // Tells the operator and logs it when the system's offset is not one of Brazil's.
+    static void ConfereFusoHorario();
+
     // Whether this instance holds the NFC-e lock.
     bool seguraTravaNFCe() const;
     TfrmPrincipal *principal() const { return m_principal.get(); }

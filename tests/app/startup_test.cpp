@@ -381,3 +381,26 @@ TEST_F(StartupTest, CreationShowsTheMainWindowOfTheMode)
 }
 
 } // namespace
+
+// Notes carry the system's offset in dhEmi: one outside Brazil's is told at start-up and logged.
+TEST(StartupFusoHorario, OffsetsOutsideBrazilAreTold)
+{
+    const struct
+    {
+        int horas;
+        const char *fuso; // nullptr: no warning
+    } casos[] = {
+        {-3, nullptr}, {-2, nullptr}, {-4, nullptr}, {-5, nullptr},
+        {0, "UTC+00:00"}, {-1, "UTC-01:00"}, {-6, "UTC-06:00"}, {1, "UTC+01:00"},
+    };
+    for (const auto &c : casos) {
+        const QString aviso = Startup::AvisoFusoHorario(c.horas * 3600);
+        if (!c.fuso) {
+            EXPECT_TRUE(aviso.isEmpty()) << c.horas;
+            continue;
+        }
+        EXPECT_TRUE(aviso.startsWith(QStringLiteral("O fuso horário do sistema é ") + QLatin1String(c.fuso)))
+            << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("fora dos fusos do Brasil"))) << c.horas;
+    }
+}
