@@ -2,6 +2,7 @@
 
 #include "nfce/emission/danfe/impressaovenda.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
+#include "nfce/model/exceptions.h"
 
 #include "app/codifica.h"
 #include "core/money.h"
@@ -105,6 +106,22 @@ ConfiguracaoNFCe Tfrmmodulo::configuracaoNFCe()
     ligacao.SetLogo = [danfe](const QString &arquivo) { danfe->Logo = arquivo; };
     configuracao.SetDANFE(ligacao);
     return configuracao;
+}
+
+void Tfrmmodulo::ConfigurarNFCe()
+{
+    try {
+        configuracaoNFCe().ConfigurarNFCe();
+        m_recusaNFCe.clear();
+    } catch (const nfce::EFiscalDFeException &e) {
+        m_recusaNFCe = e.message();
+        Log(QStringLiteral("Configuração da NFC-e recusada: ") + m_recusaNFCe);
+        throw;
+    } catch (const std::exception &e) {
+        m_recusaNFCe = QString::fromUtf8(e.what());
+        Log(QStringLiteral("Configuração da NFC-e recusada: ") + m_recusaNFCe);
+        throw;
+    }
 }
 
 Tfrmmodulo::~Tfrmmodulo()

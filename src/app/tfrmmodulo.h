@@ -106,7 +106,12 @@ public:
     nfce::TFiscalNFe &FiscalNFCe() { return *m_fiscalNFCe; }
     // The component's DANFE NFC-e printer `FiscalDANFENFCe` (linked to FiscalNFCe).
     nfce::TFiscalNFeDANFCEFR &FiscalDANFENFCe() { return *m_fiscalDANFENFCe; }
-    void ConfigurarNFCe() { configuracaoNFCe().ConfigurarNFCe(); }
+    // A refusal (a PARAMETROS value that is wrong) is raised, logged and kept: until a later call
+    // succeeds, RecusaConfiguracaoNFCe names the wrong value and no note may be issued, since the
+    // component would still hold its start-up state and environment.
+    void ConfigurarNFCe();
+    QString RecusaConfiguracaoNFCe() const { return m_recusaNFCe; }
+    bool NFCeConfigurada() const { return m_recusaNFCe.isEmpty(); }
     void CarregaDadosEmitente() { configuracaoNFCe().CarregaDadosEmitente(); }
     static QString GetSiteConsulta(const QString &UF, TTipoAmbiente Ambiente)
     {
@@ -133,6 +138,7 @@ private:
     std::unique_ptr<Balanca> m_balanca;
     std::unique_ptr<nfce::TFiscalNFe> m_fiscalNFCe;
     std::unique_ptr<nfce::TFiscalNFeDANFCEFR> m_fiscalDANFENFCe; // goes before the component
+    QString m_recusaNFCe; // the last ConfigurarNFCe refusal; empty once configured
     QList<FormaPgto> m_tbForma_Pgto;
 };
 

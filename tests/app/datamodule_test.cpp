@@ -365,3 +365,25 @@ TEST_F(DataModuleTest, LerParametroDoesNotLoopWhenTheInsertDoesNotShow)
 }
 
 } // namespace
+
+// A refused NFC-e configuration is kept and named until a later one succeeds: the component
+// still holds its start-up state and environment, so no note may be issued meanwhile.
+TEST_F(DataModuleTest, RefusedNFCeConfigurationIsNamedUntilFixed)
+{
+    TestProgramFolder folder;
+    folder.exec(folder.local(), QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, NFCE_FORMA_EMISSAO, NFCE_AMBIENTE, "
+                                               "NFCE_UF) VALUES (3, 1, 5, 'SP')"));
+    ScriptedDialogService dialogs;
+    Tfrmmodulo modulo;
+    ASSERT_TRUE(modulo.DataModuleCreate());
+    EXPECT_TRUE(modulo.NFCeConfigurada()); // nothing refused yet
+    EXPECT_ANY_THROW(modulo.ConfigurarNFCe());
+    EXPECT_FALSE(modulo.NFCeConfigurada());
+    EXPECT_TRUE(modulo.RecusaConfiguracaoNFCe().contains(QStringLiteral("PARAMETROS.NFCE_AMBIENTE = 5")))
+        << modulo.RecusaConfiguracaoNFCe().toStdString();
+
+    folder.exec(folder.local(), QStringLiteral("UPDATE PARAMETROS SET NFCE_AMBIENTE = 1 WHERE COD_CAIXA = 3"));
+    modulo.ConfigurarNFCe();
+    EXPECT_TRUE(modulo.NFCeConfigurada());
+    EXPECT_EQ(modulo.FiscalNFCe().Configuracoes().WebServices().UF(), QStringLiteral("SP"));
+}

@@ -1,6 +1,8 @@
 // The sale screen driven by key events (offscreen).
 #include "fixture_venda.h"
 
+#include "app/tfrmmodulo.h"
+
 #include "sale/ui/modelosvenda.h"
 #include "sale/ui/tfrmvenda.h"
 
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
+#include <QSqlDatabase>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -173,6 +176,34 @@ TEST(TfrmVenda, RotuloDeConexaoVazioNoTerminalDeComprovante)
     EXPECT_EQ(tela.lbModo()->text(), QStringLiteral("SEFAZ OFFLINE"));
     EXPECT_TRUE(tela.lbModo()->styleSheet().contains(QStringLiteral("red")));
     EXPECT_TRUE(f.kdialogs.isEmpty());
+}
+
+// A terminal whose NFC-e parameters the data module refuses: the operator reads which value is
+// wrong, and the screen says no note can be issued, instead of a silent line in the log.
+TEST(TfrmVenda, ConfiguracaoNFCeRecusadaEDitaAoOperador)
+{
+    FixtureVenda f;
+    corvane::app::Tfrmmodulo modulo;
+    corvane::app::frmmodulo = &modulo;
+    corvane::app::globais().ModoNFCe = 1;
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1, NFCE_FORMA_EMISSAO = 1, NFCE_AMBIENTE = 5 WHERE COD_CAIXA = 1"));
+    // The data module's own connection, to the same database.
+    const QString nome = QString::fromLatin1(corvane::app::Tfrmmodulo::NomeConexao);
+    {
+        QSqlDatabase conexao = QSqlDatabase::cloneDatabase(f.db, nome);
+        ASSERT_TRUE(conexao.open());
+    }
+    {
+        TfrmVenda tela(nullptr, f.db);
+        EXPECT_EQ(tela.lbModo()->text(), QStringLiteral("NFC-e NÃO CONFIGURADA"));
+        EXPECT_FALSE(modulo.NFCeConfigurada());
+        const QString textos = f.dialogos.messageTexts().join(u'\n');
+        EXPECT_TRUE(textos.contains(QStringLiteral("NFCE_AMBIENTE = 5"))) << textos.toStdString();
+        EXPECT_TRUE(textos.contains(QStringLiteral("Nenhuma NFC-e será emitida"))) << textos.toStdString();
+    }
+    corvane::app::frmmodulo = nullptr;
+    QSqlDatabase::database(nome, false).close();
+    QSqlDatabase::removeDatabase(nome);
 }
 
 TEST(TfrmVenda, LimpaControlesEsvaziaATelaEntreVendas)

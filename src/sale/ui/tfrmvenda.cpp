@@ -444,14 +444,23 @@ void TfrmVenda::EstadoConexao()
     try {
         if (modulo)
             modulo->ConfigurarNFCe();
-    } catch (const std::exception &e) {
-        registraLogTela(QStringLiteral("Venda: ConfigurarNFCe: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        registraLogTela(QStringLiteral("Venda: ConfigurarNFCe falhou."));
+        registraLogTela(QStringLiteral("Venda: ConfigurarNFCe: ") + modulo->RecusaConfiguracaoNFCe());
     }
     if (ativaNFiscal != g.ModoNFCe) {
         // A receipt terminal does not talk to the tax authority.
         m_lbModo->clear();
+        return;
+    }
+    if (modulo && !modulo->NFCeConfigurada()) {
+        // The component still holds its start-up state and environment: the operator learns
+        // which value is wrong, and no note is issued until it is fixed.
+        ui::dialogs().error(QStringLiteral("Atenção"),
+                            QStringLiteral("A configuração da NFC-e deste caixa foi recusada:\n")
+                                + modulo->RecusaConfiguracaoNFCe()
+                                + QStringLiteral("\nNenhuma NFC-e será emitida até que o parâmetro seja corrigido."));
+        m_lbModo->setText(QStringLiteral("NFC-e NÃO CONFIGURADA"));
+        m_lbModo->setStyleSheet(QStringLiteral("color: red;"));
         return;
     }
     bool online = false;
