@@ -8,6 +8,9 @@ the four services of the main road, each on its own path:
     /NFeAutorizacao4         enviNFe        -> retEnviNFe (synchronous: 104 + protNFe; else 103)
     /NFeRetAutorizacao4      consReciNFe    -> retConsReciNFe (105 a chosen number of times, then 104)
     /NFeConsultaProtocolo4   consSitNFe     -> retConsSitNFe (100, 101 with the cancellation, 217)
+    /NFeRecepcaoEvento4      envEvento      -> retEnvEvento 128, each event 135 (registered), 573 (its
+                                               sequence already registered), 501 (past the cancellation
+                                               window, "prazo_cancelamento_min", 30), 222, 218, 494
 
 Answers are built from the request: the state, environment and access keys are the note's, the
 protocol carries the digest found in the note's own signature. Behaviour is chosen per request
@@ -78,19 +81,21 @@ SERVICOS = {
     "/NFeAutorizacao4": "autorizacao",
     "/NFeRetAutorizacao4": "retautorizacao",
     "/NFeConsultaProtocolo4": "consulta",
+    "/NFeRecepcaoEvento4": "evento",
 }
 VER_APLIC = "SIMULADOR-CORVANE-1"  # verAplic holds at most 20 characters
 AQUI = os.path.dirname(os.path.abspath(__file__))
 SCHEMAS_PADRAO = os.path.join(AQUI, "..", "..", "shared", "schemas", "PL_009_V4")
 TABELA_PADRAO = os.path.join(AQUI, "..", "src", "nfce", "emission", "services", "FiscalNFeServicos.ini")
 SCHEMA_DO_SERVICO = {"status": "consStatServ_v4.00.xsd", "autorizacao": "enviNFe_v4.00.xsd",
-                     "retautorizacao": "consReciNFe_v4.00.xsd", "consulta": "consSitNFe_v4.00.xsd"}
+                     "retautorizacao": "consReciNFe_v4.00.xsd", "consulta": "consSitNFe_v4.00.xsd",
+                     "evento": "envEvento_v1.00.xsd"}
 UF_DO_CODIGO = {"12": "AC", "27": "AL", "16": "AP", "13": "AM", "29": "BA", "23": "CE", "53": "DF", "32": "ES",
                 "52": "GO", "21": "MA", "51": "MT", "50": "MS", "31": "MG", "15": "PA", "25": "PB", "41": "PR",
                 "26": "PE", "22": "PI", "33": "RJ", "24": "RN", "43": "RS", "11": "RO", "14": "RR", "42": "SC",
                 "35": "SP", "28": "SE", "17": "TO"}
 
-ESTADO = {"contador": 0, "protocolo": 0, "recibo": 0, "notas": {}, "numeros": {}, "recibos": {}}
+ESTADO = {"contador": 0, "protocolo": 0, "recibo": 0, "notas": {}, "numeros": {}, "recibos": {}, "eventos": {}}
 TRAVA = threading.Lock()
 ARGS = None
 
@@ -110,7 +115,7 @@ def controle():
     base = {"status_cstat": 107, "tmed": 1, "autorizacao_cstat": 100, "rejeicao_xmotivo": "",
             "recibo_105": 1, "consulta_cstat": 100, "falha": ARGS.fault or "",
             "falha_servicos": [], "atraso_s": 5, "estrito": not ARGS.lax, "csc": csc, "id_csc": id_csc,
-            "relogio": "", "sincrono_103": False}
+            "relogio": "", "sincrono_103": False, "prazo_cancelamento_min": 30}
     if ARGS.control and os.path.exists(ARGS.control):
         try:
             with open(ARGS.control, encoding="utf-8") as f:
@@ -445,6 +450,10 @@ def responder_consulta(dados, ctl):
     if nota is None:
         nota = {"nProt": proximo_protocolo(cuf), "digVal": ctl.get("consulta_digval", ""), "cStat": 100}
     prot = prot_nfe(tp_amb, chave, 100, "Autorizado o uso da NF-e", nota["nProt"], nota["digVal"])
+    if nota.get("cancelada"):
+        return "NFeConsultaProtocolo4", cab + ("<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>"
+                                               "<cUF>%s</cUF><dhRecbto>%s</dhRecbto><chNFe>%s</chNFe>%s%s"
+                                               "</retConsSitNFe>" % (cuf, agora(), chave, prot, nota["cancelada"]))
     if cstat == 100:
         return "NFeConsultaProtocolo4", cab + ("<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
                                                "<cUF>%s</cUF><dhRecbto>%s</dhRecbto><chNFe>%s</chNFe>%s"
@@ -463,6 +472,86 @@ def responder_consulta(dados, ctl):
     return "NFeConsultaProtocolo4", cab + ("<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>"
                                            "<cUF>%s</cUF><dhRecbto>%s</dhRecbto><chNFe>%s</chNFe>%s%s"
                                            "</retConsSitNFe>" % (cuf, agora(), chave, prot, evento))
+
+
+MOTIVO_EVENTO = {"110111": "Cancelamento registrado", "110110": "Carta de Correcao registrada"}
+
+
+def verificar_assinatura_evento(evento_xml):
+    if 'xmlns="%s"' % NS not in evento_xml[:200]:
+        evento_xml = evento_xml.replace("<evento", '<evento xmlns="%s"' % NS, 1)
+    with tempfile.NamedTemporaryFile("w", suffix=".xml", encoding="utf-8", delete=False) as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>' + evento_xml)
+        arquivo = f.name
+    try:
+        r = subprocess.run(["xmlsec1", "--verify", "--id-attr:Id", NS + ":infEvento", "--trusted-pem", ARGS.ca,
+                            "--enabled-key-data", "x509", arquivo], capture_output=True, timeout=60)
+    finally:
+        os.unlink(arquivo)
+    if r.returncode != 0:
+        raise Rejeicao(297, "Rejeicao: Assinatura difere do calculado")
+
+
+def registrar_evento(evento_xml, tp_amb, ctl):
+    """Judges one event of a batch; answers (retEvento element, registered-event document or "")."""
+    chave = campo(evento_xml, "chNFe")
+    tipo = campo(evento_xml, "tpEvento")
+    seq = campo(evento_xml, "nSeqEvento")
+    corgao = campo(evento_xml, "cOrgao") or chave[:2]
+    try:
+        if ctl["estrito"]:
+            m = re.search(r"<detEvento[^>]*>(.*?)</detEvento>", evento_xml, re.S)
+            detalhe = '<detEvento versao="1.00" xmlns="%s">%s</detEvento>' % (NS, m.group(1) if m else "")
+            erro = validar_schema(detalhe, "e%s_v1.00.xsd" % tipo)
+            if erro:
+                raise Rejeicao(225, "Rejeicao: Falha no Schema XML do evento [%s]" % erro)
+            verificar_assinatura_evento(evento_xml)
+        with TRAVA:
+            nota = ESTADO["notas"].get(chave)
+            repetido = (chave, tipo, seq) in ESTADO["eventos"]
+        if ctl["estrito"] and nota is None:
+            raise Rejeicao(494, "Rejeicao: Chave de Acesso inexistente")
+        if repetido:
+            raise Rejeicao(573, "Rejeicao: Duplicidade de Evento")
+        if tipo == "110111" and nota is not None:
+            if campo(evento_xml, "nProt") != nota["nProt"]:
+                raise Rejeicao(222, "Rejeicao: Protocolo de Autorizacao de Uso difere do cadastrado")
+            if nota.get("cancelada"):
+                raise Rejeicao(218, "Rejeicao: NF-e ja esta cancelada na base de dados da SEFAZ")
+            autorizada = datetime.datetime.fromisoformat(nota["dhRecbto"])
+            if (relogio(ctl) - autorizada).total_seconds() > 60 * float(ctl["prazo_cancelamento_min"]):
+                raise Rejeicao(501, "Rejeicao: Prazo de cancelamento superior ao previsto na Legislacao")
+        cstat, xmotivo = 135, "Evento registrado e vinculado a NF-e"
+    except Rejeicao as r:
+        cstat, xmotivo = r.cstat, r.xmotivo
+    nprot = proximo_protocolo(chave[:2] or "35") if cstat == 135 else ""
+    info = ("<tpAmb>%s</tpAmb><verAplic>%s</verAplic><cOrgao>%s</cOrgao><cStat>%d</cStat><xMotivo>%s</xMotivo>"
+            "<chNFe>%s</chNFe><tpEvento>%s</tpEvento><xEvento>%s</xEvento><nSeqEvento>%s</nSeqEvento>"
+            "<dhRegEvento>%s</dhRegEvento>%s" % (tp_amb, VER_APLIC, corgao, cstat, escapar(xmotivo)[:255], chave,
+                                                 tipo, MOTIVO_EVENTO.get(tipo, "Evento registrado"), seq, agora(),
+                                                 "<nProt>%s</nProt>" % nprot if nprot else ""))
+    ident = ' Id="ID%s"' % nprot if nprot else ""
+    ret = '<retEvento versao="1.00"><infEvento%s>%s</infEvento></retEvento>' % (ident, info)
+    documento = ""
+    if cstat == 135:
+        documento = '<procEventoNFe versao="1.00" xmlns="%s">%s%s</procEventoNFe>' % (
+            NS, evento_xml.replace(' xmlns="%s"' % NS, "", 1), ret)
+        with TRAVA:
+            ESTADO["eventos"][(chave, tipo, seq)] = documento
+            if tipo == "110111" and chave in ESTADO["notas"]:
+                ESTADO["notas"][chave]["cancelada"] = documento
+    return ret
+
+
+def responder_evento(dados, ctl):
+    tp_amb = campo(dados, "tpAmb") or "2"
+    eventos = re.findall(r"<evento[ >].*?</evento>", dados, re.S)
+    corgao = campo(eventos[0], "cOrgao") if eventos else "35"
+    itens = "".join(registrar_evento(e, tp_amb, ctl) for e in eventos)
+    return "NFeRecepcaoEvento4", ('<retEnvEvento versao="1.00" xmlns="%s"><idLote>%s</idLote><tpAmb>%s</tpAmb>'
+                                  '<verAplic>%s</verAplic><cOrgao>%s</cOrgao><cStat>128</cStat><xMotivo>Lote de '
+                                  'evento processado</xMotivo>%s</retEnvEvento>'
+                                  % (NS, campo(dados, "idLote"), tp_amb, VER_APLIC, corgao, itens))
 
 
 def rejeitar_schema(servico, dados, erro):
@@ -484,12 +573,16 @@ def rejeitar_schema(servico, dados, erro):
     if servico == "retautorizacao":
         return "NFeRetAutorizacao4", ('<retConsReciNFe versao="4.00" xmlns="%s">%s<nRec>%s</nRec>%s'
                                       '</retConsReciNFe>' % (NS, comum, campo(dados, "nRec") or "0" * 15, status))
+    if servico == "evento":
+        return "NFeRecepcaoEvento4", ('<retEnvEvento versao="1.00" xmlns="%s"><idLote>%s</idLote>%s<cOrgao>%s</cOrgao>'
+                                      '<cStat>225</cStat><xMotivo>%s</xMotivo></retEnvEvento>'
+                                      % (NS, campo(dados, "idLote") or "0", comum, cuf, xmotivo))
     return "NFeConsultaProtocolo4", '<retConsSitNFe versao="4.00" xmlns="%s">%s%s<chNFe>%s</chNFe></retConsSitNFe>' % (
         NS, comum, status, chave if re.fullmatch(r"\d{44}", chave) else "0" * 44)
 
 
 RESPOSTAS = {"status": responder_status, "autorizacao": responder_autorizacao,
-             "retautorizacao": responder_recibo, "consulta": responder_consulta}
+             "retautorizacao": responder_recibo, "consulta": responder_consulta, "evento": responder_evento}
 
 
 class Tratador(http.server.BaseHTTPRequestHandler):
@@ -585,7 +678,8 @@ def escrever_tabela_servicos(arquivo, porta):
                        "NfeStatusServico_4.00=%s/NFeStatusServico4" % base,
                        "NfeAutorizacao_4.00=%s/NFeAutorizacao4" % base,
                        "NfeRetAutorizacao_4.00=%s/NFeRetAutorizacao4" % base,
-                       "NfeConsultaProtocolo_4.00=%s/NFeConsultaProtocolo4" % base]
+                       "NfeConsultaProtocolo_4.00=%s/NFeConsultaProtocolo4" % base,
+                       "RecepcaoEvento_4.00=%s/NFeRecepcaoEvento4" % base]
             linhas += publicada.get("NFCe_%s_%s" % (uf, amb), []) + [""]
     with open(arquivo, "w", encoding="utf-8", newline="\r\n") as f:
         f.write("\n".join(linhas))

@@ -133,6 +133,7 @@ bool SefazSimulator::writeServicesIni(const QString &path) const
             ini += QStringLiteral("NfeRetAutorizacao_4.00=%1\r\n").arg(url(QStringLiteral("/NFeRetAutorizacao4")));
             ini += QStringLiteral("NfeConsultaProtocolo_4.00=%1\r\n")
                        .arg(url(QStringLiteral("/NFeConsultaProtocolo4")));
+            ini += QStringLiteral("RecepcaoEvento_4.00=%1\r\n").arg(url(QStringLiteral("/NFeRecepcaoEvento4")));
             for (const QString &linha : publicados.value(
                      QStringLiteral("[NFCe_%1_%2]").arg(QLatin1String(uf), QLatin1String(amb))))
                 ini += linha + QStringLiteral("\r\n");

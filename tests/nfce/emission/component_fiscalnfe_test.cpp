@@ -172,7 +172,11 @@ TEST_F(ComponenteTest, CancellationBuildsItsEventFromTheQuery)
     NotaFiscal *nota = novaNota();
     nota->GerarXML();
     TInfEvento visto;
-    m_ws->aoEnviarEvento = [&] { visto = m_fiscal.EventoNFe().Evento.Items(0)->InfEvento; };
+    // The event send writes each event's answer back into the batch; here it was registered.
+    m_ws->aoEnviarEvento = [&] {
+        visto = m_fiscal.EventoNFe().Evento.Items(0)->InfEvento;
+        m_fiscal.EventoNFe().Evento.Items(0)->RetInfEvento.cStat = 135;
+    };
     EXPECT_TRUE(m_fiscal.Cancelamento(QStringLiteral("Cliente desistiu da compra"), 4));
     EXPECT_EQ(visto.chNFe, nota->NumID());
     EXPECT_EQ(visto.cOrgao, 35);

@@ -1,11 +1,14 @@
 // TEventoNFe: the component's event batch (cancellation and other events of notes) as data.
 //
 // This holds the fields the component fills before an event send (EnviarEvento, Cancelamento);
-// the request message itself (envEvento, its signature and the authority's answers per event)
-// belongs to the event send, which writes it from this batch.
+// GerarXML writes the request envEvento from it (one evento per event, unsigned: the event send
+// signs each one), and the event send writes each event's answer back into RetInfEvento.
 #pragma once
 
+#include "nfce/emission/webservices/msgconssitnfe.h"
+#include "nfce/model/core/decimal4.h"
 #include "nfce/model/enums/conversao.h"
+#include "nfce/model/gerador.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,15 +18,34 @@
 
 namespace corvane::nfce {
 
+// The fixed conditions of use of a correction letter, written when none is given.
+extern const QString kCondicaoUsoCCe;
+
+class TitemPedido
+{
+public:
+    int numItem = 0;
+    Decimal4 qtdeItem;
+};
+
 class TDetEvento
 {
 public:
     QString versao;
     QString descEvento;
     QString xCorrecao;
-    QString xCondUso;
+    QString xCondUso;             // see SetxCondUso
     QString nProt;
     QString xJust;
+    int cOrgaoAutor = 0;
+    QString verAplic;
+    QString IE;
+    QString idPedidoCancelado;
+    QString chNFeRef;
+    std::vector<TitemPedido> itemPedido;
+
+    // A blank text stores the correction letter's fixed conditions of use.
+    void SetxCondUso(const QString &v) { xCondUso = v.trimmed().isEmpty() ? kCondicaoUsoCCe : v; }
 };
 
 class TInfEvento
@@ -39,12 +61,25 @@ public:
     int nSeqEvento = 0;
     QString versaoEvento;
     TDetEvento detEvento;
+
+    // The stored authority code, or the key's first two digits when it is 0.
+    int GetcOrgao() const;
+    // The six-digit code of the type; blank for a type without one.
+    QString TipoEvento() const;
+    QString DescEvento() const { return DescEventoDe(tpEvento); }
+
+    static QString DescEventoDe(TTpEvento tipo);
+    // The long description of a six-digit type code ("Não Definido" for an unknown one).
+    static QString DescricaoTipoEvento(const QString &TipoEvento);
 };
 
 class TInfEventoCollectionItem
 {
 public:
     TInfEvento InfEvento;
+    // The authority's answer to this event; XML holds the registered-event document
+    // (procEventoNFe) once registered, NomeArquivo where it was saved.
+    TRetInfEvento RetInfEvento;
 };
 
 // Owns its items; a pointer from Add/New/Items stays valid until the item is removed or the list
@@ -77,6 +112,13 @@ public:
     int idLote = 0;
     TInfEventoCollection Evento;
     QString Versao;
+
+    TGerador &Gerador() { return FGerador; }
+    // Writes envEvento (every event's id is computed and stored); true when no alert was raised.
+    bool GerarXML();
+
+private:
+    TGerador FGerador;
 };
 
 } // namespace corvane::nfce

@@ -207,8 +207,10 @@ bool TFiscalNFe::Cancelamento(const QString &AJustificativa, int ALote)
         evento.detEvento.nProt = ws().ConsultaProtocolo();
         evento.detEvento.xJust = AJustificativa;
 
+        bool enviado = false;
         try {
-            if (!EnviarEvento(ALote))
+            enviado = EnviarEvento(ALote);
+            if (!enviado)
                 resultado = false;
         } catch (const std::exception &e) {
             // The authority's reason for this event says more than the batch failure; when it
@@ -217,6 +219,13 @@ bool TFiscalNFe::Cancelamento(const QString &AJustificativa, int ALote)
             if (motivo.trimmed().isEmpty())
                 throw;
             GerarException(motivo);
+            resultado = false;
+        }
+        // The batch was processed, but the authority may have refused this event (past the
+        // window, a repeated sequence): that is no cancellation, and is never answered as one.
+        const TRetInfEvento &ret = m_eventoNFe->Evento.Items(0)->RetInfEvento;
+        if (enviado && ret.cStat != 135 && ret.cStat != 136 && ret.cStat != 155) {
+            GerarException(QStringLiteral("%1 - %2").arg(ret.cStat).arg(ret.xMotivo));
             resultado = false;
         }
     }

@@ -73,6 +73,8 @@ public:
 };
 
 // What the web services need of the emission component.
+class TEventoNFe;
+
 class TDFeWebServiceOwner
 {
 public:
@@ -101,6 +103,10 @@ public:
                                     const QString &NomeServico, double &Versao, QString &URL, QString &Servico,
                                     QString &SoapAction) = 0;
     virtual QString LerVersaoDeParams(TLayOut LayOut) = 0;
+
+    // The component's event batch (EventoNFe), which the event send writes and answers into;
+    // nullptr for an owner without one.
+    virtual TEventoNFe *EventoNFe() { return nullptr; }
 
     virtual TFiscalDFeOnTransmit OnTransmit() const { return {}; }
     virtual TFiscalDFeOnTransmitError OnTransmitError() const { return {}; }

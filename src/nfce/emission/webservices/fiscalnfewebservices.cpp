@@ -6,6 +6,7 @@
 #include "nfce/model/datetime.h"
 #include "nfce/model/validation.h"
 
+#include <QRegularExpression>
 #include <QFile>
 #include <QUrl>
 
@@ -1009,6 +1010,7 @@ TWebServices::TWebServices(TDFeWebServiceOwner *AOwner)
       FStatusServico(std::make_unique<TNFeStatusServico>(AOwner)),
       FEnviar(std::make_unique<TNFeRecepcao>(AOwner)),
       FRetorno(std::make_unique<TNFeRetRecepcao>(AOwner)),
+      FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner)),
       FRecibo(std::make_unique<TNFeRecibo>(AOwner)),
       FConsulta(std::make_unique<TNFeConsulta>(AOwner))
 {
@@ -1076,9 +1078,260 @@ bool TWebServices::ConsultaExecutar(const QString &AChave)
     return FConsulta->Executar();
 }
 
-bool TWebServices::EnvEventoExecutar(int)
+bool TWebServices::EnvEventoExecutar(int idLote)
 {
-    throw EFiscalDFeException(QStringLiteral("Envio de eventos não disponível nesta versão."));
+    FEnvEvento->SetIdLote(idLote);
+    return FEnvEvento->Executar();
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+// The n-th (from 0) element `tag` of a text, tags included; empty when there is none.
+QString elementoN(const QString &texto, const QString &tag, int n)
+{
+    const QRegularExpression abre(QStringLiteral("<(?:[\\w.-]+:)?") + tag + QStringLiteral("[\\s>]"));
+    const QString fecha = QStringLiteral("</") + tag + u'>';
+    qsizetype de = 0;
+    for (int k = 0;; ++k) {
+        const QRegularExpressionMatch m = abre.match(texto, de);
+        if (!m.hasMatch())
+            return QString();
+        const qsizetype fim = texto.indexOf(fecha, m.capturedEnd());
+        if (fim < 0)
+            return QString();
+        if (k == n)
+            return texto.mid(m.capturedStart(), fim + fecha.size() - m.capturedStart());
+        de = fim + fecha.size();
+    }
+}
+
+// The content of the first element `tag` (tags excluded).
+QString conteudo(const QString &texto, const QString &tag)
+{
+    const QString el = elementoN(texto, tag, 0);
+    const qsizetype abre = el.indexOf(u'>');
+    const qsizetype fecha = el.lastIndexOf(u'<');
+    return abre < 0 || fecha <= abre ? QString() : el.mid(abre + 1, fecha - abre - 1);
+}
+
+QString semDeclaracao(QString xml)
+{
+    xml = xml.trimmed();
+    if (xml.startsWith(QStringLiteral("<?xml"))) {
+        const qsizetype fim = xml.indexOf(QStringLiteral("?>"));
+        if (fim >= 0)
+            xml = xml.mid(fim + 2).trimmed();
+    }
+    return xml;
+}
+
+bool eventoRegistrado(int cStat)
+{
+    return cStat == 135 || cStat == 136 || cStat == 155;
+}
+
+} // namespace
+
+TNFeEnvEvento::TNFeEnvEvento(TDFeWebServiceOwner *AOwner) : TNFeWebService(AOwner)
+{
+    TNFeEnvEvento::Clear();
+}
+
+void TNFeEnvEvento::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeEvento;
+    FPLayout = LayNFeEvento;
+    FPArqEnv = QStringLiteral("ped-eve");
+    FPArqResp = QStringLiteral("eve");
+    FcStat = 0;
+    FxMotivo.clear();
+    FCNPJ.clear();
+    FTpAmb = Config().WebServices().Ambiente();
+    FEventoRetorno = std::make_unique<TRetEventoNFe>();
+}
+
+TEventoNFe &TNFeEnvEvento::Lote()
+{
+    TEventoNFe *lote = FPDFeOwner->EventoNFe();
+    if (!lote)
+        throw EFiscalNFeException(QStringLiteral("Lote de eventos não disponível para: ") + ClassName());
+    return *lote;
+}
+
+QString TNFeEnvEvento::PastaEvento(TTpEvento tipo, const QString &CNPJ, const QString &IE)
+{
+    QString pasta = Config().Arquivos().GetPathEvento(tipo, CNPJ, IE);
+    if (!pasta.isEmpty() && !pasta.endsWith(u'/') && !pasta.endsWith(u'\\'))
+        pasta += u'/';
+    return pasta;
+}
+
+void TNFeEnvEvento::DefinirURL()
+{
+    TEventoNFe &lote = Lote();
+    if (lote.Evento.Count() == 0)
+        throw EFiscalNFeException(QStringLiteral("ERRO: Nenhum Evento adicionado ao Lote"));
+    const TInfEvento &primeiro = lote.Evento.Items(0)->InfEvento;
+    FPLayout = LayNFeEvento;
+    LimparServico();
+    double versao = VersaoDFToDbl(Config().Geral().VersaoDF());
+    FCNPJ = primeiro.CNPJ;
+    FTpAmb = primeiro.tpAmb;
+    const QString chave = SoDigitos(primeiro.chNFe);
+    bool ok = false;
+    const TModeloDF modelo = StrToModeloDF(ok, ExtrairModeloChaveAcesso(chave));
+    switch (primeiro.tpEvento) {
+    case teCCe:
+    case teCancelamento:
+    case tePedProrrog1:
+    case tePedProrrog2:
+    case teCanPedProrrog1:
+    case teCanPedProrrog2:
+    case teCancSubst:
+        LerServicoDoAutorizador(modelo, ExtrairUFChaveAcesso(chave), FTpAmb, FPLayout, versao);
+        break;
+    default: // the recipient's acknowledgements and the rest go to the national environment
+        FPLayout = LayNFeEventoAN;
+        FPDFeOwner->LerServicoDeParams(ModeloDFToPrefixo(modelo), QStringLiteral("AN"), FTpAmb,
+                                       LayOutToServico(FPLayout), versao, FPURL, FPServico, FPSoapAction);
+        FPVersaoServico = QString::number(versao, 'f', 2);
+        break;
+    }
+}
+
+void TNFeEnvEvento::DefinirServicoEAction()
+{
+    if (Config().Geral().VersaoDF() == ve400) {
+        CompletarServicoEAction(QStringLiteral("NFeRecepcaoEvento4"), QStringLiteral("/nfeRecepcaoEvento"));
+    } else {
+        FPServico = FPDFeOwner->GetNameSpaceURI() + QStringLiteral("/wsdl/RecepcaoEvento");
+        FPSoapAction = FPServico;
+    }
+}
+
+void TNFeEnvEvento::DefinirDadosMsg()
+{
+    TEventoNFe &lote = Lote();
+    lote.idLote = FidLote;
+    lote.Versao = FPVersaoServico;
+    for (int i = 0; i < lote.Evento.Count(); ++i)
+        lote.Evento.Items(i)->InfEvento.tpAmb = FTpAmb;
+    ConfigurarGerador(lote.Gerador().Opcoes);
+    lote.GerarXML();
+    const QString x = lote.Gerador().ArquivoFormatoXML;
+
+    // Each evento is signed on its own (its infEvento Id is the reference), then the batch is put
+    // together again around the signed events.
+    const qsizetype inicio = x.indexOf(QStringLiteral("<evento "));
+    const qsizetype fim = x.lastIndexOf(QStringLiteral("</envEvento>"));
+    const QString cabeca = inicio < 0 ? x : x.left(inicio);
+    QString resto = inicio < 0 || fim < inicio ? QString() : x.mid(inicio, fim - inicio);
+    const QStringList eventosSemAssinatura = [&] {
+        QStringList l;
+        for (int k = 0;; ++k) {
+            const QString e = elementoN(resto, QStringLiteral("evento"), k);
+            if (e.isEmpty())
+                return l;
+            l << e;
+        }
+    }();
+    QString assinados;
+    for (const QString &evento : eventosSemAssinatura) {
+        AssinarDados(evento, QStringLiteral("evento"), QStringLiteral("infEvento"),
+                     QStringLiteral("Falha ao assinar o Envio de Evento "));
+        assinados += semDeclaracao(FPDadosMsg);
+    }
+    FPDadosMsg = semDeclaracao(cabeca) + assinados + QStringLiteral("</envEvento>");
+
+    // The whole message, then each event's detail under its own schema.
+    const QString pasta = Config().Arquivos().PathSchemas();
+    const auto arquivoSchema = [&](const QString &nome) {
+        return pasta + (pasta.endsWith(u'/') || pasta.endsWith(u'\\') ? QString() : QStringLiteral("/")) + nome
+               + QStringLiteral("_v") + FPVersaoServico + QStringLiteral(".xsd");
+    };
+    QString msg;
+    if (!FPDFeOwner->SSL().Validar(FPDadosMsg, arquivoSchema(QStringLiteral("envEvento")), msg))
+        throw EFiscalNFeException(QStringLiteral("Falha na validação da Mensagem do Evento: ") + msg);
+    for (int i = 0; i < lote.Evento.Count(); ++i) {
+        const TInfEvento &e = lote.Evento.Items(i)->InfEvento;
+        const QString tipo = e.TipoEvento();
+        if (tipo.isEmpty() || e.DescEvento().isEmpty())
+            throw EFiscalNFeException(
+                QStringLiteral("Falha na validação da Mensagem do Evento: Schema do Evento não foi definido"));
+        const QString detalhe = QStringLiteral("<detEvento versao=\"") + FPVersaoServico + QStringLiteral("\" xmlns=\"")
+                                + FPDFeOwner->GetNameSpaceURI() + QStringLiteral("\">")
+                                + conteudo(eventosSemAssinatura.value(i), QStringLiteral("detEvento"))
+                                + QStringLiteral("</detEvento>");
+        if (!FPDFeOwner->SSL().Validar(detalhe, arquivoSchema(QStringLiteral("e") + tipo), msg))
+            throw EFiscalNFeException(QStringLiteral("Falha na validação dos dados do Evento: ") + msg);
+    }
+}
+
+bool TNFeEnvEvento::TratarResposta()
+{
+    TEventoNFe &lote = Lote();
+    lote.idLote = FidLote;
+    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("nfeRecepcaoEventoResult"),
+                                                    QStringLiteral("nfeRecepcaoEventoNFResult"),
+                                                    QStringLiteral("nfeResultMsg")});
+    ConferirResposta();
+    FEventoRetorno = std::make_unique<TRetEventoNFe>();
+    FEventoRetorno->Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
+    FEventoRetorno->LerXml();
+    FcStat = FEventoRetorno->cStat;
+    FxMotivo = FEventoRetorno->xMotivo;
+    FPMsg = FxMotivo;
+    FTpAmb = FEventoRetorno->tpAmb;
+    if (FcStat != 128)
+        return false;
+
+    std::vector<TRetInfEvento> &respostas = FEventoRetorno->retEvento;
+    for (int i = 0; i < lote.Evento.Count(); ++i) {
+        TInfEventoCollectionItem &item = *lote.Evento.Items(i);
+        const QString chave = SoDigitos(item.InfEvento.chNFe);
+        int j = 0;
+        while (j < int(respostas.size()) && respostas[size_t(j)].chNFe != chave)
+            ++j;
+        if (j >= int(respostas.size()))
+            continue;
+        TRetInfEvento &resposta = respostas[size_t(j)];
+        item.RetInfEvento = resposta;
+        item.RetInfEvento.XML.clear();
+        QString documento;
+        if (eventoRegistrado(resposta.cStat)) {
+            // The registered-event document: the signed request of this event and the
+            // authority's answer to it.
+            documento = QStringLiteral("<procEventoNFe versao=\"") + FPVersaoServico + QStringLiteral("\" xmlns=\"")
+                        + FPDFeOwner->GetNameSpaceURI() + QStringLiteral("\"><evento versao=\"") + FPVersaoServico
+                        + QStringLiteral("\">") + elementoN(FPDadosMsg, QStringLiteral("infEvento"), i)
+                        + QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">")
+                        + elementoN(FPDadosMsg, QStringLiteral("SignedInfo"), i)
+                        + elementoN(FPDadosMsg, QStringLiteral("SignatureValue"), i)
+                        + elementoN(FPDadosMsg, QStringLiteral("KeyInfo"), i)
+                        + QStringLiteral("</Signature></evento><retEvento versao=\"") + FPVersaoServico
+                        + QStringLiteral("\">") + elementoN(FPRetWS, QStringLiteral("infEvento"), j)
+                        + QStringLiteral("</retEvento></procEventoNFe>");
+            if (Config().Arquivos().Salvar()) {
+                const QString pasta = PastaEvento(item.InfEvento.tpEvento, item.InfEvento.CNPJ,
+                                                  item.InfEvento.detEvento.IE);
+                const QString nome = SoDigitos(item.InfEvento.id) + QStringLiteral("-procEventoNFe.xml");
+                FPDFeOwner->Gravar(nome, documento, pasta, true);
+                resposta.NomeArquivo = pasta + nome;
+                item.RetInfEvento.NomeArquivo = resposta.NomeArquivo;
+            }
+            documento = DecodificarTextoXML(documento);
+        }
+        resposta.XML = documento;
+        item.RetInfEvento.XML = documento;
+    }
+    return true;
+}
+
+QString TNFeEnvEvento::PrefixoArquivo()
+{
+    return QString::number(FidLote);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 //    event is saved beside it.
 #pragma once
 
+#include "nfce/emission/component/eventonfe.h"
 #include "nfce/emission/component/iwebservicesnfe.h"
 #include "nfce/emission/webservices/fiscaldfewebservice.h"
 #include "nfce/emission/webservices/msgautorizacao.h"
@@ -311,6 +312,43 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Sends the component's event batch (cancellation above all): writes envEvento, signs each evento
+// on its own, validates the message and each event's detail against their schemas, and writes
+// each answer, protocol and registered-event document (procEventoNFe) back into the batch.
+class TNFeEnvEvento : public TNFeWebService
+{
+public:
+    explicit TNFeEnvEvento(TDFeWebServiceOwner *AOwner);
+    QString ClassName() const override { return QStringLiteral("TNFeEnvEvento"); }
+    void Clear() override;
+
+    int idLote() const { return FidLote; }
+    void SetIdLote(int v) { FidLote = v; }
+    int cStat() const { return FcStat; }
+    QString xMotivo() const { return FxMotivo; }
+    TTipoAmbiente TpAmb() const { return FTpAmb; }
+    TRetEventoNFe &EventoRetorno() { return *FEventoRetorno; }
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString PrefixoArquivo() override;
+
+private:
+    TEventoNFe &Lote();
+    QString PastaEvento(TTpEvento tipo, const QString &CNPJ, const QString &IE);
+
+    int FidLote = 0;
+    int FcStat = 0;
+    QString FxMotivo;
+    TTipoAmbiente FTpAmb = taHomologacao;
+    QString FCNPJ;
+    std::unique_ptr<TRetEventoNFe> FEventoRetorno;
+};
+
+// ---------------------------------------------------------------------------------------------
 class TWebServices : public IWebServicesNFe
 {
 public:
@@ -344,8 +382,9 @@ public:
     QString ConsultaNFeChave() const override { return FConsulta->NFeChave(); }
     QString ConsultaMsg() const override { return FConsulta->Msg(); }
     bool EnvEventoExecutar(int idLote) override;
-    QString EnvEventoMsg() const override { return QString(); }
-    QString EnvEventoXMotivo() const override { return QString(); }
+    QString EnvEventoMsg() const override { return FEnvEvento->Msg(); }
+    QString EnvEventoXMotivo() const override { return FEnvEvento->xMotivo(); }
+    TNFeEnvEvento &EnvEvento() { return *FEnvEvento; }
     bool StatusServicoExecutar() override { return FStatusServico->Executar(); }
     int StatusServicoCStat() const override { return FStatusServico->cStat(); }
 
@@ -355,6 +394,7 @@ private:
     std::unique_ptr<TNFeStatusServico> FStatusServico;
     std::unique_ptr<TNFeRecepcao> FEnviar;
     std::unique_ptr<TNFeRetRecepcao> FRetorno;
+    std::unique_ptr<TNFeEnvEvento> FEnvEvento;
     bool FSeguiuRecibo = false; // the last synchronous Envia went on to the receipt query
     std::unique_ptr<TNFeRecibo> FRecibo;
     std::unique_ptr<TNFeConsulta> FConsulta;

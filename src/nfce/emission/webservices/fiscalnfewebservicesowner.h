@@ -44,6 +44,7 @@ public:
                                                SoapAction);
     }
     QString LerVersaoDeParams(TLayOut LayOut) override { return m_fiscal.Servicos().LerVersaoDeParams(LayOut); }
+    TEventoNFe *EventoNFe() override { return &m_fiscal.EventoNFe(); }
     TFiscalDFeOnTransmit OnTransmit() const override { return m_fiscal.OnTransmit; }
     TFiscalDFeOnTransmitError OnTransmitError() const override { return m_fiscal.OnTransmitError; }
     bool EhAutorizacao(TVersaoDF AVersao, TModeloDF AModelo, int AUFCodigo) const override

@@ -96,7 +96,16 @@ bool TRetEventoNFe::LerXml()
             }
             retEvento.push_back(item);
         }
-        if (!retEvento.empty()) {
+        // The batch answer carries its own header before its retEvento items; a lone retEvento or
+        // procEventoNFe takes the header of its first item.
+        if (!FLeitor.rExtrai(1, QStringLiteral("retEnvEvento")).isEmpty()) {
+            idLote = lerTexto(FLeitor, QStringLiteral("idLote"));
+            tpAmb = lerAmbiente(FLeitor);
+            verAplic = lerTexto(FLeitor, QStringLiteral("verAplic"));
+            cOrgao = lerInteiro(FLeitor, QStringLiteral("cOrgao"));
+            cStat = lerInteiro(FLeitor, QStringLiteral("cStat"));
+            xMotivo = lerTexto(FLeitor, QStringLiteral("xMotivo"));
+        } else if (!retEvento.empty()) {
             tpAmb = retEvento.front().tpAmb;
             verAplic = retEvento.front().verAplic;
             cOrgao = retEvento.front().cOrgao;

@@ -97,7 +97,8 @@ public:
     QString emailDest;
     QDateTime dhRegEvento;
     QString nProt;
-    QString XML; // the whole retEvento element
+    QString XML;         // the whole retEvento element
+    QString NomeArquivo; // where the event send saved the registered-event document
 };
 
 class TRetEventoNFe

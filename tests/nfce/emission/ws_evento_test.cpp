@@ -1,0 +1,131 @@
+// Cancelling an authorised NFC-e by event against the strict tax-authority simulator: the event
+// is signed and valid under its schemas, registered (135) and kept as procEventoNFe; a repeated
+// sequence (573) and a cancellation past the window (501) are refused and told; the query by key
+// then finds the note cancelled with its registered event.
+#include "component_support.h"
+#include "ws_support.h"
+
+#include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
+#include "support/sefaz_simulator.h"
+
+#include <QJsonObject>
+
+using namespace corvane::nfce;
+
+namespace {
+
+class WsEventoTest : public comptest::ComponenteTest
+{
+protected:
+    void SetUp() override
+    {
+        comptest::ComponenteTest::SetUp();
+        ASSERT_TRUE(usarCertificado());
+        sim = std::make_unique<corvane::test::SefazSimulator>(
+            ssltest::arquivo("server.pem"), ssltest::arquivo("server.key"), ssltest::arquivo("ca.pem"));
+        ASSERT_TRUE(sim->start());
+        const QString ini = m_dir.path() + QStringLiteral("/FiscalNFeServicos.ini");
+        ASSERT_TRUE(sim->writeServicesIni(ini));
+        m_fiscal.Configuracoes().Arquivos().SetIniServicos(ini);
+        m_fiscal.Configuracoes().Geral().SetSSLHttpLib(httpIndy);
+        m_fiscal.SSL().SetCABundle(ssltest::arquivo("ca.pem"));
+        ws = &InstalarWebServices(m_fiscal);
+    }
+
+    // A note issued now and authorised by the simulator; the list keeps it loaded.
+    NotaFiscal *autorizada(int nNF)
+    {
+        m_fiscal.NotasFiscais().Clear();
+        NotaFiscal *nota = novaNotaAgora(nNF);
+        EXPECT_TRUE(m_fiscal.Enviar(QStringLiteral("1"), false, true, false));
+        EXPECT_TRUE(nota->Confirmada());
+        return nota;
+    }
+
+    // The cancellation event of the loaded note with a sequence number, sent as batch `lote`.
+    void enviarCancelamento(NotaFiscal *nota, int sequencia, int lote)
+    {
+        m_fiscal.EventoNFe().Evento.Clear();
+        TInfEvento &e = m_fiscal.EventoNFe().Evento.New()->InfEvento;
+        e.dhEvento = QDateTime::currentDateTime();
+        e.tpEvento = teCancelamento;
+        e.chNFe = nota->NumID();
+        e.nSeqEvento = sequencia;
+        e.detEvento.xJust = QStringLiteral("Venda cancelada a pedido do cliente");
+        ASSERT_TRUE(m_fiscal.EnviarEvento(lote));
+    }
+
+    const TRetInfEvento &resposta() { return m_fiscal.EventoNFe().Evento.Items(0)->RetInfEvento; }
+
+    std::unique_ptr<corvane::test::SefazSimulator> sim;
+    TWebServices *ws = nullptr;
+};
+
+} // namespace
+
+TEST_F(WsEventoTest, ACancellationIsRegisteredSignedValidAndKeptBesideTheNote)
+{
+    NotaFiscal *nota = autorizada(701);
+    const QString chave = nota->NumID();
+    ASSERT_TRUE(m_fiscal.Cancelamento(QStringLiteral("Venda cancelada a pedido do cliente"), 7));
+    EXPECT_EQ(ws->EnvEvento().cStat(), 128);
+    EXPECT_EQ(resposta().cStat, 135);
+    EXPECT_EQ(resposta().nProt.size(), 15);
+    const TInfEvento &evento = m_fiscal.EventoNFe().Evento.Items(0)->InfEvento;
+    EXPECT_EQ(evento.id, QStringLiteral("ID110111") + chave + QStringLiteral("01"));
+    EXPECT_EQ(evento.detEvento.nProt, nota->NFe().procNFe.nProt);
+
+    // The registered-event document, saved under the event's Id digits, is valid and its
+    // signature verifies with xmlsec1 (reference: the infEvento Id).
+    ASSERT_TRUE(resposta().NomeArquivo.endsWith(QStringLiteral("110111") + chave + QStringLiteral("01-procEventoNFe.xml")))
+        << resposta().NomeArquivo.toStdString();
+    ASSERT_TRUE(QFile::exists(resposta().NomeArquivo));
+    QByteArray saida;
+    EXPECT_EQ(wstest::validarSchema(resposta().NomeArquivo, QStringLiteral("procEventoNFe_v1.00.xsd"), &saida), 0)
+        << saida.toStdString();
+    EXPECT_EQ(ssltest::executar(m_dir.path(), QStringLiteral("xmlsec1"),
+                                {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"),
+                                 QStringLiteral("http://www.portalfiscal.inf.br/nfe:infEvento"),
+                                 QStringLiteral("--trusted-pem"), ssltest::arquivo("ca.pem"),
+                                 resposta().NomeArquivo},
+                                &saida),
+              0)
+        << saida.toStdString();
+    // The request the simulator received is valid under envEvento and e110111.
+    const QStringList pedidos = sim->recorded(QStringLiteral("-evento-dados.xml"));
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(wstest::validarSchema(pedidos[0], QStringLiteral("envEvento_v1.00.xsd"), &saida), 0)
+        << saida.toStdString();
+
+    // The authority now answers the query by key: cancelled, with the registered event.
+    EXPECT_TRUE(m_fiscal.Consultar(chave));
+    EXPECT_EQ(ws->ConsultaCStat(), 101);
+    EXPECT_EQ(ws->ConsultaProtocolo(), resposta().nProt);
+}
+
+TEST_F(WsEventoTest, ARepeatedSequenceAndALateCancellationAreRefusedAndTold)
+{
+    NotaFiscal *nota = autorizada(702);
+    enviarCancelamento(nota, 1, 8);
+    EXPECT_EQ(resposta().cStat, 135);
+    const QString registrado = resposta().NomeArquivo;
+
+    // The same sequence again: 573, nothing new written, the first document untouched.
+    const QByteArray antes = wstest::lerTexto(registrado).toUtf8();
+    enviarCancelamento(nota, 1, 9);
+    EXPECT_EQ(ws->EnvEvento().cStat(), 128);
+    EXPECT_EQ(resposta().cStat, 573);
+    EXPECT_TRUE(resposta().xMotivo.contains(QStringLiteral("Duplicidade de Evento")));
+    EXPECT_TRUE(resposta().XML.isEmpty());
+    EXPECT_TRUE(resposta().NomeArquivo.isEmpty());
+    EXPECT_EQ(wstest::lerTexto(registrado).toUtf8(), antes);
+
+    // Past the authority's window: the cancellation is refused, and the component says so
+    // instead of answering true.
+    sim->setControl(QJsonObject{{QStringLiteral("prazo_cancelamento_min"), 0}});
+    autorizada(703);
+    const QString erro = comptest::erroDe(
+        [&] { m_fiscal.Cancelamento(QStringLiteral("Venda cancelada a pedido do cliente"), 10); });
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("501 - Rejeicao: Prazo de cancelamento superior"))) << erro.toStdString();
+    EXPECT_EQ(resposta().cStat, 501);
+}
