@@ -11,6 +11,7 @@ the four services of the main road, each on its own path:
     /NFeRecepcaoEvento4      envEvento      -> retEnvEvento 128, each event 135 (registered), 573 (its
                                                sequence already registered), 501 (past the cancellation
                                                window, "prazo_cancelamento_min", 30), 222, 218, 494
+    /NFeInutilizacao4        inutNFe        -> retInutNFe 102, or 241 (a number used), 256 (already voided)
 
 Answers are built from the request: the state, environment and access keys are the note's, the
 protocol carries the digest found in the note's own signature. Behaviour is chosen per request
@@ -82,6 +83,7 @@ SERVICOS = {
     "/NFeRetAutorizacao4": "retautorizacao",
     "/NFeConsultaProtocolo4": "consulta",
     "/NFeRecepcaoEvento4": "evento",
+    "/NFeInutilizacao4": "inutilizacao",
 }
 VER_APLIC = "SIMULADOR-CORVANE-1"  # verAplic holds at most 20 characters
 AQUI = os.path.dirname(os.path.abspath(__file__))
@@ -89,13 +91,14 @@ SCHEMAS_PADRAO = os.path.join(AQUI, "..", "..", "shared", "schemas", "PL_009_V4"
 TABELA_PADRAO = os.path.join(AQUI, "..", "src", "nfce", "emission", "services", "FiscalNFeServicos.ini")
 SCHEMA_DO_SERVICO = {"status": "consStatServ_v4.00.xsd", "autorizacao": "enviNFe_v4.00.xsd",
                      "retautorizacao": "consReciNFe_v4.00.xsd", "consulta": "consSitNFe_v4.00.xsd",
-                     "evento": "envEvento_v1.00.xsd"}
+                     "evento": "envEvento_v1.00.xsd", "inutilizacao": "inutNFe_v4.00.xsd"}
 UF_DO_CODIGO = {"12": "AC", "27": "AL", "16": "AP", "13": "AM", "29": "BA", "23": "CE", "53": "DF", "32": "ES",
                 "52": "GO", "21": "MA", "51": "MT", "50": "MS", "31": "MG", "15": "PA", "25": "PB", "41": "PR",
                 "26": "PE", "22": "PI", "33": "RJ", "24": "RN", "43": "RS", "11": "RO", "14": "RR", "42": "SC",
                 "35": "SP", "28": "SE", "17": "TO"}
 
-ESTADO = {"contador": 0, "protocolo": 0, "recibo": 0, "notas": {}, "numeros": {}, "recibos": {}, "eventos": {}}
+ESTADO = {"contador": 0, "protocolo": 0, "recibo": 0, "notas": {}, "numeros": {}, "recibos": {}, "eventos": {},
+          "inutilizadas": []}
 TRAVA = threading.Lock()
 ARGS = None
 
@@ -554,6 +557,56 @@ def responder_evento(dados, ctl):
                                   % (NS, campo(dados, "idLote"), tp_amb, VER_APLIC, corgao, itens))
 
 
+def responder_inutilizacao(dados, ctl):
+    """Voids a range of one issuer, model and series: 102, or 241 when a number of it was used,
+    256 when a number of it is already voided, 297 for a signature that does not verify."""
+    tp_amb = campo(dados, "tpAmb") or "2"
+    cuf = campo(dados, "cUF") or "35"
+    cnpj, mod, serie = campo(dados, "CNPJ"), campo(dados, "mod"), campo(dados, "serie")
+    ini, fim = int(campo(dados, "nNFIni") or 0), int(campo(dados, "nNFFin") or 0)
+    try:
+        if ctl["estrito"]:
+            m = re.search(r"<inutNFe[ >].*</inutNFe>", dados, re.S)
+            texto = m.group(0) if m else dados
+            with tempfile.NamedTemporaryFile("w", suffix=".xml", encoding="utf-8", delete=False) as f:
+                f.write('<?xml version="1.0" encoding="UTF-8"?>' + texto)
+                arquivo = f.name
+            try:
+                r = subprocess.run(["xmlsec1", "--verify", "--id-attr:Id", NS + ":infInut", "--trusted-pem", ARGS.ca,
+                                    "--enabled-key-data", "x509", arquivo], capture_output=True, timeout=60)
+            finally:
+                os.unlink(arquivo)
+            if r.returncode != 0:
+                raise Rejeicao(297, "Rejeicao: Assinatura difere do calculado")
+        with TRAVA:
+            usadas = [c for c in ESTADO["notas"] if c[6:20] == cnpj and c[20:22] == mod
+                      and int(c[22:25]) == int(serie or 0) and ini <= int(c[25:34]) <= fim]
+            voidadas = [f for f in ESTADO["inutilizadas"] if f[0] == (cnpj, mod, int(serie or 0))
+                        and not (fim < f[1] or ini > f[2])]
+        if usadas:
+            raise Rejeicao(241, "Rejeicao: Um numero da faixa ja foi utilizado [chNFe: %s]" % usadas[0])
+        if voidadas:
+            raise Rejeicao(256, "Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ")
+        cstat, xmotivo = 102, "Inutilizacao de numero homologado"
+    except Rejeicao as r:
+        cstat, xmotivo = r.cstat, r.xmotivo
+    corpo = "<tpAmb>%s</tpAmb><verAplic>%s</verAplic><cStat>%d</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF>" % (
+        tp_amb, VER_APLIC, cstat, escapar(xmotivo)[:255], cuf)
+    ident = ""
+    if cstat == 102:
+        nprot = proximo_protocolo(cuf)
+        ident = ' Id="ID%s"' % nprot
+        corpo += ("<ano>%s</ano><CNPJ>%s</CNPJ><mod>%s</mod><serie>%s</serie><nNFIni>%d</nNFIni><nNFFin>%d</nNFFin>"
+                  "<dhRecbto>%s</dhRecbto><nProt>%s</nProt>" % (campo(dados, "ano"), cnpj, mod, serie, ini, fim,
+                                                               agora(), nprot))
+        with TRAVA:
+            ESTADO["inutilizadas"].append(((cnpj, mod, int(serie or 0)), ini, fim))
+    else:
+        corpo += "<dhRecbto>%s</dhRecbto>" % agora()
+    return "NFeInutilizacao4", '<retInutNFe versao="4.00" xmlns="%s"><infInut%s>%s</infInut></retInutNFe>' % (
+        NS, ident, corpo)
+
+
 def rejeitar_schema(servico, dados, erro):
     """The service's answer refusing a message its schema does not accept (225)."""
     tp_amb = campo(dados, "tpAmb") or "2"
@@ -573,6 +626,9 @@ def rejeitar_schema(servico, dados, erro):
     if servico == "retautorizacao":
         return "NFeRetAutorizacao4", ('<retConsReciNFe versao="4.00" xmlns="%s">%s<nRec>%s</nRec>%s'
                                       '</retConsReciNFe>' % (NS, comum, campo(dados, "nRec") or "0" * 15, status))
+    if servico == "inutilizacao":
+        return "NFeInutilizacao4", ('<retInutNFe versao="4.00" xmlns="%s"><infInut>%s%s</infInut></retInutNFe>'
+                                    % (NS, comum, status))
     if servico == "evento":
         return "NFeRecepcaoEvento4", ('<retEnvEvento versao="1.00" xmlns="%s"><idLote>%s</idLote>%s<cOrgao>%s</cOrgao>'
                                       '<cStat>225</cStat><xMotivo>%s</xMotivo></retEnvEvento>'
@@ -582,7 +638,8 @@ def rejeitar_schema(servico, dados, erro):
 
 
 RESPOSTAS = {"status": responder_status, "autorizacao": responder_autorizacao,
-             "retautorizacao": responder_recibo, "consulta": responder_consulta, "evento": responder_evento}
+             "retautorizacao": responder_recibo, "consulta": responder_consulta, "evento": responder_evento,
+             "inutilizacao": responder_inutilizacao}
 
 
 class Tratador(http.server.BaseHTTPRequestHandler):
@@ -679,7 +736,8 @@ def escrever_tabela_servicos(arquivo, porta):
                        "NfeAutorizacao_4.00=%s/NFeAutorizacao4" % base,
                        "NfeRetAutorizacao_4.00=%s/NFeRetAutorizacao4" % base,
                        "NfeConsultaProtocolo_4.00=%s/NFeConsultaProtocolo4" % base,
-                       "RecepcaoEvento_4.00=%s/NFeRecepcaoEvento4" % base]
+                       "RecepcaoEvento_4.00=%s/NFeRecepcaoEvento4" % base,
+                       "NfeInutilizacao_4.00=%s/NFeInutilizacao4" % base]
             linhas += publicada.get("NFCe_%s_%s" % (uf, amb), []) + [""]
     with open(arquivo, "w", encoding="utf-8", newline="\r\n") as f:
         f.write("\n".join(linhas))

@@ -134,6 +134,7 @@ bool SefazSimulator::writeServicesIni(const QString &path) const
             ini += QStringLiteral("NfeConsultaProtocolo_4.00=%1\r\n")
                        .arg(url(QStringLiteral("/NFeConsultaProtocolo4")));
             ini += QStringLiteral("RecepcaoEvento_4.00=%1\r\n").arg(url(QStringLiteral("/NFeRecepcaoEvento4")));
+            ini += QStringLiteral("NfeInutilizacao_4.00=%1\r\n").arg(url(QStringLiteral("/NFeInutilizacao4")));
             for (const QString &linha : publicados.value(
                      QStringLiteral("[NFCe_%1_%2]").arg(QLatin1String(uf), QLatin1String(amb))))
                 ini += linha + QStringLiteral("\r\n");

@@ -129,3 +129,46 @@ TEST_F(WsEventoTest, ARepeatedSequenceAndALateCancellationAreRefusedAndTold)
     EXPECT_TRUE(erro.startsWith(QStringLiteral("501 - Rejeicao: Prazo de cancelamento superior"))) << erro.toStdString();
     EXPECT_EQ(resposta().cStat, 501);
 }
+
+// Voiding skipped numbers: the signed request is valid and verifies; a voided range yields its
+// document; voiding it again, or a range holding an authorised number, is refused and told.
+TEST_F(WsEventoTest, ASkippedRangeIsVoidedOnceAndAUsedNumberNever)
+{
+    const int ano = QDate::currentDate().year();
+    const QString justificativa = QStringLiteral("Numeracao pulada por falha no sistema");
+    ASSERT_TRUE(m_fiscal.Inutilizar(comptest::kCNPJLoja, justificativa, ano, 1, 900, 905));
+    TNFeInutilizacao &inu = ws->Inutilizacao();
+    EXPECT_EQ(inu.cStat(), 102);
+    EXPECT_EQ(inu.Protocolo().size(), 15);
+    EXPECT_EQ(inu.ID(), QStringLiteral("ID35") + QString::number(ano % 100).rightJustified(2, u'0')
+                            + comptest::kCNPJLoja + QStringLiteral("65001000000900000000905"));
+    EXPECT_TRUE(inu.NomeArquivo().endsWith(inu.ID().mid(2) + QStringLiteral("-procInutNFe.xml")));
+    EXPECT_TRUE(QFile::exists(inu.NomeArquivo()));
+    EXPECT_TRUE(inu.XML_ProcInutNFe().contains(QStringLiteral("<retInutNFe")));
+
+    const QStringList pedidos = sim->recorded(QStringLiteral("-inutilizacao-dados.xml"));
+    ASSERT_EQ(pedidos.size(), 1);
+    QByteArray saida;
+    EXPECT_EQ(wstest::validarSchema(pedidos[0], QStringLiteral("inutNFe_v4.00.xsd"), &saida), 0) << saida.toStdString();
+    EXPECT_EQ(ssltest::executar(m_dir.path(), QStringLiteral("xmlsec1"),
+                                {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"),
+                                 QStringLiteral("http://www.portalfiscal.inf.br/nfe:infInut"),
+                                 QStringLiteral("--trusted-pem"), ssltest::arquivo("ca.pem"), pedidos[0]},
+                                &saida),
+              0)
+        << saida.toStdString();
+
+    // The same numbers again; a range holding an authorised note; a short justification.
+    EXPECT_TRUE(comptest::erroDe([&] { m_fiscal.Inutilizar(comptest::kCNPJLoja, justificativa, ano, 1, 903, 904); })
+                    .contains(QStringLiteral("ja esta inutilizada")));
+    EXPECT_EQ(inu.cStat(), 256);
+    autorizada(910);
+    EXPECT_TRUE(comptest::erroDe([&] { m_fiscal.Inutilizar(comptest::kCNPJLoja, justificativa, ano, 1, 908, 912); })
+                    .contains(QStringLiteral("Um numero da faixa ja foi utilizado")));
+    EXPECT_EQ(inu.cStat(), 241);
+    const int antes = sim->recorded(QStringLiteral("-inutilizacao-dados.xml")).size();
+    EXPECT_TRUE(comptest::erroDe([&] { m_fiscal.Inutilizar(comptest::kCNPJLoja, QStringLiteral("curta demais"), ano, 1,
+                                                           920, 921); })
+                    .contains(QStringLiteral("deve ter no minimo 15 caracteres")));
+    EXPECT_EQ(sim->recorded(QStringLiteral("-inutilizacao-dados.xml")).size(), antes);
+}

@@ -1,4 +1,5 @@
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
+#include "nfce/emission/webservices/msginutnfe.h"
 
 #include "nfce/emission/component/fiscalnfeexception.h"
 #include "nfce/emission/webservices/msgconsstatserv.h"
@@ -1011,6 +1012,7 @@ TWebServices::TWebServices(TDFeWebServiceOwner *AOwner)
       FEnviar(std::make_unique<TNFeRecepcao>(AOwner)),
       FRetorno(std::make_unique<TNFeRetRecepcao>(AOwner)),
       FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner)),
+      FInutilizacao(std::make_unique<TNFeInutilizacao>(AOwner)),
       FRecibo(std::make_unique<TNFeRecibo>(AOwner)),
       FConsulta(std::make_unique<TNFeConsulta>(AOwner))
 {
@@ -1067,9 +1069,25 @@ bool TWebServices::Envia(qint64 ALote, bool ASincrono, bool AZipado)
     return Envia(QString::number(ALote), ASincrono, AZipado);
 }
 
-bool TWebServices::Inutiliza(const QString &, const QString &, int, int, int, int, int)
+bool TWebServices::Inutiliza(const QString &ACNPJ, const QString &AJustificativa, int Ano, int Modelo, int Serie,
+                             int NumeroInicial, int NumeroFinal)
 {
-    throw EFiscalDFeException(QStringLiteral("Inutilização não disponível nesta versão."));
+    const QString cnpj = SoDigitos(ACNPJ);
+    if (!ValidarCNPJouCPF(cnpj))
+        throw EFiscalNFeException(QStringLiteral("CNPJ: ") + cnpj + QStringLiteral(", inválido."));
+    TNFeInutilizacao &inu = *FInutilizacao;
+    inu.CNPJ = cnpj;
+    inu.Modelo = Modelo;
+    inu.Serie = Serie;
+    inu.Ano = Ano;
+    inu.NumeroInicial = NumeroInicial;
+    inu.NumeroFinal = NumeroFinal;
+    inu.SetJustificativa(AJustificativa);
+    if (!inu.Executar()) {
+        inu.GerarException(inu.Msg());
+        return false;
+    }
+    return true;
 }
 
 bool TWebServices::ConsultaExecutar(const QString &AChave)
@@ -1332,6 +1350,152 @@ bool TNFeEnvEvento::TratarResposta()
 QString TNFeEnvEvento::PrefixoArquivo()
 {
     return QString::number(FidLote);
+}
+
+TNFeInutilizacao::TNFeInutilizacao(TDFeWebServiceOwner *AOwner) : TNFeWebService(AOwner)
+{
+    TNFeInutilizacao::Clear();
+}
+
+void TNFeInutilizacao::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeInutilizacao;
+    FPLayout = LayNfeInutilizacao;
+    FPArqEnv = QStringLiteral("ped-inu");
+    FPArqResp = QStringLiteral("inu");
+    FverAplic.clear();
+    FxMotivo.clear();
+    Fversao.clear();
+    FXML_ProcInutNFe.clear();
+    FcStat = 0;
+    FdhRecbto = QDateTime();
+    FTpAmb = Config().WebServices().Ambiente();
+    FcUF = Config().WebServices().UFCodigo();
+}
+
+void TNFeInutilizacao::SetJustificativa(const QString &AValue)
+{
+    const QString texto = AValue.trimmed();
+    if (texto.isEmpty())
+        GerarException(QStringLiteral("Informar uma Justificativa para Inutilização de numeração da Nota Fiscal "
+                                      "Eletronica"));
+    else if (texto.size() < 15)
+        GerarException(QStringLiteral("A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica "
+                                      "deve ter no minimo 15 caracteres"));
+    else
+        FJustificativa = texto;
+}
+
+QString TNFeInutilizacao::PastaInutilizacao()
+{
+    QString pasta = Config().Arquivos().GetPathInu(Config().Arquivos().SepararPorCNPJ() ? CNPJ : QString());
+    if (!pasta.isEmpty() && !pasta.endsWith(u'/') && !pasta.endsWith(u'\\'))
+        pasta += u'/';
+    return pasta;
+}
+
+void TNFeInutilizacao::DefinirURL()
+{
+    LimparServico();
+    bool ok = false;
+    const TModeloDF modelo = StrToModeloDF(ok, QString::number(Modelo));
+    if (!ok)
+        throw EFiscalNFeException(QStringLiteral("Modelo Inválido: ") + QString::number(Modelo));
+    double versao = VersaoDFToDbl(Config().Geral().VersaoDF());
+    FPDFeOwner->LerServicoDeParams(ModeloDFToPrefixo(modelo), Config().WebServices().UF(),
+                                   Config().WebServices().Ambiente(), LayOutToServico(LayNfeInutilizacao), versao,
+                                   FPURL, FPServico, FPSoapAction);
+    FPVersaoServico = QString::number(versao, 'f', 2);
+}
+
+void TNFeInutilizacao::DefinirServicoEAction()
+{
+    const auto &geral = Config().Geral();
+    if (geral.VersaoDF() == ve400) {
+        CompletarServicoEAction(QStringLiteral("NFeInutilizacao4"), QStringLiteral("/nfeInutilizacaoNF"));
+    } else if (FcUF == 29 && Modelo == 55 && geral.VersaoDF() == ve310 && geral.FormaEmissao() == teNormal) {
+        if (FPServico.isEmpty())
+            FPServico = FPDFeOwner->GetNameSpaceURI() + QStringLiteral("/wsdl/NfeInutilizacao");
+        FPSoapAction = FPServico + QStringLiteral("/NfeInutilizacao");
+    } else {
+        FPServico = FPDFeOwner->GetNameSpaceURI() + QStringLiteral("/wsdl/NfeInutilizacao2");
+        FPSoapAction = FPServico;
+    }
+}
+
+void TNFeInutilizacao::DefinirDadosMsg()
+{
+    TinutNFe inut;
+    ConfigurarGerador(inut.Gerador().Opcoes);
+    inut.tpAmb = Config().WebServices().Ambiente();
+    inut.cUF = Config().WebServices().UFCodigo();
+    inut.ano = Ano;
+    inut.CNPJ = CNPJ;
+    inut.modelo = Modelo;
+    inut.serie = Serie;
+    inut.nNFIni = NumeroInicial;
+    inut.nNFFin = NumeroFinal;
+    inut.xJust = FJustificativa;
+    inut.Versao = FPVersaoServico;
+    inut.GerarXML();
+    AssinarDados(inut.Gerador().ArquivoFormatoXML, QStringLiteral("inutNFe"), QStringLiteral("infInut"),
+                 QStringLiteral("Falha ao assinar Inutilização Nota Fiscal Eletrônica "));
+    FPDadosMsg = semDeclaracao(FPDadosMsg);
+    FID = inut.ID();
+}
+
+QString TNFeInutilizacao::PrefixoArquivo()
+{
+    return SoDigitos(FID).trimmed();
+}
+
+void TNFeInutilizacao::GravarEnvio()
+{
+    TNFeWebService::GravarEnvio();
+    if (Config().Geral().Salvar())
+        FPDFeOwner->Gravar(PrefixoArquivo() + QStringLiteral("-") + FPArqEnv + QStringLiteral(".xml"), FPDadosMsg,
+                           PastaInutilizacao(), true);
+}
+
+void TNFeInutilizacao::GravarResposta()
+{
+    TNFeWebService::GravarResposta();
+    if (Config().Geral().Salvar())
+        FPDFeOwner->Gravar(PrefixoArquivo() + QStringLiteral("-") + FPArqResp + QStringLiteral(".xml"), FPRetWS,
+                           PastaInutilizacao(), true);
+}
+
+bool TNFeInutilizacao::TratarResposta()
+{
+    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("nfeInutilizacaoNF2Result"),
+                                                    QStringLiteral("nfeInutilizacaoNFResult"),
+                                                    QStringLiteral("nfeResultMsg")});
+    ConferirResposta();
+    TRetInutNFe ret;
+    ret.Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
+    ret.LerXml();
+    Fversao = ret.versao;
+    FTpAmb = ret.tpAmb;
+    FverAplic = ret.verAplic;
+    FcStat = ret.cStat;
+    FxMotivo = ret.xMotivo;
+    FcUF = ret.cUF;
+    FdhRecbto = ret.dhRecbto;
+    FProtocolo = ret.nProt;
+    FPMsg = FxMotivo;
+    if (FcStat == 102 || FcStat == 563) {
+        // The voiding document: the signed request and the authority's answer.
+        FXML_ProcInutNFe = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe versao=\"")
+                           + FPVersaoServico + QStringLiteral("\" xmlns=\"") + FPDFeOwner->GetNameSpaceURI()
+                           + QStringLiteral("\">") + FPDadosMsg + semDeclaracao(FPRetWS)
+                           + QStringLiteral("</ProcInutNFe>");
+        const QString nome = PrefixoArquivo() + QStringLiteral("-procInutNFe.xml");
+        FNomeArquivo = PastaInutilizacao() + nome;
+        if (Config().Arquivos().Salvar())
+            FPDFeOwner->Gravar(nome, FXML_ProcInutNFe, PastaInutilizacao(), true);
+    }
+    return FcStat == 102;
 }
 
 // ---------------------------------------------------------------------------------------------

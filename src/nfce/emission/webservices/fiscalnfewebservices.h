@@ -349,6 +349,64 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Voids a range of note numbers of one series: a signed inutNFe; a voided range (102) yields the
+// voiding document ProcInutNFe, saved with the issuer's voiding files.
+class TNFeInutilizacao : public TNFeWebService
+{
+public:
+    explicit TNFeInutilizacao(TDFeWebServiceOwner *AOwner);
+    QString ClassName() const override { return QStringLiteral("TNFeInutilizacao"); }
+    void Clear() override;
+
+    QString ID() const { return FID; }
+    QString Protocolo() const { return FProtocolo; }
+    int Modelo = 65;
+    int Serie = 0;
+    QString CNPJ;
+    int Ano = 0;
+    int NumeroInicial = 0;
+    int NumeroFinal = 0;
+    QString Justificativa() const { return FJustificativa; }
+    // Trimmed; blank or shorter than 15 characters is refused.
+    void SetJustificativa(const QString &AValue);
+
+    QString versao() const { return Fversao; }
+    TTipoAmbiente TpAmb() const { return FTpAmb; }
+    QString verAplic() const { return FverAplic; }
+    int cStat() const { return FcStat; }
+    QString xMotivo() const { return FxMotivo; }
+    int cUF() const { return FcUF; }
+    QDateTime dhRecbto() const { return FdhRecbto; }
+    QString NomeArquivo() const { return FNomeArquivo; }
+    QString XML_ProcInutNFe() const { return FXML_ProcInutNFe; }
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    void GravarEnvio() override;
+    bool TratarResposta() override;
+    void GravarResposta() override;
+    QString PrefixoArquivo() override;
+
+private:
+    QString PastaInutilizacao();
+
+    QString FID;
+    QString FProtocolo;
+    QString FJustificativa;
+    QString Fversao;
+    TTipoAmbiente FTpAmb = taHomologacao;
+    QString FverAplic;
+    int FcStat = 0;
+    QString FxMotivo;
+    int FcUF = 0;
+    QDateTime FdhRecbto;
+    QString FNomeArquivo;
+    QString FXML_ProcInutNFe;
+};
+
+// ---------------------------------------------------------------------------------------------
 class TWebServices : public IWebServicesNFe
 {
 public:
@@ -385,6 +443,7 @@ public:
     QString EnvEventoMsg() const override { return FEnvEvento->Msg(); }
     QString EnvEventoXMotivo() const override { return FEnvEvento->xMotivo(); }
     TNFeEnvEvento &EnvEvento() { return *FEnvEvento; }
+    TNFeInutilizacao &Inutilizacao() { return *FInutilizacao; }
     bool StatusServicoExecutar() override { return FStatusServico->Executar(); }
     int StatusServicoCStat() const override { return FStatusServico->cStat(); }
 
@@ -395,6 +454,7 @@ private:
     std::unique_ptr<TNFeRecepcao> FEnviar;
     std::unique_ptr<TNFeRetRecepcao> FRetorno;
     std::unique_ptr<TNFeEnvEvento> FEnvEvento;
+    std::unique_ptr<TNFeInutilizacao> FInutilizacao;
     bool FSeguiuRecibo = false; // the last synchronous Envia went on to the receipt query
     std::unique_ptr<TNFeRecibo> FRecibo;
     std::unique_ptr<TNFeConsulta> FConsulta;
