@@ -195,6 +195,8 @@ TEST(TfrmVenda, ConfiguracaoNFCeRecusadaEDitaAoOperador)
     }
     {
         TfrmVenda tela(nullptr, f.db);
+        tela.show();
+        QApplication::processEvents();
         EXPECT_EQ(tela.lbModo()->text(), QStringLiteral("NFC-e NÃO CONFIGURADA"));
         EXPECT_FALSE(modulo.NFCeConfigurada());
         const QString textos = f.dialogos.messageTexts().join(u'\n');
