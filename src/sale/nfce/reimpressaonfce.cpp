@@ -1,0 +1,91 @@
+#include "sale/nfce/reimpressaonfce.h"
+
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "app/nfce/configuracaonfce.h"
+#include "app/tfrmprincipal.h"
+#include "nfce/emission/component/fiscalnfe.h"
+#include "nfce/emission/danfe/fiscalnfedanfce.h"
+#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/store/sqlvenda.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace corvane::sale::nfce {
+
+ReimpressaoNFCe::ReimpressaoNFCe(QSqlDatabase banco, corvane::nfce::TFiscalNFe &fiscal,
+                                 corvane::nfce::TFiscalNFeDANFCEFR &danfe)
+    : m_banco(std::move(banco))
+    , m_fiscal(fiscal)
+    , m_danfe(danfe)
+{
+}
+
+bool ReimpressaoNFCe::reimprime_cupom_fechado(const QString &numero)
+{
+    const auto registra = [this](const QString &texto) {
+        if (log)
+            log(texto);
+        else
+            app::TfrmPrincipal::Log(texto);
+    };
+    try {
+        QString texto = numero.trimmed();
+        if (texto.isEmpty()) {
+            const QVariant maior =
+                sql::leLinha(m_banco, QStringLiteral("select max(numero) as numero from cupom"), {}, 1).at(0);
+            texto = maior.isNull() ? QString() : maior.toString().trimmed();
+        }
+        const QString numeroCupom = app::StrZero(qint64(texto.toLongLong()), 6);
+        const QVariantList c = sql::leLinha(
+            m_banco,
+            QStringLiteral("select OFFLINE, NFCE_CANCELADA, NFCE_PROTOCOLO, CHAVE_NFCE, DATA from cupom where numero = ?"),
+            {numeroCupom}, 5);
+        // No such coupon, a contingency note or a receipt, a cancelled note, a note the authority
+        // never answered: nothing to reprint from here.
+        if (c.at(0).isNull() && c.at(3).isNull())
+            return false;
+        if (c.at(0).toInt() != 0 || c.at(1).toString().trimmed() == QLatin1String("S")
+            || c.at(2).toString().trimmed().isEmpty())
+            return false;
+
+        if (configurar)
+            configurar();
+        const auto [cnpj, ie] = emitente ? emitente()
+                                         : std::pair{app::DadosEmitente().cnpj, app::DadosEmitente().ie};
+        auto &arquivos = m_fiscal.Configuracoes().Arquivos();
+        arquivos.SetPathNFe(ArmazemNFCeBanco(m_banco, app::globais().CodCaixa).pastas().transmitidas);
+        const QString arquivo = QDir(arquivos.GetPathNFe(c.at(4).toDate(), cnpj, ie, 55))
+                                    .filePath(c.at(3).toString().trimmed() + QStringLiteral("-nfe.xml"));
+        if (!QFileInfo(arquivo).isFile()) {
+            registra(QStringLiteral("Arquivo XML não encontrado\r") + arquivo);
+            return false;
+        }
+
+        auto &notas = m_fiscal.NotasFiscais();
+        notas.Clear();
+        notas.LoadFromFile(arquivo);
+        // The item lines are left out of this one print only: the next sale's DANFE has them again.
+        const bool imprimeItens = m_danfe.ImprimeItens;
+        m_danfe.MostraPreview = false;
+        m_danfe.ImprimeItens = false;
+        try {
+            m_danfe.ImprimirDANFE(nullptr);
+        } catch (...) {
+            m_danfe.ImprimeItens = imprimeItens;
+            throw;
+        }
+        m_danfe.ImprimeItens = imprimeItens;
+        m_danfe.MostraPreview = false;
+        return true;
+    } catch (const sql::ErroBanco &e) {
+        registra(QStringLiteral("Reimpressão do cupom: ") + e.message());
+    } catch (const std::exception &e) {
+        const auto *f = dynamic_cast<const corvane::nfce::EFiscalDFeException *>(&e);
+        registra(QStringLiteral("Reimpressão do cupom: ") + (f ? f->message() : QString::fromUtf8(e.what())));
+    }
+    return false;
+}
+
+} // namespace corvane::sale::nfce

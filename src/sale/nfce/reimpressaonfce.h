@@ -1,0 +1,41 @@
+// The reprint of a stored NFC-e's DANFE (reimprime_cupom_fechado): the coupon is looked up by its
+// number (the last one when none is given), and the DANFE is printed from the authorised XML kept
+// in the transmitted folder — never from a note made again. Contingency notes, receipts, cancelled
+// notes and notes without a protocol are not reprinted here.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+namespace corvane::nfce {
+class TFiscalNFe;
+class TFiscalNFeDANFCEFR;
+}
+
+namespace corvane::sale::nfce {
+
+class ReimpressaoNFCe
+{
+public:
+    ReimpressaoNFCe(QSqlDatabase banco, corvane::nfce::TFiscalNFe &fiscal, corvane::nfce::TFiscalNFeDANFCEFR &danfe);
+
+    // ConfigurarNFCe: the terminal's NFC-e parameters into the component before the file is sought.
+    std::function<void()> configurar;
+    // The program log (TfrmPrincipal.Log when not set).
+    std::function<void(const QString &)> log;
+    // The issuer's CNPJ and state registration for the note folder (DadosEmitente when not set).
+    std::function<std::pair<QString, QString>()> emitente;
+
+    // True when the DANFE was sent to print. An empty number means the coupon with the highest
+    // NUMERO. The reprint leaves out the item lines.
+    bool reimprime_cupom_fechado(const QString &numero);
+
+private:
+    QSqlDatabase m_banco;
+    corvane::nfce::TFiscalNFe &m_fiscal;
+    corvane::nfce::TFiscalNFeDANFCEFR &m_danfe;
+};
+
+} // namespace corvane::sale::nfce

@@ -1,0 +1,148 @@
+// The reprint of a stored NFC-e over a real local database: the DANFE printed from the authorised
+// file in the transmitted folder (bytes against a golden file, without the item lines), the last
+// coupon when no number is given, the coupons that are not reprinted and the missing file.
+// CORVANE_ATUALIZAR_GOLDEN=1 rewrites the golden file.
+#include "sale/nfce/reimpressaonfce.h"
+
+#include "app/globais.h"
+#include "nfce/emission/danfe/danfe_support.h"
+#include "support/test_database.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace corvane::sale::nfce {
+namespace {
+
+using namespace corvane::nfce;
+using namespace corvane::nfce::teste;
+
+class Reimpressao : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app::globais().CodCaixa = 1;
+        db = pasta.local();
+        transmitidas = pasta.path() + QStringLiteral("/Transmitidas");
+        pasta.exec(db, QStringLiteral("delete from PARAMETROS; insert into PARAMETROS (COD_CAIXA, NFCE_PASTA_TRANSMITIDAS) "
+                                      "values (1, '%1')")
+                           .arg(transmitidas));
+        // The authorised note of coupon 000012, kept in its month's folder.
+        TNFe &nfe = autorizada.NotasFiscais().Add()->NFe();
+        NotaDANFE(nfe, Situacao::Autorizada);
+        chave = Chave(nfe);
+        nomeItem = nfe.Det.Items(3)->Prod.xProd; // plain ASCII, as printed
+        autorizada.NotasFiscais().Items(0)->GerarXML();
+        const QString mes = transmitidas + QStringLiteral("/202405");
+        ASSERT_TRUE(QDir().mkpath(mes));
+        ASSERT_TRUE(autorizada.NotasFiscais().Items(0)->GravarXML(chave + QStringLiteral("-nfe.xml"), mes));
+        arquivo = mes + QLatin1Char('/') + chave + QStringLiteral("-nfe.xml");
+        ASSERT_TRUE(QFile::exists(arquivo));
+    }
+
+    void cupom(const QString &codigo, const QString &numero, int offline, const QString &cancelada,
+               const QString &protocolo, const QString &chaveCupom)
+    {
+        pasta.exec(db, QStringLiteral("insert into CUPOM (CODIGO, NUMERO, DATA, OFFLINE, NFCE_CANCELADA, NFCE_PROTOCOLO, "
+                                      "CHAVE_NFCE) values ('%1', '%2', '2024-05-10', %3, '%4', '%5', '%6')")
+                           .arg(codigo, numero)
+                           .arg(offline)
+                           .arg(cancelada, protocolo, chaveCupom));
+    }
+
+    bool reimprime(const QString &numero)
+    {
+        ReimpressaoNFCe r(db, impressora.fiscal, impressora.danfe);
+        r.log = [this](const QString &t) { logs << t; };
+        r.emitente = [] { return std::pair{QStringLiteral("11222333000181"), QStringLiteral("111222333444")}; };
+        // As the terminal's configuration does: one folder per month.
+        r.configurar = [this] {
+            ++configurado;
+            impressora.fiscal.Configuracoes().Arquivos().SetSepararPorMes(true);
+        };
+        return r.reimprime_cupom_fechado(numero);
+    }
+
+    test::TestProgramFolder pasta;
+    QSqlDatabase db;
+    QString transmitidas, chave, arquivo, nomeItem;
+    TFiscalNFe autorizada;
+    ImpressoraDANFE impressora;
+    QStringList logs;
+    int configurado = 0;
+};
+
+TEST_F(Reimpressao, PrintsTheStoredNoteWithoutItemsAndTheLastCouponWhenNoNumberIsGiven)
+{
+    cupom(QStringLiteral("A"), QStringLiteral("000011"), 0, QStringLiteral("N"), QStringLiteral("135240000000001"),
+          QString(44, QLatin1Char('9')));
+    cupom(QStringLiteral("B"), QStringLiteral("000012"), 0, QStringLiteral("N"), QStringLiteral("135240000012345"), chave);
+
+    ASSERT_TRUE(reimprime(QString())) << logs.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(configurado, 1);
+    ASSERT_EQ(impressora.impressos.size(), 1);
+    const QByteArray bytes = impressora.impressos.first();
+    // The note read back is the stored one, and the print leaves its items out.
+    ASSERT_EQ(impressora.fiscal.NotasFiscais().Count(), 1);
+    EXPECT_EQ(impressora.fiscal.NotasFiscais().Items(0)->NumID(), chave);
+    EXPECT_FALSE(bytes.contains(nomeItem.toLatin1())) << nomeItem.toStdString();
+    impressora.fiscal.NotasFiscais().Imprimir(); // the sale's own print, with its items
+    ASSERT_EQ(impressora.impressos.size(), 2);
+    EXPECT_TRUE(impressora.impressos.takeLast().contains(nomeItem.toLatin1()));
+    // The setting comes back for the next sale's DANFE.
+    EXPECT_TRUE(impressora.danfe.ImprimeItens);
+    EXPECT_FALSE(impressora.danfe.MostraPreview);
+
+    const QString golden = QStringLiteral(CORVANE_SOURCE_DIR "/tests/sale/golden/reimpressao_nfce.bin");
+    if (qEnvironmentVariableIsSet("CORVANE_ATUALIZAR_GOLDEN")) {
+        QFile f(golden);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QFile f(golden);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bytes, f.readAll());
+
+    // By number, given as the panel's field holds it.
+    EXPECT_TRUE(reimprime(QStringLiteral("12")));
+    ASSERT_EQ(impressora.impressos.size(), 2);
+    EXPECT_EQ(impressora.impressos.at(1), bytes);
+    EXPECT_TRUE(logs.isEmpty());
+}
+
+TEST_F(Reimpressao, CouponsThatAreNotReprintedAndTheMissingFile)
+{
+    struct Caso
+    {
+        const char *numero;
+        int offline;
+        const char *cancelada;
+        const char *protocolo;
+    } casos[] = {
+        {"000021", 1, "N", "135240000012345"}, // contingency note
+        {"000022", 2, "N", ""},                // receipt
+        {"000023", 0, "S", "135240000012345"}, // cancelled
+        {"000024", 0, "N", "   "},             // no protocol
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        cupom(QStringLiteral("C%1").arg(++n), QString::fromLatin1(c.numero), c.offline, QString::fromLatin1(c.cancelada),
+              QString::fromLatin1(c.protocolo), chave);
+        EXPECT_FALSE(reimprime(QString::fromLatin1(c.numero))) << c.numero;
+    }
+    EXPECT_FALSE(reimprime(QStringLiteral("999"))); // no such coupon
+    EXPECT_TRUE(impressora.impressos.isEmpty());
+    EXPECT_TRUE(logs.isEmpty()) << logs.join(QLatin1Char('|')).toStdString();
+
+    cupom(QStringLiteral("D"), QStringLiteral("000030"), 0, QStringLiteral("N"), QStringLiteral("135240000012345"), chave);
+    ASSERT_TRUE(QFile::remove(arquivo));
+    EXPECT_FALSE(reimprime(QStringLiteral("30")));
+    EXPECT_TRUE(impressora.impressos.isEmpty());
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs.first(), QStringLiteral("Arquivo XML não encontrado\r") + arquivo);
+}
+
+} // namespace
+} // namespace corvane::sale::nfce
