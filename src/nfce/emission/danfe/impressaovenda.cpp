@@ -1,6 +1,9 @@
 #include "nfce/emission/danfe/impressaovenda.h"
 
 #include "nfce/emission/component/notasfiscais.h"
+#include "nfce/emission/danfe/fiscalnfedanfce.h"
+
+#include <QFileInfo>
 #include "platform/core/paths.h"
 
 namespace corvane::nfce {
@@ -39,6 +42,23 @@ int ImprimirCopiasDANFE(TNotasFiscais &notas, int copias, bool resumido)
         ++impressas;
     }
     return impressas;
+}
+
+QString ImprimirDANFEVenda(TFiscalNFeDANFCEFR &danfe, TNotasFiscais &notas, const ImpressaoDANFEVenda &impressao)
+{
+    danfe.Impressora = impressao.impressora;
+    danfe.SetFastFile(impressao.modelo);
+    if (!impressao.logo.isEmpty() && QFileInfo::exists(localPath(impressao.logo)))
+        danfe.Logo = impressao.logo;
+    danfe.ImprimeItens = true;
+    danfe.vTroco = impressao.troco;
+    danfe.MostraPreview = impressao.visualizar;
+    ImprimirCopiasDANFE(notas, impressao.copias, impressao.resumido);
+    if (impressao.pastaPDF.trimmed().isEmpty())
+        return QString();
+    danfe.SetPathPDF(impressao.pastaPDF);
+    notas.ImprimirPDF();
+    return danfe.ArquivoPDF();
 }
 
 } // namespace corvane::nfce

@@ -1,11 +1,27 @@
 // What the sale's closing does with the DANFE printer: the template it chooses and the copies.
 #pragma once
 
+#include "nfce/model/core/decimal4.h"
+
 #include <QString>
 
 namespace corvane::nfce {
 
+class TFiscalNFeDANFCEFR;
 class TNotasFiscais;
+
+// What the closing hands the DANFE printer for one sale.
+struct ImpressaoDANFEVenda
+{
+    QString impressora;    // the receipt printer's port (PortaImpressora) or a system printer
+    QString modelo;        // ArquivoTemplateDANFE
+    QString logo;          // PARAMETROS.CAMINHO_LOGO; used only when the file exists
+    Decimal4 troco;        // the change shown on the sale screen
+    bool visualizar = false; // preview instead of printing
+    int copias = 1;        // DANFE_COPIAS
+    bool resumido = false; // the summary print (NFCE_TIPO_DANFE other than 1)
+    QString pastaPDF;      // NFCE_PASTA_PDF when the PDF is asked for, else empty
+};
 
 // The template name's suffix for PARAMETROS.TIPODANFENFCE: 1 " TM-T20", 2 " 48mm", 3 " EH",
 // 4 "[Reduzida]", anything else none.
@@ -20,5 +36,11 @@ QString ArquivoTemplateDANFE(int tipoDanfeNfce, bool tresCasasDecimais, bool com
 // Prints the list's notes `copias` times (the summary print when `resumido`). A count of zero or
 // less prints nothing. Answers the number of copies printed.
 int ImprimirCopiasDANFE(TNotasFiscais &notas, int copias, bool resumido);
+
+// The closing's print of the list's notes: sets the printer, template, logo, items and change
+// on the DANFE printer, prints the copies (or shows the preview) and, when a PDF folder is
+// given, writes the PDF there. Answers the PDF's file name (empty without one). The printer's
+// and engine's errors reach the caller.
+QString ImprimirDANFEVenda(TFiscalNFeDANFCEFR &danfe, TNotasFiscais &notas, const ImpressaoDANFEVenda &impressao);
 
 } // namespace corvane::nfce

@@ -205,6 +205,32 @@ TEST(DanfeVenda, TemplateChoiceAndCopies)
     }
 }
 
+TEST(DanfeVenda, TheClosingsPrintAndPdf)
+{
+    ImpressoraDANFE impressora;
+    TNFe &nfe = impressora.fiscal.NotasFiscais().Add()->NFe();
+    NotaDANFE(nfe, Situacao::Autorizada);
+    nfe.pag.vTroco = Decimal4();
+    QTemporaryDir pasta;
+    ImpressaoDANFEVenda v;
+    v.impressora = QStringLiteral("LPT1");
+    v.modelo = PastaModelos() + QStringLiteral("DANFeNFCe 48mm.fr3");
+    v.logo = QStringLiteral("/nao/existe.png");
+    v.troco = D("3.50");
+    v.copias = 0;
+    v.pastaPDF = pasta.path() + QStringLiteral("/PDF");
+    const QString pdf = ImprimirDANFEVenda(impressora.danfe, impressora.fiscal.NotasFiscais(), v);
+    EXPECT_TRUE(impressora.impressos.isEmpty()); // no copies asked: nothing printed
+    EXPECT_EQ(pdf, v.pastaPDF + u'/' + Chave(nfe) + QStringLiteral("-nfe.pdf"));
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(impressora.danfe.Logo.isEmpty());
+    v.copias = 1;
+    v.pastaPDF.clear();
+    EXPECT_EQ(ImprimirDANFEVenda(impressora.danfe, impressora.fiscal.NotasFiscais(), v), QString());
+    ASSERT_EQ(impressora.impressos.size(), 1);
+    EXPECT_TRUE(impressora.impressos.first().contains("Troco R$"));
+}
+
 TEST(DanfeBase, ErrorsOfThePrinterAndItsLink)
 {
     TFiscalDFeDANFeReport base;
