@@ -2,7 +2,8 @@
 # Saves a picture of every window of the till: for each screen size it stages a fresh demo
 # (scripts/run.sh) under a virtual X server (Xvfb), drives the till from the keyboard as a
 # cashier would (corvane_screens, whose script lists the windows) and saves one PNG per window
-# in build/screens/<width>x<height>/. Steps where the keyboard focus was lost are reported.
+# in build/screens/<width>x<height>/, then the DANFE NFC-e's PDF page and preview window. Steps
+# where the keyboard focus was lost are reported.
 #
 # Usage: scripts/screens.sh [WIDTHxHEIGHT ...]   (default: 1366x768 1920x1080)
 set -euo pipefail
@@ -11,6 +12,7 @@ sizes=("$@")
 [ ${#sizes[@]} -eq 0 ] && sizes=(1366x768 1920x1080)
 
 "$here/scripts/setup.sh"
+"$here/scripts/build.sh" "$here/build/release" Release corvane_danfe_amostra
 status=0
 for size in "${sizes[@]}"; do
   out="$here/build/screens/$size"
@@ -23,6 +25,18 @@ for size in "${sizes[@]}"; do
   if ! CORVANE_DEMO_DIR="$demo" CORVANE_DEMO_PROGRAM=corvane_screens CORVANE_DEMO_SEFAZ_PORT="$port" \
       xvfb-run -a -s "-screen 0 ${size}x24 -dpi 96" "$here/scripts/run.sh" "$out"; then
     echo "== $size: some windows were not reached or lost the keyboard focus (see above)"
+    status=1
+  fi
+  # The DANFE NFC-e as the till prints it (the demo's sample note): the PDF's first page and the
+  # preview window.
+  if xvfb-run -a -s "-screen 0 ${size}x24 -dpi 96" "$here/build/release/src/corvane_danfe_amostra" "$out" \
+      "$here/report/amostra/nfce-demo.xml" "$here/report/DANFeNFCe.fr3" > /dev/null; then
+    pdftoppm -r 150 -png -f 1 -l 1 -singlefile "$out"/*-nfe.pdf "$out/35-danfe-pdf"
+    mv "$out/danfe-previa.png" "$out/36-danfe-previa.png"
+    echo "$out/35-danfe-pdf.png"
+    echo "$out/36-danfe-previa.png"
+  else
+    echo "== $size: the DANFE pictures could not be made"
     status=1
   fi
 done

@@ -3,6 +3,8 @@
 #include "danfe_support.h"
 
 #include "nfce/emission/danfe/fiscalnfedanfe.h"
+#include "platform/core/paths.h"
+#include "report/reporterror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +95,30 @@ TEST(DanfeDriver, EveryNoteOfTheListInOneReportMarginsAndBands)
     impressora.danfe.ImprimirDANFEResumido(nullptr);
     ASSERT_EQ(impressora.impressos.size(), 2);
     EXPECT_EQ(impressora.impressos.at(0), impressora.impressos.at(1));
+}
+
+TEST(DanfeDriver, PrintsToTheReceiptPrintersPortAndTellsItsFailure)
+{
+    QTemporaryDir programa;
+    setProgramFolder(programa.path());
+    TFiscalNFe fiscal;
+    TFiscalNFeDANFCEFR d;
+    d.SetFiscalNFe(&fiscal);
+    d.MostraPreview = false;
+    d.SetFastFile(PastaModelos() + QStringLiteral("DANFeNFCe.fr3"));
+    TNFe &n = fiscal.NotasFiscais().Add()->NFe();
+    NotaDANFE(n, Situacao::Autorizada);
+    d.Impressora = QStringLiteral("LPT7");
+    d.SetNumCopias(2);
+    fiscal.NotasFiscais().Imprimir();
+    QFile porta(programa.path() + QStringLiteral("/LPT7.txt"));
+    ASSERT_TRUE(porta.open(QIODevice::ReadOnly));
+    const QByteArray bytes = porta.readAll();
+    EXPECT_EQ(bytes.count("\x1D\x56\x42"), 2); // two copies, each cut
+    EXPECT_TRUE(bytes.contains("MERCADO CORVANE LTDA"));
+    d.Impressora = QStringLiteral("/nao/existe/impressora");
+    EXPECT_THROW(fiscal.NotasFiscais().Imprimir(), report::ReportError);
+    setProgramFolder(QString());
 }
 
 TEST(DanfeDados, IdentificationPartiesTotalsAndPayments)
