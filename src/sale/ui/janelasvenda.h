@@ -50,6 +50,9 @@ public:
     // The coupon-number panel (alterar_num_cupomClick) opened at the opening when
     // SOLICITA_ID_CUPOM is 0.
     std::function<void(SessaoVenda &sessao)> painelNumeroCupom;
+    // The reprint of a stored NFC-e's DANFE by coupon number (empty: the last coupon); true when
+    // sent to print. Not registered: the data module's NFC-e component and DANFE printer.
+    std::function<bool(const QString &numero)> reimprimeCupom;
     // One tick of the companion order module (tmrModulo); never called during a sale step.
     std::function<void(TfrmVenda &tela)> consultaModulo;
     // Steps of the screen's showing that other parts bring, in the showing's order: the till

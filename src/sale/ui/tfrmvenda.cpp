@@ -267,6 +267,7 @@ void TfrmVenda::criaControles()
 
     criaPainelCancelarItem();
     criaPainelDescAcresItem();
+    criaPainelNumeroCupom();
     criaPainelSenhaCancelar();
 
     // White text on the screen's dark blue, for the screen's own labels only: the windows the
@@ -790,6 +791,16 @@ bool TfrmVenda::eventFilter(QObject *watched, QEvent *event)
         }
         return QDialog::eventFilter(watched, event);
     }
+    // The same for the coupon-number panel.
+    if (m_pnNumeroCupom->isVisible()) {
+        if (tipo == QEvent::KeyPress && ed_numero_cupomKeyPress(widget, tecla))
+            return true;
+        if (tipo == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     // The same for the item-discount panel.
     if (m_pnDescAcresItem->isVisible()) {
         if (tipo == QEvent::KeyPress && teclaPainelDescAcresItem(widget, tecla))
@@ -924,6 +935,12 @@ void TfrmVenda::executaComando(Comando comando)
         return;
     case Comando::DescontoAcrescimoItem:
         DescAcresItemClick();
+        return;
+    case Comando::ReimprimirCupom:
+        ReimprimirCupom1Click();
+        return;
+    case Comando::AlterarNumCupom:
+        alterar_num_cupomClick();
         return;
     default:
         janelaDeOutraParte(comando);

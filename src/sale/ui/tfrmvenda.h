@@ -97,6 +97,11 @@ public:
     QWidget *pn_desc_acres_item_botoes() const { return m_pnDescAcresItemBotoes; }
     QPushButton *bt_desc_acres_item_sim() const { return m_btDescAcresItemSim; }
     QPushButton *bt_desc_acres_item_nao() const { return m_btDescAcresItemNao; }
+    // Coupon-number panel (reprint Ctrl+Shift+P, number change Ctrl+Q).
+    QFrame *pn_numero_cupom() const { return m_pnNumeroCupom; }
+    QLineEdit *ed_numero_cupom() const { return m_edNumeroCupom; }
+    // Prints the DANFE of a stored NFC-e again; an empty number means the last coupon.
+    bool reimprime_cupom_fechado(const QString &numero);
     // Supervisor password panel: its title names the guarded action.
     QFrame *pn_senha_cancelar() const { return m_pnSenhaCancelar; }
     QLabel *lb_cancelar() const { return m_lbCancelar; }
@@ -165,6 +170,14 @@ private:
     void abrePainelDescAcresItem();
     // Cancels the item confirmed in the cancellation panel.
     void cancelaItemConfirmado();
+    // Coupon-number panel (tfrmvenda_numerocupom.cpp).
+    void criaPainelNumeroCupom();
+    void ReimprimirCupom1Click();
+    void alterar_num_cupomClick();
+    void abrePainelNumeroCupom(const QString &mensagem);
+    void fechaPainelNumeroCupom();
+    // Keys while the panel is up; true when handled.
+    bool ed_numero_cupomKeyPress(QWidget *alvo, QKeyEvent *tecla);
     // Supervisor password panel (tfrmvenda_senhasupervisor.cpp).
     void criaPainelSenhaCancelar();
     void ed_senhaEnter();
@@ -237,6 +250,8 @@ private:
     QPushButton *m_btDescAcresItemSim = nullptr;
     QPushButton *m_btDescAcresItemNao = nullptr;
     double m_descontoConfirmar = 0;  // the amount shown in the discount panel's confirmation
+    QFrame *m_pnNumeroCupom = nullptr;
+    QLineEdit *m_edNumeroCupom = nullptr;
     QFrame *m_pnSenhaCancelar = nullptr;
     QLabel *m_lbCancelar = nullptr;
     QLineEdit *m_edSenha = nullptr;

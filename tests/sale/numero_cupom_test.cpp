@@ -1,0 +1,129 @@
+// The sale screen's coupon-number panel driven by its keys: the reprint (Ctrl+Shift+P) of the last
+// coupon or of a number, the number change of the open coupon (Ctrl+Q), their refusals and Esc.
+#include "fixture_venda.h"
+
+#include "app/globais.h"
+#include "sale/ui/tfrmvenda.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace corvane::sale;
+using corvane::sale::teste::FixtureVenda;
+
+namespace {
+
+void tecla(QWidget *alvo, int key, Qt::KeyboardModifiers mod = Qt::NoModifier, const QString &texto = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, mod, texto);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mod, texto);
+    QApplication::sendEvent(alvo, &release);
+}
+
+void digita(QWidget *alvo, const QString &texto)
+{
+    for (const QChar c : texto)
+        tecla(alvo, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+}
+
+struct Tela
+{
+    FixtureVenda f;
+    QStringList reimpressos;
+    TfrmVenda tela{nullptr, f.db};
+    Tela()
+    {
+        janelasVenda().reimprimeCupom = [this](const QString &numero) {
+            reimpressos << numero;
+            // The message line while the reprint runs.
+            EXPECT_EQ(tela.lb_produto()->text(), QStringLiteral("REIMPRIMINDO CUPOM: ") + numero);
+            return true;
+        };
+        tela.sessao().setEspera([this](int ms) { f.esperas << ms; });
+        tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
+        tela.sessao().setBalanca(nullptr);
+        tela.show();
+        QApplication::processEvents();
+    }
+    ~Tela() { janelasVenda().reimprimeCupom = nullptr; }
+    QLineEdit *campo() { return tela.ed_numero_cupom(); }
+    QString mensagem() { return tela.lb_produto()->text(); }
+    void reimprimir() { tecla(tela.ed_barra(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier); }
+    void alterar() { tecla(tela.ed_barra(), Qt::Key_Q, Qt::ControlModifier); }
+    void abreCupom()
+    {
+        digita(tela.ed_barra(), QStringLiteral("2"));
+        tecla(tela.ed_barra(), Qt::Key_Return);
+        ASSERT_TRUE(tela.sessao().EstadoCupom.aberto);
+    }
+    void fechado()
+    {
+        EXPECT_FALSE(tela.pn_numero_cupom()->isVisible());
+        EXPECT_EQ(mensagem(), QStringLiteral("INFORME O PRODUTO..."));
+        EXPECT_EQ(QApplication::focusWidget(), tela.ed_barra());
+    }
+};
+
+} // namespace
+
+TEST(PainelNumeroCupom, ReprintsTheLastCouponOrTheNumberTypedAndEscLeaves)
+{
+    Tela t;
+    // No coupon open: the number change is refused.
+    t.alterar();
+    EXPECT_FALSE(t.tela.pn_numero_cupom()->isVisible());
+    EXPECT_EQ(t.mensagem(), QStringLiteral("CUPOM NÃO ABERTO!"));
+
+    t.reimprimir();
+    ASSERT_TRUE(t.tela.pn_numero_cupom()->isVisible());
+    EXPECT_EQ(t.mensagem(), QStringLiteral("REIMPRIMIR CUPOM..."));
+    EXPECT_EQ(t.campo()->text(), QStringLiteral("0000"));
+    EXPECT_EQ(QApplication::focusWidget(), t.campo());
+    EXPECT_EQ(t.campo()->selectedText(), QStringLiteral("0000"));
+    // The sale's keys are the panel's while it is up.
+    bool fechou = false;
+    janelasVenda().registraComando(Comando::FecharCupom, [&](TfrmVenda &) { fechou = true; });
+    tecla(t.campo(), Qt::Key_F3);
+    EXPECT_FALSE(fechou);
+    // The field left at 0: the last coupon.
+    tecla(t.campo(), Qt::Key_Return);
+    EXPECT_EQ(t.reimpressos, QStringList{QString()});
+    t.fechado();
+
+    t.reimprimir();
+    digita(t.campo(), QStringLiteral("12"));
+    tecla(t.campo(), Qt::Key_Return);
+    EXPECT_EQ(t.reimpressos, (QStringList{QString(), QStringLiteral("12")}));
+    t.fechado();
+
+    corvane::app::globais().SaidaLiberada = false;
+    t.reimprimir();
+    digita(t.campo(), QStringLiteral("7"));
+    tecla(t.campo(), Qt::Key_Escape);
+    EXPECT_EQ(t.reimpressos.size(), 2);
+    EXPECT_TRUE(corvane::app::globais().SaidaLiberada);
+    t.fechado();
+}
+
+TEST(PainelNumeroCupom, ChangesTheOpenCouponsNumberAndRefusesTheReprintMeanwhile)
+{
+    Tela t;
+    t.abreCupom();
+    t.reimprimir();
+    EXPECT_FALSE(t.tela.pn_numero_cupom()->isVisible());
+    EXPECT_EQ(t.mensagem(), QStringLiteral("CUPOM ABERTO!"));
+
+    t.alterar();
+    ASSERT_TRUE(t.tela.pn_numero_cupom()->isVisible());
+    EXPECT_EQ(t.mensagem(), QStringLiteral("ALTERAR NUMERO DO CUPOM..."));
+    digita(t.campo(), QStringLiteral("345"));
+    tecla(t.campo(), Qt::Key_Return);
+    EXPECT_EQ(t.tela.sessao().NumeroCupomAberto, QStringLiteral("345"));
+    EXPECT_TRUE(t.reimpressos.isEmpty());
+    t.fechado();
+}
