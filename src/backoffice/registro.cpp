@@ -8,6 +8,7 @@
 #include "backoffice/tfrmcaixa_abertura.h"
 #include "backoffice/tfrmsangria.h"
 #include "backoffice/tfrmsuprimento.h"
+#include "backoffice/notes/tfrmnotasconsumidor.h"
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "app/tfrmprincipal.h"
 #include "sale/core/sessaovenda.h"
@@ -38,7 +39,7 @@ bool supervisorAutorizou(sale::TfrmVenda &tela)
     return app::aprovacaoSupervisor().aprova(QStringLiteral("Retaguarda"));
 }
 
-// TfrmCaixa_Fechamento owned by the sale screen, which hides meanwhile. A finished closing
+// TfrmCaixa_Fechamento owned by the sale screen (maximised over it). A finished closing
 // closes the sale screen and starts the main window's sale entry again (the login then offers
 // to open the till).
 void abreFechamento(sale::TfrmVenda &tela, bool fecharCaixa)
@@ -50,14 +51,11 @@ void abreFechamento(sale::TfrmVenda &tela, bool fecharCaixa)
         tela.sessao().Imprime_display_anterior();
         return autorizou;
     };
-    tela.hide();
     ui::dialogs().exec(*janela);
     const bool finalizado = janela && janela->finalizado();
     delete janela;
-    if (!finalizado) {
-        tela.show();
+    if (!finalizado)
         return;
-    }
     tela.close();
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *principal = qobject_cast<app::TfrmPrincipal *>(w))
@@ -94,6 +92,8 @@ void registrarJanelasBackoffice()
                             [](QWidget *dono) -> QDialog * { return new TfrmSuprimento(dono); });
     app::Janelas::registrar(QStringLiteral("TfrmSangria"),
                             [](QWidget *dono) -> QDialog * { return new TfrmSangria(dono); });
+    app::Janelas::registrar(QStringLiteral("TfrmNotasconsumidor"),
+                            [](QWidget *dono) -> QDialog * { return new notes::TfrmNotasconsumidor(dono); });
     app::Janelas::registrar(QStringLiteral("TFrm_Baixa"),
                             [](QWidget *dono) -> QDialog * { return new TFrm_Baixa(dono); });
 }

@@ -2,7 +2,8 @@
 // registry (app/janelas.h): the till opening at the sale screen's showing, Ctrl+S (supply) and
 // Ctrl+R (withdrawal) after a supervisor authorisation, the till closing (Ctrl+F, and the
 // previous-day check of the sale screen) and the operator closing (Ctrl+Shift+F), and the classes "TfrmCaixa_Abertura",
-// "TfrmSuprimento", "TfrmSangria" and "TFrm_Baixa" (the main window's stock write-off) by name.
+// "TfrmSuprimento", "TfrmSangria", "TfrmNotasconsumidor" (the issued NFC-e, Ctrl+N and the main
+// window's "NFC-e Vendas") and "TFrm_Baixa" (the main window's stock write-off) by name.
 // Call once at start-up, before the sale screen is created.
 #pragma once
 

@@ -18,10 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace corvane::backoffice::till {
 
@@ -112,10 +115,13 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(QWidget *parent, QSqlDatabase db)
     m_paginas->addWidget(m_gridFormas);
 
     auto *esquerda = new QVBoxLayout;
-    const std::pair<const char *, QTableWidget *> paginas[] = {
-        {"Fechamento", m_gridFechamento}, {"Outros", m_gridOutros}, {"Formas Pagto.", m_gridFormas}};
-    for (const auto &[nome, grade] : paginas) {
+    const std::tuple<const char *, const char *, QTableWidget *> paginas[] = {
+        {"Fechamento", "bt_fechamento", m_gridFechamento},
+        {"Outros", "bt_outros", m_gridOutros},
+        {"Formas Pagto.", "bt_formas", m_gridFormas}};
+    for (const auto &[nome, objeto, grade] : paginas) {
         auto *b = new QPushButton(QString::fromUtf8(nome));
+        b->setObjectName(QLatin1String(objeto));
         b->setMinimumHeight(40);
         connect(b, &QPushButton::clicked, this, [this, g = grade] { m_paginas->setCurrentWidget(g); });
         esquerda->addWidget(b);
@@ -126,6 +132,10 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(QWidget *parent, QSqlDatabase db)
     m_btFinalizar = new QPushButton(QStringLiteral("F2 Fechar Caixa"));
     m_btOutroPeriodo = new QPushButton(QStringLiteral("Selecionar outro período..."));
     m_btSair = new QPushButton(QStringLiteral("ESC | &Sair"));
+    m_btLeitura->setObjectName(QStringLiteral("bt_leitura"));
+    m_btFinalizar->setObjectName(QStringLiteral("bt_finalizar"));
+    m_btOutroPeriodo->setObjectName(QStringLiteral("bt_outro_periodo"));
+    m_btSair->setObjectName(QStringLiteral("bt_sair"));
     connect(m_btLeitura, &QPushButton::clicked, this, &TfrmCaixa_Fechamento::LeituraX);
     connect(m_btFinalizar, &QPushButton::clicked, this, &TfrmCaixa_Fechamento::Finalizar);
     connect(m_btOutroPeriodo, &QPushButton::clicked, this, &TfrmCaixa_Fechamento::SelecionarOutroPeriodo);
@@ -181,6 +191,9 @@ void TfrmCaixa_Fechamento::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_mostrado) {
         m_mostrado = true;
+        // Maximised, without a border: the whole screen, with or without a window manager.
+        if (screen())
+            setGeometry(screen()->availableGeometry());
         setWindowState(windowState() | Qt::WindowMaximized);
         FormShow();
     }

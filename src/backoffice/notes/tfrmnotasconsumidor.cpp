@@ -1,0 +1,192 @@
+#include "backoffice/notes/tfrmnotasconsumidor.h"
+
+#include "app/kdialog.h"
+#include "backoffice/operacoescaixa.h"
+#include "core/money.h"
+#include "platform/ui/dialogservice.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace corvane::backoffice::notes {
+
+TfrmNotasconsumidor::TfrmNotasconsumidor(QWidget *parent, QSqlDatabase db)
+    : QDialog(parent), m_db(bancoCaixa(db))
+{
+    setObjectName(QStringLiteral("frmNotasconsumidor"));
+    setWindowTitle(QStringLiteral("Notas Fiscais de Consumidor Final"));
+    setWindowFlag(Qt::FramelessWindowHint);
+    setWindowState(Qt::WindowMaximized);
+
+    auto *titulo = new QLabel(QStringLiteral("Notas Fiscais de Vendas"));
+    QFont ft = titulo->font();
+    ft.setPointSize(ft.pointSize() + 6);
+    ft.setBold(true);
+    titulo->setFont(ft);
+    auto *fechar = new QPushButton(QStringLiteral("X"));
+    fechar->setObjectName(QStringLiteral("bt_fechar"));
+    fechar->setFocusPolicy(Qt::NoFocus);
+    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
+    auto *topo = new QHBoxLayout;
+    topo->addWidget(titulo, 1);
+    topo->addWidget(fechar);
+
+    m_inicio = new QDateEdit(QDate::currentDate());
+    m_fim = new QDateEdit(QDate::currentDate());
+    for (QDateEdit *d : {m_inicio, m_fim}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    m_situacao = new QComboBox;
+    m_situacao->addItems({QStringLiteral("Todas"), QStringLiteral("Canceladas"),
+                          QStringLiteral("Em Contingencia(Não Enviada)"), QStringLiteral("Emitidas em Contingencia")});
+    auto *filtrar = new QPushButton(QStringLiteral("Filtrar"));
+    filtrar->setObjectName(QStringLiteral("bt_filtrar"));
+    connect(filtrar, &QPushButton::clicked, this, &TfrmNotasconsumidor::Filtrar);
+    auto *erro = new QPushButton(QStringLiteral("Ver erro envio."));
+    erro->setObjectName(QStringLiteral("bt_erro"));
+    connect(erro, &QPushButton::clicked, this, &TfrmNotasconsumidor::VerErroEnvio);
+    auto *filtro = new QHBoxLayout;
+    filtro->addWidget(new QLabel(QStringLiteral("Período de")));
+    filtro->addWidget(m_inicio);
+    filtro->addWidget(new QLabel(QStringLiteral("a")));
+    filtro->addWidget(m_fim);
+    filtro->addWidget(new QLabel(QStringLiteral("Situação")));
+    filtro->addWidget(m_situacao);
+    filtro->addWidget(filtrar);
+    filtro->addStretch();
+    filtro->addWidget(erro);
+
+    m_grid = new QTableWidget(0, 6);
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Cod Venda"), QStringLiteral("Série"),
+                                       QStringLiteral("Número"), QStringLiteral("Nome do Cliente"),
+                                       QStringLiteral("Total Venda")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { linhaAtual(); });
+
+    auto *legenda = new QHBoxLayout;
+    legenda->addWidget(new QLabel(QStringLiteral("Legenda")));
+    const std::pair<const char *, Legenda> itens[] = {{"Cancelada", Legenda::Cancelada},
+                                                      {"Autorizada", Legenda::Autorizada},
+                                                      {"Não enviada", Legenda::NaoEnviada},
+                                                      {"Contingencia", Legenda::Contingencia}};
+    for (const auto &[texto, l] : itens) {
+        auto *rotulo = new QLabel(QString::fromUtf8(texto));
+        rotulo->setStyleSheet(QStringLiteral("background:%1; color:black; padding:2px 8px;").arg(corLegenda(l).name()));
+        legenda->addWidget(rotulo);
+    }
+    legenda->addStretch();
+
+    m_mensagem = new QLabel;
+    m_mensagem->setObjectName(QStringLiteral("MenCaption"));
+    m_mensagem->setFrameShape(QFrame::Panel);
+    m_mensagem->setMinimumHeight(28);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(topo);
+    layout->addLayout(filtro);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(legenda);
+    layout->addWidget(m_mensagem);
+
+    auto *sair = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(sair, &QShortcut::activated, this, &QDialog::reject);
+}
+
+void TfrmNotasconsumidor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Maximised, without a border: the whole screen, with or without a window manager.
+    if (screen())
+        setGeometry(screen()->availableGeometry());
+}
+
+QColor TfrmNotasconsumidor::corLegenda(Legenda legenda)
+{
+    switch (legenda) {
+    case Legenda::Cancelada:
+        return QColor(0xFF, 0x91, 0x91);
+    case Legenda::Autorizada:
+        return QColor(0xBB, 0xFF, 0xBB);
+    case Legenda::NaoEnviada:
+        return QColor(0xE2, 0x97, 0x52);
+    case Legenda::Contingencia:
+        return QColor(0x54, 0x9A, 0xE0);
+    case Legenda::Nenhuma:
+        break;
+    }
+    return QColor();
+}
+
+void TfrmNotasconsumidor::Filtrar()
+{
+    try {
+        m_linhas = NotasStore(m_db).lista(m_inicio->date(), m_fim->date(), Situacao(m_situacao->currentIndex()));
+    } catch (const std::exception &e) {
+        registraLog(QStringLiteral("Notas: ") + QString::fromStdString(e.what()));
+        ui::dialogs().message({QStringLiteral("NFC-e"), QString::fromStdString(e.what()), ui::MessageIcon::Warning,
+                               ui::MessageButtons::Ok});
+        return;
+    }
+    m_grid->setRowCount(0);
+    m_grid->setRowCount(int(m_linhas.size()));
+    for (int i = 0; i < m_linhas.size(); ++i) {
+        const LinhaNota &l = m_linhas[i];
+        const QStringList textos{l.data.toString(QStringLiteral("dd/MM/yyyy")), l.numero, QString::number(l.serie),
+                                 QString::number(l.nfceNum), l.nomeCliente, core::formataValor(l.valorTotal, 2)};
+        const QColor cor = corLegenda(legendaDe(l));
+        for (int c = 0; c < textos.size(); ++c) {
+            auto *item = new QTableWidgetItem(textos[c]);
+            if (c == 5)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (cor.isValid()) {
+                item->setBackground(cor);
+                item->setForeground(Qt::black);
+            }
+            m_grid->setItem(i, c, item);
+        }
+    }
+    if (!m_linhas.isEmpty())
+        m_grid->setCurrentCell(0, 0);
+    linhaAtual();
+}
+
+void TfrmNotasconsumidor::linhaAtual()
+{
+    const int i = m_grid->currentRow();
+    if (i < 0 || i >= m_linhas.size() || !m_linhas[i].cancelada) {
+        m_mensagem->clear();
+        return;
+    }
+    QString nome;
+    try {
+        nome = NotasStore(m_db).nomeSupervisor(m_linhas[i].codSupAut);
+    } catch (const std::exception &e) {
+        registraLog(QStringLiteral("Notas: ") + QString::fromStdString(e.what()));
+    }
+    m_mensagem->setText(QStringLiteral("Cancelamento autorizado por: ") + nome);
+}
+
+void TfrmNotasconsumidor::VerErroEnvio()
+{
+    const int i = m_grid->currentRow();
+    if (i < 0 || i >= m_linhas.size())
+        return;
+    const LinhaNota &l = m_linhas[i];
+    const QString titulo = QStringLiteral("Mensagem de erro da nota ") + QString::number(l.nfceNum);
+    app::KDialog(l.erroContingencia.trimmed().isEmpty() ? QStringLiteral("NFC-e sem erros!") : l.erroContingencia, titulo, 2);
+}
+
+} // namespace corvane::backoffice::notes
