@@ -240,7 +240,7 @@ FechamentoDetalhado MontaFechamentoDetalhado(const FechamentoStore &store, const
     const DescontosAcrescimos da = store.descontosAcrescimos(periodo);
     registro.insert(QStringLiteral("total_descontos"), arredonda(da.desconto));
     registro.insert(QStringLiteral("total_acrescimo"), arredonda(da.acrescimo));
-    grade.linha(QStringLiteral("Descontos"), QStringLiteral("-") + valorResumo(da.desconto));
+    grade.linha(QStringLiteral("Descontos"), valorResumo(-da.desconto));
     grade.linha(QStringLiteral("Acrescimo"), valorResumo(da.acrescimo));
     grade.total(QStringLiteral("Total"), valorResumo(da.acrescimo - da.desconto));
 
