@@ -258,14 +258,16 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
         const int n = int(venda.itens.size());
         if (n == 0)
             throw ErroGeracao("A venda não tem itens ativos");
-        std::vector<ProdutoNota> produtos;
+        etapa = 6;
+        QList<int> codigos;
+        for (const ItemNota &it : venda.itens)
+            codigos << it.codigo;
+        const QList<ProdutoNota> produtos = leitura.produtos(codigos);
         std::vector<qint64> vProd(n), descontoProprio(n), acrescimoProprio(n), liquido(n), frete(n, 0);
         std::vector<double> exato(n);
         double somaExata = 0;
         for (int i = 0; i < n; ++i) {
-            etapa = 6;
             const ItemNota &it = venda.itens[i];
-            produtos.push_back(leitura.produto(it.codigo));
             exato[i] = it.qtde * it.preco;
             somaExata += exato[i];
             vProd[i] = Centavos(ValorNota(exato[i]));
@@ -314,7 +316,7 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
         for (int i = 0; i < n; ++i) {
             etapa = 6;
             const ItemNota &it = venda.itens[i];
-            const ProdutoNota &p = produtos[std::size_t(i)];
+            const ProdutoNota &p = produtos.at(i);
             TDetCollectionItem &det = *nfe.Det.New();
             TProd &prod = det.Prod;
             prod.nItem = i + 1;

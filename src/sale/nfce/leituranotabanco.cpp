@@ -1,7 +1,11 @@
 #include "sale/nfce/leituranotabanco.h"
 
 #include "app/nfce/configuracaonfce.h"
+#include "platform/database/firebird.h"
 #include "sale/store/sqlvenda.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <stdexcept>
 
@@ -21,33 +25,60 @@ std::runtime_error erroBanco(const sql::ErroBanco &e)
 
 } // namespace
 
+namespace {
+
+const QString SqlProduto = QStringLiteral("select CODIGO, NOME, COD_BARRA, NCM, CST, ALIQNACIONAL, CSOSN, CEST, CFOP, "
+                                          "UNIDADE, FCP_PERCENT, C_BENEF from ESTOQUE where CODIGO = ?");
+
+ProdutoNota produtoDaLinha(const QSqlQuery &q)
+{
+    ProdutoNota p;
+    p.codigo = q.value(0).toInt();
+    p.nome = texto(q.value(1));
+    p.codBarra = texto(q.value(2)).trimmed();
+    p.ncm = texto(q.value(3));
+    p.cst = texto(q.value(4)).trimmed();
+    p.aliqNacional = q.value(5).toDouble();
+    p.csosn = texto(q.value(6)).trimmed();
+    p.cest = texto(q.value(7)).trimmed();
+    p.cfop = texto(q.value(8)).trimmed();
+    p.unidade = texto(q.value(9)).trimmed();
+    p.fcpPercent = q.value(10).toDouble();
+    p.cBenef = texto(q.value(11)).trimmed();
+    return p;
+}
+
+} // namespace
+
 ProdutoNota LeituraNotaBanco::produto(int codigo)
 {
-    QVariantList v;
-    try {
-        v = sql::leLinha(m_db,
-                         QStringLiteral("select CODIGO, NOME, COD_BARRA, NCM, CST, ALIQNACIONAL, CSOSN, CEST, CFOP, "
-                                        "UNIDADE, FCP_PERCENT, C_BENEF from ESTOQUE where CODIGO = ?"),
-                         {codigo}, 12);
-    } catch (const sql::ErroBanco &e) {
-        throw erroBanco(e);
+    return produtos({codigo}).value(0);
+}
+
+QList<ProdutoNota> LeituraNotaBanco::produtos(const QList<int> &codigos)
+{
+    if (!m_db.isOpen())
+        throw std::runtime_error("Banco de dados local não conectado.");
+    db::Transaction t(m_db);
+    if (!t.isActive())
+        throw std::runtime_error(t.lastError().toStdString());
+    QList<ProdutoNota> out;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(SqlProduto))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    for (int codigo : codigos) {
+        q.addBindValue(codigo);
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+        if (!q.next())
+            throw std::runtime_error(
+                QStringLiteral("Produto %1 não encontrado no estoque").arg(codigo).toStdString());
+        out << produtoDaLinha(q);
+        q.finish();
     }
-    if (v.at(0).isNull())
-        throw std::runtime_error(QStringLiteral("Produto %1 não encontrado no estoque").arg(codigo).toStdString());
-    ProdutoNota p;
-    p.codigo = v.at(0).toInt();
-    p.nome = texto(v.at(1));
-    p.codBarra = texto(v.at(2)).trimmed();
-    p.ncm = texto(v.at(3));
-    p.cst = texto(v.at(4)).trimmed();
-    p.aliqNacional = v.at(5).toDouble();
-    p.csosn = texto(v.at(6)).trimmed();
-    p.cest = texto(v.at(7)).trimmed();
-    p.cfop = texto(v.at(8)).trimmed();
-    p.unidade = texto(v.at(9)).trimmed();
-    p.fcpPercent = v.at(10).toDouble();
-    p.cBenef = texto(v.at(11)).trimmed();
-    return p;
+    t.commit();
+    return out;
 }
 
 EmitenteNota LeituraNotaBanco::emitente()

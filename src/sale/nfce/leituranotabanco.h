@@ -14,6 +14,8 @@ public:
     LeituraNotaBanco(QSqlDatabase db, int codCaixa) : m_db(db), m_codCaixa(codCaixa) {}
 
     ProdutoNota produto(int codigo) override;
+    // One transaction and one prepared statement for all the items.
+    QList<ProdutoNota> produtos(const QList<int> &codigos) override;
     EmitenteNota emitente() override;
     ParametrosNota parametros() override;
 

@@ -133,6 +133,14 @@ public:
     virtual ~LeituraNota() = default;
     // The product row; throws std::runtime_error when there is none.
     virtual ProdutoNota produto(int codigo) = 0;
+    // The rows of several products, in the order asked (the store reads them in one go).
+    virtual QList<ProdutoNota> produtos(const QList<int> &codigos)
+    {
+        QList<ProdutoNota> out;
+        for (int c : codigos)
+            out << produto(c);
+        return out;
+    }
     virtual EmitenteNota emitente() = 0;
     virtual ParametrosNota parametros() = 0;
 };
