@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -295,6 +296,13 @@ Execucao roda(const TestProgramFolder &pasta, int alvo, int matarAposMs = -1)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CORVANE_QUEDA_PASTA"), pasta.path());
     env.insert(QStringLiteral("CORVANE_QUEDA_ALVO"), QString::number(alvo));
+    // A process killed inside the engine may leave its lock table unusable: each child gets a
+    // lock folder of its own, so neither the next child nor the other tests running beside this
+    // one meet what it left (the parent holds no attachment while a child lives).
+    static int filhos = 0;
+    const QString travas = pasta.path() + QStringLiteral("/travas-%1").arg(++filhos);
+    QDir().mkpath(travas);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FechamentoQueda.Filho")});
     EXPECT_TRUE(p.waitForStarted());

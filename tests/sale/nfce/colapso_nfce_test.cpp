@@ -12,6 +12,8 @@
 #include "support/test_database.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QSqlError>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -163,12 +165,19 @@ TEST(ColapsoNFCe, UmaNotaPorVendaDepoisDoReinicio)
         env.insert(QStringLiteral("CORVANE_COLAPSO_NFCE_BANCO"), pasta.localDatabasePath());
         env.insert(QStringLiteral("CORVANE_COLAPSO_NFCE_INI"), ini);
         env.insert(QStringLiteral("CORVANE_COLAPSO_NFCE"), QString::fromLatin1(passo));
+        // A process killed inside the engine may leave its lock table unusable: the child gets a
+        // lock folder of its own, and the parent's attachment stays closed while the child lives.
+        const QString travas = pasta.path() + QStringLiteral("/travas");
+        QDir().mkpath(travas);
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
+        db.close();
         filho.setProcessEnvironment(env);
         filho.setProcessChannelMode(QProcess::ForwardedChannels);
         filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ColapsoNFCe.Filho")});
         ASSERT_TRUE(filho.waitForStarted(10000));
         ASSERT_TRUE(filho.waitForFinished(60000));
         EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit); // ended by SIGKILL at the step
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         const int enviadasAntes = sim.recorded(QStringLiteral("-autorizacao-dados.xml")).size();
         EXPECT_EQ(enviadasAntes, QString::fromLatin1(passo) == QLatin1String("assinada") ? 0 : 1);
 
