@@ -16,6 +16,7 @@
 #include "sale/closing/impressoracamada.h"
 #include "sale/closing/promocoes.h"
 #include "sale/closing/sequenciafechamento.h"
+#include "sale/nfce/nfceprograma.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/store/gravacaofechamento.h"
 #include "sale/store/sqlvenda.h"
@@ -420,7 +421,18 @@ void cancelaCupom(TfrmVenda &tela)
 
 std::function<EmissorDocumento *(TfrmVenda &tela)> &emissorNFCeDoFechamento()
 {
-    static std::function<EmissorDocumento *(TfrmVenda &)> emissor;
+    // By default the program's one NFC-e sender over the data module, made at the first NFC-e
+    // closing and kept for the run, its messages on the closing screen's message line.
+    static std::function<EmissorDocumento *(TfrmVenda &)> emissor = [](TfrmVenda &tela) -> EmissorDocumento * {
+        static std::unique_ptr<nfce::NFCePrograma> programa;
+        if (!app::frmmodulo)
+            return nullptr;
+        if (!programa)
+            programa = std::make_unique<nfce::NFCePrograma>(*app::frmmodulo);
+        programa->setMensagem(
+            [&tela](const QString &texto) { tela.sessao().Imprime_display(texto, CorMensagem::Branco); });
+        return &programa->emissor();
+    };
     return emissor;
 }
 
