@@ -103,6 +103,8 @@ const Passo Roteiro[] = {
     {"{Esc}{Esc}{Esc}",                 "34-venda-apos-clientes"},
     {"{Ctrl+G}",                        "35-gaveta-senha"},
     {"456{Enter}",                      "36-gaveta-aberta"},
+    {"{F3}",                            "37-fechamento"},
+    {"{F1}",                            "38-venda-fechada"},
 };
 // clang-format on
 
