@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace corvane::sale {
 
@@ -42,6 +44,9 @@ PainelFechamento::PainelFechamento(RegrasFechamento::Config config, QWidget *par
 {
     setObjectName(QStringLiteral("pn_fechamento"));
     setFrameShape(QFrame::Box);
+    // Opaque and light over the sale screen's dark background, so the grid never shows through.
+    setPalette(QApplication::style()->standardPalette());
+    setAutoFillBackground(true);
     auto *grade = new QGridLayout(this);
     auto *titulo = new QLabel(QStringLiteral("F I N A L I Z A R  V E N D A"), this);
     QFont ft = titulo->font();
