@@ -192,6 +192,15 @@ void Log(const QString &texto)
     logFor(QStringLiteral("logPDV.txt"), LimiteLogPDV).append(texto);
 }
 
+void LogSemFalha(const QString &texto) noexcept
+{
+    try {
+        Log(texto);
+    } catch (...) {
+        // A log that cannot be written must not stop the sale or the screen.
+    }
+}
+
 void LogDisplay(const QString &texto) noexcept
 {
     try {

@@ -54,6 +54,9 @@ inline constexpr const char *TextoLimiteLog = "Limite de Linhas Atingido! Limpan
 // written.
 void Log(const QString &texto);
 
+// TfrmPrincipal.Log for steps that must go on when the log cannot be written. Never throws.
+void LogSemFalha(const QString &texto) noexcept;
+
 // TfrmPrincipal.LogDisplay: one line in <program folder>/logDisplay.txt. Never throws.
 void LogDisplay(const QString &texto) noexcept;
 

@@ -243,10 +243,7 @@ void avisaReciboNaoImpresso(const QString &registrada, const QString &motivo)
 
 void registraLog(const QString &texto)
 {
-    try {
-        app::Log(texto);
-    } catch (...) {
-    }
+    app::LogSemFalha(texto);
 }
 
 } // namespace corvane::backoffice

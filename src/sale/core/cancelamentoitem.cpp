@@ -23,15 +23,6 @@ namespace {
 const QString TextoCancelarItem = QStringLiteral("CANCELAR ITEM...");
 const QString TextoInformeProduto = QStringLiteral("INFORME O PRODUTO...");
 
-void registraLogCancelamento(const QString &texto)
-{
-    try {
-        app::Log(texto);
-    } catch (...) {
-        // A log that cannot be written must not stop the sale.
-    }
-}
-
 } // namespace
 
 bool SessaoVenda::CancelarItem_Pode()
@@ -198,19 +189,19 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
             m_store->gravaLinhaAguardandoImpressora(temp);
         } catch (const sql::ErroBanco &e) {
             const QString texto = QStringLiteral("ERRO AO GRAVAR O CANCELAMENTO DO ITEM! ") + e.message();
-            registraLogCancelamento(QStringLiteral("Cancela_Item: ") + texto);
+            app::LogSemFalha(QStringLiteral("Cancela_Item: ") + texto);
             return texto;
         }
         passoGravado(QStringLiteral("cancelamento gravado"));
         RetornoImpressora = impressora().ImprimeItemCancelado(PortaImpressora, c.Item);
         if (RetornoImpressora != QLatin1String("OK")) {
-            registraLogCancelamento(QStringLiteral("Cancela_Item: a impressora recusou o cancelamento do item %1: %2")
+            app::LogSemFalha(QStringLiteral("Cancela_Item: a impressora recusou o cancelamento do item %1: %2")
                                         .arg(numero)
                                         .arg(RetornoImpressora));
             try {
                 m_store->removeLinhaRecusada(temp.codigo);
             } catch (const sql::ErroBanco &e) {
-                registraLogCancelamento(
+                app::LogSemFalha(
                     QStringLiteral("Cancela_Item: cancelamento do item %1 recusado pela impressora e não removido: %2")
                         .arg(numero)
                         .arg(e.message()));

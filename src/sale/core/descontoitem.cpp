@@ -24,15 +24,6 @@ namespace {
 const QString TextoDescontoItem = QStringLiteral("DESCONTO EM ITEM...");
 const QString TextoInformeProduto = QStringLiteral("INFORME O PRODUTO...");
 
-void registraLogDesconto(const QString &texto)
-{
-    try {
-        app::Log(texto);
-    } catch (...) {
-        // A log that cannot be written must not stop the sale.
-    }
-}
-
 } // namespace
 
 bool SessaoVenda::DescAcresItem_PodeSemSupervisor()
@@ -158,7 +149,7 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
         m_store->gravaDescontoItem(numero, desconto);
     } catch (const sql::ErroBanco &e) {
         const QString texto = QStringLiteral("ERRO AO GRAVAR O DESCONTO DO ITEM! ") + e.message();
-        registraLogDesconto(QStringLiteral("Desconto_Item: ") + texto);
+        app::LogSemFalha(QStringLiteral("Desconto_Item: ") + texto);
         Imprime_display(texto, CorMensagem::Vermelho);
         espera(1000);
         Imprime_display(TextoInformeProduto, CorMensagem::Branco);
@@ -169,13 +160,13 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
     // refuses it leaves the discount out of the table again, so paper, table and screen agree.
     RetornoImpressora = impressora().ImprimeDescontoItem(PortaImpressora, app::StrZero(qint64(numero), 4), desconto);
     if (RetornoImpressora != QLatin1String("OK")) {
-        registraLogDesconto(QStringLiteral("Desconto_Item: a impressora recusou o desconto do item %1: %2")
+        app::LogSemFalha(QStringLiteral("Desconto_Item: a impressora recusou o desconto do item %1: %2")
                                 .arg(numero)
                                 .arg(RetornoImpressora));
         try {
             m_store->gravaDescontoItem(numero, item.Desconto);
         } catch (const sql::ErroBanco &e) {
-            registraLogDesconto(QStringLiteral("Desconto_Item: desconto do item %1 recusado pela impressora e não "
+            app::LogSemFalha(QStringLiteral("Desconto_Item: desconto do item %1 recusado pela impressora e não "
                                                "desfeito: %2")
                                     .arg(numero)
                                     .arg(e.message()));

@@ -28,15 +28,6 @@ namespace {
 
 const QString OK = QStringLiteral("OK");
 
-void registraLog(const QString &texto)
-{
-    try {
-        app::Log(texto);
-    } catch (...) {
-        // A log that cannot be written must not stop the sale.
-    }
-}
-
 bool inteiro(double v)
 {
     return std::fabs(v - std::round(v)) < 1e-9;
@@ -131,13 +122,13 @@ QStringList SessaoVenda::Inicializa()
         BalancaDigitos = p.balancaDigitos;
         modeloBalanca = p.balancaModelo;
     } catch (const sql::ErroBanco &e) {
-        registraLog(QStringLiteral("Venda: parâmetros do terminal ilegíveis: ") + e.message());
+        app::LogSemFalha(QStringLiteral("Venda: parâmetros do terminal ilegíveis: ") + e.message());
         avisos << e.message();
     }
     iImpressora = tipo;
     if (tipo == 2) {
         avisos << TextoImpressoraFiscalRecusada;
-        registraLog(QStringLiteral("Venda: impressora fiscal configurada e recusada; a venda segue sem impressora."));
+        app::LogSemFalha(QStringLiteral("Venda: impressora fiscal configurada e recusada; a venda segue sem impressora."));
         tipo = 0;
     }
     Define_Impressora(tipo);
@@ -155,7 +146,7 @@ QStringList SessaoVenda::Inicializa()
                            "configuração seja corrigida.")
                 .arg(BalancaDigitos);
         avisos << texto;
-        registraLog(texto);
+        app::LogSemFalha(texto);
     }
     return avisos;
 }
@@ -186,7 +177,7 @@ void SessaoVenda::Imprime_display_anterior()
 bool SessaoVenda::falhaAbertura(const QString &texto, bool dialogo)
 {
     m_store->encerraLeitura();
-    registraLog(QStringLiteral("Abre_Venda: ") + texto);
+    app::LogSemFalha(QStringLiteral("Abre_Venda: ") + texto);
     Imprime_display(texto, CorMensagem::Vermelho);
     if (dialogo)
         app::KDialog(texto, QStringLiteral("Erro"), 1);
@@ -271,11 +262,11 @@ bool SessaoVenda::Abre_Venda()
                                                       PedirIdentificacao, EnderecoConsumidor);
     emit consumidorMudou(QStringLiteral("Consumidor: ") + NomeCliente);
     if (RetornoImpressora != OK) {
-        registraLog(QStringLiteral("Abre_Venda: a impressora recusou a abertura: ") + RetornoImpressora);
+        app::LogSemFalha(QStringLiteral("Abre_Venda: a impressora recusou a abertura: ") + RetornoImpressora);
         try {
             m_store->desfazAbertura(g.CodCaixa);
         } catch (const sql::ErroBanco &e) {
-            registraLog(QStringLiteral("Abre_Venda: cupom recusado pela impressora e não desfeito: ") + e.message());
+            app::LogSemFalha(QStringLiteral("Abre_Venda: cupom recusado pela impressora e não desfeito: ") + e.message());
         }
         Imprime_display(RetornoImpressora, CorMensagem::Vermelho);
         espera(1500);
@@ -316,7 +307,7 @@ void SessaoVenda::Grava_PDV_Aberto()
     try {
         m_store->gravaPdvAberto(EstadoCupom.aberto, app::globais().CodCaixa);
     } catch (const sql::ErroBanco &e) {
-        registraLog(QStringLiteral("Grava_PDV_Aberto: ") + e.message());
+        app::LogSemFalha(QStringLiteral("Grava_PDV_Aberto: ") + e.message());
     }
 }
 
@@ -412,7 +403,7 @@ bool SessaoVenda::Registra_Item()
         m_store->gravaLinhaAguardandoImpressora(temp);
     } catch (const sql::ErroBanco &e) {
         const QString texto = QStringLiteral("ERRO AO GRAVAR O ITEM! ") + e.message();
-        registraLog(QStringLiteral("Registra_Item: ") + texto);
+        app::LogSemFalha(QStringLiteral("Registra_Item: ") + texto);
         Imprime_display(texto, CorMensagem::Vermelho);
         espera(1500);
         return false;
@@ -432,14 +423,14 @@ bool SessaoVenda::Registra_Item()
     item.casas = m_casas;
     RetornoImpressora = impressora().ImprimeItem(PortaImpressora, item);
     if (RetornoImpressora != OK) {
-        registraLog(QStringLiteral("Registra_Item: a impressora recusou o item %1: %2")
+        app::LogSemFalha(QStringLiteral("Registra_Item: a impressora recusou o item %1: %2")
                         .arg(NumeroItem)
                         .arg(RetornoImpressora));
         try {
             m_store->removeLinhaRecusada(temp.codigo);
         } catch (const sql::ErroBanco &e) {
             // The row stays marked as awaiting the printer: a recovery knows it was not printed.
-            registraLog(QStringLiteral("Registra_Item: item %1 recusado pela impressora e não removido: %2")
+            app::LogSemFalha(QStringLiteral("Registra_Item: item %1 recusado pela impressora e não removido: %2")
                             .arg(NumeroItem)
                             .arg(e.message()));
         }
@@ -505,7 +496,7 @@ store::ParametrosEntrada SessaoVenda::leParametrosEntrada(bool *ok)
         p = m_store->leParametrosEntrada(app::globais().CodCaixa);
     } catch (const sql::ErroBanco &e) {
         m_store->encerraLeitura();
-        registraLog(QStringLiteral("Entrada de item: ") + e.message());
+        app::LogSemFalha(QStringLiteral("Entrada de item: ") + e.message());
         Imprime_display(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL! ") + e.message(), CorMensagem::Vermelho);
         *ok = false;
     }
@@ -742,7 +733,7 @@ void SessaoVenda::TrocaImpressao()
     try {
         m_store->gravaTipoImpressora(novo, app::globais().CodCaixa);
     } catch (const sql::ErroBanco &e) {
-        registraLog(QStringLiteral("Troca de impressora: ") + e.message());
+        app::LogSemFalha(QStringLiteral("Troca de impressora: ") + e.message());
         Imprime_display(QStringLiteral("ERRO AO GRAVAR O TIPO DE IMPRESSORA! ") + e.message(), CorMensagem::Vermelho);
     }
 }

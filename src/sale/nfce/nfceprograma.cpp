@@ -31,12 +31,7 @@ NFCePrograma::NFCePrograma(app::Tfrmmodulo &modulo)
     f.outras = g.FormasOutras.value_or(QStringList());
     c.opcoes.moduloAtivado = g.ModuloAtivado;
     c.pergunta = [](const QString &texto) { return app::KDialog(texto, QStringLiteral("Corvanetek"), 0); };
-    c.log = [](const QString &texto) {
-        try {
-            app::Log(texto);
-        } catch (const std::exception &) {
-        }
-    };
+    c.log = [](const QString &texto) { app::LogSemFalha(texto); };
     c.mensagem = [this](const QString &texto) {
         if (m_mensagem)
             m_mensagem(texto);

@@ -40,14 +40,6 @@ QSqlDatabase bancoDe(SessaoVenda *sessao)
     return sessao ? sessao->banco() : (app::frmmodulo ? app::frmmodulo->conexao() : QSqlDatabase());
 }
 
-void registra(const QString &texto)
-{
-    try {
-        app::Log(texto);
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 QString &TextoPesquisaCliente()
@@ -99,7 +91,7 @@ std::optional<double> abreTabelaPreco(QWidget *dono, int codigo, const QString &
         tabela = TabelaPrecoStore(bancoDe(sessaoDe(dono))).precos(codigo);
     } catch (const sql::ErroBanco &e) {
         // Unreadable table: no price, so the item is refused as a zero total.
-        registra(QStringLiteral("Tabela de preços: ") + e.texto);
+        app::LogSemFalha(QStringLiteral("Tabela de preços: ") + e.texto);
     }
     if (tabela.nome.isEmpty())
         tabela.nome = nome;
@@ -201,7 +193,7 @@ void imprimeDadosCliente(TfrmVenda &tela)
     try {
         variaveis = variaveisInformacoesCliente(s.banco(), s.CodCliente.toInt());
     } catch (const sql::ErroBanco &e) {
-        registra(QStringLiteral("Imprimir dados do cliente: ") + e.texto);
+        app::LogSemFalha(QStringLiteral("Imprimir dados do cliente: ") + e.texto);
         s.Imprime_display(QStringLiteral("ERRO AO LER O CLIENTE! ") + e.texto, CorMensagem::Vermelho);
         return;
     }
@@ -215,7 +207,7 @@ void imprimeDadosCliente(TfrmVenda &tela)
         impressaoRelatorio()(&tela, QStringLiteral("Report/InformacoesCliente.fr3"), variaveis);
     } catch (const report::ReportError &e) {
         const QString texto = e.message();
-        registra(QStringLiteral("Imprimir dados do cliente: ") + texto);
+        app::LogSemFalha(QStringLiteral("Imprimir dados do cliente: ") + texto);
         s.Imprime_display(QStringLiteral("ERRO AO IMPRIMIR OS DADOS DO CLIENTE! ") + texto, CorMensagem::Vermelho);
     }
 }

@@ -31,14 +31,6 @@ bool enter(int tecla)
     return tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
 }
 
-void registra(const QString &texto)
-{
-    try {
-        app::Log(texto);
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 TfrmCliente_consulta::TfrmCliente_consulta(QWidget *parent, QSqlDatabase db)
@@ -184,7 +176,7 @@ bool TfrmCliente_consulta::gridKeyPress(int tecla)
         try {
             c = m_store.cliente(codigo);
         } catch (const sql::ErroBanco &e) {
-            registra(QStringLiteral("Consulta de clientes: ") + e.texto);
+            app::LogSemFalha(QStringLiteral("Consulta de clientes: ") + e.texto);
         }
         if (!c)
             return true;
@@ -228,7 +220,7 @@ void TfrmCliente_consulta::LocalizarCliente(const QString &texto)
     try {
         linhas = m_store.LocalizarCliente(texto);
     } catch (const sql::ErroBanco &e) {
-        registra(QStringLiteral("Consulta de clientes: ") + e.texto);
+        app::LogSemFalha(QStringLiteral("Consulta de clientes: ") + e.texto);
     }
     if (linhas.isEmpty()) {
         mostraNaoEncontrado();

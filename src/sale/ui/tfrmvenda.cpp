@@ -56,15 +56,6 @@ constexpr double FonteGrade = 10;
 constexpr double FonteTotal = 28;
 constexpr double FonteMensagem = 23;
 
-void registraLogTela(const QString &texto)
-{
-    try {
-        app::Log(texto);
-    } catch (...) {
-        // A log that cannot be written must not stop the screen.
-    }
-}
-
 QPixmap iconeImpressora(const QColor &cor)
 {
     QPixmap p(32, 32);
@@ -439,14 +430,14 @@ void TfrmVenda::EstadoConexao()
                                     {g.CodCaixa}, 1)[0]
                            .toInt();
     } catch (const sql::ErroBanco &e) {
-        registraLogTela(QStringLiteral("Venda: ATIVA_N_FISCAL ilegível: ") + e.message());
+        app::LogSemFalha(QStringLiteral("Venda: ATIVA_N_FISCAL ilegível: ") + e.message());
     }
     app::Tfrmmodulo *modulo = app::frmmodulo;
     try {
         if (modulo)
             modulo->ConfigurarNFCe();
     } catch (...) {
-        registraLogTela(QStringLiteral("Venda: ConfigurarNFCe: ") + modulo->RecusaConfiguracaoNFCe());
+        app::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe: ") + modulo->RecusaConfiguracaoNFCe());
     }
     if (ativaNFiscal != g.ModoNFCe) {
         // A receipt terminal does not talk to the tax authority.
@@ -472,15 +463,15 @@ void TfrmVenda::EstadoConexao()
             const int cStat = ws->StatusServicoCStat();
             online = cStat == 107;
             if (!online)
-                registraLogTela(QStringLiteral("Venda: status do serviço da SEFAZ: %1").arg(cStat));
+                app::LogSemFalha(QStringLiteral("Venda: status do serviço da SEFAZ: %1").arg(cStat));
         } else {
-            registraLogTela(QStringLiteral("Venda: status da SEFAZ não consultado: componente NFC-e ausente."));
+            app::LogSemFalha(QStringLiteral("Venda: status da SEFAZ não consultado: componente NFC-e ausente."));
         }
     } catch (const std::exception &e) {
         // No answer: offline on the screen, the reason in the log.
-        registraLogTela(QStringLiteral("Venda: status da SEFAZ sem resposta: ") + QString::fromUtf8(e.what()));
+        app::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        registraLogTela(QStringLiteral("Venda: status da SEFAZ sem resposta (erro desconhecido)."));
+        app::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta (erro desconhecido)."));
     }
     m_lbModo->setText(online ? QStringLiteral("SEFAZ ONLINE") : QStringLiteral("SEFAZ OFFLINE"));
     m_lbModo->setStyleSheet(online ? QStringLiteral("color: lime;") : QStringLiteral("color: red;"));
@@ -547,7 +538,7 @@ void TfrmVenda::FormShow()
         if (app::frmmodulo)
             app::frmmodulo->CarregaDadosEmitente();
     } catch (...) {
-        registraLogTela(QStringLiteral("Venda: dados do emitente ilegíveis."));
+        app::LogSemFalha(QStringLiteral("Venda: dados do emitente ilegíveis."));
     }
     if (g.HabTEF)
         ConfigurarEasyTEF();
@@ -575,7 +566,7 @@ void TfrmVenda::FormShow()
         if (app::frmmodulo)
             app::frmmodulo->ConfigurarNFCe();
     } catch (...) {
-        registraLogTela(QStringLiteral("Venda: ConfigurarNFCe falhou."));
+        app::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe falhou."));
     }
     if (j.verificaCertificado)
         j.verificaCertificado(*this);
@@ -850,7 +841,7 @@ void TfrmVenda::janelaDeOutraParte(Comando comando)
         {int(Comando::MenuFiscal), QStringLiteral("TfrmMenu_Fiscal")},
     };
     const QString classe = classes.value(int(comando));
-    registraLogTela(QStringLiteral("Venda: comando %1 aberto pela parte que o traz").arg(nomeComando(comando)));
+    app::LogSemFalha(QStringLiteral("Venda: comando %1 aberto pela parte que o traz").arg(nomeComando(comando)));
     if (!classe.isEmpty()) {
         app::Janelas::abrirModal(classe, this);
         return;
