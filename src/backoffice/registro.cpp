@@ -67,7 +67,8 @@ void abreFechamento(sale::TfrmVenda &tela, bool fecharCaixa)
 void registrarJanelasBackoffice()
 {
     sale::JanelasVenda &j = sale::janelasVenda();
-    j.aberturaCaixa = [](sale::TfrmVenda &tela) { abreModal<TfrmCaixa_Abertura>(tela); };
+    j.registraPasso(sale::MomentoTela::AberturaCaixa,
+                    [](sale::TfrmVenda &tela) { abreModal<TfrmCaixa_Abertura>(tela); });
     j.registraComando(sale::Comando::Suprimento, [](sale::TfrmVenda &tela) {
         if (supervisorAutorizou(tela))
             abreModal<TfrmSuprimento>(tela);
@@ -84,7 +85,7 @@ void registrarJanelasBackoffice()
     });
     j.registraComando(sale::Comando::TrocarOperador, [](sale::TfrmVenda &tela) { abreFechamento(tela, false); });
     // The previous day's till was not closed: its closing, so the next day can sell.
-    j.verificaDiaCaixa = [](sale::TfrmVenda &tela) { abreFechamento(tela, true); };
+    j.registraPasso(sale::MomentoTela::DiaCaixaMudou, [](sale::TfrmVenda &tela) { abreFechamento(tela, true); });
 
     app::Janelas::registrar(QStringLiteral("TfrmCaixa_Abertura"),
                             [](QWidget *dono) -> QDialog * { return new TfrmCaixa_Abertura(dono); });

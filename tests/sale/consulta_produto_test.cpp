@@ -189,7 +189,7 @@ TEST(ConsultaProduto, LocalizacaoDaVendaAbreAPesquisaPeloGancho)
     SessaoVenda &s = tela.sessao();
     s.setDono(&tela);
     registrarJanelasVenda();
-    ASSERT_TRUE(janelasVenda().pesquisaProduto);
+    ASSERT_TRUE(janelasVenda().resposta<PesquisaProduto>());
 
     // Pre-filled with the typed fragment and searched at once; the operator takes the second row.
     QString preenchido;

@@ -82,10 +82,10 @@ TEST(LocalizarProduto, TabelaDeEntradas)
         SCOPED_TRACE(c.nome);
         FixtureVenda f;
         int janelasPreco = 0;
-        janelasVenda().tabelaPreco = [&](QWidget *, int, const QString &) {
+        janelasVenda().responde<TabelaPreco>([&](QWidget *, int, const QString &) {
             ++janelasPreco;
             return std::optional<double>(1.0);
-        };
+        });
         f.sessao->BalancaDigitos = c.digitosBalanca;
         f.sessao->BalancaCodigoValido = c.digitosBalanca >= 1 && c.digitosBalanca <= 6;
         const bool achou = f.sessao->Localizar_Produto(c.texto);
@@ -120,16 +120,16 @@ TEST(LocalizarProduto, VariosNomesAbremAPesquisaQuandoPermitido)
 {
     FixtureVenda f;
     QString textoPesquisado;
-    janelasVenda().pesquisaProduto = [&](QWidget *, const QString &texto) {
+    janelasVenda().responde<PesquisaProduto>([&](QWidget *, const QString &texto) {
         textoPesquisado = texto;
         return int(FixtureVenda::ChocolateBranco);
-    };
+    });
     f.sessao->LocalizaComJanela = 1;
     ASSERT_TRUE(f.sessao->Localizar_Produto(QStringLiteral("CHOCO")));
     EXPECT_EQ(textoPesquisado, QStringLiteral("CHOCO"));
     EXPECT_EQ(f.sessao->ItemAtual.codproduto, FixtureVenda::ChocolateBranco);
 
-    janelasVenda().pesquisaProduto = [](QWidget *, const QString &) { return 0; };
+    janelasVenda().responde<PesquisaProduto>([](QWidget *, const QString &) { return 0; });
     EXPECT_FALSE(f.sessao->Localizar_Produto(QStringLiteral("CHOCO")));
 
     // Without the window the first product by name is taken.
@@ -143,10 +143,10 @@ TEST(LocalizarProduto, TabelaDePrecoDefineOPrecoDoProdutoAceito)
     FixtureVenda f;
     f.exec(QStringLiteral("UPDATE ESTOQUE SET USA_TB_PC = 'SIM' WHERE CODIGO = 2"));
     int codigoPedido = 0;
-    janelasVenda().tabelaPreco = [&](QWidget *, int codigo, const QString &) {
+    janelasVenda().responde<TabelaPreco>([&](QWidget *, int codigo, const QString &) {
         codigoPedido = codigo;
         return std::optional<double>(7.77);
-    };
+    });
     ASSERT_TRUE(f.sessao->Localizar_Produto(QStringLiteral("2")));
     EXPECT_EQ(codigoPedido, 2);
     EXPECT_DOUBLE_EQ(f.sessao->ItemAtual.unitario, 7.77);

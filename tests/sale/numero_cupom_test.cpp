@@ -38,19 +38,19 @@ struct Tela
     TfrmVenda tela{nullptr, f.db};
     Tela()
     {
-        janelasVenda().reimprimeCupom = [this](const QString &numero) {
+        janelasVenda().responde<ReimpressaoCupom>([this](const QString &numero) {
             reimpressos << numero;
             // The message line while the reprint runs.
             EXPECT_EQ(tela.lb_produto()->text(), QStringLiteral("REIMPRIMINDO CUPOM: ") + numero);
             return true;
-        };
+        });
         tela.sessao().setEspera([this](int ms) { f.esperas << ms; });
         tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela.sessao().setBalanca(nullptr);
         tela.show();
         QApplication::processEvents();
     }
-    ~Tela() { janelasVenda().reimprimeCupom = nullptr; }
+    ~Tela() { janelasVenda().responde<ReimpressaoCupom>(nullptr); }
     QLineEdit *campo() { return tela.ed_numero_cupom(); }
     QString mensagem() { return tela.lb_produto()->text(); }
     void reimprimir() { tecla(tela.ed_barra(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier); }

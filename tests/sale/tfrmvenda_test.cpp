@@ -119,7 +119,7 @@ TEST(TfrmVenda, ModuloNaoEConsultadoNoMeioDeUmPasso)
 {
     Tela t;
     int consultas = 0;
-    janelasVenda().consultaModulo = [&](TfrmVenda &) { ++consultas; };
+    janelasVenda().registraPasso(MomentoTela::TickModulo, [&](TfrmVenda &) { ++consultas; });
     // A refusal's wait runs inside the entry step: the module's tick then is skipped.
     t.f.exec(QStringLiteral("UPDATE PARAMETROS SET LIMITE_PRECO = 1 WHERE COD_CAIXA = 1"));
     t.tela.sessao().setEspera([&](int) { t.tela.tmrModuloTimer(); });

@@ -14,7 +14,6 @@
 #include "platform/ui/dialogservice.h"
 #include "core/money.h"
 #include "sale/core/formatos.h"
-#include "sale/ui/janelasvenda.h"
 #include "sale/store/sqlvenda.h"
 
 namespace corvane::sale {

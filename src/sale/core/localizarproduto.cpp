@@ -23,7 +23,7 @@
 #include "app/log.h"
 #include "core/money.h"
 #include "sale/core/formatos.h"
-#include "sale/ui/janelasvenda.h"
+#include "sale/core/pontosvenda.h"
 #include "sale/store/sqlvenda.h"
 
 #include <QLocale>
@@ -98,10 +98,10 @@ std::optional<TItemAtual> SessaoVenda::ConsultaPreco(const QString &texto, QByte
 bool SessaoVenda::localiza(const QString &referencia)
 {
     store::RepositorioVenda &c = *m_store;
-    JanelasVenda &janelas = janelasVenda();
+    const std::function<PesquisaProduto::Assinatura> pesquisaProduto = pontosSessao().resposta<PesquisaProduto>();
     const auto pesquisa = [&](const QString &texto) {
         c.encerraLeitura(); // no transaction stays open while a window is up
-        return janelas.pesquisaProduto ? janelas.pesquisaProduto(m_dono, texto) : 0;
+        return pesquisaProduto ? pesquisaProduto(m_dono, texto) : 0;
     };
 
     // Quantity prefix.
@@ -231,9 +231,10 @@ bool SessaoVenda::localiza(const QString &referencia)
     i.desconto = 0;
     i.acrescimo = 0;
 
-    if (r.usaTabelaPreco.trimmed().toUpper() == QLatin1String("SIM") && janelas.tabelaPreco) {
+    const std::function<TabelaPreco::Assinatura> tabelaPreco = pontosSessao().resposta<TabelaPreco>();
+    if (r.usaTabelaPreco.trimmed().toUpper() == QLatin1String("SIM") && tabelaPreco) {
         c.encerraLeitura(); // no transaction stays open while a window is up
-        const std::optional<double> preco = janelas.tabelaPreco(m_dono, i.codproduto, i.produto);
+        const std::optional<double> preco = tabelaPreco(m_dono, i.codproduto, i.produto);
         if (preco)
             i.unitario = *preco;
     }

@@ -13,7 +13,7 @@
 #include "sale/core/balancavenda.h"
 #include "core/money.h"
 #include "sale/core/formatos.h"
-#include "sale/ui/janelasvenda.h"
+#include "sale/core/pontosvenda.h"
 #include "sale/store/sqlvenda.h"
 
 #include <QEventLoop>
@@ -203,10 +203,11 @@ bool SessaoVenda::Abre_Venda()
     g.IdentificaVendedor = identifica;
     CodVendedor = 0;
     NomeVendedor.clear();
-    if (identifica == 0 && janelasVenda().escolheVendedor) {
+    const std::function<EscolhaVendedor::Assinatura> escolheVendedor = pontosSessao().resposta<EscolhaVendedor>();
+    if (identifica == 0 && escolheVendedor) {
         const bool travada = ui::InputLock::isLocked();
         ui::BlockInput(false);
-        const std::optional<VendedorEscolhido> v = janelasVenda().escolheVendedor(m_dono);
+        const std::optional<VendedorEscolhido> v = escolheVendedor(m_dono);
         if (v) {
             CodVendedor = v->codigo;
             NomeVendedor = v->nome;
@@ -242,8 +243,8 @@ bool SessaoVenda::Abre_Venda()
         } catch (const sql::ErroBanco &e) {
             return falhaAbertura(QStringLiteral("ERRO AO LER O CLIENTE DO DOCUMENTO: ") + e.message(), true);
         }
-    } else if (PedirIdentificacao && janelasVenda().identificaConsumidor) {
-        janelasVenda().identificaConsumidor(m_dono, *this);
+    } else if (PedirIdentificacao) {
+        pontosSessao().executaPassos(MomentoSessao::IdentificaConsumidor, *this);
     }
 
     const QDateTime momento = agora();
@@ -297,8 +298,8 @@ bool SessaoVenda::Abre_Venda()
     m_linhas.clear();
     emit gridLimpo();
     emit totaisMudaram();
-    if (g.SolicitaIdCupom == 0 && janelasVenda().painelNumeroCupom)
-        janelasVenda().painelNumeroCupom(*this);
+    if (g.SolicitaIdCupom == 0)
+        pontosSessao().executaPassos(MomentoSessao::NumeroCupom, *this);
     return true;
 }
 
@@ -629,8 +630,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
     }
     if (!Registra_Item())
         return ResultadoEntrada::Recusado;
-    if (janelasVenda().aplicaPromocoes)
-        janelasVenda().aplicaPromocoes(*this);
+    pontosSessao().executaPassos(MomentoSessao::ItemRegistrado, *this);
     return ResultadoEntrada::Registrado;
 }
 

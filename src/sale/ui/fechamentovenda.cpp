@@ -489,7 +489,7 @@ void registrarFechamentoVenda()
     JanelasVenda &j = janelasVenda();
     j.registraComando(Comando::FecharCupom, abreFechamento);
     j.registraComando(Comando::CancelarCupom, cancelaCupom);
-    j.recuperaVenda = recuperaVendaAberta;
+    j.registraPasso(MomentoTela::RecuperacaoVenda, recuperaVendaAberta);
     const Comando formas[] = {Comando::FinalizarForma1, Comando::FinalizarForma2, Comando::FinalizarForma3,
                               Comando::FinalizarForma4, Comando::FinalizarForma5};
     for (int k = 0; k < 5; ++k)
@@ -499,7 +499,7 @@ void registrarFechamentoVenda()
     j.registraComando(Comando::Voltar, [](TfrmVenda &tela) { comPainel(tela, [](PainelFechamento &p) { p.voltar(); }); });
     j.registraComando(Comando::CancelarFechamento,
                       [](TfrmVenda &tela) { comPainel(tela, [](PainelFechamento &p) { p.cancelar(); }); });
-    j.aplicaPromocoes = [](SessaoVenda &s) {
+    j.registraPasso(MomentoSessao::ItemRegistrado, [](SessaoVenda &s) {
         QList<Promocao> promocoes;
         const QList<QSqlRecord> linhas = sql::leLinhas(
             s.banco(),
@@ -516,7 +516,7 @@ void registrarFechamentoVenda()
                 itens << ItemPromocao{l.itemAtivo(), l.Codigo, l.Grupo, l.SubGrupo, l.Qtde, l.Preco, l.Total};
         s.DescontoPromocao = Aplica_Promocoes(promocoes, itens, !s.DocumentoCliente.isEmpty(), s.TotalCupom,
                                               [](const QString &t) { app::Log(t); });
-    };
+    });
 }
 
 } // namespace corvane::sale

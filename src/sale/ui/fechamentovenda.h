@@ -15,7 +15,7 @@ namespace corvane::sale {
 class SessaoVenda;
 class TfrmVenda;
 
-// Registers the closing's commands and hooks with the sale screen's registry.
+// Registers the closing's commands and steps with the sale screen's registry.
 void registrarFechamentoVenda();
 
 // The sale of the session as the closing takes it.

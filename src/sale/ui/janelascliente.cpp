@@ -215,9 +215,10 @@ void imprimeDadosCliente(TfrmVenda &tela)
 void registrarJanelasCliente()
 {
     JanelasVenda &j = janelasVenda();
-    j.escolheVendedor = abreEscolhaVendedor;
-    j.tabelaPreco = abreTabelaPreco;
-    j.identificaConsumidor = abreIdentificacaoConsumidor;
+    j.responde<EscolhaVendedor>(abreEscolhaVendedor);
+    j.responde<TabelaPreco>(abreTabelaPreco);
+    j.registraPasso(MomentoSessao::IdentificaConsumidor,
+                    [](SessaoVenda &sessao) { abreIdentificacaoConsumidor(sessao.dono(), sessao); });
     j.registraComando(Comando::ConsultaClientes, abreConsultaClientes);
     j.registraComando(Comando::IdentificarCliente, abreLocalizaCliente);
     j.registraComando(Comando::ImprimirDadosCliente, imprimeDadosCliente);

@@ -1,5 +1,5 @@
 // The sale's windows for the customer, the consumer, the salesperson and the price table, as
-// the sale screen's hooks open them (registered by registrarJanelasCliente()).
+// the sale's steps and questions open them (registered by registrarJanelasCliente()).
 #pragma once
 
 #include "report/report.h"

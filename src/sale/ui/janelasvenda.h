@@ -3,66 +3,63 @@
 //
 // The sale screen and the sale session never create those windows themselves: they ask this
 // registry. Each part that brings a window registers it here when the program starts (the
-// product search, the closing panel, the cancellations, the till windows, ...); until it is
-// registered the sale goes on as the comments below say, and a command whose window is not
-// there only writes a line to the log.
+// product search, the closing panel, the cancellations, the till windows, ...) as one of:
+// - a command of the keyboard map (registraComando): its key, button or menu item runs it;
+// - a step of the screen (PassoTela) at one of its moments (MomentoTela), or a step of the
+//   session (sale/core/pontosvenda.h) at one of the session's moments: every step registered
+//   at a moment runs there, in the order of registration;
+// - the answer to a question the sale asks (responde<Pergunta>): one per question.
+// Nothing here is a named slot: a new behaviour registers at an existing moment, or adds a
+// moment, a command or a question. Until something is registered the sale goes on as the
+// comments say, and a command whose window is not there only writes a line to the log.
 #pragma once
 
 #include "sale/core/mapateclas.h"
+#include "sale/core/pontosvenda.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <functional>
-#include <optional>
-
-class QWidget;
+#include <memory>
 
 namespace corvane::sale {
 
-class SessaoVenda;
 class TfrmVenda;
 
-struct VendedorEscolhido
+// The moments of the sale screen where a step that another part brings runs.
+enum class MomentoTela {
+    // The showing, while the till is closed (the till opening window).
+    AberturaCaixa,
+    // The showing: the unfinished sale left by a stop (its recovery).
+    RecuperacaoVenda,
+    // The showing: the certificate expiry warning.
+    Certificado,
+    // The showing, when the till's day has passed (its closing; the screen then closes).
+    DiaCaixaMudou,
+    // One tick of the companion order module (tmrModulo); never during a sale step.
+    TickModulo,
+};
+
+// A step of the screen that another part brings.
+class PassoTela
 {
-    int codigo = 0;
-    QString nome;
+public:
+    virtual ~PassoTela() = default;
+    virtual void executa(TfrmVenda &tela) = 0;
+};
+
+// The reprint of a stored NFC-e's DANFE by coupon number (empty: the last coupon); true when
+// sent to print. Unanswered: the data module's NFC-e component and DANFE printer.
+struct ReimpressaoCupom
+{
+    using Assinatura = bool(const QString &numero);
 };
 
 class JanelasVenda
 {
 public:
-    // TfrmProduto_consulta (product search), opened by the lookup for an empty text or a name
-    // fragment that matches several products: the chosen product code, 0 for none.
-    // Not registered: no product is chosen.
-    std::function<int(QWidget *dono, const QString &texto)> pesquisaProduto;
-    // Tfrmtabela_preco (price table) for a product whose USA_TB_PC is "SIM": PrecoTabela, 0 when
-    // the operator left without a choice (Esc or closing the window), so the item is refused as
-    // a zero total; nothing keeps the catalogue price. Not registered: the catalogue price stays.
-    std::function<std::optional<double>(QWidget *dono, int codigo, const QString &nome)> tabelaPreco;
-    // TfrmVendedor (salesperson choice) at the opening when IDENTIFICA_VENDEDOR is 0.
-    // Not registered, or cancelled: the sale opens without a salesperson.
-    std::function<std::optional<VendedorEscolhido>(QWidget *dono)> escolheVendedor;
-    // TfrmIdentifica (consumer identification) at the opening when the consumer must be asked.
-    std::function<void(QWidget *dono, SessaoVenda &sessao)> identificaConsumidor;
-    // Aplica_Promocoes, run after an item entered by code is registered.
-    std::function<void(SessaoVenda &sessao)> aplicaPromocoes;
-    // The coupon-number panel (alterar_num_cupomClick) opened at the opening when
-    // SOLICITA_ID_CUPOM is 0.
-    std::function<void(SessaoVenda &sessao)> painelNumeroCupom;
-    // The reprint of a stored NFC-e's DANFE by coupon number (empty: the last coupon); true when
-    // sent to print. Not registered: the data module's NFC-e component and DANFE printer.
-    std::function<bool(const QString &numero)> reimprimeCupom;
-    // One tick of the companion order module (tmrModulo); never called during a sale step.
-    std::function<void(TfrmVenda &tela)> consultaModulo;
-    // Steps of the screen's showing that other parts bring, in the showing's order: the till
-    // opening window (when the till is closed), the unfinished-sale recovery, the certificate
-    // expiry warning and the previous-day check (which may close the screen).
-    std::function<void(TfrmVenda &tela)> aberturaCaixa;
-    std::function<void(TfrmVenda &tela)> recuperaVenda;
-    std::function<void(TfrmVenda &tela)> verificaCertificado;
-    std::function<void(TfrmVenda &tela)> verificaDiaCaixa;
-
     // A command of the keyboard map whose work belongs to another part (the windows of the
     // product search, closing panel, cancellations, till, reports, imports, TEF, ...).
     void registraComando(Comando comando, std::function<void(TfrmVenda &tela)> acao);
@@ -70,11 +67,39 @@ public:
     // Runs the registered action; false when none is registered.
     bool executaComando(Comando comando, TfrmVenda &tela) const;
 
-    // Removes everything registered (tests).
+    // Steps of the screen.
+    void registraPasso(MomentoTela momento, std::shared_ptr<PassoTela> passo);
+    void registraPasso(MomentoTela momento, std::function<void(TfrmVenda &tela)> passo);
+    bool temPasso(MomentoTela momento) const;
+    // Runs the steps of `momento`; the number that ran.
+    int executaPassos(MomentoTela momento, TfrmVenda &tela) const;
+
+    // Steps and questions of the session (forwarded to pontosSessao()).
+    void registraPasso(MomentoSessao momento, std::shared_ptr<PassoSessao> passo)
+    {
+        pontosSessao().registraPasso(momento, std::move(passo));
+    }
+    void registraPasso(MomentoSessao momento, std::function<void(SessaoVenda &sessao)> passo)
+    {
+        pontosSessao().registraPasso(momento, std::move(passo));
+    }
+    template <class Pergunta>
+    void responde(std::function<typename Pergunta::Assinatura> resposta)
+    {
+        pontosSessao().responde<Pergunta>(std::move(resposta));
+    }
+    template <class Pergunta>
+    std::function<typename Pergunta::Assinatura> resposta() const
+    {
+        return pontosSessao().resposta<Pergunta>();
+    }
+
+    // Removes everything registered, the session's too (tests).
     void limpa();
 
 private:
     QHash<int, std::function<void(TfrmVenda &)>> m_comandos;
+    QHash<int, QList<std::shared_ptr<PassoTela>>> m_passos;
 };
 
 // The registry of the running program.

@@ -15,7 +15,7 @@ void registrarJanelasVenda()
     app::Janelas::registrar(QStringLiteral("TfrmVenda"), [](QWidget *owner) -> QDialog * {
         return new TfrmVenda(owner);
     });
-    janelasVenda().pesquisaProduto = abrePesquisaProduto;
+    janelasVenda().responde<PesquisaProduto>(abrePesquisaProduto);
     janelasVenda().registraComando(Comando::ConsultaPrecos, abreConsultaPreco);
     registrarJanelasCliente();
     registrarFechamentoVenda();

@@ -2,7 +2,7 @@
 // reference or of a name, or a barcode or product code, sees the candidates in a grid and picks
 // one; the window answers the chosen product code (0 when nothing was chosen).
 //
-// The sale reaches it through the product-search hook of janelasVenda() (registro.cpp): the
+// The sale reaches it as the answer to the PesquisaProduto question (registro.cpp): the
 // lookup opens it for an empty code or a name fragment matching several products, F2 of the
 // sale screen opens it directly.
 #pragma once
@@ -156,7 +156,7 @@ private:
     QMenu *m_menu = nullptr;
 };
 
-// The product-search hook the sale calls: opens the window owned by `dono` (the sale screen or
+// The answer to the sale's product search: opens the window owned by `dono` (the sale screen or
 // a window of it), pre-filled with `texto`, through the dialog service, and answers the chosen
 // code (0 for none).
 int abrePesquisaProduto(QWidget *dono, const QString &texto);

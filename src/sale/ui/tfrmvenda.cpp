@@ -551,15 +551,13 @@ void TfrmVenda::FormShow()
     }
     JanelasVenda &j = janelasVenda();
     if (!g.CaixaAberto) {
-        if (j.aberturaCaixa)
-            j.aberturaCaixa(*this);
+        j.executaPassos(MomentoTela::AberturaCaixa, *this);
         if (!g.CaixaAberto) {
             ui::dialogs().message({QStringLiteral("Atenção"), QStringLiteral("As funções de venda serão bloqueadas!"),
                                    ui::MessageIcon::Warning, ui::MessageButtons::Ok});
         }
     }
-    if (j.recuperaVenda)
-        j.recuperaVenda(*this);
+    j.executaPassos(MomentoTela::RecuperacaoVenda, *this);
     if (aviso)
         aviso->hide();
     try {
@@ -568,13 +566,11 @@ void TfrmVenda::FormShow()
     } catch (...) {
         app::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe falhou."));
     }
-    if (j.verificaCertificado)
-        j.verificaCertificado(*this);
+    j.executaPassos(MomentoTela::Certificado, *this);
     if (g.DataAbertura.isValid() && DiaCaixaMudou(g.DataAbertura, QDateTime::currentDateTime())) {
         app::KDialog(QStringLiteral("O caixa do dia anterior não foi fechado, favor realizar o fechamento."),
                      QStringLiteral("Corvane"), 2, true);
-        if (j.verificaDiaCaixa)
-            j.verificaDiaCaixa(*this);
+        j.executaPassos(MomentoTela::DiaCaixaMudou, *this);
         QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
         return;
     }
@@ -593,8 +589,7 @@ void TfrmVenda::tmrModuloTimer()
     // The module's orders wait for the running sale step to end.
     if (m_sessao->emPasso())
         return;
-    if (janelasVenda().consultaModulo)
-        janelasVenda().consultaModulo(*this);
+    janelasVenda().executaPassos(MomentoTela::TickModulo, *this);
 }
 
 void TfrmVenda::Mostra_Logo(bool mostra)
@@ -851,13 +846,13 @@ void TfrmVenda::janelaDeOutraParte(Comando comando)
 
 void TfrmVenda::PesquisaProdutos()
 {
-    JanelasVenda &j = janelasVenda();
-    if (!j.pesquisaProduto) {
+    const std::function<PesquisaProduto::Assinatura> pesquisa = janelasVenda().resposta<PesquisaProduto>();
+    if (!pesquisa) {
         m_pesquisaTouchAtiva = false;
         janelaDeOutraParte(Comando::PesquisaProdutos);
         return;
     }
-    const int codigo = j.pesquisaProduto(this, QString());
+    const int codigo = pesquisa(this, QString());
     if (codigo <= 0) {
         m_pesquisaTouchAtiva = false;
         return;

@@ -88,8 +88,8 @@ void TfrmVenda::fechaPainelNumeroCupom()
 
 bool TfrmVenda::reimprime_cupom_fechado(const QString &numero)
 {
-    if (janelasVenda().reimprimeCupom)
-        return janelasVenda().reimprimeCupom(numero);
+    if (const std::function<ReimpressaoCupom::Assinatura> reimprime = janelasVenda().resposta<ReimpressaoCupom>())
+        return reimprime(numero);
     app::Tfrmmodulo *modulo = app::frmmodulo;
     if (!modulo)
         return false;
