@@ -1,7 +1,7 @@
 // The searches behind the customer, salesperson and price-table windows, on a real local
 // database: matching rules, bound texts (apostrophes and wildcards), NULL columns and customers
 // whose city is missing from MUNICIPIOS.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 
 #include "sale/store/clientestore.h"
 #include "sale/store/tabelaprecostore.h"

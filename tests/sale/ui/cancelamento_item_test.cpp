@@ -1,6 +1,6 @@
 // Cancelling an item of the open sale, on a real local database with the receipt printer
 // writing to a file, through the session and through the screen's keys.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 #include "core/aprovacaosupervisor.h"
 
 #include "app/funcoes.h"

@@ -4,7 +4,7 @@
 // it opens a coupon, registers items, cancels one and keeps selling. The parent kills it at
 // every recorded step (the child stops itself there) and at random moments, then compares the
 // paper printed in that run with CUPOM_TEMP and CUPOM_ITEM_TEMP.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 
 #include "app/globais.h"
 #include "devices/camadaimpressao.h"

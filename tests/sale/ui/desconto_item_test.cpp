@@ -1,6 +1,6 @@
 // A discount on one item of the open sale, on a real local database, through the session and
 // through the screen's keys.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 #include "core/aprovacaosupervisor.h"
 
 #include "app/globais.h"

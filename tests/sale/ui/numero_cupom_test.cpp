@@ -1,6 +1,6 @@
 // The sale screen's coupon-number panel driven by its keys: the reprint (Ctrl+Shift+P) of the last
 // coupon or of a number, the number change of the open coupon (Ctrl+Q), their refusals and Esc.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 
 #include "app/globais.h"
 #include "sale/ui/tfrmvenda.h"

@@ -1,7 +1,7 @@
 // A scanner reads two codes back to back while the receipt printer pauses between lines: the
 // second code arrives while the first item's step runs. It waits its turn and is registered
 // after the first, never re-entering the step and never lost.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 
 #include "devices/camadaimpressao.h"
 #include "devices/timpressao.h"

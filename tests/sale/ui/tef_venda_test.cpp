@@ -1,7 +1,7 @@
 // The sale screen's card side: the program's card client configured when the screen is shown
 // on a terminal with TEF, and the TEF menu's administrative transaction (Ctrl+T) printing its
 // receipt on the receipt printer and confirming it.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 
 #include "devices/camadaimpressao.h"
 #include "devices/tef/servicotef.h"

@@ -1,5 +1,5 @@
 // Product lookup against a fixture catalogue on a real local database.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 
 #include "sale/ui/tfrmconsultaproduto.h"
 

@@ -1,6 +1,6 @@
 // Opening a sale and registering items on a real local database, with the receipt printer
 // writing to a file.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 #include "core/aprovacaosupervisor.h"
 
 #include "app/funcoes.h"

@@ -1,6 +1,6 @@
 // One amount, one text: an item's total as the sale screen shows it, as the receipt prints it,
 // as CUPOM_ITEM_TEMP stores it and as the note's exact decimal reads it.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 
 #include "core/money.h"
 

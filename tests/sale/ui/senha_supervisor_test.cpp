@@ -1,7 +1,7 @@
 // The sale screen's supervisor password panel guarding item cancellation and item discount,
 // on a real local database holding a supervisor (level 4) and an operator (level 1), through
 // the screen's keys.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 
 #include "app/displaycliente.h"
 #include "app/globais.h"

@@ -1,5 +1,5 @@
 // The sale screen driven by key events (offscreen).
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 
 #include "app/tfrmmodulo.h"
 

@@ -1,6 +1,6 @@
 // The customer, consumer, salesperson and price-table windows driven from the keyboard, and
 // the sale hooks they plug into.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 
 #include "report/reporterror.h"
 #include "sale/ui/registro.h"

@@ -1,6 +1,6 @@
 // The product search window on a real local database: what each typed text lists, the keys
 // that choose or leave, and the hook through which the sale opens it.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 
 #include "app/janelas.h"
 #include "sale/ui/registro.h"

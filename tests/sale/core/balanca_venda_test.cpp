@@ -1,6 +1,6 @@
 // A weighed item read from the serial scale (emulated on a pseudo-terminal pair), and the
 // status texts the scale layer gives the sale screen.
-#include "fixture_venda.h"
+#include "../fixture_venda.h"
 
 #include "sale/core/balancavenda.h"
 #include "support/emulador_balanca.h"
