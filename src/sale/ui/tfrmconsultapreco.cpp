@@ -9,7 +9,8 @@
 #include "core/money.h"
 #include "sale/core/formatos.h"
 #include "sale/core/sessaovenda.h"
-#include "sale/store/sqlvenda.h"
+#include "platform/database/erro.h"
+#include "sale/store/telavendastore.h"
 #include "sale/ui/tfrmvenda.h"
 
 #include <QAction>
@@ -40,18 +41,6 @@ QAction *acao(QMenu *menu, const char *nome, const QString &texto, Qt::Key tecla
 }
 
 } // namespace
-
-double EstoqueCorrigido(QSqlDatabase db, int codigo, double estoque)
-{
-    // A cancelled item is stored once, flagged, so only the rows still sold lower the stock.
-    const QVariantList l = sql::leLinha(db,
-                                        QStringLiteral("SELECT SUM(CUPOM_ITEM.QTDE) FROM CUPOM_ITEM, CUPOM "
-                                                       "WHERE CUPOM_ITEM.COD_CUPOM = CUPOM.CODIGO "
-                                                       "AND CUPOM.EX = 0 AND CUPOM_ITEM.CANCELADO = 0 "
-                                                       "AND CUPOM_ITEM.COD_PRODUTO = ?"),
-                                        {codigo}, 1);
-    return estoque - l.value(0).toDouble(); // no rows: NULL, nothing sold
-}
 
 // --- TfrmConsulta_Estoque ---
 
@@ -87,12 +76,12 @@ TfrmConsulta_Estoque::TfrmConsulta_Estoque(QWidget *parent, QSqlDatabase db, int
     double atual = estoque;
     QString dataCarga, horaCarga;
     try {
-        atual = EstoqueCorrigido(db, codigo, estoque);
-        const QVariantList carga = sql::leLinha(
-            db, QStringLiteral("SELECT CARGA_DATA, CARGA_HORA FROM CONFIG WHERE PARNOM IS NULL"), {}, 2);
-        dataCarga = carga.value(0).toString();
-        horaCarga = carga.value(1).toString();
-    } catch (const sql::ErroBanco &e) {
+        const TelaVendaStore store(db);
+        atual = store.estoqueCorrigido(codigo, estoque);
+        const CargaCatalogo carga = store.carga();
+        dataCarga = carga.data;
+        horaCarga = carga.hora;
+    } catch (const db::DatabaseError &e) {
         app::Log(QStringLiteral("Consulta de estoque: ") + e.message());
     }
     m_lbEstoque->setText(core::formataValor(atual, 2) + QLatin1Char(' ') + unidade);

@@ -25,12 +25,6 @@ namespace corvane::sale {
 class SessaoVenda;
 class TfrmVenda;
 
-// The stock of product `codigo` whose catalogue stock is `estoque`, less what the stored
-// coupons not yet sent (CUPOM.EX 0) sold of it. Cancelled item rows (CANCELADO 1) never
-// lowered the stock, so they do not raise it either. Throws sql::ErroBanco on a database
-// failure.
-double EstoqueCorrigido(QSqlDatabase db, int codigo, double estoque);
-
 class TfrmConsulta_Estoque : public QDialog
 {
     Q_OBJECT

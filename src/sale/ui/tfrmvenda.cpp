@@ -21,7 +21,8 @@
 #include "sale/core/formatos.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/modelosvenda.h"
-#include "sale/store/sqlvenda.h"
+#include "platform/database/erro.h"
+#include "sale/store/telavendastore.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -393,12 +394,9 @@ void TfrmVenda::FormCreate()
     atualizaHora();
     // "Pré-vendas" is offered unless ATIVA_PRE_VENDA is 1; the service orders are not offered.
     try {
-        const int preVenda =
-            sql::leLinha(m_sessao->banco(), QStringLiteral("SELECT ATIVA_PRE_VENDA FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                         {g.CodCaixa}, 1)[0]
-                .toInt();
+        const int preVenda = TelaVendaStore(m_sessao->banco()).ativaPreVenda(g.CodCaixa);
         setItemOculto(QStringLiteral("menu_Prevenda"), preVenda == 1);
-    } catch (const sql::ErroBanco &) {
+    } catch (const db::DatabaseError &) {
         // Unreadable: the item stays.
     }
     setItemOculto(QStringLiteral("Menu_os"), true);
@@ -425,11 +423,8 @@ void TfrmVenda::EstadoConexao()
     const app::Globais &g = app::globais();
     int ativaNFiscal = 0;
     try {
-        ativaNFiscal = sql::leLinha(m_sessao->banco(),
-                                    QStringLiteral("SELECT ATIVA_N_FISCAL FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                                    {g.CodCaixa}, 1)[0]
-                           .toInt();
-    } catch (const sql::ErroBanco &e) {
+        ativaNFiscal = TelaVendaStore(m_sessao->banco()).ativaNFiscal(g.CodCaixa);
+    } catch (const db::DatabaseError &e) {
         app::LogSemFalha(QStringLiteral("Venda: ATIVA_N_FISCAL ilegível: ") + e.message());
     }
     app::Tfrmmodulo *modulo = app::frmmodulo;
@@ -629,13 +624,11 @@ void TfrmVenda::atualizaTotais()
 void TfrmVenda::atualizaCarga()
 {
     try {
-        const QVariantList l =
-            sql::leLinha(m_sessao->banco(),
-                         QStringLiteral("SELECT CARGA_DATA, CARGA_HORA FROM CONFIG WHERE PARNOM IS NULL"), {}, 2);
-        m_lbCarga->setText(l[0].toString().isEmpty() ? QString()
-                                                     : QStringLiteral("Carga: ") + l[0].toString()
-                                                           + QStringLiteral(" às ") + l[1].toString());
-    } catch (const sql::ErroBanco &) {
+        const CargaCatalogo carga = TelaVendaStore(m_sessao->banco()).carga();
+        m_lbCarga->setText(carga.data.isEmpty() ? QString()
+                                                : QStringLiteral("Carga: ") + carga.data + QStringLiteral(" às ")
+                                                      + carga.hora);
+    } catch (const db::DatabaseError &) {
         // The load date is information only.
     }
 }
@@ -988,15 +981,12 @@ void TfrmVenda::closeEvent(QCloseEvent *event)
     }
     m_tmrModulo.stop();
     try {
-        const int contingencia =
-            sql::leLinha(m_sessao->banco(),
-                         QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE OFFLINE = 1"), {}, 1)[0]
-                .toInt();
+        const int contingencia = TelaVendaStore(m_sessao->banco()).notasEmContingencia();
         if (contingencia > 0 && app::frmPrincipal && app::frmPrincipal->lblAlertaContingencia()) {
             app::frmPrincipal->lblAlertaContingencia()->setText(
                 QStringLiteral("Atenção! %1 notas estão em contingencia e sem enviar!").arg(contingencia));
         }
-    } catch (const sql::ErroBanco &) {
+    } catch (const db::DatabaseError &) {
     }
     QDialog::closeEvent(event);
 }

@@ -1,7 +1,7 @@
 // Product lookup against a fixture catalogue on a real local database.
 #include "../fixture_venda.h"
 
-#include "sale/ui/tfrmconsultaproduto.h"
+#include "sale/store/consultaprodutostore.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "../fixture_venda.h"
 
 #include "sale/ui/registro.h"
+#include "sale/store/telavendastore.h"
 #include "sale/ui/tfrmconsultapreco.h"
 #include "sale/ui/tfrmconsultaproduto.h"
 
@@ -126,8 +127,8 @@ TEST(ConsultaPreco, EstoqueDescontaCuponsNaoEnviados)
     preparaCupons(f);
     // 10 in the catalogue, 3 sold in the unsent coupon; the cancelled row and the sent coupon
     // change nothing. A product with no sale keeps its stock.
-    EXPECT_DOUBLE_EQ(EstoqueCorrigido(f.db, FixtureVenda::Arroz, 10), 7);
-    EXPECT_DOUBLE_EQ(EstoqueCorrigido(f.db, FixtureVenda::Agua, 50), 50);
+    EXPECT_DOUBLE_EQ(TelaVendaStore(f.db).estoqueCorrigido(FixtureVenda::Arroz, 10), 7);
+    EXPECT_DOUBLE_EQ(TelaVendaStore(f.db).estoqueCorrigido(FixtureVenda::Agua, 50), 50);
 
     TfrmPreco_consulta janela(nullptr, *f.sessao);
     janela.open();

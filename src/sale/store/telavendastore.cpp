@@ -1,0 +1,44 @@
+#include "sale/store/telavendastore.h"
+
+#include "sale/store/sqlvenda.h"
+
+namespace corvane::sale {
+
+int TelaVendaStore::ativaPreVenda(int codCaixa) const
+{
+    return sql::leLinha(m_db, QStringLiteral("SELECT ATIVA_PRE_VENDA FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                        {codCaixa}, 1)[0]
+        .toInt();
+}
+
+int TelaVendaStore::ativaNFiscal(int codCaixa) const
+{
+    return sql::leLinha(m_db, QStringLiteral("SELECT ATIVA_N_FISCAL FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                        {codCaixa}, 1)[0]
+        .toInt();
+}
+
+CargaCatalogo TelaVendaStore::carga() const
+{
+    const QVariantList l =
+        sql::leLinha(m_db, QStringLiteral("SELECT CARGA_DATA, CARGA_HORA FROM CONFIG WHERE PARNOM IS NULL"), {}, 2);
+    return {l[0].toString(), l[1].toString()};
+}
+
+int TelaVendaStore::notasEmContingencia() const
+{
+    return sql::leLinha(m_db, QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE OFFLINE = 1"), {}, 1)[0].toInt();
+}
+
+double TelaVendaStore::estoqueCorrigido(int codigo, double estoque) const
+{
+    const QVariantList l = sql::leLinha(m_db,
+                                        QStringLiteral("SELECT SUM(CUPOM_ITEM.QTDE) FROM CUPOM_ITEM, CUPOM "
+                                                       "WHERE CUPOM_ITEM.COD_CUPOM = CUPOM.CODIGO "
+                                                       "AND CUPOM.EX = 0 AND CUPOM_ITEM.CANCELADO = 0 "
+                                                       "AND CUPOM_ITEM.COD_PRODUTO = ?"),
+                                        {codigo}, 1);
+    return estoque - l.value(0).toDouble(); // no rows: NULL, nothing sold
+}
+
+} // namespace corvane::sale

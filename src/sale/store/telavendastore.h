@@ -1,0 +1,39 @@
+// The reads the sale screen and its price check make of the local database, outside the sale's
+// own steps: menu switches of this terminal, the catalogue's load date, the notes waiting in
+// contingency, the stock a product has left. Each read is one short transaction of its own;
+// a failure throws db::DatabaseError with the driver's text.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace corvane::sale {
+
+// When the catalogue was last loaded (CONFIG.CARGA_DATA, CARGA_HORA); empty when never.
+struct CargaCatalogo
+{
+    QString data;
+    QString hora;
+};
+
+class TelaVendaStore
+{
+public:
+    explicit TelaVendaStore(QSqlDatabase db) : m_db(db) {}
+
+    // PARAMETROS.ATIVA_PRE_VENDA and ATIVA_N_FISCAL of terminal `codCaixa` (0 when no row).
+    int ativaPreVenda(int codCaixa) const;
+    int ativaNFiscal(int codCaixa) const;
+    CargaCatalogo carga() const;
+    // Stored notes issued in contingency and not yet sent (CUPOM.OFFLINE 1).
+    int notasEmContingencia() const;
+    // The stock of product `codigo` whose catalogue stock is `estoque`, less what the stored
+    // coupons not yet sent (CUPOM.EX 0) sold of it. Cancelled item rows (CANCELADO 1) never
+    // lowered the stock, so they do not raise it either.
+    double estoqueCorrigido(int codigo, double estoque) const;
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace corvane::sale
