@@ -3,6 +3,7 @@
    program binds; trailing parameters that some callers leave out have a NULL default. */
 
 CREATE EXCEPTION E_ETAPA_CUPOM 'Etapa do cupom desconhecida';
+CREATE EXCEPTION E_CUPOM_ABERTO 'Existe um cupom que não foi finalizado';
 
 SET TERM ^ ;
 
@@ -15,8 +16,9 @@ BEGIN
   CODIGO = NEXT VALUE FOR GEN_CODIGO_GLOBAL;
 END^
 
-/* Opens the temporary coupon. The temporary tables hold exactly the sale being opened, so
-   anything a previous sale left there is removed first. */
+/* Opens the temporary coupon. The temporary tables hold exactly one sale: a sale still there
+   was left open (a crash, a power cut) and is the recovery's to continue or cancel, after
+   asking the operator. So it is never wiped here: the opening is refused instead. */
 CREATE PROCEDURE ST_CUPOM_TEMP_INSERT (
   NUMERO  VARCHAR(12),
   CCF     VARCHAR(12),
@@ -24,9 +26,14 @@ CREATE PROCEDURE ST_CUPOM_TEMP_INSERT (
   DATA    DATE,
   HORA    TIME)
 AS
+DECLARE VARIABLE ABERTO VARCHAR(12);
 BEGIN
-  DELETE FROM CUPOM_ITEM_TEMP;
-  DELETE FROM CUPOM_TEMP;
+  ABERTO = NULL;
+  SELECT FIRST 1 NUMERO FROM CUPOM_TEMP INTO :ABERTO;
+  IF (ABERTO IS NOT NULL) THEN
+    EXCEPTION E_CUPOM_ABERTO 'Existe um cupom que não foi finalizado: ' || ABERTO;
+  IF (EXISTS (SELECT 1 FROM CUPOM_ITEM_TEMP)) THEN
+    EXCEPTION E_CUPOM_ABERTO 'Existem itens de um cupom que não foi finalizado';
   INSERT INTO CUPOM_TEMP (NUMERO, CCF, ECF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO)
   VALUES (:NUMERO, :CCF, :ECF, :DATA, :HORA, 0, 0, 0, 0, 0);
 END^

@@ -101,9 +101,8 @@ std::vector<ProcedureCase> localCases()
     const QVariant nullText{QMetaType::fromType<QString>()};
     return {
         {"ST_CUPOM_TEMP_INSERT",
-         // what an earlier sale left behind goes: the temporary tables hold the new sale only
-         "INSERT INTO CUPOM_TEMP (NUMERO) VALUES ('000007');"
-         "INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM) VALUES ('velho001', 1)",
+         // (a sale left open there refuses the opening: tested with the sale's opening)
+         "",
          "EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT(?, ?, ?, ?, ?)",
          {"000042", "000042", "CX001", kDia, kHora},
          "SELECT T.NUMERO, T.CCF, T.ECF, T.DATA, T.HORA, T.TOTALIZADO, T.PAGO1, T.PAGO2, T.PAGO3, T.FINALIZADO,"

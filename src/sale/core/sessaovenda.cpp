@@ -256,6 +256,21 @@ bool SessaoVenda::Abre_Venda()
     try {
         m_store->abreCupom(NumeroCupom, NumeroCCF, g.SerieCaixa, DataMovimento, HoraCupom, g.CodCaixa);
     } catch (const sql::ErroBanco &e) {
+        if (e.message().contains(QLatin1String("E_CUPOM_ABERTO"))) {
+            // A sale left open is still in the temporary tables: it is never wiped by a new
+            // opening. The open-sale mark stays "SIM" so that the recovery asks about it when
+            // the sale screen shows again.
+            m_store->encerraLeitura();
+            app::LogSemFalha(QStringLiteral("Abre_Venda: cupom anterior não finalizado: ") + e.message());
+            try {
+                m_store->gravaPdvAberto(true, g.CodCaixa);
+            } catch (const sql::ErroBanco &e2) {
+                app::LogSemFalha(QStringLiteral("Abre_Venda: marca de venda aberta não gravada: ") + e2.message());
+            }
+            Imprime_display(TextoCupomNaoFinalizado, CorMensagem::Vermelho);
+            app::KDialog(TextoCupomNaoFinalizado, QStringLiteral("Erro"), 1);
+            return false;
+        }
         return falhaAbertura(QStringLiteral("ERRO AO GRAVAR O CUPOM ABERTO: ") + e.message(), true);
     }
     passoGravado(QStringLiteral("cabecalho gravado"));

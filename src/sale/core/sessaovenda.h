@@ -44,6 +44,10 @@ inline const QString TextoImpressoraFiscalRecusada = QStringLiteral(
     "A impressora fiscal (ECF) não pode abrir vendas neste terminal. "
     "Escolha a impressora não fiscal ou nenhuma impressora.");
 
+// Refusal of a new sale while the one left open (a crash, a power cut) is still stored.
+inline const QString TextoCupomNaoFinalizado = QStringLiteral(
+    "Existe um cupom que não foi finalizado! Feche e abra a tela de venda para recuperá-lo.");
+
 // Refusal of a product whose quantity would come from dividing by a zero price.
 inline const QString TextoPrecoZerado = QStringLiteral("PRODUTO SEM PREÇO DE VENDA!");
 

@@ -112,6 +112,34 @@ TEST(AberturaVenda, SequenciaQueFalhaRecusaAAberturaSemCupomZero)
     EXPECT_TRUE(log.readAll().contains("Abre_Venda"));
 }
 
+// A sale left open by a crash (its mark lost, or the recovery not run) is never wiped by the
+// next opening: the opening is refused, nothing is printed and the mark asks for the recovery.
+TEST(AberturaVenda, CupomDeixadoAbertoNaoEApagadoPorNovaAbertura)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('000007', '000007', 'CX001', '2024-05-17', '09:00:00')"));
+    f.exec(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_INSERT('X1', '000007', 1, 2, 'UN', 1, 5, 5, 0, 0, 5, "
+                          "'060', 0, 0, 'F1', '', '', 0, '')"));
+    EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::NaoAbriu);
+    EXPECT_FALSE(f.sessao->EstadoCupom.aberto);
+    ASSERT_FALSE(f.kdialogs.isEmpty());
+    EXPECT_EQ(f.kdialogs.last(), corvane::sale::TextoCupomNaoFinalizado);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT NUMERO FROM CUPOM_TEMP")).toString(), QStringLiteral("000007"));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP WHERE COD_CUPOM = '000007'")), 1);
+    EXPECT_TRUE(f.bytesImpressora().isEmpty());
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT PDV_ABERTO FROM PARAMETROS WHERE COD_CAIXA = 1")).toString(),
+              QStringLiteral("SIM"));
+
+    // Item rows without their coupon are refused alike.
+    f.exec(QStringLiteral("DELETE FROM CUPOM_TEMP"));
+    EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::NaoAbriu);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 1);
+
+    // Once the recovery cancelled it, the next sale opens.
+    f.exec(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"));
+    EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
+}
+
 TEST(AberturaVenda, NumeroAlemDe999999NaoTravaOTerminal)
 {
     FixtureVenda f;

@@ -3,7 +3,8 @@
 // The child process (ColapsoVenda.Filho) sells on the parent's database and receipt-printer file:
 // it opens a coupon, registers items, cancels one and keeps selling. The parent kills it at
 // every recorded step (the child stops itself there) and at random moments, then compares the
-// paper printed in that run with CUPOM_TEMP and CUPOM_ITEM_TEMP.
+// paper printed in that run with CUPOM_TEMP and CUPOM_ITEM_TEMP, then cancels the sale left
+// open, as the recovery does when the operator declines to continue it.
 #include "../fixture_venda.h"
 
 #include "app/globais.h"
@@ -223,6 +224,10 @@ TEST(ColapsoVenda, NadaNoPapelSemLinhaNasTabelas)
                         << ", paper items " << lista(r.itensPapel) << ", table items " << lista(r.itensTabela)
                         << ", paper cancellations " << lista(r.cancelamentosPapel.values()) << ", table cancellations "
                         << lista(r.cancelamentosTabela.values());
+        // The next child starts as after the operator answered "No" to the recovery's question:
+        // a sale left open is never wiped by the next opening.
+        f.exec(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"));
+        f.exec(QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = 'NAO' WHERE COD_CAIXA = 1"));
     }
     std::printf("kill harness: %d runs, %d killed, %d lines on paper without a row\n", execucoes, mortes, erros);
     EXPECT_EQ(mortes, execucoes); // every run ended by SIGKILL, none by an error of its own
