@@ -6,7 +6,11 @@
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
+#include <QVariant>
+
+#include <optional>
 
 namespace corvane::backoffice::notes {
 
@@ -47,8 +51,37 @@ public:
 
     // ADM.INFO1 of the supervisor who authorised a cancellation ("" when unknown).
     QString nomeSupervisor(int codigo) const;
+    // ADM.CODIGO of the supervisor whose password is `senha` (0 when none).
+    int codigoSupervisor(const QString &senha) const;
+
+    // The coupon row `codigo` as the list reads it; nullopt when it is gone.
+    std::optional<LinhaNota> linha(const QString &codigo) const;
+
+    // The note folders and PDF setting of terminal `codCaixa` (PARAMETROS).
+    struct Pastas
+    {
+        QString salvar;        // NFCE_PATHSALVAR
+        QString validadas;     // NFCE_PASTA_VALIDADAS
+        QString transmitidas;  // NFCE_PASTA_TRANSMITIDAS
+        QString canceladas;    // NFCE_PASTA_CANCELADAS
+        QString pdf;           // NFCE_PASTA_PDF
+        bool gerarPdf = false; // NFCE_GERAR_PDF = 0
+    };
+    Pastas pastas(int codCaixa) const;
+
+    // Each change below touches the coupon `codigo` (its own row) only, in one transaction.
+    // The note cancelled at the authority: the coupon and its items cancelled, the
+    // supervisor who authorised it kept.
+    void cancela(const QString &codigo, int codSupervisor) const;
+    // The authority answered the note cancelled (a cancellation made elsewhere).
+    void marcaCancelada(const QString &codigo) const;
+    // The authority holds the note authorised with `protocolo`.
+    void marcaAutorizada(const QString &codigo, int offline, const QString &protocolo) const;
 
 private:
+    static LinhaNota deRegistro(const QSqlRecord &r);
+    void executa(const QList<std::pair<QString, QVariantList>> &comandos) const;
+
     QSqlDatabase m_db;
 };
 

@@ -1,6 +1,14 @@
 #include "backoffice/notes/tfrmnotasconsumidor.h"
 
+#include "app/aprovacaoformulario.h"
+#include "app/funcoes.h"
+#include "app/globais.h"
 #include "app/kdialog.h"
+#include "app/nfce/configuracaonfce.h"
+#include "app/tfrmmodulo.h"
+#include "nfce/emission/component/fiscalnfe.h"
+#include "platform/core/paths.h"
+#include "sale/nfce/nfceprograma.h"
 #include "backoffice/operacoescaixa.h"
 #include "core/money.h"
 #include "platform/ui/dialogservice.h"
@@ -54,6 +62,20 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(QWidget *parent, QSqlDatabase db)
     auto *erro = new QPushButton(QStringLiteral("Ver erro envio."));
     erro->setObjectName(QStringLiteral("bt_erro"));
     connect(erro, &QPushButton::clicked, this, &TfrmNotasconsumidor::VerErroEnvio);
+    auto *cancelar = new QPushButton(QStringLiteral("Cancelar"));
+    cancelar->setObjectName(QStringLiteral("bt_cancelar"));
+    connect(cancelar, &QPushButton::clicked, this, &TfrmNotasconsumidor::Cancelar);
+    auto *danfe = new QPushButton(QStringLiteral("Imprimir Danfe"));
+    danfe->setObjectName(QStringLiteral("bt_danfe"));
+    connect(danfe, &QPushButton::clicked, this, &TfrmNotasconsumidor::ImprimirDanfe);
+    auto *consultar = new QPushButton(QStringLiteral("Consultar Entrega"));
+    consultar->setObjectName(QStringLiteral("bt_consultar"));
+    connect(consultar, &QPushButton::clicked, this, &TfrmNotasconsumidor::ConsultarEntrega);
+    // Present, not shown: the sale's own sending of contingency notes is the usual road.
+    m_btEnviar = new QPushButton(QStringLiteral("Enviar"));
+    m_btEnviar->setObjectName(QStringLiteral("bt_enviar"));
+    m_btEnviar->setVisible(false);
+    connect(m_btEnviar, &QPushButton::clicked, this, &TfrmNotasconsumidor::Enviar);
     auto *filtro = new QHBoxLayout;
     filtro->addWidget(new QLabel(QStringLiteral("Período de")));
     filtro->addWidget(m_inicio);
@@ -63,7 +85,8 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(QWidget *parent, QSqlDatabase db)
     filtro->addWidget(m_situacao);
     filtro->addWidget(filtrar);
     filtro->addStretch();
-    filtro->addWidget(erro);
+    for (QPushButton *b : {cancelar, danfe, consultar, m_btEnviar, erro})
+        filtro->addWidget(b);
 
     m_grid = new QTableWidget(0, 6);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Cod Venda"), QStringLiteral("Série"),
@@ -103,6 +126,108 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(QWidget *parent, QSqlDatabase db)
 
     auto *sair = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(sair, &QShortcut::activated, this, &QDialog::reject);
+}
+
+TfrmNotasconsumidor::~TfrmNotasconsumidor() = default;
+
+void TfrmNotasconsumidor::usaComponente(corvane::nfce::TFiscalNFe &fiscal, ContextoNotas contexto)
+{
+    m_acoes.reset();
+    m_fiscal = &fiscal;
+    m_contexto = std::move(contexto);
+}
+
+AcoesNotas *TfrmNotasconsumidor::acoes()
+{
+    if (m_acoes)
+        return m_acoes.get();
+    if (!m_fiscal) {
+        // The program's component over the data module, set up from this terminal's parameters
+        // before every action, and the sale's NFC-e sender for contingency notes.
+        if (!app::frmmodulo)
+            return nullptr;
+        app::Tfrmmodulo *modulo = app::frmmodulo;
+        const app::Globais &g = app::globais();
+        m_programa = std::make_unique<sale::nfce::NFCePrograma>(*modulo);
+        m_fiscal = &modulo->FiscalNFCe();
+        m_contexto.codCaixa = g.CodCaixa;
+        m_contexto.portaImpressora = g.PortaImpressora;
+        m_contexto.configurar = [modulo] { modulo->ConfigurarNFCe(); };
+        m_contexto.emitente = [] { return std::pair{app::DadosEmitente().cnpj, app::DadosEmitente().ie}; };
+        m_contexto.aprovaSupervisor = [] { return app::aprovacaoSupervisor().aprova(QStringLiteral("Cancelar NFC-e")); };
+        m_contexto.senhaSupervisor = [] { return app::globais().SenhaSupervisor; };
+        m_contexto.envio = &m_programa->envio();
+        m_contexto.arquivoLog = programPath(QStringLiteral("logNotasOffline.txt"));
+    }
+    TelaNotas &tela = *this;
+    m_acoes = std::make_unique<AcoesNotas>(m_db, *m_fiscal, tela, m_contexto);
+    return m_acoes.get();
+}
+
+void TfrmNotasconsumidor::naLinha(bool (AcoesNotas::*acao)(const LinhaNota &), bool atualiza)
+{
+    const int i = m_grid->currentRow();
+    if (i < 0 || i >= m_linhas.size())
+        return;
+    const LinhaNota linha = m_linhas[i];
+    try {
+        AcoesNotas *a = acoes();
+        if (!a) {
+            mensagem(QStringLiteral("NFC-e não configurada."), QStringLiteral("NFC-e"), 1);
+            return;
+        }
+        (a->*acao)(linha);
+    } catch (const std::exception &e) {
+        const auto *f = dynamic_cast<const corvane::nfce::EFiscalDFeException *>(&e);
+        const QString texto = f ? f->message() : QString::fromUtf8(e.what());
+        registraLog(QStringLiteral("Notas: ") + texto);
+        painel(QString());
+        mensagem(texto, QStringLiteral("NFC-e"), 1);
+    }
+    if (!atualiza)
+        return;
+    Filtrar();
+    // Back to the row it was on (by its coupon, which a refresh may have moved).
+    for (int r = 0; r < m_linhas.size(); ++r)
+        if (m_linhas[r].codigo == linha.codigo)
+            m_grid->setCurrentCell(r, 0);
+}
+
+void TfrmNotasconsumidor::Cancelar()
+{
+    naLinha(&AcoesNotas::Cancelar);
+}
+
+void TfrmNotasconsumidor::ImprimirDanfe()
+{
+    naLinha(&AcoesNotas::ImprimirDanfe);
+}
+
+void TfrmNotasconsumidor::ConsultarEntrega()
+{
+    naLinha(&AcoesNotas::ConsultarEntrega);
+}
+
+void TfrmNotasconsumidor::Enviar()
+{
+    naLinha(&AcoesNotas::Enviar);
+}
+
+bool TfrmNotasconsumidor::justificativa(QString &texto)
+{
+    return app::CaixaEntrada(QStringLiteral("WebServices Cancelamento"), QStringLiteral("Justificativa"), QString(),
+                             texto, false);
+}
+
+void TfrmNotasconsumidor::mensagem(const QString &texto, const QString &titulo, int tipo)
+{
+    app::KDialog(texto, titulo, tipo);
+}
+
+void TfrmNotasconsumidor::painel(const QString &texto)
+{
+    m_mensagem->setText(texto);
+    m_mensagem->repaint();
 }
 
 void TfrmNotasconsumidor::showEvent(QShowEvent *event)

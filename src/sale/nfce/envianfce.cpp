@@ -418,82 +418,110 @@ ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cu
 int EnvioNFCe::TransmiteContingencias(QStringList *erros)
 {
     int enviadas = 0;
-    auto erro = [&](const QString &texto) {
-        log(texto);
-        if (erros)
-            *erros << texto;
-    };
     const QList<ContingenciaPendente> pendentes = m_armazem.contingenciasPendentes();
     const PastasNFCe pastas = m_armazem.pastas();
     for (const ContingenciaPendente &c : pendentes) {
-        if (c.arquivo.isEmpty()) {
-            erro(QStringLiteral("XML da NFC-e em contingência %1 não encontrado").arg(c.chave));
-            continue;
-        }
-        // Held already (an earlier send whose answer was lost)?
-        QString protocolo;
-        const Resposta antes = consulta(c.chave, &protocolo, 1);
-        if (antes == Resposta::SemResposta)
+        QString erro;
+        const EnvioContingencia r = enviaContingencia(c, pastas, &erro);
+        if (!erro.isEmpty() && erros)
+            *erros << erro;
+        if (r == EnvioContingencia::Enviada)
+            ++enviadas;
+        else if (r == EnvioContingencia::SemResposta)
             break; // still offline: the rest waits too
-        if (antes == Resposta::Autorizada) {
-            m_armazem.marcaContingenciaEnviada(c.chave, protocolo, c.chave);
-            ++enviadas;
-            continue;
-        }
-        m_fiscal.NotasFiscais().Clear();
-        NotaFiscal *nota = nullptr;
-        try {
-            m_fiscal.NotasFiscais().LoadFromFile(c.arquivo);
-            nota = m_fiscal.NotasFiscais().Items(0);
-        } catch (const std::exception &e) {
-            erro(QStringLiteral("NFC-e %1: %2").arg(c.chave, textoDe(e)));
-            continue;
-        }
-        if (!nota)
-            continue;
-        m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.transmitidas);
-        QString motivo;
-        int cStat = 0;
-        try {
-            cStat = envia(*nota, &motivo);
-        } catch (const std::exception &e) {
-            motivo = textoDe(e);
-        }
-        if (autorizado(cStat) && nota->Confirmada()) {
-            try {
-                nota->GravarXML(QString(), pastas.transmitidas);
-            } catch (const std::exception &e) {
-                log(QStringLiteral("NFC-e %1 autorizada, XML não gravado: %2").arg(c.chave, textoDe(e)));
-            }
-            m_armazem.marcaContingenciaEnviada(c.chave, nota->NFe().procNFe.nProt, c.chave);
-            ++enviadas;
-            continue;
-        }
-        if (cStat == 204 && consulta(c.chave, &protocolo, m_cfg.tentativasConsulta, nota) == Resposta::Autorizada) {
-            m_armazem.marcaContingenciaEnviada(c.chave, protocolo, c.chave);
-            ++enviadas;
-            continue;
-        }
-        if (cStat == 539) {
-            // The sale's online attempt of the same number reached the authority after all: its
-            // signed note is ours when it lies in our validated folder; that note is the sale's.
-            const QString outra = chaveDoMotivo(motivo);
-            QDirIterator nossa(pastas.validadas, {outra + QStringLiteral("-nfe.xml")}, QDir::Files,
-                               QDirIterator::Subdirectories);
-            if (!outra.isEmpty() && nossa.hasNext()
-                && consulta(outra, &protocolo, m_cfg.tentativasConsulta) == Resposta::Autorizada) {
-                m_armazem.marcaContingenciaEnviada(c.chave, protocolo, outra);
-                ++enviadas;
-                continue;
-            }
-        }
-        if (cStat == 0) {
-            erro(QStringLiteral("NFC-e %1 sem resposta da SEFAZ: %2").arg(c.chave, motivo));
-            break;
-        }
-        erro(QStringLiteral("NFC-e %1 rejeitada: Rejeição %2: %3").arg(c.chave).arg(cStat).arg(motivo));
     }
     return enviadas;
+}
+
+bool EnvioNFCe::TransmiteContingencia(const QString &chave, QString *erro)
+{
+    const QString procurada = chave.trimmed();
+    for (const ContingenciaPendente &c : m_armazem.contingenciasPendentes()) {
+        if (c.chave != procurada)
+            continue;
+        QString texto;
+        const bool enviada = enviaContingencia(c, m_armazem.pastas(), &texto) == EnvioContingencia::Enviada;
+        if (erro)
+            *erro = texto;
+        return enviada;
+    }
+    if (erro)
+        *erro = QStringLiteral("NFC-e %1 não está pendente de envio").arg(procurada);
+    return false;
+}
+
+EnvioNFCe::EnvioContingencia EnvioNFCe::enviaContingencia(const ContingenciaPendente &c, const PastasNFCe &pastas,
+                                                          QString *erroEnvio)
+{
+    auto erro = [&](const QString &texto) {
+        log(texto);
+        *erroEnvio = texto;
+    };
+    if (c.arquivo.isEmpty()) {
+        erro(QStringLiteral("XML da NFC-e em contingência %1 não encontrado").arg(c.chave));
+        return EnvioContingencia::Falhou;
+    }
+    // Held already (an earlier send whose answer was lost)?
+    QString protocolo;
+    const Resposta antes = consulta(c.chave, &protocolo, 1);
+    if (antes == Resposta::SemResposta) {
+        erro(QStringLiteral("NFC-e %1 sem resposta da SEFAZ na consulta").arg(c.chave));
+        return EnvioContingencia::SemResposta;
+    }
+    if (antes == Resposta::Autorizada) {
+        m_armazem.marcaContingenciaEnviada(c.chave, protocolo, c.chave);
+        return EnvioContingencia::Enviada;
+    }
+    m_fiscal.NotasFiscais().Clear();
+    NotaFiscal *nota = nullptr;
+    try {
+        m_fiscal.NotasFiscais().LoadFromFile(c.arquivo);
+        nota = m_fiscal.NotasFiscais().Items(0);
+    } catch (const std::exception &e) {
+        erro(QStringLiteral("NFC-e %1: %2").arg(c.chave, textoDe(e)));
+        return EnvioContingencia::Falhou;
+    }
+    if (!nota)
+        return EnvioContingencia::Falhou;
+    m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.transmitidas);
+    QString motivo;
+    int cStat = 0;
+    try {
+        cStat = envia(*nota, &motivo);
+    } catch (const std::exception &e) {
+        motivo = textoDe(e);
+    }
+    if (autorizado(cStat) && nota->Confirmada()) {
+        try {
+            nota->GravarXML(QString(), pastas.transmitidas);
+        } catch (const std::exception &e) {
+            log(QStringLiteral("NFC-e %1 autorizada, XML não gravado: %2").arg(c.chave, textoDe(e)));
+        }
+        m_armazem.marcaContingenciaEnviada(c.chave, nota->NFe().procNFe.nProt, c.chave);
+        return EnvioContingencia::Enviada;
+    }
+    if (cStat == 204 && consulta(c.chave, &protocolo, m_cfg.tentativasConsulta, nota) == Resposta::Autorizada) {
+        m_armazem.marcaContingenciaEnviada(c.chave, protocolo, c.chave);
+        return EnvioContingencia::Enviada;
+    }
+    if (cStat == 539) {
+        // The sale's online attempt of the same number reached the authority after all: its
+        // signed note is ours when it lies in our validated folder; that note is the sale's.
+        const QString outra = chaveDoMotivo(motivo);
+        QDirIterator nossa(pastas.validadas, {outra + QStringLiteral("-nfe.xml")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        if (!outra.isEmpty() && nossa.hasNext()
+            && consulta(outra, &protocolo, m_cfg.tentativasConsulta) == Resposta::Autorizada) {
+            m_armazem.marcaContingenciaEnviada(c.chave, protocolo, outra);
+            return EnvioContingencia::Enviada;
+        }
+    }
+    if (cStat == 0) {
+        erro(QStringLiteral("NFC-e %1 sem resposta da SEFAZ: %2").arg(c.chave, motivo));
+        return EnvioContingencia::SemResposta;
+    }
+    erro(QStringLiteral("NFC-e %1 rejeitada: Rejeição %2: %3").arg(c.chave).arg(cStat).arg(motivo));
+    return EnvioContingencia::Falhou;
 }
 
 bool EnvioNFCe::CarregaNota(const QString &chave)

@@ -117,6 +117,10 @@ public:
 
     // Sends the contingency notes still unsent; answers how many the authority now holds.
     int TransmiteContingencias(QStringList *erros = nullptr);
+    // Sends the one contingency note of that key still unsent (its stored signed bytes, after
+    // asking the authority whether it holds the key already). True once the coupon is marked
+    // sent; `erro` tells why not.
+    bool TransmiteContingencia(const QString &chave, QString *erro = nullptr);
 
     // Puts the note of that key as note 0 of the component's list (for printing): the one in the
     // list, else its stored file (the authorised envelope first). False when there is none.
@@ -132,6 +136,8 @@ public:
 private:
     // Outra: the key is authorised, but for a note other than the one loaded (its digest differs).
     enum class Resposta { Autorizada, Outra, Rejeitada, SemResposta };
+    enum class EnvioContingencia { Enviada, Falhou, SemResposta };
+    EnvioContingencia enviaContingencia(const ContingenciaPendente &c, const PastasNFCe &pastas, QString *erro);
     QDateTime agora() const;
     void log(const QString &texto) const;
     void mensagem(const QString &texto) const;

@@ -1,0 +1,370 @@
+#include "backoffice/notes/acoesnotas.h"
+
+#include "app/log.h"
+#include "core/money.h"
+#include "nfce/emission/component/fiscalnfe.h"
+#include "nfce/emission/danfe/fiscaldfereport.h"
+#include "nfce/emission/webservices/fiscalnfewebservices.h"
+#include "platform/ports/portwriter.h"
+#include "report/escpos.h"
+#include "report/report.h"
+#include "report/reporterror.h"
+#include "sale/nfce/envianfce.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace corvane::backoffice::notes {
+
+using namespace ::corvane::nfce;
+
+namespace {
+
+QString textoDe(const std::exception &e)
+{
+    if (const auto *f = dynamic_cast<const EFiscalDFeException *>(&e))
+        return f->message();
+    if (const auto *r = dynamic_cast<const report::ReportError *>(&e))
+        return r->message();
+    return QString::fromUtf8(e.what());
+}
+
+const QString TituloGerenciamento = QStringLiteral("Gerenciamento de NFCe");
+
+// The cancellation receipt, laid out here rather than in a template file of its own.
+const QString ModeloRecibo = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<report name="CancelamentoNFCe" columns="48" paper-mm="80" dots="576" target="receipt">
+  <band name="Recibo" kind="title">
+    <text align="center" style="bold">CUPOM FISCAL CANCELADO</text>
+    <space lines="1"/>
+    <text align="center">Protocolo de Cancelamento</text>
+    <text align="center">[protocolo]</text>
+    <space lines="1"/>
+    <text align="center">Chave de Acesso:</text>
+    <text align="center">[chave]</text>
+    <space lines="1"/>
+    <row style="bold"><cell>VALOR</cell><cell width="20" align="right">R$[valor]</cell></row>
+    <space lines="1"/>
+    <text>[hora]</text>
+    <text>Número: [numero]</text>
+  </band>
+</report>
+)");
+
+} // namespace
+
+AcoesNotas::AcoesNotas(QSqlDatabase db, TFiscalNFe &fiscal, TelaNotas &tela, ContextoNotas contexto)
+    : m_db(db), m_store(db), m_fiscal(fiscal), m_tela(tela), m_ctx(std::move(contexto))
+{
+    if (!m_ctx.arquivoLog.isEmpty())
+        m_log = std::make_unique<app::LogFile>(m_ctx.arquivoLog, app::LimiteLogPDV);
+}
+
+AcoesNotas::~AcoesNotas() = default;
+
+void AcoesNotas::log(const QString &texto)
+{
+    if (!m_log)
+        return;
+    try {
+        m_log->append(texto);
+    } catch (const std::exception &) {
+        app::LogSemFalha(QStringLiteral("Notas: ") + texto);
+    }
+}
+
+void AcoesNotas::configurar()
+{
+    if (m_ctx.configurar)
+        m_ctx.configurar();
+}
+
+QString AcoesNotas::arquivoTransmitido(const LinhaNota &linha) const
+{
+    const auto [cnpj, ie] = m_ctx.emitente ? m_ctx.emitente() : std::pair<QString, QString>{};
+    return QDir(m_fiscal.Configuracoes().Arquivos().GetPathNFe(linha.data, cnpj, ie, 55))
+        .filePath(linha.chave.trimmed() + QStringLiteral("-nfe.xml"));
+}
+
+report::PreparedReport AcoesNotas::reciboCancelamento(int numero, const QString &chave, const QString &protocolo,
+                                                      double valor, const QDateTime &hora)
+{
+    report::Report r;
+    r.loadFromText(ModeloRecibo);
+    r.setVariable(QStringLiteral("numero"), QString::number(numero));
+    r.setVariable(QStringLiteral("chave"), chave);
+    r.setVariable(QStringLiteral("protocolo"), protocolo);
+    r.setVariable(QStringLiteral("valor"), core::formataValor(valor, 2));
+    r.setVariable(QStringLiteral("hora"), hora.toString(QStringLiteral("dd/MM/yy hh:mm:ss")));
+    r.prepare();
+    return r.prepared();
+}
+
+bool AcoesNotas::Cancelar(const LinhaNota &linha)
+{
+    if (!m_ctx.aprovaSupervisor || !m_ctx.aprovaSupervisor())
+        return false;
+    const int codSupervisor =
+        m_store.codigoSupervisor(m_ctx.senhaSupervisor ? m_ctx.senhaSupervisor() : QString());
+    configurar();
+    if (linha.protocolo.trimmed().isEmpty()) {
+        m_tela.mensagem(QStringLiteral("NFCe sem protocolo"), TituloGerenciamento, 2);
+        return false;
+    }
+    if (linha.cancelada) {
+        m_tela.mensagem(QStringLiteral("NFCe já Cancelada"), TituloGerenciamento, 2);
+        return false;
+    }
+    const NotasStore::Pastas pastas = m_store.pastas(m_ctx.codCaixa);
+    auto &arquivos = m_fiscal.Configuracoes().Arquivos();
+    arquivos.SetPathNFe(pastas.transmitidas);
+    const QString arquivo = arquivoTransmitido(linha);
+    if (!QFileInfo(arquivo).isFile()) {
+        m_tela.mensagem(QStringLiteral("Arquivo XML não encontrado\r") + arquivo,
+                        QStringLiteral("Gerenciador de Arquivos"), 1);
+        return false;
+    }
+    auto &notas = m_fiscal.NotasFiscais();
+    notas.Clear();
+    notas.LoadFromFile(arquivo);
+
+    QString justificativa;
+    if (!m_tela.justificativa(justificativa))
+        return false;
+
+    m_tela.painel(QStringLiteral("Aguarde tentando cancelamento da NFCe"));
+    auto &eventos = m_fiscal.EventoNFe().Evento;
+    eventos.Clear();
+    TInfEvento &evento = eventos.New()->InfEvento;
+    evento.dhEvento = QDateTime::currentDateTime();
+    evento.tpEvento = teCancelamento;
+    evento.detEvento.xJust = justificativa;
+    const int nNF = notas.Items(0)->NFe().Ide.nNF;
+    const double vNF = notas.Items(0)->NFe().Total.ICMSTot.vNF.toDouble();
+
+    arquivos.SetPathNFe(pastas.salvar);
+    auto *ws = dynamic_cast<TWebServices *>(m_fiscal.WebServices());
+    const auto retorno = [&eventos]() -> TRetInfEvento {
+        const auto *item = eventos.Items(0);
+        return item ? item->RetInfEvento : TRetInfEvento();
+    };
+    const auto informacao = [nNF](int cStat, const QString &motivo) {
+        return QStringLiteral("Informação do Evento\rcStat: ") + QString::number(cStat)
+               + QStringLiteral("\rNúmero da NFCe: ") + QString::number(nNF) + QStringLiteral("\rMensagem: ") + motivo;
+    };
+    try {
+        m_fiscal.EnviarEvento(1);
+    } catch (const std::exception &e) {
+        const int lote = ws ? ws->EnvEvento().cStat() : 0;
+        if (lote != 0 && lote != 128) {
+            // The authority answered, refusing the batch.
+            m_tela.painel(QString());
+            m_tela.mensagem(informacao(lote, retorno().xMotivo.isEmpty() ? ws->EnvEvento().xMotivo()
+                                                                          : retorno().xMotivo),
+                            QStringLiteral("NFCe"), 1);
+            configurar();
+            return false;
+        }
+        m_tela.painel(QString());
+        m_tela.mensagem(QStringLiteral("Erro ao enviar Evento\rcStat: ") + QString::number(retorno().cStat)
+                            + QStringLiteral("\rNúmero da NFCe: ") + QString::number(nNF) + QStringLiteral("\r")
+                            + retorno().xMotivo,
+                        QStringLiteral("NFCe - Código Erro: 000005\r") + textoDe(e), 1);
+        configurar();
+        return false;
+    }
+
+    const TRetInfEvento resposta = retorno();
+    if (resposta.cStat != 135 && resposta.cStat != 155) {
+        // The event was refused: the coupon stays as it is, and the operator is told why.
+        m_tela.painel(QString());
+        m_tela.mensagem(informacao(resposta.cStat, resposta.xMotivo), QStringLiteral("NFCe"), 1);
+        configurar();
+        return false;
+    }
+
+    // Registered: the note is cancelled at the authority, so the coupon is cancelled here
+    // whatever the query below answers.
+    eventos.Clear();
+    notas.Clear();
+    QString protocolo = resposta.nProt;
+    QString chave = linha.chave.trimmed();
+    bool consultaCancelada = false;
+    try {
+        notas.LoadFromFile(arquivo);
+        NotaFiscal *nota = notas.Items(0);
+        if (!nota->NFe().procNFe.chNFe.trimmed().isEmpty())
+            chave = nota->NFe().procNFe.chNFe.trimmed();
+        // The query brings the note's cancelled state without writing files of its own; the
+        // setting comes back afterwards for the sales that follow.
+        const bool salvar = arquivos.Salvar();
+        arquivos.SetSalvar(false);
+        try {
+            if (m_fiscal.WebServices())
+                m_fiscal.WebServices()->ConsultaExecutar(chave);
+        } catch (...) {
+            arquivos.SetSalvar(salvar);
+            throw;
+        }
+        arquivos.SetSalvar(salvar);
+        if (m_fiscal.WebServices() && m_fiscal.WebServices()->ConsultaCStat() == 101) {
+            consultaCancelada = true;
+            protocolo = m_fiscal.WebServices()->ConsultaProtocolo();
+            // The note moves to the cancelled folder: written there first, then removed here.
+            arquivos.SetPathNFe(pastas.canceladas);
+            if (nota->GravarXML())
+                QFile::remove(arquivo);
+        }
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Cancelamento da NFC-e %1: %2").arg(nNF).arg(textoDe(e)));
+    }
+    if (!consultaCancelada)
+        log(QStringLiteral("Cancelamento da NFC-e %1 registrado; XML mantido em %2").arg(nNF).arg(arquivo));
+
+    try {
+        m_store.cancela(linha.codigo, codSupervisor);
+    } catch (const std::exception &e) {
+        m_tela.painel(QString());
+        m_tela.mensagem(QStringLiteral("NFC-e %1 cancelada na SEFAZ, mas o cupom não foi atualizado: %2\r"
+                                       "Use Consultar Entrega para atualizá-lo.")
+                            .arg(nNF)
+                            .arg(textoDe(e)),
+                        QStringLiteral("NFCe"), 1);
+        configurar();
+        return true;
+    }
+    m_tela.mensagem(informacao(resposta.cStat, QStringLiteral("Cancelamento de NF-e homologado")),
+                    QStringLiteral("NFCe"), 2);
+    try {
+        const report::PreparedReport recibo =
+            reciboCancelamento(nNF, chave, protocolo, vNF, QDateTime::currentDateTime());
+        const QString porta = m_ctx.portaImpressora.isEmpty() ? QStringLiteral("LPT1") : m_ctx.portaImpressora;
+        QString erro;
+        if (!corvane::ports::writePortJob(porta, report::receiptBytes(recibo, {}), &erro))
+            throw report::ReportError(erro);
+    } catch (const std::exception &e) {
+        m_tela.mensagem(QStringLiteral("O comprovante de cancelamento não foi impresso: ") + textoDe(e),
+                        QStringLiteral("NFCe"), 1);
+    }
+    configurar();
+    m_tela.painel(QString());
+    return true;
+}
+
+bool AcoesNotas::ImprimirDanfe(const LinhaNota &linha)
+{
+    if (linha.cancelada)
+        return false;
+    configurar();
+    m_fiscal.Configuracoes().Arquivos().SetPathNFe(m_store.pastas(m_ctx.codCaixa).transmitidas);
+    QString arquivo = linha.chaveOff.trimmed();
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
+        arquivo = arquivoTransmitido(linha);
+    if (!QFileInfo(arquivo).isFile()) {
+        m_tela.mensagem(QStringLiteral("Arquivo XML não encontrado\r") + arquivo,
+                        QStringLiteral("Gerenciador de Arquivos"), 1);
+        return false;
+    }
+    try {
+        auto &notas = m_fiscal.NotasFiscais();
+        notas.Clear();
+        notas.LoadFromFile(arquivo);
+        // Printed as it is stored: an authorised note keeps its normal emission and protocol.
+        if (!m_fiscal.DANFE())
+            throw EFiscalDFeException(QStringLiteral("Componente DANFE não associado."));
+        m_fiscal.DANFE()->ImprimirDANFE(nullptr);
+    } catch (const std::exception &e) {
+        m_tela.mensagem(textoDe(e), QStringLiteral("Gerenciador de Arquivos"), 1);
+        return false;
+    }
+    return true;
+}
+
+bool AcoesNotas::ConsultarEntrega(const LinhaNota &linha)
+{
+    m_tela.painel(QStringLiteral("Aguarde consultando NFCe"));
+    if (linha.nfceNum <= 0) {
+        m_tela.painel(QString());
+        m_tela.mensagem(QStringLiteral("Venda ainda não enviada para a sefaz!!!"), QStringLiteral("NFC-e"), 2);
+        return false;
+    }
+    configurar();
+    m_fiscal.NotasFiscais().Clear();
+    IWebServicesNFe *ws = m_fiscal.WebServices();
+    int cStat = 0;
+    QString motivo;
+    try {
+        if (!ws)
+            throw EFiscalDFeException(QStringLiteral("Serviços da SEFAZ não configurados."));
+        ws->ConsultaExecutar(linha.chave.trimmed());
+        cStat = ws->ConsultaCStat();
+        motivo = ws->ConsultaMsg();
+        if (cStat == 101)
+            m_store.marcaCancelada(linha.codigo);
+        else if (cStat == 100)
+            m_store.marcaAutorizada(linha.codigo, linha.offline == 1 || linha.offline == 3 ? 3 : 0,
+                                    ws->ConsultaProtocolo());
+    } catch (const std::exception &e) {
+        m_tela.painel(QString());
+        m_tela.mensagem(textoDe(e), QStringLiteral("Gerenciador NFCe"), 1);
+        return false;
+    }
+    m_tela.painel(QString());
+    m_tela.mensagem(QString::number(cStat) + QStringLiteral(": ") + motivo, QStringLiteral("Gerenciador NFCe"), 2);
+    return cStat == 100 || cStat == 101;
+}
+
+bool AcoesNotas::Enviar(const LinhaNota &linha)
+{
+    std::optional<LinhaNota> cupom;
+    try {
+        cupom = m_store.linha(linha.codigo);
+    } catch (const std::exception &e) {
+        m_tela.mensagem(textoDe(e), QStringLiteral("NFC-e"), 1);
+        return false;
+    }
+    if (!cupom || cupom->offline != 1 || !m_ctx.envio) {
+        m_tela.mensagem(QStringLiteral("Não Existe notas em offline!"), QStringLiteral("NFC-e"), 2);
+        return false;
+    }
+    int enviadas = 0;
+    QStringList falhas;
+    try {
+        configurar();
+        const QString aguarde = QStringLiteral("Aguarde tentando enviar nota: ") + QString::number(cupom->nfceNum);
+        m_tela.painel(aguarde);
+        log(aguarde);
+        QString erro;
+        if (m_ctx.envio->TransmiteContingencia(cupom->chave, &erro)) {
+            ++enviadas;
+            const NotasStore::Pastas pastas = m_store.pastas(m_ctx.codCaixa);
+            if (pastas.gerarPdf) {
+                auto *danfe = dynamic_cast<TFiscalDFeReport *>(m_fiscal.DANFE());
+                if (danfe && m_ctx.envio->CarregaNota(cupom->chave)) {
+                    danfe->SetPathPDF(pastas.pdf);
+                    m_fiscal.DANFE()->ImprimirDANFEPDF(nullptr);
+                }
+            }
+            log(QStringLiteral("Nota Fiscal: OK"));
+        } else {
+            log(QStringLiteral("Erro ao Enviar nota em contingencia: ") + erro);
+            falhas << QStringLiteral("NFCe: ") + QString::number(cupom->nfceNum) + QStringLiteral("\r\n") + erro;
+        }
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Erro ao Processar: ") + textoDe(e));
+        if (enviadas == 0)
+            falhas << QStringLiteral("NFCe: ") + QString::number(cupom->nfceNum) + QStringLiteral("\r\n") + textoDe(e);
+    }
+    m_tela.painel(QString());
+    if (!falhas.isEmpty())
+        m_tela.mensagem(QStringLiteral("Notas não Enviadas: \r") + falhas.join(QStringLiteral("\r\n")),
+                        QStringLiteral("NFC-e"), 1);
+    m_tela.mensagem(QStringLiteral("Processo concluído!\r\n") + QString::number(enviadas)
+                        + QStringLiteral(" NFC-e enviadas.") + QStringLiteral("\r\n")
+                        + QString::number(falhas.size()) + QStringLiteral(" NFC-e não enviadas."),
+                    QStringLiteral("Corvane"), 2);
+    return enviadas > 0;
+}
+
+} // namespace corvane::backoffice::notes
