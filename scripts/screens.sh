@@ -27,6 +27,30 @@ for size in "${sizes[@]}"; do
     echo "== $size: some windows were not reached or lost the keyboard focus (see above)"
     status=1
   fi
+  # The tour's sale ends with its DANFE NFC-e on the receipt printer's file and as a PDF in
+  # NFCE_PASTA_PDF: the PDF's first page, and its QR code read back against the note's own text.
+  sale_pdf=$(ls "$demo"/PDV/NFCE/PDF/*-nfe.pdf 2>/dev/null | head -n 1 || true)
+  if [ -n "$sale_pdf" ]; then
+    pdftoppm -r 150 -png -f 1 -l 1 -singlefile "$sale_pdf" "$out/39-venda-danfe-pdf"
+    echo "$out/39-venda-danfe-pdf.png"
+    key=$(basename "$sale_pdf" -nfe.pdf)
+    qr=$(zbarimg --quiet --raw -Sdisable -Sqrcode.enable "$out/39-venda-danfe-pdf.png" 2>/dev/null || true)
+    if [ -n "$qr" ] && grep -rqF -- "$qr" "$demo/PDV/NFCE" --include="$key-nfe.xml"; then
+      echo "== $size: the sale's DANFE PDF $key: QR code read, equal to the note's"
+    else
+      echo "== $size: the QR code of the sale's DANFE PDF was not read back as the note's ($qr)"
+      status=1
+    fi
+  else
+    echo "== $size: the tour's sale left no DANFE PDF in NFCE/PDF"
+    status=1
+  fi
+  if grep -aq "Documento Auxiliar" "$demo/PDV/Impressora/LPT1.txt" 2>/dev/null; then
+    echo "== $size: the sale's DANFE reached the receipt printer's file (Impressora/LPT1.txt)"
+  else
+    echo "== $size: no DANFE on the receipt printer's file"
+    status=1
+  fi
   # The DANFE NFC-e as the till prints it (the demo's sample note): the PDF's first page and the
   # preview window.
   if xvfb-run -a -s "-screen 0 ${size}x24 -dpi 96" "$here/build/release/src/corvane_danfe_amostra" "$out" \

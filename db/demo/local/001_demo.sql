@@ -31,7 +31,7 @@ VALUES (1, 1, 1, 'EPSON', 'LPT1',
   0, 'NAO', -1, 1, '', 'BD\BASE.FDB',
   1, 1, 1, 1, 'Obrigado pela preferência! Volte sempre.', 1,
   1, 'SP', '0D3E0C0A1B2C', '000001', 'CORVANEDEMO0CSC0HOMOLOGACAO000000001', 1, 1,
-  0, 1, 1, 'NFCE\Salvar', 'NFCE\Validadas',
+  0, 1, 0, 'NFCE\Salvar', 'NFCE\Validadas',
   'NFCE\Transmitidas', 'NFCE\Contingencias', 'NFCE\Canceladas', 'NFCE\Inutilizadas',
   'NFCE\PDF');
 

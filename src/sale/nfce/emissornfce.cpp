@@ -1,6 +1,8 @@
 #include "sale/nfce/emissornfce.h"
 
+#include "core/money.h"
 #include "nfce/emission/component/fiscalnfe.h"
+#include "nfce/emission/danfe/fiscalnfedanfce.h"
 
 namespace corvane::sale::nfce {
 
@@ -72,13 +74,18 @@ std::optional<DocumentoEmitido> EmissorNFCe::emite(const VendaFechamento &venda,
     return d;
 }
 
-QString EmissorNFCe::imprime(const VendaFechamento &, const DocumentoEmitido &documento)
+QString EmissorNFCe::imprime(const VendaFechamento &venda, const DocumentoEmitido &documento)
 {
+    m_ultimoPDF.clear();
     try {
         if (!m_envio.CarregaNota(documento.chave))
             return QStringLiteral("XML da NFC-e %1 não encontrado para impressão").arg(documento.chave);
-        TNotasFiscais &notas = m_fiscal.NotasFiscais();
-        notas.Imprimir();
+        auto *danfe = dynamic_cast<TFiscalNFeDANFCEFR *>(m_fiscal.DANFE());
+        if (!danfe)
+            return QStringLiteral("Componente DANFE não associado.");
+        ImpressaoDANFEVenda impressao = impressaoDANFE ? impressaoDANFE() : ImpressaoDANFEVenda();
+        impressao.troco = ::corvane::core::valorNota(venda.troco, 2).value_or(Decimal4());
+        m_ultimoPDF = ImprimirDANFEVenda(*danfe, m_fiscal.NotasFiscais(), impressao);
         return QStringLiteral("OK");
     } catch (const std::exception &e) {
         if (const auto *f = dynamic_cast<const EFiscalDFeException *>(&e))

@@ -3,6 +3,7 @@
 // note issued.
 #pragma once
 
+#include "nfce/emission/danfe/impressaovenda.h"
 #include "sale/closing/servicosfechamento.h"
 #include "sale/nfce/envianfce.h"
 
@@ -28,11 +29,17 @@ public:
     // Runs before each issue (the program copies the terminal's NFC-e parameters into the
     // component there).
     std::function<void()> antesDeEmitir;
+    // The terminal's DANFE settings for the sale's print (template, printer, copies, preview or
+    // question, PDF folder); the change comes from the sale. Unset: one copy on the default port.
+    std::function<::corvane::nfce::ImpressaoDANFEVenda()> impressaoDANFE;
+    // The PDF written by the last print (empty when none was asked for).
+    const QString &ultimoPDF() const { return m_ultimoPDF; }
 
 private:
     EnvioNFCe &m_envio;
     ::corvane::nfce::TFiscalNFe &m_fiscal;
     ResultadoEnvio m_ultimo;
+    QString m_ultimoPDF;
 };
 
 } // namespace corvane::sale::nfce

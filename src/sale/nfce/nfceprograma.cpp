@@ -4,6 +4,8 @@
 #include "app/kdialog.h"
 #include "app/log.h"
 #include "app/tfrmmodulo.h"
+#include "devices/camadaimpressao.h"
+#include "sale/nfce/impressaodanfebanco.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -45,6 +47,22 @@ NFCePrograma::NFCePrograma(app::Tfrmmodulo &modulo)
     m_envio->ModuloAtivado = g.ModuloAtivado;
     m_emissor = std::make_unique<EmissorNFCe>(*m_envio, modulo.FiscalNFCe());
     m_emissor->antesDeEmitir = [&modulo] { modulo.ConfigurarNFCe(); };
+    // The sale's DANFE goes to the receipt printer's port, as the terminal's row says.
+    m_emissor->impressaoDANFE = [&modulo] {
+        const app::Globais &g = app::globais();
+        ::corvane::nfce::ImpressaoDANFEVenda i = impressaoDANFEDoTerminal(modulo.conexao(), g.CodCaixa);
+        i.impressora = g.PortaImpressora;
+        i.pergunta = [](const QString &texto, const QString &titulo) { return app::KDialog(texto, titulo, 0); };
+        if (g.GavetaImpressora == app::GavImpNaoFiscal) {
+            const QString porta = g.PortaGaveta;
+            i.abreGaveta = [porta] {
+                const QString r = devices::AbrirGaveta(porta);
+                if (r != QStringLiteral("OK"))
+                    app::LogSemFalha(QStringLiteral("Gaveta não aberta: ") + r);
+            };
+        }
+        return i;
+    };
 }
 
 } // namespace corvane::sale::nfce

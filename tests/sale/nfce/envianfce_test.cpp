@@ -5,6 +5,7 @@
 #include "nfce/emission/component_support.h"
 
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
+#include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "sale/nfce/emissornfce.h"
 #include "sale/nfce/envianfce.h"
 #include "support/sefaz_simulator.h"
@@ -474,6 +475,26 @@ TEST_F(EnvioTest, TheClosingsDocumentStageIssuesTheNoteOfTheActiveItems)
     EXPECT_EQ(nota.pag.vTroco.toString(2), QStringLiteral("1.50"));
     // Printing without a DANFE printer attached says so instead of pretending.
     EXPECT_EQ(emissor.imprime(v, *d), QStringLiteral("Componente DANFE não associado."));
+    // With the DANFE printer: the terminal's settings, the sale's change, the PDF of the note.
+    corvane::nfce::TFiscalNFeDANFCEFR danfe;
+    danfe.SetFiscalNFe(&fiscal);
+    QList<QByteArray> impressos;
+    danfe.Driver().Imprimir = [&](const corvane::report::PreparedReport &) {
+        impressos << danfe.Driver().BytesImpressora();
+    };
+    emissor.impressaoDANFE = [this] {
+        corvane::nfce::ImpressaoDANFEVenda i;
+        i.modelo = QStringLiteral(CORVANE_SOURCE_DIR "/report/DANFeNFCe.fr3");
+        i.copias = 2;
+        i.pastaPDF = m_dir.path() + QStringLiteral("/PDF");
+        return i;
+    };
+    EXPECT_EQ(emissor.imprime(v, *d), QStringLiteral("OK"));
+    ASSERT_EQ(impressos.size(), 2);
+    EXPECT_TRUE(impressos.at(0).contains("1,50"));
+    EXPECT_EQ(emissor.ultimoPDF(), m_dir.path() + QStringLiteral("/PDF/") + nota.infNFe.ID.mid(3) + "-nfe.pdf");
+    EXPECT_TRUE(QFile::exists(emissor.ultimoPDF()));
+    fiscal.SetDANFE(nullptr);
 
     // A database failure ends the attempt with its text instead of escaping the closing.
     armazem.falhar = true;

@@ -3,8 +3,11 @@
 #include "nfce/emission/component/notasfiscais.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 
-#include <QFileInfo>
 #include "platform/core/paths.h"
+
+#include <QFileInfo>
+
+#include <exception>
 
 namespace corvane::nfce {
 
@@ -52,13 +55,32 @@ QString ImprimirDANFEVenda(TFiscalNFeDANFCEFR &danfe, TNotasFiscais &notas, cons
         danfe.Logo = impressao.logo;
     danfe.ImprimeItens = true;
     danfe.vTroco = impressao.troco;
-    danfe.MostraPreview = impressao.visualizar;
-    ImprimirCopiasDANFE(notas, impressao.copias, impressao.resumido);
-    if (impressao.pastaPDF.trimmed().isEmpty())
-        return QString();
-    danfe.SetPathPDF(impressao.pastaPDF);
-    notas.ImprimirPDF();
-    return danfe.ArquivoPDF();
+    // A failed print still leaves the sale's PDF behind; the print's error is told afterwards.
+    std::exception_ptr falhaImpressao;
+    try {
+        danfe.MostraPreview = impressao.mostraPreview;
+        if (impressao.mostraPreview) {
+            ImprimirCopiasDANFE(notas, impressao.copias, impressao.resumido);
+        } else if (impressao.imprimeCupomModulo) {
+            if (!impressao.perguntaImpressao
+                || (impressao.pergunta
+                    && impressao.pergunta(QStringLiteral("Deseja imprimir o cupom?"), QStringLiteral("Corvanetek"))))
+                ImprimirCopiasDANFE(notas, impressao.copias, impressao.resumido);
+            else if (impressao.abreGaveta)
+                impressao.abreGaveta();
+        }
+    } catch (...) {
+        falhaImpressao = std::current_exception();
+    }
+    QString pdf;
+    if (!impressao.pastaPDF.trimmed().isEmpty()) {
+        danfe.SetPathPDF(impressao.pastaPDF);
+        notas.ImprimirPDF();
+        pdf = danfe.ArquivoPDF();
+    }
+    if (falhaImpressao)
+        std::rethrow_exception(falhaImpressao);
+    return pdf;
 }
 
 } // namespace corvane::nfce

@@ -1,9 +1,12 @@
-// What the sale's closing does with the DANFE printer: the template it chooses and the copies.
+// What the sale's closing does with the DANFE printer: the template it chooses, the preview or
+// the print question, the copies and the PDF.
 #pragma once
 
 #include "nfce/model/core/decimal4.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace corvane::nfce {
 
@@ -17,10 +20,18 @@ struct ImpressaoDANFEVenda
     QString modelo;        // ArquivoTemplateDANFE
     QString logo;          // PARAMETROS.CAMINHO_LOGO; used only when the file exists
     Decimal4 troco;        // the change shown on the sale screen
-    bool visualizar = false; // preview instead of printing
     int copias = 1;        // DANFE_COPIAS
     bool resumido = false; // the summary print (NFCE_TIPO_DANFE other than 1)
-    QString pastaPDF;      // NFCE_PASTA_PDF when the PDF is asked for, else empty
+    // NFCE_MOSTRAPREVIEW_DANFE 0: every copy opens the preview, with no question.
+    bool mostraPreview = false;
+    // Without the preview: false (an order of the companion module said so) prints nothing.
+    bool imprimeCupomModulo = true;
+    // PERGUNTA_IMPRESSAO 0: the operator is asked before printing; a No opens the drawer when
+    // `abreGaveta` is given (the drawer hangs on the receipt printer).
+    bool perguntaImpressao = false;
+    std::function<bool(const QString &texto, const QString &titulo)> pergunta;
+    std::function<void()> abreGaveta;
+    QString pastaPDF;      // NFCE_PASTA_PDF when the PDF is asked for (NFCE_GERAR_PDF 0), else empty
 };
 
 // The template name's suffix for PARAMETROS.TIPODANFENFCE: 1 " TM-T20", 2 " 48mm", 3 " EH",
@@ -38,9 +49,9 @@ QString ArquivoTemplateDANFE(int tipoDanfeNfce, bool tresCasasDecimais, bool com
 int ImprimirCopiasDANFE(TNotasFiscais &notas, int copias, bool resumido);
 
 // The closing's print of the list's notes: sets the printer, template, logo, items and change
-// on the DANFE printer, prints the copies (or shows the preview) and, when a PDF folder is
-// given, writes the PDF there. Answers the PDF's file name (empty without one). The printer's
-// and engine's errors reach the caller.
+// on the DANFE printer; shows the preview, or asks and prints the copies; then, when a PDF
+// folder is given, writes the PDF there, also after a failed print. Answers the PDF's file name
+// (empty without one). The printer's and engine's errors reach the caller.
 QString ImprimirDANFEVenda(TFiscalNFeDANFCEFR &danfe, TNotasFiscais &notas, const ImpressaoDANFEVenda &impressao);
 
 } // namespace corvane::nfce

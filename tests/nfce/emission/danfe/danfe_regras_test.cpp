@@ -5,6 +5,7 @@
 #include "nfce/emission/danfe/formatacao.h"
 #include "nfce/emission/danfe/impressaovenda.h"
 #include "platform/core/paths.h"
+#include "report/reporterror.h"
 
 namespace corvane::nfce::teste {
 namespace {
@@ -229,6 +230,74 @@ TEST(DanfeVenda, TheClosingsPrintAndPdf)
     EXPECT_EQ(ImprimirDANFEVenda(impressora.danfe, impressora.fiscal.NotasFiscais(), v), QString());
     ASSERT_EQ(impressora.impressos.size(), 1);
     EXPECT_TRUE(impressora.impressos.first().contains("Troco R$"));
+}
+
+TEST(DanfeVenda, PreviewQuestionDrawerAndCopiesOfTheClosingsPrint)
+{
+    // What reaches the printer and the preview for each setting of the terminal.
+    struct Caso
+    {
+        const char *nome;
+        bool preview, modulo, pergunta;
+        int resposta; // -1: no question expected; else the operator's answer (0 No, 1 Yes)
+        int copias;
+        int impressos, vistos;
+        bool gaveta; // the drawer opened
+    } casos[] = {
+        {"preview, module said no", true, false, false, -1, 2, 0, 2, false},
+        {"no question", false, true, false, -1, 2, 2, 0, false},
+        {"module said no", false, false, true, -1, 2, 0, 0, false},
+        {"asked, yes", false, true, true, 1, 2, 2, 0, false},
+        {"asked, no: drawer", false, true, true, 0, 2, 0, 0, true},
+        {"no copies, no question", false, true, false, -1, 0, 0, 0, false},
+        {"no copies, asked, yes", false, true, true, 1, 0, 0, 0, false},
+    };
+    for (const Caso &c : casos) {
+        ImpressoraDANFE impressora;
+        NotaDANFE(impressora.fiscal.NotasFiscais().Add()->NFe(), Situacao::Autorizada);
+        int vistos = 0;
+        impressora.danfe.Driver().Visualizar = [&](const report::PreparedReport &) { ++vistos; };
+        QStringList perguntas;
+        bool gaveta = false;
+        ImpressaoDANFEVenda v;
+        v.modelo = PastaModelos() + QStringLiteral("DANFeNFCe.fr3");
+        v.copias = c.copias;
+        v.mostraPreview = c.preview;
+        v.imprimeCupomModulo = c.modulo;
+        v.perguntaImpressao = c.pergunta;
+        v.pergunta = [&](const QString &texto, const QString &titulo) {
+            perguntas << texto + u'|' + titulo;
+            return c.resposta == 1;
+        };
+        v.abreGaveta = [&] { gaveta = true; };
+        EXPECT_EQ(ImprimirDANFEVenda(impressora.danfe, impressora.fiscal.NotasFiscais(), v), QString()) << c.nome;
+        EXPECT_EQ(impressora.impressos.size(), c.impressos) << c.nome;
+        EXPECT_EQ(vistos, c.vistos) << c.nome;
+        EXPECT_EQ(gaveta, c.gaveta) << c.nome;
+        EXPECT_EQ(perguntas, c.resposta < 0 ? QStringList() : QStringList{QStringLiteral("Deseja imprimir o cupom?|Corvanetek")})
+            << c.nome;
+    }
+}
+
+TEST(DanfeVenda, APrinterFailureStillLeavesThePdfAndIsTold)
+{
+    ImpressoraDANFE impressora;
+    TNFe &nfe = impressora.fiscal.NotasFiscais().Add()->NFe();
+    NotaDANFE(nfe, Situacao::Autorizada);
+    impressora.danfe.Driver().Imprimir = [](const report::PreparedReport &) {
+        throw report::ReportError(QStringLiteral("Porta LPT1 sem papel"));
+    };
+    QTemporaryDir pasta;
+    ImpressaoDANFEVenda v;
+    v.modelo = PastaModelos() + QStringLiteral("DANFeNFCe.fr3");
+    v.pastaPDF = pasta.path();
+    try {
+        ImprimirDANFEVenda(impressora.danfe, impressora.fiscal.NotasFiscais(), v);
+        ADD_FAILURE() << "a failed print answered as printed";
+    } catch (const report::ReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Porta LPT1 sem papel"));
+    }
+    EXPECT_TRUE(QFile::exists(pasta.path() + u'/' + Chave(nfe) + QStringLiteral("-nfe.pdf")));
 }
 
 TEST(DanfeBase, ErrorsOfThePrinterAndItsLink)
