@@ -5,9 +5,11 @@
 #include "component_support.h"
 #include "ws_support.h"
 
+#include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "support/sefaz_simulator.h"
 
+#include <QFileInfo>
 #include <QJsonObject>
 
 using namespace corvane::nfce;
@@ -157,6 +159,26 @@ TEST_F(WsEventoTest, ASkippedRangeIsVoidedOnceAndAUsedNumberNever)
                                 &saida),
               0)
         << saida.toStdString();
+
+    // The DANFE printer prints the component's voiding answer, with nothing handed to it.
+    {
+        TFiscalNFeDANFCEFR danfe;
+        danfe.SetFiscalNFe(&m_fiscal);
+        danfe.Sistema = QStringLiteral("Corvane PDV");
+        danfe.SetFastFileInutilizacao(QStringLiteral(CORVANE_SOURCE_DIR "/report/InutilizacaoNFCe.fr3"));
+        danfe.SetPathPDF(m_dir.path() + QStringLiteral("/PDF"));
+        m_fiscal.NotasFiscais().Clear();
+        m_fiscal.ImprimirInutilizacaoPDF();
+        EXPECT_EQ(QFileInfo(danfe.ArquivoPDF()).fileName(), inu.ID().mid(2) + QStringLiteral("-procInutNFe.pdf"));
+        QByteArray texto;
+        EXPECT_EQ(ssltest::executar(m_dir.path(), QStringLiteral("pdftotext"), {danfe.ArquivoPDF(), QStringLiteral("-")},
+                                    &texto),
+                  0);
+        const QString t = QString::fromUtf8(texto).simplified();
+        for (const QString &e : {inu.Protocolo(), QStringLiteral("900 a 905"), justificativa})
+            EXPECT_TRUE(t.contains(e)) << e.toStdString() << "\n" << t.toStdString();
+        m_fiscal.SetDANFE(nullptr);
+    }
 
     // The same numbers again; a range holding an authorised note; a short justification.
     EXPECT_TRUE(comptest::erroDe([&] { m_fiscal.Inutilizar(comptest::kCNPJLoja, justificativa, ano, 1, 903, 904); })

@@ -61,12 +61,14 @@ void TFiscalNFeFRClass::CarregaDadosEventos()
         ds.set(QStringLiteral("DescEvento"), ev.detEvento.descEvento);
         ds.set(QStringLiteral("nSeqEvento"), ev.nSeqEvento);
         ds.set(QStringLiteral("versaoEvento"), ev.versaoEvento);
-        if (i < RetornoEventos.size()) {
-            const TRetornoEventoDANFE &r = RetornoEventos.at(i);
+        // The authority's answer to this event, as the event send wrote it back.
+        const TRetInfEvento &r = Evento->Evento.Items(i)->RetInfEvento;
+        if (r.cStat != 0) {
             ds.set(QStringLiteral("cStat"), r.cStat);
             ds.set(QStringLiteral("xMotivo"), r.xMotivo);
             ds.set(QStringLiteral("nProt"), r.nProt);
-            ds.set(QStringLiteral("dhRegEvento"), r.dhRegEvento);
+            if (r.dhRegEvento.isValid())
+                ds.set(QStringLiteral("dhRegEvento"), r.dhRegEvento);
         }
         if (ev.tpEvento == teCCe) {
             QString uso = ev.detEvento.xCondUso;

@@ -2,6 +2,7 @@
 
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
+#include "nfce/emission/webservices/fiscalnfewebservices.h"
 #include "nfce/model/nfe/nfe.h"
 #include "platform/core/paths.h"
 #include "platform/ports/portwriter.h"
@@ -438,6 +439,30 @@ bool TFiscalNFeFRClass::PrepareReportInutilizacao()
     aplicarOpcoes();
     if (!m_owner->FiscalNFe())
         throw EFiscalNFeDANFEFR(QStringLiteral("Propriedade FiscalNFe não assinalada."));
+    // The component's voiding request, once it has the authority's answer, is the one printed.
+    if (auto *ws = dynamic_cast<TWebServices *>(m_owner->FiscalNFe()->WebServices())) {
+        TNFeInutilizacao &inu = ws->Inutilizacao();
+        if (!inu.ID().isEmpty() && inu.cStat() != 0) {
+            TRetInutilizacaoDANFE &r = m_inutilizacaoComponente;
+            r.Id = inu.ID();
+            r.CNPJ = inu.CNPJ;
+            r.nProt = inu.Protocolo();
+            r.modelo = inu.Modelo;
+            r.serie = inu.Serie;
+            r.ano = inu.Ano;
+            r.nNFIni = inu.NumeroInicial;
+            r.nNFFin = inu.NumeroFinal;
+            r.xJust = inu.Justificativa();
+            r.versao = inu.versao();
+            r.tpAmb = inu.TpAmb();
+            r.verAplic = inu.verAplic();
+            r.cStat = inu.cStat();
+            r.xMotivo = inu.xMotivo();
+            r.cUF = inu.cUF();
+            r.dhRecbto = inu.dhRecbto();
+            Inutilizacao = &r;
+        }
+    }
     if (!Inutilizacao)
         throw EFiscalNFeDANFEFR(QStringLiteral("INUTILIZAÇÃO não foi assinalada."));
     CarregaDadosInutilizacao();

@@ -24,15 +24,6 @@ namespace corvane::nfce {
 
 class TEventoNFe;
 
-// The authority's answer to one event of the batch, as printed.
-struct TRetornoEventoDANFE
-{
-    int cStat = 0;
-    QString xMotivo;
-    QString nProt;
-    QDateTime dhRegEvento;
-};
-
 // The authority's answer to a number-voiding request, as printed.
 struct TRetInutilizacaoDANFE
 {
@@ -84,7 +75,8 @@ public:
 
     TNFe *NFe = nullptr;
     TEventoNFe *Evento = nullptr;
-    QList<TRetornoEventoDANFE> RetornoEventos; // by event, in batch order
+    // The voiding answer printed: the linked component's last voiding when it has one (taken at
+    // each voiding print), else one set here.
     const TRetInutilizacaoDANFE *Inutilizacao = nullptr;
 
     // The file of the last PDF export (empty after a failed preparation).
@@ -151,6 +143,7 @@ private:
     std::map<QString, std::unique_ptr<report::DataSet>> m_dataSets;
     QString m_arquivoExportado;
     bool m_parametrosAbertos = false;
+    TRetInutilizacaoDANFE m_inutilizacaoComponente;
 };
 
 } // namespace corvane::nfce

@@ -33,8 +33,12 @@ TEST(DanfeEvento, CancellationPrintAndPdf)
     TInfEvento &ev = Evento(impressora.fiscal, teCancelamento, Chave(nfe));
     ev.detEvento.descEvento = QStringLiteral("Cancelamento");
     ev.detEvento.xJust = QStringLiteral("Venda cancelada a pedido do cliente");
-    impressora.danfe.Driver().RetornoEventos = {{135, QStringLiteral("Evento registrado"), QStringLiteral("135240000099999"),
-                                                 QDateTime(QDate(2024, 5, 10), QTime(15, 0, 5))}};
+    // The answer as the event send writes it back into the batch.
+    TRetInfEvento &ret = impressora.fiscal.EventoNFe().Evento.Items(0)->RetInfEvento;
+    ret.cStat = 135;
+    ret.xMotivo = QStringLiteral("Evento registrado");
+    ret.nProt = QStringLiteral("135240000099999");
+    ret.dhRegEvento = QDateTime(QDate(2024, 5, 10), QTime(15, 0, 5));
     impressora.danfe.SetFastFileEvento(PastaModelos() + QStringLiteral("EventoNFCe.fr3"));
 
     QTemporaryDir pasta;
@@ -50,6 +54,9 @@ TEST(DanfeEvento, CancellationPrintAndPdf)
     EXPECT_EQ(ds.value(QStringLiteral("Numero")).toString(), QStringLiteral("000001234"));
     EXPECT_EQ(ds.value(QStringLiteral("MesAno")).toString(), QStringLiteral("05/24"));
     EXPECT_EQ(ds.value(QStringLiteral("tpAmb")).toString(), QStringLiteral("HOMOLOGAÇÃO - SEM VALOR FISCAL"));
+    EXPECT_EQ(ds.value(QStringLiteral("cStat")).toInt(), 135);
+    EXPECT_EQ(ds.value(QStringLiteral("nProt")).toString(), QStringLiteral("135240000099999"));
+    EXPECT_EQ(ds.value(QStringLiteral("dhRegEvento")).toDateTime(), ret.dhRegEvento);
 
     const QString nome = QStringLiteral("110111") + Chave(nfe) + QStringLiteral("01-procEventoNFe.pdf");
     EXPECT_EQ(nome.size(), 52 + 18);
