@@ -45,6 +45,12 @@ void SequenciaFechamento::log(const QString &texto) const
         m_cfg.log(texto);
 }
 
+void SequenciaFechamento::grade(const QStringList &linhas) const
+{
+    if (m_cfg.grade && !linhas.isEmpty())
+        m_cfg.grade(linhas);
+}
+
 void SequenciaFechamento::salva()
 {
     m_s.registro->salva(m_r);
@@ -340,6 +346,7 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         static const char *tipos[] = {"D", "D", "A", "A"};
         static const char *unidades[] = {"%", "$", "%", "$"};
         const int k = qBound(0, v.tipoAjuste, 3);
+        const bool totalizar = !m_r.feita(Etapa::Totalizado) && !m_r.iniciada(Etapa::Totalizado);
         if (passoImpressora(
                 Etapa::Totalizado,
                 [&] {
@@ -349,11 +356,14 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
                 {}, &resposta)
             != Passo::Feito)
             return parada(resposta);
+        if (totalizar)
+            grade(linhasGradeTotais(v));
 
         for (int n = 1; n <= 3; ++n) {
             const SlotPagamento &s = v.pagamentos[n - 1];
             if (!s.usado())
                 continue;
+            const bool pagar = !m_r.feita(Etapa::Pago(n)) && !m_r.iniciada(Etapa::Pago(n));
             if (passoImpressora(
                     Etapa::Pago(n), [&] { return m_s.impressora->ImprimeFormaPagamento(s.forma, s.valor); },
                     [&](const QString &r) {
@@ -363,9 +373,14 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
                     &resposta)
                 != Passo::Feito)
                 return parada(resposta);
+            if (pagar)
+                grade({linhaGradePagamento(s)});
         }
 
         const QString mensagem = mensagemFechamento(v);
+        const bool finalizar = !m_r.feita(Etapa::Finalizado) && !m_r.iniciada(Etapa::Finalizado);
+        if (finalizar && v.troco > 0)
+            grade({linhaGradeTroco(v.troco)});
         if (passoImpressora(
                 Etapa::Finalizado,
                 [&] { return m_s.impressora->ImprimeFechamento(mensagem, v.totalizador, v.troco); },
@@ -375,6 +390,8 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
                 &resposta)
             != Passo::Feito)
             return parada(resposta);
+        if (finalizar)
+            grade(linhasGradeFim(v));
 
         if (comCrediario && m_cfg.comprovanteCrediario == 1) {
             bool ok = passoImpressora(
@@ -486,6 +503,59 @@ QString SequenciaFechamento::mensagemFechamento(const VendaFechamento &v)
     if (!v.documentoConsumidor.isEmpty() && !v.nomeConsumidor.isEmpty())
         return QStringLiteral("\n") + D + V;
     return QStringLiteral("\n") + D + V + C + P;
+}
+
+QStringList SequenciaFechamento::linhasGradeTotais(const VendaFechamento &v)
+{
+    QStringList l;
+    l << QString(62, QLatin1Char('-'));
+    if (v.valorAjuste > 0) {
+        const bool percentual = v.tipoAjuste == DescontoPercentual || v.tipoAjuste == AcrescimoPercentual;
+        const double valor = percentual ? v.valorAjuste / 100 * v.totalCupom : v.valorAjuste;
+        l << QStringLiteral("</i><b>TOTAL DOS PRODUTOS R$                        ") + esquerda(dinheiro(v.totalCupom), 10)
+                 + QStringLiteral("</b>");
+        if (v.tipoAjuste == DescontoPercentual || v.tipoAjuste == DescontoValor)
+            l << QStringLiteral("</b></i><FONT color=\"#FF0000\">DESCONTO R$                                  ")
+                     + esquerda(dinheiro(-valor), 10) + QStringLiteral("</FONT></b></i>");
+        else
+            l << QStringLiteral("</b></i>ACRÉSCIMO R$                                 ") + esquerda(dinheiro(valor), 10)
+                     + QStringLiteral("</b></i>");
+        l << QStringLiteral("                                        ----------------");
+    }
+    l << QStringLiteral("<b></i>T O T A L   D O   C U P O M   R$             ") + esquerda(dinheiro(v.totalPagar), 10)
+             + QStringLiteral("</b>");
+    return l;
+}
+
+QString SequenciaFechamento::linhaGradePagamento(const SlotPagamento &s)
+{
+    return QStringLiteral("</b></i>") + direita(s.forma.toUpper(), 45) + esquerda(dinheiro(s.valor), 10)
+           + QStringLiteral("</b></i>");
+}
+
+QString SequenciaFechamento::linhaGradeTroco(double troco)
+{
+    return QStringLiteral("</b></i><FONT color=\"#FF0000\">T R O C O   R$                               ")
+           + esquerda(dinheiro(troco), 10) + QStringLiteral("</b></i></FONT>");
+}
+
+QStringList SequenciaFechamento::linhasGradeFim(const VendaFechamento &v)
+{
+    QStringList l;
+    l << QString(62, QLatin1Char('-'));
+    if (!v.cliente.nome.isEmpty()) {
+        if (v.identificaVendedor)
+            l << QStringLiteral("Vended. ")
+                     + direita(VendaFechamento::zeros(v.codVendedor, 3) + QStringLiteral(" - ") + v.nomeVendedor, 47);
+        l << QStringLiteral("Cliente ") + direita(v.cliente.nome, 47);
+        l << QStringLiteral("Endere: ") + direita(v.cliente.endereco, 47);
+        l << QStringLiteral("Cid/UF: ")
+                 + direita(v.cliente.cidade + QStringLiteral("/") + v.cliente.uf + QStringLiteral(" ") + v.cliente.cep, 47);
+        l << QStringLiteral("CPF...: ") + direita(v.cliente.documento, 47);
+        l << QString(62, QLatin1Char('-'));
+    }
+    l << QStringLiteral("              Obrigado!!! Volte Sempre!!!               ");
+    return l;
 }
 
 QStringList SequenciaFechamento::linhasSegundaVia(const VendaFechamento &v, const QTime &hora)

@@ -42,6 +42,9 @@ struct ConfigFechamento
     std::function<std::optional<QString>()> proximoNumero;
     std::function<QDateTime()> relogio;
     std::function<void(const QString &)> log;
+    // Display rows for the sale grid (totals, payments, change, the end of the sale), handed
+    // over as the printer steps that they follow are done.
+    std::function<void(const QStringList &)> grade;
 };
 
 struct ServicosFechamento
@@ -87,6 +90,12 @@ public:
 
     // The finish step's message (customer, salesperson) for a sale.
     static QString mensagemFechamento(const VendaFechamento &venda);
+    // The sale grid's rows after the totalize step, a payment step, for the change and after
+    // the finish step.
+    static QStringList linhasGradeTotais(const VendaFechamento &venda);
+    static QString linhaGradePagamento(const SlotPagamento &slot);
+    static QString linhaGradeTroco(double troco);
+    static QStringList linhasGradeFim(const VendaFechamento &venda);
     // Lines of the store-credit slips.
     static QStringList linhasSegundaVia(const VendaFechamento &venda, const QTime &hora);
     static QStringList linhasDebito(const VendaFechamento &venda, int parcela, int parcelas, double valor);
@@ -105,6 +114,7 @@ private:
     // Charges the cards not yet approved; false (all undone) when one is refused.
     bool cobraCartoes();
     void log(const QString &texto) const;
+    void grade(const QStringList &linhas) const;
 
     ConfigFechamento m_cfg;
     ServicosFechamento m_s;

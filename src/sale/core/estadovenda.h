@@ -47,7 +47,9 @@ struct TItemAtual
 // The kinds of line of the sale grid. An item keeps its own row for the whole sale and
 // carries its cancelled flag; its cancellation is a separate line; discount and surcharge
 // lines follow the item they belong to.
-enum class TipoLinha { Item, Cancelamento, Desconto, Acrescimo };
+// Fechamento: a display-only row the closing appends (totals, payments, change, the end of the
+// sale); it carries no item and no amount.
+enum class TipoLinha { Item, Cancelamento, Desconto, Acrescimo, Fechamento };
 
 // One line of the sale grid (the hidden columns of the till's grid, by name).
 struct LinhaGrid
@@ -89,6 +91,8 @@ struct LinhaGrid
             return 4;
         case TipoLinha::Acrescimo:
             return 5;
+        case TipoLinha::Fechamento:
+            return 0;
         }
         return 0;
     }

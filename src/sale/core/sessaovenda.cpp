@@ -174,6 +174,20 @@ void SessaoVenda::Imprime_display_anterior()
 
 // --- opening ---
 
+void SessaoVenda::AdicionaLinhasFechamento(const QStringList &textos)
+{
+    if (textos.isEmpty())
+        return;
+    const int primeira = int(m_linhas.size());
+    for (const QString &t : textos) {
+        LinhaGrid l;
+        l.tipo = TipoLinha::Fechamento;
+        l.Texto = t;
+        m_linhas << l;
+    }
+    emit linhasInseridas(primeira, int(m_linhas.size()) - 1);
+}
+
 bool SessaoVenda::falhaAbertura(const QString &texto, bool dialogo)
 {
     m_store->encerraLeitura();

@@ -149,6 +149,8 @@ public:
     int casasFormato() const { return m_casas; }
 
     const QList<LinhaGrid> &grid() const { return m_linhas; }
+    // Appends the closing's display-only rows to the grid.
+    void AdicionaLinhasFechamento(const QStringList &textos);
     const QStringList &grid_topo() const { return m_topo; }
 
     // --- message line ---

@@ -26,6 +26,7 @@
 #include "sale/ui/tfrmvenda_crediario.h"
 #include "platform/ui/dialogservice.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QSqlRecord>
@@ -178,6 +179,10 @@ PainelFechamento *painel(TfrmVenda &tela)
         cfg.comprovanteCrediarioProduto = g.ComprovanteCrediarioProduto;
         cfg.relogio = [&s] { return s.agora(); };
         cfg.log = [](const QString &t) { app::Log(t); };
+        cfg.grade = [&s](const QStringList &linhas) {
+            s.AdicionaLinhasFechamento(linhas);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
         cfg.proximoNumero = [&s]() -> std::optional<QString> {
             QString erro;
             const std::optional<qint64> n = devices::ProximaSequencia(s.banco(), &erro);

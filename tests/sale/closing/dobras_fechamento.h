@@ -16,9 +16,12 @@ struct ImpressoraDobra : ImpressoraFechamento
 {
     QStringList log;                 // one entry per step that answered "OK"
     QMap<QString, int> falhas;       // step name -> how many times it answers an error first
+    QMap<QString, int> antes;        // step name -> answers "OK" this many times before failing
     QString responde(const QString &passo, const QString &detalhe)
     {
-        if (falhas.value(passo) > 0) {
+        if (antes.value(passo) > 0)
+            --antes[passo];
+        else if (falhas.value(passo) > 0) {
             --falhas[passo];
             return QStringLiteral("Impressora desligada");
         }

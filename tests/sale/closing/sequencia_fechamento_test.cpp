@@ -142,6 +142,58 @@ TEST(SequenciaFechamento, ParadaEmCadaEtapaRetomaSemRepetir)
     }
 }
 
+// The grid's closing rows follow the printer steps once, also across a stop and a second
+// CONFIRMAR: the totals with the coupon discount, each payment, the change, the customer.
+TEST(SequenciaFechamento, LinhasDaGradeUmaVezPorEtapa)
+{
+    VendaFechamento v = vendaMista();
+    v.tipoAjuste = DescontoPercentual;
+    v.valorAjuste = 10;
+    v.descontoFechamento = 9.5;
+    v.totalPagar = 85.5;
+    v.pagamentos[0].valor = 10.5;
+    v.totalizador = 90.5;
+    const QString tracos(62, QLatin1Char('-'));
+    const QStringList esperadas = {
+        tracos,
+        QStringLiteral("</i><b>TOTAL DOS PRODUTOS R$                             95,00</b>"),
+        QStringLiteral("</b></i><FONT color=\"#FF0000\">DESCONTO R$                                       -9,50</FONT></b></i>"),
+        QStringLiteral("                                        ----------------"),
+        QStringLiteral("<b></i>T O T A L   D O   C U P O M   R$                  85,50</b>"),
+        QStringLiteral("</b></i>DINHEIRO                                          10,50</b></i>"),
+        QStringLiteral("</b></i>CARTÃO DÉBITO                                     30,00</b></i>"),
+        QStringLiteral("</b></i>CREDIÁRIO                                         50,00</b></i>"),
+        QStringLiteral("</b></i><FONT color=\"#FF0000\">T R O C O   R$                                     5,00</b></i></FONT>"),
+        tracos,
+        QStringLiteral("Cliente MARIA SILVA                                    "),
+        QStringLiteral("Endere: RUA A, 1                                       "),
+        QStringLiteral("Cid/UF: NITEROI/RJ 24000-000                           "),
+        QStringLiteral("CPF...: 12345678909                                    "),
+        tracos,
+        QStringLiteral("              Obrigado!!! Volte Sempre!!!               "),
+    };
+    {
+        Bancada b;
+        QStringList linhas;
+        b.cfg.grade = [&](const QStringList &l) { linhas << l; };
+        ASSERT_EQ(b.confirma(v).fim, SequenciaFechamento::Fim::Gravada);
+        EXPECT_EQ(linhas, esperadas);
+    }
+    {
+        // Payment 2 refused and not retried: the rows so far stay; the second CONFIRMAR adds the rest.
+        Bancada b;
+        QStringList linhas;
+        b.cfg.grade = [&](const QStringList &l) { linhas << l; };
+        b.impressora.falhas[QStringLiteral("FORMA")] = 1;
+        b.impressora.antes[QStringLiteral("FORMA")] = 1;
+        b.operador.respostas = {false};
+        ASSERT_EQ(b.confirma(v).fim, SequenciaFechamento::Fim::Parada);
+        EXPECT_EQ(linhas, esperadas.mid(0, 6));
+        ASSERT_EQ(b.confirma(v).fim, SequenciaFechamento::Fim::Gravada);
+        EXPECT_EQ(linhas, esperadas);
+    }
+}
+
 TEST(SequenciaFechamento, TotalizacaoQueFalhaEhTentadaDeNovo)
 {
     Bancada b;
