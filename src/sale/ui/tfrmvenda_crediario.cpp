@@ -5,6 +5,8 @@
 #include "app/kdialog.h"
 #include "core/money.h"
 #include "sale/ui/janelasvenda.h"
+#include "sale/ui/tfrmcliente_consulta.h"
+#include "platform/ui/dialogservice.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -162,13 +164,35 @@ bool TfrmVenda_Crediario::eventFilter(QObject *o, QEvent *e)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return QDialog::eventFilter(o, e);
     if (o == ed_cred_cliente) {
-        const int achou = LocalizarCliente();
+        const QString texto = ed_cred_cliente->text().trimmed();
+        if (texto.isEmpty()) {
+            // Nothing typed: the customer shown (if any) stays.
+            (m_cliente ? static_cast<QWidget *>(ed_cred_prestacao) : ed_cred_cliente)->setFocus();
+            return true;
+        }
+        int achou = LocalizarCliente();
+        if (achou != 1) {
+            // None or several: the customer search, in its pick-and-return mode.
+            TfrmCliente_consulta consulta(this, m_db);
+            consulta.setSelecionaClienteDireto(true);
+            consulta.ed_cliente()->setText(texto.toUpper());
+            std::optional<LinhaCliente> escolhido;
+            if (ui::dialogs().exec(consulta) == QDialog::Accepted)
+                escolhido = consulta.clienteEscolhido();
+            achou = 0;
+            if (escolhido) {
+                ed_cred_cliente->setText(QString::number(escolhido->codigo));
+                achou = LocalizarCliente();
+            }
+        }
         if (achou == 1) {
             lb_aviso->clear();
             ed_cred_prestacao->setFocus();
         } else {
-            lb_aviso->setText(achou == 0 ? QStringLiteral("Nenhum cliente encontrado.")
-                                         : QStringLiteral("Vários clientes encontrados: informe o código ou o CPF."));
+            m_cliente.reset();
+            PreencherDadosCliente(nullptr);
+            ed_cred_cliente->clear();
+            lb_aviso->setText(QStringLiteral("Nenhum cliente escolhido."));
             ed_cred_cliente->setFocus();
         }
         return true;

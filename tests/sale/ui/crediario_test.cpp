@@ -6,6 +6,8 @@
 #include "core/aprovacaosupervisor.h"
 
 #include "sale/ui/janelasvenda.h"
+#include "sale/ui/modeloclientes.h"
+#include "sale/ui/tfrmcliente_consulta.h"
 #include "sale/ui/tfrmvenda_crediario.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,43 @@ TEST(TfrmVenda_Crediario, NomeAntesDoCodigoEConfirmaParcelas)
     EXPECT_EQ(form.resultado()->cliente.codigo, QStringLiteral("7"));
     EXPECT_EQ(form.resultado()->cliente.documento, QStringLiteral("123.456.789-09"));
     EXPECT_EQ(form.resultado()->parcelas, 100);
+}
+
+// Several customers match (or none): the customer search opens with the text typed; the one
+// chosen there is looked up and shown; leaving it without a choice leaves the form empty.
+TEST(TfrmVenda_Crediario, VariosClientesAbremAConsultaEOEscolhidoVolta)
+{
+    Crediario c;
+    c.f.exec(QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, CPF, SITUACAO, LIMITE, DISPONIVEL) "
+                            "VALUES (21, 'JOSE ALVES', '111', '1', 0, 0);"
+                            "INSERT INTO CLIENTE (CODIGO, NOME, CPF, SITUACAO, LIMITE, DISPONIVEL) "
+                            "VALUES (22, 'JOSE BRITO', '222', '1', 0, 0)"));
+    for (const bool escolhe : {true, false}) {
+        QString textoConsulta;
+        c.f.dialogos.queueForm([&](QDialog &d) {
+            auto *consulta = qobject_cast<TfrmCliente_consulta *>(&d);
+            if (!consulta)
+                return int(QDialog::Rejected);
+            textoConsulta = consulta->ed_cliente()->text();
+            if (!escolhe)
+                return int(QDialog::Rejected);
+            consulta->open();
+            consulta->grid()->setCurrentIndex(consulta->modelo()->index(1, 0));
+            QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(consulta->grid(), &k);
+            return consulta->result();
+        });
+        TfrmVenda_Crediario form(c.f.db, 50);
+        form.show();
+        form.ed_cred_cliente->setText(QStringLiteral("jose"));
+        enter(form.ed_cred_cliente);
+        EXPECT_EQ(textoConsulta, QStringLiteral("JOSE")) << escolhe;
+        EXPECT_EQ(form.lb_cred_codigo->text(), escolhe ? QStringLiteral("22") : QString()) << escolhe;
+        form.bt_gravar_crediarioClick();
+        EXPECT_EQ(form.resultado().has_value(), escolhe);
+        if (escolhe)
+            EXPECT_EQ(form.resultado()->cliente.nome, QStringLiteral("JOSE BRITO"));
+    }
 }
 
 TEST(TfrmVenda_Crediario, BloqueadoLimiteESupervisor)
