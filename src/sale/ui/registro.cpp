@@ -1,6 +1,7 @@
 #include "sale/ui/registro.h"
 
 #include "app/janelas.h"
+#include "sale/ui/cancelamentovenda.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelascliente.h"
 #include "sale/ui/janelasvenda.h"
@@ -19,6 +20,7 @@ void registrarJanelasVenda()
     janelasVenda().registraComando(Comando::ConsultaPrecos, abreConsultaPreco);
     registrarJanelasCliente();
     registrarFechamentoVenda();
+    registrarCancelamentoVenda();
 }
 
 } // namespace corvane::sale

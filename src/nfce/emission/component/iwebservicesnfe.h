@@ -43,6 +43,11 @@ public:
     virtual QString EnvEventoMsg() const = 0;      // EnvEvento.Msg
     // xMotivo of the authority's answer to the first event of the batch (empty when none).
     virtual QString EnvEventoXMotivo() const = 0;
+    // EnvEvento.cStat: the batch status of the last event send (128 processed; 0 without an answer).
+    virtual int EnvEventoCStat() const { return 0; }
+    // The registered cancellation (its procEventoNFe) that the last query found for the key; empty
+    // when the answer held none.
+    virtual QString ConsultaEventoCancelamento() const { return {}; }
 
     // StatusServico.Executar: true with cStat 107 (service running).
     virtual bool StatusServicoExecutar() = 0;

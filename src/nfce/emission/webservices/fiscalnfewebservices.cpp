@@ -873,8 +873,9 @@ bool TNFeConsulta::TratarResposta()
 
     FprotNFe.Assign(ret.protNFe());
 
+    // The events of this answer only: a key queried before never lends its events to this one.
+    FprocEventoNFe = std::make_unique<TRetEventoNFeCollection>();
     if (ret.procEventoNFe().Count() > 0) {
-        FprocEventoNFe = std::make_unique<TRetEventoNFeCollection>();
         for (int i = 0; i < ret.procEventoNFe().Count(); ++i) {
             const TRetEventoNFe &origem = ret.procEventoNFe().Items(i).RetEventoNFe();
             TRetEventoNFe &destino = FprocEventoNFe->New()->RetEventoNFe();
@@ -1094,6 +1095,18 @@ bool TWebServices::ConsultaExecutar(const QString &AChave)
 {
     FConsulta->SetNFeChave(AChave);
     return FConsulta->Executar();
+}
+
+QString TWebServices::ConsultaEventoCancelamento() const
+{
+    TRetEventoNFeCollection &eventos = FConsulta->procEventoNFe();
+    for (int i = 0; i < eventos.Count(); ++i) {
+        const TRetEventoNFe &ev = eventos.Items(i).RetEventoNFe();
+        for (const TRetInfEvento &r : ev.retEvento)
+            if ((r.tpEvento == teCancelamento || r.tpEvento == teCancSubst) && (r.cStat == 135 || r.cStat == 155))
+                return ev.XML;
+    }
+    return {};
 }
 
 bool TWebServices::EnvEventoExecutar(int idLote)

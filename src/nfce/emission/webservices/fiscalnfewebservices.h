@@ -442,6 +442,8 @@ public:
     bool EnvEventoExecutar(int idLote) override;
     QString EnvEventoMsg() const override { return FEnvEvento->Msg(); }
     QString EnvEventoXMotivo() const override { return FEnvEvento->xMotivo(); }
+    int EnvEventoCStat() const override { return FEnvEvento->cStat(); }
+    QString ConsultaEventoCancelamento() const override;
     TNFeEnvEvento &EnvEvento() { return *FEnvEvento; }
     TNFeInutilizacao &Inutilizacao() { return *FInutilizacao; }
     bool StatusServicoExecutar() override { return FStatusServico->Executar(); }

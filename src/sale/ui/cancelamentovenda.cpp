@@ -1,0 +1,162 @@
+#include "sale/ui/cancelamentovenda.h"
+
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "app/kdialog.h"
+#include "app/log.h"
+#include "app/nfce/configuracaonfce.h"
+#include "app/tfrmmodulo.h"
+#include "devices/camadaimpressao.h"
+#include "platform/core/inifile.h"
+#include "platform/core/paths.h"
+#include "platform/ports/portwriter.h"
+#include "report/escpos.h"
+#include "report/reporterror.h"
+#include "sale/core/sessaovenda.h"
+#include "sale/nfce/nfceprograma.h"
+#include "sale/store/sqlvenda.h"
+#include "sale/ui/fechamentovenda.h"
+#include "sale/ui/janelascliente.h"
+#include "sale/ui/painelvenda.h"
+#include "sale/ui/tfrmvenda.h"
+#include "platform/ui/focus.h"
+
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace corvane::sale {
+
+namespace {
+
+void esperaComEventos(int ms)
+{
+    QEventLoop laco;
+    QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+    laco.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+nfce::ServicosCancelamento servicosCancelamentoPrograma(QWidget *dono, const QString &portaImpressora,
+                                                        std::function<void(const QString &, CorMensagem)> mensagem)
+{
+    Q_UNUSED(dono)
+    nfce::ServicosCancelamento s;
+    s.mensagem = std::move(mensagem);
+    s.espera = esperaComEventos;
+    s.imprimeLinhaCancelamento = [portaImpressora] { return devices::ImprimeVendaCancelada(portaImpressora); };
+    s.dialogo = [](const QString &texto, const QString &titulo, int tipo) { return app::KDialog(texto, titulo, tipo); };
+    s.justificativa = []() -> std::optional<QString> {
+        QString texto;
+        if (!app::CaixaEntrada(QStringLiteral("WebServices Cancelamento"), QStringLiteral("Justificativa"), QString(),
+                               texto, false))
+            return std::nullopt;
+        return texto;
+    };
+    s.imprimeRecibo = [portaImpressora](const nfce::ReciboCancelamento &r) -> QString {
+        try {
+            const report::PreparedReport preparado =
+                preparaRelatorio(programPath(QStringLiteral("Report/ImpCancelamento.fr3")),
+                                 {{QStringLiteral("numero"), r.numero},
+                                  {QStringLiteral("chave"), r.chave},
+                                  {QStringLiteral("protocolo"), r.protocolo},
+                                  {QStringLiteral("valor"), r.valor},
+                                  {QStringLiteral("hora"), r.hora}});
+            QString erro;
+            const QString porta = portaImpressora.isEmpty() ? QStringLiteral("LPT1") : portaImpressora;
+            if (!ports::writePortJob(porta, report::receiptBytes(preparado), &erro))
+                return erro;
+            return {};
+        } catch (const report::ReportError &e) {
+            return e.message();
+        }
+    };
+    s.configurar = [] {
+        if (app::frmmodulo)
+            app::frmmodulo->ConfigurarNFCe();
+    };
+    s.transmiteContingencias = [] {
+        if (!app::frmmodulo)
+            return;
+        nfce::NFCePrograma programa(*app::frmmodulo);
+        programa.envio().TransmiteContingencias();
+    };
+    s.log = [](const QString &t) { app::LogSemFalha(t); };
+    return s;
+}
+
+nfce::ContextoCancelamento contextoCancelamentoPrograma(QSqlDatabase banco)
+{
+    const app::Globais &g = app::globais();
+    nfce::ContextoCancelamento c;
+    c.codCaixa = g.CodCaixa;
+    try {
+        c.instanciaNFCe = sql::leLinha(banco, QStringLiteral("SELECT ATIVA_N_FISCAL FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                                       {g.CodCaixa}, 1)
+                              .value(0)
+                              .toInt()
+                          == g.ModoNFCe;
+    } catch (const sql::ErroBanco &e) {
+        app::LogSemFalha(QStringLiteral("Cancelamento: ATIVA_N_FISCAL ilegível: ") + e.message());
+    }
+    c.moduloAtivado = g.ModuloAtivado;
+    c.codGerente = g.CodGerente;
+    c.cnpj = app::DadosEmitente().cnpj;
+    c.ie = app::DadosEmitente().ie;
+    // The authority's window for cancelling an NFC-e (30 minutes nationally; a state that allows
+    // longer is set in cfg.ini [NFCe] PrazoCancelamento, in minutes).
+    const int prazo = IniFile(programPath(QStringLiteral("CFG/cfg.ini")))
+                          .readString(QStringLiteral("NFCe"), QStringLiteral("PrazoCancelamento"), QString())
+                          .trimmed()
+                          .toInt();
+    if (prazo > 0)
+        c.prazoMinutos = prazo;
+    return c;
+}
+
+std::function<nfce::ServicosCancelamento(TfrmVenda &tela)> &servicosCancelamentoVenda()
+{
+    static std::function<nfce::ServicosCancelamento(TfrmVenda &)> servicos;
+    return servicos;
+}
+
+bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
+{
+    SessaoVenda &s = tela.sessao();
+    app::Tfrmmodulo *modulo = app::frmmodulo;
+    if (!modulo) {
+        s.Imprime_display(QStringLiteral("NFC-E INDISPONÍVEL NESTE TERMINAL!"), CorMensagem::Vermelho);
+        return false;
+    }
+    nfce::ServicosCancelamento servicos =
+        servicosCancelamentoVenda()
+            ? servicosCancelamentoVenda()(tela)
+            : servicosCancelamentoPrograma(&tela, s.PortaImpressora,
+                                           [&s](const QString &t, CorMensagem c) { s.Imprime_display(t, c); });
+    nfce::CancelamentoCupom cancelamento(s.banco(), modulo->FiscalNFCe(), std::move(servicos),
+                                         contextoCancelamentoPrograma(s.banco()));
+    bool ok = false;
+    {
+        TravaEntrada trava;
+        ok = cancelamento.Cancela_cupom_fechado(numero);
+    }
+    if (!cancelamento.NumeroCupom().isEmpty())
+        s.NumeroCupom = cancelamento.NumeroCupom();
+    if (ok) {
+        s.EstadoCupom.aberto = false;
+        s.Limpa_controles();
+    }
+    if (cancelamento.gravaPdvAberto())
+        s.Grava_PDV_Aberto();
+    if (!ok)
+        ui::focusControl(tela.ed_barra());
+    return ok;
+}
+
+void registrarCancelamentoVenda()
+{
+    cancelamentoCupomFechado() = [](TfrmVenda &tela) { Cancela_cupom_fechado(tela, QString()); };
+}
+
+} // namespace corvane::sale

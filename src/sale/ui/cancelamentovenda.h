@@ -1,0 +1,39 @@
+// Cancelling a stored coupon from the sale screen: F4 with no coupon open (after the supervisor's
+// password when the terminal asks for one) cancels the last coupon; the exchange of goods and the
+// list of issued notes name one by number. The work is CancelamentoCupom's; this file gives it the
+// screen's message line, the dialogs, the justification box, the receipt printer and the
+// program's NFC-e component.
+#pragma once
+
+#include "sale/nfce/cancelamentocupom.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace corvane::sale {
+
+class TfrmVenda;
+
+// Cancela_cupom_fechado on the sale screen: the last coupon for an empty number. True when the
+// coupon was cancelled; the screen is then emptied, and PARAMETROS.PDV_ABERTO rewritten as the
+// cancellation says.
+bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero);
+
+// The services of the running program (dialogs, justification box, receipt on the receipt
+// printer's port, ConfigurarNFCe, the contingency send, the log); `mensagem` is where the
+// progress goes. Tests replace what they need.
+nfce::ServicosCancelamento servicosCancelamentoPrograma(QWidget *dono, const QString &portaImpressora,
+                                                        std::function<void(const QString &, CorMensagem)> mensagem);
+// This terminal's context (fiscal mode, supervisor, issuer, cfg.ini [NFCe] PrazoCancelamento).
+nfce::ContextoCancelamento contextoCancelamentoPrograma(QSqlDatabase banco);
+
+// Replaces the services the sale screen's cancellation uses (tests); empty: the program's.
+std::function<nfce::ServicosCancelamento(TfrmVenda &tela)> &servicosCancelamentoVenda();
+
+// Plugs the cancellation into the sale screen (F4 with no coupon open, the supervisor panel).
+void registrarCancelamentoVenda();
+
+} // namespace corvane::sale
