@@ -152,6 +152,44 @@ def inutilizacao():
 </report>
 '''
 
+def vendas():
+    # The sales report on the receipt printer: per coupon two lines (number, note, customer;
+    # the amounts), the day's total and count after each day, the period's sums at the end.
+    # Sums count active coupons only; cancelled ones are marked and summed apart.
+    return '''<?xml version="1.0" encoding="UTF-8"?>
+<!-- Vendas: written by gerar.py; see FORMATO.md -->
+<report name="Vendas" columns="48" paper-mm="80" dots="576" target="receipt">
+  <band name="Titulo" kind="title">
+    <text align="center" style="bold">[titulo]</text>
+    <text>[periodo]</text>
+    <text>[operador]</text>
+    <text>[situacao]</text>
+    <rule/>
+    <row><cell width="8">Número</cell><cell width="1"> </cell><cell width="13">NFC-e/Série</cell><cell width="1"> </cell><cell>Nome Cliente</cell></row>
+    <row><cell width="10" align="right">Total</cell><cell width="10" align="right">Desconto</cell><cell width="10" align="right">Acréscimo</cell><cell width="9" align="right">Pago</cell><cell width="9" align="right">Troco</cell></row>
+    <rule/>
+  </band>
+  <band name="Cupons" kind="detail" dataset="Vendas">
+    <text when="Vendas.InicioDia" style="bold">Data: [Vendas.DATA:d]</text>
+    <row><cell width="8">[Vendas.NUMERO]</cell><cell width="1"> </cell><cell width="13">[Vendas.NFCE_NUM]/[Vendas.NFCE_SERIE]</cell><cell width="1"> </cell><cell>[Vendas.NOME]</cell></row>
+    <row><cell width="10" align="right">[Vendas.VALOR_TOTAL:2]</cell><cell width="10" align="right">[Vendas.VALOR_DESCONTO:2]</cell><cell width="10" align="right">[Vendas.VALOR_ACRESCIMO:2]</cell><cell width="9" align="right">[Vendas.VALOR_PAGO:2]</cell><cell width="9" align="right">[Vendas.VALOR_TROCO:2]</cell></row>
+    <text when="Vendas.CANCELADO=1" align="right">*** CANCELADO ***</text>
+    <rule when="Vendas.FimDia" char="."/>
+    <row when="Vendas.FimDia" style="bold"><cell>Total do Período: R$</cell><cell width="14" align="right">[Vendas.TotalDia:2]</cell></row>
+    <row when="Vendas.FimDia"><cell>[Vendas.TicketsDia] TICKETS.</cell></row>
+    <rule when="Vendas.FimDia"/>
+  </band>
+  <band name="Resumo" kind="summary">
+    <row><cell>Descontos</cell><cell width="18" align="right">[totaldescontos]</cell></row>
+    <row><cell>Acréscimos</cell><cell width="18" align="right">[totalacrescimos]</cell></row>
+    <row style="bold"><cell>Total</cell><cell width="18" align="right">[totalvendas]</cell></row>
+    <row><cell>Tickets</cell><cell width="18" align="right">[tickets]</cell></row>
+    <row><cell>Canceladas</cell><cell width="18" align="right">[totalcancelado]</cell></row>
+    <rule/>
+  </band>
+</report>
+'''
+
 files = {
     'DANFeNFCe.fr3': danfe('DANFeNFCe'),
     'DANFeNFCe TM-T20.fr3': danfe('DANFeNFCe TM-T20', qr='native'),
@@ -166,6 +204,7 @@ files = {
     'DANFeComprovante[Reduzida].fr3': danfe('DANFeComprovante[Reduzida]', items=False, comprovante=True),
     'EventoNFCe.fr3': evento(),
     'InutilizacaoNFCe.fr3': inutilizacao(),
+    'Vendas.fr3': vendas(),
 }
 for name, text in files.items():
     with open(os.path.join(here, name), 'w', encoding='utf-8') as f:

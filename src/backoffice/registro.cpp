@@ -10,6 +10,7 @@
 #include "backoffice/tfrmsuprimento.h"
 #include "backoffice/notes/tfrmnotasconsumidor.h"
 #include "backoffice/till/tfrmcaixa_fechamento.h"
+#include "backoffice/till/tfrmcupom_menu.h"
 #include "app/tfrmprincipal.h"
 #include "sale/core/sessaovenda.h"
 
@@ -95,6 +96,8 @@ void registrarJanelasBackoffice()
                             [](QWidget *dono) -> QDialog * { return new TfrmSangria(dono); });
     app::Janelas::registrar(QStringLiteral("TfrmNotasconsumidor"),
                             [](QWidget *dono) -> QDialog * { return new notes::TfrmNotasconsumidor(dono); });
+    app::Janelas::registrar(QStringLiteral("TfrmCupom_Menu"),
+                            [](QWidget *dono) -> QDialog * { return new till::TfrmCupom_Menu(dono); });
     app::Janelas::registrar(QStringLiteral("TFrm_Baixa"),
                             [](QWidget *dono) -> QDialog * { return new TFrm_Baixa(dono); });
 }

@@ -105,6 +105,11 @@ const Passo Roteiro[] = {
     {"456{Enter}",                      "36-gaveta-aberta"},
     {"{F3}",                            "37-fechamento"},
     {"{F1}",                            "38-venda-fechada"},
+    {"{Ctrl+P}",                        "40-relatorio-vendas"},
+    {"{clique:bt_filtrar}",             "41-relatorio-vendas-lista"},
+    {"{clique:bt_imprimir}",            "42-relatorio-vendas-previa"},
+    {"{Esc}",                           nullptr},
+    {"{Esc}",                           "43-venda-apos-relatorio"},
 };
 // clang-format on
 
