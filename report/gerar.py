@@ -190,6 +190,23 @@ def vendas():
 </report>
 '''
 
+def relatorio_gerencial():
+    # A management report on the receipt printer: its title, then its lines as they come,
+    # each already laid out in the 48 columns.
+    return '''<?xml version="1.0" encoding="UTF-8"?>
+<!-- RelatorioGerencial: written by gerar.py; see FORMATO.md -->
+<report name="RelatorioGerencial" columns="48" paper-mm="80" dots="576" target="receipt">
+  <band name="Titulo" kind="title">
+    <text align="center" style="bold">RELATÓRIO GERENCIAL</text>
+    <text align="center">[titulo]</text>
+    <rule/>
+  </band>
+  <band name="Linhas" kind="detail" dataset="Linhas">
+    <row><cell>[Linhas.Texto]</cell></row>
+  </band>
+</report>
+'''
+
 files = {
     'DANFeNFCe.fr3': danfe('DANFeNFCe'),
     'DANFeNFCe TM-T20.fr3': danfe('DANFeNFCe TM-T20', qr='native'),
@@ -205,6 +222,7 @@ files = {
     'EventoNFCe.fr3': evento(),
     'InutilizacaoNFCe.fr3': inutilizacao(),
     'Vendas.fr3': vendas(),
+    'RelatorioGerencial.fr3': relatorio_gerencial(),
 }
 for name, text in files.items():
     with open(os.path.join(here, name), 'w', encoding='utf-8') as f:

@@ -11,6 +11,7 @@
 #include "backoffice/notes/tfrmnotasconsumidor.h"
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "backoffice/till/tfrmcupom_menu.h"
+#include "backoffice/till/tfrmmeios_pagamento.h"
 #include "app/tfrmprincipal.h"
 #include "sale/core/sessaovenda.h"
 
@@ -98,6 +99,9 @@ void registrarJanelasBackoffice()
                             [](QWidget *dono) -> QDialog * { return new notes::TfrmNotasconsumidor(dono); });
     app::Janelas::registrar(QStringLiteral("TfrmCupom_Menu"),
                             [](QWidget *dono) -> QDialog * { return new till::TfrmCupom_Menu(dono); });
+    // No key or menu entry opens it: the sale screen's operation only, by this name.
+    app::Janelas::registrar(QStringLiteral("TfrmMeios_Pagamento"),
+                            [](QWidget *dono) -> QDialog * { return new till::TfrmMeios_Pagamento(dono); });
     app::Janelas::registrar(QStringLiteral("TFrm_Baixa"),
                             [](QWidget *dono) -> QDialog * { return new TFrm_Baixa(dono); });
 }

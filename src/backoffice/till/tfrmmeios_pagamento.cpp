@@ -1,0 +1,153 @@
+#include "backoffice/till/tfrmmeios_pagamento.h"
+
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "app/tfrmmsg_operador.h"
+#include "backoffice/operacoescaixa.h"
+#include "platform/ui/dialogservice.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace corvane::backoffice::till {
+
+TfrmMeios_Pagamento::TfrmMeios_Pagamento(QWidget *parent, QSqlDatabase db) : QDialog(parent), m_db(bancoCaixa(db))
+{
+    setObjectName(QStringLiteral("frmMeios_Pagamento"));
+    setWindowTitle(QStringLiteral("Meios de Pagamento"));
+
+    m_inicial = new QDateEdit;
+    m_inicial->setObjectName(QStringLiteral("ed_inicial"));
+    m_final = new QDateEdit;
+    m_final->setObjectName(QStringLiteral("ed_final"));
+    for (QDateEdit *d : {m_inicial, m_final}) {
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        d->installEventFilter(this);
+    }
+    m_ok = new QPushButton(QStringLiteral("&Ok"));
+    m_ok->setObjectName(QStringLiteral("bt_ok"));
+    m_ok->setAutoDefault(false);
+    connect(m_ok, &QPushButton::clicked, this, &TfrmMeios_Pagamento::Ok);
+    auto *cancelar = new QPushButton(QStringLiteral("&Cancelar"));
+    cancelar->setObjectName(QStringLiteral("bt_cancelar"));
+    cancelar->setAutoDefault(false);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *campos = new QFormLayout;
+    campos->addRow(QStringLiteral("Período Inicial:"), m_inicial);
+    campos->addRow(QStringLiteral("Final:"), m_final);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(m_ok);
+    botoes->addWidget(cancelar);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(campos);
+    layout->addLayout(botoes);
+
+    relatorio = [this]() -> std::unique_ptr<RelatorioGerencial> {
+        const app::Globais &g = app::globais();
+        if (g.TipoImpressora == app::Fiscal)
+            return std::make_unique<RelatorioGerencialECF>(0);
+        return std::make_unique<RelatorioGerencialImpressora>(m_db, g.PortaImpressora);
+    };
+}
+
+void TfrmMeios_Pagamento::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    const QDate d = app::globais().DataMovimento.isValid() ? app::globais().DataMovimento : QDate::currentDate();
+    m_inicial->setDate(d);
+    m_final->setDate(d);
+    m_inicial->setFocus();
+}
+
+bool TfrmMeios_Pagamento::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // Enter in a date moves to the next control.
+    if (evento->type() == QEvent::KeyPress && (objeto == m_inicial || objeto == m_final)) {
+        const int tecla = static_cast<QKeyEvent *>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+void TfrmMeios_Pagamento::mensagem(bool mostra)
+{
+    app::TfrmMsg_Operador *m = app::frmMsg_Operador;
+    if (!m)
+        return;
+    if (mostra) {
+        m->show();
+        m->repaint();
+        QApplication::processEvents();
+    } else {
+        m->hide();
+    }
+}
+
+void TfrmMeios_Pagamento::Ok()
+{
+    QList<LinhaMeioPagamento> linhas;
+    app::Globais &g = app::globais();
+    try {
+        linhas = MeiosPagamentoStore(m_db).lista(m_inicial->date(), m_final->date(), g.SerieCaixa);
+    } catch (const std::exception &e) {
+        // Nothing printed yet: the operator reads why, and the window stays.
+        registraLog(QStringLiteral("Meios de Pagamento: ") + QString::fromStdString(e.what()));
+        ui::dialogs().error(QStringLiteral("Meios de Pagamento"), QString::fromStdString(e.what()));
+        return;
+    }
+    if (app::frmMsg_Operador)
+        app::frmMsg_Operador->lb_msg()->setText(QStringLiteral("Aguarde! Imprimindo Meios de Pagamento..."));
+    mensagem(true);
+    try {
+        std::unique_ptr<RelatorioGerencial> rel = relatorio();
+        const std::optional<ContadoresRelatorio> c = ImprimeMeiosPagamento(
+            *rel, linhas, m_inicial->text(), m_final->text(),
+            [](const QString &resposta) {
+                return ui::dialogs().message({QStringLiteral("Erro"),
+                                              QStringLiteral("Erro no ECF!\rMensagem: ") + resposta
+                                                  + QStringLiteral("\rDeseja tentar outra vez?"),
+                                              ui::MessageIcon::Error, ui::MessageButtons::YesNo})
+                       == ui::MessageAnswer::Yes;
+            },
+            [this](bool mostra) { mensagem(mostra); });
+        if (c) {
+            g.NumeroCupom = c->coo;
+            RegistroNaoFiscal r;
+            r.codigo = app::ChaveCupom();
+            r.ecf = g.SerieCaixa;
+            r.data = g.DataMovimento;
+            r.hora = QTime::currentTime();
+            r.indice = QStringLiteral("RG");
+            r.descricao = QStringLiteral("RELATÓRIO GERENCIAL");
+            r.valor = 0;
+            r.coo = c->coo;
+            r.gnf = c->gnf;
+            r.grg = c->grg.isEmpty() ? QVariant() : QVariant(c->grg);
+            r.denominacao = QStringLiteral("RG");
+            gravaNaoFiscal(m_db, r);
+        }
+    } catch (const std::exception &e) {
+        registraLog(QStringLiteral("Meios de Pagamento: ") + QString::fromStdString(e.what()));
+        mensagem(false);
+        ui::dialogs().error(QStringLiteral("Meios de Pagamento"), QString::fromStdString(e.what()));
+        accept();
+        return;
+    }
+    mensagem(false);
+    accept();
+}
+
+} // namespace corvane::backoffice::till
