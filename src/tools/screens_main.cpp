@@ -10,8 +10,10 @@
 // The script below is the list of windows: one line per window, the keys that lead to it
 // from the line before and the picture's name. Keys are typed as text; names in braces are
 // keys ({Enter}, {Esc}, {F6}, {Ctrl+S}, {Down}, ...) or a button clicked by its object name
-// ({clique:Vendas}). A line without a picture only moves on.
+// ({clique:Vendas}) or a window no key reaches, by its class name ({janela:TfrmMeios_Pagamento}).
+// A line without a picture only moves on.
 #include "app/aplicacao.h"
+#include "app/janelas.h"
 #include "app/startup.h"
 #include "backoffice/registro.h"
 #include "sale/ui/registro.h"
@@ -110,6 +112,9 @@ const Passo Roteiro[] = {
     {"{clique:bt_imprimir}",            "42-relatorio-vendas-previa"},
     {"{Esc}",                           nullptr},
     {"{Esc}",                           "43-venda-apos-relatorio"},
+    {"{janela:TfrmMeios_Pagamento}",    "44-meios-pagamento"},
+    {"{Enter}{Enter}",                  "45-meios-pagamento-ok"},
+    {"{Space}",                         "46-venda-apos-meios-pagamento"},
 };
 // clang-format on
 
@@ -201,6 +206,13 @@ void monta()
             const auto achou = m.next();
             texto(teclas.mid(pos, achou.capturedStart() - pos));
             pos = achou.capturedEnd();
+            // A window no key reaches, opened by its class name over the active window.
+            if (achou.captured(1).startsWith(QLatin1String("janela:"))) {
+                const QString classe = achou.captured(1).mid(7);
+                g_acoes << Acao{[classe] { corvane::app::Janelas::abrirModal(classe, QApplication::activeWindow()); },
+                                400};
+                continue;
+            }
             if (achou.captured(1).startsWith(QLatin1String("clique:"))) {
                 const QString nome = achou.captured(1).mid(7);
                 g_acoes << Acao{[nome] { clica(nome); }, 400};
