@@ -7,6 +7,7 @@
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "sale/nfce/armazemnfcebanco.h"
+#include "sale/store/cupomfechadostore.h"
 #include "sale/store/sqlvenda.h"
 
 #include <QDir>
@@ -32,16 +33,15 @@ bool ReimpressaoNFCe::reimprime_cupom_fechado(const QString &numero)
     };
     try {
         QString texto = numero.trimmed();
-        if (texto.isEmpty()) {
-            const QVariant maior =
-                sql::leLinha(m_banco, QStringLiteral("select max(numero) as numero from cupom"), {}, 1).at(0);
-            texto = maior.isNull() ? QString() : maior.toString().trimmed();
-        }
-        const QString numeroCupom = app::StrZero(qint64(texto.toLongLong()), 6);
-        const QVariantList c = sql::leLinha(
-            m_banco,
-            QStringLiteral("select OFFLINE, NFCE_CANCELADA, NFCE_PROTOCOLO, CHAVE_NFCE, DATA from cupom where numero = ?"),
-            {numeroCupom}, 5);
+        CupomFechadoStore cupons(m_banco);
+        if (texto.isEmpty())
+            texto = cupons.ultimoNumero();
+        // The coupon by its number however it was written (six digits, the recovery's five, or as
+        // typed in the number change); not by its NFC-e number.
+        const std::optional<CupomFechado> cupom = texto.isEmpty() ? std::nullopt : cupons.localiza(texto, 0);
+        const QVariantList c = cupom ? QVariantList{cupom->offline, cupom->cancelada ? QStringLiteral("S") : QStringLiteral("N"),
+                                                    cupom->protocolo, cupom->chave, cupom->data}
+                                     : QVariantList{QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
         // No such coupon, a contingency note or a receipt, a cancelled note, a note the authority
         // never answered: nothing to reprint from here.
         if (c.at(0).isNull() && c.at(3).isNull())

@@ -58,11 +58,13 @@ std::optional<CupomFechado> CupomFechadoStore::localiza(const QString &numero, i
     const qint64 n = numero.trimmed().toLongLong();
     const QString seis = QString::number(n).rightJustified(6, u'0');
     const QString cinco = QString::number(n).rightJustified(5, u'0');
+    // As typed in the coupon-number panel's number change (stored as the operator wrote it).
+    const QString simples = QString::number(n);
     QString texto = QStringLiteral("select CODIGO, NUMERO, NFCE_NUM, DATA, VALOR_TOTAL, CHAVE_NFCE, NFCE_PROTOCOLO, "
                                    "NFCE_CANCELADA, OFFLINE, CHAVE_NFCE_OFF, CANCELADO, "
-                                   "case when numero in (?, ?) then 0 else 1 end as ORDEM from cupom "
-                                   "where numero in (?, ?)");
-    QVariantList valores{seis, cinco, seis, cinco};
+                                   "case when numero in (?, ?, ?) then 0 else 1 end as ORDEM from cupom "
+                                   "where numero in (?, ?, ?)");
+    QVariantList valores{seis, cinco, simples, seis, cinco, simples};
     if (numeroNFCe > 0) {
         texto += QStringLiteral(" or NFCE_NUM = ?");
         valores << numeroNFCe;
@@ -126,6 +128,20 @@ QString CupomFechadoStore::pastaSalvar(int codCaixa)
         sql::leLinha(m_db, QStringLiteral("select NFCE_PATHSALVAR from PARAMETROS where COD_CAIXA = ?"), {codCaixa}, 1);
     const QString texto = v.at(0).toString().trimmed();
     return texto.isEmpty() ? programPath(QStringLiteral("NFCe")) : localPath(texto);
+}
+
+QList<ItemTroca> CupomFechadoStore::itensParaTroca(const QString &codigo)
+{
+    QList<ItemTroca> itens;
+    for (const QSqlRecord &r :
+         sql::leLinhas(m_db,
+                       QStringLiteral("select i.COD_PRODUTO, e.NOME, e.PRECO_VENDA, i.QTDE, i.VALOR_TOTAL from CUPOM_ITEM i "
+                                      "left join ESTOQUE e on e.CODIGO = i.COD_PRODUTO "
+                                      "where i.COD_CUPOM = ? and coalesce(i.CANCELADO, 0) = 0 order by i.ITEM"),
+                       {codigo}, 10000))
+        itens << ItemTroca{r.value(0).toString(), r.value(1).toString().trimmed(), r.value(2).toDouble(),
+                           r.value(3).toDouble(), r.value(4).toDouble()};
+    return itens;
 }
 
 std::optional<EventoRegistrado> CupomFechadoStore::ultimoEvento(const QString &chave, const QString &tpEvento)

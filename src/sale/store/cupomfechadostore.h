@@ -32,6 +32,16 @@ struct CupomFechado
     bool cancelado = false; // CANCELADO 1
 };
 
+// An item of a stored coupon as the exchange of goods offers it again.
+struct ItemTroca
+{
+    QString codProduto;
+    QString nome;
+    double precoVenda = 0; // the product's current price
+    double qtde = 0;       // as sold
+    double total = 0;      // as sold
+};
+
 // An event of a key as recorded before it was sent.
 struct EventoRegistrado
 {
@@ -48,8 +58,8 @@ public:
 
     // The number of the last coupon (the highest NUMERO read as a number); empty when none.
     QString ultimoNumero();
-    // The coupon numbered `numero` (its digits written with 6 digits, or with 5 as the recovery of an
-    // unfinished sale writes them) or, when `numeroNFCe` > 0, whose NFCE_NUM it is. A coupon number
+    // The coupon numbered `numero` (its digits written with 6 digits as the opening writes them, with
+    // 5 as the recovery of an unfinished sale does, or as typed in the number change) or, when `numeroNFCe` > 0, whose NFCE_NUM it is. A coupon number
     // match comes before an NFC-e number match.
     std::optional<CupomFechado> localiza(const QString &numero, int numeroNFCe);
 
@@ -64,6 +74,10 @@ public:
     // and "NFCe" when blank).
     QString pastaCanceladas(int codCaixa);
     QString pastaSalvar(int codCaixa);
+
+    // The items of coupon `codigo` not cancelled in its sale, in item order, with the product's
+    // name and current price.
+    QList<ItemTroca> itensParaTroca(const QString &codigo);
 
     // --- events of a key (NFCE_EVENTO) ---
     // The latest event of that key and kind; none when never sent.

@@ -7,6 +7,7 @@
 #include "app/nfce/configuracaonfce.h"
 #include "app/tfrmmodulo.h"
 #include "devices/camadaimpressao.h"
+#include "nfce/emission/component/fiscalnfe.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
 #include "platform/ports/portwriter.h"
@@ -17,6 +18,7 @@
 #include "sale/store/sqlvenda.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelascliente.h"
+#include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelvenda.h"
 #include "sale/ui/tfrmvenda.h"
 #include "platform/ui/focus.h"
@@ -125,16 +127,16 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
 {
     SessaoVenda &s = tela.sessao();
     app::Tfrmmodulo *modulo = app::frmmodulo;
-    if (!modulo) {
-        s.Imprime_display(QStringLiteral("NFC-E INDISPONÍVEL NESTE TERMINAL!"), CorMensagem::Vermelho);
-        return false;
-    }
+    // Without the data module (a receipt-only run) a component without web services stands in:
+    // receipts are marked, an NFC-e cancellation is told it cannot be sent.
+    static corvane::nfce::TFiscalNFe semModulo;
+    corvane::nfce::TFiscalNFe &fiscal = modulo ? modulo->FiscalNFCe() : semModulo;
     nfce::ServicosCancelamento servicos =
         servicosCancelamentoVenda()
             ? servicosCancelamentoVenda()(tela)
             : servicosCancelamentoPrograma(&tela, s.PortaImpressora,
                                            [&s](const QString &t, CorMensagem c) { s.Imprime_display(t, c); });
-    nfce::CancelamentoCupom cancelamento(s.banco(), modulo->FiscalNFCe(), std::move(servicos),
+    nfce::CancelamentoCupom cancelamento(s.banco(), fiscal, std::move(servicos),
                                          contextoCancelamentoPrograma(s.banco()));
     bool ok = false;
     {
@@ -157,6 +159,11 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
 void registrarCancelamentoVenda()
 {
     cancelamentoCupomFechado() = [](TfrmVenda &tela) { Cancela_cupom_fechado(tela, QString()); };
+    // The opening asks for the coupon's number on the coupon-number panel when SOLICITA_ID_CUPOM is 0.
+    janelasVenda().registraPasso(MomentoSessao::NumeroCupom, [](SessaoVenda &s) {
+        if (auto *tela = qobject_cast<TfrmVenda *>(s.dono()))
+            tela->alterar_num_cupomClick();
+    });
 }
 
 } // namespace corvane::sale

@@ -33,7 +33,8 @@ nfce::ContextoCancelamento contextoCancelamentoPrograma(QSqlDatabase banco);
 // Replaces the services the sale screen's cancellation uses (tests); empty: the program's.
 std::function<nfce::ServicosCancelamento(TfrmVenda &tela)> &servicosCancelamentoVenda();
 
-// Plugs the cancellation into the sale screen (F4 with no coupon open, the supervisor panel).
+// Plugs the cancellation into the sale screen (F4 with no coupon open) and the coupon-number
+// panel into the opening.
 void registrarCancelamentoVenda();
 
 } // namespace corvane::sale

@@ -676,6 +676,11 @@ void TfrmVenda::ed_barraEnter()
         ui::focusControl(m_edBarra);
         break;
     }
+    // The opening asked for the coupon's number (SOLICITA_ID_CUPOM 0): the panel keeps the keys.
+    if (m_pnNumeroCupom->isVisible()) {
+        ui::focusControl(m_edNumeroCupom);
+        m_edNumeroCupom->selectAll();
+    }
     // The touch-mode search loop goes on after an item went in or was not found.
     if (m_pesquisaTouchAtiva && app::globais().hab_touch
         && (r == SessaoVenda::ResultadoEntrada::Registrado || r == SessaoVenda::ResultadoEntrada::NaoEncontrado))
@@ -920,6 +925,9 @@ void TfrmVenda::executaComando(Comando comando)
         return;
     case Comando::AlterarNumCupom:
         alterar_num_cupomClick();
+        return;
+    case Comando::TrocaMercadoria:
+        troca_produtoClick();
         return;
     default:
         janelaDeOutraParte(comando);

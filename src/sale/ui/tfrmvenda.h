@@ -102,6 +102,10 @@ public:
     QLineEdit *ed_numero_cupom() const { return m_edNumeroCupom; }
     // Prints the DANFE of a stored NFC-e again; an empty number means the last coupon.
     bool reimprime_cupom_fechado(const QString &numero);
+    // Ctrl+Q (and the opening, when SOLICITA_ID_CUPOM is 0): the number the open coupon is
+    // stored under. Ctrl+Shift+T: the exchange of goods, which cancels the coupon typed.
+    void alterar_num_cupomClick();
+    void troca_produtoClick();
     // Supervisor password panel: its title names the guarded action.
     QFrame *pn_senha_cancelar() const { return m_pnSenhaCancelar; }
     QLabel *lb_cancelar() const { return m_lbCancelar; }
@@ -173,7 +177,6 @@ private:
     // Coupon-number panel (tfrmvenda_numerocupom.cpp).
     void criaPainelNumeroCupom();
     void ReimprimirCupom1Click();
-    void alterar_num_cupomClick();
     void abrePainelNumeroCupom(const QString &mensagem);
     void fechaPainelNumeroCupom();
     // Keys while the panel is up; true when handled.
@@ -252,6 +255,9 @@ private:
     double m_descontoConfirmar = 0;  // the amount shown in the discount panel's confirmation
     QFrame *m_pnNumeroCupom = nullptr;
     QLineEdit *m_edNumeroCupom = nullptr;
+    // The message of the command that opened the panel: the message line may have changed
+    // since (the opening goes on registering its first item under the panel).
+    QString m_acaoNumeroCupom;
     QFrame *m_pnSenhaCancelar = nullptr;
     QLabel *m_lbCancelar = nullptr;
     QLineEdit *m_edSenha = nullptr;

@@ -1,5 +1,8 @@
 // The sale screen's coupon-number panel: the reprint of a stored NFC-e (Ctrl+Shift+P, no coupon
-// open) and the number the open coupon is stored under (Ctrl+Q). The command that opened the panel is told apart by the message line.
+// open), the exchange of goods (Ctrl+Shift+T, no coupon open: the coupon typed is cancelled and
+// its items offered again) and the number the open coupon is stored under (Ctrl+Q, and the
+// opening when SOLICITA_ID_CUPOM is 0). Each command writes its message on the message line; the
+// panel keeps which one opened it, since the opening goes on writing there under the panel.
 #include "sale/ui/tfrmvenda.h"
 
 #include "app/globais.h"
@@ -9,6 +12,7 @@
 #include "sale/nfce/reimpressaonfce.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelvenda.h"
+#include "sale/ui/tfrmvenda_troca.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,6 +28,7 @@ namespace {
 
 const QString MensagemReimprimir = QStringLiteral("REIMPRIMIR CUPOM...");
 const QString MensagemAlterar = QStringLiteral("ALTERAR NUMERO DO CUPOM...");
+const QString MensagemTroca = QStringLiteral("DIGITE O NUMERO DO CUPOM...");
 
 } // namespace
 
@@ -57,6 +62,15 @@ void TfrmVenda::ReimprimirCupom1Click()
     abrePainelNumeroCupom(MensagemReimprimir);
 }
 
+void TfrmVenda::troca_produtoClick()
+{
+    if (m_sessao->EstadoCupom.aberto) {
+        m_sessao->Imprime_display(QStringLiteral("CUPOM ABERTO!"), CorMensagem::Vermelho);
+        return;
+    }
+    abrePainelNumeroCupom(MensagemTroca);
+}
+
 void TfrmVenda::alterar_num_cupomClick()
 {
     if (!m_sessao->EstadoCupom.aberto) {
@@ -69,6 +83,7 @@ void TfrmVenda::alterar_num_cupomClick()
 void TfrmVenda::abrePainelNumeroCupom(const QString &mensagem)
 {
     m_grid->viewport()->update();
+    m_acaoNumeroCupom = mensagem;
     m_sessao->Imprime_display(mensagem, CorMensagem::Branco);
     m_edNumeroCupom->show();
     m_pnNumeroCupom->show();
@@ -81,6 +96,7 @@ void TfrmVenda::abrePainelNumeroCupom(const QString &mensagem)
 
 void TfrmVenda::fechaPainelNumeroCupom()
 {
+    m_acaoNumeroCupom.clear();
     m_sessao->Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
     m_pnNumeroCupom->hide();
     ui::focusControl(m_edBarra);
@@ -112,8 +128,14 @@ bool TfrmVenda::ed_numero_cupomKeyPress(QWidget *alvo, QKeyEvent *tecla)
         QString texto = m_edNumeroCupom->text().trimmed();
         if (texto.toLongLong() == 0)
             texto.clear();
-        const QString mensagem = m_sessao->mensagem();
-        if (mensagem == MensagemAlterar) {
+        const QString mensagem = m_acaoNumeroCupom;
+        if (mensagem == MensagemTroca) {
+            // The panel stays when the coupon could not be cancelled.
+            if (trocaMercadoria(*this, texto))
+                fechaPainelNumeroCupom();
+            else if (m_pnNumeroCupom->isVisible())
+                ui::focusControl(m_edNumeroCupom);
+        } else if (mensagem == MensagemAlterar) {
             m_sessao->NumeroCupomAberto = texto;
             fechaPainelNumeroCupom();
         } else if (mensagem == MensagemReimprimir) {

@@ -1,0 +1,168 @@
+// Cancelling stored coupons from the sale screen, driven by its keys: F4 with no coupon open
+// cancels the last one; "Troca de Mercadoria" cancels the coupon typed and sells its kept items
+// again; the opening's coupon-number panel takes the number typed while the first item goes in.
+#include "../fixture_venda.h"
+
+#include "app/globais.h"
+#include "sale/ui/cancelamentovenda.h"
+#include "sale/ui/fechamentovenda.h"
+#include "sale/ui/tfrmvenda.h"
+#include "sale/ui/tfrmvenda_troca.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace corvane::sale;
+using corvane::sale::teste::FixtureVenda;
+
+namespace {
+
+void tecla(QWidget *alvo, int key, Qt::KeyboardModifiers mod = Qt::NoModifier, const QString &texto = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, mod, texto);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mod, texto);
+    QApplication::sendEvent(alvo, &release);
+}
+
+void digita(QWidget *alvo, const QString &texto)
+{
+    for (const QChar c : texto)
+        tecla(alvo, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+}
+
+struct Tela
+{
+    FixtureVenda f;
+    QList<nfce::ReciboCancelamento> recibos;
+    TfrmVenda tela{nullptr, f.db};
+    Tela()
+    {
+        // A receipt instance: stored coupons are only marked.
+        f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
+        registrarFechamentoVenda();
+        registrarCancelamentoVenda();
+        servicosCancelamentoVenda() = [this](TfrmVenda &t) {
+            nfce::ServicosCancelamento s;
+            s.mensagem = [&t](const QString &texto, CorMensagem cor) { t.sessao().Imprime_display(texto, cor); };
+            s.imprimeLinhaCancelamento = [] { return QStringLiteral("OK"); };
+            s.imprimeRecibo = [this](const nfce::ReciboCancelamento &r) {
+                recibos << r;
+                return QString();
+            };
+            return s;
+        };
+        tela.sessao().setEspera([this](int ms) { f.esperas << ms; });
+        tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
+        tela.sessao().setBalanca(nullptr);
+        tela.show();
+        QApplication::processEvents();
+    }
+    ~Tela()
+    {
+        servicosCancelamentoVenda() = nullptr;
+        janelasVenda().limpa();
+        corvane::app::globais().SolicitaIdCupom = 1;
+    }
+    void cupom(const QString &codigo, const QString &numero)
+    {
+        f.exec(QStringLiteral("INSERT INTO CUPOM (CODIGO, NUMERO, DATA, OFFLINE, CANCELADO, VALOR_TOTAL) "
+                              "VALUES ('%1', '%2', '2024-05-16', 2, 0, 25)")
+                   .arg(codigo, numero));
+        f.exec(QStringLiteral("INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, QTDE, VALOR_TOTAL, CANCELADO) "
+                              "VALUES ('%1', '%2', 1, 1, 3, 15, 0)")
+                   .arg(codigo + QStringLiteral("001"), codigo));
+        f.exec(QStringLiteral("INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, QTDE, VALOR_TOTAL, CANCELADO) "
+                              "VALUES ('%1', '%2', 2, 2, 1, 5, 0)")
+                   .arg(codigo + QStringLiteral("002"), codigo));
+        // Cancelled in its own sale: never offered again.
+        f.exec(QStringLiteral("INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, QTDE, VALOR_TOTAL, CANCELADO) "
+                              "VALUES ('%1', '%2', 3, 5, 1, 5, 1)")
+                   .arg(codigo + QStringLiteral("003"), codigo));
+    }
+    QString mensagem() { return tela.lb_produto()->text(); }
+};
+
+} // namespace
+
+TEST(CancelamentoVenda, F4CancelsTheLastCouponAndTheExchangeSellsTheKeptItemsAgain)
+{
+    Tela t;
+    t.cupom(QStringLiteral("C10"), QStringLiteral("000010"));
+    t.cupom(QStringLiteral("C11"), QStringLiteral("000011"));
+
+    tecla(t.tela.ed_barra(), Qt::Key_F4);
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE CODIGO = 'C11'")), 1);
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE CODIGO = 'C10'")), 0);
+    ASSERT_EQ(t.recibos.size(), 1);
+    EXPECT_EQ(t.recibos[0].numero, QStringLiteral("000011"));
+    EXPECT_EQ(t.recibos[0].chave, QStringLiteral("Sem Chave"));
+    EXPECT_EQ(t.tela.sessao().NumeroCupom, QStringLiteral("000011"));
+
+    // Exchange of coupon 10: Feijão goes back, Arroz is sold again once, at quantity 1.
+    tecla(t.tela.ed_barra(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(t.tela.pn_numero_cupom()->isVisible());
+    EXPECT_EQ(t.mensagem(), QStringLiteral("DIGITE O NUMERO DO CUPOM..."));
+    QStringList nomes;
+    t.f.dialogos.queueForm([&](QDialog &d) {
+        auto *janela = qobject_cast<Tfrmvenda_troca *>(&d);
+        EXPECT_NE(janela, nullptr);
+        if (!janela)
+            return int(QDialog::Rejected);
+        QTableWidget *g = janela->grid_venda();
+        for (int r = 0; r < g->rowCount(); ++r)
+            nomes << g->item(r, 1)->text();
+        g->setCurrentCell(1, 1);
+        tecla(g, Qt::Key_Space);
+        tecla(g, Qt::Key_F2);
+        return d.result();
+    });
+    digita(t.tela.ed_numero_cupom(), QStringLiteral("10"));
+    tecla(t.tela.ed_numero_cupom(), Qt::Key_Return);
+    EXPECT_EQ(nomes.size(), 2);
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE CODIGO = 'C10'")), 1);
+    EXPECT_EQ(t.recibos.size(), 2);
+    SessaoVenda &s = t.tela.sessao();
+    EXPECT_TRUE(s.EstadoCupom.aberto);
+    ASSERT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 1);
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COD_PRODUTO FROM CUPOM_ITEM_TEMP")), 1);
+    EXPECT_DOUBLE_EQ(t.f.valor(QStringLiteral("SELECT QTDE FROM CUPOM_ITEM_TEMP")).toDouble(), 1.0);
+    EXPECT_FALSE(t.tela.pn_numero_cupom()->isVisible());
+
+    // While a sale is open the exchange is refused.
+    tecla(t.tela.ed_barra(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(t.mensagem(), QStringLiteral("CUPOM ABERTO!"));
+}
+
+TEST(CancelamentoVenda, AnExchangeWhoseCouponIsNotCancelledLeavesThePanelUp)
+{
+    Tela t;
+    tecla(t.tela.ed_barra(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    digita(t.tela.ed_numero_cupom(), QStringLiteral("77"));
+    tecla(t.tela.ed_numero_cupom(), Qt::Key_Return);
+    EXPECT_TRUE(t.tela.pn_numero_cupom()->isVisible());
+    for (const auto &c : t.f.dialogos.calls())
+        EXPECT_NE(c.kind, corvane::ui::ScriptedDialogService::Call::Form) << c.text.toStdString();
+    EXPECT_FALSE(t.tela.sessao().EstadoCupom.aberto);
+}
+
+TEST(CancelamentoVenda, TheOpeningsCouponNumberPanelTakesTheNumberTyped)
+{
+    Tela t;
+    corvane::app::globais().SolicitaIdCupom = 0;
+    digita(t.tela.ed_barra(), QStringLiteral("2"));
+    tecla(t.tela.ed_barra(), Qt::Key_Return);
+    ASSERT_TRUE(t.tela.sessao().EstadoCupom.aberto);
+    ASSERT_TRUE(t.tela.pn_numero_cupom()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), t.tela.ed_numero_cupom());
+    digita(t.tela.ed_numero_cupom(), QStringLiteral("345"));
+    tecla(t.tela.ed_numero_cupom(), Qt::Key_Return);
+    EXPECT_EQ(t.tela.sessao().NumeroCupomAberto, QStringLiteral("345"));
+    EXPECT_FALSE(t.tela.pn_numero_cupom()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), t.tela.ed_barra());
+}
