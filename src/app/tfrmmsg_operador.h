@@ -1,5 +1,6 @@
 // TfrmMsg_Operador: the operator-message window ("Mensagem ao Operador"), created at start-up
-// and kept for the whole run; the sale shows a text in `lb_msg` while it works.
+// and kept for the whole run; the sale shows a text in `lb_msg` while it works: white bold
+// text over a painted background, with an icon at the left.
 //
 // Showing it puts the program's pointer into the hourglass and lets pending events run (so it
 // is painted at once); hiding it leaves the program with no pointer, as the till runs from
@@ -23,11 +24,14 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The program-wide pointer (one override of ours, changed in place).
     void definePonteiro(Qt::CursorShape forma);
 
+    static constexpr int TamanhoIcone = 48;
+    static constexpr int Margem = 12;
     QLabel *m_msg = nullptr;
     bool m_ponteiro = false;
 };

@@ -102,6 +102,14 @@ void registrarJanelasBackoffice()
     // No key or menu entry opens it: the sale screen's operation only, by this name.
     app::Janelas::registrar(QStringLiteral("TfrmMeios_Pagamento"),
                             [](QWidget *dono) -> QDialog * { return new till::TfrmMeios_Pagamento(dono); });
+    // The fiscal menu: an empty dialog of its own (no fiscal printer functions behind it).
+    app::Janelas::registrar(QStringLiteral("TfrmMenu_Fiscal"), [](QWidget *dono) -> QDialog * {
+        auto *menu = new QDialog(dono);
+        menu->setObjectName(QStringLiteral("frmMenu_Fiscal"));
+        menu->setWindowTitle(QStringLiteral("Menu Fiscal"));
+        menu->resize(420, 300);
+        return menu;
+    });
     app::Janelas::registrar(QStringLiteral("TFrm_Baixa"),
                             [](QWidget *dono) -> QDialog * { return new TFrm_Baixa(dono); });
 }

@@ -115,6 +115,21 @@ const Passo Roteiro[] = {
     {"{janela:TfrmMeios_Pagamento}",    "44-meios-pagamento"},
     {"{Enter}{Enter}",                  "45-meios-pagamento-ok"},
     {"{Space}",                         "46-venda-apos-meios-pagamento"},
+    {"{Ctrl+N}",                        nullptr},
+    {"{clique:bt_filtrar}",             "47-notas-do-dia"},
+    {"{clique:bt_consultar_entrega}",   "47a-notas-consulta"},
+    {"{Enter}",                         nullptr},
+    {"{clique:bt_cancelar_nfce}",       "48-notas-cancelar-senha"},
+    {"456{Enter}",                      "49-notas-justificativa"},
+    {"Cliente desistiu da compra{Enter}", "50-notas-cancelamento"},
+    {"{Enter}",                         "51-notas-cancelada"},
+    {"{Esc}",                           nullptr},
+    {"{Ctrl+F}",                        nullptr},
+    {"456{Enter}",                      "52-fechamento-do-dia"},
+    {"{F2}",                            "53-fechamento-senha"},
+    {"456{Enter}",                      "54-fechamento-concluido"},
+    {"{Enter}",                         "55-fechamento-desligar"},
+    {"{Esc}",                           "56-apos-fechamento"},
 };
 // clang-format on
 

@@ -63,13 +63,13 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(QWidget *parent, QSqlDatabase db)
     erro->setObjectName(QStringLiteral("bt_erro"));
     connect(erro, &QPushButton::clicked, this, &TfrmNotasconsumidor::VerErroEnvio);
     auto *cancelar = new QPushButton(QStringLiteral("Cancelar"));
-    cancelar->setObjectName(QStringLiteral("bt_cancelar"));
+    cancelar->setObjectName(QStringLiteral("bt_cancelar_nfce"));
     connect(cancelar, &QPushButton::clicked, this, &TfrmNotasconsumidor::Cancelar);
     auto *danfe = new QPushButton(QStringLiteral("Imprimir Danfe"));
-    danfe->setObjectName(QStringLiteral("bt_danfe"));
+    danfe->setObjectName(QStringLiteral("bt_imprimir_danfe"));
     connect(danfe, &QPushButton::clicked, this, &TfrmNotasconsumidor::ImprimirDanfe);
     auto *consultar = new QPushButton(QStringLiteral("Consultar Entrega"));
-    consultar->setObjectName(QStringLiteral("bt_consultar"));
+    consultar->setObjectName(QStringLiteral("bt_consultar_entrega"));
     connect(consultar, &QPushButton::clicked, this, &TfrmNotasconsumidor::ConsultarEntrega);
     // Present, not shown: the sale's own sending of contingency notes is the usual road.
     m_btEnviar = new QPushButton(QStringLiteral("Enviar"));

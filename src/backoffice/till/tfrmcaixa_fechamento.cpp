@@ -2,7 +2,9 @@
 
 #include "app/email.h"
 #include "app/globais.h"
+#include "app/janelas.h"
 #include "app/kdialog.h"
+#include "devices/fiscal/unecf.h"
 #include "backoffice/operacoescaixa.h"
 #include "core/money.h"
 #include "platform/ui/dialogservice.h"
@@ -17,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
 #include <QPushButton>
@@ -172,7 +176,34 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(QWidget *parent, QSqlDatabase db)
     meio->addLayout(esquerda);
     meio->addWidget(m_paginas, 1);
 
+    // The window's menu: the finalising key, the fiscal printer's totals (asked of the fiscal
+    // printer layer with model 0: this till keeps no fiscal printer, so they answer empty), the
+    // fiscal menu and the way out.
+    auto *menu = new QMenuBar;
+    menu->setObjectName(QStringLiteral("menu_fechamento"));
+    QAction *fechamento = menu->addAction(QStringLiteral("Fechamento\tF2"));
+    fechamento->setObjectName(QStringLiteral("mn_fechamento"));
+    connect(fechamento, &QAction::triggered, this, [this] {
+        if (m_btFinalizar->isVisible())
+            Finalizar();
+    });
+    QMenu *ecf = menu->addMenu(QStringLiteral("Informações do ECF"));
+    ecf->setObjectName(QStringLiteral("mn_ecf"));
+    QAction *vendaBruta = ecf->addAction(QStringLiteral("Venda Bruta "));
+    vendaBruta->setObjectName(QStringLiteral("mn_venda_bruta"));
+    connect(vendaBruta, &QAction::triggered, this, &TfrmCaixa_Fechamento::VendaBruta);
+    QAction *totalizador = ecf->addAction(QStringLiteral("Totalizador Geral"));
+    totalizador->setObjectName(QStringLiteral("mn_totalizador_geral"));
+    connect(totalizador, &QAction::triggered, this, &TfrmCaixa_Fechamento::TotalizadorGeral);
+    QAction *menuFiscal = menu->addAction(QStringLiteral("Menu Fiscal\tF8"));
+    menuFiscal->setObjectName(QStringLiteral("mn_menu_fiscal"));
+    connect(menuFiscal, &QAction::triggered, this, &TfrmCaixa_Fechamento::MenuFiscal);
+    QAction *cancelar = menu->addAction(QStringLiteral("Cancelar\tEsc"));
+    cancelar->setObjectName(QStringLiteral("mn_cancelar"));
+    connect(cancelar, &QAction::triggered, this, &QDialog::reject);
+
     auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
     layout->addWidget(m_titulo);
     layout->addLayout(cabecalho);
     layout->addLayout(meio, 1);
@@ -244,7 +275,27 @@ void TfrmCaixa_Fechamento::keyPressEvent(QKeyEvent *event)
             Finalizar();
         return;
     }
+    if (event->key() == Qt::Key_F8 && event->modifiers() == Qt::NoModifier) {
+        MenuFiscal();
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+void TfrmCaixa_Fechamento::VendaBruta()
+{
+    ui::dialogs().message({windowTitle(), fiscal::VendaBrutaECF(0), ui::MessageIcon::None, ui::MessageButtons::Ok});
+}
+
+void TfrmCaixa_Fechamento::TotalizadorGeral()
+{
+    ui::dialogs().message(
+        {windowTitle(), fiscal::DadosUltimaReducaoECF(0), ui::MessageIcon::None, ui::MessageButtons::Ok});
+}
+
+void TfrmCaixa_Fechamento::MenuFiscal()
+{
+    app::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this);
 }
 
 void TfrmCaixa_Fechamento::LeituraX()

@@ -5,7 +5,8 @@
 // button, after the supervisor's authorisation, prints the closing (and mails it when so
 // configured), closes the till or ends the operator's shift and stores the closing record.
 // "Selecionar outro período..." (supervisor) reads another period; a chosen period is never
-// finalised. The work is FechamentoCaixa's; the window shows it and asks.
+// finalised. Its menu repeats F2, asks the fiscal printer layer for the gross sale and the last
+// reduction, opens the fiscal menu (F8) and leaves (Esc). The work is FechamentoCaixa's; the window shows it and asks.
 #pragma once
 
 #include "backoffice/till/fechamentocaixa.h"
@@ -48,6 +49,10 @@ public:
     void Finalizar();
     void SelecionarOutroPeriodo();
     void Filtrar();
+    // Menu "Informações do ECF" and the fiscal menu (F8).
+    void VendaBruta();
+    void TotalizadorGeral();
+    void MenuFiscal();
 
     // What happens on "Deseja desligar o computador?" answered yes; tests install their own.
     static void setDesligaComputador(std::function<void()> desliga);

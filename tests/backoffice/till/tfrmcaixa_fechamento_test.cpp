@@ -4,6 +4,7 @@
 #include "dia_de_vendas.h"
 
 #include "app/globais.h"
+#include "app/janelas.h"
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "report/reporterror.h"
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -244,4 +246,41 @@ TEST(CaixaFechamento, FechamentoEnviaOPdfPorEmailELeituraNao)
     EXPECT_EQ(enviados.size(), 2);
     EXPECT_TRUE(j->finalizado());
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 1);
+}
+
+// The menu's fiscal printer entries ask the layer with model 0 (no fiscal printer: an empty
+// answer in a plain box), F8 opens the fiscal menu, and the menu's F2 finalises only while the
+// finalise button is shown.
+TEST(CaixaFechamento, MenuDoECFPerguntaACamadaFiscalEF8AbreOMenuFiscal)
+{
+    FixtureFechamento f;
+    int menusFiscais = 0;
+    app::Janelas::registrar(QStringLiteral("TfrmMenu_Fiscal"), [&](QWidget *dono) -> QDialog * {
+        ++menusFiscais;
+        return new QDialog(dono);
+    });
+    auto j = f.janela(true, true);
+    auto *ecf = j->findChild<QMenu *>(QStringLiteral("mn_ecf"));
+    ASSERT_NE(ecf, nullptr);
+    EXPECT_EQ(ecf->title(), QStringLiteral("Informações do ECF"));
+    QStringList entradas;
+    for (QAction *a : ecf->actions())
+        entradas << a->text();
+    EXPECT_EQ(entradas, (QStringList{QStringLiteral("Venda Bruta "), QStringLiteral("Totalizador Geral")}));
+
+    for (QAction *a : ecf->actions())
+        a->trigger();
+    EXPECT_EQ(f.mensagens(), (QStringList{QString(), QString()}));
+
+    QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+    QApplication::sendEvent(j.get(), &f8);
+    j->findChild<QAction *>(QStringLiteral("mn_menu_fiscal"))->trigger();
+    EXPECT_EQ(menusFiscais, 2);
+    app::Janelas::remover(QStringLiteral("TfrmMenu_Fiscal"));
+
+    // Another period hides the finalise button: the menu's F2 does nothing then.
+    j->bt_finalizar()->hide();
+    j->findChild<QAction *>(QStringLiteral("mn_fechamento"))->trigger();
+    EXPECT_FALSE(j->finalizado());
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 0);
 }
