@@ -110,13 +110,21 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
     emTransacao(m_db, [&] {
         passo(QStringLiteral("ST_CUPOM_INSERT"));
         const int vendedor = (v.identificaVendedor && v.codVendedor != 0) ? v.codVendedor : v.codOperador;
+        // The coupon keeps the NFC-e series of its terminal, the series its note was issued under.
+        int serie = v.nfceSerie;
+        if (serie == 0) {
+            QSqlQuery p = executa(m_db, QStringLiteral("SELECT NFCE_SERIE FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                                  {v.codCaixa});
+            if (p.next())
+                serie = p.value(0).toInt();
+        }
         executa(m_db,
                 QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                "?, ?, ?, ?, ?, ?, ?, ?)"),
                 {chave, v.numeroCupom, v.numeroCCF, v.serieCaixa, v.dataMovimento, v.horaCupom, v.qtdeItens(),
                  v.totalCupom, v.descontoCupom(), v.acrescimoFechamento, v.totalPagar, v.totalizador, v.troco,
                  inteiroOuNulo(v.cliente.codigo), 0, v.documentoConsumidor.left(20), v.nomeConsumidor.left(40),
-                 vendedor, v.codCaixa, v.nfceSerie, QStringLiteral("01"),
+                 vendedor, v.codCaixa, serie, QStringLiteral("01"),
                  doc.tipo == QLatin1String("NFCE") ? QVariant(doc.numero) : QVariant(0), v.codOperador, nuloInt,
                  nuloInt, v.numeroPedidoModulo});
 

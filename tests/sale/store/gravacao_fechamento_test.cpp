@@ -48,7 +48,7 @@ VendaFechamento venda()
     v.dataMovimento = QDate(2024, 1, 31);
     v.horaCupom = QTime(10, 0, 5);
     v.codOperador = 3;
-    v.nfceSerie = 1;
+    // nfceSerie left 0: the coupon takes its terminal's series from PARAMETROS.
     v.itens = {{1, 1, QStringLiteral("ARROZ"), QStringLiteral("UN"), 2, 25, 0, 0, 50, QStringLiteral("060"), 0, false,
                 {}, {}, false, QStringLiteral("7891000000001")},
                {2, 2, QStringLiteral("FEIJAO"), QStringLiteral("KG"), 1, 10, 0, 0, 10, QStringLiteral("040"), 0, true,
@@ -92,7 +92,9 @@ struct Fixture
         pasta.exec(db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('000123', '000123', 'CX001', "
                                       "'2024-01-31', '10:00:05');"
                                       "INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM, COD_PRODUTO, VALOR_TOTAL, CANCELADO) "
-                                      "VALUES ('a', 1, 1, 50, 0)"));
+                                      "VALUES ('a', 1, 1, 50, 0);"
+                                      "DELETE FROM PARAMETROS;"
+                                      "INSERT INTO PARAMETROS (COD_CAIXA, NFCE_SERIE) VALUES (1, 3)"));
     }
     int conta(const QString &sql)
     {
@@ -124,7 +126,7 @@ TEST(GravacaoFechamento, CadaProcedimentoGravaSuaLinhaNumaTransacao)
         f.pasta.localDatabasePath(),
         QStringLiteral("SET LIST ON;\n"
                        "SELECT NUMERO, QTDE_ITEM, VALOR_PRODUTO, VALOR_DESCONTO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, "
-                       "COD_CLIENTE, NFCE_NUM, OFFLINE, CHAVE_NFCE, CANCELADO, COD_VENDEDOR FROM CUPOM WHERE CODIGO = '%1';\n"
+                       "COD_CLIENTE, NFCE_NUM, NFCE_SERIE, OFFLINE, CHAVE_NFCE, CANCELADO, COD_VENDEDOR FROM CUPOM WHERE CODIGO = '%1';\n"
                        "SELECT CAST(LIST(ITEM || ':' || CANCELADO || ':' || COD_TOTALIZADOR, ' ') AS VARCHAR(500)) AS ITENS FROM "
                        "(SELECT ITEM, CANCELADO, COD_TOTALIZADOR FROM CUPOM_ITEM ORDER BY ITEM);\n"
                        "SELECT CAST(LIST(PRESTACAO || ':' || FORMA || ':' || VALOR || ':' || FORMA_TIPO, ' | ') AS VARCHAR(500)) "
@@ -140,7 +142,7 @@ TEST(GravacaoFechamento, CadaProcedimentoGravaSuaLinhaNumaTransacao)
     const QString compacto = out.simplified();
     for (const char *esperado :
          {"NUMERO 000123", "QTDE_ITEM 2", "VALOR_PRODUTO 95.0", "VALOR_DESCONTO 1.0", "VALOR_TOTAL 95.0",
-          "VALOR_PAGO 100.0", "VALOR_TROCO 5.0", "COD_CLIENTE 7", "NFCE_NUM 0", "OFFLINE 2", "CANCELADO 0",
+          "VALOR_PAGO 100.0", "VALOR_TROCO 5.0", "COD_CLIENTE 7", "NFCE_NUM 0", "NFCE_SERIE 3", "OFFLINE 2", "CANCELADO 0",
           "COD_VENDEDOR 3", "ITENS 1:0:F1 2:1:I1 3:0:F1",
           "FORMAS 1:Dinheiro:20.00000000000000:0 | 2:Cartao Debito:30.00000000000000:3 | "
           "3:Crediário:50.00000000000000:4",
