@@ -130,6 +130,7 @@ const Passo Roteiro[] = {
     {"456{Enter}",                      "54-fechamento-concluido"},
     {"{Enter}",                         "55-fechamento-desligar"},
     {"{Esc}",                           "56-apos-fechamento"},
+    {"OPERADOR{Enter}123{Enter}",       "57-dia-seguinte"},
 };
 // clang-format on
 
