@@ -3,6 +3,7 @@
 #include "app/funcoes.h"
 #include "app/globais.h"
 #include "app/tfrmmsg_operador.h"
+#include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
 #include "platform/ui/dialogservice.h"
 
@@ -32,25 +33,15 @@ TfrmMeios_Pagamento::TfrmMeios_Pagamento(QWidget *parent, QSqlDatabase db) : QDi
         d->setCalendarPopup(true);
         d->installEventFilter(this);
     }
-    m_ok = new QPushButton(QStringLiteral("&Ok"));
-    m_ok->setObjectName(QStringLiteral("bt_ok"));
-    m_ok->setAutoDefault(false);
+    m_ok = criaBotao(QStringLiteral("&Ok"), QStringLiteral("bt_ok"), this);
     connect(m_ok, &QPushButton::clicked, this, &TfrmMeios_Pagamento::Ok);
-    auto *cancelar = new QPushButton(QStringLiteral("&Cancelar"));
-    cancelar->setObjectName(QStringLiteral("bt_cancelar"));
-    cancelar->setAutoDefault(false);
+    QPushButton *cancelar = criaBotao(QStringLiteral("&Cancelar"), QStringLiteral("bt_cancelar"), this);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *campos = new QFormLayout;
     campos->addRow(QStringLiteral("Período Inicial:"), m_inicial);
     campos->addRow(QStringLiteral("Final:"), m_final);
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(m_ok);
-    botoes->addWidget(cancelar);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(campos);
-    layout->addLayout(botoes);
+    montaJanela(this, criaTitulo(QStringLiteral("Meios de Pagamento"), this), campos, m_ok, cancelar);
 
     relatorio = [this]() -> std::unique_ptr<RelatorioGerencial> {
         const app::Globais &g = app::globais();
