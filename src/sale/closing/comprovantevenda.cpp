@@ -7,8 +7,9 @@
 
 namespace corvane::sale {
 
-ComprovanteVenda::ComprovanteVenda(ImpressoraFechamento *impressora, std::function<QDateTime()> relogio)
-    : m_impressora(impressora), m_relogio(std::move(relogio))
+ComprovanteVenda::ComprovanteVenda(ImpressoraFechamento *impressora, std::function<QDateTime()> relogio,
+                                   ImpressaoComprovante impressao)
+    : m_impressora(impressora), m_relogio(std::move(relogio)), m_impressao(std::move(impressao))
 {
 }
 
@@ -30,7 +31,19 @@ std::optional<DocumentoEmitido> ComprovanteVenda::emite(const VendaFechamento &v
 
 QString ComprovanteVenda::imprime(const VendaFechamento &venda, const DocumentoEmitido &documento)
 {
-    return m_impressora->ImprimeTexto(linhas(venda, documento, m_relogio ? m_relogio() : QDateTime::currentDateTime()));
+    if (m_impressao.perguntaImpressao && m_impressao.pergunta
+        && !m_impressao.pergunta(QStringLiteral("Deseja imprimir o cupom?"), QStringLiteral("Corvanetek"))) {
+        if (m_impressao.abreGaveta)
+            m_impressao.abreGaveta();
+        return RespostaImpressoraOK;
+    }
+    const QStringList l = linhas(venda, documento, m_relogio ? m_relogio() : QDateTime::currentDateTime());
+    for (int copia = 0; copia < qMax(1, m_impressao.copias); ++copia) {
+        const QString r = m_impressora->ImprimeTexto(l);
+        if (r != RespostaImpressoraOK)
+            return r;
+    }
+    return RespostaImpressoraOK;
 }
 
 QStringList ComprovanteVenda::linhas(const VendaFechamento &venda, const DocumentoEmitido &documento,

@@ -9,10 +9,23 @@
 
 namespace corvane::sale {
 
+// How the terminal prints the receipt: the copies (DANFE_COPIAS; none or fewer than one still
+// prints one, the receipt being the customer's only proof of the sale) and, with
+// PERGUNTA_IMPRESSAO 0, the question "Deseja imprimir o cupom?" first, whose No opens the
+// drawer when it hangs on the receipt printer.
+struct ImpressaoComprovante
+{
+    int copias = 1;
+    bool perguntaImpressao = false;
+    std::function<bool(const QString &texto, const QString &titulo)> pergunta;
+    std::function<void()> abreGaveta;
+};
+
 class ComprovanteVenda : public EmissorDocumento
 {
 public:
-    explicit ComprovanteVenda(ImpressoraFechamento *impressora, std::function<QDateTime()> relogio = {});
+    explicit ComprovanteVenda(ImpressoraFechamento *impressora, std::function<QDateTime()> relogio = {},
+                              ImpressaoComprovante impressao = {});
     std::optional<DocumentoEmitido> emite(const VendaFechamento &venda, QString *erro) override;
     QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) override;
     bool efeitoExterno() const override { return false; }
@@ -23,6 +36,7 @@ public:
 private:
     ImpressoraFechamento *m_impressora;
     std::function<QDateTime()> m_relogio;
+    ImpressaoComprovante m_impressao;
 };
 
 } // namespace corvane::sale

@@ -153,14 +153,26 @@ PainelFechamento *painel(TfrmVenda &tela)
         SessaoVenda &s = tela.sessao();
         const app::Globais &g = app::globais();
         ImpressoraCamada impressora(s.PortaImpressora);
-        ComprovanteVenda comprovante(&impressora, [&s] { return s.agora(); });
+        const QVariantList terminal = sql::leLinha(
+            s.banco(),
+            QStringLiteral("SELECT ATIVA_N_FISCAL, PERGUNTA_IMPRESSAO, DANFE_COPIAS FROM PARAMETROS WHERE COD_CAIXA = ?"),
+            {g.CodCaixa}, 3);
+        ImpressaoComprovante impressao;
+        impressao.copias = terminal.value(2).toInt();
+        impressao.perguntaImpressao = !terminal.value(1).isNull() && terminal.value(1).toInt() == 0;
+        impressao.pergunta = [](const QString &texto, const QString &titulo) { return app::KDialog(texto, titulo, 0); };
+        if (g.GavetaImpressora == app::GavImpNaoFiscal) {
+            const QString porta = g.PortaGaveta;
+            impressao.abreGaveta = [porta] {
+                const QString r = devices::AbrirGaveta(porta);
+                if (r != QLatin1String("OK"))
+                    app::LogSemFalha(QStringLiteral("Gaveta não aberta: ") + r);
+            };
+        }
+        ComprovanteVenda comprovante(&impressora, [&s] { return s.agora(); }, impressao);
         EmissorDocumento *documento = &comprovante;
         // Receipt mode unless this terminal's ATIVA_N_FISCAL equals the instance's fiscal mode.
-        const QVariant ativa = sql::leLinha(s.banco(),
-                                            QStringLiteral("SELECT ATIVA_N_FISCAL FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                                            {g.CodCaixa}, 1)
-                                   .value(0);
-        if (ativa.toInt() == g.ModoNFCe) {
+        if (terminal.value(0).toInt() == g.ModoNFCe) {
             documento = emissorNFCeDoFechamento() ? emissorNFCeDoFechamento()(tela) : nullptr;
             if (!documento) {
                 s.Imprime_display(QStringLiteral("NFC-E INDISPONÍVEL NESTE TERMINAL!"), CorMensagem::Vermelho);

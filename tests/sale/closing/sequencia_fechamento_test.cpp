@@ -337,5 +337,48 @@ TEST(ComprovanteVenda, NumeroDoCupomSemChave)
     EXPECT_FALSE(erro.isEmpty());
 }
 
+// The print question and the copies: None asked prints the copies; No prints nothing and
+// opens the drawer; no copies set still prints one.
+TEST(ComprovanteVenda, PerguntaECopias)
+{
+    struct Caso
+    {
+        const char *nome;
+        int copias;
+        bool pergunta;
+        bool sim;
+        int impressoes;
+        int gavetas;
+    } casos[] = {
+        {"sem pergunta, 2 cópias", 2, false, false, 2, 0},
+        {"sem pergunta, 0 cópias", 0, false, false, 1, 0},
+        {"pergunta, Sim", 3, true, true, 3, 0},
+        {"pergunta, Não", 3, true, false, 0, 1},
+    };
+    for (const Caso &k : casos) {
+        ImpressoraDobra imp;
+        int perguntas = 0;
+        int gavetas = 0;
+        ImpressaoComprovante cfg;
+        cfg.copias = k.copias;
+        cfg.perguntaImpressao = k.pergunta;
+        cfg.pergunta = [&](const QString &texto, const QString &titulo) {
+            ++perguntas;
+            EXPECT_EQ(texto, QStringLiteral("Deseja imprimir o cupom?"));
+            EXPECT_EQ(titulo, QStringLiteral("Corvanetek"));
+            return k.sim;
+        };
+        cfg.abreGaveta = [&] { ++gavetas; };
+        ComprovanteVenda c(&imp, {}, cfg);
+        QString erro;
+        const auto d = c.emite(vendaMista(), &erro);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(c.imprime(vendaMista(), *d), RespostaImpressoraOK) << k.nome;
+        EXPECT_EQ(imp.conta(QStringLiteral("TEXTO")), k.impressoes) << k.nome;
+        EXPECT_EQ(perguntas, k.pergunta ? 1 : 0) << k.nome;
+        EXPECT_EQ(gavetas, k.gavetas) << k.nome;
+    }
+}
+
 } // namespace
 } // namespace corvane::sale::teste
