@@ -118,21 +118,17 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
             if (p.next())
                 serie = p.value(0).toInt();
         }
+        // The note's key, protocol and state go with the row: written once, never updated here.
         executa(m_db,
                 QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                               "?, ?, ?, ?, ?, ?, ?, ?)"),
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {chave, v.numeroCupom, v.numeroCCF, v.serieCaixa, v.dataMovimento, v.horaCupom, v.qtdeItens(),
                  v.totalCupom, v.descontoCupom(), v.acrescimoFechamento, v.totalPagar, v.totalizador, v.troco,
                  inteiroOuNulo(v.cliente.codigo), 0, v.documentoConsumidor.left(20), v.nomeConsumidor.left(40),
                  vendedor, v.codCaixa, serie, QStringLiteral("01"),
                  doc.tipo == QLatin1String("NFCE") ? QVariant(doc.numero) : QVariant(0), v.codOperador, nuloInt,
-                 nuloInt, v.numeroPedidoModulo});
-
+                 nuloInt, v.numeroPedidoModulo, doc.chave, doc.protocolo, doc.offline});
         passo(QStringLiteral("CUPOM_NFCE"));
-        executa(m_db,
-                QStringLiteral("UPDATE CUPOM SET CHAVE_NFCE = ?, NFCE_PROTOCOLO = ?, OFFLINE = ?, NFCE_CANCELADA = 'N' "
-                               "WHERE CODIGO = ?"),
-                {doc.chave, doc.protocolo, doc.offline, chave});
 
         passo(QStringLiteral("ST_CUPOM_TEMP_DELETE"));
         executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});
