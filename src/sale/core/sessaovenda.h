@@ -139,8 +139,11 @@ public:
     // Documents brought into the sale (set by the import windows before Abre_Venda).
     bool PreVendaImportada = false;
     int ClientePreVenda = 0;
+    int CodigoPreVenda = 0;     // the pre-sale's C000074 code
     bool DAVImportado = false;
     int ClienteDAV = 0;
+    int CodigoDAV = 0;          // the quote's C000074 or the service order's C000051 code
+    QString DocumentoDAV;       // "DAV" + number for a quote, "DAV-OS" + number for a service order
     bool MesaImportada = false;
 
     // Running sum of the registered item totals (what the printer layer and the closing read).

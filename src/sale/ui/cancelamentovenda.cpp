@@ -15,6 +15,8 @@
 #include "report/reporterror.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/nfce/nfceprograma.h"
+#include "platform/database/firebird.h"
+#include "sale/store/cupomfechadostore.h"
 #include "sale/store/sqlvenda.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelascliente.h"
@@ -156,9 +158,70 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
     return ok;
 }
 
+bool Cancela_cupom_importado(TfrmVenda &tela, QSqlDatabase servidor)
+{
+    SessaoVenda &s = tela.sessao();
+    VendaFechamento venda = vendaDaSessao(s);
+    venda.itens.clear();
+    s.Imprime_display(QStringLiteral("Aguarde! Cancelando cupom ") + venda.numeroCupom + QStringLiteral("!"),
+                      CorMensagem::Amarelo);
+    if (devices::FechaCupomNaoFiscal(s.PortaImpressora, QString(), QString(), 0) != QLatin1String("OK")) {
+        app::KDialog(QStringLiteral("Erro ao tentar fechar o cupom!"), QStringLiteral("Erro"), 1);
+        return false;
+    }
+    try {
+        CupomFechadoStore(s.banco()).gravaCupomImportado(venda);
+    } catch (const sql::ErroBanco &e) {
+        app::LogSemFalha(QStringLiteral("Cancelamento do documento importado: ") + e.message());
+        s.Imprime_display(QStringLiteral("ERRO AO GRAVAR O CUPOM! ") + e.message(), CorMensagem::Vermelho);
+        return false;
+    }
+    // The sale is stored: no coupon is open any more, whatever the cancellation says.
+    s.EstadoCupom = {};
+    // The coupon by its own number (the highest number may be another one after a number change).
+    const bool ok = Cancela_cupom_fechado(tela, venda.numeroCupom);
+    if (ok) {
+        QString sqlServidor;
+        QString codigo;
+        if (s.PreVendaImportada) {
+            sqlServidor = QStringLiteral("update C000074 set SITUACAO = 3 where CODIGO = ?");
+            codigo = app::StrZero(s.CodigoPreVenda, 6);
+        } else if (s.DocumentoDAV.startsWith(QLatin1String("DAV-OS"))) {
+            sqlServidor = QStringLiteral("update C000051 set SITUACAO = 'CANCELADA' where CODIGO = ?");
+            codigo = app::StrZero(s.CodigoDAV, 6);
+        }
+        if (!sqlServidor.isEmpty()) {
+            try {
+                if (!servidor.isOpen())
+                    throw sql::ErroBanco(QStringLiteral("banco do servidor não conectado"));
+                db::Transaction t(servidor);
+                sql::executa(servidor, sqlServidor, {codigo});
+                if (!t.commit())
+                    throw sql::ErroBanco(t.lastError());
+            } catch (const sql::ErroBanco &e) {
+                app::LogSemFalha(QStringLiteral("Documento %1 não marcado como cancelado no servidor: %2")
+                                     .arg(codigo, e.message()));
+            }
+        } else {
+            app::LogSemFalha(QStringLiteral("Orçamento %1 cancelado no caixa; o documento do servidor não muda.")
+                                 .arg(s.CodigoDAV));
+        }
+        s.PreVendaImportada = false;
+        s.DAVImportado = false;
+    } else {
+        app::LogSemFalha(QStringLiteral("Cupom %1 de documento importado gravado e não cancelado.").arg(venda.numeroCupom));
+    }
+    s.Limpa_controles();
+    s.Grava_PDV_Aberto();
+    return ok;
+}
+
 void registrarCancelamentoVenda()
 {
     cancelamentoCupomFechado() = [](TfrmVenda &tela) { Cancela_cupom_fechado(tela, QString()); };
+    cancelamentoDocumentoImportado() = [](TfrmVenda &tela) {
+        Cancela_cupom_importado(tela, app::frmmodulo ? app::frmmodulo->Conexao_Servidor() : QSqlDatabase());
+    };
     // The opening asks for the coupon's number on the coupon-number panel when SOLICITA_ID_CUPOM is 0.
     janelasVenda().registraPasso(MomentoSessao::NumeroCupom, [](SessaoVenda &s) {
         if (auto *tela = qobject_cast<TfrmVenda *>(s.dono()))

@@ -22,6 +22,13 @@ class TfrmVenda;
 // cancellation says.
 bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero);
 
+// F4 on a coupon opened from an imported pre-sale, quote or service order: the coupon is stored
+// as a sale (its temporary rows removed in the same transaction), then cancelled as a stored
+// coupon; once cancelled, the pre-sale (C000074 SITUACAO 3) or the service order (C000051
+// SITUACAO 'CANCELADA') is marked on `servidor`. A quote's document is left as it is: its code
+// names a C000074 row, never a service order. True when the coupon was cancelled.
+bool Cancela_cupom_importado(TfrmVenda &tela, QSqlDatabase servidor);
+
 // The services of the running program (dialogs, justification box, receipt on the receipt
 // printer's port, ConfigurarNFCe, the contingency send, the log); `mensagem` is where the
 // progress goes. Tests replace what they need.

@@ -320,6 +320,12 @@ std::function<void(TfrmVenda &tela)> &cancelamentoCupomFechado()
     return cancela;
 }
 
+std::function<void(TfrmVenda &tela)> &cancelamentoDocumentoImportado()
+{
+    static std::function<void(TfrmVenda &)> cancela;
+    return cancela;
+}
+
 void recuperaVendaAberta(TfrmVenda &tela)
 {
     SessaoVenda &s = tela.sessao();
@@ -419,6 +425,10 @@ void cancelaCupom(TfrmVenda &tela)
             cancelamentoCupomFechado()(tela);
         else
             app::Log(QStringLiteral("Venda: cancelamento de cupom fechado não disponível"));
+        return;
+    }
+    if ((s.PreVendaImportada || s.DAVImportado) && cancelamentoDocumentoImportado()) {
+        cancelamentoDocumentoImportado()(tela);
         return;
     }
     // The record of a closing under way holds the sale as closed (payments included).

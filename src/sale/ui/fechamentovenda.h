@@ -25,6 +25,11 @@ VendaFechamento vendaDaSessao(const SessaoVenda &sessao);
 // cancels stored coupons. Not set: F4 with no open coupon only writes a line to the log.
 std::function<void(TfrmVenda &tela)> &cancelamentoCupomFechado();
 
+// F4 on a coupon opened from an imported pre-sale, quote or service order: stored as a sale and
+// cancelled as a stored coupon, by the part that cancels stored coupons. Not set: cancelled as an
+// ordinary open coupon.
+std::function<void(TfrmVenda &tela)> &cancelamentoDocumentoImportado();
+
 // The NFC-e document of the closing on this screen (the NFC-e part sets it). Without it a
 // terminal in NFC-e mode cannot close sales; a receipt instance needs none.
 std::function<EmissorDocumento *(TfrmVenda &tela)> &emissorNFCeDoFechamento();

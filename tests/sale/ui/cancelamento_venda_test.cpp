@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -66,6 +67,8 @@ struct Tela
     ~Tela()
     {
         servicosCancelamentoVenda() = nullptr;
+        cancelamentoCupomFechado() = nullptr;
+        cancelamentoDocumentoImportado() = nullptr;
         janelasVenda().limpa();
         corvane::app::globais().SolicitaIdCupom = 1;
     }
@@ -165,4 +168,59 @@ TEST(CancelamentoVenda, TheOpeningsCouponNumberPanelTakesTheNumberTyped)
     EXPECT_EQ(t.tela.sessao().NumeroCupomAberto, QStringLiteral("345"));
     EXPECT_FALSE(t.tela.pn_numero_cupom()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), t.tela.ed_barra());
+}
+
+// F4 on a coupon opened from an imported document: stored as a sale with its temporary rows gone,
+// cancelled as a stored coupon with its receipt, and the document marked on the server. A quote
+// never touches the service order that happens to have its code.
+TEST(CancelamentoVenda, AnImportedDocumentsCouponIsStoredCancelledAndItsDocumentMarked)
+{
+    corvane::test::TestProgramFolder servidor(true);
+    QSqlDatabase base = servidor.server();
+    servidor.exec(base, QStringLiteral("INSERT INTO C000074 (CODIGO, SITUACAO, TIPO) VALUES ('000015', 1, 0)"));
+    servidor.exec(base, QStringLiteral("INSERT INTO C000051 (CODIGO, SITUACAO) VALUES ('000015', 'ABERTA')"));
+    const auto situacao = [&](const QString &tabela) {
+        QSqlQuery q(base);
+        q.exec(QStringLiteral("SELECT SITUACAO FROM %1 WHERE CODIGO = '000015'").arg(tabela));
+        q.next();
+        const QString v = q.value(0).toString().trimmed();
+        base.commit();
+        return v;
+    };
+    struct Caso
+    {
+        bool preVenda;
+        const char *documento;
+        const char *c000074;
+        const char *c000051;
+    } casos[] = {
+        {false, "DAV0000000015", "1", "ABERTA"}, // a quote: nothing on the server
+        {true, "", "3", "ABERTA"},               // the pre-sale cancelled
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.documento);
+        Tela t;
+        cancelamentoDocumentoImportado() = [&](TfrmVenda &tela) { Cancela_cupom_importado(tela, base); };
+        digita(t.tela.ed_barra(), QStringLiteral("2"));
+        tecla(t.tela.ed_barra(), Qt::Key_Return);
+        SessaoVenda &s = t.tela.sessao();
+        ASSERT_TRUE(s.EstadoCupom.aberto);
+        s.PreVendaImportada = c.preVenda;
+        s.CodigoPreVenda = 15;
+        s.DAVImportado = !c.preVenda;
+        s.CodigoDAV = 15;
+        s.DocumentoDAV = QString::fromLatin1(c.documento);
+        const QString numero = s.NumeroCupomAberto;
+
+        tecla(t.tela.ed_barra(), Qt::Key_F4);
+        EXPECT_FALSE(s.EstadoCupom.aberto);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 0);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE NUMERO = '%1'").arg(numero)), 1);
+        ASSERT_EQ(t.recibos.size(), 1);
+        EXPECT_EQ(t.recibos[0].numero, numero);
+        EXPECT_EQ(situacao(QStringLiteral("C000074")), QString::fromLatin1(c.c000074));
+        EXPECT_EQ(situacao(QStringLiteral("C000051")), QString::fromLatin1(c.c000051));
+        EXPECT_FALSE(s.PreVendaImportada || s.DAVImportado);
+    }
 }
