@@ -1,19 +1,20 @@
 #include "backoffice/notes/acoesnotas.h"
 
 #include "app/log.h"
-#include "core/money.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscaldfereport.h"
-#include "nfce/emission/webservices/fiscalnfewebservices.h"
 #include "platform/ports/portwriter.h"
 #include "report/escpos.h"
 #include "report/report.h"
 #include "report/reporterror.h"
+#include "sale/nfce/cancelamentocupom.h"
 #include "sale/nfce/envianfce.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <tuple>
 
 namespace corvane::backoffice::notes {
 
@@ -87,16 +88,17 @@ QString AcoesNotas::arquivoTransmitido(const LinhaNota &linha) const
         .filePath(linha.chave.trimmed() + QStringLiteral("-nfe.xml"));
 }
 
-report::PreparedReport AcoesNotas::reciboCancelamento(int numero, const QString &chave, const QString &protocolo,
-                                                      double valor, const QDateTime &hora)
+report::PreparedReport AcoesNotas::reciboCancelamento(const QString &numero, const QString &chave,
+                                                      const QString &protocolo, const QString &valor,
+                                                      const QString &hora)
 {
     report::Report r;
     r.loadFromText(ModeloRecibo);
-    r.setVariable(QStringLiteral("numero"), QString::number(numero));
+    r.setVariable(QStringLiteral("numero"), numero);
     r.setVariable(QStringLiteral("chave"), chave);
     r.setVariable(QStringLiteral("protocolo"), protocolo);
-    r.setVariable(QStringLiteral("valor"), core::formataValor(valor, 2));
-    r.setVariable(QStringLiteral("hora"), hora.toString(QStringLiteral("dd/MM/yy hh:mm:ss")));
+    r.setVariable(QStringLiteral("valor"), valor);
+    r.setVariable(QStringLiteral("hora"), hora);
     r.prepare();
     return r.prepared();
 }
@@ -116,140 +118,58 @@ bool AcoesNotas::Cancelar(const LinhaNota &linha)
         m_tela.mensagem(QStringLiteral("NFCe já Cancelada"), TituloGerenciamento, 2);
         return false;
     }
-    const NotasStore::Pastas pastas = m_store.pastas(m_ctx.codCaixa);
-    auto &arquivos = m_fiscal.Configuracoes().Arquivos();
-    arquivos.SetPathNFe(pastas.transmitidas);
+    m_fiscal.Configuracoes().Arquivos().SetPathNFe(m_store.pastas(m_ctx.codCaixa).transmitidas);
     const QString arquivo = arquivoTransmitido(linha);
     if (!QFileInfo(arquivo).isFile()) {
         m_tela.mensagem(QStringLiteral("Arquivo XML não encontrado\r") + arquivo,
                         QStringLiteral("Gerenciador de Arquivos"), 1);
         return false;
     }
-    auto &notas = m_fiscal.NotasFiscais();
-    notas.Clear();
-    notas.LoadFromFile(arquivo);
 
-    QString justificativa;
-    if (!m_tela.justificativa(justificativa))
-        return false;
-
-    m_tela.painel(QStringLiteral("Aguarde tentando cancelamento da NFCe"));
-    auto &eventos = m_fiscal.EventoNFe().Evento;
-    eventos.Clear();
-    TInfEvento &evento = eventos.New()->InfEvento;
-    evento.dhEvento = QDateTime::currentDateTime();
-    evento.tpEvento = teCancelamento;
-    evento.detEvento.xJust = justificativa;
-    const int nNF = notas.Items(0)->NFe().Ide.nNF;
-    const double vNF = notas.Items(0)->NFe().Total.ICMSTot.vNF.toDouble();
-
-    arquivos.SetPathNFe(pastas.salvar);
-    auto *ws = dynamic_cast<TWebServices *>(m_fiscal.WebServices());
-    const auto retorno = [&eventos]() -> TRetInfEvento {
-        const auto *item = eventos.Items(0);
-        return item ? item->RetInfEvento : TRetInfEvento();
-    };
-    const auto informacao = [nNF](int cStat, const QString &motivo) {
-        return QStringLiteral("Informação do Evento\rcStat: ") + QString::number(cStat)
-               + QStringLiteral("\rNúmero da NFCe: ") + QString::number(nNF) + QStringLiteral("\rMensagem: ") + motivo;
-    };
-    try {
-        m_fiscal.EnviarEvento(1);
-    } catch (const std::exception &e) {
-        const int lote = ws ? ws->EnvEvento().cStat() : 0;
-        if (lote != 0 && lote != 128) {
-            // The authority answered, refusing the batch.
-            m_tela.painel(QString());
-            m_tela.mensagem(informacao(lote, retorno().xMotivo.isEmpty() ? ws->EnvEvento().xMotivo()
-                                                                          : retorno().xMotivo),
-                            QStringLiteral("NFCe"), 1);
-            configurar();
-            return false;
-        }
-        m_tela.painel(QString());
-        m_tela.mensagem(QStringLiteral("Erro ao enviar Evento\rcStat: ") + QString::number(retorno().cStat)
-                            + QStringLiteral("\rNúmero da NFCe: ") + QString::number(nNF) + QStringLiteral("\r")
-                            + retorno().xMotivo,
-                        QStringLiteral("NFCe - Código Erro: 000005\r") + textoDe(e), 1);
-        configurar();
-        return false;
-    }
-
-    const TRetInfEvento resposta = retorno();
-    if (resposta.cStat != 135 && resposta.cStat != 155) {
-        // The event was refused: the coupon stays as it is, and the operator is told why.
-        m_tela.painel(QString());
-        m_tela.mensagem(informacao(resposta.cStat, resposta.xMotivo), QStringLiteral("NFCe"), 1);
-        configurar();
-        return false;
-    }
-
-    // Registered: the note is cancelled at the authority, so the coupon is cancelled here
-    // whatever the query below answers.
-    eventos.Clear();
-    notas.Clear();
-    QString protocolo = resposta.nProt;
-    QString chave = linha.chave.trimmed();
-    bool consultaCancelada = false;
-    try {
-        notas.LoadFromFile(arquivo);
-        NotaFiscal *nota = notas.Items(0);
-        if (!nota->NFe().procNFe.chNFe.trimmed().isEmpty())
-            chave = nota->NFe().procNFe.chNFe.trimmed();
-        // The query brings the note's cancelled state without writing files of its own; the
-        // setting comes back afterwards for the sales that follow.
-        const bool salvar = arquivos.Salvar();
-        arquivos.SetSalvar(false);
-        try {
-            if (m_fiscal.WebServices())
-                m_fiscal.WebServices()->ConsultaExecutar(chave);
-        } catch (...) {
-            arquivos.SetSalvar(salvar);
-            throw;
-        }
-        arquivos.SetSalvar(salvar);
-        if (m_fiscal.WebServices() && m_fiscal.WebServices()->ConsultaCStat() == 101) {
-            consultaCancelada = true;
-            protocolo = m_fiscal.WebServices()->ConsultaProtocolo();
-            // The note moves to the cancelled folder: written there first, then removed here.
-            arquivos.SetPathNFe(pastas.canceladas);
-            if (nota->GravarXML())
-                QFile::remove(arquivo);
-        }
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Cancelamento da NFC-e %1: %2").arg(nNF).arg(textoDe(e)));
-    }
-    if (!consultaCancelada)
-        log(QStringLiteral("Cancelamento da NFC-e %1 registrado; XML mantido em %2").arg(nNF).arg(arquivo));
-
-    try {
-        m_store.cancela(linha.codigo, codSupervisor);
-    } catch (const std::exception &e) {
-        m_tela.painel(QString());
-        m_tela.mensagem(QStringLiteral("NFC-e %1 cancelada na SEFAZ, mas o cupom não foi atualizado: %2\r"
-                                       "Use Consultar Entrega para atualizá-lo.")
-                            .arg(nNF)
-                            .arg(textoDe(e)),
-                        QStringLiteral("NFCe"), 1);
-        configurar();
+    // The cancellation itself is the sale's: the event recorded before it is sent, a lost answer
+    // queried, the note kept byte for byte in the cancelled folder with its registered event,
+    // then the coupon's own row and items marked and the receipt printed.
+    sale::nfce::ServicosCancelamento s;
+    s.mensagem = [this](const QString &texto, sale::CorMensagem) { m_tela.painel(texto); };
+    s.dialogo = [this](const QString &texto, const QString &titulo, int tipo) {
+        m_tela.mensagem(texto, titulo, tipo);
         return true;
-    }
-    m_tela.mensagem(informacao(resposta.cStat, QStringLiteral("Cancelamento de NF-e homologado")),
-                    QStringLiteral("NFCe"), 2);
-    try {
-        const report::PreparedReport recibo =
-            reciboCancelamento(nNF, chave, protocolo, vNF, QDateTime::currentDateTime());
-        const QString porta = m_ctx.portaImpressora.isEmpty() ? QStringLiteral("LPT1") : m_ctx.portaImpressora;
-        QString erro;
-        if (!corvane::ports::writePortJob(porta, report::receiptBytes(recibo, {}), &erro))
-            throw report::ReportError(erro);
-    } catch (const std::exception &e) {
-        m_tela.mensagem(QStringLiteral("O comprovante de cancelamento não foi impresso: ") + textoDe(e),
-                        QStringLiteral("NFCe"), 1);
-    }
-    configurar();
+    };
+    s.justificativa = [this]() -> std::optional<QString> {
+        QString texto;
+        if (!m_tela.justificativa(texto))
+            return std::nullopt;
+        return texto;
+    };
+    s.imprimeRecibo = [this](const sale::nfce::ReciboCancelamento &r) -> QString {
+        try {
+            const report::PreparedReport recibo = reciboCancelamento(r.numero, r.chave, r.protocolo, r.valor, r.hora);
+            const QString porta = m_ctx.portaImpressora.isEmpty() ? QStringLiteral("LPT1") : m_ctx.portaImpressora;
+            QString erro;
+            if (!corvane::ports::writePortJob(porta, report::receiptBytes(recibo, {}), &erro))
+                return erro;
+            return {};
+        } catch (const std::exception &e) {
+            return textoDe(e);
+        }
+    };
+    s.configurar = m_ctx.configurar;
+    s.transmiteContingencias = [this] {
+        if (m_ctx.envio)
+            m_ctx.envio->TransmiteContingencias();
+    };
+    s.log = [this](const QString &texto) { log(texto); };
+
+    sale::nfce::ContextoCancelamento c;
+    c.codCaixa = m_ctx.codCaixa;
+    c.codGerente = codSupervisor;
+    std::tie(c.cnpj, c.ie) = m_ctx.emitente ? m_ctx.emitente() : std::pair<QString, QString>{};
+    if (m_ctx.prazoCancelamentoMinutos > 0)
+        c.prazoMinutos = m_ctx.prazoCancelamentoMinutos;
+    sale::nfce::CancelamentoCupom cancelamento(m_db, m_fiscal, std::move(s), c);
+    const bool cancelada = cancelamento.Cancela_cupom_fechado(linha.numero);
     m_tela.painel(QString());
-    return true;
+    return cancelada;
 }
 
 bool AcoesNotas::ImprimirDanfe(const LinhaNota &linha)

@@ -1,5 +1,6 @@
 // What the list of issued NFC-e does with one of its rows, without the window: cancels the note
-// at the authority (supervisor, justification, cancellation event, printed receipt), reprints
+// at the authority through the sale's own cancellation (supervisor, justification, cancellation
+// event, printed receipt), reprints
 // its DANFE from the stored file, asks the authority for its state and updates the coupon, and
 // sends a contingency note through the sale's own sender (the stored signed bytes, the key
 // queried first). Every change to the database touches the row's own coupon only.
@@ -55,6 +56,7 @@ struct ContextoNotas
     std::function<QString()> senhaSupervisor; // the password it accepted
     sale::nfce::EnvioNFCe *envio = nullptr;   // the sale's NFC-e sender (contingency notes)
     QString arquivoLog;                       // logNotasOffline.txt of the program folder
+    int prazoCancelamentoMinutos = 0;         // the authority's window (0: the sale's default)
 };
 
 class AcoesNotas
@@ -70,8 +72,9 @@ public:
     bool Enviar(const LinhaNota &linha);
 
     // The cancellation receipt as printed on the receipt printer.
-    static report::PreparedReport reciboCancelamento(int numero, const QString &chave, const QString &protocolo,
-                                                     double valor, const QDateTime &hora);
+    static report::PreparedReport reciboCancelamento(const QString &numero, const QString &chave,
+                                                     const QString &protocolo, const QString &valor,
+                                                     const QString &hora);
 
 private:
     // The authorised note's file in the transmitted folder (month folder of the row's date).

@@ -9,6 +9,7 @@
 #include "nfce/emission/component/fiscalnfe.h"
 #include "platform/core/paths.h"
 #include "sale/nfce/nfceprograma.h"
+#include "sale/ui/cancelamentovenda.h"
 #include "backoffice/operacoescaixa.h"
 #include "core/money.h"
 #include "platform/ui/dialogservice.h"
@@ -158,6 +159,7 @@ AcoesNotas *TfrmNotasconsumidor::acoes()
         m_contexto.senhaSupervisor = [] { return app::globais().SenhaSupervisor; };
         m_contexto.envio = &m_programa->envio();
         m_contexto.arquivoLog = programPath(QStringLiteral("logNotasOffline.txt"));
+        m_contexto.prazoCancelamentoMinutos = sale::contextoCancelamentoPrograma(m_db).prazoMinutos;
     }
     TelaNotas &tela = *this;
     m_acoes = std::make_unique<AcoesNotas>(m_db, *m_fiscal, tela, m_contexto);

@@ -279,7 +279,7 @@ bool CancelamentoCupom::cancelaNFCe(Cupom &cupom)
     NotaFiscal *nota = notas.Items(0);
     cupom.nNF = nota->NFe().Ide.nNF;
     cupom.chave = nota->NFe().procNFe.chNFe.trimmed().isEmpty() ? cupom.linha.chave : nota->NFe().procNFe.chNFe.trimmed();
-    cupom.valorNota = nota->NFe().Total.ICMSTot.vNF.toString(2);
+    cupom.valorNota = core::formataValor(nota->NFe().Total.ICMSTot.vNF.toDouble(), 2);
     const QString numeroNota = QString::number(cupom.nNF);
 
     // An event sent before whose answer never got stored: the authority may hold it.

@@ -292,21 +292,33 @@ TEST_F(ListaNotasSefaz, ACancellationStopsBeforeTheAuthorityOrIsRefusedThereAndC
     }
     EXPECT_EQ(pedidos(QStringLiteral("evento")), 0);
 
-    // Cancelled elsewhere meanwhile: the authority refuses the event, the operator reads why and
-    // the coupon stays as it was.
+    // The authority refuses the event: the operator reads why, and the coupon, its note and the
+    // printer are left as they were.
     justificativaDada = QStringLiteral("Cliente desistiu da compra no caixa");
     supervisorAprova = true;
+    sim->setControl({{"prazo_cancelamento_min", 0}});
+    mensagens.clear();
+    EXPECT_FALSE(acoes->Cancelar(nota));
+    EXPECT_EQ(pedidos(QStringLiteral("evento")), 1);
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_TRUE(mensagens[0].startsWith(QStringLiteral("NFCe|Informação do Evento\rcStat: 501\r")))
+        << mensagens[0].toStdString();
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT CANCELADO || NFCE_CANCELADA FROM CUPOM WHERE CODIGO = 'K1'")).toString(),
+              QStringLiteral("0N"));
+    EXPECT_TRUE(QFile::exists(raiz + "/Transmitidas/" + mes() + "/" + r.chave + "-nfe.xml"));
+    EXPECT_TRUE(f.bytesImpressora().isEmpty());
+    EXPECT_TRUE(paineis.last().isEmpty());
+
+    // Cancelled at the authority from elsewhere meanwhile: the duplicate event leads to the
+    // query, and that cancellation is taken for the coupon.
+    sim->setControl({});
     fiscal().NotasFiscais().Clear();
     fiscal().NotasFiscais().LoadFromFile(raiz + "/Transmitidas/" + mes() + "/" + r.chave + "-nfe.xml");
     ASSERT_TRUE(fiscal().Cancelamento(QStringLiteral("Cancelada pelo gerente no outro caixa")));
     mensagens.clear();
-    EXPECT_FALSE(acoes->Cancelar(nota));
-    ASSERT_EQ(mensagens.size(), 1);
-    EXPECT_TRUE(mensagens[0].startsWith(QStringLiteral("NFCe|Informação do Evento\rcStat: 573\r")))
-        << mensagens[0].toStdString();
+    EXPECT_TRUE(acoes->Cancelar(nota)) << mensagens.join('\n').toStdString();
     EXPECT_EQ(f.valor(QStringLiteral("SELECT CANCELADO || NFCE_CANCELADA FROM CUPOM WHERE CODIGO = 'K1'")).toString(),
-              QStringLiteral("0N"));
-    EXPECT_TRUE(f.bytesImpressora().isEmpty());
+              QStringLiteral("1S"));
 }
 
 TEST_F(ListaNotasSefaz, ReprintsTheStoredNoteAsItIsStored)

@@ -285,7 +285,7 @@ TEST(CancelamentoCupom, AnAuthorisedNoteIsCancelledAndStoredBesideItsUntouchedFi
     EXPECT_EQ(cx.recibos[0].numero, QString::number(r.numero));
     EXPECT_EQ(cx.recibos[0].chave, r.chave);
     EXPECT_EQ(cx.recibos[0].protocolo.size(), 15);
-    EXPECT_EQ(cx.recibos[0].valor, QStringLiteral("7.50"));
+    EXPECT_EQ(cx.recibos[0].valor, QStringLiteral("7,50"));
     EXPECT_TRUE(cx.dialogos.last().contains(QStringLiteral("Cancelamento de NF-e homologado")));
 
     // Again: the note is already cancelled; nothing is sent.
