@@ -21,11 +21,38 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QPainter>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace corvane::backoffice::notes {
+
+namespace {
+
+// The current row keeps its legend colour and is framed instead, so its state stays readable.
+class LinhaComLegenda : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *pintor, const QStyleOptionViewItem &opcao, const QModelIndex &indice) const override
+    {
+        QStyleOptionViewItem o(opcao);
+        const bool atual = o.state & QStyle::State_Selected;
+        o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(pintor, o, indice);
+        if (!atual)
+            return;
+        pintor->save();
+        pintor->setPen(QPen(QColor(0x1F, 0x3A, 0x5F), 2));
+        pintor->drawLine(o.rect.topLeft() + QPoint(0, 1), o.rect.topRight() + QPoint(0, 1));
+        pintor->drawLine(o.rect.bottomLeft(), o.rect.bottomRight());
+        pintor->restore();
+    }
+};
+
+} // namespace
 
 TfrmNotasconsumidor::TfrmNotasconsumidor(QWidget *parent, QSqlDatabase db)
     : QDialog(parent), m_db(bancoCaixa(db))
@@ -97,6 +124,7 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(QWidget *parent, QSqlDatabase db)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
+    m_grid->setItemDelegate(new LinhaComLegenda(m_grid));
     m_grid->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { linhaAtual(); });
 
