@@ -75,6 +75,7 @@ public:
     void gravaPendente(const std::optional<NotaPendente> &n) override { pend = n; }
     QList<ContingenciaPendente> contingenciasPendentes() override { return {}; }
     void marcaContingenciaEnviada(const QString &, const QString &, const QString &) override {}
+    void gravaErroContingencia(const QString &, const QString &) override {}
 };
 
 // The authority answering at once: service running, every note authorised.

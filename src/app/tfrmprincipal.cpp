@@ -187,6 +187,13 @@ QString TfrmPrincipal::codifica(const QString &Tabela, int qtde_digitos)
     return SequenciaC000000(servidor).codificaPrincipal(Tabela, qtde_digitos);
 }
 
+void TfrmPrincipal::mostraContingencias(int contagem)
+{
+    m_alerta->setText(contagem > 0 ? QStringLiteral("Atenção! %1 notas estão em contingencia e sem enviar!").arg(contagem)
+                                   : QString());
+    m_alerta->adjustSize();
+}
+
 int TfrmPrincipal::contaContingenciaAntiga(QSqlDatabase db, const QDateTime &agora)
 {
     db::Transaction transaction(db);
@@ -475,10 +482,8 @@ void TfrmPrincipal::FormShow()
     setWindowState(windowState() | Qt::WindowMaximized);
     if (frmmodulo && frmmodulo->conexao().isOpen()) {
         const int contagem = contaContingenciaAntiga(frmmodulo->conexao(), QDateTime::currentDateTime());
-        if (contagem > 0) {
-            m_alerta->setText(QStringLiteral("Atenção! %1 notas estão em contingencia e sem enviar!").arg(contagem));
-            m_alerta->adjustSize();
-        }
+        if (contagem > 0)
+            mostraContingencias(contagem);
     }
     m_panel1->setText(g.ModoNFCe == 1 ? QStringLiteral("Aplicativo Emissor de NFC-e ( Frente de Caixa)")
                                       : QStringLiteral("Aplicativo Emissor de Comprovante ( Frente de Caixa)"));

@@ -43,6 +43,8 @@ public:
 
     // Contingency notes (CUPOM.OFFLINE = 1) dated on or before the date of now - 168 hours.
     static int contaContingenciaAntiga(QSqlDatabase db, const QDateTime &agora);
+    // The alert label with `contagem` unsent contingency notes; emptied when there are none.
+    void mostraContingencias(int contagem);
 
     // The companion program "CorvaneEC.exe" of the program folder (when there is one) is
     // started unless a process of that executable already runs.

@@ -151,9 +151,15 @@ QList<ContingenciaPendente> ArmazemNFCeBanco::contingenciasPendentes()
 void ArmazemNFCeBanco::marcaContingenciaEnviada(const QString &chave, const QString &protocolo,
                                                 const QString &chaveAutorizada)
 {
-    executa(QStringLiteral("update CUPOM set OFFLINE = 3, NFCE_PROTOCOLO = ?, CHAVE_NFCE = ? "
+    executa(QStringLiteral("update CUPOM set OFFLINE = 3, NFCE_PROTOCOLO = ?, CHAVE_NFCE = ?, ERRO_CONTINGENCIA = NULL "
                            "where CHAVE_NFCE = ? and COD_CAIXA = ? and OFFLINE = 1"),
             {protocolo, chaveAutorizada.isEmpty() ? chave : chaveAutorizada, chave, m_codCaixa});
+}
+
+void ArmazemNFCeBanco::gravaErroContingencia(const QString &chave, const QString &erro)
+{
+    executa(QStringLiteral("update CUPOM set ERRO_CONTINGENCIA = ? where CHAVE_NFCE = ? and COD_CAIXA = ? and OFFLINE = 1"),
+            {erro.left(2000), chave, m_codCaixa});
 }
 
 } // namespace corvane::sale::nfce

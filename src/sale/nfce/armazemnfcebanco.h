@@ -24,6 +24,7 @@ public:
     QList<ContingenciaPendente> contingenciasPendentes() override;
     void marcaContingenciaEnviada(const QString &chave, const QString &protocolo,
                                   const QString &chaveAutorizada) override;
+    void gravaErroContingencia(const QString &chave, const QString &erro) override;
 
 private:
     void executa(const QString &sql, const QVariantList &valores);

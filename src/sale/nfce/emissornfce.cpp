@@ -53,7 +53,15 @@ std::optional<DocumentoEmitido> EmissorNFCe::emite(const VendaFechamento &venda,
     try {
         if (antesDeEmitir)
             antesDeEmitir();
-        m_ultimo = m_envio.Envia_NFCe(vendaDaNota(venda), venda.chaveCupom());
+        const VendaNota nota = vendaDaNota(venda);
+        m_ultimo = m_envio.Envia_NFCe(nota, venda.chaveCupom());
+        // In module mode a send that failed without a rejection and without a build failure is
+        // tried once more in contingency (no one is at the till to answer a question). A
+        // rejection stays final: the same note would only be refused again later.
+        if (!m_ultimo.ok && m_envio.ModuloAtivado && !m_ultimo.falhaGeracao && m_ultimo.cStat == 0) {
+            m_envio.AbreJanelaOffline();
+            m_ultimo = m_envio.Envia_NFCe(nota, venda.chaveCupom());
+        }
     } catch (const std::exception &e) {
         // A database or file failure ends the attempt with its text; the sale stays open.
         m_ultimo = ResultadoEnvio();

@@ -406,18 +406,24 @@ ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cu
         return r;
     }
     m_armazem.gravaPendente(p);
-    if (perguntar) {
-        OfflineForcado = true;
-        OfflineAte = agora().addSecs(qint64(MinutosOffline) * 60);
-        MinutosOffline += 5;
-    }
+    if (perguntar)
+        AbreJanelaOffline();
+    ContingenciasAEnviar = true;
     log(QStringLiteral("NFC-e %1 emitida em contingência").arg(p.chave));
     return doPendente(p);
+}
+
+void EnvioNFCe::AbreJanelaOffline()
+{
+    OfflineForcado = true;
+    OfflineAte = agora().addSecs(qint64(MinutosOffline) * 60);
+    MinutosOffline += 5;
 }
 
 int EnvioNFCe::TransmiteContingencias(QStringList *erros)
 {
     int enviadas = 0;
+    bool semResposta = false; // a rejected note waits for a person; one without an answer, for the next run
     const QList<ContingenciaPendente> pendentes = m_armazem.contingenciasPendentes();
     const PastasNFCe pastas = m_armazem.pastas();
     for (const ContingenciaPendente &c : pendentes) {
@@ -425,11 +431,14 @@ int EnvioNFCe::TransmiteContingencias(QStringList *erros)
         const EnvioContingencia r = enviaContingencia(c, pastas, &erro);
         if (!erro.isEmpty() && erros)
             *erros << erro;
-        if (r == EnvioContingencia::Enviada)
+        if (r == EnvioContingencia::Enviada) {
             ++enviadas;
-        else if (r == EnvioContingencia::SemResposta)
+        } else if (r == EnvioContingencia::SemResposta) {
+            semResposta = true;
             break; // still offline: the rest waits too
+        }
     }
+    ContingenciasAEnviar = semResposta;
     return enviadas;
 }
 
@@ -453,9 +462,15 @@ bool EnvioNFCe::TransmiteContingencia(const QString &chave, QString *erro)
 EnvioNFCe::EnvioContingencia EnvioNFCe::enviaContingencia(const ContingenciaPendente &c, const PastasNFCe &pastas,
                                                           QString *erroEnvio)
 {
+    // A failure: logged, told, and kept as the coupon's sending error.
     auto erro = [&](const QString &texto) {
         log(texto);
         *erroEnvio = texto;
+        try {
+            m_armazem.gravaErroContingencia(c.chave, texto);
+        } catch (const std::exception &e) {
+            log(QStringLiteral("NFC-e %1: erro de envio não gravado: %2").arg(c.chave, textoDe(e)));
+        }
     };
     if (c.arquivo.isEmpty()) {
         erro(QStringLiteral("XML da NFC-e em contingência %1 não encontrado").arg(c.chave));
@@ -481,8 +496,10 @@ EnvioNFCe::EnvioContingencia EnvioNFCe::enviaContingencia(const ContingenciaPend
         erro(QStringLiteral("NFC-e %1: %2").arg(c.chave, textoDe(e)));
         return EnvioContingencia::Falhou;
     }
-    if (!nota)
+    if (!nota || nota->NumID() != c.chave) {
+        erro(QStringLiteral("O arquivo %1 não contém a NFC-e %2").arg(c.arquivo, c.chave));
         return EnvioContingencia::Falhou;
+    }
     m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.transmitidas);
     QString motivo;
     int cStat = 0;

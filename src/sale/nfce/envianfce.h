@@ -77,6 +77,8 @@ public:
     // of the same sale was the one authorised).
     virtual void marcaContingenciaEnviada(const QString &chave, const QString &protocolo,
                                           const QString &chaveAutorizada) = 0;
+    // The last sending error of contingency note `chave` (CUPOM.ERRO_CONTINGENCIA).
+    virtual void gravaErroContingencia(const QString &chave, const QString &erro) = 0;
 };
 
 struct ConfigEnvioNFCe
@@ -115,7 +117,10 @@ public:
     // answers the note already issued (or resumes the one signed and not yet answered).
     ResultadoEnvio Envia_NFCe(const VendaNota &venda, const QString &cupom);
 
-    // Sends the contingency notes still unsent; answers how many the authority now holds.
+    // Sends the contingency notes still unsent; answers how many the authority now holds. Each
+    // note's key is queried before it is sent: a note already held is marked sent, never sent
+    // again. A failure is kept as the coupon's sending error; no answer stops the run (the rest
+    // waits for the next one).
     int TransmiteContingencias(QStringList *erros = nullptr);
     // Sends the one contingency note of that key still unsent (its stored signed bytes, after
     // asking the authority whether it holds the key already). True once the coupon is marked
@@ -132,6 +137,12 @@ public:
     int MinutosOffline = 5;
     // Module mode: contingency without the question.
     bool ModuloAtivado = false;
+    // Contingency notes wait to be sent: one was issued in this run, or the last run of
+    // TransmiteContingencias got no answer for some.
+    bool ContingenciasAEnviar = false;
+
+    // Opens a contingency window of MinutosOffline minutes from now (the next one lasts 5 more).
+    void AbreJanelaOffline();
 
 private:
     // Outra: the key is authorised, but for a note other than the one loaded (its digest differs).

@@ -4,15 +4,17 @@
 #include "app/kdialog.h"
 #include "app/log.h"
 #include "app/tfrmmodulo.h"
+#include "app/tfrmprincipal.h"
 #include "devices/camadaimpressao.h"
 #include "sale/nfce/impressaodanfebanco.h"
+#include "sale/store/sqlvenda.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
 namespace corvane::sale::nfce {
 
-NFCePrograma::NFCePrograma(app::Tfrmmodulo &modulo)
+NFCePrograma::NFCePrograma(app::Tfrmmodulo &modulo) : m_modulo(modulo)
 {
     const app::Globais &g = app::globais();
     m_leitura = std::make_unique<LeituraNotaBanco>(modulo.conexao(), g.CodCaixa);
@@ -63,6 +65,44 @@ NFCePrograma::NFCePrograma(app::Tfrmmodulo &modulo)
         }
         return i;
     };
+}
+
+NFCePrograma *NFCePrograma::doPrograma()
+{
+    static std::unique_ptr<NFCePrograma> programa;
+    if (!programa && app::frmmodulo)
+        programa = std::make_unique<NFCePrograma>(*app::frmmodulo);
+    return programa.get();
+}
+
+int NFCePrograma::contaContingencias() const
+{
+    return sql::leLinha(m_modulo.conexao(), QStringLiteral("select count(*) as contagem from cupom where offline = 1"),
+                        {}, 1)[0]
+        .toInt();
+}
+
+int NFCePrograma::TransmiteContingencias(QStringList *erros)
+{
+    int enviadas = 0;
+    try {
+        m_modulo.ConfigurarNFCe();
+        enviadas = m_envio->TransmiteContingencias(erros);
+    } catch (const std::exception &e) {
+        // The database or the component refused: the notes stay unsent, the reason is told.
+        const QString texto = QStringLiteral("Envio das NFC-e em contingência: ") + QString::fromUtf8(e.what());
+        app::LogSemFalha(texto);
+        if (erros)
+            *erros << texto;
+    }
+    if (enviadas > 0 && app::frmPrincipal) {
+        try {
+            app::frmPrincipal->mostraContingencias(contaContingencias());
+        } catch (const std::exception &e) {
+            app::LogSemFalha(QStringLiteral("Contagem das NFC-e em contingência: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    return enviadas;
 }
 
 } // namespace corvane::sale::nfce

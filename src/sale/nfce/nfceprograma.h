@@ -24,12 +24,24 @@ class NFCePrograma
 public:
     explicit NFCePrograma(app::Tfrmmodulo &modulo);
 
+    // The run's one NFC-e sender over the data module, made at its first use; null before the
+    // data module exists.
+    static NFCePrograma *doPrograma();
+
+    // Sends the terminal's unsent contingency notes after copying the terminal's NFC-e
+    // parameters into the component, then shows the main window how many are still unsent.
+    // Answers how many were sent; each failure's text is added to `erros`.
+    int TransmiteContingencias(QStringList *erros = nullptr);
+    // Unsent contingency notes of the whole local database (CUPOM.OFFLINE = 1).
+    int contaContingencias() const;
+
     EnvioNFCe &envio() { return *m_envio; }
     EmissorNFCe &emissor() { return *m_emissor; }
     // The sale screen's message line.
     void setMensagem(std::function<void(const QString &)> mensagem) { m_mensagem = std::move(mensagem); }
 
 private:
+    app::Tfrmmodulo &m_modulo;
     std::function<void(const QString &)> m_mensagem;
     std::unique_ptr<LeituraNotaBanco> m_leitura;
     std::unique_ptr<ArmazemNFCeBanco> m_armazem;

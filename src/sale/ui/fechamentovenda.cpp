@@ -226,6 +226,13 @@ PainelFechamento *painel(TfrmVenda &tela)
                                                    + core::formataValor(r.venda.troco, casas),
                           CorMensagem::Branco);
         s.Grava_PDV_Aberto();
+        // A note authorised online says the authority answers again: contingency notes still
+        // unsent go now, once the screen is free.
+        if (documento != &comprovante && r.documento && r.documento->offline == 0) {
+            nfce::NFCePrograma *programa = nfce::NFCePrograma::doPrograma();
+            if (programa && programa->envio().ContingenciasAEnviar)
+                QTimer::singleShot(0, &tela, [programa] { programa->TransmiteContingencias(); });
+        }
         QTimer::singleShot(20000, &tela, [&s] {
             if (!s.EstadoCupom.aberto)
                 s.Imprime_display(TextoCaixaLivre, CorMensagem::Branco);
@@ -451,11 +458,9 @@ std::function<EmissorDocumento *(TfrmVenda &tela)> &emissorNFCeDoFechamento()
     // By default the program's one NFC-e sender over the data module, made at the first NFC-e
     // closing and kept for the run, its messages on the closing screen's message line.
     static std::function<EmissorDocumento *(TfrmVenda &)> emissor = [](TfrmVenda &tela) -> EmissorDocumento * {
-        static std::unique_ptr<nfce::NFCePrograma> programa;
-        if (!app::frmmodulo)
-            return nullptr;
+        nfce::NFCePrograma *programa = nfce::NFCePrograma::doPrograma();
         if (!programa)
-            programa = std::make_unique<nfce::NFCePrograma>(*app::frmmodulo);
+            return nullptr;
         programa->setMensagem(
             [&tela](const QString &texto) { tela.sessao().Imprime_display(texto, CorMensagem::Branco); });
         return &programa->emissor();

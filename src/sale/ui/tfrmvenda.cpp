@@ -19,6 +19,7 @@
 #include "platform/ui/focus.h"
 #include "core/money.h"
 #include "sale/core/formatos.h"
+#include "sale/nfce/nfceprograma.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/modelosvenda.h"
 #include "platform/database/erro.h"
@@ -452,7 +453,7 @@ void TfrmVenda::EstadoConexao()
     }
     bool online = false;
     try {
-        nfce::IWebServicesNFe *ws = modulo ? modulo->FiscalNFCe().WebServices() : nullptr;
+        ::corvane::nfce::IWebServicesNFe *ws = modulo ? modulo->FiscalNFCe().WebServices() : nullptr;
         if (ws) {
             ws->StatusServicoExecutar();
             const int cStat = ws->StatusServicoCStat();
@@ -471,6 +472,32 @@ void TfrmVenda::EstadoConexao()
     m_lbModo->setText(online ? QStringLiteral("SEFAZ ONLINE") : QStringLiteral("SEFAZ OFFLINE"));
     m_lbModo->setStyleSheet(online ? QStringLiteral("color: lime;") : QStringLiteral("color: red;"));
     m_lbModo->repaint();
+    enviaContingencias(online);
+}
+
+void TfrmVenda::enviaContingencias(bool online)
+{
+    // Contingency notes left unsent go to the authority as soon as it answers; while it does
+    // not, the program's sender knows they wait and sends them after the next note authorised.
+    nfce::NFCePrograma *programa = nfce::NFCePrograma::doPrograma();
+    if (!programa)
+        return;
+    try {
+        if (programa->contaContingencias() == 0)
+            return;
+    } catch (const std::exception &e) {
+        app::LogSemFalha(QStringLiteral("Venda: contagem das NFC-e em contingência: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    programa->envio().ContingenciasAEnviar = true;
+    if (!online)
+        return;
+    const QString anterior = m_sessao->mensagem();
+    const CorMensagem cor = m_sessao->corMensagem();
+    m_sessao->Imprime_display(QStringLiteral("          AGUARDE...  ENVIANDO NFC-E EM CONTINGÊNCIA"), CorMensagem::Branco);
+    repaint();
+    programa->TransmiteContingencias();
+    m_sessao->Imprime_display(anterior, cor);
 }
 
 void TfrmVenda::showEvent(QShowEvent *event)
@@ -990,10 +1017,9 @@ void TfrmVenda::closeEvent(QCloseEvent *event)
     m_tmrModulo.stop();
     try {
         const int contingencia = TelaVendaStore(m_sessao->banco()).notasEmContingencia();
-        if (contingencia > 0 && app::frmPrincipal && app::frmPrincipal->lblAlertaContingencia()) {
-            app::frmPrincipal->lblAlertaContingencia()->setText(
-                QStringLiteral("Atenção! %1 notas estão em contingencia e sem enviar!").arg(contingencia));
-        }
+        // Every unsent note counts; none left (all sent meanwhile) empties an earlier alert.
+        if (app::frmPrincipal)
+            app::frmPrincipal->mostraContingencias(contingencia);
     } catch (const db::DatabaseError &) {
     }
     QDialog::closeEvent(event);

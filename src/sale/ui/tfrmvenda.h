@@ -146,6 +146,9 @@ private:
     // The connection label lbModo: empty on a receipt terminal, else the tax authority's
     // service status (green "SEFAZ ONLINE" for status 107, red "SEFAZ OFFLINE" otherwise).
     void EstadoConexao();
+    // Unsent contingency notes: sent now when the authority answers (online), else left for
+    // the NFC-e sender to send after its next note authorised online.
+    void enviaContingencias(bool online);
     // Delivers, in order, the keys that arrived while a sale step ran (a scanner does not
     // wait): each may start a step of its own, during which newer keys wait behind it.
     void entregaTeclasRetidas();

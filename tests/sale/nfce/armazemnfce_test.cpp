@@ -2,6 +2,7 @@
 // row only, the unsent contingency coupons found in any month's folder and marked 3, and the
 // note being issued kept in its file across a new store object.
 #include "sale/nfce/armazemnfcebanco.h"
+#include "sale/store/sqlvenda.h"
 #include "support/test_database.h"
 
 #include <QDir>
@@ -48,8 +49,16 @@ TEST(ArmazemNFCeBanco, NumbersFoldersContingenciesAndThePendingNote)
     ASSERT_EQ(pendentes.size(), 1);
     EXPECT_EQ(pendentes[0].chave, QString(44, QLatin1Char('1')));
     EXPECT_EQ(pendentes[0].arquivo, f.fileName());
+    // The last sending error is kept on the coupon until the note is sent.
+    armazem.gravaErroContingencia(pendentes[0].chave, QStringLiteral("Rejeição 464: QR inválido"));
+    const auto erroGravado = [&] {
+        return corvane::sale::sql::leLinha(db, QStringLiteral("select ERRO_CONTINGENCIA from CUPOM where CODIGO = 'A'"),
+                                           {}, 1)[0];
+    };
+    EXPECT_EQ(erroGravado().toString(), QStringLiteral("Rejeição 464: QR inválido"));
     armazem.marcaContingenciaEnviada(pendentes[0].chave, QStringLiteral("151240000000007"), pendentes[0].chave);
     EXPECT_TRUE(armazem.contingenciasPendentes().isEmpty());
+    EXPECT_TRUE(erroGravado().isNull());
     EXPECT_EQ(ArmazemNFCeBanco(db, 2).contingenciasPendentes().size(), 1);
 
     EXPECT_FALSE(armazem.pendente().has_value());

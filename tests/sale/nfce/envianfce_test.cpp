@@ -60,8 +60,11 @@ public:
         offline[chave] = 3;
         protocolos[chave] = protocolo;
         chavesAutorizadas[chave] = autorizada;
+        erros.remove(chave);
     }
+    void gravaErroContingencia(const QString &chave, const QString &erro) override { erros[chave] = erro; }
     QMap<QString, QString> chavesAutorizadas;
+    QMap<QString, QString> erros; // CUPOM.ERRO_CONTINGENCIA by key
 };
 
 class LeituraMT : public LeituraNota
@@ -315,21 +318,36 @@ TEST_F(EnvioTest, UnreachableGoesToContingencyWrittenFirstAndSentLaterAsThree)
     armazem.offline[r.chave] = 1;
     armazem.offline[segunda.chave] = 1;
     QStringList erros;
+    EXPECT_TRUE(envio->ContingenciasAEnviar);
     EXPECT_EQ(envio->TransmiteContingencias(&erros), 0); // still unreachable: nothing marked
     EXPECT_EQ(armazem.offline.value(r.chave), 1);
+    EXPECT_TRUE(envio->ContingenciasAEnviar);
+
+    // Back, but the authority refuses the first note: its error is kept on its coupon, the
+    // other note is sent, and a rejected note is not retried by itself.
+    controle({{"exigir_nota", true}, {"autorizacao_cstat", 778}, {"rejeicao_xmotivo", "Rejeicao: NCM inexistente"}});
+    erros.clear();
+    QString erro;
+    EXPECT_FALSE(envio->TransmiteContingencia(r.chave, &erro));
+    EXPECT_EQ(armazem.offline.value(r.chave), 1);
+    EXPECT_TRUE(armazem.erros.value(r.chave).contains(QStringLiteral("778"))) << armazem.erros.value(r.chave).toStdString();
+    EXPECT_EQ(armazem.erros.value(r.chave), erro);
+    EXPECT_EQ(chavesEnviadas(), QStringList{r.chave});
 
     controle({{"exigir_nota", true}});
     erros.clear();
     EXPECT_EQ(envio->TransmiteContingencias(&erros), 2) << erros.join('\n').toStdString();
+    EXPECT_FALSE(envio->ContingenciasAEnviar);
+    EXPECT_TRUE(armazem.erros.isEmpty()); // sent: the old error goes
     EXPECT_EQ(armazem.offline.value(r.chave), 3);
     EXPECT_EQ(armazem.offline.value(segunda.chave), 3);
     EXPECT_FALSE(armazem.protocolos.value(r.chave).isEmpty());
     EXPECT_TRUE(QFile::exists(arquivo)); // never deleted
-    EXPECT_EQ(chavesEnviadas(), (QStringList{r.chave, segunda.chave}));
+    EXPECT_EQ(chavesEnviadas(), (QStringList{r.chave, r.chave, segunda.chave}));
 
     // Sending again finds nothing to send.
     EXPECT_EQ(envio->TransmiteContingencias(), 0);
-    EXPECT_EQ(chavesEnviadas().size(), 2);
+    EXPECT_EQ(chavesEnviadas().size(), 3);
 }
 
 TEST_F(EnvioTest, RefusingContingencyLeavesTheSaleOpenWithoutANote)
@@ -525,4 +543,49 @@ TEST_F(EnvioTest, AContingencyNoteMetBy539TakesTheSalesOwnOnlineNote)
     EXPECT_EQ(armazem.offline.value(r.chave), 3);
     EXPECT_EQ(armazem.chavesAutorizadas.value(r.chave), online); // the note the authority holds
     EXPECT_FALSE(armazem.protocolos.value(r.chave).isEmpty());
+}
+
+TEST_F(EnvioTest, ModuleModeTriesAFailedSendOnceMoreInForcedContingencyButNotARejection)
+{
+    corvane::sale::VendaFechamento v;
+    corvane::sale::ItemFechamento a;
+    a.item = 1;
+    a.codProduto = 7;
+    a.produto = QStringLiteral("REFRIGERANTE");
+    a.qtde = 1;
+    a.unitario = 5;
+    a.total = 5;
+    v.itens = {a};
+    v.totalCupom = 5;
+    v.totalPagar = 5;
+    v.pagamentos[0] = {QStringLiteral("DINHEIRO"), 5, 0};
+    v.numeroCupom = QStringLiteral("90");
+
+    struct Caso
+    {
+        const char *nome;
+        bool notaIlegivel; // the sale's signed note cannot be read back (an error, not a rejection)
+        int rejeicao;      // the authority's rejection, 0 for none
+    };
+    for (const Caso &c : {Caso{"error", true, 0}, Caso{"rejection", false, 778}}) {
+        SCOPED_TRACE(c.nome);
+        controle(c.rejeicao ? QJsonObject{{"autorizacao_cstat", c.rejeicao}} : QJsonObject{});
+        armazem.pend.reset();
+        if (c.notaIlegivel)
+            armazem.pend = NotaPendente{v.chaveCupom(), 501, QString(44, QLatin1Char('1')),
+                                        m_dir.path() + "/nenhum-nfe.xml", NotaPendente::Assinada, {}};
+        envio = novoEnvio();
+        envio->ModuloAtivado = true;
+        EmissorNFCe emissor(*envio, fiscal);
+        QString erro;
+        EXPECT_FALSE(emissor.emite(v, &erro).has_value());
+        const bool segunda = c.rejeicao == 0;
+        EXPECT_EQ(envio->OfflineForcado, segunda);
+        EXPECT_EQ(envio->MinutosOffline, segunda ? 10 : 5);
+        EXPECT_EQ(emissor.ultimo().cStat, c.rejeicao);
+        if (segunda) // the signed note is never replaced while its fate is unknown
+            EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível ler a NFC-e"))) << erro.toStdString();
+        EXPECT_TRUE(perguntas.isEmpty());
+    }
+    EXPECT_EQ(pedidos("autorizacao"), 1); // the rejected note, once
 }
