@@ -583,8 +583,9 @@ TEST_F(EnvioTest, ModuleModeTriesAFailedSendOnceMoreInForcedContingencyButNotARe
         EXPECT_EQ(envio->OfflineForcado, segunda);
         EXPECT_EQ(envio->MinutosOffline, segunda ? 10 : 5);
         EXPECT_EQ(emissor.ultimo().cStat, c.rejeicao);
-        if (segunda) // the signed note is never replaced while its fate is unknown
+        if (segunda) { // the signed note is never replaced while its fate is unknown
             EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível ler a NFC-e"))) << erro.toStdString();
+        }
         EXPECT_TRUE(perguntas.isEmpty());
     }
     EXPECT_EQ(pedidos("autorizacao"), 1); // the rejected note, once
