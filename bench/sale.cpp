@@ -8,6 +8,7 @@
 #include "devices/camadaimpressao.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
+#include "sale/store/repositoriovenda.h"
 #include "sale/ui/modelosvenda.h"
 #include "sale/core/sessaovenda.h"
 
@@ -164,7 +165,7 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
     g.SolicitaIdCupom = 1;
     devices::setConexaoImpressao(db);
     devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
-    sale::SessaoVenda sessao(db);
+    sale::SessaoVenda sessao(db, std::make_unique<sale::store::RepositorioVenda>(db));
     sessao.setEspera([](int) {});
     sessao.Inicializa();
     sale::ModeloGridVenda modelo(sessao);

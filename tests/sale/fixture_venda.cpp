@@ -2,6 +2,7 @@
 
 #include "app/kdialog.h"
 #include "devices/camadaimpressao.h"
+#include "sale/store/repositoriovenda.h"
 
 #include <QFile>
 #include <QLabel>
@@ -82,7 +83,7 @@ FixtureVenda::FixtureVenda()
     devices::setRelogioImpressao([] { return agora(); });
     devices::CriaImpressora()->setPausaLinha(0);
 
-    sessao = std::make_unique<SessaoVenda>(db);
+    sessao = std::make_unique<SessaoVenda>(db, std::make_unique<store::RepositorioVenda>(db));
     sessao->setEspera([this](int ms) { esperas << ms; });
     sessao->setRelogio([] { return agora(); });
     sessao->setBalanca(nullptr);

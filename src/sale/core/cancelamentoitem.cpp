@@ -13,7 +13,7 @@
 #include "platform/ui/dialogservice.h"
 #include "core/money.h"
 #include "sale/core/formatos.h"
-#include "sale/store/sqlvenda.h"
+#include "platform/database/erro.h"
 
 namespace corvane::sale {
 
@@ -166,7 +166,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
     // removes the row again. The row's key is unique, so a second cancellation of the same item
     // could never be stored either.
     const QString falhaImpressora = [&]() -> QString {
-        store::LinhaItemTemp temp;
+        LinhaItemTemp temp;
         temp.codigo = app::ChaveCupomItem(numero) + QLatin1Char('C');
         temp.cupom = NumeroCupom;
         temp.item = numero;
@@ -186,7 +186,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
         temp.cor = c.Cor;
         try {
             m_store->gravaLinhaAguardandoImpressora(temp);
-        } catch (const sql::ErroBanco &e) {
+        } catch (const db::DatabaseError &e) {
             const QString texto = QStringLiteral("ERRO AO GRAVAR O CANCELAMENTO DO ITEM! ") + e.message();
             app::LogSemFalha(QStringLiteral("Cancela_Item: ") + texto);
             return texto;
@@ -199,7 +199,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
                                         .arg(RetornoImpressora));
             try {
                 m_store->removeLinhaRecusada(temp.codigo);
-            } catch (const sql::ErroBanco &e) {
+            } catch (const db::DatabaseError &e) {
                 app::LogSemFalha(
                     QStringLiteral("Cancela_Item: cancelamento do item %1 recusado pela impressora e não removido: %2")
                         .arg(numero)

@@ -14,7 +14,7 @@
 #include "platform/ui/dialogservice.h"
 #include "core/money.h"
 #include "sale/core/formatos.h"
-#include "sale/store/sqlvenda.h"
+#include "platform/database/erro.h"
 
 namespace corvane::sale {
 
@@ -146,7 +146,7 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
     // without one it did.
     try {
         m_store->gravaDescontoItem(numero, desconto);
-    } catch (const sql::ErroBanco &e) {
+    } catch (const db::DatabaseError &e) {
         const QString texto = QStringLiteral("ERRO AO GRAVAR O DESCONTO DO ITEM! ") + e.message();
         app::LogSemFalha(QStringLiteral("Desconto_Item: ") + texto);
         Imprime_display(texto, CorMensagem::Vermelho);
@@ -164,7 +164,7 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
                                 .arg(RetornoImpressora));
         try {
             m_store->gravaDescontoItem(numero, item.Desconto);
-        } catch (const sql::ErroBanco &e) {
+        } catch (const db::DatabaseError &e) {
             app::LogSemFalha(QStringLiteral("Desconto_Item: desconto do item %1 recusado pela impressora e não "
                                                "desfeito: %2")
                                     .arg(numero)

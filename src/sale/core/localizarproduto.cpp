@@ -24,7 +24,7 @@
 #include "core/money.h"
 #include "sale/core/formatos.h"
 #include "sale/core/pontosvenda.h"
-#include "sale/store/sqlvenda.h"
+#include "platform/database/erro.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -58,12 +58,12 @@ bool SessaoVenda::Localizar_Produto(const QString &referencia)
     PassoVenda passo(*this);
     // Inside item entry the reads stay open for the item's write; called on its own (the price
     // check, the imports) the lookup ends them.
-    store::FimDasLeituras fim(*m_store, m_passos == 1);
+    FimDasLeituras fim(*m_store, m_passos == 1);
     m_recusa.clear();
     ItemAtual = TItemAtual{};
     try {
         return localiza(referencia);
-    } catch (const sql::ErroBanco &e) {
+    } catch (const db::DatabaseError &e) {
         try {
             app::Log(QStringLiteral("Localizar_Produto: ") + e.message());
         } catch (...) {
@@ -97,7 +97,7 @@ std::optional<TItemAtual> SessaoVenda::ConsultaPreco(const QString &texto, QByte
 
 bool SessaoVenda::localiza(const QString &referencia)
 {
-    store::RepositorioVenda &c = *m_store;
+    DadosVenda &c = *m_store;
     const std::function<PesquisaProduto::Assinatura> pesquisaProduto = pontosSessao().resposta<PesquisaProduto>();
     const auto pesquisa = [&](const QString &texto) {
         c.encerraLeitura(); // no transaction stays open while a window is up
@@ -123,8 +123,8 @@ bool SessaoVenda::localiza(const QString &referencia)
         }
     }
 
-    std::optional<store::ProdutoEstoque> produto;
-    std::optional<store::LinhaGrade> grade;
+    std::optional<ProdutoEstoque> produto;
+    std::optional<LinhaGrade> grade;
     double totalBalanca = 0;
 
     if (texto.isEmpty()) {
@@ -151,7 +151,7 @@ bool SessaoVenda::localiza(const QString &referencia)
             if (!produto)
                 produto = c.produtoPorReferencia(contem(texto));
             if (!produto)
-                if (const QList<store::ProdutoEstoque> nomes = c.produtosPorNome(contem(texto), 1); !nomes.isEmpty())
+                if (const QList<ProdutoEstoque> nomes = c.produtosPorNome(contem(texto), 1); !nomes.isEmpty())
                     produto = nomes.first();
             if (!produto)
                 grade = c.gradePorBarra(texto);
@@ -166,7 +166,7 @@ bool SessaoVenda::localiza(const QString &referencia)
             if (!produto)
                 produto = c.produtoPorReferencia(contem(texto));
             if (!produto) {
-                const QList<store::ProdutoEstoque> nomes = c.produtosPorNome(contem(texto), 2);
+                const QList<ProdutoEstoque> nomes = c.produtosPorNome(contem(texto), 2);
                 if (nomes.size() == 1) {
                     produto = nomes.first();
                 } else if (nomes.size() >= 2) {
@@ -191,7 +191,7 @@ bool SessaoVenda::localiza(const QString &referencia)
         produto = c.produtoPorCodigo(grade->codproduto); // an inactive or missing product is not found
     if (!produto)
         return false;
-    const store::ProdutoEstoque &r = *produto;
+    const ProdutoEstoque &r = *produto;
 
     // Refusals come before anything is asked of the operator.
     if (r.promoRelampago.isValid()) {

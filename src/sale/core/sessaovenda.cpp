@@ -14,7 +14,7 @@
 #include "core/money.h"
 #include "sale/core/formatos.h"
 #include "sale/core/pontosvenda.h"
-#include "sale/store/sqlvenda.h"
+#include "platform/database/erro.h"
 
 #include <QEventLoop>
 #include <QSqlError>
@@ -36,8 +36,8 @@ bool inteiro(double v)
 } // namespace
 
 
-SessaoVenda::SessaoVenda(QSqlDatabase db, QObject *parent)
-    : QObject(parent), m_db(db), m_store(std::make_unique<store::RepositorioVenda>(db))
+SessaoVenda::SessaoVenda(QSqlDatabase db, std::unique_ptr<DadosVenda> dados, QObject *parent)
+    : QObject(parent), m_db(db), m_store(std::move(dados))
 {
     DataMovimento = app::globais().DataMovimento.isValid() ? app::globais().DataMovimento : QDate::currentDate();
     m_timerBalanca.setInterval(100);
@@ -115,13 +115,13 @@ QStringList SessaoVenda::Inicializa()
     int tipo = 0;
     int modeloBalanca = 0;
     try {
-        const store::ParametrosTerminal p = m_store->leParametrosTerminal(g.CodCaixa);
+        const ParametrosTerminal p = m_store->leParametrosTerminal(g.CodCaixa);
         m_store->encerraLeitura();
         tipo = p.impressoraTipo;
         PortaImpressora = p.impressoraPorta;
         BalancaDigitos = p.balancaDigitos;
         modeloBalanca = p.balancaModelo;
-    } catch (const sql::ErroBanco &e) {
+    } catch (const db::DatabaseError &e) {
         app::LogSemFalha(QStringLiteral("Venda: parâmetros do terminal ilegíveis: ") + e.message());
         avisos << e.message();
     }
@@ -211,7 +211,7 @@ bool SessaoVenda::Abre_Venda()
     try {
         identifica = m_store->leIdentificaVendedor(g.CodCaixa);
         m_store->encerraLeitura();
-    } catch (const sql::ErroBanco &e) {
+    } catch (const db::DatabaseError &e) {
         return falhaAbertura(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL: ") + e.message(), true);
     }
     g.IdentificaVendedor = identifica;
@@ -249,12 +249,12 @@ bool SessaoVenda::Abre_Venda()
     if (PreVendaImportada || DAVImportado) {
         const int cliente = PreVendaImportada ? ClientePreVenda : ClienteDAV;
         try {
-            const std::optional<store::ClienteDocumento> c = m_store->leCliente(cliente);
+            const std::optional<ClienteDocumento> c = m_store->leCliente(cliente);
             m_store->encerraLeitura();
             DocumentoConsumidor = c ? c->cpf : QString();
             NomeConsumidor = c ? c->nome : QString();
             EnderecoConsumidor = c ? c->endereco : QString();
-        } catch (const sql::ErroBanco &e) {
+        } catch (const db::DatabaseError &e) {
             return falhaAbertura(QStringLiteral("ERRO AO LER O CLIENTE DO DOCUMENTO: ") + e.message(), true);
         }
     } else if (PedirIdentificacao) {
@@ -269,7 +269,7 @@ bool SessaoVenda::Abre_Venda()
     // opens the coupon; a refusal removes them again.
     try {
         m_store->abreCupom(NumeroCupom, NumeroCCF, g.SerieCaixa, DataMovimento, HoraCupom, g.CodCaixa);
-    } catch (const sql::ErroBanco &e) {
+    } catch (const db::DatabaseError &e) {
         if (e.message().contains(QLatin1String("E_CUPOM_ABERTO"))) {
             // A sale left open is still in the temporary tables: it is never wiped by a new
             // opening. The open-sale mark stays "SIM" so that the recovery asks about it when
@@ -278,7 +278,7 @@ bool SessaoVenda::Abre_Venda()
             app::LogSemFalha(QStringLiteral("Abre_Venda: cupom anterior não finalizado: ") + e.message());
             try {
                 m_store->gravaPdvAberto(true, g.CodCaixa);
-            } catch (const sql::ErroBanco &e2) {
+            } catch (const db::DatabaseError &e2) {
                 app::LogSemFalha(QStringLiteral("Abre_Venda: marca de venda aberta não gravada: ") + e2.message());
             }
             Imprime_display(TextoCupomNaoFinalizado, CorMensagem::Vermelho);
@@ -295,7 +295,7 @@ bool SessaoVenda::Abre_Venda()
         app::LogSemFalha(QStringLiteral("Abre_Venda: a impressora recusou a abertura: ") + RetornoImpressora);
         try {
             m_store->desfazAbertura(g.CodCaixa);
-        } catch (const sql::ErroBanco &e) {
+        } catch (const db::DatabaseError &e) {
             app::LogSemFalha(QStringLiteral("Abre_Venda: cupom recusado pela impressora e não desfeito: ") + e.message());
         }
         Imprime_display(RetornoImpressora, CorMensagem::Vermelho);
@@ -336,7 +336,7 @@ void SessaoVenda::Grava_PDV_Aberto()
 {
     try {
         m_store->gravaPdvAberto(EstadoCupom.aberto, app::globais().CodCaixa);
-    } catch (const sql::ErroBanco &e) {
+    } catch (const db::DatabaseError &e) {
         app::LogSemFalha(QStringLiteral("Grava_PDV_Aberto: ") + e.message());
     }
 }
@@ -410,7 +410,7 @@ bool SessaoVenda::Registra_Item()
     // as awaiting the printer (with the step's reads, in one transaction); then the printer
     // prints it; a refusal removes it again in a new transaction. No printer pause runs while
     // a transaction is open.
-    store::LinhaItemTemp temp;
+    LinhaItemTemp temp;
     temp.codigo = app::ChaveCupomItem(NumeroItem);
     temp.cupom = NumeroCupom;
     temp.item = NumeroItem;
@@ -431,7 +431,7 @@ bool SessaoVenda::Registra_Item()
     temp.codBarrasGrade = i.codbarra;
     try {
         m_store->gravaLinhaAguardandoImpressora(temp);
-    } catch (const sql::ErroBanco &e) {
+    } catch (const db::DatabaseError &e) {
         const QString texto = QStringLiteral("ERRO AO GRAVAR O ITEM! ") + e.message();
         app::LogSemFalha(QStringLiteral("Registra_Item: ") + texto);
         Imprime_display(texto, CorMensagem::Vermelho);
@@ -458,7 +458,7 @@ bool SessaoVenda::Registra_Item()
                         .arg(RetornoImpressora));
         try {
             m_store->removeLinhaRecusada(temp.codigo);
-        } catch (const sql::ErroBanco &e) {
+        } catch (const db::DatabaseError &e) {
             // The row stays marked as awaiting the printer: a recovery knows it was not printed.
             app::LogSemFalha(QStringLiteral("Registra_Item: item %1 recusado pela impressora e não removido: %2")
                             .arg(NumeroItem)
@@ -518,13 +518,13 @@ void SessaoVenda::Limpa_controles()
 
 // --- item entry ---
 
-store::ParametrosEntrada SessaoVenda::leParametrosEntrada(bool *ok)
+ParametrosEntrada SessaoVenda::leParametrosEntrada(bool *ok)
 {
-    store::ParametrosEntrada p;
+    ParametrosEntrada p;
     *ok = true;
     try {
         p = m_store->leParametrosEntrada(app::globais().CodCaixa);
-    } catch (const sql::ErroBanco &e) {
+    } catch (const db::DatabaseError &e) {
         m_store->encerraLeitura();
         app::LogSemFalha(QStringLiteral("Entrada de item: ") + e.message());
         Imprime_display(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL! ") + e.message(), CorMensagem::Vermelho);
@@ -543,7 +543,7 @@ bool SessaoVenda::foraDosLimites(double qtde, double unitario, double total)
     return true;
 }
 
-bool SessaoVenda::recusaDoTerminal(const store::ParametrosEntrada &p, double qtde, double total)
+bool SessaoVenda::recusaDoTerminal(const ParametrosEntrada &p, double qtde, double total)
 {
     const app::Globais &g = app::globais();
     QString recusa;
@@ -563,7 +563,7 @@ bool SessaoVenda::recusaDoTerminal(const store::ParametrosEntrada &p, double qtd
 SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
 {
     PassoVenda passo(*this);
-    store::FimDasLeituras fim(*m_store);
+    FimDasLeituras fim(*m_store);
     if (texto.trimmed().isEmpty())
         return ResultadoEntrada::Nada;
     const app::Globais &g = app::globais();
@@ -594,7 +594,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
         }
     }
     bool ok = false;
-    const store::ParametrosEntrada p = leParametrosEntrada(&ok);
+    const ParametrosEntrada p = leParametrosEntrada(&ok);
     if (!ok)
         return ResultadoEntrada::Recusado;
 
@@ -666,7 +666,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
 SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, double unitario, double total)
 {
     PassoVenda passo(*this);
-    store::FimDasLeituras fim(*m_store);
+    FimDasLeituras fim(*m_store);
     const app::Globais &g = app::globais();
     // An item is confirmed only when it was looked up since the code field was last entered
     // (whether or not the product has a barcode).
@@ -705,7 +705,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
     // The edited item meets the refusals of the entry: price limit, fraction, stock.
     {
         bool ok = false;
-        const store::ParametrosEntrada p = leParametrosEntrada(&ok);
+        const ParametrosEntrada p = leParametrosEntrada(&ok);
         if (!ok || foraDosLimites(quantidade, unitario, totalItem) || recusaDoTerminal(p, quantidade, totalItem))
             return ResultadoEntrada::Recusado;
     }
@@ -761,7 +761,7 @@ void SessaoVenda::TrocaImpressao()
     Define_Impressora(novo);
     try {
         m_store->gravaTipoImpressora(novo, app::globais().CodCaixa);
-    } catch (const sql::ErroBanco &e) {
+    } catch (const db::DatabaseError &e) {
         app::LogSemFalha(QStringLiteral("Troca de impressora: ") + e.message());
         Imprime_display(QStringLiteral("ERRO AO GRAVAR O TIPO DE IMPRESSORA! ") + e.message(), CorMensagem::Vermelho);
     }

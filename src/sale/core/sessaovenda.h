@@ -17,7 +17,7 @@
 
 #include "sale/core/estadovenda.h"
 #include "sale/core/impressoravenda.h"
-#include "sale/store/repositoriovenda.h"
+#include "sale/core/dadosvenda.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -64,8 +64,9 @@ public:
         Registrado,  // the item is in the sale
     };
 
-    // `db`: the local database (open).
-    explicit SessaoVenda(QSqlDatabase db, QObject *parent = nullptr);
+    // `db`: the local database (open); `dados`: the sale's statements on it (the store's
+    // store::RepositorioVenda, owned).
+    SessaoVenda(QSqlDatabase db, std::unique_ptr<DadosVenda> dados, QObject *parent = nullptr);
     ~SessaoVenda() override;
 
     // --- what the session works with (not owned; defaults in brackets) ---
@@ -81,8 +82,8 @@ public:
     void setRelogio(std::function<QDateTime()> relogio);
     QDateTime agora() const;
     QSqlDatabase banco() const { return m_db; }
-    // The sale's statements (sale/store).
-    store::RepositorioVenda &repositorio() { return *m_store; }
+    // The sale's statements.
+    DadosVenda &dados() { return *m_store; }
     // Told of every step recorded on the way to paper ("cabecalho gravado", "cabecalho
     // impresso", "item gravado", "item impresso", "cancelamento gravado", "cancelamento
     // impresso"), as it completes; the crash tests stop the process there.
@@ -307,12 +308,12 @@ private:
     ImpressoraVenda &impressora();
     void espera(int ms);
     bool falhaAbertura(const QString &texto, bool dialogo);
-    store::ParametrosEntrada leParametrosEntrada(bool *ok);
+    ParametrosEntrada leParametrosEntrada(bool *ok);
     // Refusals of an item (message shown, true when refused): a quantity, price or total that
     // is no finite number within what the sale holds; the terminal's price limit, a fraction of
     // a unit item, a sale below zero stock.
     bool foraDosLimites(double qtde, double unitario, double total);
-    bool recusaDoTerminal(const store::ParametrosEntrada &p, double qtde, double total);
+    bool recusaDoTerminal(const ParametrosEntrada &p, double qtde, double total);
     void passoGravado(const QString &passo);
     void leTickBalanca();
     void definirFormato(int casas);
@@ -328,7 +329,7 @@ private:
     QString recusaValorDesconto(int linha, double desconto) const;
 
     QSqlDatabase m_db;
-    std::unique_ptr<store::RepositorioVenda> m_store;
+    std::unique_ptr<DadosVenda> m_store;
     std::function<void(const QString &)> m_observadorPassos;
     std::unique_ptr<ImpressoraVenda> m_impressoraPadrao;
     ImpressoraVenda *m_impressora = nullptr;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "platform/database/erro.h"
+#include "sale/core/dadosvenda.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -41,74 +42,7 @@ class Transaction;
 
 namespace corvane::sale::store {
 
-// The mark of a coupon whose opening the printer has not yet confirmed.
-inline const QString MarcaCabecalho = QStringLiteral("CABECALHO");
-
-// This terminal's PARAMETROS columns the sale reads when its screen starts.
-struct ParametrosTerminal
-{
-    int impressoraTipo = 0;
-    QString impressoraPorta;
-    int balancaDigitos = 0;
-    int balancaModelo = 0;
-};
-
-// The columns item entry reads when it needs them.
-struct ParametrosEntrada
-{
-    double limitePreco = -1; // LIMITE_PRECO; NULL is no limit
-    int puxaPeso = 1;        // BALANCA_PUXA_PESO
-    int mostraBalao = 1;     // MOSTRA_BALAO_PRODUTO
-};
-
-// The consumer of an imported pre-sale or quote.
-struct ClienteDocumento
-{
-    QString cpf;
-    QString nome;
-    QString endereco; // address, district, city and state as the coupon shows them
-};
-
-// An ESTOQUE row as the lookup reads it (columns by position, never by asking the driver).
-struct ProdutoEstoque
-{
-    int codigo = 0;
-    QString nome, codBarra, referencia, cor, tamanho, grupo, subgrupo, unidade, cst, csosn, cfop, usaTabelaPreco;
-    double aliquota = 0, estoque = 0, precoVenda = 0, precoPromocao = 0;
-    QDate inicioPromocao, finalPromocao;
-    QDateTime promoRelampago; // invalid when NULL
-    bool invertePrecoQtde = false;
-    QByteArray foto;
-};
-
-// An ESTOQUE_GRADE row (size/colour grid).
-struct LinhaGrade
-{
-    int codproduto = 0;
-    QString numeracao;
-    QString cor;
-    QString codbarra;
-    double diferenca = 0;
-};
-
-// A CUPOM_ITEM_TEMP row, as ST_CUPOM_ITEM_TEMP_INSERT takes it.
-struct LinhaItemTemp
-{
-    QString codigo; // ChaveCupomItem (+ "C" for a cancellation line)
-    QString cupom;
-    int item = 0;
-    int codProduto = 0;
-    QString unidade;
-    double qtde = 0, unitario = 0, subtotal = 0, desconto = 0, acrescimo = 0, total = 0;
-    QString cst;
-    double aliquota = 0;
-    int cancelado = 0;
-    QString totalizador, tamanho, cor;
-    int grade = 0;
-    QString codBarrasGrade;
-};
-
-class RepositorioVenda
+class RepositorioVenda : public DadosVenda
 {
 public:
     explicit RepositorioVenda(QSqlDatabase db);
@@ -119,43 +53,43 @@ public:
     QSqlDatabase banco() const { return m_db; }
 
     // --- reads (inside the step's read transaction) ---
-    ParametrosTerminal leParametrosTerminal(int codCaixa);
-    ParametrosEntrada leParametrosEntrada(int codCaixa);
-    int leIdentificaVendedor(int codCaixa);
+    ParametrosTerminal leParametrosTerminal(int codCaixa) override;
+    ParametrosEntrada leParametrosEntrada(int codCaixa) override;
+    int leIdentificaVendedor(int codCaixa) override;
     // Nothing when the customer is not there.
-    std::optional<ClienteDocumento> leCliente(int codigo);
+    std::optional<ClienteDocumento> leCliente(int codigo) override;
 
     // Catalogue, active products only (SITUACAO not 1). `contem` texts are matched anywhere,
     // upper-cased, their LIKE wildcards taken as characters.
-    std::optional<ProdutoEstoque> produtoPorBarra(const QString &barra);
-    std::optional<ProdutoEstoque> produtoPorCodigo(int codigo);
+    std::optional<ProdutoEstoque> produtoPorBarra(const QString &barra) override;
+    std::optional<ProdutoEstoque> produtoPorCodigo(int codigo) override;
     // A reference equal to the text (first), else the exact barcode.
-    std::optional<ProdutoEstoque> produtoPorReferenciaIgualOuBarra(const QString &texto);
-    std::optional<ProdutoEstoque> produtoPorReferencia(const QString &contem);
-    QList<ProdutoEstoque> produtosPorNome(const QString &contem, int maximo);
-    std::optional<LinhaGrade> gradePorBarra(const QString &barra);
+    std::optional<ProdutoEstoque> produtoPorReferenciaIgualOuBarra(const QString &texto) override;
+    std::optional<ProdutoEstoque> produtoPorReferencia(const QString &contem) override;
+    QList<ProdutoEstoque> produtosPorNome(const QString &contem, int maximo) override;
+    std::optional<LinhaGrade> gradePorBarra(const QString &barra) override;
 
     // Ends the step's reads (commits the read transaction when one is open). Call before the
     // sale waits for anybody and when a step ends.
-    void encerraLeitura();
+    void encerraLeitura() override;
 
     // --- writes (each one unit of work) ---
     // ST_CODIGO_GLOBAL, ST_CUPOM_TEMP_INSERT with the opening's mark, PDV_ABERTO "SIM".
     void abreCupom(const QString &numero, const QString &ccf, const QString &serie, const QDate &data,
-                   const QTime &hora, int codCaixa);
+                   const QTime &hora, int codCaixa) override;
     // The printer refused the opening: the coupon goes (ST_CUPOM_TEMP_DELETE), PDV_ABERTO "NAO".
-    void desfazAbertura(int codCaixa);
+    void desfazAbertura(int codCaixa) override;
     // PDV_ABERTO of this terminal.
-    void gravaPdvAberto(bool aberto, int codCaixa);
+    void gravaPdvAberto(bool aberto, int codCaixa) override;
     // The row (an item or a cancellation line), marked as awaiting the printer, with the reads
     // of the step, in one transaction.
-    void gravaLinhaAguardandoImpressora(const LinhaItemTemp &linha);
+    void gravaLinhaAguardandoImpressora(const LinhaItemTemp &linha) override;
     // The printer refused the row: it goes and the mark is cleared.
-    void removeLinhaRecusada(const QString &codigo);
+    void removeLinhaRecusada(const QString &codigo) override;
     // ST_CUPOM_ITEM_TEMP_DESCONTO for item `item` (clears a printed row's mark too).
-    void gravaDescontoItem(int item, double desconto);
+    void gravaDescontoItem(int item, double desconto) override;
     // PARAMETROS.IMPRESSORA_TIPO of this terminal.
-    void gravaTipoImpressora(int tipo, int codCaixa);
+    void gravaTipoImpressora(int tipo, int codCaixa) override;
 
 private:
     QSqlQuery &prepara(const QString &sql);
@@ -168,24 +102,6 @@ private:
     QSqlDatabase m_db;
     std::unique_ptr<db::Transaction> m_transacao;
     QHash<QString, QSqlQuery> m_preparadas; // of the open transaction
-};
-
-// Ends the reads of a step however the step ends (when `ativo`).
-class FimDasLeituras
-{
-public:
-    explicit FimDasLeituras(RepositorioVenda &r, bool ativo = true) : m_r(r), m_ativo(ativo) {}
-    ~FimDasLeituras()
-    {
-        if (m_ativo)
-            m_r.encerraLeitura();
-    }
-    FimDasLeituras(const FimDasLeituras &) = delete;
-    FimDasLeituras &operator=(const FimDasLeituras &) = delete;
-
-private:
-    RepositorioVenda &m_r;
-    bool m_ativo;
 };
 
 } // namespace corvane::sale::store

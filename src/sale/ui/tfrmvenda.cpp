@@ -1,5 +1,6 @@
 #include "sale/ui/tfrmvenda.h"
 
+#include "app/displaycliente.h"
 #include "app/funcoes.h"
 #include "app/globais.h"
 #include "app/janelas.h"
@@ -7,44 +8,46 @@
 #include "app/log.h"
 #include "app/parametros.h"
 #include "app/tfrmmodulo.h"
-#include "app/displaycliente.h"
 #include "app/tfrmmsg_operador.h"
 #include "app/tfrmprincipal.h"
 #include "app/tfrmsenha.h"
-#include "nfce/emission/component/iwebservicesnfe.h"
-#include "sale/core/balancavenda.h"
 #include "devices/camadaimpressao.h"
 #include "devices/tef/servicotef.h"
+#include "nfce/emission/component/iwebservicesnfe.h"
+#include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
-#include "core/money.h"
+#include "sale/core/balancavenda.h"
 #include "sale/core/formatos.h"
 #include "sale/nfce/nfceprograma.h"
-#include "sale/ui/janelasvenda.h"
-#include "sale/ui/modelosvenda.h"
-#include "platform/database/erro.h"
+#include "sale/nfce/reimpressaonfce.h"
+#include "sale/store/repositoriovenda.h"
 #include "sale/store/telavendastore.h"
+#include "sale/ui/cabecalhovenda.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/linhamensagem.h"
+#include "sale/ui/painelcancelaritem.h"
+#include "sale/ui/painelconsumidor.h"
+#include "sale/ui/painelcupom.h"
+#include "sale/ui/paineldescontoitem.h"
+#include "sale/ui/painelitem.h"
+#include "sale/ui/painelnumerocupom.h"
+#include "sale/ui/painelsenha.h"
+#include "sale/ui/paineltotais.h"
+#include "sale/ui/rodapevenda.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
-
-#include <cmath>
-#include <limits>
 
 namespace corvane::sale {
 
@@ -53,59 +56,6 @@ namespace {
 // The screen's design size: fonts and fixed heights grow with the real screen from there.
 constexpr int LarguraProjeto = 1024;
 constexpr int AlturaProjeto = 768;
-constexpr int LarguraMensagem = 668;
-constexpr double FonteGrade = 10;
-constexpr double FonteTotal = 28;
-constexpr double FonteMensagem = 23;
-
-QPixmap iconeImpressora(const QColor &cor)
-{
-    QPixmap p(32, 32);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setBrush(cor);
-    g.setPen(Qt::black);
-    g.drawRoundedRect(3, 10, 26, 14, 3, 3);
-    g.setBrush(Qt::white);
-    g.drawRect(8, 3, 16, 8);
-    g.drawRect(8, 22, 16, 7);
-    return p;
-}
-
-QLabel *rotulo(QWidget *pai, const char *nome, const QString &texto = QString())
-{
-    auto *l = new QLabel(texto, pai);
-    l->setObjectName(QLatin1String(nome));
-    return l;
-}
-
-QLineEdit *edicao(QWidget *pai, const char *nome, bool somenteLeitura)
-{
-    auto *e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(somenteLeitura);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-// A key the code field accepts: digits, letters, "*", ",", the blank; control keys pass.
-bool teclaAceitaNoCodigo(const QKeyEvent *e)
-{
-    const QString t = e->text();
-    if (t.isEmpty())
-        return true;
-    const QChar c = t.at(0);
-    if (c == QLatin1Char('\b') || c == QChar(7) || c == QLatin1Char(' ') || c == QLatin1Char('\r'))
-        return true;
-    return c.isLetterOrNumber() || c == QLatin1Char('*') || c == QLatin1Char(',');
-}
-
-// What an item edit holds; not a number for a text that is none (the session refuses it).
-double valorEdicao(const QLineEdit *e)
-{
-    return valorDigitado(e->text()).value_or(std::numeric_limits<double>::quiet_NaN());
-}
 
 } // namespace
 
@@ -116,7 +66,7 @@ TfrmVenda::TfrmVenda(QWidget *parent, QSqlDatabase db) : QDialog(parent)
     setWindowFlag(Qt::FramelessWindowHint, true);
     if (!db.isValid() && app::frmmodulo)
         db = app::frmmodulo->conexao();
-    m_sessao = std::make_unique<SessaoVenda>(db, this);
+    m_sessao = std::make_unique<SessaoVenda>(db, std::make_unique<store::RepositorioVenda>(db), this);
     m_sessao->setDono(this);
     // Keys held back during a step are handled once it ended, after the screen's own follow-up
     // (the code field emptied, the focus back).
@@ -140,128 +90,35 @@ void TfrmVenda::criaControles()
 {
     resize(LarguraProjeto, AlturaProjeto);
     m_fonteBase = font().pointSizeF() > 0 ? font().pointSizeF() : 10;
+    SessaoVenda &s = *m_sessao;
     auto *principal = new QVBoxLayout(this);
-
-    auto *cabecalho = new QHBoxLayout;
-    m_imgLogo = rotulo(this, "img_logo");
-    m_lbModo = rotulo(this, "lbModo");
-    m_lbCarga = rotulo(this, "lb_carga");
-    m_lblHora = rotulo(this, "lblHoraAtual");
-    m_imgImpressora = rotulo(this, "imgImpressora");
-    cabecalho->addWidget(m_imgLogo);
-    cabecalho->addWidget(m_lbModo);
-    cabecalho->addStretch();
-    cabecalho->addWidget(m_lbCarga);
-    cabecalho->addWidget(m_lblHora);
-    cabecalho->addWidget(m_imgImpressora);
-    principal->addLayout(cabecalho);
-
-    m_lbProduto = rotulo(this, "lb_produto", TextoCaixaLivre);
-    m_lbProduto->setMinimumHeight(48);
-    m_lbProduto->setStyleSheet(QStringLiteral("background: #0b1f33;"));
-    principal->addWidget(m_lbProduto);
-
+    m_cabecalho = new CabecalhoVenda(s, this);
+    principal->addWidget(m_cabecalho);
+    m_mensagem = new LinhaMensagem(s, this);
+    principal->addWidget(m_mensagem);
     auto *meio = new QHBoxLayout;
-    auto *cupom = new QVBoxLayout;
-    QFont fixa(QStringLiteral("Courier New"));
-    fixa.setStyleHint(QFont::TypeWriter);
-    fixa.setPointSize(10);
-    m_gridTopo = new QListView(this);
-    m_gridTopo->setObjectName(QStringLiteral("grid_topo"));
-    m_modeloTopo = new ModeloTopoVenda(*m_sessao, this);
-    m_gridTopo->setModel(m_modeloTopo);
-    m_gridTopo->setItemDelegate(new DelegadoHtml(m_gridTopo));
-    m_gridTopo->setFont(fixa);
-    m_gridTopo->setFocusPolicy(Qt::NoFocus);
-    m_gridTopo->setMaximumHeight(110);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("grid"));
-    m_modeloGrid = new ModeloGridVenda(*m_sessao, this);
-    m_grid->setModel(m_modeloGrid);
-    m_grid->setItemDelegateForColumn(ModeloGridVenda::Texto, new DelegadoHtml(m_grid));
-    m_grid->setFont(fixa);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->horizontalHeader()->hide();
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    for (int c = 1; c < ModeloGridVenda::NumeroColunas; ++c)
-        m_grid->setColumnHidden(c, true);
-    cupom->addWidget(m_gridTopo);
-    cupom->addWidget(m_grid, 1);
-    meio->addLayout(cupom, 3);
-
-    auto *lado = new QGridLayout;
-    m_imgFoto = rotulo(this, "img_foto_produto");
-    m_imgFoto->hide();
-    m_edBarra = new QLineEdit(this);
-    m_edBarra->setObjectName(QStringLiteral("ed_barra"));
-    m_edBarra->setAlignment(Qt::AlignCenter);
-    m_edQtde = edicao(this, "ed_qtde", true);
-    m_edUnitario = edicao(this, "ed_unitario", true);
-    m_edTotal = edicao(this, "ed_total_item", true);
-    m_lbTotal = rotulo(this, "lb_total", QStringLiteral("R$ 0,00"));
-    QFont grande = m_lbTotal->font();
-    grande.setPointSize(28);
-    grande.setBold(true);
-    m_lbTotal->setFont(grande);
-    m_lbItem = rotulo(this, "lb_item", QStringLiteral("0"));
-    int linha = 0;
-    lado->addWidget(m_imgFoto, linha++, 0, 1, 2);
-    lado->addWidget(new QLabel(QStringLiteral("Código"), this), linha, 0);
-    lado->addWidget(m_edBarra, linha++, 1);
-    lado->addWidget(new QLabel(QStringLiteral("Quantidade"), this), linha, 0);
-    lado->addWidget(m_edQtde, linha++, 1);
-    lado->addWidget(new QLabel(QStringLiteral("Preço unitário"), this), linha, 0);
-    lado->addWidget(m_edUnitario, linha++, 1);
-    lado->addWidget(new QLabel(QStringLiteral("Total do item"), this), linha, 0);
-    lado->addWidget(m_edTotal, linha++, 1);
-    lado->addWidget(new QLabel(QStringLiteral("Itens"), this), linha, 0);
-    lado->addWidget(m_lbItem, linha++, 1);
-    lado->addWidget(new QLabel(QStringLiteral("Total"), this), linha, 0);
-    lado->addWidget(m_lbTotal, linha++, 1);
-    lado->setRowStretch(linha, 1);
+    m_cupom = new PainelCupom(s, this);
+    meio->addWidget(m_cupom, 3);
+    auto *lado = new QVBoxLayout;
+    m_item = new PainelItem(s, m_cupom->grid(), this);
+    m_totais = new PainelTotais(s, this);
+    lado->addWidget(m_item);
+    lado->addWidget(m_totais);
+    lado->addStretch(1);
     meio->addLayout(lado, 2);
     principal->addLayout(meio, 1);
+    m_consumidor = new PainelConsumidor(s, this);
+    principal->addWidget(m_consumidor);
+    m_rodape = new RodapeVenda(this);
+    principal->addWidget(m_rodape);
+    connect(m_rodape, &RodapeVenda::comando, this, &TfrmVenda::executaComando);
 
-    auto *rodape = new QHBoxLayout;
-    m_lbOperador = rotulo(this, "lb_operador");
-    m_lbSerie = rotulo(this, "lb_numero_serie");
-    m_lbEcf = rotulo(this, "lb_ecf_caixa", QStringLiteral("01"));
-    m_lbVendedor = rotulo(this, "lbvendedor");
-    m_lbConsumidor = rotulo(this, "lblconsumidor");
-    for (QLabel *l : {m_lbOperador, m_lbSerie, m_lbEcf})
-        rodape->addWidget(l);
-    rodape->addStretch();
-    // Salesperson and consumer on a line of their own: a long name never widens the screen.
-    auto *pessoas = new QHBoxLayout;
-    for (QLabel *l : {m_lbVendedor, m_lbConsumidor}) {
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        pessoas->addWidget(l, 1);
-    }
-    principal->addLayout(pessoas);
-    // Touch labels repeating the main keys.
-    const struct
-    {
-        const char *texto;
-        Comando comando;
-    } toques[] = {{"F1\r\nAjuda", Comando::Opcoes},          {"F2\r\nProdutos", Comando::PesquisaProdutos},
-                  {"F3\r\nFecha Cupom", Comando::FecharCupom}, {"F4\r\nCancela Cupom", Comando::CancelarCupom},
-                  {"F6\r\nPreço", Comando::ConsultaPrecos},    {"F11\r\nSair", Comando::Sair}};
-    for (const auto &t : toques) {
-        auto *b = new QPushButton(QString::fromUtf8(t.texto), this);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-        const Comando c = t.comando;
-        connect(b, &QPushButton::clicked, this, [this, c] { executaComando(c); });
-        rodape->addWidget(b);
-    }
-    principal->addLayout(rodape);
-
-    criaPainelCancelarItem();
-    criaPainelDescAcresItem();
-    criaPainelNumeroCupom();
-    criaPainelSenhaCancelar();
+    m_cancelarItem = new PainelCancelarItem(*this);
+    m_descontoItem = new PainelDescontoItem(*this);
+    m_numeroCupom = new PainelNumeroCupom(*this);
+    m_senha = new PainelSenha(*this);
+    connect(m_senha, &PainelSenha::liberou, this, &TfrmVenda::executaAcaoSupervisor);
+    m_sobrepostos = {m_senha, m_cancelarItem, m_numeroCupom, m_descontoItem};
 
     // White text on the screen's dark blue, for the screen's own labels only: the windows the
     // screen owns (till, searches, supervisor) are drawn in their own colours.
@@ -275,76 +132,52 @@ void TfrmVenda::criaControles()
         branco.setColor(QPalette::WindowText, Qt::white);
         l->setPalette(branco);
     }
+    alinhaRotulos();
 
     m_popPrincipal = criaMenu(sale::pop_principal(), QStringLiteral("pop_principal"));
     m_popFechamento = criaMenu(sale::pop_fechamento(), QStringLiteral("pop_fechamento"));
 
-    // The session drives the controls.
-    connect(m_sessao.get(), &SessaoVenda::mensagemMudou, this, &TfrmVenda::mostraMensagem);
-    connect(m_sessao.get(), &SessaoVenda::totaisMudaram, this, &TfrmVenda::atualizaTotais);
+    // What the session asks of the screen as a whole.
     connect(m_sessao.get(), &SessaoVenda::controlesLimpos, this, [this] {
-        m_edBarra->clear();
-        m_lbTotal->setText(QStringLiteral("R$ 0,00"));
-        m_lbItem->setText(QStringLiteral("0"));
-        ui::focusControl(m_edBarra);
+        m_item->limpa();
+        m_totais->limpa();
+        ui::focusControl(ed_barra());
     });
-    connect(m_sessao.get(), &SessaoVenda::impressoraMudou, this, &TfrmVenda::atualizaImpressora);
-    connect(m_sessao.get(), &SessaoVenda::vendedorMudou, m_lbVendedor, &QLabel::setText);
-    connect(m_sessao.get(), &SessaoVenda::consumidorMudou, m_lbConsumidor, &QLabel::setText);
-    connect(m_sessao.get(), &SessaoVenda::mostraLogo, this, &TfrmVenda::Mostra_Logo);
     connect(m_sessao.get(), &SessaoVenda::aberturaIniciada, &m_timerTroco, &QTimer::stop);
-    connect(m_sessao.get(), &SessaoVenda::valoresItem, this, &TfrmVenda::mostraValores);
-    connect(m_sessao.get(), &SessaoVenda::linhasInseridas, this, [this](int, int ultima) {
-        m_grid->selectRow(ultima);
-        m_grid->scrollToBottom();
-    });
-    connect(m_sessao.get(), &SessaoVenda::fotoMudou, this, [this] {
-        QPixmap foto;
-        if (!m_sessao->FotoProduto.isEmpty() && foto.loadFromData(m_sessao->FotoProduto)) {
-            m_imgFoto->setPixmap(foto.scaled(160, 160, Qt::KeepAspectRatio));
-            m_imgFoto->show();
-        } else {
-            m_imgFoto->hide();
+    // After a code: the coupon-number panel the opening raised keeps the keys, and the
+    // touch-mode search loop goes on after an item went in or was not found.
+    connect(m_item, &PainelItem::codigoTratado, this, [this](SessaoVenda::ResultadoEntrada r) {
+        // The opening asked for the coupon's number (SOLICITA_ID_CUPOM 0): the panel keeps the keys.
+        if (m_numeroCupom->isVisible()) {
+            ui::focusControl(ed_numero_cupom());
+            ed_numero_cupom()->selectAll();
         }
+        if (m_pesquisaTouchAtiva && app::globais().hab_touch
+            && (r == SessaoVenda::ResultadoEntrada::Registrado || r == SessaoVenda::ResultadoEntrada::NaoEncontrado))
+            PesquisaProdutos();
     });
-    connect(m_sessao.get(), &SessaoVenda::itemEmEdicao, this,
-            [this](double, double, double, bool qtde, bool unitario, bool total) {
-                m_edQtde->setReadOnly(!qtde);
-                m_edUnitario->setReadOnly(!unitario);
-                m_edTotal->setReadOnly(!total);
-                ui::focusControl(m_edQtde);
-            });
-
-    connect(m_edBarra, &QLineEdit::returnPressed, this, &TfrmVenda::ed_barraEnter);
-    connect(m_edQtde, &QLineEdit::returnPressed, this, [this] { ui::focusControl(m_edUnitario); });
-    connect(m_edUnitario, &QLineEdit::returnPressed, this, [this] { ui::focusControl(m_edTotal); });
-    connect(m_edTotal, &QLineEdit::returnPressed, this, &TfrmVenda::ed_total_itemEnter);
-    for (QLineEdit *e : {m_edQtde, m_edUnitario}) {
-        connect(e, &QLineEdit::editingFinished, this, [this] {
-            const double total = valorEdicao(m_edUnitario) * valorEdicao(m_edQtde);
-            if (std::isfinite(total))
-                m_edTotal->setText(QStringLiteral("R$ ") + core::formataValor(total, m_sessao->casasFormato()));
-        });
-    }
     // One application-wide filter is the screen's key preview: it sees every key of the
     // screen's controls before they do (and the focus entering the code field).
     qApp->installEventFilter(this);
 
-    m_tmrHoraAtual.setInterval(1000);
-    m_timerCarga.setInterval(60000);
     m_timerTroco.setInterval(20000);
     m_timerTroco.setSingleShot(true);
     m_timerResposta.setInterval(1000);
     m_tmrModulo.setInterval(500);
     m_timerBico.setInterval(2000);
     m_timerAbastecimento.setInterval(3000);
-    connect(&m_tmrHoraAtual, &QTimer::timeout, this, &TfrmVenda::atualizaHora);
-    connect(&m_timerCarga, &QTimer::timeout, this, &TfrmVenda::atualizaCarga);
     connect(&m_tmrModulo, &QTimer::timeout, this, &TfrmVenda::tmrModuloTimer);
     connect(&m_timerTroco, &QTimer::timeout, this,
             [this] { m_sessao->Imprime_display(TextoCaixaLivre, CorMensagem::Branco); });
-    m_tmrHoraAtual.start();
-    m_timerCarga.start();
+}
+
+void TfrmVenda::alinhaRotulos()
+{
+    int largura = 0;
+    for (QLabel *l : m_item->rotulos() + m_totais->rotulos())
+        largura = qMax(largura, l->sizeHint().width());
+    m_item->setLarguraRotulos(largura);
+    m_totais->setLarguraRotulos(largura);
 }
 
 QMenu *TfrmVenda::criaMenu(const QList<ItemMenu> &itens, const QString &nome)
@@ -391,8 +224,8 @@ void TfrmVenda::FormCreate()
     g.frmVenda = this;
     for (const QString &aviso : m_sessao->Inicializa())
         app::KDialog(aviso, QStringLiteral("Corvane"), 1);
-    atualizaCarga();
-    atualizaHora();
+    m_cabecalho->atualizaCarga();
+    m_cabecalho->atualizaHora();
     // "Pré-vendas" is offered unless ATIVA_PRE_VENDA is 1; the service orders are not offered.
     try {
         const int preVenda = TelaVendaStore(m_sessao->banco()).ativaPreVenda(g.CodCaixa);
@@ -407,16 +240,16 @@ void TfrmVenda::FormCreate()
             d->OpenTec44();
         app::DisplayCliente(QStringLiteral("CORVANETEK"), QStringLiteral("Terminal iniciado com sucesso!"));
     }
-    m_lbSerie->setText(g.SerieCaixa);
-    m_lbOperador->setText(g.NomeUsuario.left(10));
+    m_rodape->serie()->setText(g.SerieCaixa);
+    m_rodape->operador()->setText(g.NomeUsuario.left(10));
     instalaBalanca();
     devices::setFonteDadosVenda([this] {
         devices::DadosVendaImpressao d;
         d.SubtotalVenda = m_sessao->SubtotalVenda();
         return d;
     });
-    atualizaTotais();
-    mostraMensagem(m_sessao->mensagem(), m_sessao->corMensagem());
+    m_totais->atualiza();
+    m_mensagem->mostra(m_sessao->mensagem(), m_sessao->corMensagem());
 }
 
 void TfrmVenda::EstadoConexao()
@@ -437,7 +270,7 @@ void TfrmVenda::EstadoConexao()
     }
     if (ativaNFiscal != g.ModoNFCe) {
         // A receipt terminal does not talk to the tax authority.
-        m_lbModo->clear();
+        lbModo()->clear();
         return;
     }
     if (modulo && !modulo->NFCeConfigurada()) {
@@ -447,8 +280,8 @@ void TfrmVenda::EstadoConexao()
                             QStringLiteral("A configuração da NFC-e deste caixa foi recusada:\n")
                                 + modulo->RecusaConfiguracaoNFCe()
                                 + QStringLiteral("\nNenhuma NFC-e será emitida até que o parâmetro seja corrigido."));
-        m_lbModo->setText(QStringLiteral("NFC-e NÃO CONFIGURADA"));
-        m_lbModo->setStyleSheet(QStringLiteral("color: red;"));
+        lbModo()->setText(QStringLiteral("NFC-e NÃO CONFIGURADA"));
+        lbModo()->setStyleSheet(QStringLiteral("color: red;"));
         return;
     }
     bool online = false;
@@ -469,9 +302,9 @@ void TfrmVenda::EstadoConexao()
     } catch (...) {
         app::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta (erro desconhecido)."));
     }
-    m_lbModo->setText(online ? QStringLiteral("SEFAZ ONLINE") : QStringLiteral("SEFAZ OFFLINE"));
-    m_lbModo->setStyleSheet(online ? QStringLiteral("color: lime;") : QStringLiteral("color: red;"));
-    m_lbModo->repaint();
+    lbModo()->setText(online ? QStringLiteral("SEFAZ ONLINE") : QStringLiteral("SEFAZ OFFLINE"));
+    lbModo()->setStyleSheet(online ? QStringLiteral("color: lime;") : QStringLiteral("color: red;"));
+    lbModo()->repaint();
     enviaContingencias(online);
 }
 
@@ -523,7 +356,7 @@ void TfrmVenda::resizeEvent(QResizeEvent *event)
 
 void TfrmVenda::aplicaEscala()
 {
-    if (!m_grid)
+    if (!m_cupom)
         return;
     const double escala =
         qBound(0.75, qMin(double(width()) / LarguraProjeto, double(height()) / AlturaProjeto), 4.0);
@@ -533,17 +366,10 @@ void TfrmVenda::aplicaEscala()
     QFont base = font();
     base.setPointSizeF(m_fonteBase * escala);
     setFont(base);
-    QFont fixa = m_grid->font();
-    fixa.setPointSizeF(FonteGrade * escala);
-    m_grid->setFont(fixa);
-    m_gridTopo->setFont(fixa);
-    m_grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(fixa).height() * 3 / 2);
-    m_gridTopo->setMaximumHeight(int(110 * escala));
-    QFont grande = m_lbTotal->font();
-    grande.setPointSizeF(FonteTotal * escala);
-    m_lbTotal->setFont(grande);
-    m_lbProduto->setMinimumHeight(int(48 * escala));
-    mostraMensagem(m_lbProduto->text(), m_corMensagem);
+    m_cupom->aplicaEscala(escala);
+    m_totais->aplicaEscala(escala);
+    m_mensagem->aplicaEscala(escala);
+    alinhaRotulos();
 }
 
 void TfrmVenda::FormShow()
@@ -564,7 +390,7 @@ void TfrmVenda::FormShow()
     }
     if (g.HabTEF)
         ConfigurarEasyTEF();
-    atualizaCarga();
+    m_cabecalho->atualizaCarga();
     app::TfrmMsg_Operador *aviso = app::frmMsg_Operador;
     if (aviso) {
         aviso->lb_msg()->setText(QStringLiteral("Aguarde! Verificando status do Cupom Fiscal..."));
@@ -598,7 +424,7 @@ void TfrmVenda::FormShow()
     }
     if (g.ModuloAtivado && g.CaixaAberto)
         m_tmrModulo.start();
-    ui::focusControl(m_edBarra);
+    ui::focusControl(ed_barra());
 }
 
 bool TfrmVenda::DiaCaixaMudou(const QDateTime &dataAbertura, const QDateTime &agora)
@@ -616,114 +442,7 @@ void TfrmVenda::tmrModuloTimer()
 
 void TfrmVenda::Mostra_Logo(bool mostra)
 {
-    const app::Globais &g = app::globais();
-    if (!g.HabLogo)
-        return;
-    m_imgLogo->setVisible(mostra);
-    const QString caminho = g.CaminhoLogo;
-    if (!caminho.isEmpty() && QFileInfo::exists(caminho))
-        m_imgLogo->setPixmap(QPixmap(caminho).scaledToHeight(48));
-}
-
-void TfrmVenda::mostraMensagem(const QString &texto, CorMensagem cor)
-{
-    m_corMensagem = cor;
-    m_lbProduto->setText(texto);
-    m_lbProduto->setStyleSheet(QStringLiteral("background: #0b1f33; color: %1;").arg(corQt(cor).name()));
-    const double escala = m_escala > 0 ? m_escala : 1;
-    QFont f(QStringLiteral("Segoe UI"));
-    double tamanho = FonteMensagem * escala;
-    f.setPointSizeF(tamanho);
-    while (tamanho > 8 && QFontMetrics(f).horizontalAdvance(texto) > LarguraMensagem * escala)
-        f.setPointSizeF(--tamanho);
-    m_lbProduto->setFont(f);
-    m_lbProduto->repaint();
-}
-
-void TfrmVenda::atualizaTotais()
-{
-    const SessaoVenda &s = *m_sessao;
-    m_lbTotal->setText(QStringLiteral("R$ ") + core::formataValor(s.TotalCupom, s.casasFormato()));
-    m_lbItem->setText(s.EstadoCupom.aberto ? app::StrZero(QString::number(s.QtdeItens), 3)
-                                           : QString::number(s.QtdeItens));
-}
-
-void TfrmVenda::atualizaCarga()
-{
-    try {
-        const CargaCatalogo carga = TelaVendaStore(m_sessao->banco()).carga();
-        m_lbCarga->setText(carga.data.isEmpty() ? QString()
-                                                : QStringLiteral("Carga: ") + carga.data + QStringLiteral(" às ")
-                                                      + carga.hora);
-    } catch (const db::DatabaseError &) {
-        // The load date is information only.
-    }
-}
-
-void TfrmVenda::atualizaHora()
-{
-    m_lblHora->setText(QStringLiteral("Data: ")
-                       + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy ---- HH:mm:ss"))
-                       + QStringLiteral(" hrs"));
-}
-
-void TfrmVenda::atualizaImpressora(int tipo)
-{
-    const QColor cor = tipo == 1 ? QColor(Qt::green) : QColor(Qt::gray);
-    m_imgImpressora->setPixmap(iconeImpressora(cor));
-}
-
-void TfrmVenda::mostraValores(double qtde, double unitario, double total)
-{
-    const int casas = m_sessao->casasFormato();
-    m_edQtde->setText(core::formataValor(qtde, 3));
-    m_edUnitario->setText(QStringLiteral("R$ ") + core::formataValor(unitario, casas));
-    m_edTotal->setText(QStringLiteral("R$ ") + core::formataValor(total, casas));
-}
-
-void TfrmVenda::ed_barraEnter()
-{
-    const QString texto = m_edBarra->text();
-    const SessaoVenda::ResultadoEntrada r = m_sessao->EntradaCodigo(texto);
-    switch (r) {
-    case SessaoVenda::ResultadoEntrada::Registrado:
-        m_edBarra->clear();
-        ui::focusControl(m_grid);
-        ui::focusControl(m_edBarra);
-        m_grid->viewport()->update();
-        break;
-    case SessaoVenda::ResultadoEntrada::NaoEncontrado:
-    case SessaoVenda::ResultadoEntrada::Recusado:
-    case SessaoVenda::ResultadoEntrada::NaoAbriu:
-        m_edBarra->selectAll();
-        break;
-    case SessaoVenda::ResultadoEntrada::Edicao:
-        break;
-    case SessaoVenda::ResultadoEntrada::Nada:
-        ui::focusControl(m_edBarra);
-        break;
-    }
-    // The opening asked for the coupon's number (SOLICITA_ID_CUPOM 0): the panel keeps the keys.
-    if (m_pnNumeroCupom->isVisible()) {
-        ui::focusControl(m_edNumeroCupom);
-        m_edNumeroCupom->selectAll();
-    }
-    // The touch-mode search loop goes on after an item went in or was not found.
-    if (m_pesquisaTouchAtiva && app::globais().hab_touch
-        && (r == SessaoVenda::ResultadoEntrada::Registrado || r == SessaoVenda::ResultadoEntrada::NaoEncontrado))
-        PesquisaProdutos();
-}
-
-void TfrmVenda::ed_total_itemEnter()
-{
-    const auto r = m_sessao->ConfirmaItemEditado(valorEdicao(m_edQtde), valorEdicao(m_edUnitario),
-                                                 valorEdicao(m_edTotal));
-    if (r == SessaoVenda::ResultadoEntrada::Registrado) {
-        m_edBarra->clear();
-        for (QLineEdit *e : {m_edQtde, m_edUnitario, m_edTotal})
-            e->setReadOnly(true);
-        ui::focusControl(m_edBarra);
-    }
+    m_cabecalho->mostraLogo(mostra);
 }
 
 void TfrmVenda::entregaTeclasRetidas()
@@ -736,7 +455,7 @@ void TfrmVenda::entregaTeclasRetidas()
         // To the control that has the focus now, as if the key were typed after the step.
         QWidget *alvo = QApplication::focusWidget();
         if (!alvo || alvo->window() != this)
-            alvo = m_edBarra;
+            alvo = ed_barra();
         QKeyEvent tecla(t.tipo, t.tecla, t.modificadores, t.texto, t.repeticao, t.vezes);
         QCoreApplication::sendEvent(alvo, &tecla);
     }
@@ -762,15 +481,8 @@ bool TfrmVenda::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (tipo == QEvent::FocusIn && watched == m_edBarra) {
-        // Entering the code field: what was looked up before can no longer be confirmed in the
-        // item edits, and the text is selected for the next code. The focus coming back with
-        // the window (after a dialog) is no entering.
-        const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) {
-            m_sessao->CodigoEntrou();
-            m_edBarra->selectAll();
-        }
+    if (tipo == QEvent::FocusIn && watched == ed_barra()) {
+        m_item->codigoRecebeFoco(static_cast<QFocusEvent *>(event));
         return QDialog::eventFilter(watched, event);
     }
     if (tipo != QEvent::KeyPress && tipo != QEvent::ShortcutOverride)
@@ -782,45 +494,14 @@ bool TfrmVenda::eventFilter(QObject *watched, QEvent *event)
     // A popup menu open on the screen handles its own keys.
     if (qobject_cast<QMenu *>(widget))
         return QDialog::eventFilter(watched, event);
-    // The supervisor password panel comes over the other panels: while it is up its keys are its own.
-    if (m_pnSenhaCancelar->isVisible()) {
-        if (tipo == QEvent::KeyPress && teclaPainelSenha(widget, tecla))
-            return true;
-        if (tipo == QEvent::ShortcutOverride) {
-            event->accept();
-            return true;
+    // While a panel is raised over the screen the popup menu is out of play: its keys are the
+    // panel's (the password panel comes over the others).
+    for (PainelSobreposto *painel : std::as_const(m_sobrepostos)) {
+        if (painel->isVisible()) {
+            if (painel->filtraTecla(widget, event))
+                return true;
+            return QDialog::eventFilter(watched, event);
         }
-        return QDialog::eventFilter(watched, event);
-    }
-    // While the item-cancellation panel is up the popup menu is removed: its keys are the panel's.
-    if (m_pnCancelarItem->isVisible()) {
-        if (tipo == QEvent::KeyPress && teclaPainelCancelarItem(widget, tecla))
-            return true;
-        if (tipo == QEvent::ShortcutOverride) {
-            event->accept();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-    // The same for the coupon-number panel.
-    if (m_pnNumeroCupom->isVisible()) {
-        if (tipo == QEvent::KeyPress && ed_numero_cupomKeyPress(widget, tecla))
-            return true;
-        if (tipo == QEvent::ShortcutOverride) {
-            event->accept();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-    // The same for the item-discount panel.
-    if (m_pnDescAcresItem->isVisible()) {
-        if (tipo == QEvent::KeyPress && teclaPainelDescAcresItem(widget, tecla))
-            return true;
-        if (tipo == QEvent::ShortcutOverride) {
-            event->accept();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
     }
     const Comando comando = comandoDaTecla(m_menuAtivo, QKeySequence(tecla->keyCombination()), m_ocultos);
     if (comando != Comando::Nenhum) {
@@ -829,17 +510,8 @@ bool TfrmVenda::eventFilter(QObject *watched, QEvent *event)
             executaComando(comando);
         return true;
     }
-    if (tipo == QEvent::KeyPress && watched == m_edBarra) {
-        if (!teclaAceitaNoCodigo(tecla))
-            return true;
-        m_grid->viewport()->update();
-    }
-    if (tipo == QEvent::KeyPress && watched == m_edUnitario && m_sessao->ItemAtual.promocao
-        && !tecla->text().isEmpty() && tecla->text().at(0).isDigit()) {
-        m_sessao->Imprime_display(QStringLiteral("PRODUTO EM PROMOÇÃO!"), CorMensagem::Vermelho);
-        QTimer::singleShot(1500, this, [this] { m_sessao->Imprime_display_anterior(); });
+    if (tipo == QEvent::KeyPress && m_item->tecla(watched, tecla))
         return true;
-    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -883,9 +555,9 @@ void TfrmVenda::PesquisaProdutos()
         return;
     }
     m_pesquisaTouchAtiva = true;
-    m_edBarra->setText(QString::number(codigo));
-    ui::focusControl(m_edBarra);
-    QMetaObject::invokeMethod(this, &TfrmVenda::ed_barraEnter, Qt::QueuedConnection);
+    ed_barra()->setText(QString::number(codigo));
+    ui::focusControl(ed_barra());
+    QMetaObject::invokeMethod(m_item, &PainelItem::confirmaCodigo, Qt::QueuedConnection);
 }
 
 void TfrmVenda::executaComando(Comando comando)
@@ -925,7 +597,7 @@ void TfrmVenda::executaComando(Comando comando)
         m_sessao->AcionaBalanca();
         return;
     case Comando::Retornar:
-        ui::focusControl(m_edBarra);
+        ui::focusControl(ed_barra());
         m_sessao->Retornar();
         return;
     case Comando::Sair:
@@ -938,17 +610,17 @@ void TfrmVenda::executaComando(Comando comando)
         AlterarUsuario();
         return;
     case Comando::CancelarItem:
-        CancelarItem1Click();
+        m_cancelarItem->abre();
         return;
     case Comando::AbrirGaveta:
         // Behind the supervisor panel; the drawer opens once a manager's password is given.
-        AbrePainelSenha(QStringLiteral("Abrir Gaveta"));
+        m_senha->abre(QStringLiteral("Abrir Gaveta"));
         return;
     case Comando::DescontoAcrescimoItem:
-        DescAcresItemClick();
+        m_descontoItem->pede();
         return;
     case Comando::ReimprimirCupom:
-        ReimprimirCupom1Click();
+        m_numeroCupom->reimprimir();
         return;
     case Comando::AlterarNumCupom:
         alterar_num_cupomClick();
@@ -971,7 +643,7 @@ void TfrmVenda::AlterarUsuario()
     ui::dialogs().exec(senha);
     if (!g.LoginOk)
         return;
-    m_lbOperador->setText(g.NomeUsuario.left(10));
+    m_rodape->operador()->setText(g.NomeUsuario.left(10));
     ui::dialogs().message({QStringLiteral("Aviso"), QStringLiteral("Troca efetuada com sucesso!"),
                            ui::MessageIcon::Information, ui::MessageButtons::Ok});
 }
@@ -992,7 +664,7 @@ bool TfrmVenda::podeFechar()
     QTimer::singleShot(1500, this, [this] {
         m_sessao->Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
     });
-    ui::focusControl(m_edBarra);
+    ui::focusControl(ed_barra());
     return false;
 }
 
@@ -1023,6 +695,107 @@ void TfrmVenda::closeEvent(QCloseEvent *event)
     } catch (const db::DatabaseError &) {
     }
     QDialog::closeEvent(event);
+}
+
+// --- the panels' controls, as tests and other windows reach them ---
+
+QLabel *TfrmVenda::lb_produto() const { return m_mensagem; }
+QLabel *TfrmVenda::lb_total() const { return m_totais->total(); }
+QLabel *TfrmVenda::lb_item() const { return m_totais->itens(); }
+QLabel *TfrmVenda::lbModo() const { return m_cabecalho->modo(); }
+QLabel *TfrmVenda::lb_carga() const { return m_cabecalho->carga(); }
+QLabel *TfrmVenda::lblHoraAtual() const { return m_cabecalho->hora(); }
+QLabel *TfrmVenda::lb_operador() const { return m_rodape->operador(); }
+QLabel *TfrmVenda::lbvendedor() const { return m_consumidor->vendedor(); }
+QLabel *TfrmVenda::lblconsumidor() const { return m_consumidor->consumidor(); }
+QLineEdit *TfrmVenda::ed_barra() const { return m_item->barra(); }
+QLineEdit *TfrmVenda::ed_qtde() const { return m_item->qtde(); }
+QLineEdit *TfrmVenda::ed_unitario() const { return m_item->unitario(); }
+QLineEdit *TfrmVenda::ed_total_item() const { return m_item->total(); }
+QTableView *TfrmVenda::grid() const { return m_cupom->grid(); }
+QListView *TfrmVenda::grid_topo() const { return m_cupom->topo(); }
+QFrame *TfrmVenda::pn_cancelar_item() const { return m_cancelarItem; }
+QLabel *TfrmVenda::lb_cancelar_item() const { return m_cancelarItem->rotulo(); }
+QLineEdit *TfrmVenda::ed_cancelar_item() const { return m_cancelarItem->campo(); }
+QWidget *TfrmVenda::pn_cancelar_item_botoes() const { return m_cancelarItem->botoes(); }
+QPushButton *TfrmVenda::bt_cancelar_item_sim() const { return m_cancelarItem->sim(); }
+QPushButton *TfrmVenda::bt_cancelar_item_nao() const { return m_cancelarItem->nao(); }
+QFrame *TfrmVenda::pn_desc_acres_item() const { return m_descontoItem; }
+QLabel *TfrmVenda::lb_desc_acres_item() const { return m_descontoItem->rotulo(); }
+QLineEdit *TfrmVenda::ed_desc_acres_item() const { return m_descontoItem->campo(); }
+QWidget *TfrmVenda::pn_desc_acres_item_botoes() const { return m_descontoItem->botoes(); }
+QPushButton *TfrmVenda::bt_desc_acres_item_sim() const { return m_descontoItem->sim(); }
+QPushButton *TfrmVenda::bt_desc_acres_item_nao() const { return m_descontoItem->nao(); }
+QFrame *TfrmVenda::pn_numero_cupom() const { return m_numeroCupom; }
+QLineEdit *TfrmVenda::ed_numero_cupom() const { return m_numeroCupom->campo(); }
+QFrame *TfrmVenda::pn_senha_cancelar() const { return m_senha; }
+QLabel *TfrmVenda::lb_cancelar() const { return m_senha->rotulo(); }
+QLineEdit *TfrmVenda::ed_senha() const { return m_senha->campo(); }
+
+void TfrmVenda::alterar_num_cupomClick()
+{
+    m_numeroCupom->alterarNumero();
+}
+
+void TfrmVenda::troca_produtoClick()
+{
+    m_numeroCupom->trocaMercadoria();
+}
+
+void TfrmVenda::AbrePainelSenha(const QString &acao)
+{
+    m_senha->abre(acao);
+}
+
+void TfrmVenda::executaAcaoSupervisor(const QString &acao)
+{
+    if (acao == QLatin1String("Cancelar Item")) {
+        m_cancelarItem->cancelaConfirmado();
+        return;
+    }
+    if (acao == QLatin1String("Desc/Acresc")) {
+        grid()->viewport()->update();
+        m_sessao->Imprime_display(QStringLiteral("DESCONTO EM ITEM..."), CorMensagem::Branco);
+        m_descontoItem->abre();
+        return;
+    }
+    if (acao == QLatin1String("Abrir Gaveta")) {
+        abreGavetaAutorizada();
+        return;
+    }
+    // The other guarded actions belong to screens not opened from here yet.
+    m_sessao->Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
+    ui::focusControl(ed_barra());
+}
+
+void TfrmVenda::abreGavetaAutorizada()
+{
+    const app::Globais &g = app::globais();
+    // Only a drawer on the receipt printer gets the pulse, through the printer layer; a pulse
+    // the port refused is told, never taken for an open drawer.
+    if (g.iGaveta == 1) {
+        const QString resposta = devices::AbrirGaveta(g.PortaGaveta);
+        if (resposta != QLatin1String(devices::RespostaOK)) {
+            app::LogSemFalha(QStringLiteral("Abrir Gaveta: ") + resposta);
+            m_sessao->Imprime_display(QStringLiteral("ERRO AO ABRIR A GAVETA! ") + resposta, CorMensagem::Vermelho);
+        }
+    }
+    QTimer::singleShot(1500, this, [this] {
+        m_sessao->Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
+    });
+    ui::focusControl(ed_barra());
+}
+
+bool TfrmVenda::reimprime_cupom_fechado(const QString &numero)
+{
+    if (const std::function<ReimpressaoCupom::Assinatura> reimprime = janelasVenda().resposta<ReimpressaoCupom>())
+        return reimprime(numero);
+    app::Tfrmmodulo *modulo = app::frmmodulo;
+    if (!modulo)
+        return false;
+    nfce::ReimpressaoNFCe reimpressao(m_sessao->banco(), modulo->FiscalNFCe(), modulo->FiscalDANFENFCe());
+    reimpressao.configurar = [modulo] { modulo->ConfigurarNFCe(); };
+    return reimpressao.reimprime_cupom_fechado(numero);
 }
 
 } // namespace corvane::sale

@@ -1,8 +1,16 @@
-// TfrmVenda ("Venda Balcão"): the sale screen. It shows the sale session (grid, heading,
-// message line, totals) and forwards the keys: every command is an item of the active popup
-// menu (pop_principal, or pop_fechamento while the closing panel is open), dispatched by the
-// keyboard map (mapateclas.h) before any control sees the key. The commands whose windows
-// other parts of the program bring reach the plug-in place (janelasvenda.h).
+// TfrmVenda ("Venda Balcão"): the sale screen. It composes one widget per panel, each drawn
+// from the sale session and handling its own keys: the heading (cabecalhovenda.h), the message
+// line (linhamensagem.h), the coupon (painelcupom.h), the item being entered (painelitem.h),
+// the totals (paineltotais.h), the salesperson and consumer (painelconsumidor.h), the foot
+// (rodapevenda.h) and the panels raised over the screen (item cancellation, item discount,
+// coupon number, supervisor password; painelsobreposto.h).
+//
+// The screen's key preview sees every key first: keys that arrive while a sale step runs wait
+// their turn; a raised panel takes the keys while it is up; otherwise every command is an item
+// of the active popup menu (pop_principal, or pop_fechamento while the closing panel is open),
+// dispatched by the keyboard map (mapateclas.h) before any control sees the key, and what is
+// left goes to the item panel. The commands whose windows other parts of the program bring
+// reach the plug-in place (janelasvenda.h).
 #pragma once
 
 #include "sale/core/mapateclas.h"
@@ -30,8 +38,18 @@ class ComprovanteTEFImpressao;
 
 namespace corvane::sale {
 
-class ModeloGridVenda;
-class ModeloTopoVenda;
+class CabecalhoVenda;
+class LinhaMensagem;
+class PainelCancelarItem;
+class PainelConsumidor;
+class PainelCupom;
+class PainelDescontoItem;
+class PainelItem;
+class PainelNumeroCupom;
+class PainelSenha;
+class PainelSobreposto;
+class PainelTotais;
+class RodapeVenda;
 
 class TfrmVenda : public QDialog
 {
@@ -65,41 +83,41 @@ public:
     // One tick of the companion module's timer: skipped while a sale step runs.
     void tmrModuloTimer();
 
-    QLabel *lb_produto() const { return m_lbProduto; }
-    QLabel *lb_total() const { return m_lbTotal; }
-    QLabel *lb_item() const { return m_lbItem; }
-    QLabel *lbModo() const { return m_lbModo; }
-    QLabel *lb_carga() const { return m_lbCarga; }
-    QLabel *lblHoraAtual() const { return m_lblHora; }
-    QLabel *lb_operador() const { return m_lbOperador; }
-    QLabel *lbvendedor() const { return m_lbVendedor; }
-    QLabel *lblconsumidor() const { return m_lbConsumidor; }
-    QLineEdit *ed_barra() const { return m_edBarra; }
-    QLineEdit *ed_qtde() const { return m_edQtde; }
-    QLineEdit *ed_unitario() const { return m_edUnitario; }
-    QLineEdit *ed_total_item() const { return m_edTotal; }
-    QTableView *grid() const { return m_grid; }
-    QListView *grid_topo() const { return m_gridTopo; }
+    QLabel *lb_produto() const;
+    QLabel *lb_total() const;
+    QLabel *lb_item() const;
+    QLabel *lbModo() const;
+    QLabel *lb_carga() const;
+    QLabel *lblHoraAtual() const;
+    QLabel *lb_operador() const;
+    QLabel *lbvendedor() const;
+    QLabel *lblconsumidor() const;
+    QLineEdit *ed_barra() const;
+    QLineEdit *ed_qtde() const;
+    QLineEdit *ed_unitario() const;
+    QLineEdit *ed_total_item() const;
+    QTableView *grid() const;
+    QListView *grid_topo() const;
     QMenu *pop_principal() const { return m_popPrincipal; }
     // How much larger than its 1024 x 768 design the screen is drawn (fonts and fixed heights).
     double escala() const { return m_escala; }
     // Item cancellation panel (F5).
-    QFrame *pn_cancelar_item() const { return m_pnCancelarItem; }
-    QLabel *lb_cancelar_item() const { return m_lbCancelarItem; }
-    QLineEdit *ed_cancelar_item() const { return m_edCancelarItem; }
-    QWidget *pn_cancelar_item_botoes() const { return m_pnCancelarItemBotoes; }
-    QPushButton *bt_cancelar_item_sim() const { return m_btCancelarItemSim; }
-    QPushButton *bt_cancelar_item_nao() const { return m_btCancelarItemNao; }
+    QFrame *pn_cancelar_item() const;
+    QLabel *lb_cancelar_item() const;
+    QLineEdit *ed_cancelar_item() const;
+    QWidget *pn_cancelar_item_botoes() const;
+    QPushButton *bt_cancelar_item_sim() const;
+    QPushButton *bt_cancelar_item_nao() const;
     // Item discount panel (Ctrl+F5).
-    QFrame *pn_desc_acres_item() const { return m_pnDescAcresItem; }
-    QLabel *lb_desc_acres_item() const { return m_lbDescAcresItem; }
-    QLineEdit *ed_desc_acres_item() const { return m_edDescAcresItem; }
-    QWidget *pn_desc_acres_item_botoes() const { return m_pnDescAcresItemBotoes; }
-    QPushButton *bt_desc_acres_item_sim() const { return m_btDescAcresItemSim; }
-    QPushButton *bt_desc_acres_item_nao() const { return m_btDescAcresItemNao; }
+    QFrame *pn_desc_acres_item() const;
+    QLabel *lb_desc_acres_item() const;
+    QLineEdit *ed_desc_acres_item() const;
+    QWidget *pn_desc_acres_item_botoes() const;
+    QPushButton *bt_desc_acres_item_sim() const;
+    QPushButton *bt_desc_acres_item_nao() const;
     // Coupon-number panel (reprint Ctrl+Shift+P, number change Ctrl+Q).
-    QFrame *pn_numero_cupom() const { return m_pnNumeroCupom; }
-    QLineEdit *ed_numero_cupom() const { return m_edNumeroCupom; }
+    QFrame *pn_numero_cupom() const;
+    QLineEdit *ed_numero_cupom() const;
     // Prints the DANFE of a stored NFC-e again; an empty number means the last coupon.
     bool reimprime_cupom_fechado(const QString &numero);
     // Ctrl+Q (and the opening, when SOLICITA_ID_CUPOM is 0): the number the open coupon is
@@ -107,9 +125,9 @@ public:
     void alterar_num_cupomClick();
     void troca_produtoClick();
     // Supervisor password panel: its title names the guarded action.
-    QFrame *pn_senha_cancelar() const { return m_pnSenhaCancelar; }
-    QLabel *lb_cancelar() const { return m_lbCancelar; }
-    QLineEdit *ed_senha() const { return m_edSenha; }
+    QFrame *pn_senha_cancelar() const;
+    QLabel *lb_cancelar() const;
+    QLineEdit *ed_senha() const;
     // Opens the supervisor password panel for the action named `acao` ("Cancelar Item",
     // "Desc/Acresc", ...): an accepted level-4 password runs that action; Esc gives it up.
     void AbrePainelSenha(const QString &acao);
@@ -131,15 +149,9 @@ private:
     void abreGavetaAutorizada();
     // Fits fonts and fixed heights to the screen's current size.
     void aplicaEscala();
+    // The captions of the item panel and of the totals in one column.
+    void alinhaRotulos();
     QMenu *criaMenu(const QList<ItemMenu> &itens, const QString &nome);
-    void mostraMensagem(const QString &texto, CorMensagem cor);
-    void atualizaTotais();
-    void atualizaCarga();
-    void atualizaHora();
-    void atualizaImpressora(int tipo);
-    void ed_barraEnter();
-    void ed_total_itemEnter();
-    void mostraValores(double qtde, double unitario, double total);
     bool podeFechar();
     void Sair();
     void AlterarUsuario();
@@ -155,44 +167,8 @@ private:
     void PesquisaProdutos();
     void janelaComMensagem(Comando comando, const QString &mensagem);
     void janelaDeOutraParte(Comando comando);
-    // Item cancellation (tfrmvenda_cancelaritem.cpp).
-    void criaPainelCancelarItem();
-    void CancelarItem1Click();
-    void ed_cancelar_itemConfirma();
-    void fechaPainelCancelarItem();
-    void bt_cancelar_item_simClick();
-    void bt_cancelar_item_naoClick();
-    // Keys while the panel is up (the popup menu is removed meanwhile); true when handled.
-    bool teclaPainelCancelarItem(QWidget *alvo, QKeyEvent *tecla);
-    // Item discount (tfrmvenda_descontoitem.cpp).
-    void criaPainelDescAcresItem();
-    void DescAcresItemClick();
-    void ed_desc_acres_itemConfirma();
-    void fechaPainelDescAcresItem();
-    void bt_desc_acres_item_simClick();
-    void bt_desc_acres_item_naoClick();
-    // Keys while the panel is up (the popup menu is removed meanwhile); true when handled.
-    bool teclaPainelDescAcresItem(QWidget *alvo, QKeyEvent *tecla);
-    // Opens the discount panel at the item-number step.
-    void abrePainelDescAcresItem();
-    // Cancels the item confirmed in the cancellation panel.
-    void cancelaItemConfirmado();
-    // Coupon-number panel (tfrmvenda_numerocupom.cpp).
-    void criaPainelNumeroCupom();
-    void ReimprimirCupom1Click();
-    void abrePainelNumeroCupom(const QString &mensagem);
-    void fechaPainelNumeroCupom();
-    // Keys while the panel is up; true when handled.
-    bool ed_numero_cupomKeyPress(QWidget *alvo, QKeyEvent *tecla);
-    // Supervisor password panel (tfrmvenda_senhasupervisor.cpp).
-    void criaPainelSenhaCancelar();
-    void ed_senhaEnter();
-    void ed_senhaExit();
-    void ed_senhaConfirma();
-    void ed_senhaEsc();
+    // The action the supervisor's password was given for.
     void executaAcaoSupervisor(const QString &acao);
-    // Keys while the panel is up (the popup menu is removed meanwhile); true when handled.
-    bool teclaPainelSenha(QWidget *alvo, QKeyEvent *tecla);
 
     std::unique_ptr<SessaoVenda> m_sessao;
     std::unique_ptr<tef::TelaTEF> m_telaTEF;
@@ -208,65 +184,30 @@ private:
     };
     QList<TeclaRetida> m_teclasRetidas;
     bool m_entregando = false;
-    ModeloGridVenda *m_modeloGrid = nullptr;
-    ModeloTopoVenda *m_modeloTopo = nullptr;
     MenuAtivo m_menuAtivo = MenuAtivo::Principal;
     QSet<QString> m_ocultos;
     bool m_mostrada = false;
     double m_escala = 0;
-    CorMensagem m_corMensagem = CorMensagem::Branco;
     double m_fonteBase = 0; // the screen's own font at the design size, in points
-    bool m_fechando = false;
     bool m_pesquisaTouchAtiva = false;
     int m_colunaConsultaProdutos = 0;
 
-    QLabel *m_lbProduto = nullptr;
-    QLabel *m_lbTotal = nullptr;
-    QLabel *m_lbItem = nullptr;
-    QLabel *m_lbModo = nullptr;
-    QLabel *m_lbCarga = nullptr;
-    QLabel *m_lblHora = nullptr;
-    QLabel *m_lbSerie = nullptr;
-    QLabel *m_lbEcf = nullptr;
-    QLabel *m_lbOperador = nullptr;
-    QLabel *m_lbVendedor = nullptr;
-    QLabel *m_lbConsumidor = nullptr;
-    QLabel *m_imgImpressora = nullptr;
-    QLabel *m_imgLogo = nullptr;
-    QLabel *m_imgFoto = nullptr;
-    QLineEdit *m_edBarra = nullptr;
-    QLineEdit *m_edQtde = nullptr;
-    QLineEdit *m_edUnitario = nullptr;
-    QLineEdit *m_edTotal = nullptr;
-    QTableView *m_grid = nullptr;
-    QListView *m_gridTopo = nullptr;
+    CabecalhoVenda *m_cabecalho = nullptr;
+    LinhaMensagem *m_mensagem = nullptr;
+    PainelCupom *m_cupom = nullptr;
+    PainelItem *m_item = nullptr;
+    PainelTotais *m_totais = nullptr;
+    PainelConsumidor *m_consumidor = nullptr;
+    RodapeVenda *m_rodape = nullptr;
+    PainelCancelarItem *m_cancelarItem = nullptr;
+    PainelDescontoItem *m_descontoItem = nullptr;
+    PainelNumeroCupom *m_numeroCupom = nullptr;
+    PainelSenha *m_senha = nullptr;
+    // The raised panels in the order they take the keys (the password panel comes over the others).
+    QList<PainelSobreposto *> m_sobrepostos;
     QMenu *m_popPrincipal = nullptr;
     QMenu *m_popFechamento = nullptr;
-    QFrame *m_pnCancelarItem = nullptr;
-    QLabel *m_lbCancelarItem = nullptr;
-    QLineEdit *m_edCancelarItem = nullptr;
-    QWidget *m_pnCancelarItemBotoes = nullptr;
-    QPushButton *m_btCancelarItemSim = nullptr;
-    QPushButton *m_btCancelarItemNao = nullptr;
-    QString m_itemCancelar;          // the number confirmed in the panel
-    QFrame *m_pnDescAcresItem = nullptr;
-    QLabel *m_lbDescAcresItem = nullptr;
-    QLineEdit *m_edDescAcresItem = nullptr;
-    QWidget *m_pnDescAcresItemBotoes = nullptr;
-    QPushButton *m_btDescAcresItemSim = nullptr;
-    QPushButton *m_btDescAcresItemNao = nullptr;
-    double m_descontoConfirmar = 0;  // the amount shown in the discount panel's confirmation
-    QFrame *m_pnNumeroCupom = nullptr;
-    QLineEdit *m_edNumeroCupom = nullptr;
-    // The message of the command that opened the panel: the message line may have changed
-    // since (the opening goes on registering its first item under the panel).
-    QString m_acaoNumeroCupom;
-    QFrame *m_pnSenhaCancelar = nullptr;
-    QLabel *m_lbCancelar = nullptr;
-    QLineEdit *m_edSenha = nullptr;
 
-    QTimer m_tmrHoraAtual;
-    QTimer m_timerCarga;
     QTimer m_timerTroco;
     QTimer m_timerResposta;
     QTimer m_tmrModulo;

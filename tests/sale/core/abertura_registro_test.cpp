@@ -10,6 +10,7 @@
 #include "app/tfrmmodulo.h"
 #include "sale/core/balancavenda.h"
 #include "sale/core/formatos.h"
+#include "sale/store/repositoriovenda.h"
 
 #include <QDir>
 #include <limits>
@@ -361,7 +362,7 @@ TEST(EntradaItem, BalancaSerialPorPadraoESimuladaSoQuandoOCfgPede)
     EXPECT_EQ(instalaBalanca(), b);
 
     // The sale reads the module's scale: F10 polls it and the next Enter takes its weight.
-    SessaoVenda s(f.db);
+    SessaoVenda s(f.db, std::make_unique<store::RepositorioVenda>(f.db));
     s.setEspera([](int) {});
     s.setRelogio([] { return FixtureVenda::agora(); });
     s.Inicializa();

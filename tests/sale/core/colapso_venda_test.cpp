@@ -12,6 +12,7 @@
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "sale/store/repositoriovenda.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -153,7 +154,7 @@ TEST(ColapsoVenda, Filho)
     devices::setConexaoImpressao(db);
     devices::CriaImpressora()->setPausaLinha(0);
 
-    SessaoVenda sessao(db);
+    SessaoVenda sessao(db, std::make_unique<store::RepositorioVenda>(db));
     sessao.setEspera([](int) {});
     const QString passo = qEnvironmentVariable("CORVANE_COLAPSO_PASSO");
     const int vez = qEnvironmentVariableIntValue("CORVANE_COLAPSO_VEZ");

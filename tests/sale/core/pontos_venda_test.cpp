@@ -2,6 +2,7 @@
 // one answer per question, and the registry clears for the next test.
 #include "sale/core/pontosvenda.h"
 #include "sale/core/sessaovenda.h"
+#include "sale/store/repositoriovenda.h"
 #include "sale/ui/janelasvenda.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ private:
 TEST(PontosVenda, PassosRodamNoSeuMomentoNaOrdemDoRegistro)
 {
     janelasVenda().limpa();
-    SessaoVenda sessao{QSqlDatabase()}; // the steps here only take notes
+    SessaoVenda sessao{QSqlDatabase(), std::make_unique<store::RepositorioVenda>(QSqlDatabase())}; // only notes taken
     QStringList anotados;
     JanelasVenda &j = janelasVenda();
     j.registraPasso(MomentoSessao::ItemRegistrado, std::make_shared<PassoAnotado>(anotados, QStringLiteral("a")));

@@ -1,0 +1,241 @@
+#include "sale/ui/paineldescontoitem.h"
+
+#include "core/aprovacaosupervisor.h"
+#include "platform/ui/focus.h"
+#include "sale/ui/painelvenda.h"
+#include "sale/ui/tfrmvenda.h"
+
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace corvane::sale {
+
+namespace {
+
+const QString PassoNumero = QStringLiteral("Número do Item:");
+const QString PassoValor = QStringLiteral("Valor R$");
+const QString PassoPercentual = QStringLiteral("Valor %");
+const QString PassoConfirmaValor = QStringLiteral("Confirma? R$");
+const QString PassoConfirmaPercentual = QStringLiteral("Confirma? %");
+
+// A typed value with decimal comma and thousands dots ("1.234,5"); without a comma a dot is
+// the decimal point. Nothing when the text is no number.
+std::optional<double> valorDigitado(QString texto)
+{
+    texto = texto.trimmed();
+    if (texto.contains(QLatin1Char(','))) {
+        texto.remove(QLatin1Char('.'));
+        texto.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    bool ok = false;
+    const double v = texto.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+// The field takes an item number ("000#") or a value ("###,###,##0.000"); both validators are
+// children of the field, made once.
+void formatoCampo(QLineEdit *campo, bool valor)
+{
+    const QString nome = valor ? QStringLiteral("formatoValor") : QStringLiteral("formatoNumero");
+    auto *v = campo->findChild<QValidator *>(nome, Qt::FindDirectChildrenOnly);
+    if (!v) {
+        v = valor ? static_cast<QValidator *>(new QRegularExpressionValidator(
+                        QRegularExpression(QStringLiteral("-?[0-9.,]*")), campo))
+                  : new QIntValidator(0, 999999, campo);
+        v->setObjectName(nome);
+    }
+    campo->setValidator(v);
+}
+
+} // namespace
+
+PainelDescontoItem::PainelDescontoItem(TfrmVenda &tela) : PainelSobreposto(tela, QStringLiteral("pn_desc_acres_item"))
+{
+    auto *v = new QVBoxLayout(this);
+    auto *linha = new QHBoxLayout;
+    m_lb = new QLabel(PassoNumero, this);
+    m_lb->setObjectName(QStringLiteral("lb_desc_acres_item"));
+    m_ed = new QLineEdit(this);
+    m_ed->setObjectName(QStringLiteral("ed_desc_acres_item"));
+    m_ed->setAlignment(Qt::AlignRight);
+    formatoCampo(m_ed, false);
+    m_ed->installEventFilter(new MantemFoco(m_ed, this));
+    linha->addWidget(m_lb);
+    linha->addWidget(m_ed);
+    v->addLayout(linha);
+    m_botoes = new QWidget(this);
+    m_botoes->setObjectName(QStringLiteral("pn_desc_acres_item_botoes"));
+    auto *botoes = new QHBoxLayout(m_botoes);
+    botoes->setContentsMargins(0, 0, 0, 0);
+    m_sim = new QPushButton(QStringLiteral("SIM"), m_botoes);
+    m_sim->setObjectName(QStringLiteral("bt_desc_acres_item_sim"));
+    m_nao = new QPushButton(QStringLiteral("NÃO"), m_botoes);
+    m_nao->setObjectName(QStringLiteral("bt_desc_acres_item_nao"));
+    for (QPushButton *b : {m_sim, m_nao}) {
+        // Enter on a button is handled by the panel: never the dialog's default button.
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+    }
+    v->addWidget(m_botoes);
+    connect(m_sim, &QPushButton::clicked, this, &PainelDescontoItem::simClick);
+    connect(m_nao, &QPushButton::clicked, this, &PainelDescontoItem::naoClick);
+    move(300, 300);
+    resize(420, 90);
+    hide();
+}
+
+void PainelDescontoItem::pede()
+{
+    SessaoVenda &s = m_tela.sessao();
+    // An installed supervisor approval replaces the screen's own password panel.
+    if (!core::aprovacaoInstalada() && s.DescAcresItem_PedeSupervisor()) {
+        if (s.DescAcresItem_PodeSemSupervisor())
+            m_tela.AbrePainelSenha(QStringLiteral("Desc/Acresc"));
+        else
+            ui::focusControl(m_tela.ed_barra());
+        return;
+    }
+    if (!s.DescAcresItem_Pode()) {
+        ui::focusControl(m_tela.ed_barra());
+        return;
+    }
+    abre();
+}
+
+void PainelDescontoItem::abre()
+{
+    m_tela.grid()->viewport()->update();
+    m_lb->setText(PassoNumero);
+    formatoCampo(m_ed, false);
+    m_ed->show();
+    m_botoes->hide();
+    show();
+    raise();
+    m_ed->setText(QStringLiteral("0"));
+    mostraNoDisplay(QStringLiteral("Informe o numero do item:"), true);
+    ui::focusControl(m_ed);
+    m_ed->selectAll();
+}
+
+void PainelDescontoItem::confirma()
+{
+    SessaoVenda &s = m_tela.sessao();
+    QTableView *grid = m_tela.grid();
+    const QString passo = m_lb->text();
+    if (passo == PassoNumero) {
+        int linha = -1;
+        {
+            TravaEntrada trava;
+            linha = s.LocalizaItemDesconto(m_ed->text());
+        }
+        if (linha < 0) {
+            const int ultima = grid->model()->rowCount() - 1;
+            if (ultima >= 0)
+                grid->selectRow(ultima);
+            ui::focusControl(m_ed);
+            m_ed->selectAll();
+            return;
+        }
+        grid->selectRow(linha);
+        formatoCampo(m_ed, true);
+        m_lb->setText(PassoValor);
+        m_ed->clear();
+        ui::focusControl(m_ed);
+        return;
+    }
+    if (passo != PassoValor && passo != PassoPercentual)
+        return;
+    const std::optional<double> valor = valorDigitado(m_ed->text());
+    if (!valor) {
+        m_ed->selectAll();
+        return;
+    }
+    if (*valor == 0) {
+        m_lb->setText(passo == PassoValor ? PassoPercentual : PassoValor);
+        m_ed->selectAll();
+        return;
+    }
+    const bool percentual = passo == PassoPercentual;
+    const std::optional<double> desconto = s.ValorDescontoItem(s.ItemDesconto, *valor, percentual);
+    if (!desconto) {
+        ui::focusControl(m_ed);
+        m_ed->selectAll();
+        return;
+    }
+    m_descontoConfirmar = *desconto;
+    m_ed->hide();
+    m_lb->setText(percentual ? PassoConfirmaPercentual : PassoConfirmaValor);
+    m_botoes->show();
+    ui::focusControl(m_sim);
+}
+
+void PainelDescontoItem::fecha()
+{
+    hide();
+    m_lb->setText(PassoNumero);
+    formatoCampo(m_ed, false);
+    ui::focusControl(m_tela.ed_barra());
+}
+
+void PainelDescontoItem::naoClick()
+{
+    m_tela.sessao().Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
+    fecha();
+}
+
+void PainelDescontoItem::simClick()
+{
+    const QString passo = m_lb->text();
+    if (passo != PassoConfirmaValor && passo != PassoConfirmaPercentual)
+        return;
+    // The panel goes away before the discount is written, so a second "SIM" cannot repeat it.
+    fecha();
+    SessaoVenda &s = m_tela.sessao();
+    {
+        TravaEntrada trava;
+        s.Desconto_Item(s.ItemDesconto, m_descontoConfirmar);
+    }
+    QTableView *grid = m_tela.grid();
+    const int ultima = grid->model()->rowCount() - 1;
+    if (ultima >= 0)
+        grid->selectRow(ultima);
+    ui::focusControl(m_tela.ed_barra());
+    grid->viewport()->update();
+}
+
+bool PainelDescontoItem::tecla(QWidget *alvo, QKeyEvent *tecla)
+{
+    const int k = tecla->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (k == Qt::Key_Escape) {
+        naoClick();
+        return true;
+    }
+    if (alvo == m_ed) {
+        if (enter) {
+            confirma();
+            return true;
+        }
+        if (!tecla->text().isEmpty())
+            mostraNoDisplay(tecla->text());
+        return false;
+    }
+    if (enter && (alvo == m_sim || alvo == m_nao)) {
+        static_cast<QPushButton *>(alvo)->click();
+        return true;
+    }
+    return teclaSemEfeito(tecla);
+}
+
+} // namespace corvane::sale

@@ -1,0 +1,43 @@
+// The supervisor password panel of the sale screen: a guarded action (cancelling an item, an
+// item discount, the drawer) opens it with the action's caption; a level-4 password hands the
+// action back to the screen (liberou), a wrong one is refused and the panel stays for another
+// try; Esc gives the action up. While it is up the field cannot be left.
+#pragma once
+
+#include "sale/ui/painelsobreposto.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace corvane::sale {
+
+class PainelSenha : public PainelSobreposto
+{
+    Q_OBJECT
+public:
+    explicit PainelSenha(TfrmVenda &tela);
+
+    QLabel *rotulo() const { return m_lb; }
+    QLineEdit *campo() const { return m_ed; }
+
+    // Opens the panel for the action named `acao` ("Cancelar Item", "Desc/Acresc", ...).
+    void abre(const QString &acao);
+
+signals:
+    // The supervisor's password was accepted for `acao` (the panel is already hidden).
+    void liberou(const QString &acao);
+
+protected:
+    bool tecla(QWidget *alvo, QKeyEvent *tecla) override;
+
+private:
+    void entra();
+    void sai();
+    void confirma();
+    void desiste();
+
+    QLabel *m_lb = nullptr;
+    QLineEdit *m_ed = nullptr;
+};
+
+} // namespace corvane::sale
