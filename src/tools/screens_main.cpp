@@ -119,6 +119,7 @@ const Passo Roteiro[] = {
     {"{clique:bt_filtrar}",             "47-notas-do-dia"},
     {"{clique:bt_consultar_entrega}",   "47a-notas-consulta"},
     {"{Enter}",                         nullptr},
+    {"{clique:bt_imprimir_danfe}",      "47b-notas-danfe"},
     {"{clique:bt_cancelar_nfce}",       "48-notas-cancelar-senha"},
     {"456{Enter}",                      "49-notas-justificativa"},
     {"Cliente desistiu da compra{Enter}", "50-notas-cancelamento"},

@@ -4,10 +4,12 @@
 #include "../fixture_caixa.h"
 
 #include "backoffice/notes/tfrmnotasconsumidor.h"
+#include "nfce/emission/component/fiscalnfe.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -111,4 +113,40 @@ TEST(NotasConsumidor, CoresSupervisorEErroDeEnvio)
     f.respondeKDialog(true);
     janela.VerErroEnvio();
     EXPECT_EQ(f.kdialogs, (QStringList{QStringLiteral("Rejeicao: 539 Duplicidade"), QStringLiteral("NFC-e sem erros!")}));
+}
+
+// The buttons act on the current row through the window's own answers (the message dialog here)
+// and come back to that row after the list is read again; a cancelled row prints nothing; the
+// contingency send is present but not shown.
+TEST(NotasConsumidor, BotoesAgemNaLinhaAtualEVoltamAEla)
+{
+    FixtureCaixa f;
+    semeiaNotas(f);
+    corvane::nfce::TFiscalNFe fiscal;
+    ContextoNotas ctx;
+    ctx.codCaixa = 1;
+    int configurado = 0;
+    ctx.configurar = [&] { ++configurado; };
+    TfrmNotasconsumidor janela(nullptr, f.db);
+    janela.usaComponente(fiscal, ctx);
+    janela.show();
+    EXPECT_FALSE(janela.bt_enviar()->isVisible());
+    janela.ed_inicio()->setDate(QDate(2024, 5, 17));
+    janela.ed_fim()->setDate(QDate(2024, 5, 17));
+    janela.Filtrar();
+    ASSERT_EQ(janela.linhas().size(), 5);
+
+    janela.grid()->setCurrentCell(2, 0); // note 13, cancelled
+    janela.ImprimirDanfe();
+    EXPECT_TRUE(f.kdialogs.isEmpty());
+    EXPECT_EQ(configurado, 0);
+
+    janela.grid()->setCurrentCell(3, 0); // note 12: its file is not there
+    f.respondeKDialog(true);
+    janela.findChild<QPushButton *>(QStringLiteral("bt_imprimir_danfe"))->click();
+    ASSERT_EQ(f.kdialogs.size(), 1);
+    EXPECT_TRUE(f.kdialogs[0].startsWith(QStringLiteral("Arquivo XML não encontrado"))) << f.kdialogs[0].toStdString();
+    EXPECT_EQ(configurado, 1);
+    EXPECT_EQ(janela.grid()->currentRow(), 3);
+    EXPECT_EQ(janela.linhas().at(janela.grid()->currentRow()).nfceNum, 12);
 }
