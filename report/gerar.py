@@ -207,6 +207,16 @@ def relatorio_gerencial():
 </report>
 '''
 
+def comprovante_tef():
+    return '''<?xml version="1.0" encoding="UTF-8"?>
+<!-- ComprovanteTEF: written by gerar.py; see FORMATO.md -->
+<report name="ComprovanteTEF" columns="48" paper-mm="80" dots="576" target="receipt">
+  <band name="Comprovante" kind="title">
+    <text wrap="0">[xTEF]</text>
+  </band>
+</report>
+'''
+
 files = {
     'DANFeNFCe.fr3': danfe('DANFeNFCe'),
     'DANFeNFCe TM-T20.fr3': danfe('DANFeNFCe TM-T20', qr='native'),
@@ -223,6 +233,7 @@ files = {
     'InutilizacaoNFCe.fr3': inutilizacao(),
     'Vendas.fr3': vendas(),
     'RelatorioGerencial.fr3': relatorio_gerencial(),
+    'ComprovanteTEF.fr3': comprovante_tef(),
 }
 for name, text in files.items():
     with open(os.path.join(here, name), 'w', encoding='utf-8') as f:

@@ -65,6 +65,17 @@ PesoSimulado=0,500
 INI
 fi
 
+# The card client's settings (the simulated client shows the shop and terminal on its receipts).
+if [ ! -f "$pdv/clisitef.ini" ]; then
+  cat > "$pdv/clisitef.ini" <<'INI'
+[TEF]
+hostSiTef=127.0.0.1
+loja=00000000
+terminal=PDV00001
+MensagemDisplay=CORVANE PDV
+INI
+fi
+
 # The demo shop's certificate (made once; its serial is the demo terminal's
 # PARAMETROS.NFCE_NUMERO_SERIE_CERTIFICADO, its password cfg.ini's [Certificado] Senha).
 "$here/scripts/make-demo-certificate.sh" "$pdv/Certificados" 1234 > /dev/null

@@ -280,7 +280,11 @@ void Report::layoutElement(const Element &e, const DataSet *detail, int row, Pre
         if (e.wrap)
             lines = wrapText(text, width);
         else
-            for (const QString &l : wrapText(text, 100000))
+            // Not wrapped: the text's own blanks stay (a receipt laid out elsewhere), each
+            // line cut to the width.
+            for (const QString &l : QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                        .replace(u'\r', u'\n')
+                                        .split(u'\n'))
                 lines.append(l.left(width));
         for (const QString &l : lines) {
             line.text = fitText(l, width, e.cells.first().align);

@@ -147,6 +147,18 @@ TEST(Relatorio, WrapsAndFitsTexts)
     EXPECT_EQ(fitText(QStringLiteral("abc"), 6, Align::Right), QStringLiteral("   abc"));
     EXPECT_EQ(fitText(QStringLiteral("abc"), 6, Align::Center), QStringLiteral(" abc  "));
     EXPECT_EQ(fitText(QStringLiteral("abcdef"), 4, Align::Right), QStringLiteral("cdef"));
+
+    // Not wrapped: a text laid out elsewhere (a card receipt) keeps its blanks and blank lines,
+    // each line cut to the width.
+    Report r;
+    r.loadFromText(QStringLiteral("<report columns=\"12\"><band><text wrap=\"0\">[x]</text></band></report>"));
+    r.setVariable(QStringLiteral("x"), QStringLiteral("'  VIA  LOJA\r\n\nR$  10,00 APROVADO'"));
+    ASSERT_TRUE(r.prepare());
+    QStringList linhas;
+    for (const PreparedLine &l : r.prepared().pages.first().lines)
+        linhas << l.text;
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("  VIA  LOJA "), QStringLiteral("            "),
+                                   QStringLiteral("R$  10,00 AP")}));
 }
 
 TEST(Relatorio, ReceiptBytesCarryCodePage850StylesAndCopies)

@@ -1,6 +1,7 @@
 /* Demo data of the local database: one terminal (COD_CAIXA 1) issuing NFC-e in the
    homologation environment, the shop settings with the till closed, an operator and a
-   supervisor, the issuer, customers and a catalogue with valid EAN-13 barcodes. */
+   supervisor, the issuer, customers and a catalogue with valid EAN-13 barcodes. Card payment is
+   on (HAB_TEF 0) through the card client's simulator, whose log is PDV/CliSiTef/simulador.log. */
 
 INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, FANTASIA, ENDERECO, ENDERECO_NUMERO, COMPLEMENTO, BAIRRO,
   CIDADE, UF, CEP, TELEFONE, CNPJ, IE, CNAE, IM, COD_MUNICIPIO_IBGE, CRT, PIS, COFINS, CSTPIS, CSTCOFINS)
@@ -27,7 +28,7 @@ VALUES (1, 1, 1, 'EPSON', 'LPT1',
   1, 1, 9600, 'COM1', 3000, 4,
   0, 1, 0, 1, 0,
   1, 0, 1, '', 1, 1, 0,
-  0, 1, '0', '', '111111111', 0, 1,
+  0, 0, '0', '', '111111111', 0, 1,
   0, 'NAO', -1, 1, '', 'BD\BASE.FDB',
   1, 1, 1, 1, 'Obrigado pela preferência! Volte sempre.', 1,
   1, 'SP', '0D3E0C0A1B2C', '000001', 'CORVANEDEMO0CSC0HOMOLOGACAO000000001', 1, 1,

@@ -1,5 +1,6 @@
 #include "devices/tef/principaltef.h"
 
+#include "devices/tef/comprovantetef.h"
 #include "devices/tef/janelastef.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
@@ -204,9 +205,8 @@ void TEFPrincipal::ModoAdministrativo()
                 mensagemTela(QStringLiteral("Aguarde Impressão..."), Branco);
                 mensagemTela(QStringLiteral("Imprimindo Cupom TEF..."), Branco);
                 if (m_comprovante)
-                    falha = m_comprovante->imprimir(
-                        localPath(QStringLiteral("C:\\Corvanetek\\PDV\\Report\\ComprovanteTEF.fr3")),
-                        (via1 + via2).join(QLatin1Char('\n')), 1);
+                    falha = m_comprovante->imprimir(ModeloComprovanteTEF(),
+                                                    (via1 + via2).join(QLatin1Char('\n')), 1);
             }
         }
         auto kdialog = [this](const QString &texto, int tipo) {

@@ -21,6 +21,20 @@ Servico &servico()
 }
 } // namespace
 
+RoteiroTEF roteiroPagamentoSimulado()
+{
+    return RoteiroTEF::aprovar({
+        PassoRoteiro::mensagem(QStringLiteral("Insira ou passe o cartão"), true, true),
+        PassoRoteiro::menu(QStringLiteral("Selecione o tipo de cartão"),
+                           {QStringLiteral("1:Cartão de Débito"), QStringLiteral("2:Cartão de Crédito")}),
+        PassoRoteiro::valor(QStringLiteral("Digite os 4 últimos dígitos do cartão"), 4, 4),
+        PassoRoteiro::mensagem(QStringLiteral("Digite a senha no pinpad"), true, true),
+        PassoRoteiro::aguardar(3000),
+        PassoRoteiro::mensagem(QStringLiteral("Aguarde, em processamento...")),
+        PassoRoteiro::limpar(),
+    });
+}
+
 TEFPrincipal &principalTEF()
 {
     Servico &s = servico();
@@ -28,6 +42,7 @@ TEFPrincipal &principalTEF()
         ClienteTEF *cliente = s.instalado;
         if (!cliente) {
             s.simulador = std::make_unique<SimuladorTEF>(programPath(QStringLiteral("CliSiTef/simulador.log")));
+            s.simulador->setRoteiroPagamento(roteiroPagamentoSimulado());
             cliente = s.simulador.get();
         }
         s.principal = std::make_unique<TEFPrincipal>(*cliente);

@@ -221,6 +221,8 @@ RoteiroTEF SimuladorTEF::proximoRoteiro(FuncaoSiTef funcao)
     }
     if (m_temPadrao)
         return m_padrao;
+    if (m_temPagamento && funcao == FuncaoSiTef::fcsPadrao)
+        return m_pagamento;
     if (funcao == FuncaoSiTef::fcsTransacoesGerenciais) {
         return RoteiroTEF::aprovar({PassoRoteiro::menu(
             QStringLiteral("Transações gerenciais"),
@@ -367,6 +369,7 @@ int SimuladorTEF::executarFuncaoSiTef(FuncaoSiTef funcao, const QByteArray &cupo
     linha.valor = valor;
     linha.chamada = QStringLiteral("executarFuncaoSiTef");
 
+    const qsizetype respostasAntes = m_respostas.size();
     int codigo = dialogo(roteiro.passos);
     if (codigo != RetornoCliSiTef::Ok) {
         mensagemErro = RetornoCliSiTef::mensagem(codigo);
@@ -386,7 +389,13 @@ int SimuladorTEF::executarFuncaoSiTef(FuncaoSiTef funcao, const QByteArray &cupo
 
     const QString nsu = QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0'));
     const QString autorizacao = QStringLiteral("A%1").arg(numero, 5, 10, QLatin1Char('0'));
-    const QString modalidade = roteiro.campos.value(100, QStringLiteral("02"));
+    QString modalidade = QStringLiteral("02");
+    for (qsizetype i = respostasAntes; i < m_respostas.size(); ++i) {
+        const QString r = m_respostas[i].toLower();
+        if (r.startsWith(QLatin1String("menu:")) && (r.contains(QStringLiteral("débito")) || r.contains(QLatin1String("debito"))))
+            modalidade = QStringLiteral("01");
+    }
+    modalidade = roteiro.campos.value(100, modalidade);
     m_retornos.campos.insert(100, modalidade);
     m_retornos.campos.insert(133, nsu);
     m_retornos.campos.insert(134, autorizacao);

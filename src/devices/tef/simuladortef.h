@@ -96,6 +96,10 @@ public:
     // Used when no script is queued: a payment approved after its messages; the administrative
     // function shows its menu.
     void setRoteiroPadrao(const RoteiroTEF &roteiro) { m_padrao = roteiro; m_temPadrao = true; }
+    // Used for a payment (fcsPadrao) when no script is queued and no default set. A payment
+    // whose script names no modality (field 100) is a debit ("01") when the operator chose an
+    // option with "débito" in a menu of its dialogue, else a credit ("02").
+    void setRoteiroPagamento(const RoteiroTEF &roteiro) { m_pagamento = roteiro; m_temPagamento = true; }
     int roteirosPendentes() const { return int(m_roteiros.size()); }
     // What the callbacks answered, in order ("menu:Crédito", "valor:123", "dados:...",
     // "pergunta:S"/"pergunta:N"), and every call made to the simulator by name.
@@ -156,6 +160,8 @@ private:
     std::deque<RoteiroTEF> m_roteiros;
     RoteiroTEF m_padrao;
     bool m_temPadrao = false;
+    RoteiroTEF m_pagamento;
+    bool m_temPagamento = false;
     std::function<QDateTime()> m_relogio;
 
     int m_numeroDeCartoes = 0;

@@ -297,7 +297,7 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
                 Etapa::ComprovantesCartao,
                 [&] {
                     for (const QStringList &c : comprovantes) {
-                        const QString r = m_s.impressora->ImprimeTexto(c);
+                        const QString r = m_s.impressora->ImprimeComprovanteTEF(c);
                         if (r != RespostaImpressoraOK)
                             return r;
                     }

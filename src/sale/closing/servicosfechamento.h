@@ -35,6 +35,8 @@ public:
     virtual QString ImprimeCentralizado(const QString &texto) = 0;
     virtual QString ImprimeTexto(const QStringList &linhas) = 0;
     virtual QString AvancaPapel() = 0;
+    // One card receipt of the card client, as one job.
+    virtual QString ImprimeComprovanteTEF(const QStringList &linhas) { return ImprimeTexto(linhas); }
     // False when the steps print nothing (no receipt printer): they then need no record.
     virtual bool imprime() const { return true; }
 };

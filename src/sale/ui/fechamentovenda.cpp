@@ -144,6 +144,7 @@ PainelFechamento *painel(TfrmVenda &tela)
         if (aprovacao && !aprovacao->aprova(QStringLiteral("Fechamento")))
             p->supervisorRecusou();
     });
+    QObject::connect(p, &PainelFechamento::cancelarTEF, &tela, [&tela] { tela.btncancelartefClick(); });
     QObject::connect(p, &PainelFechamento::cancelado, &tela, [&tela, &sessao] {
         tela.setMenuAtivo(MenuAtivo::Principal);
         if (!sessao.EstadoCupom.totalizado)
@@ -180,8 +181,11 @@ PainelFechamento *painel(TfrmVenda &tela)
             }
         }
         GravacaoFechamentoFirebird store(s.banco(), tipoForma, [&s] { return s.agora(); });
-        tef::TEFPrincipal &tef = tef::principalTEF();
-        ClienteCartaoTEF cartao(&tef.EasyTEF(), [&tef] { return tef.GetSequencial(); });
+        // The card payment's dialogue tells the operator on this screen and prints its
+        // receipts through the TEF receipt report.
+        tef::TEFPrincipal &tef = tela.LigaTEF();
+        ClienteCartaoTEF cartao(tef, [&s] { return s.agora(); });
+        ImpressoraComprovanteTEF impressoraTEF(&impressora, tela.comprovanteTEF(), tela.telaTEF());
         OperadorDialogo operador(s.banco(), &tela, familias());
         ConfigFechamento cfg;
         cfg.familias = familias();
@@ -202,8 +206,9 @@ PainelFechamento *painel(TfrmVenda &tela)
                 return std::nullopt;
             return QString::number(*n).rightJustified(6, QLatin1Char('0'));
         };
-        SequenciaFechamento sequencia(cfg, {&impressora, &cartao, documento, &store, &store, &operador});
+        SequenciaFechamento sequencia(cfg, {&impressoraTEF, &cartao, documento, &store, &store, &operador});
         const SequenciaFechamento::Resultado r = sequencia.confirma(venda);
+        p->btncancelartef->hide();
         if (r.fim != SequenciaFechamento::Fim::Gravada) {
             if (r.dialogo)
                 app::KDialog(r.mensagem, r.titulo, 1);

@@ -100,6 +100,13 @@ PainelFechamento::PainelFechamento(RegrasFechamento::Config config, QWidget *par
     bt_cancelar_fechamento->setObjectName(QStringLiteral("bt_cancelar_fechamento"));
     grade->addWidget(bt_confirmar_fechamento, 11, 0, 1, 2);
     grade->addWidget(bt_cancelar_fechamento, 11, 2);
+    btncancelartef = new QPushButton(QStringLiteral("CANCELAR TEF (ESC)"), this);
+    btncancelartef->setObjectName(QStringLiteral("btncancelartef"));
+    // The focus stays where the closing left it; Esc or a click presses it.
+    btncancelartef->setFocusPolicy(Qt::NoFocus);
+    btncancelartef->hide();
+    grade->addWidget(btncancelartef, 12, 0, 1, 3);
+    connect(btncancelartef, &QPushButton::clicked, this, [this] { emit cancelarTEF(); });
 
     connect(bt_confirmar_fechamento, &QPushButton::clicked, this, [this] { emit confirmar(m_regras.venda()); });
     connect(bt_cancelar_fechamento, &QPushButton::clicked, this, [this] {
@@ -249,6 +256,10 @@ void PainelFechamento::voltar()
 
 void PainelFechamento::cancelar()
 {
+    if (btncancelartef->isVisible()) {
+        btncancelartef->click();
+        return;
+    }
     hide();
     emit cancelado();
 }

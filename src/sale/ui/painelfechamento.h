@@ -2,7 +2,7 @@
 // surcharge, three payment slots, the totalizer and the change. A thin widget over
 // RegrasFechamento: it shows the rules' values, forwards the keys (Enter moves on, F1-F5 pay
 // everything with a form and confirm, F6 cycles the adjustment kind, F11 goes back, Esc
-// leaves) and does what each answer says. CONFIRMAR hands the sale, as the panel closes it,
+// leaves, or stops the card payment while its cancel button shows) and does what each answer says. CONFIRMAR hands the sale, as the panel closes it,
 // to whoever runs the closing sequence.
 #pragma once
 
@@ -50,6 +50,8 @@ public:
     QLineEdit *ed_troco;
     QPushButton *bt_confirmar_fechamento;
     QPushButton *bt_cancelar_fechamento;
+    // "CANCELAR TEF (ESC)": shown while a card payment's dialogue runs; Esc presses it then.
+    QPushButton *btncancelartef;
 
 signals:
     void mensagem(const QString &texto, corvane::sale::CorAviso cor, int esperaMs);
@@ -58,6 +60,8 @@ signals:
     // CONFIRMAR with the sale as the panel closes it.
     void confirmar(const corvane::sale::VendaFechamento &venda);
     void cancelado();
+    // The card payment's cancel button was pressed.
+    void cancelarTEF();
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;

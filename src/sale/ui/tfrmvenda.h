@@ -34,6 +34,7 @@ class QTableView;
 namespace corvane::tef {
 class TelaTEF;
 class ComprovanteTEFImpressao;
+class TEFPrincipal;
 } // namespace corvane::tef
 
 namespace corvane::sale {
@@ -72,6 +73,13 @@ public:
     // messages on the message line), and the TEF menu's "Modo Administrativo" (Ctrl+T).
     void ConfigurarEasyTEF();
     void EFModoAdministrativo1Click();
+    // The program's card side with this screen's message line, cancel button and receipt
+    // report hooked (no set-up: a card payment on a terminal without TEF uses it too).
+    tef::TEFPrincipal &LigaTEF();
+    tef::TelaTEF *telaTEF() const { return m_telaTEF.get(); }
+    tef::ComprovanteTEFImpressao *comprovanteTEF() const { return m_comprovanteTEF.get(); }
+    // "CANCELAR TEF (ESC)": asks the running card dialogue to stop.
+    void btncancelartefClick();
     // The menu whose keys are active.
     MenuAtivo menuAtivo() const { return m_menuAtivo; }
     void setMenuAtivo(MenuAtivo menu) { m_menuAtivo = menu; }

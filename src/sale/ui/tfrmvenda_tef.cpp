@@ -4,9 +4,15 @@
 
 #include "app/globais.h"
 #include "app/kdialog.h"
+#include "app/log.h"
 #include "app/tfrmmodulo.h"
-#include "devices/camadaimpressao.h"
+#include "devices/tef/comprovantetef.h"
 #include "devices/tef/servicotef.h"
+#include "sale/closing/cartaotef.h"
+#include "sale/store/gravacaofechamento.h"
+#include "sale/ui/painelfechamento.h"
+
+#include <QPushButton>
 
 namespace corvane::sale {
 
@@ -20,29 +26,11 @@ public:
     {
         m_tela.Imprime_display(texto, CorMensagem::Branco);
     }
-    // The "CANCELAR TEF (ESC)" button belongs to the closing panel, which shows it during a
-    // card payment of the closing.
-    void setCancelarTEFVisivel(bool) override {}
-
-private:
-    TfrmVenda &m_tela;
-};
-
-// The TEF receipt on the receipt printer.
-class ComprovanteTEFRecibo : public tef::ComprovanteTEFImpressao
-{
-public:
-    explicit ComprovanteTEFRecibo(TfrmVenda &tela) : m_tela(tela) {}
-    QString imprimir(const QString &, const QString &xTEF, int copias) override
+    // The closing panel's "CANCELAR TEF (ESC)", shown during a card payment's dialogue.
+    void setCancelarTEFVisivel(bool visivel) override
     {
-        const QString porta = m_tela.sessao().PortaImpressora;
-        // Each copy with the paper fed past the cutter, as one job.
-        const QStringList copia = xTEF.split(QLatin1Char('\n')) + QStringList(4, QString());
-        QStringList linhas;
-        for (int c = 0; c < copias; ++c)
-            linhas += copia;
-        const QString r = devices::ImprimeTexto(porta, linhas);
-        return r == QLatin1String(devices::RespostaOK) ? QString() : r;
+        if (auto *p = m_tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")))
+            p->btncancelartef->setVisible(visivel && p->isVisible());
     }
 
 private:
@@ -51,19 +39,37 @@ private:
 
 } // namespace
 
-void TfrmVenda::ConfigurarEasyTEF()
+tef::TEFPrincipal &TfrmVenda::LigaTEF()
 {
     tef::TEFPrincipal &tef = tef::principalTEF();
     if (!m_telaTEF)
         m_telaTEF = std::make_unique<TelaVendaTEF>(*this);
     if (!m_comprovanteTEF)
-        m_comprovanteTEF = std::make_unique<ComprovanteTEFRecibo>(*this);
+        m_comprovanteTEF = std::make_unique<tef::ComprovanteTEFRelatorio>([this] { return sessao().PortaImpressora; });
     tef.setTela(m_telaTEF.get());
     tef.setComprovante(m_comprovanteTEF.get());
     tef.setSenhaSupervisor([](const QString &senha) {
         return app::frmmodulo && app::frmmodulo->GerenteLiberou(senha, QStringLiteral("4"));
     });
     tef.setKDialog([](const QString &texto, const QString &titulo, int tipo) { app::KDialog(texto, titulo, tipo); });
+    return tef;
+}
+
+void TfrmVenda::ConfigurarEasyTEF()
+{
+    tef::TEFPrincipal &tef = LigaTEF();
+    // The card the pending-transaction file names is confirmed when the closing record holds
+    // it as a stored sale's card still to confirm (the record's own recovery then finds it
+    // confirmed); any other is undone.
+    tef.setVendaGravada([this](const QString &sequencial) {
+        try {
+            GravacaoFechamentoFirebird store(sessao().banco(), {}, [this] { return sessao().agora(); });
+            return cartaoDeVendaGravada(store, sequencial);
+        } catch (const ErroGravacao &e) {
+            app::LogSemFalha(QStringLiteral("Erro ao ler as confirmações de cartão: ") + e.texto());
+            return false;
+        }
+    });
     tef.ConfigurarEasyTEF(app::globais().NomeUsuario);
 }
 
@@ -72,6 +78,11 @@ void TfrmVenda::EFModoAdministrativo1Click()
     if (!m_telaTEF)
         ConfigurarEasyTEF();
     tef::principalTEF().ModoAdministrativo();
+}
+
+void TfrmVenda::btncancelartefClick()
+{
+    tef::principalTEF().SetInterromperFluxo(true);
 }
 
 } // namespace corvane::sale

@@ -2,8 +2,11 @@
 
 #include "sale/closing/cartaotef.h"
 
+#include "devices/tef/principaltef.h"
 #include "devices/tef/simuladortef.h"
+#include "platform/core/paths.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@ namespace {
 TEST(ClienteCartaoTEF, CobraConfirmaEDesfazPeloNumeroDoCupom)
 {
     QTemporaryDir dir;
+    setProgramFolder(dir.path());
     const QString arquivo = dir.filePath(QStringLiteral("tef.log"));
     tef::SimuladorTEF sim(arquivo);
     int seq = 41;
@@ -45,6 +49,55 @@ TEST(ClienteCartaoTEF, CobraConfirmaEDesfazPeloNumeroDoCupom)
     EXPECT_EQ(aprovadas, 3);
     EXPECT_EQ(confirmadas, 2);
     EXPECT_EQ(desfeitas, 1);
+    setProgramFolder(QString());
+}
+
+// Over the main window's card side: its sequence, the date and time of each card, the acquirer's
+// discount and cash-back added per approved card and cleared when the payment ends, the
+// transaction data kept, and the pending-transaction file naming the last approved card.
+TEST(ClienteCartaoTEF, CadaCartaoAprovadoSomaDescontoESaqueEGravaOPendente)
+{
+    QTemporaryDir dir;
+    setProgramFolder(dir.path());
+    tef::SimuladorTEF sim(dir.filePath(QStringLiteral("tef.log")));
+    tef::TEFPrincipal principal(sim);
+    const QDateTime momento(QDate(2024, 3, 9), QTime(14, 25, 30));
+    ClienteCartaoTEF cartao(principal, [&] { return momento; });
+
+    tef::RoteiroTEF primeiro = tef::RoteiroTEF::aprovar();
+    primeiro.campos = {{4029, QStringLiteral("1,50")}, {130, QStringLiteral("20.00")}};
+    tef::RoteiroTEF segundo = tef::RoteiroTEF::aprovar();
+    segundo.campos = {{4029, QStringLiteral("0,25")}, {100, QStringLiteral("01")}};
+    sim.enfileirar(primeiro);
+    sim.enfileirar(segundo);
+    const QString s = cartao.novoSequencial();
+    EXPECT_EQ(s, QStringLiteral("1"));
+    EXPECT_EQ(cartao.paga(s, 1, 2, 30).modalidade, 2);
+    EXPECT_EQ(cartao.paga(s, 2, 2, 20).modalidade, 1);
+    EXPECT_DOUBLE_EQ(principal.totalDescontoCielo, 1.75);
+    EXPECT_DOUBLE_EQ(principal.totalSaqueCielo, 20);
+    EXPECT_EQ(principal.bufferInfoTransacoesTEF, QStringList({"000001;A00001", "000002;A00002"}));
+    EXPECT_EQ(principal.data, momento.date());
+    EXPECT_EQ(principal.hora, momento.time());
+    EXPECT_EQ(cartao.data, momento.date());
+    const QString pendente = tef::ArquivoPendenteTEF();
+    QFile f(pendente);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray texto = f.readAll();
+    EXPECT_TRUE(texto.contains("cupomFiscal=1")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("data=09/03/2024")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("hora=14:25:30")) << texto.toStdString();
+
+    cartao.confirma(s, 2);
+    EXPECT_EQ(principal.totalDescontoCielo, 0);
+    EXPECT_EQ(principal.totalSaqueCielo, 0);
+    // A refused card writes nothing: the file still names the last approved one.
+    sim.enfileirar(tef::RoteiroTEF::recusar(QStringLiteral("NEGADA")));
+    EXPECT_FALSE(cartao.paga(cartao.novoSequencial(), 1, 1, 5).aprovada);
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("cupomFiscal=1"));
+    setProgramFolder(QString());
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The closing killed with SIGKILL: a receipt-mode closing (cash + card + store credit) runs in a
 // child process that dies after each recorded step or external effect, or at a random moment;
-// the next start recovers and finishes the sale exactly once: one coupon with its items,
-// payments and instalments, no slip twice on the printer's port file, no card paid twice in the
-// card simulator's log.
+// the next start (the card named by the pending-transaction file resolved, then the closing
+// record's recovery) finishes the sale exactly once: one coupon with its items, payments and
+// instalments, no slip twice on the printer's port file, no card paid twice in the card
+// simulator's log and the sale's card confirmed once.
 
 #include "app/globais.h"
 #include "devices/camadaimpressao.h"
+#include "devices/tef/principaltef.h"
 #include "devices/tef/simuladortef.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
@@ -235,6 +237,8 @@ TEST(FechamentoQueda, Filho)
     impressora.base = &camada;
     impressora.q = &queda;
     tef::SimuladorTEF simulador(pasta + QStringLiteral("/tef.log"));
+    // The main window's card side (it becomes the client's callbacks; the test's answer instead).
+    tef::TEFPrincipal principal(simulador);
     EventosSim eventos;
     simulador.setEventos(&eventos);
     ClienteCartaoTEF tef(&simulador, [&] {
@@ -270,6 +274,10 @@ TEST(FechamentoQueda, Filho)
     cfg.relogio = [] { return QDateTime(Dia, QTime(10, 5)); };
     SequenciaFechamento sequencia(cfg, {&impressora, &cartao, &comprovante, &gravacao, &gravacao, &operador});
 
+    // The program's start: the card client's set-up resolves the card the pending-transaction
+    // file names by the closing record, then the record's own recovery runs.
+    principal.setVendaGravada([&](const QString &s) { return cartaoDeVendaGravada(firebird, s); });
+    principal.ConfigurarEasyTEF(QString());
     sequencia.recuperaCartoes();
     const std::optional<CupomAberto> aberto = firebird.cupomAberto();
     if (!aberto) {

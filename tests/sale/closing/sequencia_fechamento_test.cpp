@@ -222,6 +222,28 @@ TEST(SequenciaFechamento, CartaoRecusadoDesfazOsAprovadosENaoEmiteDocumento)
     EXPECT_EQ(b.cartao.cobrancas(), 2);
 }
 
+// A slot with the form "TEF" takes the card payment on a terminal without TEF for that sale
+// only: the next sale's card slot is not charged through the card client.
+TEST(SequenciaFechamento, FormaTEFLigaOCartaoSoParaAVendaQueAUsa)
+{
+    Bancada b;
+    b.cfg.habTef = false;
+    b.cfg.cadastraCred = false;
+    SequenciaFechamento sequencia = b.sequencia();
+    VendaFechamento v = vendaMista();
+    v.pagamentos[0] = {QStringLiteral("TEF"), 20};
+    v.pagamentos[2] = {QStringLiteral("Dinheiro"), 50};
+    ASSERT_EQ(sequencia.confirma(v).fim, SequenciaFechamento::Fim::Gravada);
+    EXPECT_EQ(b.cartao.log, QStringList({QStringLiteral("PAGA 100/1 30"), QStringLiteral("CONFIRMA 100")}));
+
+    VendaFechamento outra = vendaMista();
+    outra.numeroCupom = outra.numeroCCF = QStringLiteral("000124");
+    outra.pagamentos[2] = {QStringLiteral("Dinheiro"), 50};
+    ASSERT_EQ(sequencia.confirma(outra).fim, SequenciaFechamento::Fim::Gravada);
+    EXPECT_EQ(b.cartao.chamadas, 1);
+    EXPECT_EQ(b.gravacao.cupons.size(), 2);
+}
+
 TEST(SequenciaFechamento, DocumentoRecusadoDesfazCartoesERemoveFormasTemporarias)
 {
     Bancada b;

@@ -1,17 +1,34 @@
 // The sale screen's card side: the program's card client configured when the screen is shown
-// on a terminal with TEF, and the TEF menu's administrative transaction (Ctrl+T) printing its
-// receipt on the receipt printer and confirming it.
+// on a terminal with TEF, the TEF menu's administrative transaction (Ctrl+T) printing its
+// receipt on the receipt printer and confirming it, and card payments of the closing through
+// the operator's dialogues: two cards in one sale, the operator's cancel, and the card left
+// pending at start.
 #include "../fixture_venda.h"
 
 #include "devices/camadaimpressao.h"
+#include "devices/tef/janelastef.h"
 #include "devices/tef/servicotef.h"
 #include "devices/tef/simuladortef.h"
+#include "platform/core/inifile.h"
+#include "platform/core/paths.h"
+#include "sale/ui/fechamentovenda.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace corvane;
 using corvane::sale::teste::FixtureVenda;
@@ -26,6 +43,9 @@ TEST(TfrmVendaTEF, ShownWithTefConfiguresTheClientAndCtrlTRunsTheAdministrativeT
     tef::liberaPrincipalTEF();
     tef::SimuladorTEF simulador(f.pasta.path() + QStringLiteral("/tef.log"));
     ASSERT_TRUE(tef::setClienteTEF(&simulador));
+    QDir().mkpath(f.pasta.path() + QStringLiteral("/Report"));
+    QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/ComprovanteTEF.fr3"),
+                f.pasta.path() + QStringLiteral("/Report/ComprovanteTEF.fr3"));
     {
         sale::TfrmVenda tela(nullptr, f.db);
         tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
@@ -50,3 +70,228 @@ TEST(TfrmVendaTEF, ShownWithTefConfiguresTheClientAndCtrlTRunsTheAdministrativeT
     tef::liberaPrincipalTEF();
     g.HabTEF = habTef;
 }
+
+namespace corvane::sale::teste {
+namespace {
+
+void tecla(QWidget *alvo, int key, const QString &texto = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(alvo, &release);
+}
+
+void digita(QLineEdit *e, const QString &texto)
+{
+    e->clear();
+    for (const QChar c : texto)
+        tecla(e, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()), QString(c));
+    tecla(e, Qt::Key_Return);
+}
+
+QStringList eventos(const QString &log)
+{
+    static const char *nomes[] = {"APROVADA", "CONFIRMADA", "DESFEITA", "NEGADA"};
+    QStringList s;
+    for (const tef::RegistroTEF &r : tef::SimuladorTEF::lerRegistro(log))
+        s << QStringLiteral("%1 %2").arg(QString::fromLatin1(nomes[r.evento]), QString::fromLatin1(r.cupomFiscal));
+    return s;
+}
+
+// The sale screen on a terminal with TEF, in receipt mode, over the scripted card client; the
+// TEF receipt template in the program folder's Report folder.
+struct VendaComTEF
+{
+    FixtureVenda f;
+    tef::SimuladorTEF simulador{f.pasta.path() + QStringLiteral("/CliSiTef/tef.log")};
+    std::unique_ptr<TfrmVenda> tela;
+    bool habTef = app::globais().HabTEF;
+
+    VendaComTEF()
+    {
+        app::Globais &g = app::globais();
+        g.HabTEF = true;
+        g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
+        g.FormasCartaoDebito = QStringList{QStringLiteral("Débito")};
+        g.FormasCartaoCredito = QStringList{QStringLiteral("Crédito")};
+        f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
+        QDir().mkpath(f.pasta.path() + QStringLiteral("/Report"));
+        QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/ComprovanteTEF.fr3"),
+                    f.pasta.path() + QStringLiteral("/Report/ComprovanteTEF.fr3"));
+        tef::liberaPrincipalTEF();
+        EXPECT_TRUE(tef::setClienteTEF(&simulador));
+        registrarFechamentoVenda();
+    }
+    ~VendaComTEF()
+    {
+        tela.reset();
+        tef::liberaPrincipalTEF();
+        janelasVenda().limpa();
+        app::globais().HabTEF = habTef;
+    }
+    void mostra()
+    {
+        tela = std::make_unique<TfrmVenda>(nullptr, f.db);
+        tela->sessao().setEspera([](int) {});
+        tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
+        tela->sessao().setBalanca(nullptr);
+        tela->sessao().Inicializa();
+        tela->show();
+        QApplication::processEvents();
+    }
+    PainelFechamento *painel() { return tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")); }
+    // One item (8,49) and the closing panel with `forma` paying `valor` in slot 1 and, when
+    // given, `forma2` the rest in slot 2.
+    PainelFechamento *fecha(const QString &forma, const QString &valor, const QString &forma2 = {},
+                            const QString &valor2 = {})
+    {
+        digita(tela->ed_barra(), QStringLiteral("2"));
+        tela->executaComando(Comando::FecharCupom);
+        PainelFechamento *p = painel();
+        digita(p->ED_DESC_ACRE, QStringLiteral("0"));
+        p->cb_forma[0]->setCurrentText(forma);
+        tecla(p->cb_forma[0], Qt::Key_Return);
+        digita(p->ed_forma[0], valor);
+        if (!forma2.isEmpty()) {
+            p->cb_forma[1]->setCurrentText(forma2);
+            tecla(p->cb_forma[1], Qt::Key_Return);
+            digita(p->ed_forma[1], valor2);
+        }
+        return p;
+    }
+    // The card-type menu and the last four digits, answered as the operator would.
+    void respondeCartao(int opcao)
+    {
+        f.dialogos.queueForm([opcao](QDialog &d) {
+            auto &menu = static_cast<tef::TMenuOperadorForm &>(d);
+            menu.rbOpcoes()->buttons().at(opcao)->setChecked(true);
+            d.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+            return d.result();
+        });
+        f.dialogos.queueForm([](QDialog &d) {
+            static_cast<tef::TValoresForm &>(d).edtValor()->setText(QStringLiteral("4321"));
+            d.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+            return d.result();
+        });
+    }
+};
+
+tef::RoteiroTEF pagamentoComDialogo()
+{
+    return tef::RoteiroTEF::aprovar(
+        {tef::PassoRoteiro::mensagem(QStringLiteral("Insira ou passe o cartão")),
+         tef::PassoRoteiro::menu(QStringLiteral("Selecione o tipo de cartão"),
+                                 {QStringLiteral("1:Cartão de Débito"), QStringLiteral("2:Cartão de Crédito")}),
+         tef::PassoRoteiro::valor(QStringLiteral("Digite os 4 últimos dígitos do cartão"), 4, 4)});
+}
+
+TEST(VendaCartaoTEF, DoisCartoesNumaVendaUmSequencialQuatroComprovantesPeloRelatorioEUmaConfirmacao)
+{
+    VendaComTEF t;
+    t.mostra();
+    t.simulador.enfileirar(pagamentoComDialogo());
+    t.simulador.enfileirar(pagamentoComDialogo());
+    t.respondeCartao(0);
+    t.respondeCartao(1);
+    PainelFechamento *p = t.fecha(QStringLiteral("Débito"), QStringLiteral("5"), QStringLiteral("Crédito"),
+                                  QStringLiteral("3,49"));
+    tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
+
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_FALSE(p->btncancelartef->isVisible());
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
+    // The stored card rows carry the modality each card answered.
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE FORMA = 'Cartao Debito' AND VALOR = 5")), 1);
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE FORMA = 'Cartao Credito' AND VALOR = 3.49")), 1);
+    // Both cards under the sale's one sequence number, confirmed together once the sale is stored.
+    EXPECT_EQ(eventos(t.simulador.arquivoRegistro()),
+              QStringList({"APROVADA 1", "APROVADA 1", "CONFIRMADA 1", "CONFIRMADA 1"}));
+    EXPECT_EQ(t.simulador.chamadas().count(QStringLiteral("confirmacaoVendaImpressaoCupomMultiplosCartoes")), 1);
+    EXPECT_EQ(t.simulador.respostas(),
+              QStringList({"menu:1:Cartão de Débito", "valor:4321", "menu:2:Cartão de Crédito", "valor:4321"}));
+    const tef::TEFPrincipal &principal = tef::principalTEF();
+    EXPECT_EQ(principal.bufferInfoTransacoesTEF, QStringList({"000001;A00001", "000002;A00002"}));
+    // The pending-transaction file names the last approved card until the next start reads it.
+    const IniFile pendente(programPath(QStringLiteral("EasyTEFCliSiTefi.ini")));
+    EXPECT_EQ(pendente.readString(QStringLiteral("REQUISICAO1"), QStringLiteral("cupomFiscal")), QStringLiteral("1"));
+    EXPECT_EQ(pendente.readString(QStringLiteral("REQUISICAO1"), QStringLiteral("data")), QStringLiteral("17/05/2024"));
+
+    // Four receipts, each its own job through the report, the card client's layout kept.
+    devices::LiberaImpressora();
+    QFile porta(t.f.pasta.path() + QStringLiteral("/LPT1.txt"));
+    ASSERT_TRUE(porta.open(QIODevice::ReadOnly));
+    const QByteArray papel = porta.readAll();
+    EXPECT_EQ(papel.count("VIA CLIENTE"), 2);
+    EXPECT_EQ(papel.count("VIA ESTABELECIMENTO"), 2);
+    EXPECT_EQ(papel.count("        COMPROVANTE DE TRANSACAO"), 4);
+    EXPECT_EQ(papel.count("DEBITO A VISTA"), 2);
+    EXPECT_EQ(papel.count("CREDITO A VISTA"), 2);
+    EXPECT_EQ(papel.count("\x1d" "V"), 4); // the paper cut after each receipt
+}
+
+TEST(VendaCartaoTEF, CancelarTEFDuranteASenhaParaOPagamentoEMantemAVendaAberta)
+{
+    VendaComTEF t;
+    t.mostra();
+    t.simulador.enfileirar(tef::RoteiroTEF::aprovar({tef::PassoRoteiro::mensagem(QStringLiteral("Digite a senha")),
+                                                     tef::PassoRoteiro::aguardar(20000)}));
+    PainelFechamento *p = t.fecha(QStringLiteral("Crédito"), QStringLiteral("8,49"));
+    bool botaoVisto = false;
+    QTimer::singleShot(150, [&] {
+        botaoVisto = p->btncancelartef->isVisible();
+        tecla(p->bt_confirmar_fechamento, Qt::Key_Escape);
+    });
+    QElapsedTimer relogio;
+    relogio.start();
+    tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
+    EXPECT_LT(relogio.elapsed(), 10000);
+    EXPECT_TRUE(botaoVisto);
+    EXPECT_FALSE(p->btncancelartef->isVisible());
+    EXPECT_TRUE(p->isVisible()); // Esc stopped the card, not the closing
+    EXPECT_EQ(eventos(t.simulador.arquivoRegistro()), QStringList{"NEGADA 1"});
+    EXPECT_EQ(tef::SimuladorTEF::lerRegistro(t.simulador.arquivoRegistro()).first().codigo,
+              tef::RetornoCliSiTef::CanceladaOperador);
+    EXPECT_TRUE(t.f.kdialogs.contains(QStringLiteral("Todas as operações foram canceladas, favor tentar novamente.")));
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+    EXPECT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+
+    // A cancel pressed after the dialogue last asked does not stop the next payment.
+    tef::principalTEF().SetInterromperFluxo(true);
+    t.simulador.enfileirar(tef::RoteiroTEF::aprovar({tef::PassoRoteiro::mensagem(QStringLiteral("Aprovada"))}));
+    tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
+    EXPECT_EQ(eventos(t.simulador.arquivoRegistro()), QStringList({"NEGADA 1", "APROVADA 2", "CONFIRMADA 2"}));
+}
+
+// The card the pending-transaction file names at start: confirmed when the closing record
+// holds it as a stored sale's card still to confirm, undone otherwise, and never twice.
+TEST(VendaCartaoTEF, CartaoPendenteNaPartidaConfirmadoSeAVendaFoiGravadaSenaoDesfeito)
+{
+    struct Caso
+    {
+        const char *nome;
+        bool gravada;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"venda gravada, confirmação por enviar", true, {"APROVADA 7", "CONFIRMADA 7"}},
+        {"venda não gravada", false, {"APROVADA 7", "DESFEITA 7"}},
+    };
+    for (const Caso &c : casos) {
+        VendaComTEF t;
+        QString erro;
+        t.simulador.executarFuncaoSiTef(tef::FuncaoSiTef::fcsPadrao, "7", erro, QStringLiteral("TEF"), {}, {}, {}, 10);
+        tef::GravaPendenteTEF(QStringLiteral("7"), QDate(2024, 5, 17), QTime(10, 0));
+        if (c.gravada)
+            t.f.exec(QStringLiteral("INSERT INTO CUPOM_TEF_PENDENTE (COD_CUPOM, SEQUENCIAL, INDICE, VALOR) "
+                                    "VALUES ('K1', '7', 1, 10)"));
+        t.mostra();
+        EXPECT_EQ(eventos(t.simulador.arquivoRegistro()), c.esperado) << c.nome;
+        EXPECT_FALSE(QFile::exists(programPath(QStringLiteral("EasyTEFCliSiTefi.ini")))) << c.nome;
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEF_PENDENTE")), 0) << c.nome;
+    }
+}
+
+} // namespace
+} // namespace corvane::sale::teste
