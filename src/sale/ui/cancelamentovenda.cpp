@@ -119,12 +119,6 @@ nfce::ContextoCancelamento contextoCancelamentoPrograma(QSqlDatabase banco)
     return c;
 }
 
-std::function<nfce::ServicosCancelamento(TfrmVenda &tela)> &servicosCancelamentoVenda()
-{
-    static std::function<nfce::ServicosCancelamento(TfrmVenda &)> servicos;
-    return servicos;
-}
-
 bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
 {
     SessaoVenda &s = tela.sessao();
@@ -133,9 +127,11 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
     // receipts are marked, an NFC-e cancellation is told it cannot be sent.
     static corvane::nfce::TFiscalNFe semModulo;
     corvane::nfce::TFiscalNFe &fiscal = modulo ? modulo->FiscalNFCe() : semModulo;
+    const std::function<ServicosCancelamentoVenda::Assinatura> servicosRegistrados =
+        janelasVenda().resposta<ServicosCancelamentoVenda>();
     nfce::ServicosCancelamento servicos =
-        servicosCancelamentoVenda()
-            ? servicosCancelamentoVenda()(tela)
+        servicosRegistrados
+            ? servicosRegistrados(tela)
             : servicosCancelamentoPrograma(&tela, s.PortaImpressora,
                                            [&s](const QString &t, CorMensagem c) { s.Imprime_display(t, c); });
     nfce::CancelamentoCupom cancelamento(s.banco(), fiscal, std::move(servicos),
@@ -218,10 +214,11 @@ bool Cancela_cupom_importado(TfrmVenda &tela, QSqlDatabase servidor)
 
 void registrarCancelamentoVenda()
 {
-    cancelamentoCupomFechado() = [](TfrmVenda &tela) { Cancela_cupom_fechado(tela, QString()); };
-    cancelamentoDocumentoImportado() = [](TfrmVenda &tela) {
+    janelasVenda().responde<CancelamentoCupomFechado>(
+        [](TfrmVenda &tela) { Cancela_cupom_fechado(tela, QString()); });
+    janelasVenda().responde<CancelamentoDocumentoImportado>([](TfrmVenda &tela) {
         Cancela_cupom_importado(tela, app::frmmodulo ? app::frmmodulo->Conexao_Servidor() : QSqlDatabase());
-    };
+    });
     // The opening asks for the coupon's number on the coupon-number panel when SOLICITA_ID_CUPOM is 0.
     janelasVenda().registraPasso(MomentoSessao::NumeroCupom, [](SessaoVenda &s) {
         if (auto *tela = qobject_cast<TfrmVenda *>(s.dono()))

@@ -37,8 +37,12 @@ nfce::ServicosCancelamento servicosCancelamentoPrograma(QWidget *dono, const QSt
 // This terminal's context (fiscal mode, supervisor, issuer, cfg.ini [NFCe] PrazoCancelamento).
 nfce::ContextoCancelamento contextoCancelamentoPrograma(QSqlDatabase banco);
 
-// Replaces the services the sale screen's cancellation uses (tests); empty: the program's.
-std::function<nfce::ServicosCancelamento(TfrmVenda &tela)> &servicosCancelamentoVenda();
+// The services the sale screen's cancellation uses, asked through the sale screen's registry
+// (tests answer it); unanswered: the program's.
+struct ServicosCancelamentoVenda
+{
+    using Assinatura = nfce::ServicosCancelamento(TfrmVenda &tela);
+};
 
 // Plugs the cancellation into the sale screen (F4 with no coupon open) and the coupon-number
 // panel into the opening.

@@ -174,7 +174,9 @@ PainelFechamento *painel(TfrmVenda &tela)
         EmissorDocumento *documento = &comprovante;
         // Receipt mode unless this terminal's ATIVA_N_FISCAL equals the instance's fiscal mode.
         if (terminal.value(0).toInt() == g.ModoNFCe) {
-            documento = emissorNFCeDoFechamento() ? emissorNFCeDoFechamento()(tela) : nullptr;
+            const std::function<EmissorNFCeFechamento::Assinatura> emissor =
+                janelasVenda().resposta<EmissorNFCeFechamento>();
+            documento = emissor ? emissor(tela) : emissorNFCePrograma(tela);
             if (!documento) {
                 s.Imprime_display(QStringLiteral("NFC-E INDISPONÍVEL NESTE TERMINAL!"), CorMensagem::Vermelho);
                 return;
@@ -326,18 +328,6 @@ void comPainel(TfrmVenda &tela, const std::function<void(PainelFechamento &)> &f
 
 } // namespace
 
-std::function<void(TfrmVenda &tela)> &cancelamentoCupomFechado()
-{
-    static std::function<void(TfrmVenda &)> cancela;
-    return cancela;
-}
-
-std::function<void(TfrmVenda &tela)> &cancelamentoDocumentoImportado()
-{
-    static std::function<void(TfrmVenda &)> cancela;
-    return cancela;
-}
-
 void recuperaVendaAberta(TfrmVenda &tela)
 {
     SessaoVenda &s = tela.sessao();
@@ -433,15 +423,19 @@ void cancelaCupom(TfrmVenda &tela)
         return;
     if (!s.EstadoCupom.aberto) {
         // The last stored coupon: the cancellation of a stored coupon, brought by its own part.
-        if (cancelamentoCupomFechado())
-            cancelamentoCupomFechado()(tela);
+        if (const std::function<CancelamentoCupomFechado::Assinatura> cancela =
+                janelasVenda().resposta<CancelamentoCupomFechado>())
+            cancela(tela);
         else
             app::Log(QStringLiteral("Venda: cancelamento de cupom fechado não disponível"));
         return;
     }
-    if ((s.PreVendaImportada || s.DAVImportado) && cancelamentoDocumentoImportado()) {
-        cancelamentoDocumentoImportado()(tela);
-        return;
+    if (s.PreVendaImportada || s.DAVImportado) {
+        if (const std::function<CancelamentoDocumentoImportado::Assinatura> cancela =
+                janelasVenda().resposta<CancelamentoDocumentoImportado>()) {
+            cancela(tela);
+            return;
+        }
     }
     // The record of a closing under way holds the sale as closed (payments included).
     GravacaoFechamentoFirebird store(s.banco(), tipoForma);
@@ -458,19 +452,13 @@ void cancelaCupom(TfrmVenda &tela)
     cancelaAberto(tela, v, true);
 }
 
-std::function<EmissorDocumento *(TfrmVenda &tela)> &emissorNFCeDoFechamento()
+EmissorDocumento *emissorNFCePrograma(TfrmVenda &tela)
 {
-    // By default the program's one NFC-e sender over the data module, made at the first NFC-e
-    // closing and kept for the run, its messages on the closing screen's message line.
-    static std::function<EmissorDocumento *(TfrmVenda &)> emissor = [](TfrmVenda &tela) -> EmissorDocumento * {
-        nfce::NFCePrograma *programa = nfce::NFCePrograma::doPrograma();
-        if (!programa)
-            return nullptr;
-        programa->setMensagem(
-            [&tela](const QString &texto) { tela.sessao().Imprime_display(texto, CorMensagem::Branco); });
-        return &programa->emissor();
-    };
-    return emissor;
+    nfce::NFCePrograma *programa = nfce::NFCePrograma::doPrograma();
+    if (!programa)
+        return nullptr;
+    programa->setMensagem([&tela](const QString &texto) { tela.sessao().Imprime_display(texto, CorMensagem::Branco); });
+    return &programa->emissor();
 }
 
 VendaFechamento vendaDaSessao(const SessaoVenda &s)

@@ -21,17 +21,32 @@ void registrarFechamentoVenda();
 // The sale of the session as the closing takes it.
 VendaFechamento vendaDaSessao(const SessaoVenda &sessao);
 
-// The cancellation of the last stored coupon (F4 with no coupon open), brought by the part that
-// cancels stored coupons. Not set: F4 with no open coupon only writes a line to the log.
-std::function<void(TfrmVenda &tela)> &cancelamentoCupomFechado();
+// Questions the closing asks through the sale screen's registry (janelasVenda().responde<...>).
+
+// The cancellation of the last stored coupon (F4 with no coupon open), answered by the part that
+// cancels stored coupons. Unanswered: F4 with no open coupon only writes a line to the log.
+struct CancelamentoCupomFechado
+{
+    using Assinatura = void(TfrmVenda &tela);
+};
 
 // F4 on a coupon opened from an imported pre-sale, quote or service order: stored as a sale and
-// cancelled as a stored coupon, by the part that cancels stored coupons. Not set: cancelled as an
-// ordinary open coupon.
-std::function<void(TfrmVenda &tela)> &cancelamentoDocumentoImportado();
+// cancelled as a stored coupon, by the part that cancels stored coupons. Unanswered: cancelled as
+// an ordinary open coupon.
+struct CancelamentoDocumentoImportado
+{
+    using Assinatura = void(TfrmVenda &tela);
+};
 
-// The NFC-e document of the closing on this screen (the NFC-e part sets it). Without it a
-// terminal in NFC-e mode cannot close sales; a receipt instance needs none.
-std::function<EmissorDocumento *(TfrmVenda &tela)> &emissorNFCeDoFechamento();
+// The NFC-e document of the closing on this screen; nullptr: none can be had. Unanswered: the
+// program's one NFC-e sender (emissorNFCePrograma). A receipt instance asks for none.
+struct EmissorNFCeFechamento
+{
+    using Assinatura = EmissorDocumento *(TfrmVenda &tela);
+};
+
+// The program's one NFC-e sender over the data module, made at the first NFC-e closing and kept
+// for the run, its messages on the closing screen's message line; nullptr without the data module.
+EmissorDocumento *emissorNFCePrograma(TfrmVenda &tela);
 
 } // namespace corvane::sale

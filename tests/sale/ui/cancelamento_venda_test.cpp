@@ -48,7 +48,7 @@ struct Tela
         f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
         registrarFechamentoVenda();
         registrarCancelamentoVenda();
-        servicosCancelamentoVenda() = [this](TfrmVenda &t) {
+        janelasVenda().responde<ServicosCancelamentoVenda>([this](TfrmVenda &t) {
             nfce::ServicosCancelamento s;
             s.mensagem = [&t](const QString &texto, CorMensagem cor) { t.sessao().Imprime_display(texto, cor); };
             s.imprimeLinhaCancelamento = [] { return QStringLiteral("OK"); };
@@ -57,7 +57,7 @@ struct Tela
                 return QString();
             };
             return s;
-        };
+        });
         tela.sessao().setEspera([this](int ms) { f.esperas << ms; });
         tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela.sessao().setBalanca(nullptr);
@@ -66,9 +66,6 @@ struct Tela
     }
     ~Tela()
     {
-        servicosCancelamentoVenda() = nullptr;
-        cancelamentoCupomFechado() = nullptr;
-        cancelamentoDocumentoImportado() = nullptr;
         janelasVenda().limpa();
         corvane::app::globais().SolicitaIdCupom = 1;
     }
@@ -200,7 +197,8 @@ TEST(CancelamentoVenda, AnImportedDocumentsCouponIsStoredCancelledAndItsDocument
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.documento);
         Tela t;
-        cancelamentoDocumentoImportado() = [&](TfrmVenda &tela) { Cancela_cupom_importado(tela, base); };
+        janelasVenda().responde<CancelamentoDocumentoImportado>(
+            [&](TfrmVenda &tela) { Cancela_cupom_importado(tela, base); });
         digita(t.tela.ed_barra(), QStringLiteral("2"));
         tecla(t.tela.ed_barra(), Qt::Key_Return);
         SessaoVenda &s = t.tela.sessao();
