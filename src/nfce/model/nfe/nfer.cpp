@@ -261,20 +261,15 @@ QDateTime TNFeR::data(TTipoCampo tipo, const QString &tag)
         dia = parte(c, 0, 2, tag);
         mes = parte(c, 3, 2, tag);
         ano = parte(c, 6, 4, tag);
-        if (tipo == tcDatHor) {
-            h = parte(c, 11, 2, tag, true);
-            m = parte(c, 14, 2, tag, true);
-            s = parte(c, 17, 2, tag, true);
-        }
     } else { // YYYY-MM-DD[THH:MM:SS[offset]]; the offset is ignored
         ano = parte(c, 0, 4, tag);
         mes = parte(c, 5, 2, tag);
         dia = parte(c, 8, 2, tag);
-        if (tipo == tcDatHor) {
-            h = parte(c, 11, 2, tag, true);
-            m = parte(c, 14, 2, tag, true);
-            s = parte(c, 17, 2, tag, true);
-        }
+    }
+    if (tipo == tcDatHor) { // the time stands at the same place in both forms
+        h = parte(c, 11, 2, tag, true);
+        m = parte(c, 14, 2, tag, true);
+        s = parte(c, 17, 2, tag, true);
     }
     const QDate d(ano, mes, dia);
     const QTime t(h, m, s);
@@ -496,24 +491,28 @@ void TNFeR::lerEmit()
     emitente.IM = texto(QStringLiteral("IM"));
     emitente.CNAE = texto(QStringLiteral("CNAE"));
     enumerado(emitente.CRT, QStringLiteral("CRT"), &StrToCRT);
-    if (extrai(2, QStringLiteral("enderEmit"))) {
-        TenderEmit &e = emitente.EnderEmit;
-        e.xLgr = texto(QStringLiteral("xLgr"));
-        e.nro = texto(QStringLiteral("nro"));
-        e.xCpl = texto(QStringLiteral("xCpl"));
-        e.xBairro = texto(QStringLiteral("xBairro"));
-        e.cMun = inteiro(QStringLiteral("cMun"));
-        e.xMun = texto(QStringLiteral("xMun"));
-        e.UF = texto(QStringLiteral("UF"));
-        e.CEP = inteiro(QStringLiteral("CEP"));
-        e.cPais = inteiro(QStringLiteral("cPais"));
-        if (e.cPais == 0)
-            e.cPais = 1058;
-        e.xPais = texto(QStringLiteral("xPais"));
-        if (e.xPais.isEmpty())
-            e.xPais = QStringLiteral("BRASIL");
-        e.fone = texto(QStringLiteral("fone"));
-    }
+    if (extrai(2, QStringLiteral("enderEmit")))
+        lerEndereco(emitente.EnderEmit);
+}
+
+// The fields enderEmit and enderDest share; an address without its country is in Brazil.
+void TNFeR::lerEndereco(TEndereco &e)
+{
+    e.xLgr = texto(QStringLiteral("xLgr"));
+    e.nro = texto(QStringLiteral("nro"));
+    e.xCpl = texto(QStringLiteral("xCpl"));
+    e.xBairro = texto(QStringLiteral("xBairro"));
+    e.cMun = inteiro(QStringLiteral("cMun"));
+    e.xMun = texto(QStringLiteral("xMun"));
+    e.UF = texto(QStringLiteral("UF"));
+    e.CEP = inteiro(QStringLiteral("CEP"));
+    e.cPais = inteiro(QStringLiteral("cPais"));
+    if (e.cPais == 0)
+        e.cPais = 1058;
+    e.xPais = texto(QStringLiteral("xPais"));
+    if (e.xPais.isEmpty())
+        e.xPais = QStringLiteral("BRASIL");
+    e.fone = texto(QStringLiteral("fone"));
 }
 
 void TNFeR::lerDest()
@@ -534,24 +533,8 @@ void TNFeR::lerDest()
     if (m_versao >= 3.10 - 1e-9)
         dest.IM = texto(QStringLiteral("IM"));
     dest.Email = texto(QStringLiteral("email"));
-    if (extrai(2, QStringLiteral("enderDest"))) {
-        TenderDest &e = dest.EnderDest;
-        e.xLgr = texto(QStringLiteral("xLgr"));
-        e.nro = texto(QStringLiteral("nro"));
-        e.xCpl = texto(QStringLiteral("xCpl"));
-        e.xBairro = texto(QStringLiteral("xBairro"));
-        e.cMun = inteiro(QStringLiteral("cMun"));
-        e.xMun = texto(QStringLiteral("xMun"));
-        e.UF = texto(QStringLiteral("UF"));
-        e.CEP = inteiro(QStringLiteral("CEP"));
-        e.cPais = inteiro(QStringLiteral("cPais"));
-        if (e.cPais == 0)
-            e.cPais = 1058;
-        e.xPais = texto(QStringLiteral("xPais"));
-        if (e.xPais.isEmpty())
-            e.xPais = QStringLiteral("BRASIL");
-        e.fone = texto(QStringLiteral("fone"));
-    }
+    if (extrai(2, QStringLiteral("enderDest")))
+        lerEndereco(dest.EnderDest);
 }
 
 void TNFeR::lerLocal(TLocal &local, const QString &tag)
@@ -607,6 +590,16 @@ void TNFeR::lerItem(TDetCollectionItem &det)
         if (extrai(3, QStringLiteral("IPI")))
             det.vIPIDevol = decimal(QStringLiteral("vIPIDevol"));
     }
+}
+
+// The batch fields that rastro and med share.
+template <typename T>
+void TNFeR::lerLote(T &lote)
+{
+    lote.nLote = texto(QStringLiteral("nLote"));
+    lote.qLote = decimal(QStringLiteral("qLote"));
+    lote.dFab = data(tcDat, QStringLiteral("dFab"));
+    lote.dVal = data(tcDat, QStringLiteral("dVal"));
 }
 
 void TNFeR::lerProd(TProd &p)
@@ -676,10 +669,7 @@ void TNFeR::lerProd(TProd &p)
     }
     for (const int elementoi : todos(3, QStringLiteral("rastro"))) if (entrar(3, elementoi)) {
         TRastroCollectionItem &r = *p.rastro.New();
-        r.nLote = texto(QStringLiteral("nLote"));
-        r.qLote = decimal(QStringLiteral("qLote"));
-        r.dFab = data(tcDat, QStringLiteral("dFab"));
-        r.dVal = data(tcDat, QStringLiteral("dVal"));
+        lerLote(r);
         r.cAgreg = texto(QStringLiteral("cAgreg"));
     }
     if (extrai(3, QStringLiteral("veicProd"))) {
@@ -713,10 +703,7 @@ void TNFeR::lerProd(TProd &p)
         TmedCollectionItem &m = *p.med.New();
         m.cProdANVISA = texto(QStringLiteral("cProdANVISA"));
         m.xMotivoIsencao = texto(QStringLiteral("xMotivoIsencao"));
-        m.nLote = texto(QStringLiteral("nLote"));
-        m.qLote = decimal(QStringLiteral("qLote"));
-        m.dFab = data(tcDat, QStringLiteral("dFab"));
-        m.dVal = data(tcDat, QStringLiteral("dVal"));
+        lerLote(m);
         m.vPMC = decimal(QStringLiteral("vPMC"));
     }
     for (const int elementoi : todos(3, QStringLiteral("arma"))) if (entrar(3, elementoi)) {
@@ -1077,16 +1064,16 @@ void TNFeR::lerInfAdic()
         return;
     ia.infAdFisco = texto(QStringLiteral("infAdFisco"));
     ia.infCpl = texto(QStringLiteral("infCpl"));
-    for (const int elementoi : todos(2, QStringLiteral("obsCont"))) if (entrar(2, elementoi)) {
-        TobsContCollectionItem &o = *ia.obsCont.New();
-        o.xCampo = atributo(QStringLiteral("xCampo"));
-        o.xTexto = texto(QStringLiteral("xTexto"));
-    }
-    for (const int elementoi : todos(2, QStringLiteral("obsFisco"))) if (entrar(2, elementoi)) {
-        TobsFiscoCollectionItem &o = *ia.obsFisco.New();
-        o.xCampo = atributo(QStringLiteral("xCampo"));
-        o.xTexto = texto(QStringLiteral("xTexto"));
-    }
+    // obsCont and obsFisco: the field's name in the xCampo attribute, its text in xTexto.
+    auto observacoes = [this](auto &lista, const QString &tag) {
+        for (const int elementoi : todos(2, tag)) if (entrar(2, elementoi)) {
+            auto &o = *lista.New();
+            o.xCampo = atributo(QStringLiteral("xCampo"));
+            o.xTexto = texto(QStringLiteral("xTexto"));
+        }
+    };
+    observacoes(ia.obsCont, QStringLiteral("obsCont"));
+    observacoes(ia.obsFisco, QStringLiteral("obsFisco"));
     for (const int elementoi : todos(2, QStringLiteral("procRef"))) if (entrar(2, elementoi)) {
         TprocRefCollectionItem &p = *ia.procRef.New();
         p.nProc = texto(QStringLiteral("nProc"));

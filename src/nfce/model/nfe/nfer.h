@@ -39,10 +39,13 @@ private:
     void lerIde();
     void lerEmit();
     void lerDest();
+    void lerEndereco(TEndereco &endereco);
     void lerLocal(TLocal &local, const QString &tag);
     void lerItens();
     void lerItem(TDetCollectionItem &det);
     void lerProd(TProd &prod);
+    template <typename T>
+    void lerLote(T &lote);
     void lerImposto(TDetCollectionItem &det);
     // The amounts of a PIS/COFINS group or substitution group, which differ only in the tags of the
     // rate and the value; false when the group is absent (the fields are then left as they are).
