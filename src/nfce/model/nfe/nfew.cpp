@@ -322,13 +322,16 @@ void TNFeW::GerarIde()
     if (!ValidarCodigoMunicipio(ide.cMunFG))
         alerta(QStringLiteral("B12"), QStringLiteral("cMunFG"),
                QStringLiteral("Código do Município de Ocorrência do Fato Gerador"), kConteudoInvalido);
-    if (!ver(3.0)) {
+    // The referenced documents follow cMunFG up to layout 3.00 and close the group after it.
+    auto referencias = [&] {
         for (const TNFrefCollectionItem &ref : ide.NFref)
             GerarNFref(ref);
         if (ide.NFref.Count() > 500)
             alertaOcorrencias(QStringLiteral("B12a"), QStringLiteral("NFref"),
                               QStringLiteral("Quantidade de Documento Fiscal"), 500);
-    }
+    };
+    if (!ver(3.0))
+        referencias();
     m_gerador.IDNivel = QStringLiteral("B01");
     campo(tcStr, QStringLiteral("B21"), QStringLiteral("tpImp"), 1, 1, 1, TpImpToStr(ide.tpImp),
           QStringLiteral("Formato de Impressão do DANFE"));
@@ -363,13 +366,8 @@ void TNFeW::GerarIde()
         campo(tcStr, QStringLiteral("B29"), QStringLiteral("xJust"), 1, 256, 1, ide.xJust,
               QStringLiteral("Justificativa da entrada em contingência"));
     }
-    if (ver(3.0)) {
-        for (const TNFrefCollectionItem &ref : ide.NFref)
-            GerarNFref(ref);
-        if (ide.NFref.Count() > 500)
-            alertaOcorrencias(QStringLiteral("B12a"), QStringLiteral("NFref"),
-                              QStringLiteral("Quantidade de Documento Fiscal"), 500);
-    }
+    if (ver(3.0))
+        referencias();
     fecha(QStringLiteral("ide"));
 }
 
@@ -885,17 +883,22 @@ void TNFeW::GerarDetExport(const TProd &prod)
         alertaOcorrencias(QStringLiteral("I50"), QStringLiteral("detExport"), QStringLiteral("Numero do item"), 500);
 }
 
+// The batch fields that rastro and med (before layout 4.00) share: nLote, qLote, dFab and dVal
+// with the group's identifiers.
+template <typename T>
+void TNFeW::GerarCamposLote(const QStringView (&id)[4], const T &lote)
+{
+    campo(tcStr, id[0], u"nLote", 1, 20, 1, lote.nLote, u"Número do lote");
+    campoDec(tcDe3, id[1], u"qLote", 0, 11, 1, lote.qLote, u"Quantidade de produto no lote");
+    campo(tcDat, id[2], u"dFab", 10, 10, 1, lote.dFab, u"Data de fabricação");
+    campo(tcDat, id[3], u"dVal", 10, 10, 1, lote.dVal, u"Data de validade");
+}
+
 void TNFeW::GerarRastro(const TProd &prod)
 {
     for (const TRastroCollectionItem &r : prod.rastro) {
         grupo(QStringLiteral("rastro"), QStringLiteral("I80"));
-        campo(tcStr, QStringLiteral("I81"), QStringLiteral("nLote"), 1, 20, 1, r.nLote, QStringLiteral("Número do lote"));
-        campoDec(tcDe3, QStringLiteral("I82"), QStringLiteral("qLote"), 0, 11, 1, r.qLote,
-                 QStringLiteral("Quantidade de produto no lote"));
-        campo(tcDat, QStringLiteral("I83"), QStringLiteral("dFab"), 10, 10, 1, r.dFab,
-              QStringLiteral("Data de fabricação"));
-        campo(tcDat, QStringLiteral("I84"), QStringLiteral("dVal"), 10, 10, 1, r.dVal,
-              QStringLiteral("Data de validade"));
+        GerarCamposLote({u"I81", u"I82", u"I83", u"I84"}, r);
         campo(tcStr, QStringLiteral("I85"), QStringLiteral("cAgreg"), 1, 20, 0, r.cAgreg,
               QStringLiteral("Código de Agregação"));
         fecha(QStringLiteral("rastro"));
@@ -955,14 +958,7 @@ void TNFeW::GerarMed(const TProd &prod)
             campo(tcStr, QStringLiteral("K01b"), QStringLiteral("xMotivoIsencao"), 1, 255, 0, m.xMotivoIsencao,
                   QStringLiteral("Motivo da isenção da ANVISA"));
         } else {
-            campo(tcStr, QStringLiteral("K02"), QStringLiteral("nLote"), 1, 20, 1, m.nLote,
-                  QStringLiteral("Número do lote"));
-            campoDec(tcDe3, QStringLiteral("K03"), QStringLiteral("qLote"), 0, 11, 1, m.qLote,
-                     QStringLiteral("Quantidade de produto no lote"));
-            campo(tcDat, QStringLiteral("K04"), QStringLiteral("dFab"), 10, 10, 1, m.dFab,
-                  QStringLiteral("Data de fabricação"));
-            campo(tcDat, QStringLiteral("K05"), QStringLiteral("dVal"), 10, 10, 1, m.dVal,
-                  QStringLiteral("Data de validade"));
+            GerarCamposLote({u"K02", u"K03", u"K04", u"K05"}, m);
         }
         campoDec(tcDe2, QStringLiteral("K06"), QStringLiteral("vPMC"), 0, 15, 1, m.vPMC,
                  QStringLiteral("Preço máximo consumidor"));
@@ -1272,6 +1268,31 @@ void TNFeW::GerarICMS(const TICMS &i)
         m(u"N32", u"vICMSSTDest", i.vICMSSTDest);
         efetivo();
     };
+    // The own tax with its base reduction (ICMS20, ICMS70).
+    auto ownReduced = [&] {
+        modBC();
+        p(u"N14", u"pRedBC", i.pRedBC);
+        m(u"N15", u"vBC", i.vBC);
+        p(u"N16", u"pICMS", i.pICMS);
+        m(u"N17", u"vICMS", i.vICMS);
+    };
+    // The optional own-tax block of ICMS90 and ICMSSN900, written only when it holds a base or a
+    // value; answers whether it was written.
+    auto ownIfFilled = [&] {
+        if (!pos(i.vBC) && !pos(i.vICMS))
+            return false;
+        modBC();
+        m(u"N15", u"vBC", i.vBC);
+        p(u"N14", u"pRedBC", i.pRedBC, 0);
+        p(u"N16", u"pICMS", i.pICMS);
+        m(u"N17", u"vICMS", i.vICMS);
+        return true;
+    };
+    // The Simples Nacional credit (ICMSSN101, ICMSSN201, ICMSSN900).
+    auto credit = [&] {
+        p(u"N29", u"pCredSN", i.pCredSN);
+        m(u"N30", u"vCredICMSSN", i.vCredICMSSN);
+    };
     auto orig = [&] {
         campo(tcStr, QStringLiteral("N11"), QStringLiteral("orig"), 1, 1, 1, OrigToStr(i.orig),
               QStringLiteral("Origem da mercadoria"));
@@ -1285,14 +1306,12 @@ void TNFeW::GerarICMS(const TICMS &i)
               QStringLiteral("Código de Situação da Operação – SIMPLES NACIONAL"));
         switch (i.CSOSN) {
         case csosn101:
-            p(u"N29", u"pCredSN", i.pCredSN);
-            m(u"N30", u"vCredICMSSN", i.vCredICMSSN);
+            credit();
             break;
         case csosn201:
             st();
             fcpst(0);
-            p(u"N29", u"pCredSN", i.pCredSN);
-            m(u"N30", u"vCredICMSSN", i.vCredICMSSN);
+            credit();
             break;
         case csosn202:
         case csosn203:
@@ -1303,23 +1322,15 @@ void TNFeW::GerarICMS(const TICMS &i)
             retained(true);
             break;
         case csosn900:
-            if (pos(i.vBC) || pos(i.vICMS)) {
-                modBC();
-                m(u"N15", u"vBC", i.vBC);
-                p(u"N14", u"pRedBC", i.pRedBC, 0);
-                p(u"N16", u"pICMS", i.pICMS);
-                m(u"N17", u"vICMS", i.vICMS);
-            }
+            ownIfFilled();
             if (pos(i.vBCST) || pos(i.vICMSST)) {
                 st();
                 fcpst(1);
             } else {
                 fcpForaDoGrupo(i.vBCFCPST, i.pFCPST, i.vFCPST, u"N23d", u"vFCPST");
             }
-            if (pos(i.pCredSN)) {
-                p(u"N29", u"pCredSN", i.pCredSN);
-                m(u"N30", u"vCredICMSSN", i.vCredICMSSN);
-            }
+            if (pos(i.pCredSN))
+                credit();
             break;
         default: // 102, 103, 300, 400: origin and code only
             break;
@@ -1361,11 +1372,7 @@ void TNFeW::GerarICMS(const TICMS &i)
         sharing();
         break;
     case cst20:
-        modBC();
-        p(u"N14", u"pRedBC", i.pRedBC);
-        m(u"N15", u"vBC", i.vBC);
-        p(u"N16", u"pICMS", i.pICMS);
-        m(u"N17", u"vICMS", i.vICMS);
+        ownReduced();
         fcp(1);
         relief(3.10);
         break;
@@ -1407,11 +1414,7 @@ void TNFeW::GerarICMS(const TICMS &i)
         }
         break;
     case cst70:
-        modBC();
-        p(u"N14", u"pRedBC", i.pRedBC);
-        m(u"N15", u"vBC", i.vBC);
-        p(u"N16", u"pICMS", i.pICMS);
-        m(u"N17", u"vICMS", i.vICMS);
+        ownReduced();
         fcp(1);
         st();
         fcpst(1);
@@ -1421,14 +1424,7 @@ void TNFeW::GerarICMS(const TICMS &i)
     case cstPart90: {
         // The FCP fields of ICMS90 belong inside its own-tax block and its ST block: without the
         // block they are refused by the schema, so they are left out with an alert.
-        const bool proprio = pos(i.vBC) || pos(i.vICMS);
-        if (proprio) {
-            modBC();
-            m(u"N15", u"vBC", i.vBC);
-            p(u"N14", u"pRedBC", i.pRedBC, 0);
-            p(u"N16", u"pICMS", i.pICMS);
-            m(u"N17", u"vICMS", i.vICMS);
-        }
+        const bool proprio = ownIfFilled();
         if (i.CST == cst90) { // ICMSPart of the schema has no own-FCP fields
             if (proprio)
                 fcp(0);

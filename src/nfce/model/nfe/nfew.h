@@ -101,6 +101,8 @@ private:
     void GerarProd(const TDetCollectionItem &det);
     void GerarDI(const TProd &prod);
     void GerarDetExport(const TProd &prod);
+    template <typename T>
+    void GerarCamposLote(const QStringView (&id)[4], const T &lote);
     void GerarRastro(const TProd &prod);
     void GerarVeicProd(const TveicProd &veic);
     void GerarMed(const TProd &prod);
