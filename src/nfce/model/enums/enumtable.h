@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -31,6 +32,9 @@ class EnumTable
 public:
     template <std::size_t N>
     constexpr EnumTable(const EnumRow<E> (&rows)[N]) : m_rows(rows) {}
+    // A row array computed at compile time.
+    template <std::size_t N>
+    constexpr EnumTable(const std::array<EnumRow<E>, N> &rows) : m_rows(rows) {}
 
     constexpr std::span<const EnumRow<E>> rows() const { return m_rows; }
 

@@ -2,6 +2,9 @@
 
 #include "nfce/model/enums/enumtable.h"
 
+#include <array>
+#include <iterator>
+
 namespace {
 
 using corvane::nfce::EnumRow;
@@ -127,30 +130,32 @@ constexpr EnumRow<TCstIpi> kCSTIPIRows[] = {
 };
 constexpr EnumTable kCSTIPI{kCSTIPIRows};
 
-constexpr EnumRow<TCstPis> kCSTPISRows[] = {
-    {u"01", pis01}, {u"02", pis02}, {u"03", pis03}, {u"04", pis04}, {u"05", pis05},
-    {u"06", pis06}, {u"07", pis07}, {u"08", pis08}, {u"09", pis09},
-    {u"49", pis49}, {u"50", pis50}, {u"51", pis51}, {u"52", pis52}, {u"53", pis53},
-    {u"54", pis54}, {u"55", pis55}, {u"56", pis56},
-    {u"60", pis60}, {u"61", pis61}, {u"62", pis62}, {u"63", pis63}, {u"64", pis64},
-    {u"65", pis65}, {u"66", pis66}, {u"67", pis67},
-    {u"70", pis70}, {u"71", pis71}, {u"72", pis72}, {u"73", pis73}, {u"74", pis74},
-    {u"75", pis75},
-    {u"98", pis98}, {u"99", pis99},
+// The situation codes of PIS and COFINS: one list for both taxes, in the order of their
+// identifiers (pis01 to pis99, cof01 to cof99), so that each table pairs the k-th code with the
+// k-th identifier.
+constexpr std::u16string_view kCSTPisCofinsCodigos[] = {
+    u"01", u"02", u"03", u"04", u"05", u"06", u"07", u"08", u"09",
+    u"49", u"50", u"51", u"52", u"53", u"54", u"55", u"56",
+    u"60", u"61", u"62", u"63", u"64", u"65", u"66", u"67",
+    u"70", u"71", u"72", u"73", u"74", u"75",
+    u"98", u"99",
 };
+static_assert(std::size(kCSTPisCofinsCodigos) == std::size_t(pis99) + 1);
+static_assert(std::size(kCSTPisCofinsCodigos) == std::size_t(cof99) + 1);
+
+template <typename E>
+constexpr auto linhasPisCofins()
+{
+    std::array<EnumRow<E>, std::size(kCSTPisCofinsCodigos)> linhas{};
+    for (std::size_t k = 0; k < linhas.size(); ++k)
+        linhas[k] = {kCSTPisCofinsCodigos[k], E(k)};
+    return linhas;
+}
+
+constexpr auto kCSTPISRows = linhasPisCofins<TCstPis>();
 constexpr EnumTable kCSTPIS{kCSTPISRows};
 
-constexpr EnumRow<TCstCofins> kCSTCOFINSRows[] = {
-    {u"01", cof01}, {u"02", cof02}, {u"03", cof03}, {u"04", cof04}, {u"05", cof05},
-    {u"06", cof06}, {u"07", cof07}, {u"08", cof08}, {u"09", cof09},
-    {u"49", cof49}, {u"50", cof50}, {u"51", cof51}, {u"52", cof52}, {u"53", cof53},
-    {u"54", cof54}, {u"55", cof55}, {u"56", cof56},
-    {u"60", cof60}, {u"61", cof61}, {u"62", cof62}, {u"63", cof63}, {u"64", cof64},
-    {u"65", cof65}, {u"66", cof66}, {u"67", cof67},
-    {u"70", cof70}, {u"71", cof71}, {u"72", cof72}, {u"73", cof73}, {u"74", cof74},
-    {u"75", cof75},
-    {u"98", cof98}, {u"99", cof99},
-};
+constexpr auto kCSTCOFINSRows = linhasPisCofins<TCstCofins>();
 constexpr EnumTable kCSTCOFINS{kCSTCOFINSRows};
 
 constexpr EnumRow<TISSQNcSitTrib> kCSitTribRows[] = {
