@@ -59,6 +59,28 @@ QStringList dividirObs(const QString &texto)
     return partes;
 }
 
+// The address fields that the issuer's and the recipient's rows share, as printed.
+void carregaEndereco(report::DataSet &ds, const TEndereco &end)
+{
+    ds.set(QStringLiteral("XLgr"), end.xLgr);
+    ds.set(QStringLiteral("Nro"), end.nro);
+    ds.set(QStringLiteral("XCpl"), end.xCpl);
+    ds.set(QStringLiteral("XBairro"), end.xBairro);
+    ds.set(QStringLiteral("CMun"), QString::number(end.cMun));
+    ds.set(QStringLiteral("XMun"), NormalizarMunicipio(end.xMun));
+    ds.set(QStringLiteral("UF"), end.UF);
+    ds.set(QStringLiteral("CEP"), FormatarCEP(end.CEP));
+    ds.set(QStringLiteral("CPais"), QString::number(end.cPais));
+    ds.set(QStringLiteral("XPais"), end.xPais);
+    ds.set(QStringLiteral("Fone"), FormatarFone(end.fone));
+}
+
+// A field of the data set's row as it was set, trimmed: the printed address lines are made of these.
+QString campoAparado(const report::DataSet &ds, const char *campo)
+{
+    return ds.value(QString::fromLatin1(campo)).toString().trimmed();
+}
+
 } // namespace
 
 void TFiscalNFeFRClass::CarregaDadosNFe()
@@ -149,17 +171,7 @@ void TFiscalNFeFRClass::carregaEmitente()
     ds.set(QStringLiteral("CNPJ"), FormatarCNPJouCPF(e.CNPJCPF));
     ds.set(QStringLiteral("XNome"), m_owner->ManterNomeImpresso(e.xNome, e.xFant));
     ds.set(QStringLiteral("XFant"), e.xFant);
-    ds.set(QStringLiteral("XLgr"), end.xLgr);
-    ds.set(QStringLiteral("Nro"), end.nro);
-    ds.set(QStringLiteral("XCpl"), end.xCpl);
-    ds.set(QStringLiteral("XBairro"), end.xBairro);
-    ds.set(QStringLiteral("CMun"), QString::number(end.cMun));
-    ds.set(QStringLiteral("XMun"), NormalizarMunicipio(end.xMun));
-    ds.set(QStringLiteral("UF"), end.UF);
-    ds.set(QStringLiteral("CEP"), FormatarCEP(end.CEP));
-    ds.set(QStringLiteral("CPais"), QString::number(end.cPais));
-    ds.set(QStringLiteral("XPais"), end.xPais);
-    ds.set(QStringLiteral("Fone"), FormatarFone(end.fone));
+    carregaEndereco(ds, end);
     ds.set(QStringLiteral("IE"), e.IE);
     ds.set(QStringLiteral("IM"), e.IM);
     ds.set(QStringLiteral("IEST"), e.IEST);
@@ -167,7 +179,7 @@ void TFiscalNFeFRClass::carregaEmitente()
     ds.set(QStringLiteral("CRT"), crt);
     ds.set(QStringLiteral("DESCR_CST"), crt.trimmed() == u"1" ? QStringLiteral("CSOSN") : QStringLiteral("CST"));
 
-    auto f = [&ds](const char *campo) { return ds.value(QString::fromLatin1(campo)).toString().trimmed(); };
+    auto f = [&ds](const char *campo) { return campoAparado(ds, campo); };
     QString endereco = f("XLgr") + QStringLiteral(", ") + f("Nro");
     if (!f("XCpl").isEmpty())
         endereco += QStringLiteral(", ") + f("XCpl");
@@ -192,22 +204,12 @@ void TFiscalNFeFRClass::carregaDestinatario()
     const TenderDest &end = d.EnderDest;
     ds.set(QStringLiteral("CNPJCPF"), !d.idEstrangeiro.isEmpty() ? d.idEstrangeiro : FormatarCNPJouCPF(d.CNPJCPF));
     ds.set(QStringLiteral("XNome"), d.xNome);
-    ds.set(QStringLiteral("XLgr"), end.xLgr);
-    ds.set(QStringLiteral("Nro"), end.nro);
-    ds.set(QStringLiteral("XCpl"), end.xCpl);
-    ds.set(QStringLiteral("XBairro"), end.xBairro);
-    ds.set(QStringLiteral("CMun"), QString::number(end.cMun));
-    ds.set(QStringLiteral("XMun"), NormalizarMunicipio(end.xMun));
-    ds.set(QStringLiteral("UF"), end.UF);
-    ds.set(QStringLiteral("CEP"), FormatarCEP(end.CEP));
-    ds.set(QStringLiteral("CPais"), QString::number(end.cPais));
-    ds.set(QStringLiteral("XPais"), end.xPais);
-    ds.set(QStringLiteral("Fone"), FormatarFone(end.fone));
+    carregaEndereco(ds, end);
     ds.set(QStringLiteral("IE"), d.IE);
 
     QString consumidor;
     if (DataSet(QStringLiteral("Identificacao")).value(QStringLiteral("Mod_")).toString() == u"65") {
-        auto f = [&ds](const char *campo) { return ds.value(QString::fromLatin1(campo)).toString().trimmed(); };
+        auto f = [&ds](const char *campo) { return campoAparado(ds, campo); };
         if (!d.idEstrangeiro.isEmpty())
             consumidor = QStringLiteral("ESTRANGEIRO: ") + f("CNPJCPF") + u' ' + f("XNome");
         else if (f("CNPJCPF").isEmpty())
