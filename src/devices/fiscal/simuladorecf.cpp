@@ -30,6 +30,14 @@ QByteArray digitosBR(qint64 centavos)
     return (inteiro + QStringLiteral(",%1").arg(centavos % 100, 2, 10, QLatin1Char('0'))).toLatin1();
 }
 
+// The n-th text argument of a call, added empty when the caller gave fewer.
+QByteArray &argumento(QList<QByteArray> &t, int n)
+{
+    while (t.size() <= n)
+        t << QByteArray();
+    return t[n];
+}
+
 } // namespace
 
 SimuladorECF::SimuladorECF(Fabricante fabricante)
@@ -177,14 +185,49 @@ bool SimuladorECF::abrirVinculado()
     return true;
 }
 
+// The commands that the Bematech-style libraries and Daruma's name and answer alike. A refusal
+// carries Daruma's code: the Bematech-style libraries only flag it in their status bytes. True
+// when `f` is one of them, with the call's answer in `resposta`.
+bool SimuladorECF::comandoComum(const QByteArray &f, QList<QByteArray> &t, int &resposta)
+{
+    resposta = sucesso();
+    if (f == "NumeroCupom") {
+        preencher(argumento(t, 0), numero(m_estado.coo, 6));
+    } else if (f == "GrandeTotal") {
+        preencher(argumento(t, 0), numero(m_estado.grandeTotal, 18));
+    } else if (f == "DataHoraImpressora") {
+        preencher(argumento(t, 0), agora().toString(QStringLiteral("ddMMyy")).toLatin1());
+        preencher(argumento(t, 1), agora().toString(QStringLiteral("hhmmss")).toLatin1());
+    } else if (f == "RelatorioGerencial") {
+        if (abrirRelatorio())
+            m_impresso << QString::fromLatin1(argumento(t, 0));
+        else
+            resposta = recusar(m_estado.cupomAberto ? "10" : "85", "");
+    } else if (f == "FechaRelatorioGerencial") {
+        if (m_estado.relatorioAberto)
+            m_estado.relatorioAberto = false;
+        else
+            resposta = recusar("11", "");
+    } else if (f == "UsaComprovanteNaoFiscalVinculado") {
+        if (abrirVinculado())
+            m_impresso << QString::fromLatin1(argumento(t, 0));
+        else
+            resposta = recusar("43", "");
+    } else if (f == "FechaComprovanteNaoFiscalVinculado") {
+        if (m_estado.vinculadoAberto)
+            m_estado.vinculadoAberto = false;
+        else
+            resposta = recusar("11", "");
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int SimuladorECF::bematech(const QByteArray &f, QList<QByteArray> &t, QList<int> &i)
 {
     const bool bema = m_fabricante == Fabricante::Bematech;
-    auto texto = [&](int n) -> QByteArray & {
-        while (t.size() <= n)
-            t << QByteArray();
-        return t[n];
-    };
+    auto texto = [&t](int n) -> QByteArray & { return argumento(t, n); };
     if (f == "RetornoImpressora") {
         while (i.size() < 3)
             i << 0;
@@ -193,11 +236,11 @@ int SimuladorECF::bematech(const QByteArray &f, QList<QByteArray> &t, QList<int>
         i[2] = m_st2;
         return 1;
     }
+    if (int resposta = 0; comandoComum(f, t, resposta))
+        return resposta;
     if (f == "NumeroSerieMFD") {
         // The Bematech library ends the number with a NUL.
         preencher(texto(0), m_estado.numeroSerie.toLatin1() + (bema ? QByteArray(1, '\0') : QByteArray()));
-    } else if (f == "NumeroCupom") {
-        preencher(texto(0), numero(m_estado.coo, 6));
     } else if (f == "ContadorCupomFiscalMFD") {
         preencher(texto(0), numero(m_estado.ccf, 6));
     } else if (f == "ContadorRelatoriosGerenciaisMFD") {
@@ -206,17 +249,12 @@ int SimuladorECF::bematech(const QByteArray &f, QList<QByteArray> &t, QList<int>
         preencher(texto(0), numero(m_estado.gnf, 6));
     } else if (f == "ContadorComprovantesCreditoMFD") {
         preencher(texto(0), numero(m_estado.cdc, 4));
-    } else if (f == "GrandeTotal") {
-        preencher(texto(0), numero(m_estado.grandeTotal, 18));
     } else if (f == "DadosUltimaReducaoMFD") {
         QByteArray dados(1278, '0');
         for (int k = 2; k < dados.size(); k += 3)
             dados[k] = ',';
         dados.replace(300, 18, numero(m_estado.ultimaReducao, 18));
         preencher(texto(0), dados);
-    } else if (f == "DataHoraImpressora") {
-        preencher(texto(0), agora().toString(QStringLiteral("ddMMyy")).toLatin1());
-        preencher(texto(1), agora().toString(QStringLiteral("hhmmss")).toLatin1());
     } else if (bema && f == "FlagsFiscais") {
         while (i.isEmpty())
             i << 0;
@@ -234,22 +272,6 @@ int SimuladorECF::bematech(const QByteArray &f, QList<QByteArray> &t, QList<int>
                       + digitosBR(m_estado.grandeTotal).rightJustified(16, ' ') + "\r\n");
         arquivo.write(QByteArray("Venda Bruta Diaria:").leftJustified(coluna, ' ')
                       + digitosBR(m_estado.vendaBrutaDia).rightJustified(16, ' ') + "\r\n");
-    } else if (f == "RelatorioGerencial") {
-        if (!abrirRelatorio())
-            return recusar("", "");
-        m_impresso << QString::fromLatin1(texto(0));
-    } else if (f == "FechaRelatorioGerencial") {
-        if (!m_estado.relatorioAberto)
-            return recusar("", "");
-        m_estado.relatorioAberto = false;
-    } else if (f == "UsaComprovanteNaoFiscalVinculado") {
-        if (!abrirVinculado())
-            return recusar("", "");
-        m_impresso << QString::fromLatin1(texto(0));
-    } else if (f == "FechaComprovanteNaoFiscalVinculado") {
-        if (!m_estado.vinculadoAberto)
-            return recusar("", "");
-        m_estado.vinculadoAberto = false;
     } else if (!bema && f == "FechaPortaSerial") {
         return 1;
     } else {
@@ -260,11 +282,7 @@ int SimuladorECF::bematech(const QByteArray &f, QList<QByteArray> &t, QList<int>
 
 int SimuladorECF::daruma(const QByteArray &f, QList<QByteArray> &t, QList<int> &i)
 {
-    auto texto = [&](int n) -> QByteArray & {
-        while (t.size() <= n)
-            t << QByteArray();
-        return t[n];
-    };
+    auto texto = [&t](int n) -> QByteArray & { return argumento(t, n); };
     if (f == "RetornoImpressora") {
         while (i.size() < 3)
             i << 0;
@@ -302,31 +320,10 @@ int SimuladorECF::daruma(const QByteArray &f, QList<QByteArray> &t, QList<int> &
         }
         return 1;
     }
-    if (f == "NumeroCupom") {
-        preencher(texto(0), numero(m_estado.coo, 6));
-    } else if (f == "GrandeTotal") {
-        preencher(texto(0), numero(m_estado.grandeTotal, 18));
-    } else if (f == "DataHoraImpressora") {
-        preencher(texto(0), agora().toString(QStringLiteral("ddMMyy")).toLatin1());
-        preencher(texto(1), agora().toString(QStringLiteral("hhmmss")).toLatin1());
-    } else if (f == "StatusCupomFiscal") {
+    if (int resposta = 0; comandoComum(f, t, resposta))
+        return resposta;
+    if (f == "StatusCupomFiscal") {
         preencher(texto(0), m_estado.cupomAberto ? "0" : "1");
-    } else if (f == "RelatorioGerencial") {
-        if (!abrirRelatorio())
-            return recusar(m_estado.cupomAberto ? "10" : "85", "");
-        m_impresso << QString::fromLatin1(texto(0));
-    } else if (f == "FechaRelatorioGerencial") {
-        if (!m_estado.relatorioAberto)
-            return recusar("11", "");
-        m_estado.relatorioAberto = false;
-    } else if (f == "UsaComprovanteNaoFiscalVinculado") {
-        if (!abrirVinculado())
-            return recusar("43", "");
-        m_impresso << QString::fromLatin1(texto(0));
-    } else if (f == "FechaComprovanteNaoFiscalVinculado") {
-        if (!m_estado.vinculadoAberto)
-            return recusar("11", "");
-        m_estado.vinculadoAberto = false;
     } else {
         return desconhecida(f);
     }
@@ -335,11 +332,7 @@ int SimuladorECF::daruma(const QByteArray &f, QList<QByteArray> &t, QList<int> &
 
 int SimuladorECF::epson(const QByteArray &f, QList<QByteArray> &t, QList<int> &i)
 {
-    auto texto = [&](int n) -> QByteArray & {
-        while (t.size() <= n)
-            t << QByteArray();
-        return t[n];
-    };
+    auto texto = [&t](int n) -> QByteArray & { return argumento(t, n); };
     if (f == "Obter_Estado_Impressora") {
         const int impressora = m_estado.semPapel ? (1 << 3) : 0;
         const int fiscal = m_estado.jornadaAberta ? (1 << 7) : 0;

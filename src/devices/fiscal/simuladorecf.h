@@ -79,6 +79,7 @@ private:
     int bematech(const QByteArray &f, QList<QByteArray> &t, QList<int> &i);
     int daruma(const QByteArray &f, QList<QByteArray> &t, QList<int> &i);
     int epson(const QByteArray &f, QList<QByteArray> &t, QList<int> &i);
+    bool comandoComum(const QByteArray &f, QList<QByteArray> &t, int &resposta);
     // The answer to a command the state refuses, and to one that went through.
     int recusar(const char *codigoDaruma, const char *codigoEpson);
     int sucesso();
