@@ -14,68 +14,57 @@ using namespace comptest;
 
 namespace {
 
-class EnviarCStatTest : public ComponenteTest
+// Nothing is saved: only the answers are read.
+class EnviarCStatTest : public ComponenteSimuladorTest
 {
 protected:
     void SetUp() override
     {
-        ComponenteTest::SetUp();
-        ASSERT_TRUE(usarCertificado());
-        m_sim = std::make_unique<corvane::test::SefazSimulator>(
-            ssltest::arquivo("server.pem"), ssltest::arquivo("server.key"), ssltest::arquivo("ca.pem"));
-        ASSERT_TRUE(m_sim->start());
-        const QString ini = m_dir.path() + QStringLiteral("/FiscalNFeServicos.ini");
-        ASSERT_TRUE(m_sim->writeServicesIni(ini));
-        m_fiscal.Configuracoes().Arquivos().SetIniServicos(ini);
+        ComponenteSimuladorTest::SetUp();
         m_fiscal.Configuracoes().Arquivos().SetSalvar(false);
-        m_fiscal.Configuracoes().Geral().SetSSLHttpLib(httpIndy);
-        m_fiscal.SSL().SetCABundle(ssltest::arquivo("ca.pem"));
-        InstalarWebServices(m_fiscal);
     }
-
-    std::unique_ptr<corvane::test::SefazSimulator> m_sim;
 };
 
 } // namespace
 
 TEST_F(EnviarCStatTest, TheSaleSeesTheAuthorisationStatusThroughTheInterface)
 {
-    IWebServicesNFe *ws = m_fiscal.WebServices();
-    ASSERT_NE(ws, nullptr);
-    EXPECT_EQ(ws->EnviarCStat(), 0);
+    IWebServicesNFe *servicos = m_fiscal.WebServices();
+    ASSERT_NE(servicos, nullptr);
+    EXPECT_EQ(servicos->EnviarCStat(), 0);
 
     // Authorised: Confirmada and 100, what the sale requires before it records the sale.
     NotaFiscal *nota = novaNotaAgora(601);
     ASSERT_TRUE(m_fiscal.Enviar(QStringLiteral("1"), false, true, false));
     EXPECT_TRUE(nota->Confirmada());
-    EXPECT_EQ(ws->EnviarCStat(), 100);
+    EXPECT_EQ(servicos->EnviarCStat(), 100);
 
     // Authorised out of time (150): still Confirmada, but not 100.
-    m_sim->setControl(QJsonObject{{QStringLiteral("autorizacao_cstat"), 150}});
+    sim->setControl(QJsonObject{{QStringLiteral("autorizacao_cstat"), 150}});
     m_fiscal.NotasFiscais().Clear();
     nota = novaNotaAgora(602);
     ASSERT_TRUE(m_fiscal.Enviar(QStringLiteral("1"), false, true, false));
     EXPECT_TRUE(nota->Confirmada());
-    EXPECT_EQ(ws->EnviarCStat(), 150);
+    EXPECT_EQ(servicos->EnviarCStat(), 150);
 
     // A refused batch forgets the previous answer before it is refused.
     m_fiscal.NotasFiscais().Clear();
     EXPECT_EQ(erroDe([&] { m_fiscal.Enviar(QStringLiteral("1"), false, true, false); }),
               QStringLiteral("ERRO: Nenhuma NF-e adicionada ao Lote"));
-    EXPECT_EQ(ws->EnviarCStat(), 0);
+    EXPECT_EQ(servicos->EnviarCStat(), 0);
 }
 
 // The authority took a synchronous request as a batch (103 with a receipt): the sale still sees
 // its note authorised, with no error raised, so it is never issued twice.
 TEST_F(EnviarCStatTest, ASynchronousRequestAnswered103IsAuthorisedThroughItsReceipt)
 {
-    m_sim->setControl(QJsonObject{{QStringLiteral("sincrono_103"), true}, {QStringLiteral("recibo_105"), 1}});
+    sim->setControl(QJsonObject{{QStringLiteral("sincrono_103"), true}, {QStringLiteral("recibo_105"), 1}});
     NotaFiscal *nota = novaNotaAgora(603);
     ASSERT_TRUE(m_fiscal.Enviar(QStringLiteral("1"), false, true, false));
     EXPECT_TRUE(nota->Confirmada());
     EXPECT_EQ(m_fiscal.WebServices()->EnviarCStat(), 100);
     QStringList servicos;
-    for (const QString &p : m_sim->recorded(QString()))
+    for (const QString &p : sim->recorded(QString()))
         servicos << QFileInfo(p).completeBaseName().section(u'-', 1);
     EXPECT_EQ(servicos, QStringList({"autorizacao", "retautorizacao", "retautorizacao"}));
 

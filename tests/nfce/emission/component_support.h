@@ -5,6 +5,8 @@
 #include "ssl_testsupport.h"
 
 #include "nfce/emission/component/fiscalnfe.h"
+#include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
+#include "support/sefaz_simulator.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 namespace comptest {
 
@@ -221,6 +224,32 @@ protected:
     QTemporaryDir m_dir;
     TFiscalNFe m_fiscal;
     WebServicesDuble *m_ws = nullptr;
+};
+
+// The component above signing with the shop certificate and talking, through the real web
+// services, to the local tax-authority simulator (its services file in the scratch folder).
+class ComponenteSimuladorTest : public ComponenteTest
+{
+protected:
+    void SetUp() override
+    {
+        ComponenteTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(usarCertificado());
+        sim = std::make_unique<corvane::test::SefazSimulator>(
+            ssltest::arquivo("server.pem"), ssltest::arquivo("server.key"), ssltest::arquivo("ca.pem"));
+        ASSERT_TRUE(sim->start());
+        const QString ini = m_dir.path() + QStringLiteral("/FiscalNFeServicos.ini");
+        ASSERT_TRUE(sim->writeServicesIni(ini));
+        m_fiscal.Configuracoes().Arquivos().SetIniServicos(ini);
+        m_fiscal.Configuracoes().Geral().SetSSLHttpLib(httpIndy);
+        m_fiscal.SSL().SetCABundle(ssltest::arquivo("ca.pem"));
+        ws = &InstalarWebServices(m_fiscal);
+    }
+
+    std::unique_ptr<corvane::test::SefazSimulator> sim;
+    TWebServices *ws = nullptr;
 };
 
 // The text of the exception a call raises ("" when it raises none).

@@ -4,34 +4,11 @@
 #include "component_support.h"
 #include "ws_support.h"
 
-#include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
-#include "support/sefaz_simulator.h"
-
 using namespace corvane::nfce;
 
 namespace {
 
-class WsComponenteTest : public comptest::ComponenteTest
-{
-protected:
-    void SetUp() override
-    {
-        comptest::ComponenteTest::SetUp();
-        ASSERT_TRUE(usarCertificado());
-        sim = std::make_unique<corvane::test::SefazSimulator>(
-            ssltest::arquivo("server.pem"), ssltest::arquivo("server.key"), ssltest::arquivo("ca.pem"));
-        ASSERT_TRUE(sim->start());
-        const QString ini = m_dir.path() + QStringLiteral("/FiscalNFeServicos.ini");
-        ASSERT_TRUE(sim->writeServicesIni(ini));
-        m_fiscal.Configuracoes().Arquivos().SetIniServicos(ini);
-        m_fiscal.Configuracoes().Geral().SetSSLHttpLib(httpIndy);
-        m_fiscal.SSL().SetCABundle(ssltest::arquivo("ca.pem"));
-        ws = &InstalarWebServices(m_fiscal);
-    }
-
-    std::unique_ptr<corvane::test::SefazSimulator> sim;
-    TWebServices *ws = nullptr;
-};
+using WsComponenteTest = comptest::ComponenteSimuladorTest;
 
 } // namespace
 

@@ -6,8 +6,6 @@
 #include "ws_support.h"
 
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
-#include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
-#include "support/sefaz_simulator.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
@@ -16,24 +14,9 @@ using namespace corvane::nfce;
 
 namespace {
 
-class WsEventoTest : public comptest::ComponenteTest
+class WsEventoTest : public comptest::ComponenteSimuladorTest
 {
 protected:
-    void SetUp() override
-    {
-        comptest::ComponenteTest::SetUp();
-        ASSERT_TRUE(usarCertificado());
-        sim = std::make_unique<corvane::test::SefazSimulator>(
-            ssltest::arquivo("server.pem"), ssltest::arquivo("server.key"), ssltest::arquivo("ca.pem"));
-        ASSERT_TRUE(sim->start());
-        const QString ini = m_dir.path() + QStringLiteral("/FiscalNFeServicos.ini");
-        ASSERT_TRUE(sim->writeServicesIni(ini));
-        m_fiscal.Configuracoes().Arquivos().SetIniServicos(ini);
-        m_fiscal.Configuracoes().Geral().SetSSLHttpLib(httpIndy);
-        m_fiscal.SSL().SetCABundle(ssltest::arquivo("ca.pem"));
-        ws = &InstalarWebServices(m_fiscal);
-    }
-
     // A note issued now and authorised by the simulator; the list keeps it loaded.
     NotaFiscal *autorizada(int nNF)
     {
@@ -58,9 +41,6 @@ protected:
     }
 
     const TRetInfEvento &resposta() { return m_fiscal.EventoNFe().Evento.Items(0)->RetInfEvento; }
-
-    std::unique_ptr<corvane::test::SefazSimulator> sim;
-    TWebServices *ws = nullptr;
 };
 
 } // namespace
