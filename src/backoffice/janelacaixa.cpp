@@ -1,8 +1,12 @@
 #include "backoffice/janelacaixa.h"
 
+#include "app/erros.h"
+#include "backoffice/operacoescaixa.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/focus.h"
 
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -69,6 +73,25 @@ bool perguntaTentarDeNovo(const QString &erro, const QString &resposta)
                                       + QStringLiteral("\r\nDeseja tentar outra vez?"),
                                   ui::MessageIcon::Error, ui::MessageButtons::YesNo})
            == ui::MessageAnswer::Yes;
+}
+
+bool valorMaiorQueZero(QDoubleSpinBox *campo)
+{
+    if (campo->value() > 0)
+        return true;
+    ui::dialogs().error(QStringLiteral("Erro"), QStringLiteral("Favor informar um valor MAIOR que ZERO!"));
+    ui::focusControl(campo);
+    return false;
+}
+
+void confirmaRegistrandoFalha(const QString &operacao, const std::function<void()> &confirmar)
+{
+    try {
+        confirmar();
+    } catch (const app::DatabaseError &e) {
+        registraLog(operacao + QStringLiteral(": ") + e.message());
+        ui::dialogs().error(QStringLiteral("Erro"), e.message());
+    }
 }
 
 } // namespace corvane::backoffice

@@ -1,11 +1,14 @@
 // The pieces the till windows (opening, cash supply, withdrawal) share: their title bar, their
-// two buttons and the way these are laid out, and the question asked when the printer refuses
-// an entry.
+// two buttons and the way these are laid out, the question asked when the printer refuses an
+// entry, the check of the amount and the report of a database failure.
 #pragma once
 
 #include <QString>
 
+#include <functional>
+
 class QDialog;
+class QDoubleSpinBox;
 class QLabel;
 class QLayout;
 class QPushButton;
@@ -29,5 +32,13 @@ void montaJanela(QDialog *janela, QLabel *titulo, QWidget *campos, QPushButton *
 // Tells the operator that the printer refused an entry (`erro`, followed by the printer's
 // `resposta`) and asks whether to try again. True for "Yes".
 bool perguntaTentarDeNovo(const QString &erro, const QString &resposta);
+
+// True when `campo` holds an amount above zero; otherwise the operator is told and the focus goes
+// back to the field.
+bool valorMaiorQueZero(QDoubleSpinBox *campo);
+
+// Runs a window's confirmation; a database failure is written to the log after `operacao` (as
+// "Sangria: <message>") and shown to the operator, and the window stays open.
+void confirmaRegistrandoFalha(const QString &operacao, const std::function<void()> &confirmar);
 
 } // namespace corvane::backoffice

@@ -6,7 +6,6 @@
 #include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
 #include "devices/camadaimpressao.h"
-#include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 
 #include <QDoubleSpinBox>
@@ -81,22 +80,14 @@ void TfrmSangria::keyPressEvent(QKeyEvent *event)
 
 void TfrmSangria::confirmaPeloBotao()
 {
-    try {
-        bt_okClick();
-    } catch (const app::DatabaseError &e) {
-        registraLog(QStringLiteral("Sangria: ") + e.message());
-        ui::dialogs().error(QStringLiteral("Erro"), e.message());
-    }
+    confirmaRegistrandoFalha(QStringLiteral("Sangria"), [this] { bt_okClick(); });
 }
 
 void TfrmSangria::bt_okClick()
 {
-    const double valor = m_valor->value();
-    if (valor <= 0) {
-        ui::dialogs().error(QStringLiteral("Erro"), QStringLiteral("Favor informar um valor MAIOR que ZERO!"));
-        ui::focusControl(m_valor);
+    if (!valorMaiorQueZero(m_valor))
         return;
-    }
+    const double valor = m_valor->value();
 
     app::Globais &g = app::globais();
     for (;;) {

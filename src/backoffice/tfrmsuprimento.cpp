@@ -1,6 +1,5 @@
 #include "backoffice/tfrmsuprimento.h"
 
-#include "app/erros.h"
 #include "app/funcoes.h"
 #include "app/globais.h"
 #include "app/janelas.h"
@@ -125,22 +124,14 @@ void TfrmSuprimento::keyPressEvent(QKeyEvent *event)
 
 void TfrmSuprimento::confirmaPeloBotao()
 {
-    try {
-        bt_okClick();
-    } catch (const app::DatabaseError &e) {
-        registraLog(QStringLiteral("Suprimento: ") + e.message());
-        ui::dialogs().error(QStringLiteral("Erro"), e.message());
-    }
+    confirmaRegistrandoFalha(QStringLiteral("Suprimento"), [this] { bt_okClick(); });
 }
 
 void TfrmSuprimento::bt_okClick()
 {
-    const double valor = m_valor->value();
-    if (valor <= 0) {
-        ui::dialogs().error(QStringLiteral("Erro"), QStringLiteral("Favor informar um valor MAIOR que ZERO!"));
-        ui::focusControl(m_valor);
+    if (!valorMaiorQueZero(m_valor))
         return;
-    }
+    const double valor = m_valor->value();
     QListWidgetItem *escolhida = m_formas->currentItem();
     if (!escolhida || !escolhida->isSelected()) {
         ui::dialogs().error(QStringLiteral("Erro"), QStringLiteral("Favor selecionar uma forma!"));
