@@ -11,7 +11,6 @@
 #include "sale/nfce/envianfce.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <tuple>
