@@ -4,6 +4,7 @@
 
 #include "app/kdialog.h"
 #include "core/money.h"
+#include "sale/ui/estilojanelas.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/tfrmcliente_consulta.h"
 #include "platform/ui/dialogservice.h"
@@ -24,7 +25,14 @@ TfrmVenda_Crediario::TfrmVenda_Crediario(QSqlDatabase db, double totalCrediario,
 {
     setObjectName(QStringLiteral("TfrmVenda_Crediario"));
     setWindowTitle(QStringLiteral("Crediário"));
+    setStyleSheet(QString::fromLatin1(EstiloJanelaVenda));
     auto *layout = new QVBoxLayout(this);
+    // The caption bar: the form opens over the closing panel, without a frame of its own.
+    auto *titulo = new QLabel(QStringLiteral("Crediário"), this);
+    titulo->setObjectName(QStringLiteral("pnl_titulo"));
+    titulo->setAlignment(Qt::AlignCenter);
+    titulo->setStyleSheet(QStringLiteral("background: #1F3A5F; color: white; font-weight: bold; padding: 8px;"));
+    layout->addWidget(titulo);
     auto *entrada = new QFormLayout;
     ed_cred_cliente = new QLineEdit(this);
     ed_cred_cliente->setObjectName(QStringLiteral("ed_cred_cliente"));
@@ -68,6 +76,7 @@ TfrmVenda_Crediario::TfrmVenda_Crediario(QSqlDatabase db, double totalCrediario,
     layout->addLayout(parcelas);
     lb_aviso = new QLabel(this);
     layout->addWidget(lb_aviso);
+    layout->addStretch(1);
     bt_gravar_crediario = new QPushButton(QStringLiteral("Confirmar"), this);
     bt_gravar_crediario->setObjectName(QStringLiteral("bt_gravar_crediario"));
     bt_cancelar_crediario = new QPushButton(QStringLiteral("ESC Cancelar"), this);
