@@ -31,6 +31,14 @@ std::optional<DocumentoEmitido> ComprovanteVenda::emite(const VendaFechamento &v
 
 QString ComprovanteVenda::imprime(const VendaFechamento &venda, const DocumentoEmitido &documento)
 {
+    const QString r = imprimeCopias(venda, documento);
+    if (m_impressao.pdf)
+        m_impressao.pdf(venda, documento);
+    return r;
+}
+
+QString ComprovanteVenda::imprimeCopias(const VendaFechamento &venda, const DocumentoEmitido &documento)
+{
     if (m_impressao.perguntaImpressao && m_impressao.pergunta
         && !m_impressao.pergunta(QStringLiteral("Deseja imprimir o cupom?"), QStringLiteral("Corvanetek"))) {
         if (m_impressao.abreGaveta)

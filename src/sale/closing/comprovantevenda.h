@@ -19,6 +19,8 @@ struct ImpressaoComprovante
     bool perguntaImpressao = false;
     std::function<bool(const QString &texto, const QString &titulo)> pergunta;
     std::function<void()> abreGaveta;
+    // The receipt's PDF (NFCE_GERAR_PDF 0), written after the print step whatever its answer.
+    std::function<void(const VendaFechamento &venda, const DocumentoEmitido &documento)> pdf;
 };
 
 class ComprovanteVenda : public EmissorDocumento
@@ -34,6 +36,8 @@ public:
     static QStringList linhas(const VendaFechamento &venda, const DocumentoEmitido &documento, const QDateTime &agora);
 
 private:
+    QString imprimeCopias(const VendaFechamento &venda, const DocumentoEmitido &documento);
+
     ImpressoraFechamento *m_impressora;
     std::function<QDateTime()> m_relogio;
     ImpressaoComprovante m_impressao;

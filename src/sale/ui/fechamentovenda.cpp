@@ -16,6 +16,8 @@
 #include "sale/closing/impressoracamada.h"
 #include "sale/closing/promocoes.h"
 #include "sale/closing/sequenciafechamento.h"
+#include "sale/nfce/comprovantenota.h"
+#include "sale/nfce/leituranotabanco.h"
 #include "sale/nfce/nfceprograma.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/store/gravacaofechamento.h"
@@ -115,6 +117,57 @@ private:
     FamiliasFormas m_familias;
 };
 
+// The receipt's PDF when the terminal asks for it (NFCE_GERAR_PDF 0): the receipt as a note, through
+// the receipt template, in NFCE_PASTA_PDF. A failure is logged; the sale goes on.
+std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComprovante(SessaoVenda &s)
+{
+    const app::Globais &g = app::globais();
+    const QVariantList t = sql::leLinha(
+        s.banco(),
+        QStringLiteral("SELECT NFCE_GERAR_PDF, NFCE_PASTA_PDF, TIPODANFENFCE FROM PARAMETROS WHERE COD_CAIXA = ?"),
+        {g.CodCaixa}, 3);
+    if (!app::frmmodulo || t.value(0).isNull() || t.value(0).toInt() != 0 || t.value(1).toString().trimmed().isEmpty())
+        return {};
+    return [&s](const VendaFechamento &venda, const DocumentoEmitido &) {
+        const app::Globais &g = app::globais();
+        try {
+            nfce::LeituraNotaBanco leitura(s.banco(), g.CodCaixa);
+            nfce::OpcoesNota opcoes;
+            nfce::FormasNota &f = opcoes.formas;
+            f.dinheiro = lista(g.FormasDinheiro);
+            f.cheque = lista(g.FormasCheque);
+            f.crediario = lista(g.FormasCrediario);
+            f.cartaoDebito = lista(g.FormasCartaoDebito);
+            f.cartaoCredito = lista(g.FormasCartaoCredito);
+            f.convenio = lista(g.FormasConvenio);
+            f.valeAlimentacao = lista(g.FormasValeAlimentacao);
+            f.valeRefeicao = lista(g.FormasValeRefeicao);
+            f.valeCombustivel = lista(g.FormasValeCombustivel);
+            f.valePresente = lista(g.FormasValePresente);
+            f.outras = lista(g.FormasOutras);
+            opcoes.moduloAtivado = g.ModuloAtivado;
+            opcoes.agora = s.agora();
+            nfce::ComprovanteNota nota(app::frmmodulo->FiscalNFCe(), leitura, opcoes);
+            QString erro;
+            if (!nota.Gera_Comprovante(venda, &erro)) {
+                app::LogSemFalha(QStringLiteral("PDF do comprovante não gerado: ") + erro);
+                return;
+            }
+            const QVariantList t = sql::leLinha(
+                s.banco(), QStringLiteral("SELECT NFCE_PASTA_PDF, TIPODANFENFCE FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                {g.CodCaixa}, 2);
+            ::corvane::nfce::ImpressaoDANFEVenda impressao;
+            impressao.modelo = ::corvane::nfce::ArquivoTemplateDANFE(t.value(1).toInt(), false, true);
+            impressao.logo = g.CaminhoLogo;
+            impressao.troco = core::valorNota(venda.troco, 2).value_or(::corvane::nfce::Decimal4());
+            impressao.pastaPDF = t.value(0).toString().trimmed();
+            nota.exportaPDF(app::frmmodulo->FiscalDANFENFCe(), impressao);
+        } catch (const std::exception &e) {
+            app::LogSemFalha(QStringLiteral("PDF do comprovante não gerado: ") + QString::fromUtf8(e.what()));
+        }
+    };
+}
+
 PainelFechamento *painel(TfrmVenda &tela)
 {
     if (auto *p = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")))
@@ -170,6 +223,7 @@ PainelFechamento *painel(TfrmVenda &tela)
                     app::LogSemFalha(QStringLiteral("Gaveta não aberta: ") + r);
             };
         }
+        impressao.pdf = pdfDoComprovante(s);
         ComprovanteVenda comprovante(&impressora, [&s] { return s.agora(); }, impressao);
         EmissorDocumento *documento = &comprovante;
         // Receipt mode unless this terminal's ATIVA_N_FISCAL equals the instance's fiscal mode.

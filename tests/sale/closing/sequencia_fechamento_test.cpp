@@ -359,8 +359,8 @@ TEST(ComprovanteVenda, NumeroDoCupomSemChave)
     EXPECT_FALSE(erro.isEmpty());
 }
 
-// The print question and the copies: None asked prints the copies; No prints nothing and
-// opens the drawer; no copies set still prints one.
+// The print question and the copies: none asked prints the copies; No prints nothing and
+// opens the drawer; no copies set still prints one. The PDF is written whatever the answer.
 TEST(ComprovanteVenda, PerguntaECopias)
 {
     struct Caso
@@ -391,6 +391,8 @@ TEST(ComprovanteVenda, PerguntaECopias)
             return k.sim;
         };
         cfg.abreGaveta = [&] { ++gavetas; };
+        int pdfs = 0;
+        cfg.pdf = [&](const VendaFechamento &, const DocumentoEmitido &) { ++pdfs; };
         ComprovanteVenda c(&imp, {}, cfg);
         QString erro;
         const auto d = c.emite(vendaMista(), &erro);
@@ -399,6 +401,7 @@ TEST(ComprovanteVenda, PerguntaECopias)
         EXPECT_EQ(imp.conta(QStringLiteral("TEXTO")), k.impressoes) << k.nome;
         EXPECT_EQ(perguntas, k.pergunta ? 1 : 0) << k.nome;
         EXPECT_EQ(gavetas, k.gavetas) << k.nome;
+        EXPECT_EQ(pdfs, 1) << k.nome;
     }
 }
 
