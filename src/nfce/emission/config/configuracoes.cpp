@@ -114,6 +114,14 @@ QByteArray chaveSenhaProxy(const TConfiguracoes *config, const QString &proxyHos
     return config && !config->ChaveCryptINI().isEmpty() ? config->ChaveCryptINI() : proxyHost.toUtf8();
 }
 
+// The INI section of the settings that belong to the document's own configuration (not to the
+// shared DFe and Proxy sections); empty without a configuration, and then nothing is read or
+// written there.
+QString sessaoPropria(const TConfiguracoes *config)
+{
+    return config ? config->SessaoIni() : QString();
+}
+
 } // namespace
 
 // =============================================================================================
@@ -231,7 +239,7 @@ void TGeralConf::GravarIni(IniFile &ini) const
     ini.writeInteger(kSecaoDFe, QStringLiteral("SSLCryptLib"), int(m_sslCryptLib));
     ini.writeInteger(kSecaoDFe, QStringLiteral("SSLHttpLib"), int(m_sslHttpLib));
     ini.writeInteger(kSecaoDFe, QStringLiteral("SSLXmlSignLib"), int(m_sslXmlSignLib));
-    const QString s = m_config ? m_config->SessaoIni() : QString();
+    const QString s = sessaoPropria(m_config);
     if (s.isEmpty())
         return;
     ini.writeInteger(s, QStringLiteral("FormaEmissao"), int(m_formaEmissao));
@@ -252,7 +260,7 @@ void TGeralConf::LerIni(const IniFile &ini)
                                          m_sslHttpLib, httpIndy)));
     SetSSLXmlSignLib(TSSLXmlSignLib(lerOrdinal(ini, kSecaoDFe, QStringLiteral("SSLXmlSignLib"),
                                                m_sslXmlSignLib, xsLibXml2)));
-    const QString s = m_config ? m_config->SessaoIni() : QString();
+    const QString s = sessaoPropria(m_config);
     if (s.isEmpty())
         return;
     SetFormaEmissao(TTipoEmissao(lerOrdinal(ini, s, QStringLiteral("FormaEmissao"), m_formaEmissao, teOffLine)));
@@ -347,7 +355,7 @@ void TGeralConfNFe::Assign(const TGeralConf &source)
 void TGeralConfNFe::GravarIni(IniFile &ini) const
 {
     TGeralConf::GravarIni(ini);
-    const QString s = m_config ? m_config->SessaoIni() : QString();
+    const QString s = sessaoPropria(m_config);
     if (s.isEmpty())
         return;
     ini.writeString(s, QStringLiteral("IdCSC"), m_idCSC);
@@ -363,7 +371,7 @@ void TGeralConfNFe::GravarIni(IniFile &ini) const
 void TGeralConfNFe::LerIni(const IniFile &ini)
 {
     TGeralConf::LerIni(ini);
-    const QString s = m_config ? m_config->SessaoIni() : QString();
+    const QString s = sessaoPropria(m_config);
     if (s.isEmpty())
         return;
     // A blank identifier or CSC is what a configuration that never had one writes: it keeps the
@@ -526,7 +534,7 @@ void TWebServicesConf::GravarIni(IniFile &ini) const
                     QString::fromLatin1(
                         combinar(m_proxyPass.toUtf8(), chaveSenhaProxy(m_config, m_proxyHost)).toBase64()));
 
-    const QString s = m_config ? m_config->SessaoIni() : QString();
+    const QString s = sessaoPropria(m_config);
     if (s.isEmpty())
         return;
     ini.writeInteger(s, QStringLiteral("Ambiente"), int(m_ambiente));
@@ -559,7 +567,7 @@ void TWebServicesConf::LerIni(const IniFile &ini)
         SetProxyPass(QString::fromUtf8(combinar(stored, chaveSenhaProxy(m_config, m_proxyHost))));
     }
 
-    const QString s = m_config ? m_config->SessaoIni() : QString();
+    const QString s = sessaoPropria(m_config);
     if (s.isEmpty())
         return;
     SetAmbiente(TTipoAmbiente(lerOrdinal(ini, s, QStringLiteral("Ambiente"), m_ambiente, taHomologacao)));
@@ -840,7 +848,7 @@ void TArquivosConf::Assign(const TArquivosConf &source)
 
 void TArquivosConf::GravarIni(IniFile &ini) const
 {
-    const QString s = m_config ? m_config->SessaoIni() : QString();
+    const QString s = sessaoPropria(m_config);
     if (s.isEmpty())
         return;
     ini.writeString(s, QStringLiteral("PathSalvar"), m_pathSalvar);
@@ -860,7 +868,7 @@ void TArquivosConf::GravarIni(IniFile &ini) const
 
 void TArquivosConf::LerIni(const IniFile &ini)
 {
-    const QString s = m_config ? m_config->SessaoIni() : QString();
+    const QString s = sessaoPropria(m_config);
     if (s.isEmpty())
         return;
     m_pathSalvar = ini.readString(s, QStringLiteral("PathSalvar"), m_pathSalvar);
@@ -940,7 +948,7 @@ void TArquivosConfNFe::Assign(const TArquivosConf &source)
 void TArquivosConfNFe::GravarIni(IniFile &ini) const
 {
     TArquivosConf::GravarIni(ini);
-    const QString s = m_config ? m_config->SessaoIni() : QString();
+    const QString s = sessaoPropria(m_config);
     if (s.isEmpty())
         return;
     ini.writeBool(s, QStringLiteral("SalvarEvento"), m_salvarEvento);
@@ -956,7 +964,7 @@ void TArquivosConfNFe::GravarIni(IniFile &ini) const
 void TArquivosConfNFe::LerIni(const IniFile &ini)
 {
     TArquivosConf::LerIni(ini);
-    const QString s = m_config ? m_config->SessaoIni() : QString();
+    const QString s = sessaoPropria(m_config);
     if (s.isEmpty())
         return;
     m_salvarEvento = ini.readBool(s, QStringLiteral("SalvarEvento"), m_salvarEvento);
@@ -986,7 +994,7 @@ void TRespTecConf::Assign(const TRespTecConf &source)
 
 void TRespTecConf::GravarIni(IniFile &ini) const
 {
-    const QString s = m_config ? m_config->SessaoIni() : QString();
+    const QString s = sessaoPropria(m_config);
     if (s.isEmpty())
         return;
     ini.writeInteger(s, QStringLiteral("IdCSRT"), m_idCSRT);
@@ -995,7 +1003,7 @@ void TRespTecConf::GravarIni(IniFile &ini) const
 
 void TRespTecConf::LerIni(const IniFile &ini)
 {
-    const QString s = m_config ? m_config->SessaoIni() : QString();
+    const QString s = sessaoPropria(m_config);
     if (s.isEmpty())
         return;
     m_idCSRT = ini.readInteger(s, QStringLiteral("IdCSRT"), m_idCSRT);
