@@ -19,6 +19,22 @@ using namespace wstest;
 
 namespace {
 
+// The host talks to the running simulator `sim` through the services file the simulator writes
+// into the host's folder, and signs with the shop's certificate chain.
+void ligarAoSimulador(const corvane::test::SefazSimulator &sim, HostTeste &host)
+{
+    const QString ini = host.pasta() + QStringLiteral("/FiscalNFeServicos.ini");
+    ASSERT_TRUE(sim.writeServicesIni(ini));
+    host.carregarServicos(ini);
+    TDFeSSL &ssl = host.SSL();
+    ssl.SetSSLCryptLib(cryCapicom);
+    ssl.SetSSLXmlSignLib(xsMsXmlCapicom);
+    ssl.SetSSLHttpLib(httpIndy);
+    ssl.SetSenha(ssltest::kSenha);
+    ssl.SetArquivoPFX(ssltest::arquivo("shop-chain.pfx"));
+    ssl.SetCABundle(ssltest::arquivo("ca.pem"));
+}
+
 class WsSimuladorTest : public ::testing::Test
 {
 protected:
@@ -28,18 +44,8 @@ protected:
         sim = std::make_unique<corvane::test::SefazSimulator>(
             ssltest::arquivo("server.pem"), ssltest::arquivo("server.key"), ssltest::arquivo("ca.pem"));
         ASSERT_TRUE(sim->start());
-        const QString ini = host.pasta() + QStringLiteral("/FiscalNFeServicos.ini");
-        ASSERT_TRUE(sim->writeServicesIni(ini));
-        host.carregarServicos(ini);
-
-        TDFeSSL &ssl = host.SSL();
-        ssl.SetSSLCryptLib(cryCapicom);
-        ssl.SetSSLXmlSignLib(xsMsXmlCapicom);
-        ssl.SetSSLHttpLib(httpIndy);
-        ssl.SetSenha(ssltest::kSenha);
-        ssl.SetArquivoPFX(ssltest::arquivo("shop-chain.pfx"));
-        ssl.SetCABundle(ssltest::arquivo("ca.pem"));
-        ssl.SetTimeOut(1000);
+        ASSERT_NO_FATAL_FAILURE(ligarAoSimulador(*sim, host));
+        host.SSL().SetTimeOut(1000);
         host.Configuracoes().Certificados().SetArquivoPFX(ssltest::arquivo("shop-chain.pfx"));
         host.Configuracoes().Certificados().SetVerificarValidade(true);
     }
@@ -386,16 +392,8 @@ TEST(WsSimuladorLax, ALaxSimulatorAuthorisesWhatTheStrictOneRefuses)
     sim.setLax(true);
     ASSERT_TRUE(sim.start());
     HostTeste host;
-    const QString ini = host.pasta() + QStringLiteral("/FiscalNFeServicos.ini");
-    ASSERT_TRUE(sim.writeServicesIni(ini));
-    host.carregarServicos(ini);
+    ASSERT_NO_FATAL_FAILURE(ligarAoSimulador(sim, host));
     TDFeSSL &ssl = host.SSL();
-    ssl.SetSSLCryptLib(cryCapicom);
-    ssl.SetSSLXmlSignLib(xsMsXmlCapicom);
-    ssl.SetSSLHttpLib(httpIndy);
-    ssl.SetSenha(ssltest::kSenha);
-    ssl.SetArquivoPFX(ssltest::arquivo("shop-chain.pfx"));
-    ssl.SetCABundle(ssltest::arquivo("ca.pem"));
     // The fixture as it stands: an old issue time and no QR code.
     NotaTeste &nota = host.novaNota();
     nota.Carregar(ssl.Assinar(lerTexto(QStringLiteral(CORVANE_TEST_DATA_DIR "/ws/nfce_teste.xml")),
