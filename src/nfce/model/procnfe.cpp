@@ -15,19 +15,9 @@ namespace {
 const QString kArquivoNaoEncontrado = QStringLiteral("Arquivo não encontrado");
 const QString kNenhumValor = QStringLiteral("Nenhum valor informado");
 
-QString escapeXml(QString value)
-{
-    value.replace(u'&', QStringLiteral("&amp;"));
-    value.replace(u'<', QStringLiteral("&lt;"));
-    value.replace(u'>', QStringLiteral("&gt;"));
-    value.replace(u'"', QStringLiteral("&quot;"));
-    value.replace(u'\'', QStringLiteral("&#39;"));
-    return value;
-}
-
 QString element(const QString &tag, const QString &text)
 {
-    return u'<' + tag + u'>' + escapeXml(text) + QStringLiteral("</") + tag + u'>';
+    return u'<' + tag + u'>' + EscaparTextoXML(text) + QStringLiteral("</") + tag + u'>';
 }
 
 // The text of the first element `tag` in `xml` (references undone), empty when absent.
@@ -83,7 +73,7 @@ QString TProcNFe::protocolFromOwnFields() const
                                                                          : verAplic.left(2);
         received += ObterFusoHorario(state, dhRecbto);
     }
-    QString xml = QStringLiteral("<protNFe versao=\"%1\"><infProt Id=\"%2\">").arg(escapeXml(Versao), escapeXml(id));
+    QString xml = QStringLiteral("<protNFe versao=\"%1\"><infProt Id=\"%2\">").arg(EscaparTextoXML(Versao), EscaparTextoXML(id));
     xml += element(QStringLiteral("tpAmb"), TpAmbToStr(tpAmb));
     xml += element(QStringLiteral("verAplic"), verAplic);
     xml += element(QStringLiteral("chNFe"), chNFe);
@@ -166,7 +156,7 @@ bool TProcNFe::protocolFromStatusAnswer()
         return element(tag, text);
     };
     QString xml = QStringLiteral("<protNFe versao=\"%1\"><infProt Id=\"ID%2\">")
-                      .arg(escapeXml(Versao), escapeXml(firstElementText(part, QStringLiteral("nProt"))));
+                      .arg(EscaparTextoXML(Versao), EscaparTextoXML(firstElementText(part, QStringLiteral("nProt"))));
     xml += copy(answer, QStringLiteral("tpAmb"));
     xml += copy(answer, QStringLiteral("verAplic"));
     xml += copy(answer, QStringLiteral("chNFe"));
@@ -230,7 +220,7 @@ bool TProcNFe::GerarXML()
 
     m_gerador.wGrupo(QStringLiteral("?xml version=\"1.0\" encoding=\"UTF-8\"?"), QString(), false);
     m_gerador.wGrupo(QStringLiteral("nfeProc versao=\"%1\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"")
-                         .arg(escapeXml(Versao)));
+                         .arg(EscaparTextoXML(Versao)));
     m_gerador.wTexto(XML_NFe.mid(begin, end + 6 - begin));
     m_gerador.wTexto(XML_prot);
     m_gerador.wGrupo(QStringLiteral("/nfeProc"));

@@ -1,20 +1,8 @@
 #include "nfce/model/signature.h"
 
+#include "nfce/model/validation.h"
+
 namespace corvane::nfce {
-
-namespace {
-
-QString escapeAttribute(QString value)
-{
-    value.replace(u'&', QStringLiteral("&amp;"));
-    value.replace(u'<', QStringLiteral("&lt;"));
-    value.replace(u'>', QStringLiteral("&gt;"));
-    value.replace(u'"', QStringLiteral("&quot;"));
-    value.replace(u'\'', QStringLiteral("&#39;"));
-    return value;
-}
-
-} // namespace
 
 void TSignature::Clear()
 {
@@ -48,7 +36,7 @@ bool TSignature::GerarXML()
     g.wGrupo(QStringLiteral("CanonicalizationMethod Algorithm=\"%1\"/").arg(c14n), QStringLiteral("XS03"));
     g.wGrupo(QStringLiteral("SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/"),
              QStringLiteral("XS05"));
-    g.wGrupo(QStringLiteral("Reference URI=\"%1\"").arg(escapeAttribute(URI)), QStringLiteral("XS07"));
+    g.wGrupo(QStringLiteral("Reference URI=\"%1\"").arg(EscaparTextoXML(URI)), QStringLiteral("XS07"));
     g.wGrupo(QStringLiteral("Transforms"), QStringLiteral("XS10"));
     g.wGrupo(QStringLiteral("Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/"),
              QStringLiteral("SX12"));

@@ -530,6 +530,16 @@ QString DecodificarUTF8(QByteArrayView bytes, qsizetype *posicaoInvalida)
     return QString::fromUtf8(bytes);
 }
 
+QString EscaparTextoXML(QString texto)
+{
+    texto.replace(u'&', QStringLiteral("&amp;"));
+    texto.replace(u'<', QStringLiteral("&lt;"));
+    texto.replace(u'>', QStringLiteral("&gt;"));
+    texto.replace(u'"', QStringLiteral("&quot;"));
+    texto.replace(u'\'', QStringLiteral("&#39;"));
+    return texto;
+}
+
 QString RestaurarTextoXML(const QString &texto)
 {
     constexpr qsizetype kMaxReferenciaNumerica = 16;

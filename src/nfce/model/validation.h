@@ -71,6 +71,9 @@ QString FiltrarTextoXML(bool retirarEspacos, const QString &texto, bool retirarA
 // writer's path for every field).
 void AcrescentarTextoXML(QString &destino, QStringView texto, bool retirarEspacos, bool retirarAcentos,
                          bool substituirQuebrasLinha, QStringView quebraDeLinha);
+// The text with the five XML-special characters escaped ("&amp;", "&lt;", "&gt;", "&quot;",
+// "&#39;") and nothing else changed: for an attribute value or an element's text as it is.
+QString EscaparTextoXML(QString texto);
 // Undoes the escaping of an element's text: a CDATA section loses its first marker pair only;
 // otherwise every reference is decoded once, in one pass: the five named ones ("&amp;", "&lt;",
 // "&gt;", "&quot;", "&#39;") and the numeric ones (&#xHHHH; and &#DDDD;) as the characters whose
