@@ -410,15 +410,17 @@ TEST_F(ListaNotasSefaz, SendsAContingencyNoteWithItsStoredBytesAfterAQueryThenMa
     EXPECT_EQ(f.conta(QStringLiteral("SELECT OFFLINE FROM CUPOM WHERE CODIGO = 'K1'")), 1);
 
     sim->setControl({{"exigir_nota", true}});
-    const int consultasAntes = pedidos(QStringLiteral("consulta"));
+    const qsizetype antes = sim->recorded().size();
     mensagens.clear();
     ASSERT_TRUE(acoes->Enviar(pendente)) << mensagens.join('\n').toStdString();
     EXPECT_EQ(mensagens, QStringList{QStringLiteral("Corvane|Processo concluído!\r\n1 NFC-e enviadas.\r\n"
                                                     "0 NFC-e não enviadas.")});
     // The key was asked first, then the stored signed note went out as it was signed.
-    EXPECT_GT(pedidos(QStringLiteral("consulta")), consultasAntes);
-    const QStringList todos = sim->recorded();
-    ASSERT_FALSE(todos.isEmpty());
+    const QStringList novos = sim->recorded().mid(antes);
+    ASSERT_GE(novos.size(), 2);
+    EXPECT_TRUE(novos.first().contains(QStringLiteral("-consulta-"))) << novos.join(' ').toStdString();
+    EXPECT_TRUE(novos.last().contains(QStringLiteral("-autorizacao-")) || novos.last().contains(QStringLiteral("-retautorizacao-")))
+        << novos.join(' ').toStdString();
     const QString enviado = ultimoPedido(QStringLiteral("autorizacao"));
     static const QRegularExpression assinatura(QStringLiteral("<SignatureValue>([^<]+)</SignatureValue>"));
     const QString nossa = assinatura.match(assinada).captured(1);
