@@ -495,8 +495,9 @@ void TNFeR::lerEmit()
         lerEndereco(emitente.EnderEmit);
 }
 
-// The fields enderEmit and enderDest share; an address without its country is in Brazil.
-void TNFeR::lerEndereco(TEndereco &e)
+// The address fields that enderEmit, enderDest, retirada and entrega share.
+template <typename T>
+void TNFeR::lerCamposEndereco(T &e)
 {
     e.xLgr = texto(QStringLiteral("xLgr"));
     e.nro = texto(QStringLiteral("nro"));
@@ -507,12 +508,18 @@ void TNFeR::lerEndereco(TEndereco &e)
     e.UF = texto(QStringLiteral("UF"));
     e.CEP = inteiro(QStringLiteral("CEP"));
     e.cPais = inteiro(QStringLiteral("cPais"));
+    e.xPais = texto(QStringLiteral("xPais"));
+    e.fone = texto(QStringLiteral("fone"));
+}
+
+// enderEmit and enderDest: an address without its country is in Brazil.
+void TNFeR::lerEndereco(TEndereco &e)
+{
+    lerCamposEndereco(e);
     if (e.cPais == 0)
         e.cPais = 1058;
-    e.xPais = texto(QStringLiteral("xPais"));
     if (e.xPais.isEmpty())
         e.xPais = QStringLiteral("BRASIL");
-    e.fone = texto(QStringLiteral("fone"));
 }
 
 void TNFeR::lerDest()
@@ -543,17 +550,7 @@ void TNFeR::lerLocal(TLocal &local, const QString &tag)
         return;
     local.CNPJCPF = cnpjcpf();
     local.xNome = texto(QStringLiteral("xNome"));
-    local.xLgr = texto(QStringLiteral("xLgr"));
-    local.nro = texto(QStringLiteral("nro"));
-    local.xCpl = texto(QStringLiteral("xCpl"));
-    local.xBairro = texto(QStringLiteral("xBairro"));
-    local.cMun = inteiro(QStringLiteral("cMun"));
-    local.xMun = texto(QStringLiteral("xMun"));
-    local.UF = texto(QStringLiteral("UF"));
-    local.CEP = inteiro(QStringLiteral("CEP"));
-    local.cPais = inteiro(QStringLiteral("cPais"));
-    local.xPais = texto(QStringLiteral("xPais"));
-    local.fone = texto(QStringLiteral("fone"));
+    lerCamposEndereco(local);
     local.Email = texto(QStringLiteral("email"));
     local.IE = texto(QStringLiteral("IE"));
 }

@@ -39,6 +39,8 @@ private:
     void lerIde();
     void lerEmit();
     void lerDest();
+    template <typename T>
+    void lerCamposEndereco(T &endereco);
     void lerEndereco(TEndereco &endereco);
     void lerLocal(TLocal &local, const QString &tag);
     void lerItens();
