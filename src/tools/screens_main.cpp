@@ -113,7 +113,8 @@ const Passo Roteiro[] = {
     {"{F3}{Enter}{Down}{Down}{Down}{Down}{Down}", "38a-fechamento-crediario"},
     {"{Enter}{Enter}{Enter}",           "38b-crediario"},
     {"MARIA{Enter}",                    "38c-crediario-cliente"},
-    {"{Enter}{Enter}",                  "38d-venda-crediario-fechada"},
+    {"{Enter}{Enter}",                  nullptr},
+    {"{espera:10000}",                  "38d-venda-crediario-fechada"},
     {"{Ctrl+P}",                        "40-relatorio-vendas"},
     {"{clique:bt_filtrar}",             "41-relatorio-vendas-lista"},
     {"{clique:bt_imprimir}",            "42-relatorio-vendas-previa"},
@@ -235,6 +236,11 @@ void monta()
                 const QString classe = achou.captured(1).mid(7);
                 g_acoes << Acao{[classe] { corvane::app::Janelas::abrirModal(classe, QApplication::activeWindow()); },
                                 400};
+                continue;
+            }
+            // A pause while the till works on its own (a closing printing its slips).
+            if (achou.captured(1).startsWith(QLatin1String("espera:"))) {
+                g_acoes << Acao{[] {}, achou.captured(1).mid(7).toInt()};
                 continue;
             }
             if (achou.captured(1).startsWith(QLatin1String("clique:"))) {
