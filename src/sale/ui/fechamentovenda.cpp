@@ -104,6 +104,8 @@ public:
     std::optional<CrediarioConfirmado> crediario(const VendaFechamento &venda) override
     {
         TfrmVenda_Crediario form(m_db, somaFamilia(venda.pagamentos, m_familias.crediario), m_dono);
+        if (auto *tela = qobject_cast<TfrmVenda *>(m_dono))
+            form.mensagem = [tela](const QString &t) { tela->Imprime_display(t, CorMensagem::Branco); };
         if (!venda.documentoConsumidor.isEmpty())
             form.ed_cred_cliente->setText(venda.documentoConsumidor);
         if (ui::dialogs().exec(form) != QDialog::Accepted)

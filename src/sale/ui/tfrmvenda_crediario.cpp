@@ -89,6 +89,8 @@ TfrmVenda_Crediario::TfrmVenda_Crediario(QSqlDatabase db, double totalCrediario,
     connect(bt_cancelar_crediario, &QPushButton::clicked, this, &QDialog::reject);
     ed_cred_cliente->installEventFilter(this);
     ed_cred_prestacao->installEventFilter(this);
+    bt_gravar_crediario->installEventFilter(this);
+    bt_cancelar_crediario->installEventFilter(this);
     PreencherDadosCliente(nullptr);
     resize(520, 420);
 }
@@ -163,6 +165,16 @@ void TfrmVenda_Crediario::bt_gravar_crediarioClick()
 
 bool TfrmVenda_Crediario::eventFilter(QObject *o, QEvent *e)
 {
+    if (e->type() == QEvent::FocusIn && mensagem) {
+        if (o == ed_cred_cliente)
+            mensagem(QStringLiteral("Informe o CODIGO/CPF ou NOME do cliente"));
+        else if (o == ed_cred_prestacao)
+            mensagem(QStringLiteral("Informe a quantidade de prestações"));
+        else if (o == bt_gravar_crediario)
+            mensagem(QStringLiteral("ENTER confirmar o cliente!"));
+        else if (o == bt_cancelar_crediario)
+            mensagem(QStringLiteral("ENTER cancelar o crediário!"));
+    }
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(o, e);
     const int key = static_cast<QKeyEvent *>(e)->key();

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +33,8 @@ public:
     void bt_gravar_crediarioClick();
     // The customer and instalment count handed back (after "Confirmar").
     std::optional<CrediarioConfirmado> resultado() const { return m_resultado; }
+    // The sale screen's message line: what each field asks for as it takes the focus.
+    std::function<void(const QString &)> mensagem;
 
     QLineEdit *ed_cred_cliente;
     QSpinBox *ed_cred_prestacao;

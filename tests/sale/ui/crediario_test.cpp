@@ -46,8 +46,17 @@ TEST(TfrmVenda_Crediario, NomeAntesDoCodigoEConfirmaParcelas)
 {
     Crediario c;
     TfrmVenda_Crediario form(c.f.db, 50);
+    QStringList mensagens;
+    form.mensagem = [&](const QString &t) { mensagens << t; };
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.ed_cred_cliente->setFocus();
+    QApplication::processEvents();
     form.ed_cred_cliente->setText(QStringLiteral("12"));
     enter(form.ed_cred_cliente); // "12" is the start of a name before it is a code
+    QApplication::processEvents();
+    EXPECT_EQ(mensagens, (QStringList{QStringLiteral("Informe o CODIGO/CPF ou NOME do cliente"),
+                                      QStringLiteral("Informe a quantidade de prestações")}));
     EXPECT_EQ(form.lb_cred_codigo->text(), QStringLiteral("13"));
     form.ed_cred_cliente->setText(QStringLiteral("maria"));
     enter(form.ed_cred_cliente);
