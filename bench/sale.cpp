@@ -177,6 +177,14 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
         if (!sessao.EstadoCupom.aberto || itensNaVenda == 100) {
             // A new sale every 100 items (outside the measure).
             state.PauseTiming();
+            // The sale before is put away as a declined recovery would (an opening never wipes
+            // a sale left open).
+            for (const char *sql : {"EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE",
+                                    "UPDATE PARAMETROS SET PDV_ABERTO = 'NAO' WHERE COD_CAIXA = 1"}) {
+                QSqlQuery q(db);
+                if (!q.exec(QString::fromLatin1(sql)))
+                    falha(QString::fromLatin1(sql) + QStringLiteral(": ") + q.lastError().text());
+            }
             sessao.EstadoCupom.aberto = false;
             if (!sessao.Abre_Venda())
                 falha(QStringLiteral("Abre_Venda: ") + sessao.mensagem());

@@ -18,6 +18,27 @@ int TelaVendaStore::ativaNFiscal(int codCaixa) const
         .toInt();
 }
 
+ParametrosFechamentoTerminal TelaVendaStore::parametrosFechamento(int codCaixa) const
+{
+    const QVariantList l = sql::leLinha(
+        m_db,
+        QStringLiteral("SELECT ATIVA_N_FISCAL, PERGUNTA_IMPRESSAO, DANFE_COPIAS FROM PARAMETROS WHERE COD_CAIXA = ?"),
+        {codCaixa}, 3);
+    ParametrosFechamentoTerminal p;
+    p.ativaNFiscal = l.value(0).toInt();
+    p.perguntaImpressao = !l.value(1).isNull() && l.value(1).toInt() == 0;
+    p.danfeCopias = l.value(2).toInt();
+    return p;
+}
+
+QString TelaVendaStore::pdvAberto(int codCaixa) const
+{
+    return sql::leLinha(m_db, QStringLiteral("SELECT PDV_ABERTO FROM PARAMETROS WHERE COD_CAIXA = ?"), {codCaixa}, 1)
+        .value(0)
+        .toString()
+        .trimmed();
+}
+
 CargaCatalogo TelaVendaStore::carga() const
 {
     const QVariantList l =

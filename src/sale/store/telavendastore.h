@@ -1,6 +1,6 @@
-// The reads the sale screen and its price check make of the local database, outside the sale's
-// own steps: menu switches of this terminal, the catalogue's load date, the notes waiting in
-// contingency, the stock a product has left. Each read is one short transaction of its own;
+// The reads the sale screen, its closing and its price check make of the local database,
+// outside the sale's own steps: switches of this terminal, the catalogue's load date, the notes
+// waiting in contingency, the stock a product has left. Each read is one short transaction of its own;
 // a failure throws db::DatabaseError with the driver's text.
 #pragma once
 
@@ -16,6 +16,14 @@ struct CargaCatalogo
     QString hora;
 };
 
+// What the closing reads of this terminal when CONFIRMAR is given.
+struct ParametrosFechamentoTerminal
+{
+    int ativaNFiscal = 0;           // ATIVA_N_FISCAL: the note's instance when equal to the fiscal mode
+    bool perguntaImpressao = false; // PERGUNTA_IMPRESSAO 0 (NULL asks nothing)
+    int danfeCopias = 0;            // DANFE_COPIAS
+};
+
 class TelaVendaStore
 {
 public:
@@ -24,6 +32,9 @@ public:
     // PARAMETROS.ATIVA_PRE_VENDA and ATIVA_N_FISCAL of terminal `codCaixa` (0 when no row).
     int ativaPreVenda(int codCaixa) const;
     int ativaNFiscal(int codCaixa) const;
+    ParametrosFechamentoTerminal parametrosFechamento(int codCaixa) const;
+    // PDV_ABERTO of terminal `codCaixa`, trimmed ("SIM" while a sale is open).
+    QString pdvAberto(int codCaixa) const;
     CargaCatalogo carga() const;
     // Stored notes issued in contingency and not yet sent (CUPOM.OFFLINE 1).
     int notasEmContingencia() const;

@@ -21,7 +21,9 @@
 #include "sale/nfce/nfceprograma.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/store/gravacaofechamento.h"
+#include "sale/store/promocaostore.h"
 #include "sale/store/sqlvenda.h"
+#include "sale/store/telavendastore.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"
@@ -31,7 +33,6 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QLineEdit>
-#include <QSqlRecord>
 #include <QTimer>
 
 namespace corvane::sale {
@@ -209,13 +210,10 @@ PainelFechamento *painel(TfrmVenda &tela)
         SessaoVenda &s = tela.sessao();
         const app::Globais &g = app::globais();
         ImpressoraCamada impressora(s.PortaImpressora);
-        const QVariantList terminal = sql::leLinha(
-            s.banco(),
-            QStringLiteral("SELECT ATIVA_N_FISCAL, PERGUNTA_IMPRESSAO, DANFE_COPIAS FROM PARAMETROS WHERE COD_CAIXA = ?"),
-            {g.CodCaixa}, 3);
+        const ParametrosFechamentoTerminal terminal = TelaVendaStore(s.banco()).parametrosFechamento(g.CodCaixa);
         ImpressaoComprovante impressao;
-        impressao.copias = terminal.value(2).toInt();
-        impressao.perguntaImpressao = !terminal.value(1).isNull() && terminal.value(1).toInt() == 0;
+        impressao.copias = terminal.danfeCopias;
+        impressao.perguntaImpressao = terminal.perguntaImpressao;
         impressao.pergunta = [](const QString &texto, const QString &titulo) { return app::KDialog(texto, titulo, 0); };
         if (g.GavetaImpressora == app::GavImpNaoFiscal) {
             const QString porta = g.PortaGaveta;
@@ -229,7 +227,7 @@ PainelFechamento *painel(TfrmVenda &tela)
         ComprovanteVenda comprovante(&impressora, [&s] { return s.agora(); }, impressao);
         EmissorDocumento *documento = &comprovante;
         // Receipt mode unless this terminal's ATIVA_N_FISCAL equals the instance's fiscal mode.
-        if (terminal.value(0).toInt() == g.ModoNFCe) {
+        if (terminal.ativaNFiscal == g.ModoNFCe) {
             const std::function<EmissorNFCeFechamento::Assinatura> emissor =
                 janelasVenda().resposta<EmissorNFCeFechamento>();
             documento = emissor ? emissor(tela) : emissorNFCePrograma(tela);
@@ -320,11 +318,7 @@ ConfigFechamento configFechamento(SessaoVenda &s)
 
 QString pdvAberto(SessaoVenda &s)
 {
-    return sql::leLinha(s.banco(), QStringLiteral("SELECT PDV_ABERTO FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                        {app::globais().CodCaixa}, 1)
-        .value(0)
-        .toString()
-        .trimmed();
+    return TelaVendaStore(s.banco()).pdvAberto(app::globais().CodCaixa);
 }
 
 // The open coupon stored as cancelled, its cards undone, the screen emptied. False (the reason
@@ -581,16 +575,7 @@ void registrarFechamentoVenda()
     j.registraComando(Comando::CancelarFechamento,
                       [](TfrmVenda &tela) { comPainel(tela, [](PainelFechamento &p) { p.cancelar(); }); });
     j.registraPasso(MomentoSessao::ItemRegistrado, [](SessaoVenda &s) {
-        QList<Promocao> promocoes;
-        const QList<QSqlRecord> linhas = sql::leLinhas(
-            s.banco(),
-            QStringLiteral("SELECT CODIGO, C_CLI_IDENT, C_MAIORQUE, TIPO_ENTRADA, ENTRADA, QT_ENTRADA, DESCONTO, "
-                           "TIPO_DESC FROM PROMOCAO WHERE ATIVO = 1 AND DATA_INICIO <= ? AND DATA_FIM >= ?"),
-            {s.agora(), s.agora()}, 10000);
-        for (const QSqlRecord &l : linhas)
-            promocoes << Promocao{l.value(0).toInt(),   l.value(1).toInt() == 1, l.value(2).toDouble(),
-                                  l.value(3).toInt(),   l.value(4).toInt(),      l.value(5).toDouble(),
-                                  l.value(6).toDouble(), l.value(7).toInt()};
+        const QList<Promocao> promocoes = promocoesAtivas(s.banco(), s.agora());
         QList<ItemPromocao> itens;
         for (const LinhaGrid &l : s.grid())
             if (l.tipo == TipoLinha::Item)
