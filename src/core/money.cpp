@@ -90,11 +90,25 @@ bool temTerceiraCasa(double valor)
     return qint64(std::llround(milesimos)) % 10 != 0;
 }
 
-std::optional<nfce::Decimal4> valorNota(double valor, int casas)
+int casasNota(CampoNota campo)
+{
+    switch (campo) {
+    case CampoNota::Valor:
+        return 2;
+    case CampoNota::Quantidade:
+    case CampoNota::Percentual:
+        return 4;
+    case CampoNota::Unitario:
+        return CasasUnitario;
+    }
+    return 2;
+}
+
+std::optional<nfce::Decimal4> valorNota(double valor, CampoNota campo)
 {
     if (!std::isfinite(valor))
         return std::nullopt;
-    return nfce::Decimal4::fromDouble(arredondaABNT(valor, casas));
+    return nfce::Decimal4::fromDouble(arredondaABNT(valor, casasNota(campo)));
 }
 
 } // namespace corvane::core

@@ -44,9 +44,20 @@ QString formataValor(double valor, int casas, bool milhar = true);
 // and 1.5 no). The sale switches its masks to three decimals for such an item total.
 bool temTerceiraCasa(double valor);
 
+// The note's kinds of value, by the decimals its layout allows each. Whatever the terminal's
+// money decimals, the note's amounts have exactly two: a three-decimal sale total of 1,006
+// becomes 1.01 in the note.
+enum class CampoNota {
+    Valor,      // amounts: vProd, vDesc, vOutro, vFrete, taxes, totals, payments, change (2)
+    Quantidade, // qCom, qTrib (up to 4)
+    Unitario,   // vUnCom, vUnTrib (up to 10; the sale keeps CasasUnitario, 4)
+    Percentual, // pICMS, pPIS, pCOFINS, pFCP (up to 4)
+};
+int casasNota(CampoNota campo);
+
 // The one conversion from a sale value to the note's exact decimals: the value rounded by
-// arredondaABNT to `casas` decimals, as an exact count of ten-thousandths. Nothing for NaN,
-// infinities and values beyond the note's range.
-std::optional<nfce::Decimal4> valorNota(double valor, int casas);
+// arredondaABNT to the field's decimals (casasNota), as an exact count of ten-thousandths.
+// Nothing for NaN, infinities and values beyond the note's range.
+std::optional<nfce::Decimal4> valorNota(double valor, CampoNota campo);
 
 } // namespace corvane::core

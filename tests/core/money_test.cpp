@@ -15,7 +15,7 @@ struct Caso
     double valor;
     int casas;
     const char *texto;     // formataValor with thousands dots
-    const char *decimal;   // valorNota(...).toString(casas)
+    const char *decimal;   // the note's amount: valorNota(..., Valor), always two decimals
 };
 
 const Caso Casos[] = {
@@ -26,10 +26,11 @@ const Caso Casos[] = {
     {"above one half rounds up", 1.0051, 2, "1,01", "1.01"},
     {"below one half rounds down", 1.0049, 2, "1,00", "1.00"},
     {"half at the fourth place, two decimals", 2.0045, 2, "2,00", "2.00"},
-    {"half at the fourth place, three decimals (even)", 2.0045, 3, "2,004", "2.004"},
-    {"half at the fourth place, three decimals (odd)", 2.0055, 3, "2,006", "2.006"},
-    {"three decimals keep 1.005", 0.5 * 2.01, 3, "1,005", "1.005"},
-    {"three decimals, 3 x 0.3335", 3 * 0.3335, 3, "1,000", "1.000"},
+    {"half at the fourth place, three decimals (even)", 2.0045, 3, "2,004", "2.00"},
+    {"half at the fourth place, three decimals (odd)", 2.0055, 3, "2,006", "2.01"},
+    {"three decimals keep 1,005 on screen; the note's amount has two", 0.5 * 2.01, 3, "1,005", "1.00"},
+    {"three decimals, 3 x 0.3335", 3 * 0.3335, 3, "1,000", "1.00"},
+    {"three decimals, 12,347", 12.347, 3, "12,347", "12.35"},
     {"thousands grouped", 1234567.891, 2, "1.234.567,89", "1234567.89"},
     {"negative keeps its sign", -1234.5, 2, "-1.234,50", "-1234.50"},
     {"negative half to even", -0.125, 2, "-0,12", "-0.12"},
@@ -47,11 +48,45 @@ TEST(Dinheiro, OneAmountReadsTheSameOnScreenReceiptAndNote)
         // The rounded value formats to the same text: rounding twice changes nothing.
         EXPECT_EQ(formataValor(arredondado, c.casas), QString::fromLatin1(c.texto));
         EXPECT_EQ(arredondaABNT(arredondado, c.casas), arredondado);
-        const std::optional<nfce::Decimal4> nota = valorNota(c.valor, c.casas);
+        const std::optional<nfce::Decimal4> nota = valorNota(c.valor, CampoNota::Valor);
         ASSERT_TRUE(nota.has_value());
-        EXPECT_EQ(nota->toString(c.casas), QString::fromLatin1(c.decimal));
-        EXPECT_EQ(nota->toString(c.casas, u','), formataValor(c.valor, c.casas, false));
+        EXPECT_EQ(nota->toString(4), QString::fromLatin1(c.decimal) + QStringLiteral("00")); // nothing beyond
+        EXPECT_EQ(nota->toString(2, u','), formataValor(c.valor, 2, false));
     }
+}
+
+// Each field of the note keeps the decimals its layout allows: quantities and unit values more
+// than two, amounts exactly two, whatever the terminal's money decimals.
+TEST(Dinheiro, TheNoteKeepsTheDecimalsEachFieldAllows)
+{
+    struct CasoCampo
+    {
+        const char *nome;
+        double valor;
+        CampoNota campo;
+        const char *nota; // toString(4)
+    };
+    const CasoCampo casos[] = {
+        {"amount of a three-decimal sale", 1.006, CampoNota::Valor, "1.0100"},
+        {"amount, half at the third place to even", 0.125, CampoNota::Valor, "0.1200"},
+        {"amount, half at the fourth place of a value kept to three", 2.0045, CampoNota::Valor, "2.0000"},
+        {"weighed quantity", 0.515, CampoNota::Quantidade, "0.5150"},
+        {"quantity with four places", 1.2345, CampoNota::Quantidade, "1.2345"},
+        {"quantity, half at the fifth place to even", 0.33335, CampoNota::Quantidade, "0.3334"},
+        {"quantity noise", 0.4999999999999999, CampoNota::Quantidade, "0.5000"},
+        {"three-decimal unit price", 5.789, CampoNota::Unitario, "5.7890"},
+        {"four-decimal unit price", 2.0045, CampoNota::Unitario, "2.0045"},
+        {"unit price noise", 49.90000000000001, CampoNota::Unitario, "49.9000"},
+        {"rate", 1.65, CampoNota::Percentual, "1.6500"},
+        {"rate with four places", 7.6125, CampoNota::Percentual, "7.6125"},
+    };
+    for (const CasoCampo &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::optional<nfce::Decimal4> nota = valorNota(c.valor, c.campo);
+        ASSERT_TRUE(nota.has_value());
+        EXPECT_EQ(nota->toString(4), QString::fromLatin1(c.nota));
+    }
+    EXPECT_EQ(casasNota(CampoNota::Valor), 2);
 }
 
 TEST(Dinheiro, GridMaskHasNoThousandsAndQuantitiesKeepThreePlaces)
@@ -77,8 +112,8 @@ TEST(Dinheiro, NonNumbersNeverBecomeAnAmount)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_FALSE(valorNota(nan, 2).has_value());
-    EXPECT_FALSE(valorNota(inf, 2).has_value());
+    EXPECT_FALSE(valorNota(nan, CampoNota::Valor).has_value());
+    EXPECT_FALSE(valorNota(inf, CampoNota::Quantidade).has_value());
     EXPECT_EQ(formataValor(nan, 2), QStringLiteral("0,00"));
     EXPECT_FALSE(temTerceiraCasa(nan));
 }

@@ -92,7 +92,7 @@ QString EmissorNFCe::imprime(const VendaFechamento &venda, const DocumentoEmitid
         if (!danfe)
             return QStringLiteral("Componente DANFE não associado.");
         ImpressaoDANFEVenda impressao = impressaoDANFE ? impressaoDANFE() : ImpressaoDANFEVenda();
-        impressao.troco = ::corvane::core::valorNota(venda.troco, 2).value_or(Decimal4());
+        impressao.troco = ::corvane::core::valorNota(venda.troco, ::corvane::core::CampoNota::Valor).value_or(Decimal4());
         m_ultimoPDF = ImprimirDANFEVenda(*danfe, m_fiscal.NotasFiscais(), impressao);
         return QStringLiteral("OK");
     } catch (const std::exception &e) {

@@ -26,7 +26,7 @@ public:
 
 Decimal4 percentual(double valor)
 {
-    return ValorNota(valor, 4);
+    return ValorNota(valor, core::CampoNota::Percentual);
 }
 
 // cents of p% of `base` cents, ABNT-rounded.
@@ -268,7 +268,9 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
         double somaExata = 0;
         for (int i = 0; i < n; ++i) {
             const ItemNota &it = venda.itens[i];
-            exato[i] = it.qtde * it.preco;
+            // As the note writes them, so that vProd is qCom x vUnCom.
+            exato[i] = ValorNota(it.qtde, core::CampoNota::Quantidade).toDouble()
+                * ValorNota(it.preco, core::CampoNota::Unitario).toDouble();
             somaExata += exato[i];
             vProd[i] = Centavos(ValorNota(exato[i]));
             descontoProprio[i] = Centavos(ValorNota(it.desconto));
@@ -330,10 +332,10 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
             prod.EXTIPI.clear();
             prod.CFOP = p.cfop;
             prod.CEST = p.cest;
-            prod.qCom = ValorNota(it.qtde, 4);
+            prod.qCom = ValorNota(it.qtde, core::CampoNota::Quantidade);
             prod.qTrib = prod.qCom;
-            prod.vUnCom = it.preco;
-            prod.vUnTrib = it.preco;
+            prod.vUnCom = ValorNota(it.preco, core::CampoNota::Unitario).toDouble();
+            prod.vUnTrib = prod.vUnCom;
             prod.vProd = DeCentavos(vProd[i]);
             prod.vDesc = DeCentavos(vDesc[i]);
             prod.vOutro = DeCentavos(vOutro[i]);

@@ -6,9 +6,9 @@
 
 namespace corvane::sale::nfce {
 
-::corvane::nfce::Decimal4 ValorNota(double valor, int casas)
+::corvane::nfce::Decimal4 ValorNota(double valor, core::CampoNota campo)
 {
-    const auto d = core::valorNota(valor, casas);
+    const auto d = core::valorNota(valor, campo);
     if (!d)
         throw std::runtime_error("Valor inválido para a nota");
     return *d;

@@ -162,7 +162,7 @@ std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComp
             ::corvane::nfce::ImpressaoDANFEVenda impressao;
             impressao.modelo = ::corvane::nfce::ArquivoTemplateDANFE(t.value(1).toInt(), false, true);
             impressao.logo = g.CaminhoLogo;
-            impressao.troco = core::valorNota(venda.troco, 2).value_or(::corvane::nfce::Decimal4());
+            impressao.troco = core::valorNota(venda.troco, core::CampoNota::Valor).value_or(::corvane::nfce::Decimal4());
             impressao.pastaPDF = t.value(0).toString().trimmed();
             nota.exportaPDF(app::frmmodulo->FiscalDANFENFCe(), impressao);
         } catch (const std::exception &e) {

@@ -18,7 +18,7 @@ struct Caso
     double qtde;           // as stored
     double total;          // as stored
     const char *texto;     // the total on screen and on paper
-    const char *nota;      // the note's decimal, with the terminal's places
+    const char *nota;      // the note's amount (two decimals whatever the terminal's places)
 };
 
 const Caso Casos[] = {
@@ -26,8 +26,8 @@ const Caso Casos[] = {
     {"0,285 is a half that goes to even", "1*123", 0.285, 2, 1, 0.28, "0,28", "0.28"},
     {"half at the third place, odd neighbour", "1*123", 0.135, 2, 1, 0.14, "0,14", "0.14"},
     {"half at the fourth place, two decimals", "1*123", 2.0045, 2, 1, 2.00, "2,00", "2.00"},
-    {"three decimals keep 1,005", "0,5*123", 2.01, 3, 0.5, 1.005, "1,005", "1.005"},
-    {"three decimals, half at the fourth place", "1*123", 2.0045, 3, 1, 2.004, "2,004", "2.004"},
+    {"three decimals keep 1,005", "0,5*123", 2.01, 3, 0.5, 1.005, "1,005", "1.00"},
+    {"three decimals, half at the fourth place", "1*123", 2.0045, 3, 1, 2.004, "2,004", "2.00"},
     {"a weight of 0,4999999999999999 is stored as 0,5", "0,4999999999999999*123", 3.0, 2, 0.5, 1.50, "1,50",
      "1.50"},
 };
@@ -57,9 +57,9 @@ TEST(DinheiroVenda, ScreenReceiptTableAndNoteHoldTheSameAmount)
         EXPECT_EQ(guardado, c.total);
         EXPECT_EQ(f.valor(QStringLiteral("SELECT VALOR_SUBTOTAL FROM CUPOM_ITEM_TEMP")).toDouble(), c.total);
         // Note: the exact decimal from the stored value.
-        const std::optional<nfce::Decimal4> nota = core::valorNota(guardado, c.casasTerminal);
+        const std::optional<nfce::Decimal4> nota = core::valorNota(guardado, core::CampoNota::Valor);
         ASSERT_TRUE(nota.has_value());
-        EXPECT_EQ(nota->toString(c.casasTerminal), QString::fromLatin1(c.nota));
+        EXPECT_EQ(nota->toString(4), QString::fromLatin1(c.nota) + QStringLiteral("00"));
     }
 }
 

@@ -223,6 +223,49 @@ TEST_F(ComponenteTest, FixedSaleGivesASignedValidNoteWhoseTotalsAreItsItemsSums)
     EXPECT_TRUE(qr.endsWith(QStringLiteral("?p=") + dados + QStringLiteral("|") + hash)) << qr.toStdString();
 }
 
+TEST_F(ComponenteTest, AThreeDecimalSaleKeepsItsUnitPricesAndWeightsAndWritesTwoDecimalAmounts)
+{
+    ASSERT_TRUE(usarCertificado());
+    LeituraFixa leitura;
+    VendaNota v;
+    // 0,515 kg at 5,789 is 2,981 on the screen; 3 at 1,333 is 3,999.
+    v.itens = {item(1, 0.515, 5.789), item(2, 3, 1.333)};
+    v.totalCupom = 6.980;
+    v.pagamentos = {{QStringLiteral("DINHEIRO"), 6.980}};
+    OpcoesNota o = opcoes();
+    leitura.param.tresCasas = true;
+
+    NotaFiscal *nota = m_fiscal.NotasFiscais().Add();
+    const ResultadoGeraNFCe r = Gera_NFCe(nota->NFe(), 77, v, leitura, o);
+    ASSERT_TRUE(r.ok) << r.erro.toStdString() << " stage " << r.etapa;
+    EXPECT_EQ(r.casasDanfe, 3);
+    nota->Assinar();
+    EXPECT_NO_THROW(nota->Validar()) << nota->ErroValidacaoCompleto().toStdString();
+    EXPECT_TRUE(nota->ValidarRegrasdeNegocios()) << nota->ErroRegrasdeNegocios().toStdString();
+
+    const QString dir = m_dir.path();
+    const QString arquivo = QStringLiteral("nota3.xml");
+    ASSERT_TRUE(ssltest::escreverArquivo(dir + "/" + arquivo, nota->XMLAssinado().toUtf8()));
+    QByteArray saida;
+    EXPECT_EQ(ssltest::executar(dir, QStringLiteral("xmllint"),
+                                {"--noout", "--schema", CORVANE_SCHEMAS_DIR "/nfe_v4.00.xsd", arquivo}, &saida),
+              0)
+        << saida.toStdString();
+    const auto campo = [&](int item, const char *nome) {
+        return xpathTexto(dir, arquivo, "//" + ln("det") + QStringLiteral("[%1]/").arg(item) + ln("prod") + "/"
+                                            + ln(QString::fromLatin1(nome)))
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(campo(1, "vUnCom"), 5.789); // not cut to 5.79
+    EXPECT_DOUBLE_EQ(campo(1, "qCom"), 0.515);
+    EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("det") + "[1]/" + ln("prod") + "/" + ln("vProd")),
+              QStringLiteral("2.98"));
+    EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("det") + "[2]/" + ln("prod") + "/" + ln("vProd")),
+              QStringLiteral("4.00"));
+    EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("ICMSTot") + "/" + ln("vNF")), QStringLiteral("6.98"));
+    EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("detPag") + "/" + ln("vPag")), QStringLiteral("6.98"));
+}
+
 TEST(GeraNFCe, AmountsAreSpreadInCentsAndTotalsAreTheItemsSums)
 {
     struct Caso
