@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QLabel>
 #include <QTimer>
 
 namespace corvane::sale {
@@ -363,7 +364,9 @@ void abreFechamento(TfrmVenda &tela)
 {
     PainelFechamento *p = painel(tela);
     SessaoVenda &s = tela.sessao();
-    p->setGeometry(tela.width() / 2 - 300, 60, 600, qMin(560, tela.height() - 80));
+    // Below the message line, which keeps telling the closing's and the card payment's steps.
+    const int topo = qMax(60, tela.lb_produto()->mapTo(&tela, QPoint(0, tela.lb_produto()->height())).y() + 6);
+    p->setGeometry(tela.width() / 2 - 300, topo, 600, qMin(560, tela.height() - topo - 20));
     if (p->abre(s.EstadoCupom.aberto, vendaDaSessao(s))) {
         p->raise();
         tela.setMenuAtivo(MenuAtivo::Fechamento);

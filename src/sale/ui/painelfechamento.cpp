@@ -324,7 +324,8 @@ bool PainelFechamento::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::KeyPress)
         return tecla(o, static_cast<QKeyEvent *>(e)->key()) || QFrame::eventFilter(o, e);
-    if (e->type() == QEvent::FocusIn && !m_mostrando)
+    // While a card payment's dialogue runs the message line is the card client's.
+    if (e->type() == QEvent::FocusIn && !m_mostrando && !btncancelartef->isVisible())
         entrou(o);
     return QFrame::eventFilter(o, e);
 }

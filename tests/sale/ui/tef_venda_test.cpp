@@ -238,8 +238,10 @@ TEST(VendaCartaoTEF, CancelarTEFDuranteASenhaParaOPagamentoEMantemAVendaAberta)
                                                      tef::PassoRoteiro::aguardar(20000)}));
     PainelFechamento *p = t.fecha(QStringLiteral("Crédito"), QStringLiteral("8,49"));
     bool botaoVisto = false;
+    QString mensagem;
     QTimer::singleShot(150, [&] {
         botaoVisto = p->btncancelartef->isVisible();
+        mensagem = t.tela->sessao().mensagem();
         tecla(p->bt_confirmar_fechamento, Qt::Key_Escape);
     });
     QElapsedTimer relogio;
@@ -247,6 +249,7 @@ TEST(VendaCartaoTEF, CancelarTEFDuranteASenhaParaOPagamentoEMantemAVendaAberta)
     tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
     EXPECT_LT(relogio.elapsed(), 10000);
     EXPECT_TRUE(botaoVisto);
+    EXPECT_EQ(mensagem, QStringLiteral("Digite a senha")); // the card client's line while it runs
     EXPECT_FALSE(p->btncancelartef->isVisible());
     EXPECT_TRUE(p->isVisible()); // Esc stopped the card, not the closing
     EXPECT_EQ(eventos(t.simulador.arquivoRegistro()), QStringList{"NEGADA 1"});
