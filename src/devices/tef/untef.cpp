@@ -245,10 +245,11 @@ bool TEFDiscado::GravaRequisicaoTEF(const QString &operacao)
         QFile::remove(tmp);
         return falha();
     }
-    // The manager takes IntPos.001 as soon as it appears, so it is written whole before.
+    // The manager takes IntPos.001 as soon as it appears, so it is written whole before and
+    // appears at once, by a rename (a copy could be read half-written by a busy manager).
     const QString requisicao = arquivoTroca(QStringLiteral("REQ/IntPos.001"));
     if (!QFile::exists(requisicao))
-        QFile::copy(tmp, requisicao);
+        QFile::rename(tmp, requisicao);
     QFile::remove(tmp);
     if (!AguardaStatusTEF(operacao, numero)) {
         // A request no manager took must not stay to block the next one.
