@@ -106,6 +106,8 @@ PainelFechamento::PainelFechamento(RegrasFechamento::Config config, QWidget *par
     btncancelartef->setFocusPolicy(Qt::NoFocus);
     btncancelartef->hide();
     grade->addWidget(btncancelartef, 12, 0, 1, 3);
+    // Hidden slots leave their room empty below the buttons instead of spreading the rows apart.
+    grade->setRowStretch(13, 1);
     connect(btncancelartef, &QPushButton::clicked, this, [this] { emit cancelarTEF(); });
 
     connect(bt_confirmar_fechamento, &QPushButton::clicked, this, [this] { emit confirmar(m_regras.venda()); });
