@@ -98,16 +98,16 @@ PainelFechamento::PainelFechamento(RegrasFechamento::Config config, QWidget *par
     bt_confirmar_fechamento->setObjectName(QStringLiteral("bt_confirmar_fechamento"));
     bt_cancelar_fechamento = new QPushButton(QStringLiteral("CANCELAR (ESC)"), this);
     bt_cancelar_fechamento->setObjectName(QStringLiteral("bt_cancelar_fechamento"));
-    grade->addWidget(bt_confirmar_fechamento, 11, 0, 1, 2);
-    grade->addWidget(bt_cancelar_fechamento, 11, 2);
+    grade->addWidget(bt_confirmar_fechamento, 12, 0, 1, 2);
+    grade->addWidget(bt_cancelar_fechamento, 12, 2);
     btncancelartef = new QPushButton(QStringLiteral("CANCELAR TEF (ESC)"), this);
     btncancelartef->setObjectName(QStringLiteral("btncancelartef"));
     // The focus stays where the closing left it; Esc or a click presses it.
     btncancelartef->setFocusPolicy(Qt::NoFocus);
     btncancelartef->hide();
-    grade->addWidget(btncancelartef, 12, 0, 1, 3);
-    // Hidden slots leave their room empty below the buttons instead of spreading the rows apart.
-    grade->setRowStretch(13, 1);
+    grade->addWidget(btncancelartef, 13, 0, 1, 3);
+    // Hidden slots leave their room empty above the buttons instead of spreading the rows apart.
+    grade->setRowStretch(11, 1);
     connect(btncancelartef, &QPushButton::clicked, this, [this] { emit cancelarTEF(); });
 
     connect(bt_confirmar_fechamento, &QPushButton::clicked, this, [this] { emit confirmar(m_regras.venda()); });
