@@ -210,6 +210,13 @@ bool SequenciaFechamento::cobraCartoes()
         m_r.cartoes.last().modalidade = t.modalidade;
         salva();
     }
+    // Cards approved without a receipt to print: taken as cancelled by the operator.
+    if (m_s.cartao->comprovantes().isEmpty()) {
+        log(QStringLiteral("Operação Cancelada: '%1'").arg(QStringLiteral(" Pelo Operador")));
+        desfazTodos();
+        salva();
+        return false;
+    }
     return true;
 }
 

@@ -74,7 +74,11 @@ struct CartaoDobra : ClienteCartao
         log << QStringLiteral("PAGA %1/%2 %3").arg(s).arg(i).arg(valor);
         return {true, {}, QStringLiteral("AUT%1").arg(s), 1};
     }
-    QList<QStringList> comprovantes() override { return {{QStringLiteral("COMPROVANTE TEF")}}; }
+    bool semComprovantes = false;    // the client makes no receipt
+    QList<QStringList> comprovantes() override
+    {
+        return semComprovantes ? QList<QStringList>{} : QList<QStringList>{{QStringLiteral("COMPROVANTE TEF")}};
+    }
     void confirma(const QString &s, int) override { log << QStringLiteral("CONFIRMA %1").arg(s); }
     void desfaz(const QString &s, int) override { log << QStringLiteral("DESFAZ %1").arg(s); }
     // Approved charges whose sequence number was not undone afterwards: what the customer pays.

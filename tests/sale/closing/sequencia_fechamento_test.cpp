@@ -244,6 +244,19 @@ TEST(SequenciaFechamento, FormaTEFLigaOCartaoSoParaAVendaQueAUsa)
     EXPECT_EQ(b.gravacao.cupons.size(), 2);
 }
 
+TEST(SequenciaFechamento, CartaoAprovadoSemComprovanteEhCanceladoPeloOperador)
+{
+    Bancada b;
+    b.cartao.semComprovantes = true;
+    const auto r = b.confirma();
+    EXPECT_EQ(r.fim, SequenciaFechamento::Fim::Recusada);
+    EXPECT_EQ(r.mensagem, QStringLiteral("Todas as operações foram canceladas, favor tentar novamente."));
+    EXPECT_EQ(b.cartao.log, QStringList({QStringLiteral("PAGA 100/1 30"), QStringLiteral("DESFAZ 100")}));
+    EXPECT_TRUE(b.log.contains(QStringLiteral("Operação Cancelada: ' Pelo Operador'")));
+    EXPECT_EQ(b.emissor.emissoes, 0);
+    EXPECT_EQ(b.impressora.log.size(), 0);
+}
+
 TEST(SequenciaFechamento, DocumentoRecusadoDesfazCartoesERemoveFormasTemporarias)
 {
     Bancada b;
