@@ -202,6 +202,68 @@ bool TEventoNFe::GerarXML()
             g.wCampo(tcStr, QStringLiteral("P20"), QStringLiteral("nProt"), 15, 15, 1, d.nProt,
                      QStringLiteral("Protocolo de Autorização"));
             break;
+        case teEPECNFe: {
+            g.wCampo(tcInt, QStringLiteral("P20"), QStringLiteral("cOrgaoAutor"), 1, 2, 1, d.cOrgaoAutor,
+                     QStringLiteral("Código do Órgão Autor"));
+            g.wCampo(tcStr, QStringLiteral("P21"), QStringLiteral("tpAutor"), 1, 1, 1, TpAutorToStr(d.tpAutor),
+                     QStringLiteral("Tipo do Autor"));
+            g.wCampo(tcStr, QStringLiteral("P22"), QStringLiteral("verAplic"), 1, 20, 1, d.verAplic,
+                     QStringLiteral("Versão do Aplicativo"));
+            g.wCampo(tcStr, QStringLiteral("P23"), QStringLiteral("dhEmi"), 0, 50, 1,
+                     dataHoraComFuso(d.dhEmi, d.cOrgaoAutor), QStringLiteral("Data e Hora de Emissão"));
+            g.wCampo(tcStr, QStringLiteral("P24"), QStringLiteral("tpNF"), 1, 1, 1, TpNFToStr(d.tpNF),
+                     QStringLiteral("Tipo de Operação"));
+            g.wCampo(tcStr, QStringLiteral("P25"), QStringLiteral("IE"), 2, 14, 1, d.IE,
+                     QStringLiteral("Inscrição Estadual"));
+            const bool modelo55 = ExtrairModeloChaveAcesso(chave) == QLatin1String("55");
+            const TDestEvento &dest = d.dest;
+            const QString documento = SoDigitos(dest.CNPJCPF);
+            const auto identificacao = [&] {
+                if (!dest.idEstrangeiro.trimmed().isEmpty() || dest.UF.trimmed().toUpper() == QLatin1String("EX")) {
+                    g.wCampo(tcStr, QStringLiteral("P30"), QStringLiteral("idEstrangeiro"), 5, 20, 1, dest.idEstrangeiro,
+                             QStringLiteral("Identificação do Estrangeiro"));
+                } else if (documento.size() == 11) {
+                    g.wCampo(tcStr, QStringLiteral("P29"), QStringLiteral("CPF"), 11, 11, 1, documento, QStringLiteral("CPF"));
+                    if (!ValidarCPF(documento))
+                        g.wAlerta(QStringLiteral("P29"), QStringLiteral("CPF"), QStringLiteral("CPF"),
+                                  QStringLiteral("Conteúdo inválido"));
+                } else if (documento.size() == 14) {
+                    g.wCampo(tcStr, QStringLiteral("P28"), QStringLiteral("CNPJ"), 14, 14, 1, documento,
+                             QStringLiteral("CNPJ(MF)"));
+                    if (!ValidarCNPJ(documento))
+                        g.wAlerta(QStringLiteral("P28"), QStringLiteral("CNPJ"), QStringLiteral("CNPJ(MF)"),
+                                  QStringLiteral("Conteúdo inválido"));
+                }
+            };
+            if (modelo55) {
+                g.wGrupo(QStringLiteral("dest"));
+                g.wCampo(tcStr, QStringLiteral("P27"), QStringLiteral("UF"), 2, 2, 1, dest.UF, QStringLiteral("UF"));
+                identificacao();
+                if (!dest.IE.trimmed().isEmpty())
+                    g.wCampo(tcStr, QStringLiteral("P31"), QStringLiteral("IE"), 2, 14, 1, dest.IE,
+                             QStringLiteral("Inscrição Estadual"));
+                g.wCampo(tcDe2, QStringLiteral("P32"), QStringLiteral("vNF"), 1, 15, 1, dest.vNF.toDouble(),
+                         QStringLiteral("Valor Total do DF-e"));
+                g.wCampo(tcDe2, QStringLiteral("P33"), QStringLiteral("vICMS"), 1, 15, 1, dest.vICMS.toDouble(),
+                         QStringLiteral("Valor do ICMS"));
+                g.wCampo(tcDe2, QStringLiteral("P34"), QStringLiteral("vST"), 1, 15, 1, dest.vST.toDouble(),
+                         QStringLiteral("Valor TOTAL Icms substituição Tributária"));
+                g.wGrupo(QStringLiteral("/dest"));
+            } else {
+                if (!dest.UF.trimmed().isEmpty()
+                    && (!documento.isEmpty() || !dest.idEstrangeiro.trimmed().isEmpty())) {
+                    g.wGrupo(QStringLiteral("dest"));
+                    g.wCampo(tcStr, QStringLiteral("P27"), QStringLiteral("UF"), 2, 2, 1, dest.UF, QStringLiteral("UF"));
+                    identificacao();
+                    g.wGrupo(QStringLiteral("/dest"));
+                }
+                g.wCampo(tcDe2, QStringLiteral("P32"), QStringLiteral("vNF"), 1, 15, 1, d.vNF.toDouble(),
+                         QStringLiteral("Valor Total do DF-e"));
+                g.wCampo(tcDe2, QStringLiteral("P33"), QStringLiteral("vICMS"), 1, 15, 1, d.vICMS.toDouble(),
+                         QStringLiteral("Valor do ICMS"));
+            }
+            break;
+        }
         case teCancSubst:
             g.wCampo(tcInt, QStringLiteral("HP20"), QStringLiteral("cOrgaoAutor"), 1, 2, 1, d.cOrgaoAutor,
                      QStringLiteral("Código do Órgão Autor"));

@@ -28,6 +28,19 @@ public:
     Decimal4 qtdeItem;
 };
 
+// The recipient of an EPEC (contingency prior-registration event).
+class TDestEvento
+{
+public:
+    QString UF;
+    QString CNPJCPF;
+    QString idEstrangeiro;
+    QString IE;
+    Decimal4 vNF;
+    Decimal4 vICMS;
+    Decimal4 vST;
+};
+
 class TDetEvento
 {
 public:
@@ -43,6 +56,13 @@ public:
     QString idPedidoCancelado;
     QString chNFeRef;
     std::vector<TitemPedido> itemPedido;
+    // EPEC: the author's kind, the note's issue time and kind, its recipient and amounts.
+    TTipoAutor tpAutor = taEmpresaEmitente;
+    QDateTime dhEmi;
+    TTipoNFe tpNF = tnSaida;
+    TDestEvento dest;
+    Decimal4 vNF;
+    Decimal4 vICMS;
 
     // A blank text stores the correction letter's fixed conditions of use.
     void SetxCondUso(const QString &v) { xCondUso = v.trimmed().isEmpty() ? kCondicaoUsoCCe : v; }
