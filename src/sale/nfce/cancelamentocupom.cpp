@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace corvane::sale::nfce {
@@ -312,7 +313,17 @@ bool CancelamentoCupom::cancelaNFCe(Cupom &cupom)
     }
 
     // The authority's window, before anything is sent.
-    const QDateTime autorizada = nota->NFe().procNFe.dhRecbto;
+    // The authorisation's time with its own offset, as the file holds it (the authority's state may
+    // keep another offset than this machine).
+    QDateTime autorizada;
+    {
+        static const QRegularExpression re(QStringLiteral("<protNFe[\\s\\S]*?<dhRecbto>([^<]+)</dhRecbto>"));
+        const QRegularExpressionMatch m = re.match(nota->XMLOriginal());
+        if (m.hasMatch())
+            autorizada = QDateTime::fromString(m.captured(1).trimmed(), Qt::ISODate);
+        if (!autorizada.isValid())
+            autorizada = nota->NFe().procNFe.dhRecbto;
+    }
     if (autorizada.isValid() && m_c.prazoMinutos > 0 && autorizada.secsTo(agora()) > qint64(m_c.prazoMinutos) * 60) {
         dialogo(QStringLiteral("Prazo de cancelamento da NFC-e esgotado.\rNúmero da NFCe: ") + numeroNota
                     + QStringLiteral("\rAutorizada em: ") + autorizada.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
