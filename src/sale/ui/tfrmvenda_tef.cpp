@@ -77,7 +77,21 @@ void TfrmVenda::EFModoAdministrativo1Click()
 {
     if (!m_telaTEF)
         ConfigurarEasyTEF();
-    tef::principalTEF().ModoAdministrativo();
+    tef::TEFPrincipal &tef = tef::principalTEF();
+    // The administrative transaction is confirmed under its coupon number: while the open
+    // sale's cards wait under the last one (a closing stopped after its document), it takes a
+    // number of its own, so its confirmation never confirms a card of a sale not yet stored.
+    try {
+        GravacaoFechamentoFirebird store(sessao().banco(), {}, [this] { return sessao().agora(); });
+        for (const CartaoRegistrado &c : store.carrega().cartoes)
+            if (c.sequencial == tef.sequencial) {
+                tef.GetSequencial();
+                break;
+            }
+    } catch (const ErroGravacao &e) {
+        app::LogSemFalha(QStringLiteral("Erro ao ler os cartões do cupom aberto: ") + e.texto());
+    }
+    tef.ModoAdministrativo();
 }
 
 void TfrmVenda::btncancelartefClick()

@@ -11,6 +11,7 @@
 #include "devices/tef/simuladortef.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
+#include "sale/store/gravacaofechamento.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
@@ -265,6 +266,29 @@ TEST(VendaCartaoTEF, CancelarTEFDuranteASenhaParaOPagamentoEMantemAVendaAberta)
     tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
     EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
     EXPECT_EQ(eventos(t.simulador.arquivoRegistro()), QStringList({"NEGADA 1", "APROVADA 2", "CONFIRMADA 2"}));
+}
+
+// Ctrl+T while the open sale's card waits under the last coupon number (a closing stopped
+// after its document): the administrative transaction takes a number of its own, so its
+// confirmation leaves the sale's card pending for the sale's own confirmation or undo.
+TEST(VendaCartaoTEF, MenuAdministrativoNaoConfirmaOCartaoDaVendaAberta)
+{
+    VendaComTEF t;
+    t.mostra();
+    digita(t.tela->ed_barra(), QStringLiteral("2"));
+    ASSERT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+    QString erro;
+    t.simulador.executarFuncaoSiTef(tef::FuncaoSiTef::fcsPadrao, "5", erro, QStringLiteral("TEF"), {}, {}, {}, 8.49);
+    RegistroFechamento r;
+    r.cartoes = {{1, 8.49, QStringLiteral("5"), 1, true, {}, 2, {}}};
+    GravacaoFechamentoFirebird store(t.f.db, {});
+    store.salva(r);
+    tef::principalTEF().sequencial = QStringLiteral("5");
+
+    t.simulador.enfileirar(tef::RoteiroTEF::aprovar());
+    t.tela->EFModoAdministrativo1Click();
+    EXPECT_EQ(eventos(t.simulador.arquivoRegistro()), QStringList({"APROVADA 5", "APROVADA 1", "CONFIRMADA 1"}));
+    EXPECT_EQ(tef::SimuladorTEF::pendentes(t.simulador.arquivoRegistro()).size(), 1);
 }
 
 // The card the pending-transaction file names at start: confirmed when the closing record
