@@ -43,10 +43,11 @@ QString chaveDoMotivo(const QString &motivo)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-// The signed note's bytes are on disk even when the component's own saving is switched off.
-QString garantirArquivo(NotaFiscal &nota, const QString &pasta)
+// The signed note's file in the current note folder's month sub-folder, where signing wrote it;
+// written here when the component's own saving is switched off.
+QString garantirArquivo(NotaFiscal &nota)
 {
-    const QString arquivo = nota.CalcularNomeArquivoCompleto(QString(), pasta);
+    const QString arquivo = nota.CalcularNomeArquivoCompleto();
     if (!QFile::exists(arquivo)) {
         QDir().mkpath(QFileInfo(arquivo).absolutePath());
         QSaveFile f(arquivo);
@@ -198,8 +199,11 @@ ResultadoEnvio EnvioNFCe::autorizada(const NotaPendente &pendente, const QString
         const PastasNFCe pastas = m_armazem.pastas();
         try {
             if (nota && nota->NumID() == p.chave) {
-                nota->GravarXML(QString(), pastas.transmitidas);
-                nota->GravarXML(QString(), pastas.validadas);
+                // Each in its folder's month sub-folder, where the lists and the reprint look.
+                m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.transmitidas);
+                nota->GravarXML();
+                m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.validadas);
+                nota->GravarXML();
             }
         } catch (const std::exception &e) {
             log(QStringLiteral("NFC-e %1 autorizada, XML não gravado: %2").arg(p.chave, textoDe(e)));
@@ -263,7 +267,7 @@ ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupo
         nova.cupom = cupom;
         nova.numero = numero;
         nova.chave = nota->NumID();
-        nova.arquivo = garantirArquivo(*nota, pastas.validadas);
+        nova.arquivo = garantirArquivo(*nota);
     } catch (const std::exception &e) {
         ResultadoEnvio r;
         r.erro = QStringLiteral("Essa Ação gerou erros!\r\n") + textoDe(e);
@@ -398,7 +402,7 @@ ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cu
         p.cupom = cupom;
         p.numero = numero;
         p.chave = nota->NumID();
-        p.arquivo = garantirArquivo(*nota, pastas.contingencias);
+        p.arquivo = garantirArquivo(*nota);
         p.estado = NotaPendente::Contingencia;
     } catch (const std::exception &e) {
         r.falhaGeracao = true;
@@ -510,7 +514,7 @@ EnvioNFCe::EnvioContingencia EnvioNFCe::enviaContingencia(const ContingenciaPend
     }
     if (autorizado(cStat) && nota->Confirmada()) {
         try {
-            nota->GravarXML(QString(), pastas.transmitidas);
+            nota->GravarXML(); // the transmitted folder's month sub-folder
         } catch (const std::exception &e) {
             log(QStringLiteral("NFC-e %1 autorizada, XML não gravado: %2").arg(c.chave, textoDe(e)));
         }

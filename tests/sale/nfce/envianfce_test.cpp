@@ -227,7 +227,12 @@ TEST_F(EnvioTest, AuthorisedOnlineStoredOnceAndAnsweredAgainWithoutASecondNote)
     const QString transmitido = armazem.p.transmitidas + "/" + mes + "/" + r.chave + "-nfe.xml";
     ASSERT_TRUE(QFile::exists(transmitido));
     EXPECT_TRUE(QString::fromUtf8(ssltest::lerArquivo(transmitido)).contains(QStringLiteral("<nfeProc")));
-    EXPECT_TRUE(QFile::exists(armazem.p.validadas + "/" + mes + "/" + r.chave + "-nfe.xml"));
+    const QString validado = armazem.p.validadas + "/" + mes + "/" + r.chave + "-nfe.xml";
+    ASSERT_TRUE(QFile::exists(validado));
+    EXPECT_TRUE(QString::fromUtf8(ssltest::lerArquivo(validado)).contains(QStringLiteral("<nfeProc")));
+    // One file per folder, in its month: no second copy beside the month folders.
+    EXPECT_TRUE(QDir(armazem.p.validadas).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(armazem.p.transmitidas).entryList(QDir::Files).isEmpty());
 
     // CONFIRMAR again for the same sale (its record was lost): the same note, nothing sent.
     const ResultadoEnvio de_novo = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
