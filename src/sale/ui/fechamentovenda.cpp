@@ -472,8 +472,16 @@ void cancelaCupom(TfrmVenda &tela)
     SessaoVenda &s = tela.sessao();
     const app::Globais &g = app::globais();
     core::AprovacaoSupervisor *aprovacao = core::aprovacaoInstalada();
-    if (g.AutorizaCanCupom && aprovacao && !aprovacao->aprova(QStringLiteral("Cancelar Cupom")))
-        return;
+    if (g.AutorizaCanCupom && !tela.cancelamentoLiberado()) {
+        // Guarded: the installed approval, else the screen's supervisor password panel, which runs
+        // this command again once a supervisor's password is accepted. Never cancelled unasked.
+        if (!aprovacao) {
+            tela.AbrePainelSenha(QStringLiteral("Cancelar Cupom"));
+            return;
+        }
+        if (!aprovacao->aprova(QStringLiteral("Cancelar Cupom")))
+            return;
+    }
     if (!s.EstadoCupom.aberto) {
         // The last stored coupon: the cancellation of a stored coupon, brought by its own part.
         if (const std::function<CancelamentoCupomFechado::Assinatura> cancela =

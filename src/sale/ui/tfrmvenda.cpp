@@ -763,6 +763,13 @@ void TfrmVenda::executaAcaoSupervisor(const QString &acao)
         abreGavetaAutorizada();
         return;
     }
+    if (acao == QLatin1String("Cancelar Cupom")) {
+        // The open coupon, or the last stored one, as F4 cancels it.
+        m_cancelamentoLiberado = true;
+        janelasVenda().executaComando(Comando::CancelarCupom, *this);
+        m_cancelamentoLiberado = false;
+        return;
+    }
     // The other guarded actions belong to screens not opened from here yet.
     m_sessao->Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
     ui::focusControl(ed_barra());

@@ -139,6 +139,9 @@ public:
     // Opens the supervisor password panel for the action named `acao` ("Cancelar Item",
     // "Desc/Acresc", ...): an accepted level-4 password runs that action; Esc gives it up.
     void AbrePainelSenha(const QString &acao);
+    // A supervisor accepted on the password panel for "Cancelar Cupom": the cancellation it runs
+    // asks no one again.
+    bool cancelamentoLiberado() const { return m_cancelamentoLiberado; }
     QTimer &tmrModulo() { return m_tmrModulo; }
     QTimer &TimerTroco() { return m_timerTroco; }
 
@@ -221,6 +224,7 @@ private:
     QTimer m_tmrModulo;
     QTimer m_timerBico;
     QTimer m_timerAbastecimento;
+    bool m_cancelamentoLiberado = false;
 };
 
 } // namespace corvane::sale

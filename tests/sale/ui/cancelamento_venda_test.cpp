@@ -4,6 +4,7 @@
 #include "../fixture_venda.h"
 
 #include "app/globais.h"
+#include "app/tfrmmodulo.h"
 #include "sale/ui/cancelamentovenda.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/tfrmvenda.h"
@@ -221,4 +222,33 @@ TEST(CancelamentoVenda, AnImportedDocumentsCouponIsStoredCancelledAndItsDocument
         EXPECT_EQ(situacao(QStringLiteral("C000051")), QString::fromLatin1(c.c000051));
         EXPECT_FALSE(s.PreVendaImportada || s.DAVImportado);
     }
+}
+
+// A terminal that guards the cancellation (AUTORIZA_CAN_CUPOM 0) and no approval window installed:
+// F4 opens the supervisor password panel; only an accepted password cancels.
+TEST(CancelamentoVenda, AGuardedCancellationWaitsForTheSupervisorsPassword)
+{
+    Tela t;
+    t.cupom(QStringLiteral("C10"), QStringLiteral("000010"));
+    t.f.exec(QStringLiteral("INSERT INTO ADM (CODIGO, INFO1, INFO2, INFO3) VALUES (7, 'GERENTE', '1234', '4')"));
+    // The password check is the data module's, on the same database.
+    QSqlDatabase conexao =
+        QSqlDatabase::cloneDatabase(t.f.db, QString::fromLatin1(corvane::app::Tfrmmodulo::NomeConexao));
+    ASSERT_TRUE(conexao.open());
+    auto modulo = std::make_unique<corvane::app::Tfrmmodulo>();
+    corvane::app::frmmodulo = modulo.get();
+    struct Sai
+    {
+        ~Sai() { corvane::app::frmmodulo = nullptr; }
+    } sai;
+    corvane::app::globais().AutorizaCanCupom = true;
+    tecla(t.tela.ed_barra(), Qt::Key_F4);
+    EXPECT_TRUE(t.tela.pn_senha_cancelar()->isVisible());
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE CODIGO = 'C10'")), 0);
+    digita(t.tela.ed_senha(), QStringLiteral("1234"));
+    tecla(t.tela.ed_senha(), Qt::Key_Return);
+    corvane::app::globais().AutorizaCanCupom = false;
+    EXPECT_FALSE(t.tela.pn_senha_cancelar()->isVisible());
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE CODIGO = 'C10'")), 1);
+    EXPECT_EQ(t.recibos.size(), 1);
 }
