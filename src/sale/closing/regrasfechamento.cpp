@@ -11,6 +11,14 @@ const CampoFechamento camposValor[] = {CampoFechamento::Valor1, CampoFechamento:
 const CampoFechamento camposParcela[] = {CampoFechamento::Parcela1, CampoFechamento::Parcela2,
                                          CampoFechamento::Parcela3};
 
+// A resumed closing's payments stay as recorded: every key leads to CONFIRMAR.
+RespostaFechamento paraConfirmar()
+{
+    RespostaFechamento resp;
+    resp.foco = CampoFechamento::Confirmar;
+    return resp;
+}
+
 } // namespace
 
 QString RegrasFechamento::textoTipo(int tipo)
@@ -62,6 +70,7 @@ RespostaFechamento RegrasFechamento::abre(bool cupomAberto, const VendaFechament
     if (venda.totalCupom <= 0)
         return {QStringLiteral("CUPOM ESTÁ ZERADO!"), CorAviso::Vermelho, 1000, {}, {}, false, false, true};
 
+    m_retomado = false;
     m_venda = venda;
     m_venda.descontoPromocao = r(venda.descontoPromocao);
     m_venda.tipoAjuste = DescontoPercentual;
@@ -94,6 +103,23 @@ RespostaFechamento RegrasFechamento::abre(bool cupomAberto, const VendaFechament
         m_venda.valorAjuste = m_venda.descontoItens;
         resp.foco = CampoFechamento::Forma1;
     }
+    return resp;
+}
+
+RespostaFechamento RegrasFechamento::retoma(bool cupomAberto, const VendaFechamento &registrada)
+{
+    RespostaFechamento resp = abre(cupomAberto, registrada);
+    if (resp.recusado)
+        return resp;
+    m_venda = registrada;
+    m_travado = true;
+    m_retomado = true;
+    for (int i = 0; i < 3; ++i) {
+        m_visivel[i] = i == 0 || m_venda.pagamentos[i].usado();
+        m_parcelasVisiveis[i] = m_visivel[i] && m_venda.pagamentos[i].parcelas > 0;
+    }
+    resp = {};
+    resp.foco = CampoFechamento::Confirmar;
     return resp;
 }
 
@@ -226,6 +252,8 @@ RespostaFechamento RegrasFechamento::entraForma(int n) const
 
 void RegrasFechamento::escolheForma(int n, const QString &forma)
 {
+    if (m_retomado)
+        return;
     m_venda.pagamentos[n - 1].forma = forma;
     if (!daFamilia(forma, m_cfg.formasCartaoCredito)) {
         m_parcelasVisiveis[n - 1] = false;
@@ -235,6 +263,8 @@ void RegrasFechamento::escolheForma(int n, const QString &forma)
 
 RespostaFechamento RegrasFechamento::enterForma(int n)
 {
+    if (m_retomado)
+        return paraConfirmar();
     RespostaFechamento resp;
     if (daFamilia(m_venda.pagamentos[n - 1].forma, m_cfg.formasCartaoCredito) && !m_cfg.habTef) {
         m_parcelasVisiveis[n - 1] = true;
@@ -249,6 +279,8 @@ RespostaFechamento RegrasFechamento::enterForma(int n)
 
 void RegrasFechamento::escolheParcelas(int n, int parcelas)
 {
+    if (m_retomado)
+        return;
     if (m_parcelasVisiveis[n - 1])
         m_venda.pagamentos[n - 1].parcelas = qBound(1, parcelas, 12);
 }
@@ -263,6 +295,8 @@ RespostaFechamento RegrasFechamento::voltaOu(CampoFechamento normal, CampoFecham
 
 RespostaFechamento RegrasFechamento::saiForma(int n)
 {
+    if (m_retomado)
+        return paraConfirmar();
     if (m_voltar && n >= 2) {
         m_voltar = false;
         RespostaFechamento resp;
@@ -295,6 +329,8 @@ RespostaFechamento RegrasFechamento::entraValor(int n) const
 
 RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
 {
+    if (m_retomado)
+        return paraConfirmar();
     VendaFechamento &v = m_venda;
     v.pagamentos[n - 1].valor = valor;
     if (m_voltar) {
@@ -360,6 +396,8 @@ RespostaFechamento RegrasFechamento::teclaPagaTudo(int k)
 {
     if (k < 1 || k > 5 || k > m_cfg.formas.size())
         return {};
+    if (m_retomado)
+        return paraConfirmar();
     m_voltar = false;
     escolheForma(1, m_cfg.formas.at(k - 1));
     // Everything but the surcharge: the item discounts are already out of TotalCupom, the

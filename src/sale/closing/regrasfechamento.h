@@ -57,6 +57,11 @@ public:
     // the panel's values are set from them. Refused with "Não há cupom aberto!" (yellow) or
     // "CUPOM ESTÁ ZERADO!" (red).
     RespostaFechamento abre(bool cupomAberto, const VendaFechamento &venda);
+    // F3 on a closing whose document was already issued: CONFIRMAR closes the sale as its record
+    // holds it, so the panel shows that sale (forms, amounts, adjustment, change) with the focus
+    // on CONFIRMAR, and nothing on it can be changed. Refused as `abre` is.
+    RespostaFechamento retoma(bool cupomAberto, const VendaFechamento &registrada);
+    bool retomado() const { return m_retomado; }
 
     // The adjustment field.
     RespostaFechamento entraAjuste();
@@ -98,6 +103,7 @@ private:
     Config m_cfg;
     VendaFechamento m_venda;
     bool m_travado = false;
+    bool m_retomado = false;
     bool m_visivel[3] = {true, false, false};
     bool m_parcelasVisiveis[3] = {false, false, false};
     bool m_voltar = false;

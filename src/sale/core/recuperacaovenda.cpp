@@ -1,6 +1,7 @@
 // The open coupon rebuilt after a restart (SessaoVenda::RestauraCupomAberto).
 #include "app/funcoes.h"
 #include "app/globais.h"
+#include "app/log.h"
 #include "core/money.h"
 #include "sale/core/formatos.h"
 #include "sale/core/sessaovenda.h"
@@ -33,6 +34,19 @@ void SessaoVenda::RestauraCupomAberto(const QString &numero, const QString &ccf,
     emit topoMudou();
     m_linhas.clear();
     emit gridLimpo();
+    // The stock column shows what the catalogue holds now, read as an item entered now reads it.
+    FimDasLeituras fim(*m_store, g.ExibeEstoqueVenda);
+    const auto estoque = [&](int codigo) {
+        if (!g.ExibeEstoqueVenda)
+            return 0.0;
+        try {
+            const std::optional<ProdutoEstoque> p = m_store->produtoPorCodigo(codigo);
+            return p ? p->estoque : 0.0;
+        } catch (const db::DatabaseError &e) {
+            app::LogSemFalha(QStringLiteral("Estoque do item recuperado: ") + e.message());
+            return 0.0;
+        }
+    };
     for (const LinhaGrid &origem : itens) {
         const int n = origem.Item.toInt();
         LinhaGrid item = origem;
@@ -45,6 +59,7 @@ void SessaoVenda::RestauraCupomAberto(const QString &numero, const QString &ccf,
         i.qtde = item.Qtde;
         i.unitario = item.Preco;
         i.total = item.Total;
+        i.estoque = estoque(item.Codigo);
         item.Texto = textoLinhaItem(i, n);
         m_linhas << item;
         if (item.Desconto > 0) {

@@ -119,9 +119,11 @@ PainelFechamento::PainelFechamento(RegrasFechamento::Config config, QWidget *par
         w->installEventFilter(this);
 }
 
-bool PainelFechamento::abre(bool cupomAberto, const VendaFechamento &venda)
+bool PainelFechamento::abre(bool cupomAberto, const VendaFechamento &venda,
+                            const std::optional<VendaFechamento> &registrada)
 {
-    const RespostaFechamento r = m_regras.abre(cupomAberto, venda);
+    const RespostaFechamento r =
+        registrada ? m_regras.retoma(cupomAberto, *registrada) : m_regras.abre(cupomAberto, venda);
     if (r.recusado) {
         aplica(r);
         return false;
@@ -187,6 +189,10 @@ void PainelFechamento::mostraValores()
         cb_forma[i]->setVisible(visivel);
         ed_forma[i]->setVisible(visivel);
         cb_forma_parcela[i]->setVisible(visivel && m_regras.parcelasVisiveis(i + 1));
+        cb_forma[i]->setEnabled(!m_regras.retomado());
+        cb_forma_parcela[i]->setEnabled(!m_regras.retomado());
+        // Read-only rather than disabled: the amounts stay as legible as the totals below.
+        ed_forma[i]->setReadOnly(m_regras.retomado());
         cb_forma[i]->setCurrentIndex(m_cfg.formas.indexOf(v.pagamentos[i].forma));
         if (v.pagamentos[i].parcelas > 0)
             cb_forma_parcela[i]->setCurrentIndex(v.pagamentos[i].parcelas - 1);

@@ -11,6 +11,7 @@
 #include <QFrame>
 
 #include <array>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -26,8 +27,11 @@ public:
     explicit PainelFechamento(RegrasFechamento::Config config, QWidget *parent = nullptr);
 
     // F3: fills the panel from the sale and shows it; false (the refusal told through
-    // `mensagem`) when there is no open coupon or its total is zero.
-    bool abre(bool cupomAberto, const VendaFechamento &venda);
+    // `mensagem`) when there is no open coupon or its total is zero. With `registrada` (the
+    // closing's record holds an issued document) the panel shows the recorded sale, which is
+    // what CONFIRMAR closes, and its payments cannot be changed.
+    bool abre(bool cupomAberto, const VendaFechamento &venda,
+              const std::optional<VendaFechamento> &registrada = std::nullopt);
     // The supervisor refused (or left) the adjustment's password panel.
     void supervisorRecusou();
 

@@ -4,6 +4,7 @@
 #include "../fixture_venda.h"
 
 #include "app/globais.h"
+#include "sale/store/gravacaofechamento.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
@@ -109,15 +110,28 @@ struct TelaFechamento
     }
 };
 
-// Three items with the second cancelled, then the program stops (the screen goes away).
-void vendaInterrompida(FixtureVenda &f)
+QStringList textosItens(const SessaoVenda &s)
+{
+    QStringList textos;
+    for (const LinhaGrid &l : s.grid())
+        if (l.tipo == TipoLinha::Item)
+            textos << l.Texto;
+    return textos;
+}
+
+// Three items with the second cancelled, then the program stops (the screen goes away). Gives
+// the item rows as the grid showed them and, in `venda`, the sale as the closing would take it.
+QStringList vendaInterrompida(FixtureVenda &f, VendaFechamento *venda = nullptr)
 {
     TelaFechamento t(f);
     t.mostra();
     for (const char *codigo : {"2", "5", "13"})
         digita(t.tela->ed_barra(), QString::fromLatin1(codigo));
-    ASSERT_TRUE(t.tela->sessao().Cancela_Item(QStringLiteral("2")));
+    EXPECT_TRUE(t.tela->sessao().Cancela_Item(QStringLiteral("2")));
+    if (venda)
+        *venda = vendaDaSessao(t.tela->sessao());
     t.tela->hide();
+    return textosItens(t.tela->sessao());
 }
 
 TEST(FechamentoVenda, RecuperaVendaComItemCanceladoAoProsseguir)
@@ -141,6 +155,90 @@ TEST(FechamentoVenda, RecuperaVendaComItemCanceladoAoProsseguir)
     EXPECT_EQ(cancelamentos, 1);
     EXPECT_TRUE(s.grid().at(1).Cancelado);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+    janelasVenda().limpa();
+}
+
+TEST(FechamentoVenda, RecuperaVendaMostraOEstoqueDosItens)
+{
+    FixtureVenda f;
+    app::globais().ExibeEstoqueVenda = true;
+    const QStringList registrados = vendaInterrompida(f);
+    ASSERT_EQ(registrados.size(), 3);
+    EXPECT_TRUE(registrados.at(1).endsWith(QStringLiteral("50,00"))) << registrados.at(1).toStdString();
+    f.dialogos.setDefaultFormHandler([](QDialog &) { return int(QDialog::Accepted); }); // "Sim"
+    TelaFechamento t(f);
+    t.mostra();
+    EXPECT_EQ(textosItens(t.tela->sessao()), registrados);
+    janelasVenda().limpa();
+}
+
+// The closing had issued its receipt and recorded its payments (two forms, a discount, change)
+// when the program stopped: after the recovery F3 shows those, the keys change none of them, and
+// CONFIRMAR stores exactly what the panel shows.
+TEST(FechamentoVenda, RecuperaFechamentoComDocumentoMostraOsPagamentosRegistrados)
+{
+    FixtureVenda f;
+    app::Globais &g = app::globais();
+    g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
+    g.FormasCheque = QStringList{QStringLiteral("Cheque")};
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
+    VendaFechamento v;
+    vendaInterrompida(f, &v);
+    ASSERT_DOUBLE_EQ(v.totalCupom, 11.49);
+    v.tipoAjuste = DescontoValor;
+    v.valorAjuste = 1.49;
+    v.descontoFechamento = 1.49;
+    v.totalPagar = 10.00;
+    v.pagamentos[0] = {QStringLiteral("Cheque"), 5.00, 0};
+    v.pagamentos[1] = {QStringLiteral("Dinheiro"), 10.00, 0};
+    v.totalizador = 15.00;
+    v.troco = 5.00;
+    RegistroFechamento registro;
+    registro.venda = v;
+    registro.documento = DocumentoEmitido{QStringLiteral("COMPROVANTE"), 42, {}, {}, 2};
+    GravacaoFechamentoFirebird(f.db, [](const QString &) { return -1; }).salva(registro);
+
+    f.dialogos.setDefaultFormHandler([](QDialog &) { return int(QDialog::Accepted); }); // "Sim"
+    TelaFechamento t(f);
+    t.mostra();
+    t.tela->executaComando(Comando::FecharCupom);
+    auto *p = t.tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+    ASSERT_TRUE(p && p->isVisible());
+    const auto confere = [p] {
+        EXPECT_EQ(p->cb_desc_acre->currentIndex(), int(DescontoValor));
+        EXPECT_EQ(p->ED_DESC_ACRE->text(), QStringLiteral("1,49"));
+        EXPECT_EQ(p->ed_total_pagar->text(), QStringLiteral("10,000"));
+        EXPECT_EQ(p->cb_forma[0]->currentText(), QStringLiteral("Cheque"));
+        EXPECT_EQ(p->ed_forma[0]->text(), QStringLiteral("5,000"));
+        EXPECT_TRUE(p->cb_forma[1]->isVisibleTo(p));
+        EXPECT_EQ(p->cb_forma[1]->currentText(), QStringLiteral("Dinheiro"));
+        EXPECT_EQ(p->ed_forma[1]->text(), QStringLiteral("10,000"));
+        EXPECT_FALSE(p->ed_forma[2]->isVisibleTo(p));
+        EXPECT_EQ(p->ed_totalizador->text(), QStringLiteral("15,000"));
+        EXPECT_EQ(p->ed_troco->text(), QStringLiteral("5,000"));
+    };
+    confere();
+    EXPECT_TRUE(p->bt_confirmar_fechamento->hasFocus());
+    for (QWidget *w : {static_cast<QWidget *>(p->ED_DESC_ACRE), static_cast<QWidget *>(p->cb_forma[0]),
+                       static_cast<QWidget *>(p->cb_forma[1])})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(p->ed_forma[0]->isReadOnly() && p->ed_forma[1]->isReadOnly());
+
+    // Typing into a value, Enter on it and F1 (everything in the first form) change nothing.
+    tecla(p->ed_forma[0], Qt::Key_9, QStringLiteral("9"));
+    tecla(p->ed_forma[0], Qt::Key_Return);
+    tecla(p->bt_confirmar_fechamento, Qt::Key_F1);
+    confere();
+
+    tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE FORMA = 'Cheque' AND VALOR = 5")), 1);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE FORMA = 'Dinheiro' AND VALOR = 10")), 1);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 2);
+    EXPECT_TRUE(t.tela->sessao().mensagem().contains(QStringLiteral("Troco: R$ 5,00")))
+        << t.tela->sessao().mensagem().toStdString();
     janelasVenda().limpa();
 }
 
