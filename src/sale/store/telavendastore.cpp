@@ -31,6 +31,27 @@ ParametrosFechamentoTerminal TelaVendaStore::parametrosFechamento(int codCaixa) 
     return p;
 }
 
+PdfComprovanteTerminal TelaVendaStore::pdfComprovante(int codCaixa) const
+{
+    const QVariantList l = sql::leLinha(
+        m_db, QStringLiteral("SELECT NFCE_GERAR_PDF, NFCE_PASTA_PDF, TIPODANFENFCE FROM PARAMETROS WHERE COD_CAIXA = ?"),
+        {codCaixa}, 3);
+    PdfComprovanteTerminal p;
+    p.gerar = !l.value(0).isNull() && l.value(0).toInt() == 0;
+    p.pasta = l.value(1).toString().trimmed();
+    return p;
+}
+
+DestinoPdfTerminal TelaVendaStore::destinoPdf(int codCaixa) const
+{
+    const QVariantList l = sql::leLinha(
+        m_db, QStringLiteral("SELECT NFCE_PASTA_PDF, TIPODANFENFCE FROM PARAMETROS WHERE COD_CAIXA = ?"), {codCaixa}, 2);
+    DestinoPdfTerminal d;
+    d.pasta = l.value(0).toString().trimmed();
+    d.tipoDanfe = l.value(1).toInt();
+    return d;
+}
+
 QString TelaVendaStore::pdvAberto(int codCaixa) const
 {
     return sql::leLinha(m_db, QStringLiteral("SELECT PDV_ABERTO FROM PARAMETROS WHERE COD_CAIXA = ?"), {codCaixa}, 1)

@@ -24,6 +24,20 @@ struct ParametrosFechamentoTerminal
     int danfeCopias = 0;            // DANFE_COPIAS
 };
 
+// The receipt's PDF as this terminal asks for it.
+struct PdfComprovanteTerminal
+{
+    bool gerar = false; // NFCE_GERAR_PDF 0 (NULL asks nothing)
+    QString pasta;      // NFCE_PASTA_PDF, trimmed
+};
+
+// Where the receipt's PDF goes and the note's layout it is drawn with.
+struct DestinoPdfTerminal
+{
+    QString pasta;     // NFCE_PASTA_PDF, trimmed
+    int tipoDanfe = 0; // TIPODANFENFCE
+};
+
 class TelaVendaStore
 {
 public:
@@ -33,6 +47,8 @@ public:
     int ativaPreVenda(int codCaixa) const;
     int ativaNFiscal(int codCaixa) const;
     ParametrosFechamentoTerminal parametrosFechamento(int codCaixa) const;
+    PdfComprovanteTerminal pdfComprovante(int codCaixa) const;
+    DestinoPdfTerminal destinoPdf(int codCaixa) const;
     // PDV_ABERTO of terminal `codCaixa`, trimmed ("SIM" while a sale is open).
     QString pdvAberto(int codCaixa) const;
     CargaCatalogo carga() const;

@@ -15,9 +15,10 @@
 #include "report/reporterror.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/nfce/nfceprograma.h"
-#include "platform/database/firebird.h"
 #include "sale/store/cupomfechadostore.h"
+#include "sale/store/documentoservidorstore.h"
 #include "sale/store/sqlvenda.h"
+#include "sale/store/telavendastore.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelascliente.h"
 #include "sale/ui/janelasvenda.h"
@@ -28,6 +29,8 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <optional>
 
 namespace corvane::sale {
 
@@ -96,11 +99,7 @@ nfce::ContextoCancelamento contextoCancelamentoPrograma(QSqlDatabase banco)
     nfce::ContextoCancelamento c;
     c.codCaixa = g.CodCaixa;
     try {
-        c.instanciaNFCe = sql::leLinha(banco, QStringLiteral("SELECT ATIVA_N_FISCAL FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                                       {g.CodCaixa}, 1)
-                              .value(0)
-                              .toInt()
-                          == g.ModoNFCe;
+        c.instanciaNFCe = TelaVendaStore(banco).ativaNFiscal(g.CodCaixa) == g.ModoNFCe;
     } catch (const sql::ErroBanco &e) {
         app::LogSemFalha(QStringLiteral("Cancelamento: ATIVA_N_FISCAL ilegível: ") + e.message());
     }
@@ -177,23 +176,18 @@ bool Cancela_cupom_importado(TfrmVenda &tela, QSqlDatabase servidor)
     // The coupon by its own number (the highest number may be another one after a number change).
     const bool ok = Cancela_cupom_fechado(tela, venda.numeroCupom);
     if (ok) {
-        QString sqlServidor;
+        std::optional<DocumentoServidor> documento;
         QString codigo;
         if (s.PreVendaImportada) {
-            sqlServidor = QStringLiteral("update C000074 set SITUACAO = 3 where CODIGO = ?");
+            documento = DocumentoServidor::PreVenda;
             codigo = app::StrZero(s.CodigoPreVenda, 6);
         } else if (s.DocumentoDAV.startsWith(QLatin1String("DAV-OS"))) {
-            sqlServidor = QStringLiteral("update C000051 set SITUACAO = 'CANCELADA' where CODIGO = ?");
+            documento = DocumentoServidor::OrdemServico;
             codigo = app::StrZero(s.CodigoDAV, 6);
         }
-        if (!sqlServidor.isEmpty()) {
+        if (documento) {
             try {
-                if (!servidor.isOpen())
-                    throw sql::ErroBanco(QStringLiteral("banco do servidor não conectado"));
-                db::Transaction t(servidor);
-                sql::executa(servidor, sqlServidor, {codigo});
-                if (!t.commit())
-                    throw sql::ErroBanco(t.lastError());
+                DocumentoServidorStore(servidor).marcaCancelado(*documento, codigo);
             } catch (const sql::ErroBanco &e) {
                 app::LogSemFalha(QStringLiteral("Documento %1 não marcado como cancelado no servidor: %2")
                                      .arg(codigo, e.message()));

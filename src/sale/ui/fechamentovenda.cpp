@@ -126,11 +126,8 @@ private:
 std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComprovante(SessaoVenda &s)
 {
     const app::Globais &g = app::globais();
-    const QVariantList t = sql::leLinha(
-        s.banco(),
-        QStringLiteral("SELECT NFCE_GERAR_PDF, NFCE_PASTA_PDF, TIPODANFENFCE FROM PARAMETROS WHERE COD_CAIXA = ?"),
-        {g.CodCaixa}, 3);
-    if (!app::frmmodulo || t.value(0).isNull() || t.value(0).toInt() != 0 || t.value(1).toString().trimmed().isEmpty())
+    const PdfComprovanteTerminal pdf = TelaVendaStore(s.banco()).pdfComprovante(g.CodCaixa);
+    if (!app::frmmodulo || !pdf.gerar || pdf.pasta.isEmpty())
         return {};
     return [&s](const VendaFechamento &venda, const DocumentoEmitido &) {
         const app::Globais &g = app::globais();
@@ -157,14 +154,12 @@ std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComp
                 app::LogSemFalha(QStringLiteral("PDF do comprovante não gerado: ") + erro);
                 return;
             }
-            const QVariantList t = sql::leLinha(
-                s.banco(), QStringLiteral("SELECT NFCE_PASTA_PDF, TIPODANFENFCE FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                {g.CodCaixa}, 2);
+            const DestinoPdfTerminal destino = TelaVendaStore(s.banco()).destinoPdf(g.CodCaixa);
             ::corvane::nfce::ImpressaoDANFEVenda impressao;
-            impressao.modelo = ::corvane::nfce::ArquivoTemplateDANFE(t.value(1).toInt(), false, true);
+            impressao.modelo = ::corvane::nfce::ArquivoTemplateDANFE(destino.tipoDanfe, false, true);
             impressao.logo = g.CaminhoLogo;
             impressao.troco = core::valorNota(venda.troco, core::CampoNota::Valor).value_or(::corvane::nfce::Decimal4());
-            impressao.pastaPDF = t.value(0).toString().trimmed();
+            impressao.pastaPDF = destino.pasta;
             nota.exportaPDF(app::frmmodulo->FiscalDANFENFCe(), impressao);
         } catch (const std::exception &e) {
             app::LogSemFalha(QStringLiteral("PDF do comprovante não gerado: ") + QString::fromUtf8(e.what()));
