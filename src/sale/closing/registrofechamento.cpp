@@ -17,7 +17,8 @@ QByteArray RegistroFechamento::paraJson() const
                                      {"numero", QString::number(documento->numero)},
                                      {"chave", documento->chave},
                                      {"protocolo", documento->protocolo},
-                                     {"offline", documento->offline}};
+                                     {"offline", documento->offline},
+                                     {"arquivo", documento->arquivo}};
     QJsonArray cs;
     for (const CartaoRegistrado &c : cartoes)
         cs.append(QJsonObject{{"slot", c.slot}, {"valor", c.valor}, {"sequencial", c.sequencial},
@@ -51,7 +52,8 @@ RegistroFechamento RegistroFechamento::deJson(const QByteArray &json)
     if (o.contains("documento")) {
         const QJsonObject d = o["documento"].toObject();
         r.documento = DocumentoEmitido{d["tipo"].toString(), d["numero"].toString().toLongLong(),
-                                       d["chave"].toString(), d["protocolo"].toString(), d["offline"].toInt()};
+                                       d["chave"].toString(), d["protocolo"].toString(), d["offline"].toInt(),
+                                       d["arquivo"].toString()};
     }
     for (const QJsonValue &x : o["cartoes"].toArray()) {
         const QJsonObject c = x.toObject();

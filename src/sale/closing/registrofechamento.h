@@ -26,6 +26,7 @@ struct DocumentoEmitido
     QString chave;         // the note's access key (empty for a receipt)
     QString protocolo;
     int offline = 2;       // CUPOM.OFFLINE: 0 authorised, 1 contingency, 2 receipt
+    QString arquivo;       // the contingency note's XML file (CUPOM.CHAVE_NFCE_OFF)
 };
 
 // One card transaction of the sale.

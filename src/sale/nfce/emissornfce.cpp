@@ -79,6 +79,7 @@ std::optional<DocumentoEmitido> EmissorNFCe::emite(const VendaFechamento &venda,
     d.chave = m_ultimo.chave;
     d.protocolo = m_ultimo.protocolo;
     d.offline = m_ultimo.offline;
+    d.arquivo = m_ultimo.arquivo;
     return d;
 }
 

@@ -185,6 +185,8 @@ ResultadoEnvio EnvioNFCe::doPendente(const NotaPendente &p) const
     r.chave = p.chave;
     r.protocolo = p.protocolo;
     r.offline = p.estado == NotaPendente::Contingencia ? 1 : 0;
+    if (r.offline == 1)
+        r.arquivo = p.arquivo;
     return r;
 }
 

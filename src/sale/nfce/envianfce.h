@@ -101,6 +101,7 @@ struct ResultadoEnvio
     QString chave;
     QString protocolo;
     int offline = 0;             // CUPOM.OFFLINE: 0 authorised, 1 contingency
+    QString arquivo;             // the contingency note's file (contingency only)
     int cStat = 0;               // the rejection's code, when there was one
     QString erro;                // what the operator is told (empty after "No" to contingency)
     bool falhaGeracao = false;   // building the note failed

@@ -118,7 +118,7 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
             if (p.next())
                 serie = p.value(0).toInt();
         }
-        // The note's key, protocol and state go with the row: written once, never updated here.
+        // The note's key, protocol and state go with the row (a contingency note's file just after).
         executa(m_db,
                 QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -129,6 +129,10 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
                  doc.tipo == QLatin1String("NFCE") ? QVariant(doc.numero) : QVariant(0), v.codOperador, nuloInt,
                  nuloInt, v.numeroPedidoModulo, doc.chave, doc.protocolo, doc.offline});
         passo(QStringLiteral("CUPOM_NFCE"));
+        // A contingency note names its XML file, where the list of notes reprints and sends it from.
+        if (doc.tipo == QLatin1String("NFCE") && doc.offline == 1 && !doc.arquivo.trimmed().isEmpty())
+            executa(m_db, QStringLiteral("UPDATE CUPOM SET CHAVE_NFCE_OFF = ? WHERE CODIGO = ?"),
+                    {doc.arquivo.trimmed().left(500), chave});
 
         passo(QStringLiteral("ST_CUPOM_TEMP_DELETE"));
         executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});

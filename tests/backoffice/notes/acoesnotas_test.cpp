@@ -11,6 +11,8 @@
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "nfce/model/chave.h"
 #include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/emissornfce.h"
+#include "sale/store/gravacaofechamento.h"
 #include "sale/nfce/envianfce.h"
 #include "support/sefaz_simulator.h"
 
@@ -352,6 +354,50 @@ TEST_F(ListaNotasSefaz, ReprintsTheStoredNoteAsItIsStored)
     EXPECT_EQ(impressora.impressos.size(), 3);
     EXPECT_EQ(mensagens, QStringList{QStringLiteral("Gerenciador de Arquivos|Arquivo XML não encontrado\r") + raiz
                                      + "/Transmitidas/" + mes() + "/" + online.chave + "-nfe.xml"});
+}
+
+TEST_F(ListaNotasSefaz, AContingencySaleStoredByTheClosingIsReprintedFromItsContingencyFile)
+{
+    // The closing's own path: the document stage issues in contingency, the record goes through
+    // its stored form, and the closing's store writes the coupon.
+    corvane::sale::VendaFechamento v;
+    v.serieCaixa = QStringLiteral("CX001");
+    v.codCaixa = 1;
+    v.numeroCupom = QStringLiteral("000042");
+    v.numeroCCF = v.numeroCupom;
+    v.dataMovimento = QDate::currentDate();
+    v.horaCupom = QTime(10, 0);
+    v.codOperador = 1;
+    v.itens = {{1, 7, QStringLiteral("REFRIGERANTE"), QStringLiteral("UN"), 2, 12.5, 0, 0, 25, QStringLiteral("060"), 0,
+                false, {}, {}, false, {}}};
+    v.totalCupom = 25;
+    v.totalPagar = 25;
+    v.totalizador = 25;
+    v.pagamentos[0] = {QStringLiteral("DINHEIRO"), 25};
+
+    sim->setControl({{"falha", "sem_resposta"}});
+    snfce::EmissorNFCe emissor(*envio, fiscal());
+    QString erro;
+    const auto doc = emissor.emite(v, &erro);
+    ASSERT_TRUE(doc.has_value()) << erro.toStdString();
+    ASSERT_EQ(doc->offline, 1);
+    sim->setControl({});
+    corvane::sale::RegistroFechamento r;
+    r.documento = doc;
+    corvane::sale::GravacaoFechamentoFirebird(f.db, [](const QString &) { return 0; })
+        .grava(v, corvane::sale::RegistroFechamento::deJson(r.paraJson()));
+
+    const QString arquivo = raiz + "/Contingencias/" + mes() + "/" + doc->chave + "-nfe.xml";
+    ASSERT_TRUE(QFile::exists(arquivo));
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT OFFLINE || '/' || CHAVE_NFCE || '/' || CHAVE_NFCE_OFF FROM CUPOM "
+                                     "WHERE CODIGO = '%1'")
+                          .arg(v.chaveCupom()))
+                  .toString(),
+              QStringLiteral("1/") + doc->chave + "/" + arquivo);
+    ASSERT_TRUE(acoes->ImprimirDanfe(linha(v.chaveCupom()))) << mensagens.join('\n').toStdString();
+    ASSERT_EQ(impressora.impressos.size(), 1);
+    EXPECT_TRUE(impressora.impressos[0].contains("EMITIDA EM CONTING"));
+    EXPECT_EQ(fiscal().NotasFiscais().Items(0)->NumID(), doc->chave);
 }
 
 TEST_F(ListaNotasSefaz, TheConsultationUpdatesTheRowFromTheAuthoritysAnswer)
