@@ -71,6 +71,11 @@ struct RegistroFechamento
     bool comprovanteCrediarioImpresso = false;
     QMap<QString, int> etapas;             // name -> 1 begun, 2 done
 
+    // The sale to close is the recorded one: its document was issued, or its issue was under
+    // way when the program stopped (a note signed then is resumed as it was signed, and the
+    // sale stored must be the one that note carries).
+    bool vendaFixada() const { return venda && (documento || emitindo); }
+
     bool feita(const QString &etapa) const { return etapas.value(etapa) == 2; }
     bool iniciada(const QString &etapa) const { return etapas.value(etapa) == 1; }
 

@@ -57,7 +57,8 @@ public:
     // the panel's values are set from them. Refused with "Não há cupom aberto!" (yellow) or
     // "CUPOM ESTÁ ZERADO!" (red).
     RespostaFechamento abre(bool cupomAberto, const VendaFechamento &venda);
-    // F3 on a closing whose document was already issued: CONFIRMAR closes the sale as its record
+    // F3 on a closing whose document was already issued (or being issued when the program
+    // stopped): CONFIRMAR closes the sale as its record
     // holds it, so the panel shows that sale (forms, amounts, adjustment, change) with the focus
     // on CONFIRMAR, and nothing on it can be changed. Refused as `abre` is.
     RespostaFechamento retoma(bool cupomAberto, const VendaFechamento &registrada);

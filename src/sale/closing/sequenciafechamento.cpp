@@ -238,7 +238,7 @@ SequenciaFechamento::Resultado SequenciaFechamento::confirma(const VendaFechamen
 SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechamento &entrada)
 {
     m_r = m_s.registro->carrega();
-    m_venda = (m_r.documento && m_r.venda) ? *m_r.venda : entrada;
+    m_venda = m_r.vendaFixada() ? *m_r.venda : entrada;
     VendaFechamento &v = m_venda;
     const FamiliasFormas &fam = m_cfg.familias;
 

@@ -362,12 +362,12 @@ void abreFechamento(TfrmVenda &tela)
     // Below the message line, which keeps telling the closing's and the card payment's steps.
     const int topo = qMax(60, tela.lb_produto()->mapTo(&tela, QPoint(0, tela.lb_produto()->height())).y() + 6);
     p->setGeometry(tela.width() / 2 - 300, topo, 600, qMin(560, tela.height() - topo - 20));
-    // A closing whose document was already issued closes the sale its record holds: the
-    // panel shows that one.
+    // A closing whose document was already issued, or was being issued when the program
+    // stopped, closes the sale its record holds: the panel shows that one.
     std::optional<VendaFechamento> registrada;
     try {
         const RegistroFechamento r = GravacaoFechamentoFirebird(s.banco(), tipoForma).carrega();
-        if (r.documento && r.venda)
+        if (r.vendaFixada())
             registrada = r.venda;
     } catch (const ErroGravacao &e) {
         app::Log(QStringLiteral("Erro ao ler o registro do fechamento: ") + e.texto());

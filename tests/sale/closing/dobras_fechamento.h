@@ -100,8 +100,10 @@ struct EmissorDobra : EmissorDocumento
     int impressoes = 0;
     bool falha = false;
     std::optional<DocumentoEmitido> emitido;
+    std::optional<VendaFechamento> pedida; // the sale of the last issue asked for
     std::optional<DocumentoEmitido> emite(const VendaFechamento &v, QString *erro) override
     {
+        pedida = v;
         if (falha) {
             *erro = QStringLiteral("Erro na Sefaz, Favor tentar novamente");
             return std::nullopt;

@@ -296,6 +296,29 @@ TEST(SequenciaFechamento, NaPartidaOsCartoesDoCupomAbertoSaoDesfeitosECobradosDe
     EXPECT_DOUBLE_EQ(b.gravacao.vendas.first().pagamentos[0].valor, 20);
 }
 
+TEST(SequenciaFechamento, EmissaoInterrompidaRetomaComAVendaRegistradaNaoComAdoPainel)
+{
+    Bancada b;
+    // The program stopped while the note of a cash sale was being issued (signed, its answer not
+    // recorded); after the restart the panel holds other payments.
+    VendaFechamento registrada = vendaMista();
+    registrada.pagamentos = {{{QStringLiteral("Dinheiro"), 100}, {}, {}}};
+    RegistroFechamento r;
+    r.venda = registrada;
+    r.emitindo = true;
+    b.registro.json = r.paraJson();
+
+    ASSERT_EQ(b.confirma(vendaMista()).fim, SequenciaFechamento::Fim::Gravada);
+    ASSERT_TRUE(b.emissor.pedida.has_value());
+    ASSERT_EQ(b.gravacao.vendas.size(), 1);
+    for (const VendaFechamento &v : {*b.emissor.pedida, b.gravacao.vendas.first()})
+        for (int n = 0; n < 3; ++n) {
+            EXPECT_EQ(v.pagamentos[n].forma, registrada.pagamentos[n].forma) << n;
+            EXPECT_DOUBLE_EQ(v.pagamentos[n].valor, registrada.pagamentos[n].valor) << n;
+        }
+    EXPECT_TRUE(b.cartao.log.isEmpty()); // the panel's card was never charged
+}
+
 TEST(SequenciaFechamento, ConfirmacoesPendentesDeCupomGravadoSaoEnviadasNaPartida)
 {
     Bancada b;

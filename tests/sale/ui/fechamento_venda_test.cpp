@@ -172,74 +172,80 @@ TEST(FechamentoVenda, RecuperaVendaMostraOEstoqueDosItens)
     janelasVenda().limpa();
 }
 
-// The closing had issued its receipt and recorded its payments (two forms, a discount, change)
-// when the program stopped: after the recovery F3 shows those, the keys change none of them, and
-// CONFIRMAR stores exactly what the panel shows.
+// The closing had issued its document, or was issuing it, with its payments recorded (two forms,
+// a discount, change) when the program stopped: after the recovery F3 shows those, the keys change
+// none of them, and CONFIRMAR stores exactly what the panel shows.
 TEST(FechamentoVenda, RecuperaFechamentoComDocumentoMostraOsPagamentosRegistrados)
 {
-    FixtureVenda f;
-    app::Globais &g = app::globais();
-    g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
-    g.FormasCheque = QStringList{QStringLiteral("Cheque")};
-    f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
-    VendaFechamento v;
-    vendaInterrompida(f, &v);
-    ASSERT_DOUBLE_EQ(v.totalCupom, 11.49);
-    v.tipoAjuste = DescontoValor;
-    v.valorAjuste = 1.49;
-    v.descontoFechamento = 1.49;
-    v.totalPagar = 10.00;
-    v.pagamentos[0] = {QStringLiteral("Cheque"), 5.00, 0};
-    v.pagamentos[1] = {QStringLiteral("Dinheiro"), 10.00, 0};
-    v.totalizador = 15.00;
-    v.troco = 5.00;
-    RegistroFechamento registro;
-    registro.venda = v;
-    registro.documento = DocumentoEmitido{QStringLiteral("COMPROVANTE"), 42, {}, {}, 2};
-    GravacaoFechamentoFirebird(f.db, [](const QString &) { return -1; }).salva(registro);
+    for (const bool emitido : {true, false}) {
+        SCOPED_TRACE(emitido ? "document issued" : "issue under way");
+        FixtureVenda f;
+        app::Globais &g = app::globais();
+        g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
+        g.FormasCheque = QStringList{QStringLiteral("Cheque")};
+        f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
+        VendaFechamento v;
+        vendaInterrompida(f, &v);
+        ASSERT_DOUBLE_EQ(v.totalCupom, 11.49);
+        v.tipoAjuste = DescontoValor;
+        v.valorAjuste = 1.49;
+        v.descontoFechamento = 1.49;
+        v.totalPagar = 10.00;
+        v.pagamentos[0] = {QStringLiteral("Cheque"), 5.00, 0};
+        v.pagamentos[1] = {QStringLiteral("Dinheiro"), 10.00, 0};
+        v.totalizador = 15.00;
+        v.troco = 5.00;
+        RegistroFechamento registro;
+        registro.venda = v;
+        if (emitido)
+            registro.documento = DocumentoEmitido{QStringLiteral("COMPROVANTE"), 42, {}, {}, 2};
+        else
+            registro.emitindo = true;
+        GravacaoFechamentoFirebird(f.db, [](const QString &) { return -1; }).salva(registro);
 
-    f.dialogos.setDefaultFormHandler([](QDialog &) { return int(QDialog::Accepted); }); // "Sim"
-    TelaFechamento t(f);
-    t.mostra();
-    t.tela->executaComando(Comando::FecharCupom);
-    auto *p = t.tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
-    ASSERT_TRUE(p && p->isVisible());
-    const auto confere = [p] {
-        EXPECT_EQ(p->cb_desc_acre->currentIndex(), int(DescontoValor));
-        EXPECT_EQ(p->ED_DESC_ACRE->text(), QStringLiteral("1,49"));
-        EXPECT_EQ(p->ed_total_pagar->text(), QStringLiteral("10,000"));
-        EXPECT_EQ(p->cb_forma[0]->currentText(), QStringLiteral("Cheque"));
-        EXPECT_EQ(p->ed_forma[0]->text(), QStringLiteral("5,000"));
-        EXPECT_TRUE(p->cb_forma[1]->isVisibleTo(p));
-        EXPECT_EQ(p->cb_forma[1]->currentText(), QStringLiteral("Dinheiro"));
-        EXPECT_EQ(p->ed_forma[1]->text(), QStringLiteral("10,000"));
-        EXPECT_FALSE(p->ed_forma[2]->isVisibleTo(p));
-        EXPECT_EQ(p->ed_totalizador->text(), QStringLiteral("15,000"));
-        EXPECT_EQ(p->ed_troco->text(), QStringLiteral("5,000"));
-    };
-    confere();
-    EXPECT_TRUE(p->bt_confirmar_fechamento->hasFocus());
-    for (QWidget *w : {static_cast<QWidget *>(p->ED_DESC_ACRE), static_cast<QWidget *>(p->cb_forma[0]),
-                       static_cast<QWidget *>(p->cb_forma[1])})
-        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_TRUE(p->ed_forma[0]->isReadOnly() && p->ed_forma[1]->isReadOnly());
+        f.dialogos.setDefaultFormHandler([](QDialog &) { return int(QDialog::Accepted); }); // "Sim"
+        TelaFechamento t(f);
+        t.mostra();
+        t.tela->executaComando(Comando::FecharCupom);
+        auto *p = t.tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        ASSERT_TRUE(p && p->isVisible());
+        const auto confere = [p] {
+            EXPECT_EQ(p->cb_desc_acre->currentIndex(), int(DescontoValor));
+            EXPECT_EQ(p->ED_DESC_ACRE->text(), QStringLiteral("1,49"));
+            EXPECT_EQ(p->ed_total_pagar->text(), QStringLiteral("10,000"));
+            EXPECT_EQ(p->cb_forma[0]->currentText(), QStringLiteral("Cheque"));
+            EXPECT_EQ(p->ed_forma[0]->text(), QStringLiteral("5,000"));
+            EXPECT_TRUE(p->cb_forma[1]->isVisibleTo(p));
+            EXPECT_EQ(p->cb_forma[1]->currentText(), QStringLiteral("Dinheiro"));
+            EXPECT_EQ(p->ed_forma[1]->text(), QStringLiteral("10,000"));
+            EXPECT_FALSE(p->ed_forma[2]->isVisibleTo(p));
+            EXPECT_EQ(p->ed_totalizador->text(), QStringLiteral("15,000"));
+            EXPECT_EQ(p->ed_troco->text(), QStringLiteral("5,000"));
+        };
+        confere();
+        EXPECT_TRUE(p->bt_confirmar_fechamento->hasFocus());
+        for (QWidget *w : {static_cast<QWidget *>(p->ED_DESC_ACRE), static_cast<QWidget *>(p->cb_forma[0]),
+                           static_cast<QWidget *>(p->cb_forma[1])})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(p->ed_forma[0]->isReadOnly() && p->ed_forma[1]->isReadOnly());
 
-    // Typing into a value, Enter on it and F1 (everything in the first form) change nothing.
-    tecla(p->ed_forma[0], Qt::Key_9, QStringLiteral("9"));
-    tecla(p->ed_forma[0], Qt::Key_Return);
-    tecla(p->bt_confirmar_fechamento, Qt::Key_F1);
-    confere();
+        // Typing into a value, Enter on it and F1 (everything in the first form) change nothing.
+        tecla(p->ed_forma[0], Qt::Key_9, QStringLiteral("9"));
+        tecla(p->ed_forma[0], Qt::Key_Return);
+        tecla(p->bt_confirmar_fechamento, Qt::Key_F1);
+        confere();
 
-    tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
-    EXPECT_FALSE(p->isVisible());
-    EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
-    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
-    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE FORMA = 'Cheque' AND VALOR = 5")), 1);
-    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE FORMA = 'Dinheiro' AND VALOR = 10")), 1);
-    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 2);
-    EXPECT_TRUE(t.tela->sessao().mensagem().contains(QStringLiteral("Troco: R$ 5,00")))
-        << t.tela->sessao().mensagem().toStdString();
-    janelasVenda().limpa();
+        tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
+        EXPECT_FALSE(p->isVisible());
+        EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE FORMA = 'Cheque' AND VALOR = 5")), 1);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE FORMA = 'Dinheiro' AND VALOR = 10")), 1);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 2);
+        EXPECT_TRUE(t.tela->sessao().mensagem().contains(QStringLiteral("Troco: R$ 5,00")))
+            << t.tela->sessao().mensagem().toStdString();
+        janelasVenda().limpa();
+    }
 }
 
 TEST(FechamentoVenda, RecuperaVendaCanceladaAoRecusar)
