@@ -128,36 +128,12 @@ void PainelCancelarItem::cancelaConfirmado()
         TravaEntrada trava;
         m_tela.sessao().Cancela_Item(m_item);
     }
-    QTableView *grid = m_tela.grid();
-    const int ultima = grid->model()->rowCount() - 1;
-    if (ultima >= 0)
-        grid->selectRow(ultima);
-    ui::focusControl(m_tela.ed_barra());
-    grid->viewport()->update();
+    voltaAoUltimoItem();
 }
 
 bool PainelCancelarItem::tecla(QWidget *alvo, QKeyEvent *tecla)
 {
-    const int k = tecla->key();
-    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (k == Qt::Key_Escape) {
-        naoClick();
-        return true;
-    }
-    if (alvo == m_ed) {
-        if (enter) {
-            confirmaNumero();
-            return true;
-        }
-        if (!tecla->text().isEmpty())
-            mostraNoDisplay(tecla->text());
-        return false;
-    }
-    if (enter && (alvo == m_sim || alvo == m_nao)) {
-        static_cast<QPushButton *>(alvo)->click();
-        return true;
-    }
-    return teclaSemEfeito(tecla);
+    return teclaCampoSimNao(alvo, tecla, m_ed, m_sim, m_nao, [this] { confirmaNumero(); }, [this] { naoClick(); });
 }
 
 } // namespace corvane::sale

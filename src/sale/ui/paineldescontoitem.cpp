@@ -206,36 +206,12 @@ void PainelDescontoItem::simClick()
         TravaEntrada trava;
         s.Desconto_Item(s.ItemDesconto, m_descontoConfirmar);
     }
-    QTableView *grid = m_tela.grid();
-    const int ultima = grid->model()->rowCount() - 1;
-    if (ultima >= 0)
-        grid->selectRow(ultima);
-    ui::focusControl(m_tela.ed_barra());
-    grid->viewport()->update();
+    voltaAoUltimoItem();
 }
 
 bool PainelDescontoItem::tecla(QWidget *alvo, QKeyEvent *tecla)
 {
-    const int k = tecla->key();
-    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (k == Qt::Key_Escape) {
-        naoClick();
-        return true;
-    }
-    if (alvo == m_ed) {
-        if (enter) {
-            confirma();
-            return true;
-        }
-        if (!tecla->text().isEmpty())
-            mostraNoDisplay(tecla->text());
-        return false;
-    }
-    if (enter && (alvo == m_sim || alvo == m_nao)) {
-        static_cast<QPushButton *>(alvo)->click();
-        return true;
-    }
-    return teclaSemEfeito(tecla);
+    return teclaCampoSimNao(alvo, tecla, m_ed, m_sim, m_nao, [this] { confirma(); }, [this] { naoClick(); });
 }
 
 } // namespace corvane::sale

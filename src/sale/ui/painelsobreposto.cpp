@@ -1,8 +1,13 @@
 #include "sale/ui/painelsobreposto.h"
 
+#include "platform/ui/focus.h"
+#include "sale/ui/painelvenda.h"
 #include "sale/ui/tfrmvenda.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 
 namespace corvane::sale {
 
@@ -30,6 +35,43 @@ bool PainelSobreposto::teclaSemEfeito(const QKeyEvent *tecla)
     const int k = tecla->key();
     const bool atalho = (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != Qt::NoModifier;
     return atalho || (k >= Qt::Key_F1 && k <= Qt::Key_F35);
+}
+
+bool PainelSobreposto::teclaCampoSimNao(QWidget *alvo, QKeyEvent *tecla, const QLineEdit *campo,
+                                        const QPushButton *sim, const QPushButton *nao,
+                                        const std::function<void()> &confirma,
+                                        const std::function<void()> &naoClick)
+{
+    const int k = tecla->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (k == Qt::Key_Escape) {
+        naoClick();
+        return true;
+    }
+    if (alvo == campo) {
+        if (enter) {
+            confirma();
+            return true;
+        }
+        if (!tecla->text().isEmpty())
+            mostraNoDisplay(tecla->text());
+        return false;
+    }
+    if (enter && (alvo == sim || alvo == nao)) {
+        static_cast<QPushButton *>(alvo)->click();
+        return true;
+    }
+    return teclaSemEfeito(tecla);
+}
+
+void PainelSobreposto::voltaAoUltimoItem()
+{
+    QTableView *grid = m_tela.grid();
+    const int ultima = grid->model()->rowCount() - 1;
+    if (ultima >= 0)
+        grid->selectRow(ultima);
+    ui::focusControl(m_tela.ed_barra());
+    grid->viewport()->update();
 }
 
 } // namespace corvane::sale

@@ -6,7 +6,11 @@
 #include <QEvent>
 #include <QFrame>
 
+#include <functional>
+
 class QKeyEvent;
+class QLineEdit;
+class QPushButton;
 
 namespace corvane::sale {
 
@@ -27,6 +31,14 @@ protected:
     virtual bool tecla(QWidget *alvo, QKeyEvent *tecla) = 0;
     // Function keys and shortcuts do nothing while a panel is up.
     static bool teclaSemEfeito(const QKeyEvent *tecla);
+    // The keys of a panel with one field and a "SIM"/"NÃO" pair: Esc answers "NÃO", Enter in the
+    // field runs `confirma`, other text in the field is echoed on the display, Enter on a button
+    // presses it; function keys and shortcuts do nothing.
+    static bool teclaCampoSimNao(QWidget *alvo, QKeyEvent *tecla, const QLineEdit *campo, const QPushButton *sim,
+                                 const QPushButton *nao, const std::function<void()> &confirma,
+                                 const std::function<void()> &naoClick);
+    // After the item step: the last row selected and the focus back on the code field.
+    void voltaAoUltimoItem();
 
     TfrmVenda &m_tela;
 };
