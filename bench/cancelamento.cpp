@@ -8,6 +8,8 @@
 //
 // Needs the test certificates of the build folder (ssl-fixtures/, made by test_nfce_emission),
 // the schema package and python3 for the simulator.
+#include "bench_support.h"
+
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
@@ -37,8 +39,8 @@ using namespace corvane::sale::nfce;
 
 namespace {
 
-const QString kFixtures = QStringLiteral(CORVANE_BINARY_DIR "/ssl-fixtures/");
-const QString kCSC = QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
+using benchapoio::kCSC;
+using benchapoio::kFixtures;
 
 [[noreturn]] void falha(const QString &texto)
 {
@@ -47,86 +49,25 @@ const QString kCSC = QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
 
 void exec(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
 {
-    db::Transaction t(db);
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        falha(sql + QStringLiteral(": ") + q.lastError().text());
-    q.finish();
-    t.commit();
+    benchapoio::exec(db, sql, valores, falha);
 }
 
 class Leitura : public LeituraNota
 {
 public:
-    ProdutoNota produto(int codigo) override
-    {
-        ProdutoNota p;
-        p.codigo = codigo;
-        p.ncm = QStringLiteral("22021000");
-        p.csosn = QStringLiteral("102");
-        p.cfop = QStringLiteral("5102");
-        p.unidade = QStringLiteral("UN");
-        return p;
-    }
-    EmitenteNota emitente() override
-    {
-        EmitenteNota e;
-        e.uf = QStringLiteral("MT");
-        e.codMunicipio = 5103403;
-        e.endereco = QStringLiteral("AV. GETULIO VARGAS");
-        e.numero = QStringLiteral("10");
-        e.bairro = QStringLiteral("CENTRO");
-        e.cidade = QStringLiteral("CUIABA");
-        e.crt = 1;
-        e.cnpj = QStringLiteral("12345678000195");
-        e.ie = QStringLiteral("00130000019");
-        e.filial = QStringLiteral("LOJA DEMO LTDA");
-        e.cep = QStringLiteral("78005-000");
-        return e;
-    }
+    ProdutoNota produto(int codigo) override { return benchapoio::produtoSimples(codigo); }
+    EmitenteNota emitente() override { return benchapoio::emitenteMT(); }
     ParametrosNota parametros() override { return {}; }
 };
 
-struct Simulador
+// The simulator in its strict mode: schemas, the services table and the shop's CSC checked.
+struct Simulador : benchapoio::Simulador
 {
-    QProcess processo;
-    int porta = 0;
-    QTemporaryDir dir;
     Simulador()
+        : benchapoio::Simulador({"--schemas", QStringLiteral(CORVANE_SCHEMAS_DIR), "--services-table",
+                                 QStringLiteral(CORVANE_SOURCE_DIR "/src/nfce/emission/services/FiscalNFeServicos.ini"),
+                                 "--csc", QStringLiteral("000001:") + kCSC})
     {
-        processo.start(QStringLiteral("python3"),
-                       {QStringLiteral(CORVANE_SOURCE_DIR "/scripts/sefaz_simulator.py"), "--port", "0", "--cert",
-                        kFixtures + "server.pem", "--key", kFixtures + "server.key", "--ca", kFixtures + "ca.pem",
-                        "--schemas", QStringLiteral(CORVANE_SCHEMAS_DIR), "--services-table",
-                        QStringLiteral(CORVANE_SOURCE_DIR "/src/nfce/emission/services/FiscalNFeServicos.ini"), "--csc",
-                        QStringLiteral("000001:") + kCSC});
-        processo.waitForStarted(5000);
-        QByteArray out;
-        QDeadlineTimer prazo(15000);
-        while (!prazo.hasExpired() && porta == 0 && processo.state() == QProcess::Running) {
-            processo.waitForReadyRead(200);
-            out += processo.readAllStandardOutput();
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("PORT=(\\d+)")).match(out);
-            if (m.hasMatch())
-                porta = m.captured(1).toInt();
-        }
-    }
-    ~Simulador()
-    {
-        processo.terminate();
-        processo.waitForFinished(3000);
-    }
-    QStringList servicos()
-    {
-        const QString ini = dir.path() + QStringLiteral("/FiscalNFeServicos.ini");
-        QProcess::execute(QStringLiteral("python3"), {QStringLiteral(CORVANE_SOURCE_DIR "/scripts/sefaz_simulator.py"),
-                                                      "--write-services-ini", ini, "--port", QString::number(porta)});
-        QFile f(ini);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"))
-                                           : QStringList();
     }
 };
 
@@ -144,44 +85,15 @@ struct Caixa
 
     Caixa()
     {
-        const QString pdv = dir.path() + QStringLiteral("/PDV");
-        QDir().mkpath(pdv + QStringLiteral("/BD"));
-        corvane::setProgramFolder(pdv);
-        QString erro;
-        const QString caminho = pdv + QStringLiteral("/BD/DATPDV.FDB");
-        if (!db::prepareFirebirdEnvironment(QString(), &erro)
-            || !db::createDatabase(caminho, QStringLiteral(CORVANE_DB_DIR "/local"), &erro))
-            falha(erro);
-        db::ConnectionSettings s;
-        s.path = caminho;
-        db = db::openDatabase(QStringLiteral("bench_cancelamento"), s, &erro);
-        if (!db.isOpen())
-            falha(erro);
+        db = benchapoio::criaBanco(dir.path(), QStringLiteral("bench_cancelamento"), falha);
         exec(db, QStringLiteral("DELETE FROM PARAMETROS"));
         exec(db, QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, NFCE_NUMERO, NFCE_PASTA_TRANSMITIDAS, "
                                 "NFCE_PASTA_VALIDADAS, NFCE_PASTA_CONTINGENCIAS, NFCE_PASTA_CANCELADAS, NFCE_PATHSALVAR) "
                                 "VALUES (1, 1, 'NFCe/Transmitidas', 'NFCe/Validadas', 'NFCe/Contingencias', "
                                 "'NFCe/Canceladas', 'NFCe/Salvar')"));
-        auto &cfg = fiscal.Configuracoes();
-        cfg.Geral().SetModeloDF(moNFCe);
-        cfg.Geral().SetVersaoDF(ve400);
-        cfg.Geral().SetVersaoQRCode(veqr200);
-        cfg.Geral().SetIdCSC(QStringLiteral("000001"));
-        cfg.Geral().SetCSC(kCSC);
-        cfg.Geral().SetSSLCryptLib(cryOpenSSL);
-        cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-        cfg.Geral().SetSSLHttpLib(httpIndy);
-        cfg.Certificados().SetArquivoPFX(kFixtures + QStringLiteral("shop.pfx"));
-        cfg.Certificados().SetSenha("1234");
-        cfg.WebServices().SetUF(QStringLiteral("MT"));
-        cfg.WebServices().SetAmbiente(taHomologacao);
-        cfg.WebServices().SetParams(sim.servicos());
-        cfg.Arquivos().SetPathSalvar(programPath(QStringLiteral("NFCe/Salvar")));
-        cfg.Arquivos().SetSepararPorMes(true);
-        cfg.Arquivos().SetPathSchemas(QStringLiteral(CORVANE_SCHEMAS_DIR));
-        cfg.Arquivos().SetPathEvento(programPath(QStringLiteral("NFCe/Canceladas")));
-        fiscal.SSL().SetCABundle(kFixtures + QStringLiteral("ca.pem"));
-        fiscal.SSL().SetTimeOut(5000);
+        benchapoio::configuraNFCe(fiscal, programPath(QStringLiteral("NFCe/Salvar")));
+        fiscal.Configuracoes().WebServices().SetParams(sim.servicos());
+        fiscal.Configuracoes().Arquivos().SetPathEvento(programPath(QStringLiteral("NFCe/Canceladas")));
         InstalarWebServices(fiscal);
         armazem = std::make_unique<ArmazemNFCeBanco>(db, 1);
     }

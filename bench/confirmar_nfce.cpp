@@ -6,6 +6,8 @@
 // - BM_ConfirmarNFCeNossoCodigo: the authority answers at once (our code's share);
 // - BM_ConfirmarNFCeSimulador: against the local simulator over HTTPS (lax).
 // Needs the test certificates of the build folder (ssl-fixtures/, made by test_nfce_emission).
+#include "bench_support.h"
+
 #include "app/globais.h"
 #include "devices/camadaimpressao.h"
 #include "nfce/emission/component/fiscalnfe.h"
@@ -39,7 +41,7 @@ using namespace corvane::sale;
 using namespace corvane::sale::nfce;
 using namespace corvane::nfce;
 
-const QString kFixtures = QStringLiteral(CORVANE_BINARY_DIR "/ssl-fixtures/");
+using benchapoio::kFixtures;
 
 void falha(const QString &texto)
 {
@@ -49,34 +51,14 @@ void falha(const QString &texto)
 
 void exec(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
 {
-    db::Transaction t(db);
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        falha(sql);
-    q.finish();
-    t.commit();
+    benchapoio::exec(db, sql, valores, falha);
 }
 
 QSqlDatabase banco()
 {
     static QTemporaryDir dir;
     static QSqlDatabase db = [] {
-        const QString pdv = dir.path() + QStringLiteral("/PDV");
-        QDir().mkpath(pdv + QStringLiteral("/BD"));
-        corvane::setProgramFolder(pdv);
-        QString erro;
-        const QString caminho = pdv + QStringLiteral("/BD/DATPDV.FDB");
-        if (!db::prepareFirebirdEnvironment(QString(), &erro)
-            || !db::createDatabase(caminho, QStringLiteral(CORVANE_DB_DIR "/local"), &erro))
-            falha(erro);
-        db::ConnectionSettings s;
-        s.path = caminho;
-        QSqlDatabase b = db::openDatabase(QStringLiteral("bench_confirmar_nfce"), s, &erro);
-        if (!b.isOpen())
-            falha(erro);
+        QSqlDatabase b = benchapoio::criaBanco(dir.path(), QStringLiteral("bench_confirmar_nfce"), falha);
         exec(b, QStringLiteral("DELETE FROM PARAMETROS"));
         exec(b, QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, NFCE_NUMERO, NFCE_SERIE) VALUES (1, 1, 1)"));
         exec(b, QStringLiteral("DELETE FROM EMITENTE"));
@@ -95,44 +77,10 @@ QSqlDatabase banco()
 
 VendaFechamento abreCupom(QSqlDatabase db, int numero, int itens)
 {
-    VendaFechamento v;
-    v.serieCaixa = QStringLiteral("CX001");
-    v.codCaixa = 1;
-    v.numeroCupom = QString::number(numero).rightJustified(6, QLatin1Char('0'));
-    v.numeroCCF = v.numeroCupom;
-    v.dataMovimento = QDate::currentDate();
-    v.horaCupom = QTime::currentTime();
-    exec(db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT(?, ?, 'CX001', ?, ?)"),
-         {v.numeroCupom, v.numeroCupom, v.dataMovimento, v.horaCupom});
-    db::Transaction t(db);
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO CUPOM_ITEM_TEMP (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
-                             "VALOR_UNITARIO, VALOR_TOTAL, CST) VALUES (?, ?, ?, ?, 'UN', 1, 2.5, 2.5, '060')"));
-    for (int i = 1; i <= itens; ++i) {
-        q.addBindValue(v.chaveItem(i));
-        q.addBindValue(v.numeroCupom);
-        q.addBindValue(i);
-        q.addBindValue(i);
-        if (!q.exec())
-            falha(QStringLiteral("item"));
-        v.itens.append({i, i, QStringLiteral("PRODUTO %1").arg(i), QStringLiteral("UN"), 1, 2.5, 0, 0, 2.5,
-                        QStringLiteral("060"), 0, false, {}, {}, false, {}});
-    }
-    t.commit();
-    v.totalCupom = 2.5 * itens;
-    v.totalPagar = v.totalCupom;
-    v.pagamentos[0] = {QStringLiteral("Dinheiro"), 200};
-    v.totalizador = 200;
-    v.troco = v.totalizador - v.totalPagar;
-    return v;
+    return benchapoio::abreCupom(db, numero, itens, QDate::currentDate(), QTime::currentTime(), falha);
 }
 
-struct OperadorNenhum : OperadorFechamento
-{
-    bool pergunta(const QString &, const QString &) override { return true; }
-    void avisa(const QString &, const QString &) override {}
-    std::optional<CrediarioConfirmado> crediario(const VendaFechamento &) override { return std::nullopt; }
-};
+using benchapoio::OperadorNenhum;
 
 // A DANFE printer that prints nothing (the printer's own time is not ours).
 struct DanfeNenhum : IDANFeNFe
@@ -150,72 +98,9 @@ struct DanfeNenhum : IDANFeNFe
     void ImprimirINUTILIZACAOPDF(TNFe *) override {}
 };
 
-class AutoridadeImediata : public IWebServicesNFe
-{
-public:
-    explicit AutoridadeImediata(TFiscalNFe &f) : m_f(f) {}
-    void LimparEnvio() override {}
-    bool Envia(const QString &, bool, bool) override
-    {
-        TProcNFe &p = m_f.NotasFiscais().Items(0)->NFe().procNFe;
-        p.cStat = 100;
-        p.nProt = QStringLiteral("151000000000001");
-        return true;
-    }
-    int EnviarCStat() const override { return 100; }
-    bool Inutiliza(const QString &, const QString &, int, int, int, int, int) override { return false; }
-    bool ConsultaExecutar(const QString &) override { return false; }
-    int ConsultaCStat() const override { return 217; }
-    QString ConsultaProtocolo() const override { return {}; }
-    QString ConsultaNFeChave() const override { return {}; }
-    QString ConsultaMsg() const override { return {}; }
-    bool EnvEventoExecutar(int) override { return false; }
-    QString EnvEventoMsg() const override { return {}; }
-    QString EnvEventoXMotivo() const override { return {}; }
-    bool StatusServicoExecutar() override { return true; }
-    int StatusServicoCStat() const override { return 107; }
+using benchapoio::AutoridadeImediata;
 
-private:
-    TFiscalNFe &m_f;
-};
-
-struct Simulador
-{
-    QProcess processo;
-    int porta = 0;
-    QTemporaryDir dir;
-    Simulador()
-    {
-        processo.start(QStringLiteral("python3"),
-                       {QStringLiteral(CORVANE_SOURCE_DIR "/scripts/sefaz_simulator.py"), "--port", "0", "--cert",
-                        kFixtures + "server.pem", "--key", kFixtures + "server.key", "--ca", kFixtures + "ca.pem",
-                        "--lax"});
-        processo.waitForStarted(5000);
-        QByteArray out;
-        QDeadlineTimer prazo(15000);
-        while (!prazo.hasExpired() && porta == 0 && processo.state() == QProcess::Running) {
-            processo.waitForReadyRead(200);
-            out += processo.readAllStandardOutput();
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("PORT=(\\d+)")).match(out);
-            if (m.hasMatch())
-                porta = m.captured(1).toInt();
-        }
-    }
-    ~Simulador()
-    {
-        processo.terminate();
-        processo.waitForFinished(3000);
-    }
-    QStringList servicos()
-    {
-        const QString ini = dir.path() + QStringLiteral("/FiscalNFeServicos.ini");
-        QProcess::execute(QStringLiteral("python3"), {QStringLiteral(CORVANE_SOURCE_DIR "/scripts/sefaz_simulator.py"),
-                                                      "--write-services-ini", ini, "--port", QString::number(porta)});
-        QFile f(ini);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"))
-                                           : QStringList();
-    }
-};
+using benchapoio::Simulador;
 
 void confirmar(benchmark::State &state, bool simulador)
 {
@@ -230,30 +115,14 @@ void confirmar(benchmark::State &state, bool simulador)
     devices::setConexaoImpressao(db);
 
     TFiscalNFe fiscal;
+    benchapoio::configuraNFCe(fiscal, corvane::programPath(QStringLiteral("Docs")));
     auto &cfg = fiscal.Configuracoes();
-    cfg.Geral().SetModeloDF(moNFCe);
-    cfg.Geral().SetVersaoDF(ve400);
-    cfg.Geral().SetVersaoQRCode(veqr200);
-    cfg.Geral().SetIdCSC(QStringLiteral("000001"));
-    cfg.Geral().SetCSC(QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO"));
-    cfg.Geral().SetSSLCryptLib(cryOpenSSL);
-    cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-    cfg.Geral().SetSSLHttpLib(httpIndy);
-    cfg.Certificados().SetArquivoPFX(kFixtures + QStringLiteral("shop.pfx"));
-    cfg.Certificados().SetSenha("1234");
-    cfg.WebServices().SetUF(QStringLiteral("MT"));
-    cfg.WebServices().SetAmbiente(taHomologacao);
-    cfg.Arquivos().SetPathSalvar(corvane::programPath(QStringLiteral("Docs")));
-    cfg.Arquivos().SetSepararPorMes(true);
-    cfg.Arquivos().SetPathSchemas(QStringLiteral(CORVANE_SCHEMAS_DIR));
-    fiscal.SSL().SetCABundle(kFixtures + QStringLiteral("ca.pem"));
-    fiscal.SSL().SetTimeOut(5000);
     DanfeNenhum danfe;
     fiscal.SetDANFE(&danfe);
     static std::unique_ptr<Simulador> sim;
     if (simulador) {
         if (!sim)
-            sim = std::make_unique<Simulador>();
+            sim = std::make_unique<Simulador>(QStringList{QStringLiteral("--lax")});
         cfg.WebServices().SetParams(sim->servicos());
         InstalarWebServices(fiscal);
     } else {

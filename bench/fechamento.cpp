@@ -3,6 +3,8 @@
 // the printer layer's steps (printer kind "none", so the printer's own time is left out) and
 // the store of the coupon, its 50 items, its payment and its consumer in one transaction, on a
 // real local database. Goal: under 20 ms.
+#include "bench_support.h"
+
 #include "app/globais.h"
 #include "devices/camadaimpressao.h"
 #include "platform/core/paths.h"
@@ -37,79 +39,22 @@ void falha(const QString &texto)
 QSqlDatabase banco()
 {
     static QTemporaryDir dir;
-    static QSqlDatabase db = [] {
-        const QString pdv = dir.path() + QStringLiteral("/PDV");
-        QDir().mkpath(pdv + QStringLiteral("/BD"));
-        corvane::setProgramFolder(pdv);
-        QString erro;
-        const QString caminho = pdv + QStringLiteral("/BD/DATPDV.FDB");
-        if (!db::prepareFirebirdEnvironment(QString(), &erro)
-            || !db::createDatabase(caminho, QStringLiteral(CORVANE_DB_DIR "/local"), &erro))
-            falha(erro);
-        db::ConnectionSettings s;
-        s.path = caminho;
-        QSqlDatabase b = db::openDatabase(QStringLiteral("bench_fechamento"), s, &erro);
-        if (!b.isOpen())
-            falha(erro);
-        return b;
-    }();
+    static QSqlDatabase db = benchapoio::criaBanco(dir.path(), QStringLiteral("bench_fechamento"), falha);
     return db;
 }
 
 void exec(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
 {
-    db::Transaction t(db);
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        falha(sql);
-    q.finish();
-    t.commit();
+    benchapoio::exec(db, sql, valores, falha);
 }
 
 // An open coupon of 50 items, as the item entry leaves it.
 VendaFechamento abreCupom(QSqlDatabase db, int numero)
 {
-    VendaFechamento v;
-    v.serieCaixa = QStringLiteral("CX001");
-    v.codCaixa = 1;
-    v.numeroCupom = QString::number(numero).rightJustified(6, QLatin1Char('0'));
-    v.numeroCCF = v.numeroCupom;
-    v.dataMovimento = QDate(2024, 5, 17);
-    v.horaCupom = QTime(10, 0);
-    exec(db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT(?, ?, 'CX001', ?, ?)"),
-         {v.numeroCupom, v.numeroCupom, v.dataMovimento, v.horaCupom});
-    db::Transaction t(db);
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO CUPOM_ITEM_TEMP (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
-                             "VALOR_UNITARIO, VALOR_TOTAL, CST) VALUES (?, ?, ?, ?, 'UN', 1, 2.5, 2.5, '060')"));
-    for (int i = 1; i <= Itens; ++i) {
-        q.addBindValue(v.chaveItem(i));
-        q.addBindValue(v.numeroCupom);
-        q.addBindValue(i);
-        q.addBindValue(i);
-        if (!q.exec())
-            falha(QStringLiteral("item"));
-        v.itens.append({i, i, QStringLiteral("PRODUTO %1").arg(i), QStringLiteral("UN"), 1, 2.5, 0, 0, 2.5,
-                        QStringLiteral("060"), 0, false, {}, {}, false, {}});
-    }
-    t.commit();
-    v.totalCupom = 2.5 * Itens;
-    v.totalPagar = v.totalCupom;
-    v.pagamentos[0] = {QStringLiteral("Dinheiro"), 200};
-    v.totalizador = 200;
-    v.troco = v.totalizador - v.totalPagar;
-    return v;
+    return benchapoio::abreCupom(db, numero, Itens, QDate(2024, 5, 17), QTime(10, 0), falha);
 }
 
-struct OperadorNenhum : OperadorFechamento
-{
-    bool pergunta(const QString &, const QString &) override { return true; }
-    void avisa(const QString &, const QString &) override {}
-    std::optional<CrediarioConfirmado> crediario(const VendaFechamento &) override { return std::nullopt; }
-};
+using benchapoio::OperadorNenhum;
 
 // The bare cost of one committed write on this database, for comparison.
 void BM_UmaEscritaComCommit(benchmark::State &state)

@@ -7,6 +7,8 @@
 //
 // Needs the test certificates of the build folder (ssl-fixtures/, made by test_nfce_emission),
 // the schema package and python3 for the simulator.
+#include "bench_support.h"
+
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "sale/nfce/envianfce.h"
@@ -25,40 +27,19 @@ using namespace corvane::sale::nfce;
 
 namespace {
 
-const QString kFixtures = QStringLiteral(CORVANE_BINARY_DIR "/ssl-fixtures/");
-const QString kCSC = QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
+using benchapoio::kFixtures;
 
 class Leitura : public LeituraNota
 {
 public:
     ProdutoNota produto(int codigo) override
     {
-        ProdutoNota p;
-        p.codigo = codigo;
-        p.ncm = QStringLiteral("22021000");
-        p.csosn = QStringLiteral("102");
-        p.cfop = QStringLiteral("5102");
-        p.unidade = QStringLiteral("UN");
+        ProdutoNota p = benchapoio::produtoSimples(codigo);
         p.aliqNacional = 10;
         p.codBarra = QStringLiteral("7891000315507");
         return p;
     }
-    EmitenteNota emitente() override
-    {
-        EmitenteNota e;
-        e.uf = QStringLiteral("MT");
-        e.codMunicipio = 5103403;
-        e.endereco = QStringLiteral("AV. GETULIO VARGAS");
-        e.numero = QStringLiteral("10");
-        e.bairro = QStringLiteral("CENTRO");
-        e.cidade = QStringLiteral("CUIABA");
-        e.crt = 1;
-        e.cnpj = QStringLiteral("12345678000195");
-        e.ie = QStringLiteral("00130000019");
-        e.filial = QStringLiteral("LOJA DEMO LTDA");
-        e.cep = QStringLiteral("78005-000");
-        return e;
-    }
+    EmitenteNota emitente() override { return benchapoio::emitenteMT(); }
     ParametrosNota parametros() override { return {}; }
 };
 
@@ -78,35 +59,7 @@ public:
     void gravaErroContingencia(const QString &, const QString &) override {}
 };
 
-// The authority answering at once: service running, every note authorised.
-class AutoridadeImediata : public IWebServicesNFe
-{
-public:
-    explicit AutoridadeImediata(TFiscalNFe &f) : m_f(f) {}
-    void LimparEnvio() override {}
-    bool Envia(const QString &, bool, bool) override
-    {
-        TProcNFe &p = m_f.NotasFiscais().Items(0)->NFe().procNFe;
-        p.cStat = 100;
-        p.nProt = QStringLiteral("151000000000001");
-        return true;
-    }
-    int EnviarCStat() const override { return 100; }
-    bool Inutiliza(const QString &, const QString &, int, int, int, int, int) override { return false; }
-    bool ConsultaExecutar(const QString &) override { return false; }
-    int ConsultaCStat() const override { return 217; }
-    QString ConsultaProtocolo() const override { return {}; }
-    QString ConsultaNFeChave() const override { return {}; }
-    QString ConsultaMsg() const override { return {}; }
-    bool EnvEventoExecutar(int) override { return false; }
-    QString EnvEventoMsg() const override { return {}; }
-    QString EnvEventoXMotivo() const override { return {}; }
-    bool StatusServicoExecutar() override { return true; }
-    int StatusServicoCStat() const override { return 107; }
-
-private:
-    TFiscalNFe &m_f;
-};
+using benchapoio::AutoridadeImediata;
 
 VendaNota venda(int itens)
 {
@@ -129,64 +82,10 @@ VendaNota venda(int itens)
 
 void configurar(TFiscalNFe &f, const QString &pasta)
 {
-    auto &cfg = f.Configuracoes();
-    cfg.Geral().SetModeloDF(moNFCe);
-    cfg.Geral().SetVersaoDF(ve400);
-    cfg.Geral().SetVersaoQRCode(veqr200);
-    cfg.Geral().SetIdCSC(QStringLiteral("000001"));
-    cfg.Geral().SetCSC(kCSC);
-    cfg.Geral().SetSSLCryptLib(cryOpenSSL);
-    cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-    cfg.Geral().SetSSLHttpLib(httpIndy);
-    cfg.Certificados().SetArquivoPFX(kFixtures + QStringLiteral("shop.pfx"));
-    cfg.Certificados().SetSenha("1234");
-    cfg.WebServices().SetUF(QStringLiteral("MT"));
-    cfg.WebServices().SetAmbiente(taHomologacao);
-    cfg.Arquivos().SetPathSalvar(pasta + QStringLiteral("/Docs"));
-    cfg.Arquivos().SetSepararPorMes(true);
-    cfg.Arquivos().SetPathSchemas(QStringLiteral(CORVANE_SCHEMAS_DIR));
-    f.SSL().SetCABundle(kFixtures + QStringLiteral("ca.pem"));
-    f.SSL().SetTimeOut(5000);
+    benchapoio::configuraNFCe(f, pasta + QStringLiteral("/Docs"));
 }
 
-struct Simulador
-{
-    QProcess processo;
-    int porta = 0;
-    QTemporaryDir dir;
-    Simulador()
-    {
-        processo.start(QStringLiteral("python3"),
-                       {QStringLiteral(CORVANE_SOURCE_DIR "/scripts/sefaz_simulator.py"), "--port", "0", "--cert",
-                        kFixtures + "server.pem", "--key", kFixtures + "server.key", "--ca", kFixtures + "ca.pem",
-                        "--lax"});
-        processo.waitForStarted(5000);
-        QByteArray out;
-        QDeadlineTimer prazo(15000);
-        while (!prazo.hasExpired() && porta == 0 && processo.state() == QProcess::Running) {
-            processo.waitForReadyRead(200);
-            out += processo.readAllStandardOutput();
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("PORT=(\\d+)")).match(out);
-            if (m.hasMatch())
-                porta = m.captured(1).toInt();
-        }
-    }
-    ~Simulador()
-    {
-        processo.terminate();
-        processo.waitForFinished(3000);
-    }
-    // The services table pointing the NFC-e web services at the simulator.
-    QStringList servicos()
-    {
-        const QString ini = dir.path() + QStringLiteral("/FiscalNFeServicos.ini");
-        QProcess::execute(QStringLiteral("python3"), {QStringLiteral(CORVANE_SOURCE_DIR "/scripts/sefaz_simulator.py"),
-                                                      "--write-services-ini", ini, "--port", QString::number(porta)});
-        QFile f(ini);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"))
-                                           : QStringList();
-    }
-};
+using benchapoio::Simulador;
 
 void BM_GeraNFCe(benchmark::State &state)
 {
@@ -214,7 +113,7 @@ void emitir(benchmark::State &state, bool simulador)
     static std::unique_ptr<Simulador> sim;
     if (simulador) {
         if (!sim)
-            sim = std::make_unique<Simulador>();
+            sim = std::make_unique<Simulador>(QStringList{QStringLiteral("--lax")});
         fiscal.Configuracoes().WebServices().SetParams(sim->servicos());
         InstalarWebServices(fiscal);
     } else {

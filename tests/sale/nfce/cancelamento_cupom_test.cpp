@@ -4,7 +4,7 @@
 // (the window, 501) are told with code and text and change nothing; a time-out is queried before
 // anything is sent again; a contingency note not yet sent is sent first; receipts are marked on
 // their own row. The kill test stops the till between the event's answer and storing it.
-#include "nfce/emission/component_support.h"
+#include "nota_support.h"
 #include "nfce/emission/ws_support.h"
 
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
@@ -34,75 +34,13 @@ using corvane::sale::CorMensagem;
 
 namespace {
 
-class LeituraTeste : public LeituraNota
-{
-public:
-    ProdutoNota produto(int codigo) override
-    {
-        ProdutoNota p;
-        p.codigo = codigo;
-        p.ncm = QStringLiteral("22021000");
-        p.csosn = QStringLiteral("102");
-        p.cfop = QStringLiteral("5102");
-        p.unidade = QStringLiteral("UN");
-        return p;
-    }
-    EmitenteNota emitente() override
-    {
-        EmitenteNota e;
-        e.uf = QStringLiteral("MT");
-        e.codMunicipio = 5103403;
-        e.endereco = QStringLiteral("AV. GETULIO VARGAS");
-        e.numero = QStringLiteral("10");
-        e.bairro = QStringLiteral("CENTRO");
-        e.cidade = QStringLiteral("CUIABA");
-        e.crt = 1;
-        e.cnpj = kCNPJLoja;
-        e.ie = QStringLiteral("00130000019");
-        e.filial = QStringLiteral("LOJA DEMO LTDA");
-        e.cep = QStringLiteral("78005-000");
-        return e;
-    }
-    ParametrosNota parametros() override { return {}; }
-};
+using LeituraTeste = notateste::LeituraMT;
 
-VendaNota venda()
-{
-    VendaNota v;
-    ItemNota i;
-    i.codigo = 3;
-    i.produto = QStringLiteral("AGUA MINERAL");
-    i.qtde = 3;
-    i.preco = 2.50;
-    v.itens << i;
-    v.totalCupom = 7.50;
-    v.pagamentos << PagamentoNota{QStringLiteral("DINHEIRO"), 7.50};
-    return v;
-}
+VendaNota venda() { return notateste::vendaAgua(); }
 
 void configurar(TFiscalNFe &fiscal, const QString &ini, const QString &pasta)
 {
-    auto &cfg = fiscal.Configuracoes();
-    cfg.Geral().SetModeloDF(moNFCe);
-    cfg.Geral().SetVersaoDF(ve400);
-    cfg.Geral().SetVersaoQRCode(veqr200);
-    cfg.Geral().SetIdCSC(QStringLiteral("000001"));
-    cfg.Geral().SetCSC(kCSC);
-    cfg.Geral().SetSSLCryptLib(cryOpenSSL);
-    cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-    cfg.Geral().SetSSLHttpLib(httpIndy);
-    cfg.Certificados().SetArquivoPFX(ssltest::arquivo(QStringLiteral("shop.pfx")));
-    cfg.Certificados().SetSenha(ssltest::kSenha);
-    cfg.WebServices().SetUF(QStringLiteral("MT"));
-    cfg.WebServices().SetAmbiente(taHomologacao);
-    cfg.WebServices().SetParams(QString::fromUtf8(ssltest::lerArquivo(ini)).split(QStringLiteral("\r\n")));
-    cfg.Arquivos().SetPathSalvar(pasta + QStringLiteral("/Docs"));
-    cfg.Arquivos().SetSepararPorMes(true);
-    cfg.Arquivos().SetPathSchemas(QStringLiteral(CORVANE_SCHEMAS_DIR));
-    cfg.Arquivos().SetPathEvento(pasta + QStringLiteral("/Canceladas"));
-    fiscal.SSL().SetCABundle(ssltest::arquivo("ca.pem"));
-    fiscal.SSL().SetTimeOut(3000);
-    corvane::nfce::InstalarWebServices(fiscal);
+    notateste::configurarFiscal(fiscal, ini, pasta, {pasta + QStringLiteral("/Canceladas")});
 }
 
 ConfigEnvioNFCe configEnvio()

@@ -1,7 +1,7 @@
 // The till killed with SIGKILL while issuing the NFC-e: after signing and before the answer, and
 // after the answer and before the sale stored it. The restarted till, on the same database and
 // folders, ends the sale with one note, and the simulator received that one note only.
-#include "nfce/emission/component_support.h"
+#include "nota_support.h"
 
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "platform/core/paths.h"
@@ -24,74 +24,13 @@ using namespace corvane::sale::nfce;
 
 namespace {
 
-class LeituraColapso : public LeituraNota
-{
-public:
-    ProdutoNota produto(int codigo) override
-    {
-        ProdutoNota p;
-        p.codigo = codigo;
-        p.ncm = QStringLiteral("22021000");
-        p.csosn = QStringLiteral("102");
-        p.cfop = QStringLiteral("5102");
-        p.unidade = QStringLiteral("UN");
-        return p;
-    }
-    EmitenteNota emitente() override
-    {
-        EmitenteNota e;
-        e.uf = QStringLiteral("MT");
-        e.codMunicipio = 5103403;
-        e.endereco = QStringLiteral("AV. GETULIO VARGAS");
-        e.numero = QStringLiteral("10");
-        e.bairro = QStringLiteral("CENTRO");
-        e.cidade = QStringLiteral("CUIABA");
-        e.crt = 1;
-        e.cnpj = kCNPJLoja;
-        e.ie = QStringLiteral("00130000019");
-        e.filial = QStringLiteral("LOJA DEMO LTDA");
-        e.cep = QStringLiteral("78005-000");
-        return e;
-    }
-    ParametrosNota parametros() override { return {}; }
-};
+using LeituraColapso = notateste::LeituraMT;
 
-VendaNota vendaColapso()
-{
-    VendaNota v;
-    ItemNota i;
-    i.codigo = 3;
-    i.produto = QStringLiteral("AGUA MINERAL");
-    i.qtde = 3;
-    i.preco = 2.50;
-    v.itens << i;
-    v.totalCupom = 7.50;
-    v.pagamentos << PagamentoNota{QStringLiteral("DINHEIRO"), 7.50};
-    return v;
-}
+VendaNota vendaColapso() { return notateste::vendaAgua(); }
 
 void configurar(TFiscalNFe &fiscal, const QString &ini, const QString &pasta)
 {
-    auto &cfg = fiscal.Configuracoes();
-    cfg.Geral().SetModeloDF(moNFCe);
-    cfg.Geral().SetVersaoDF(ve400);
-    cfg.Geral().SetVersaoQRCode(veqr200);
-    cfg.Geral().SetIdCSC(QStringLiteral("000001"));
-    cfg.Geral().SetCSC(kCSC);
-    cfg.Geral().SetSSLCryptLib(cryOpenSSL);
-    cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-    cfg.Geral().SetSSLHttpLib(httpIndy);
-    cfg.Certificados().SetArquivoPFX(ssltest::arquivo(QStringLiteral("shop.pfx")));
-    cfg.Certificados().SetSenha(ssltest::kSenha);
-    cfg.WebServices().SetUF(QStringLiteral("MT"));
-    cfg.WebServices().SetAmbiente(taHomologacao);
-    cfg.WebServices().SetParams(QString::fromUtf8(ssltest::lerArquivo(ini)).split(QStringLiteral("\r\n")));
-    cfg.Arquivos().SetPathSalvar(pasta + QStringLiteral("/Docs"));
-    cfg.Arquivos().SetSepararPorMes(true);
-    cfg.Arquivos().SetPathSchemas(QStringLiteral(CORVANE_SCHEMAS_DIR));
-    fiscal.SSL().SetCABundle(ssltest::arquivo("ca.pem"));
-    fiscal.SSL().SetTimeOut(3000);
-    corvane::nfce::InstalarWebServices(fiscal);
+    notateste::configurarFiscal(fiscal, ini, pasta);
 }
 
 ConfigEnvioNFCe configEnvio(const std::function<void(const QString &)> &mensagem,

@@ -2,7 +2,7 @@
 // rejected once with its code; a time-out whose note the authority holds; unreachable, issued in
 // contingency and sent later; duplicity answered by a query; a restart after signing resumes the
 // signed bytes. The simulator never holds more than one note per sale.
-#include "nfce/emission/component_support.h"
+#include "nota_support.h"
 
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
@@ -72,32 +72,12 @@ class LeituraMT : public LeituraNota
 public:
     ProdutoNota produto(int codigo) override
     {
-        ProdutoNota p;
-        p.codigo = codigo;
+        ProdutoNota p = notateste::produtoSimples(codigo);
         p.nome = QStringLiteral("PRODUTO %1").arg(codigo);
-        p.ncm = QStringLiteral("22021000");
-        p.csosn = QStringLiteral("102");
-        p.cfop = QStringLiteral("5102");
-        p.unidade = QStringLiteral("UN");
         p.aliqNacional = 10;
         return p;
     }
-    EmitenteNota emitente() override
-    {
-        EmitenteNota e;
-        e.uf = QStringLiteral("MT");
-        e.codMunicipio = 5103403;
-        e.endereco = QStringLiteral("AV. GETULIO VARGAS");
-        e.numero = QStringLiteral("10");
-        e.bairro = QStringLiteral("CENTRO");
-        e.cidade = QStringLiteral("CUIABA");
-        e.crt = 1;
-        e.cnpj = kCNPJLoja;
-        e.ie = QStringLiteral("00130000019");
-        e.filial = QStringLiteral("LOJA DEMO LTDA");
-        e.cep = QStringLiteral("78005-000");
-        return e;
-    }
+    EmitenteNota emitente() override { return notateste::emitenteMT(); }
     ParametrosNota parametros() override { return {}; }
 };
 
@@ -128,27 +108,7 @@ protected:
         const QString ini = m_dir.path() + QStringLiteral("/FiscalNFeServicos.ini");
         ASSERT_TRUE(sim->writeServicesIni(ini));
 
-        auto &cfg = fiscal.Configuracoes();
-        cfg.Geral().SetModeloDF(moNFCe);
-        cfg.Geral().SetVersaoDF(ve400);
-        cfg.Geral().SetVersaoQRCode(veqr200);
-        cfg.Geral().SetIdCSC(QStringLiteral("000001"));
-        cfg.Geral().SetCSC(kCSC);
-        cfg.Geral().SetSSLCryptLib(cryOpenSSL);
-        cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-        cfg.Geral().SetSSLHttpLib(httpIndy);
-        cfg.Certificados().SetArquivoPFX(ssltest::arquivo(QStringLiteral("shop.pfx")));
-        cfg.Certificados().SetSenha(ssltest::kSenha);
-        cfg.WebServices().SetUF(QStringLiteral("MT"));
-        cfg.WebServices().SetAmbiente(taHomologacao);
-        cfg.WebServices().SetTimeOut(1000);
-        cfg.WebServices().SetParams(QString::fromUtf8(ssltest::lerArquivo(ini)).split(QStringLiteral("\r\n")));
-        cfg.Arquivos().SetPathSalvar(m_dir.path() + QStringLiteral("/Docs"));
-        cfg.Arquivos().SetSepararPorMes(true);
-        cfg.Arquivos().SetPathSchemas(QStringLiteral(CORVANE_SCHEMAS_DIR));
-        fiscal.SSL().SetCABundle(ssltest::arquivo("ca.pem"));
-        fiscal.SSL().SetTimeOut(1000);
-        corvane::nfce::InstalarWebServices(fiscal);
+        notateste::configurarFiscal(fiscal, ini, m_dir.path(), {QString(), 1000, 1000});
 
         armazem.p = {m_dir.path() + "/Validadas", m_dir.path() + "/Transmitidas", m_dir.path() + "/Contingencias"};
         envio = novoEnvio();
