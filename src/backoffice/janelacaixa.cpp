@@ -46,6 +46,23 @@ QLabel *criaTitulo(const QString &texto, QWidget *parent)
     return titulo;
 }
 
+QLayout *criaTopoLista(const QString &texto, QDialog *janela)
+{
+    auto *titulo = new QLabel(texto);
+    QFont ft = titulo->font();
+    ft.setPointSize(ft.pointSize() + 6);
+    ft.setBold(true);
+    titulo->setFont(ft);
+    auto *fechar = new QPushButton(QStringLiteral("X"));
+    fechar->setObjectName(QStringLiteral("bt_fechar"));
+    fechar->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(fechar, &QPushButton::clicked, janela, &QDialog::reject);
+    auto *topo = new QHBoxLayout;
+    topo->addWidget(titulo, 1);
+    topo->addWidget(fechar);
+    return topo;
+}
+
 QPushButton *criaBotao(const QString &texto, const QString &nome, QWidget *parent)
 {
     auto *botao = new QPushButton(texto, parent);

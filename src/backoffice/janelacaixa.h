@@ -19,6 +19,10 @@ namespace corvane::backoffice {
 // The centred title bar (object name "pnl_titulo") at the top of a till window.
 QLabel *criaTitulo(const QString &texto, QWidget *parent);
 
+// The top of a full-screen list window: `texto` large and bold at the left, and an "X" button
+// ("bt_fechar", outside the tab order) at the right that closes `janela` as Esc does.
+QLayout *criaTopoLista(const QString &texto, QDialog *janela);
+
 // A button of a till window named `nome`. It is never an auto-default button: Enter belongs
 // to the window's own key handling.
 QPushButton *criaBotao(const QString &texto, const QString &nome, QWidget *parent);

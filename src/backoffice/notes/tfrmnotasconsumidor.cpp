@@ -13,6 +13,7 @@
 #include "backoffice/operacoescaixa.h"
 #include "core/money.h"
 #include "platform/ui/dialogservice.h"
+#include "backoffice/janelacaixa.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -62,18 +63,7 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(QWidget *parent, QSqlDatabase db)
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowState(Qt::WindowMaximized);
 
-    auto *titulo = new QLabel(QStringLiteral("Notas Fiscais de Vendas"));
-    QFont ft = titulo->font();
-    ft.setPointSize(ft.pointSize() + 6);
-    ft.setBold(true);
-    titulo->setFont(ft);
-    auto *fechar = new QPushButton(QStringLiteral("X"));
-    fechar->setObjectName(QStringLiteral("bt_fechar"));
-    fechar->setFocusPolicy(Qt::NoFocus);
-    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
-    auto *topo = new QHBoxLayout;
-    topo->addWidget(titulo, 1);
-    topo->addWidget(fechar);
+    QLayout *topo = criaTopoLista(QStringLiteral("Notas Fiscais de Vendas"), this);
 
     m_inicio = new QDateEdit(QDate::currentDate());
     m_fim = new QDateEdit(QDate::currentDate());

@@ -8,6 +8,7 @@
 #include "report/escpos.h"
 #include "report/preview.h"
 #include "report/reporterror.h"
+#include "backoffice/janelacaixa.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -60,18 +61,7 @@ TfrmCupom_Menu::TfrmCupom_Menu(QWidget *parent, QSqlDatabase db) : QDialog(paren
     setWindowState(Qt::WindowMaximized);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    auto *titulo = new QLabel(QStringLiteral("Relatórios Gerenciais"));
-    QFont ft = titulo->font();
-    ft.setPointSize(ft.pointSize() + 6);
-    ft.setBold(true);
-    titulo->setFont(ft);
-    auto *fechar = new QPushButton(QStringLiteral("X"));
-    fechar->setObjectName(QStringLiteral("bt_fechar"));
-    fechar->setFocusPolicy(Qt::NoFocus);
-    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
-    auto *topo = new QHBoxLayout;
-    topo->addWidget(titulo, 1);
-    topo->addWidget(fechar);
+    QLayout *topo = criaTopoLista(QStringLiteral("Relatórios Gerenciais"), this);
 
     m_inicio = new QDateEdit(QDate::currentDate());
     m_inicio->setObjectName(QStringLiteral("ed_inicio"));
