@@ -13,6 +13,10 @@ shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
 jobs="${CORVANE_JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Paths are hashed relative to the checkout, so a second checkout of the tree (a git worktree)
+# reuses what the first one compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$here")}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 mkdir -p "$build"
 if [ ! -f "$build/build.ninja" ]; then
   echo "Configuring $build ($type) ..."
