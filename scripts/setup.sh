@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-serialport-dev
   libqt6sql6-ibase libqt6svg6 libgl-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+  firebird3.0-server
   libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1 libssl-dev openssl
   libcurl4-openssl-dev curl libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -12,7 +12,9 @@
 #include "app/globais.h"
 #include "app/kdialog.h"
 #include "app/log.h"
+#include "platform/core/inifile.h"
 #include "platform/core/paths.h"
+#include "platform/database/erro.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 
@@ -140,7 +142,12 @@ QSqlDatabase Tfrmmodulo::conexao() const
 
 QSqlDatabase Tfrmmodulo::Conexao_Servidor() const
 {
-    return QSqlDatabase::database(QString::fromLatin1(NomeConexaoServidor), false);
+    // A connection closed by DesconectaBaseServidor opens again here, as the server queries
+    // reopen it when they next run.
+    QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(NomeConexaoServidor), false);
+    if (db.isValid() && !db.isOpen() && globais().ServidorConectado)
+        db.open();
+    return db;
 }
 
 QSqlDatabase Tfrmmodulo::zBASE() const
@@ -157,6 +164,43 @@ bool Tfrmmodulo::conectaServidor(const db::ConnectionSettings &settings, QString
         return false;
     }
     return true;
+}
+
+db::ConnectionSettings Tfrmmodulo::configuracaoServidor()
+{
+    const int caixa = globais().CodCaixa;
+    db::ConnectionSettings s;
+    s.host = RetornaStringTabela(QStringLiteral("BANCO_HOST"), QStringLiteral("PARAMETROS"),
+                                 QStringLiteral("COD_CAIXA"), caixa).trimmed();
+    s.path = RetornaStringTabela(QStringLiteral("BANCO_CAMINHO_BASE"), QStringLiteral("PARAMETROS"),
+                                 QStringLiteral("COD_CAIXA"), caixa).trimmed();
+    const bool embutido = s.host.isEmpty() || s.host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                          || s.host == QLatin1String("127.0.0.1");
+    if (embutido)
+        s.path = localPath(s.path);
+    const IniFile ini(programPath(QStringLiteral("CFG/cfg.ini")));
+    s.user = ini.readString(QStringLiteral("Servidor"), QStringLiteral("Usuario"), QStringLiteral("SYSDBA"));
+    s.password = ini.readString(QStringLiteral("Servidor"), QStringLiteral("Senha"));
+    return s;
+}
+
+void Tfrmmodulo::ConectaBaseServidor()
+{
+    const db::ConnectionSettings s = configuracaoServidor();
+    if (s.path.isEmpty())
+        throw db::DatabaseError(QStringLiteral("O caminho do banco de dados do servidor (BANCO_CAMINHO_BASE) "
+                                               "não está configurado."));
+    QString erro;
+    if (!conectaServidor(s, &erro))
+        throw db::DatabaseError(erro);
+    globais().ServidorConectado = true;
+}
+
+void Tfrmmodulo::DesconectaBaseServidor()
+{
+    QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(NomeConexaoServidor), false);
+    if (db.isOpen())
+        db.close();
 }
 
 void Tfrmmodulo::desconectaServidor()

@@ -65,6 +65,20 @@ public:
     bool conectaServidor(const db::ConnectionSettings &settings, QString *erro = nullptr);
     void desconectaServidor();
 
+    // ConectaBaseServidor: opens Conexao_Servidor, then zBASE, on the shop server's database
+    // named by this terminal's PARAMETROS row: BANCO_HOST (empty, "localhost" or "127.0.0.1":
+    // the file is opened embedded; "host" or "host/port": a Firebird server) and
+    // BANCO_CAMINHO_BASE (a path on that host; for an embedded file a Windows or relative path
+    // is taken below the program folder). User and password come from CFG/cfg.ini, section
+    // [Servidor], keys Usuario (default SYSDBA) and Senha. Sets ServidorConectado on success;
+    // any failure throws db::DatabaseError with the driver's text and leaves the flag as it was.
+    void ConectaBaseServidor();
+    // DesconectaBaseServidor: closes Conexao_Servidor only; zBASE stays open and
+    // ServidorConectado stays set. Conexao_Servidor() reopens it on its next use.
+    void DesconectaBaseServidor();
+    // The server settings ConectaBaseServidor uses (read from PARAMETROS and cfg.ini).
+    db::ConnectionSettings configuracaoServidor();
+
     // "SELECT <CampoRetorno> FROM <TABELA> WHERE <Campochave> = :cod": the first row's column
     // as an integer (0 for NULL or no row) / as text (empty). Throw DatabaseError on a
     // database failure.
