@@ -3,6 +3,7 @@
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/model/chave.h"
 #include "nfce/model/datetime.h"
+#include "nfce/model/ini/nfeini.h"
 #include "nfce/model/leitor.h"
 #include "nfce/model/nfe/nfer.h"
 #include "nfce/model/nfe/nfew.h"
@@ -260,6 +261,62 @@ void NotaFiscal::Assinar()
     }
 }
 
+bool NotaFiscal::LerArqIni(const QString &AIniString)
+{
+    QString texto;
+    if (AIniString.contains(u'[') && AIniString.contains(u']') && AIniString.contains(u'=')) {
+        texto = AIniString;
+    } else {
+        const bool nomeDeArquivo = !AIniString.isEmpty() && AIniString.size() < 255
+                                   && !(AIniString.contains(u'<') && AIniString.contains(u'>'));
+        if (!nomeDeArquivo)
+            throw EFiscalNFeException(QStringLiteral("String INI informada não é válida."));
+        QFile arquivo(localPath(AIniString));
+        if (!arquivo.exists())
+            throw EFiscalNFeException(QStringLiteral("Arquivo: %1 não encontrado.").arg(AIniString));
+        if (!arquivo.open(QIODevice::ReadOnly))
+            throw EFiscalNFeException(QStringLiteral("Arquivo: %1 não pode ser lido.").arg(AIniString));
+        const QByteArray bytes = arquivo.readAll();
+        // A byte-order mark says UTF-8 or UTF-16; without one, UTF-8 when the bytes are valid
+        // UTF-8, else the Windows Latin text of older peers. Nothing is narrowed to a code page.
+        if (auto bom = QStringConverter::encodingForData(bytes)) {
+            QStringDecoder dec(*bom);
+            texto = dec.decode(bytes);
+        } else {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            texto = utf8.decode(bytes);
+            if (utf8.hasError())
+                texto = QString::fromLatin1(bytes);
+        }
+        if (texto.startsWith(QChar(0xFEFF)))
+            texto.remove(0, 1);
+    }
+
+    const TConfiguracoesNFe &cfg = config();
+    PadroesNFeIni padroes;
+    padroes.versao = VersaoDFToDbl(cfg.Geral().VersaoDF());
+    padroes.tpEmis = QString::number(cfg.Geral().FormaEmissaoCodigo());
+    padroes.tpAmb = TpAmbToStr(cfg.WebServices().Ambiente());
+    try {
+        LerNFeIni(*m_nfe, IniTexto(texto), padroes);
+    } catch (const EFiscalNFeException &) {
+        throw;
+    } catch (const EFiscalDFeException &e) {
+        throw EFiscalNFeException(e.message());
+    }
+    GerarXML();
+    return true;
+}
+
+QString NotaFiscal::GerarNFeIni() const
+{
+    const QString chave = QString(m_nfe->infNFe.ID).remove(QRegularExpression(QStringLiteral("\\D")));
+    if (!ValidarChaveAcesso(chave))
+        throw EFiscalNFeException(ModeloDFToPrefixo(config().Geral().ModeloDF())
+                                  + QStringLiteral(" Inconsistente para gerar INI. Chave Inválida."));
+    return corvane::nfce::GerarNFeIni(*m_nfe);
+}
+
 QString NotaFiscal::textoParaValidar() const
 {
     const QString texto = m_xmlAssinado.isEmpty() ? m_xmlOriginal : m_xmlAssinado;
@@ -508,6 +565,29 @@ bool TNotasFiscais::LoadFromFile(const QString &CaminhoArquivo, bool AGerarNFe)
     for (int i = antes; i < Count(); ++i)
         m_items[size_t(i)]->NomeArq = CaminhoArquivo;
     return resultado;
+}
+
+bool TNotasFiscais::LoadFromIni(const QString &AIniString)
+{
+    NotaFiscal *nota = Add();
+    try {
+        nota->LerArqIni(AIniString);
+    } catch (...) {
+        // A note the reading could not finish is no note of the list.
+        for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+            if (it->get() == nota) {
+                m_items.erase(it);
+                break;
+            }
+        }
+        throw;
+    }
+    return Count() > 0;
+}
+
+QString TNotasFiscais::GerarIni() const
+{
+    return m_items.empty() ? QString() : m_items.front()->GerarNFeIni();
 }
 
 bool TNotasFiscais::LoadFromStream(QIODevice &AStream, bool AGerarNFe)

@@ -91,6 +91,13 @@ public:
     bool ValidarRegrasdeNegocios(const QDateTime &agora = QDateTime());
     // Reads an XML text (a note, a signed note or an nfeProc envelope) into the note tree.
     bool LerXML(const QString &AXML);
+    // Fills the note from INI text or from the name of an INI file (nfce/model/ini/nfeini.h), then
+    // generates its XML. An invalid argument, a missing file or an unreadable value raises
+    // EFiscalNFeException; the note keeps what was read before the failure.
+    bool LerArqIni(const QString &AIniString);
+    // The note's INI text; raises "<NFCe|NFe> Inconsistente para gerar INI. Chave Inválida." when
+    // infNFe.ID holds no valid access key.
+    QString GerarNFeIni() const;
 
     // Saves XMLOriginal (generated first when empty) under CalcularNomeArquivoCompleto.
     bool GravarXML(const QString &NomeArquivo = QString(), const QString &PathArquivo = QString());
@@ -179,6 +186,13 @@ public:
     // Splits the text into notes (NFe, or nfeProc envelopes) and reads each; true when the list
     // holds any note afterwards.
     bool LoadFromString(QString AXMLString, bool AGerarNFe = false);
+
+    // Adds a note read from INI text or an INI file (NotaFiscal::LerArqIni); true when the list
+    // holds a note afterwards. A failed reading raises and takes the half-filled note back out of
+    // the list.
+    bool LoadFromIni(const QString &AIniString);
+    // The INI text of the first note; empty for an empty list.
+    QString GerarIni() const;
 
     // GravarXML of each note with the file and folder parts of the argument; stops at the first
     // false and answers the last result.
