@@ -137,7 +137,7 @@ inline ProdutoNota produtoSimples(int codigo)
     return p;
 }
 
-// NFC-e 4.00, QR code 2.00, the shop's test certificate, MT homologation, files under `pathSalvar`.
+// NFC-e 4.00, QR code 2.00, the till's signer and transport, the shop's test certificate, MT homologation, files under `pathSalvar`.
 // The web services are left for the caller to put in.
 inline void configuraNFCe(TFiscalNFe &f, const QString &pathSalvar)
 {
@@ -147,9 +147,8 @@ inline void configuraNFCe(TFiscalNFe &f, const QString &pathSalvar)
     cfg.Geral().SetVersaoQRCode(veqr200);
     cfg.Geral().SetIdCSC(QStringLiteral("000001"));
     cfg.Geral().SetCSC(kCSC);
-    cfg.Geral().SetSSLCryptLib(cryOpenSSL);
-    cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-    cfg.Geral().SetSSLHttpLib(httpIndy);
+    // The set-up the till configures (the xmlsec1 signer), not a faster one of the benchmark's own.
+    cfg.Geral().SetSSLLib(libCapicomLocalSoap);
     cfg.Certificados().SetArquivoPFX(kFixtures + QStringLiteral("shop.pfx"));
     cfg.Certificados().SetSenha("1234");
     cfg.WebServices().SetUF(QStringLiteral("MT"));

@@ -12,6 +12,9 @@
 #include "sale/ui/modelosvenda.h"
 #include "sale/core/sessaovenda.h"
 
+#include "escritas.h"
+#include "firebird_nu.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -104,52 +107,86 @@ Percentis percentis(QList<double> tempos)
 }
 
 Percentis g_bare;
+double g_bareEscritas = 0;
+double g_bareCpu = 0; // process CPU per item, microseconds
 
-// What the engine itself needs for one item: the product read by its barcode and the temporary
-// row written, in one transaction, committed.
+// What the engine itself needs for one item, as a plain program would do it: the product read by
+// its barcode (every column the till reads) and the temporary row written through the same
+// procedure, in one transaction, committed, with both statements prepared once; then the item's
+// line appended to the printer's port file, kept open.
 void BM_IdaEVoltaDoBanco(benchmark::State &state)
 {
     using namespace corvane;
-    QSqlDatabase db = bancoComCatalogo();
+    bancoComCatalogo(); // the database and the program folder
+    benchnu::Banco banco(QFile::encodeName(corvane::PastaAplicativo() + QStringLiteral("/BD/DATPDV.FDB")).toStdString());
+    auto sel = banco.prepara("SELECT FIRST 1 CODIGO, NOME, COD_BARRA, REFERENCIA, COR, TAMANHO, GRUPO, SUBGRUPO, "
+                             "UNIDADE, CST, CSOSN, CFOP, ALIQUOTA, ESTOQUE, PRECO_VENDA, PRECO_PROMOCAO, "
+                             "INICIO_PROMOCAO, FINAL_PROMOCAO, DATA_PROMO_RELAMPAGO, USA_TB_PC, INVERTE_PRECO_QTD, "
+                             "FOTO FROM ESTOQUE WHERE COD_BARRA = ? AND SITUACAO IS NOT NULL AND SITUACAO <> 1");
+    auto ins = banco.prepara("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                             "?, ?, ?, ?, ?)");
+    QFile porta(corvane::PastaAplicativo() + QStringLiteral("/cupom-bare.txt"));
+    if (!porta.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        falha(QStringLiteral("bare port file"));
     QList<double> tempos;
     QRandomGenerator aleatorio(7);
     int n = 0;
-    for (auto _ : state) {
-        const QString codigo = barra(1 + int(aleatorio.bounded(Produtos)));
-        QElapsedTimer relogio;
-        relogio.start();
-        db::Transaction t(db);
-        QSqlQuery sel(db);
-        sel.setForwardOnly(true);
-        sel.prepare(QStringLiteral("SELECT FIRST 1 CODIGO, NOME, UNIDADE, CST, ALIQUOTA, PRECO_VENDA FROM ESTOQUE "
-                                   "WHERE COD_BARRA = ?"));
-        sel.addBindValue(codigo);
-        if (!sel.exec() || !sel.next())
-            falha(QStringLiteral("bare select: ") + sel.lastError().text());
-        QSqlQuery ins(db);
-        ins.prepare(QStringLiteral("INSERT INTO CUPOM_ITEM_TEMP (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, "
-                                   "QTDE, VALOR_UNITARIO, VALOR_TOTAL, CST, ALIQUOTA) "
-                                   "VALUES (?, 'BARE', ?, ?, ?, 1, ?, ?, ?, ?)"));
-        ins.addBindValue(QStringLiteral("BARE%1").arg(++n));
-        ins.addBindValue(n);
-        ins.addBindValue(sel.value(0));
-        ins.addBindValue(sel.value(2));
-        ins.addBindValue(sel.value(5));
-        ins.addBindValue(sel.value(5));
-        ins.addBindValue(sel.value(3));
-        ins.addBindValue(sel.value(4));
-        if (!ins.exec())
-            falha(QStringLiteral("bare insert: ") + ins.lastError().text());
-        sel.finish();
-        if (!t.commit())
-            falha(t.lastError());
-        tempos << relogio.nsecsElapsed() / 1000.0;
+    const long long escritasAntes = benchescritas::chamadasDeEscrita();
+    double cpu = 0;
+    try {
+        for (auto _ : state) {
+            const QByteArray codigo = barra(1 + int(aleatorio.bounded(Produtos))).toLatin1();
+            QElapsedTimer relogio;
+            relogio.start();
+            const double cpuAntes = benchescritas::cpuProcessoUs();
+            Firebird::ITransaction *tra = banco.inicia();
+            sel->texto(0, codigo.constData());
+            if (!sel->primeiraLinha(tra))
+                falha(QStringLiteral("bare select: no row"));
+            const std::string chave = "BARE" + std::to_string(++n);
+            const double preco = sel->realDe(14);
+            const std::string unidade = sel->textoDe(8), cst = sel->textoDe(9), nome = sel->textoDe(1);
+            ins->texto(0, chave.c_str());
+            ins->texto(1, "BARE");
+            ins->inteiro(2, n);
+            ins->inteiro(3, sel->inteiroDe(0));
+            ins->texto(4, unidade.c_str());
+            ins->real(5, 1);
+            ins->real(6, preco);
+            ins->real(7, preco);
+            ins->real(8, 0);
+            ins->real(9, 0);
+            ins->real(10, preco);
+            ins->texto(11, cst.c_str());
+            ins->real(12, sel->realDe(12));
+            ins->inteiro(13, 0);
+            ins->texto(14, "F1");
+            ins->texto(15, nullptr);
+            ins->texto(16, nullptr);
+            ins->inteiro(17, 0);
+            ins->texto(18, nullptr);
+            ins->executa(tra);
+            benchnu::Banco::confirma(tra);
+            const std::string linha = std::to_string(n) + " " + nome + " 1 " + unidade + " x " + std::to_string(preco) + "\n";
+            porta.write(linha.data(), qint64(linha.size()));
+            cpu += benchescritas::cpuProcessoUs() - cpuAntes;
+            tempos << relogio.nsecsElapsed() / 1000.0;
+        }
+    } catch (const std::exception &e) {
+        falha(QStringLiteral("bare: ") + QString::fromLocal8Bit(e.what()));
     }
     g_bare = percentis(tempos);
+    g_bareEscritas = double(benchescritas::chamadasDeEscrita() - escritasAntes) / double(qMax(1, n));
     state.counters["p50_us"] = g_bare.p50;
     state.counters["p99_us"] = g_bare.p99;
-    QSqlQuery limpa(db);
+    state.counters["escritas_item"] = g_bareEscritas;
+    g_bareCpu = cpu / double(qMax(1, n));
+    state.counters["cpu_item_us"] = g_bareCpu;
+    Firebird::ITransaction *tra = banco.inicia();
+    benchnu::Banco::confirma(tra);
+    QSqlDatabase db = bancoComCatalogo();
     db::Transaction t(db);
+    QSqlQuery limpa(db);
     limpa.exec(QStringLiteral("DELETE FROM CUPOM_ITEM_TEMP WHERE COD_CUPOM = 'BARE'"));
     t.commit();
 }
@@ -173,6 +210,8 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
     QList<double> tempos;
     QRandomGenerator aleatorio(42);
     int itensNaVenda = 0;
+    long long escritas = 0;
+    double cpu = 0;
     for (auto _ : state) {
         if (!sessao.EstadoCupom.aberto || itensNaVenda == 100) {
             // A new sale every 100 items (outside the measure).
@@ -192,10 +231,14 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
             state.ResumeTiming();
         }
         const QString codigo = barra(1 + int(aleatorio.bounded(Produtos)));
+        const long long escritasAntes = benchescritas::chamadasDeEscrita();
+        const double cpuAntes = benchescritas::cpuProcessoUs();
         QElapsedTimer relogio;
         relogio.start();
         const auto r = sessao.EntradaCodigo(codigo);
         tempos << relogio.nsecsElapsed() / 1000.0;
+        cpu += benchescritas::cpuProcessoUs() - cpuAntes;
+        escritas += benchescritas::chamadasDeEscrita() - escritasAntes;
         if (r != sale::SessaoVenda::ResultadoEntrada::Registrado)
             falha(QStringLiteral("entrada recusada: ") + sessao.mensagem());
         ++itensNaVenda;
@@ -204,10 +247,13 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
     state.counters["p50_us"] = p.p50;
     state.counters["p99_us"] = p.p99;
     state.counters["linhas_grid"] = modelo.rowCount();
+    state.counters["escritas_item"] = double(escritas) / double(qMax<qsizetype>(1, tempos.size()));
+    state.counters["cpu_item_us"] = cpu / double(qMax<qsizetype>(1, tempos.size()));
     if (g_bare.p99 > 0) {
-        // The goal: p99 no more than twice the bare round trip measured above.
+        // The goal: the p50 no more than 1.5 times the bare engine's, measured in the same run.
         state.counters["x_bare_p50"] = p.p50 / g_bare.p50;
         state.counters["x_bare_p99"] = p.p99 / g_bare.p99;
+        state.counters["x_bare_cpu"] = cpu / double(qMax<qsizetype>(1, tempos.size())) / g_bareCpu;
     }
     devices::LiberaImpressora();
     devices::setConexaoImpressao(QSqlDatabase());
