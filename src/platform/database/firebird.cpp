@@ -111,6 +111,29 @@ bool runIsql(const QString &database, const QString &script, QString *output)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && errors.isEmpty();
 }
 
+// Records the scripts a database was built from in its schema-version table VERSAO_BANCO, when
+// the scripts created one (a database built from an older release's scripts has none).
+bool recordScripts(const QString &database, const QStringList &scripts, QString *output)
+{
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/corvane-versao-XXXXXX.sql"));
+    if (!file.open()) {
+        *output = file.errorString();
+        return false;
+    }
+    QString sql = QStringLiteral("SET TERM ^ ;\nEXECUTE BLOCK AS\nBEGIN\n"
+                                 "  IF (EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSAO_BANCO')) THEN\n"
+                                 "  BEGIN\n");
+    for (const QString &script : scripts) {
+        const QString insert = QStringLiteral("UPDATE OR INSERT INTO VERSAO_BANCO (SCRIPT) VALUES (%1) MATCHING (SCRIPT)")
+                                   .arg(quotedSqlText(QFileInfo(script).fileName()));
+        sql += QStringLiteral("    EXECUTE STATEMENT %1;\n").arg(quotedSqlText(insert));
+    }
+    sql += QStringLiteral("  END\nEND^\nSET TERM ; ^\nCOMMIT;\n");
+    file.write(sql.toUtf8());
+    file.flush();
+    return runIsql(database, file.fileName(), output);
+}
+
 } // namespace
 
 bool prepareFirebirdEnvironment(const QString &root, QString *error)
@@ -269,12 +292,18 @@ bool createDatabase(const QString &path, const QString &scriptsFolder, QString *
         QFile::remove(databasePath);
         return false;
     }
-    for (const QString &script : scriptFiles(scriptsFolder)) {
+    const QStringList scripts = scriptFiles(scriptsFolder);
+    for (const QString &script : scripts) {
         if (!runIsql(databasePath, script, &output)) {
             setError(error, QStringLiteral("%1: %2").arg(QFileInfo(script).fileName(), output));
             QFile::remove(databasePath); // a half-built database must not pass for a good one
             return false;
         }
+    }
+    if (!recordScripts(databasePath, scripts, &output)) {
+        setError(error, QStringLiteral("VERSAO_BANCO: %1").arg(output));
+        QFile::remove(databasePath);
+        return false;
     }
     return true;
 }

@@ -58,8 +58,9 @@ private:
 };
 
 // Creates the database file `path` (which must not exist) and runs every `*.sql` file of
-// `scriptsFolder` on it in file-name order. Answers false with the failing script and
-// Firebird's message in `error`.
+// `scriptsFolder` on it in file-name order. When the scripts create the schema-version table
+// VERSAO_BANCO, the name of every script run is recorded in it. Answers false with the failing
+// script and Firebird's message in `error`.
 bool createDatabase(const QString &path, const QString &scriptsFolder, QString *error = nullptr);
 
 // Runs every `*.sql` file of `scriptsFolder`, in file-name order, on the existing database

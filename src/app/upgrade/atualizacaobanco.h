@@ -1,0 +1,66 @@
+// The upgrade of an installed database's structure to the model database a release brings
+// (the update's "BANCONOVO.zip": BD/Update/datpdvnovo.fdb for the till, basenovo.fdb for the
+// shop's server program).
+//
+// What a caller may rely on:
+// - Nothing is changed unless both files exist, the installed database is open by no other
+//   connection (the upgrade runs before the program's own data module opens it) and a gbak
+//   backup of it was written beside it ("<file>.yyyyMMdd-HHmmss.fbk", kept afterwards).
+// - The script only adds (comparadorbanco.h): no table, column or row of the shop is dropped.
+//   What it keeps as installed is listed in the result's report and in logUpdate.txt.
+// - Each statement is committed before the next one runs (Firebird compiles a statement
+//   against committed metadata only, so a procedure cannot use a column added in the same
+//   transaction). When a statement fails, the database is restored from the backup, so the
+//   installed database is either fully upgraded or exactly as it was; the failure is logged
+//   and answered, never swallowed.
+// - After the structure, the model's schema-version rows (table VERSAO_BANCO, one row per
+//   numbered script the model was built from) are copied, so the installed database records
+//   the release it now matches.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace corvane::app {
+
+struct ResultadoAtualizacaoBanco
+{
+    bool ok = false;
+    QString erro;            // why it failed, for the operator; empty when ok
+    int passos = 0;          // statements run
+    QStringList relatorio;   // what was kept as installed (tables, columns... the model lacks)
+    QString copiaSeguranca;  // the gbak backup written, when one was
+};
+
+class AtualizacaoBanco
+{
+public:
+    using Registro = std::function<void(const QString &texto)>;
+    using Progresso = std::function<void(int valor, int maximo)>;
+
+    // The installed database and the new model for a type: "PDV" the till's local database
+    // (BD/DATPDV.FDB and BD/Update/datpdvnovo.fdb under the program folder), "SERVER" the shop
+    // server program's (BD/base.fdb and BD/Update/basenovo.fdb under its program folder).
+    // Folder and file names are matched ignoring letter case. False for any other type.
+    static bool Caminhos(const QString &tipo, QString *instalado, QString *modelo);
+
+    // Progress lines (status bar and log) and the progress of the steps.
+    void setRegistro(Registro registro) { m_registro = std::move(registro); }
+    void setProgresso(Progresso progresso) { m_progresso = std::move(progresso); }
+
+    // Brings `instalado` up to `modelo`. Needs the Firebird environment prepared.
+    ResultadoAtualizacaoBanco executa(const QString &instalado, const QString &modelo);
+
+    // The gbak program (CORVANE_GBAK, else gbak from PATH).
+    static QString programaGbak();
+
+private:
+    void registra(const QString &texto) const;
+
+    Registro m_registro;
+    Progresso m_progresso;
+};
+
+} // namespace corvane::app
