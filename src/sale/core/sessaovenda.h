@@ -135,6 +135,10 @@ public:
         CodMunicipioCliente, ComplementoCliente, CEPCliente;
     QString DocumentoConsumidor, NomeConsumidor, EnderecoConsumidor;
     QString PlacaVeiculo, KmVeiculo, VendedorVeiculo;
+    // The terminal's attendance mode (PARAMETROS.MODO_ATENDIMENTO, read at the showing) and
+    // whether the sale runs as a fuel station's ("3": the vehicle fields are asked and printed).
+    QString ModoAtendimento = QStringLiteral("1");
+    bool ModoPosto = false;
     bool PedirIdentificacao = false;
 
     // Documents brought into the sale (set by the import windows before Abre_Venda).

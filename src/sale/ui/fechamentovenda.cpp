@@ -106,8 +106,10 @@ public:
     std::optional<CrediarioConfirmado> crediario(const VendaFechamento &venda) override
     {
         TfrmVenda_Crediario form(m_db, somaFamilia(venda.pagamentos, m_familias.crediario), m_dono);
-        if (auto *tela = qobject_cast<TfrmVenda *>(m_dono))
+        if (auto *tela = qobject_cast<TfrmVenda *>(m_dono)) {
             form.mensagem = [tela](const QString &t) { tela->Imprime_display(t, CorMensagem::Branco); };
+            form.setModoPosto(tela->sessao().ModoPosto);
+        }
         if (!venda.documentoConsumidor.isEmpty())
             form.ed_cred_cliente->setText(venda.documentoConsumidor);
         if (ui::dialogs().exec(form) != QDialog::Accepted)
@@ -294,6 +296,7 @@ PainelFechamento *painel(TfrmVenda &tela)
             if (!s.EstadoCupom.aberto)
                 s.Imprime_display(TextoCaixaLivre, CorMensagem::Branco);
         });
+        janelasVenda().executaPassos(MomentoTela::VendaGravada, tela);
     });
     return p;
 }
@@ -352,6 +355,7 @@ bool cancelaAberto(TfrmVenda &tela, const VendaFechamento &venda, bool imprime)
     s.EstadoCupom = {};
     s.Limpa_controles();
     s.Grava_PDV_Aberto();
+    janelasVenda().executaPassos(MomentoTela::CupomAbertoCancelado, tela);
     return true;
 }
 

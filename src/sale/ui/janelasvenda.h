@@ -40,6 +40,12 @@ enum class MomentoTela {
     DiaCaixaMudou,
     // One tick of the companion order module (tmrModulo); never during a sale step.
     TickModulo,
+    // The showing, right after the recovery: the terminal's attendance mode (the fuel panel).
+    Atendimento,
+    // The end of a stored sale, once the screen was emptied for the next one.
+    VendaGravada,
+    // The open coupon was cancelled (F4, or the recovery's cancellation) and the screen emptied.
+    CupomAbertoCancelado,
 };
 
 // A step of the screen that another part brings.

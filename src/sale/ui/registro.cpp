@@ -1,6 +1,7 @@
 #include "sale/ui/registro.h"
 
 #include "app/janelas.h"
+#include "sale/fuel/postovenda.h"
 #include "sale/ui/cancelamentovenda.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelascliente.h"
@@ -21,6 +22,7 @@ void registrarJanelasVenda()
     registrarJanelasCliente();
     registrarFechamentoVenda();
     registrarCancelamentoVenda();
+    combustivel::registrarPostoVenda();
 }
 
 } // namespace corvane::sale

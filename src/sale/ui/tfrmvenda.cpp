@@ -408,6 +408,7 @@ void TfrmVenda::FormShow()
     j.executaPassos(MomentoTela::RecuperacaoVenda, *this);
     if (aviso)
         aviso->hide();
+    j.executaPassos(MomentoTela::Atendimento, *this);
     try {
         if (app::frmmodulo)
             app::frmmodulo->ConfigurarNFCe();

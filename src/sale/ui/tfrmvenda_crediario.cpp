@@ -74,6 +74,24 @@ TfrmVenda_Crediario::TfrmVenda_Crediario(QSqlDatabase db, double totalCrediario,
     auto *parcelas = new QFormLayout;
     parcelas->addRow(QStringLiteral("Prestações:"), ed_cred_prestacao);
     layout->addLayout(parcelas);
+    pn_veiculo = new QFrame(this);
+    pn_veiculo->setObjectName(QStringLiteral("pn_veiculo"));
+    pn_veiculo->setFrameShape(QFrame::StyledPanel);
+    auto *veiculo = new QFormLayout(pn_veiculo);
+    ed_consumid_km = new QLineEdit(this);
+    ed_consumid_km->setObjectName(QStringLiteral("ed_consumid_km"));
+    ed_consumid_km->setMaxLength(10);
+    ed_consumid_placa = new QLineEdit(this);
+    ed_consumid_placa->setObjectName(QStringLiteral("ed_consumid_placa"));
+    ed_consumid_placa->setMaxLength(10);
+    ed_consumid_vendedor = new QLineEdit(this);
+    ed_consumid_vendedor->setObjectName(QStringLiteral("ed_consumid_vendedor"));
+    ed_consumid_vendedor->setMaxLength(50);
+    veiculo->addRow(QStringLiteral("KM:"), ed_consumid_km);
+    veiculo->addRow(QStringLiteral("Placa:"), ed_consumid_placa);
+    veiculo->addRow(QStringLiteral("Vendedor:"), ed_consumid_vendedor);
+    layout->addWidget(pn_veiculo);
+    pn_veiculo->hide();
     lb_aviso = new QLabel(this);
     layout->addWidget(lb_aviso);
     layout->addStretch(1);
@@ -91,6 +109,9 @@ TfrmVenda_Crediario::TfrmVenda_Crediario(QSqlDatabase db, double totalCrediario,
     ed_cred_prestacao->installEventFilter(this);
     bt_gravar_crediario->installEventFilter(this);
     bt_cancelar_crediario->installEventFilter(this);
+    ed_consumid_km->installEventFilter(this);
+    ed_consumid_placa->installEventFilter(this);
+    ed_consumid_vendedor->installEventFilter(this);
     PreencherDadosCliente(nullptr);
     resize(520, 420);
 }
@@ -158,6 +179,11 @@ void TfrmVenda_Crediario::bt_gravar_crediarioClick()
     }
     CrediarioConfirmado r;
     r.cliente = {c.codigo, c.nome, c.endereco, c.cidade, c.uf, c.cep, c.cpf, {}, {}, {}};
+    if (!pn_veiculo->isHidden()) {
+        r.cliente.placa = ed_consumid_placa->text().trimmed().left(10);
+        r.cliente.km = ed_consumid_km->text().trimmed().left(10);
+        r.cliente.vendedorVeiculo = ed_consumid_vendedor->text().trimmed().left(50);
+    }
     r.parcelas = ed_cred_prestacao->value();
     m_resultado = r;
     accept();
@@ -219,10 +245,25 @@ bool TfrmVenda_Crediario::eventFilter(QObject *o, QEvent *e)
         return true;
     }
     if (o == ed_cred_prestacao) {
+        (pn_veiculo->isHidden() ? static_cast<QWidget *>(bt_gravar_crediario) : ed_consumid_km)->setFocus();
+        return true;
+    }
+    if (o == ed_consumid_km || o == ed_consumid_placa) {
+        (o == ed_consumid_km ? ed_consumid_placa : ed_consumid_vendedor)->setFocus();
+        return true;
+    }
+    if (o == ed_consumid_vendedor) {
         bt_gravar_crediario->setFocus();
         return true;
     }
     return QDialog::eventFilter(o, e);
+}
+
+void TfrmVenda_Crediario::setModoPosto(bool posto)
+{
+    pn_veiculo->setVisible(posto);
+    if (posto)
+        resize(width(), qMax(height(), 520));
 }
 
 } // namespace corvane::sale

@@ -33,6 +33,9 @@ public:
     void bt_gravar_crediarioClick();
     // The customer and instalment count handed back (after "Confirmar").
     std::optional<CrediarioConfirmado> resultado() const { return m_resultado; }
+    // Fuel-station mode: the vehicle panel pn_veiculo (kilometres, plate, salesperson) is shown
+    // and its values are handed back with the customer.
+    void setModoPosto(bool posto);
     // The sale screen's message line: what each field asks for as it takes the focus.
     std::function<void(const QString &)> mensagem;
 
@@ -41,6 +44,8 @@ public:
     QLabel *lb_cred_codigo, *lb_cred_nome, *lb_cred_endereco, *lb_cred_cidade, *lb_cred_cpf, *lb_cred_situacao,
         *lb_cred_limite, *lb_cred_utilizado, *lb_cred_disponivel, *lb_aviso;
     QFrame *pn_tampa;
+    QFrame *pn_veiculo;
+    QLineEdit *ed_consumid_km, *ed_consumid_placa, *ed_consumid_vendedor;
     QPushButton *bt_gravar_crediario;
     QPushButton *bt_cancelar_crediario;
 

@@ -1,0 +1,110 @@
+// The concentrator's frames (decoding, checksum, state letters), the reader that cuts the line
+// into frames, and the serial link over a real pseudo-terminal.
+#include "devices/fuel/linkconcentrador.h"
+#include "devices/fuel/quadroconcentrador.h"
+#include "support/emulador_concentrador.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+using namespace corvane::devices::combustivel;
+
+namespace {
+
+TEST(QuadroConcentrador, AbastecimentoDecodificado)
+{
+    // 45.50 for 7.712 l at 5.899 on nozzle 03, fuelling 0042, totalizer 123456.78.
+    const QByteArray q = montaAbastecimento(4550, 7712, 5899, 3, 42, 12345678);
+    ASSERT_EQ(q.size(), TamanhoQuadroAbastecimento);
+    const auto a = decodificaAbastecimento(q);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_DOUBLE_EQ(a->total, 45.50);
+    EXPECT_DOUBLE_EQ(a->volume, 7.712);
+    EXPECT_DOUBLE_EQ(a->unitario, 5.899);
+    EXPECT_EQ(a->bico, QStringLiteral("03"));
+    EXPECT_EQ(a->numero, QStringLiteral("0042"));
+    EXPECT_DOUBLE_EQ(a->encerrante, 123456.78);
+
+    const auto zero = decodificaAbastecimento(montaAbastecimento(0, 0, 5899, 1, 7, 1000));
+    ASSERT_TRUE(zero.has_value());
+    EXPECT_EQ(zero->volume, 0.0);
+}
+
+TEST(QuadroConcentrador, QuadrosEstragadosSaoRecusados)
+{
+    const QByteArray bom = montaAbastecimento(4550, 7712, 5899, 3, 42, 12345678);
+    QByteArray trocado = bom;
+    trocado[5] = trocado[5] == '9' ? '8' : '9'; // one digit of the total changed on the line
+    QByteArray letra = bom;
+    letra[9] = 'X';
+    QByteArray somaLetra = letra;
+    somaLetra.replace(49, 2, somaVerificacao(letra));
+    const struct
+    {
+        const char *nome;
+        QByteArray quadro;
+    } casos[] = {
+        {"checksum does not match", trocado},
+        {"letter in the volume (checksum right)", somaLetra},
+        {"51 characters", bom.left(50) + ")"},
+        {"no closing", bom.left(51) + "X"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QString erro;
+        EXPECT_FALSE(decodificaAbastecimento(c.quadro, &erro).has_value());
+        EXPECT_FALSE(erro.isEmpty());
+    }
+}
+
+TEST(QuadroConcentrador, LetrasDeEstado)
+{
+    const auto letras = letrasEstado("(SLPFCABEX)");
+    ASSERT_TRUE(letras.has_value());
+    const QStringList esperado = {"LIVRE", "PRONTA", "FALHA", "CONCLUIU", "ABASTECENDO", "BLOQUEDA", "AGUARDANDO", ""};
+    for (int i = 0; i < letras->size(); ++i)
+        EXPECT_EQ(textoEstado(letras->at(i)), esperado.at(i)) << i;
+    EXPECT_FALSE(letrasEstado("(0)").has_value());
+}
+
+TEST(LeitorQuadros, CortaQuadrosEmPedacosERessincroniza)
+{
+    LeitorQuadros l;
+    // Noise before a frame, a frame split over three reads, two frames in one read.
+    EXPECT_TRUE(l.recebe("xx\r\n(SL").isEmpty());
+    EXPECT_TRUE(l.recebe("PF").isEmpty());
+    EXPECT_EQ(l.recebe(")(0)(SA"), (QList<QByteArray>{"(SLPF)", "(0)"}));
+    // A "(" restarts: the unfinished frame is dropped.
+    EXPECT_EQ(l.recebe("(0)"), QList<QByteArray>{"(0)"});
+    // No ")" for longer than any frame: dropped whole, and the buffer never grows past the cap.
+    EXPECT_TRUE(l.recebe("(" + QByteArray(10 * TamanhoMaximoQuadro, '9')).isEmpty());
+    EXPECT_LE(l.buffer().size(), TamanhoMaximoQuadro);
+    EXPECT_EQ(l.descartados(), 1);
+    EXPECT_TRUE(l.recebe("99)").isEmpty()); // the tail of the dropped frame
+    EXPECT_EQ(l.recebe("(SL)"), QList<QByteArray>{"(SL)"});
+}
+
+TEST(LinkConcentrador, ComandoEQuadroPeloTerminal)
+{
+    corvane::test::EmuladorConcentrador emulador;
+    ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
+    emulador.setEstados("LPA");
+    LinkConcentrador link;
+    ASSERT_TRUE(link.abre(emulador.porta())) << link.erro().toStdString();
+    QList<QByteArray> quadros;
+    QObject::connect(&link, &LinkConcentrador::quadro, [&](const QByteArray &q) { quadros << q; });
+    ASSERT_TRUE(link.envia(ComandoEstados));
+    const QDeadlineTimer prazo(3000);
+    while (quadros.isEmpty() && !prazo.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(quadros, QList<QByteArray>{"(SLPA)"});
+
+    LinkConcentrador semPorta;
+    EXPECT_FALSE(semPorta.abre(QStringLiteral("LPT9")));
+    EXPECT_TRUE(semPorta.erro().contains(QStringLiteral("[Portas]")));
+    EXPECT_FALSE(semPorta.envia(ComandoEstados));
+}
+
+} // namespace

@@ -1,0 +1,433 @@
+// The fuel pumps on a real local database and an emulated concentrator on a pseudo-terminal:
+// the connection shown only after a reply, a fuelling whose acknowledgement was lost stored
+// once, broken frames and unknown nozzles neither stored nor acknowledged, the till killed
+// between the commit and the acknowledgement, and a fuelling sold with Enter through the
+// sale's closing and authorised by the tax-authority simulator, or left pending by F4.
+#include "../fixture_venda.h"
+#include "../nfce/nota_support.h"
+
+#include "app/globais.h"
+#include "devices/fuel/quadroconcentrador.h"
+#include "nfce/emission/danfe/fiscalnfedanfce.h"
+#include "platform/core/paths.h"
+#include "platform/database/firebird.h"
+#include "sale/fuel/controleposto.h"
+#include "sale/fuel/pn_posto.h"
+#include "sale/fuel/postovenda.h"
+#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/emissornfce.h"
+#include "sale/ui/fechamentovenda.h"
+#include "sale/ui/painelfechamento.h"
+#include "sale/ui/registro.h"
+#include "sale/ui/tfrmvenda.h"
+#include "sale/ui/tfrmvenda_crediario.h"
+#include "support/emulador_concentrador.h"
+#include "support/sefaz_simulator.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlError>
+#include <QTableWidget>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+namespace corvane::sale::teste {
+namespace {
+
+using combustivel::ControlePosto;
+using devices::combustivel::montaAbastecimento;
+
+bool espera(const std::function<bool()> &pronto, int ms = 3000)
+{
+    const QDeadlineTimer prazo(ms);
+    while (!pronto() && !prazo.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return pronto();
+}
+
+void postoNoBanco(FixtureVenda &f)
+{
+    f.exec(QStringLiteral("INSERT INTO POSTO_CONFIG (CONCENTRADOR, PORTA) VALUES ('TESTE', 7);"
+                          "INSERT INTO POSTO_BICO (CODIGO, TANQUE, BOMBA, BICO, POSICAO, COD_PRODUTO) "
+                          "VALUES (1, 1, 1, '01', 1, 12);"
+                          "INSERT INTO POSTO_BICO (CODIGO, TANQUE, BOMBA, BICO, POSICAO, COD_PRODUTO) "
+                          "VALUES (2, 1, 2, '03', 2, 12)"));
+}
+
+// 45.49 for 7.712 l at 5.899 on nozzle 03, fuelling `numero`.
+QByteArray abastecimento(int numero, int bico = 3) { return montaAbastecimento(4549, 7712, 5899, bico, numero, 12345678); }
+
+// A controller on the emulator's port, its timers stopped: the test ticks it.
+void prepara(ControlePosto &c, const QString &porta)
+{
+    c.setPorta(porta);
+    c.setRelogio([] { return FixtureVenda::agora(); });
+    c.setSinalFalha([] { return QStringLiteral("1"); });
+}
+
+void paraTimers(ControlePosto &c)
+{
+    c.timer_bico().stop();
+    c.timer_abastecimento().stop();
+}
+
+// One "(&A)" exchange and, when a fuelling was stored, its acknowledgement.
+void cicloAbastecimento(ControlePosto &c)
+{
+    c.timer_abastecimentoTimer();
+    espera([&] { return !c.timer_resposta().isActive(); });
+    espera([&] { return !c.timer_resposta().isActive(); }); // the "(&I)" of 10 ms
+}
+
+TEST(ControlePosto, ConectadoSoDepoisDeUmaRespostaValida)
+{
+    FixtureVenda f;
+    postoNoBanco(f);
+    test::EmuladorConcentrador emulador;
+    ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
+    ControlePosto c(f.db);
+    prepara(c, emulador.porta());
+    ASSERT_TRUE(c.configura(FixtureVenda::dataMovimento())) << c.erro().toStdString();
+    paraTimers(c);
+    // Opened, nothing exchanged yet: not connected, every nozzle ready, the day's totalizer rows.
+    EXPECT_FALSE(c.conectado());
+    EXPECT_FALSE(c.textoStatus().contains(QStringLiteral("conectado")));
+    EXPECT_EQ(c.estados(), (QStringList{"PRONTA", "PRONTA"}));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_BICO_MOVIMENTO WHERE DATA = '2024-05-17'")), 2);
+
+    // The state frame: positions 1 and 2 are the nozzles' positions.
+    emulador.setEstados("AL");
+    c.timer_bicoTimer();
+    ASSERT_TRUE(espera([&] { return c.conectado(); }));
+    EXPECT_EQ(c.textoStatus(), QStringLiteral("Concentrador TESTE conectado na ") + emulador.porta());
+    EXPECT_EQ(c.estados(), (QStringList{"ABASTECENDO", "LIVRE"}));
+
+    // No reply within the time-out: red, every nozzle failed; the next reply turns it green again.
+    emulador.setEstados(QByteArray());
+    c.timer_bicoTimer();
+    ASSERT_TRUE(espera([&] { return !c.conectado(); }, 3000));
+    EXPECT_EQ(c.estados(), (QStringList{"FALHA", "FALHA"}));
+    EXPECT_EQ(c.RespostaConcentrador, QByteArray("ERRO"));
+    emulador.setEstados("PP");
+    c.timer_bicoTimer();
+    EXPECT_TRUE(espera([&] { return c.conectado(); }));
+
+    // The clipboard's "2": failed without sending.
+    const int enviados = emulador.pedidos("(&S)");
+    c.setSinalFalha([] { return QStringLiteral("2"); });
+    c.timer_bicoTimer();
+    EXPECT_FALSE(c.conectado());
+    EXPECT_EQ(c.estados(), (QStringList{"FALHA", "FALHA"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(emulador.pedidos("(&S)"), enviados);
+}
+
+TEST(ControlePosto, AbastecimentoComConfirmacaoPerdidaGravadoUmaVez)
+{
+    FixtureVenda f;
+    postoNoBanco(f);
+    test::EmuladorConcentrador emulador;
+    ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
+    ControlePosto c(f.db);
+    prepara(c, emulador.porta());
+    ASSERT_TRUE(c.configura(FixtureVenda::dataMovimento()));
+    paraTimers(c);
+
+    emulador.enfileira(abastecimento(42));
+    emulador.perdeConfirmacoes(1);
+    cicloAbastecimento(c);
+    EXPECT_EQ(emulador.naFila(), 1); // the acknowledgement was lost: reported again
+    cicloAbastecimento(c);
+    EXPECT_EQ(emulador.naFila(), 0);
+    EXPECT_EQ(emulador.pedidos("(&I)"), 2);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 1);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT NUMERO_ABASTECIMENTO || '|' || BICO || '|' || BOMBA || '|' || SITUACAO "
+                                     "|| '|' || COD_PRODUTO || '|' || HORA FROM POSTO_ABASTECIMENTO"))
+                  .toString(),
+              QStringLiteral("0042|03|2|0|12|10:30:00.0000"));
+    EXPECT_DOUBLE_EQ(f.valor(QStringLiteral("SELECT EI FROM POSTO_ABASTECIMENTO")).toDouble(), 123456.78 - 7.712);
+    ASSERT_EQ(c.pendentes().size(), 1);
+    EXPECT_EQ(c.pendentes().first().produto, QStringLiteral("GASOLINA COMUM"));
+    EXPECT_TRUE(c.conectado());
+
+    // Another fuelling with the same number on another nozzle is another fuelling.
+    emulador.enfileira(abastecimento(42, 1));
+    cicloAbastecimento(c);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 2);
+}
+
+TEST(ControlePosto, QuadroEstragadoOuBicoDesconhecidoNaoGravaNemConfirma)
+{
+    FixtureVenda f;
+    postoNoBanco(f);
+    test::EmuladorConcentrador emulador;
+    ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
+    ControlePosto c(f.db);
+    prepara(c, emulador.porta());
+    ASSERT_TRUE(c.configura(FixtureVenda::dataMovimento()));
+    paraTimers(c);
+
+    QByteArray estragado = abastecimento(7);
+    estragado[3] = estragado[3] == '1' ? '2' : '1';
+    emulador.respostaUnica(estragado);
+    cicloAbastecimento(c);
+    emulador.enfileira(abastecimento(8, 9)); // nozzle 09 is not configured
+    cicloAbastecimento(c);
+    EXPECT_EQ(emulador.pedidos("(&I)"), 0);
+    EXPECT_EQ(emulador.naFila(), 1);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 0);
+    EXPECT_TRUE(c.textoStatus().contains(QStringLiteral("Bico 09 não cadastrado"))) << c.textoStatus().toStdString();
+
+    // A frame of another length than 52 in answer to "(&A)" is ignored; "(0)" records nothing.
+    emulador.respostaUnica("(123)");
+    c.timer_abastecimentoTimer();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 0);
+}
+
+// Child side: records the parent's fuelling on the parent's database and dies by SIGKILL
+// after the commit, before the acknowledgement. Skipped unless started by the test below.
+TEST(ControlePosto, Filho)
+{
+    const QString pasta = qEnvironmentVariable("CORVANE_POSTO_PASTA");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "started by ControlePosto.MortoEntreOCommitEAConfirmacaoGravaUmaVez";
+    setProgramFolder(pasta);
+    ASSERT_TRUE(db::prepareFirebirdEnvironment(test::TestProgramFolder::firebirdRoot()));
+    db::ConnectionSettings s;
+    s.path = qEnvironmentVariable("CORVANE_POSTO_BANCO");
+    QString erro;
+    QSqlDatabase banco = db::openDatabase(QStringLiteral("filho"), s, &erro);
+    ASSERT_TRUE(banco.isOpen()) << erro.toStdString();
+    ControlePosto c(banco);
+    prepara(c, qEnvironmentVariable("CORVANE_POSTO_PORTA"));
+    c.setAposGravar([] { ::raise(SIGKILL); });
+    ASSERT_TRUE(c.configura(FixtureVenda::dataMovimento()));
+    paraTimers(c);
+    cicloAbastecimento(c);
+    FAIL() << "not killed";
+}
+
+TEST(ControlePosto, MortoEntreOCommitEAConfirmacaoGravaUmaVez)
+{
+    FixtureVenda f;
+    postoNoBanco(f);
+    test::EmuladorConcentrador emulador;
+    ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
+    emulador.enfileira(abastecimento(42));
+
+    QProcess filho;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_POSTO_PASTA"), f.pasta.path());
+    env.insert(QStringLiteral("CORVANE_POSTO_BANCO"), f.pasta.localDatabasePath());
+    env.insert(QStringLiteral("CORVANE_POSTO_PORTA"), emulador.porta());
+    const QString travas = f.pasta.path() + QStringLiteral("/travas");
+    QDir().mkpath(travas);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
+    f.db.close();
+    filho.setProcessEnvironment(env);
+    filho.setProcessChannelMode(QProcess::ForwardedChannels);
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ControlePosto.Filho")});
+    ASSERT_TRUE(filho.waitForStarted(10000));
+    ASSERT_TRUE(filho.waitForFinished(60000));
+    EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(f.db.open()) << f.db.lastError().text().toStdString();
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 1); // committed
+    EXPECT_EQ(emulador.pedidos("(&I)"), 0);
+    EXPECT_EQ(emulador.naFila(), 1); // never acknowledged: reported again
+
+    ControlePosto c(f.db);
+    prepara(c, emulador.porta());
+    ASSERT_TRUE(c.configura(FixtureVenda::dataMovimento()));
+    paraTimers(c);
+    EXPECT_EQ(c.pendentes().size(), 1);
+    cicloAbastecimento(c);
+    EXPECT_EQ(emulador.naFila(), 0);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 1);
+    EXPECT_EQ(c.pendentes().size(), 1);
+}
+
+void tecla(QWidget *alvo, int key, const QString &texto = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(alvo, &release);
+}
+
+void digita(QLineEdit *e, const QString &texto)
+{
+    e->clear();
+    for (const QChar ch : texto)
+        tecla(e, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : int(ch.unicode()), QString(ch));
+    tecla(e, Qt::Key_Return);
+}
+
+TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
+{
+    FixtureVenda f;
+    postoNoBanco(f);
+    app::Globais &g = app::globais();
+    g.FormasDinheiro = QStringList{QStringLiteral("DINHEIRO")};
+    g.ModoNFCe = 1;
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1, MODO_ATENDIMENTO = '3', NFCE_NUMERO = 300 "
+                          "WHERE COD_CAIXA = 1"));
+    test::EmuladorConcentrador emulador;
+    ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
+
+    // The authority: the local simulator over HTTPS.
+    ASSERT_FALSE(::ssltest::pastaCertificados().isEmpty());
+    test::SefazSimulator sim(::ssltest::arquivo("server.pem"), ::ssltest::arquivo("server.key"),
+                             ::ssltest::arquivo("ca.pem"));
+    ASSERT_TRUE(sim.start());
+    const QString ini = f.pasta.path() + QStringLiteral("/FiscalNFeServicos.ini");
+    ASSERT_TRUE(sim.writeServicesIni(ini));
+    corvane::nfce::TFiscalNFe fiscal;
+    notateste::configurarFiscal(fiscal, ini, f.pasta.path());
+    corvane::nfce::TFiscalNFeDANFCEFR danfe;
+    danfe.SetFiscalNFe(&fiscal);
+    int danfes = 0;
+    danfe.Driver().Imprimir = [&](const corvane::report::PreparedReport &) { ++danfes; };
+    notateste::LeituraMT leitura;
+    nfce::ArmazemNFCeBanco armazem(f.db, 1);
+    nfce::ConfigEnvioNFCe cfg;
+    cfg.opcoes.ambiente = ::taHomologacao;
+    cfg.opcoes.formas.dinheiro = g.FormasDinheiro.value();
+    cfg.pergunta = [](const QString &) { return false; };
+    nfce::EnvioNFCe envio(fiscal, leitura, armazem, cfg);
+    nfce::EmissorNFCe emissor(envio, fiscal);
+    emissor.impressaoDANFE = [] {
+        corvane::nfce::ImpressaoDANFEVenda i;
+        i.modelo = QStringLiteral(CORVANE_SOURCE_DIR "/report/DANFeNFCe.fr3");
+        return i;
+    };
+
+    // The program's own registration, with the test's port, clock and authority.
+    registrarJanelasVenda();
+    janelasVenda().responde<EmissorNFCeFechamento>([&](TfrmVenda &) -> EmissorDocumento * { return &emissor; });
+    combustivel::setPreparaControlePosto([&](ControlePosto &c) { prepara(c, emulador.porta()); });
+    TfrmVenda tela(nullptr, f.db);
+    tela.sessao().setEspera([](int) {});
+    tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
+    tela.sessao().setBalanca(nullptr);
+    tela.sessao().Inicializa();
+    tela.show();
+    ControlePosto *c = nullptr;
+    ASSERT_TRUE(espera([&] { return (c = combustivel::controlePosto(tela)) != nullptr; }));
+    combustivel::PainelPosto *painel = combustivel::painelPosto(tela);
+    ASSERT_TRUE(espera([&] { return painel->isVisible(); }));
+    paraTimers(*c);
+    EXPECT_TRUE(tela.sessao().ModoPosto);
+
+    // Reported twice (the first acknowledgement lost): one row, one line on the panel.
+    emulador.enfileira(abastecimento(42));
+    emulador.perdeConfirmacoes(1);
+    cicloAbastecimento(*c);
+    cicloAbastecimento(*c);
+    ASSERT_EQ(emulador.naFila(), 0);
+    ASSERT_EQ(painel->grid_abastecimento->rowCount(), 1);
+    EXPECT_EQ(painel->grid_abastecimento->item(0, 7)->text(), QStringLiteral("45,49"));
+
+    // Enter: a sale with the fuelling as its item, the closing panel; cash, CONFIRMAR.
+    tecla(painel->grid_abastecimento, Qt::Key_Return);
+    ASSERT_TRUE(tela.sessao().EstadoCupom.aberto);
+    EXPECT_FALSE(painel->isVisible());
+    EXPECT_DOUBLE_EQ(tela.sessao().TotalCupom, 45.49);
+    EXPECT_EQ(c->TextoAbastecimento, QStringLiteral("Bomba2Bico03EI12344907EF12345678"));
+    auto *fechamento = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+    ASSERT_TRUE(fechamento && fechamento->isVisible());
+    digita(fechamento->ED_DESC_ACRE, QStringLiteral("0"));
+    tecla(fechamento->cb_forma[0], Qt::Key_Return);
+    digita(fechamento->ed_forma[0], QStringLiteral("50"));
+    tecla(fechamento->bt_confirmar_fechamento, Qt::Key_Return);
+    ASSERT_FALSE(tela.sessao().EstadoCupom.aberto) << tela.sessao().mensagem().toStdString();
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE OFFLINE = 0 AND CHAVE_NFCE <> '' "
+                                     "AND NFCE_PROTOCOLO <> ''")),
+              1);
+    EXPECT_EQ(sim.recorded(QStringLiteral("-autorizacao-dados.xml")).size(), 1);
+    EXPECT_DOUBLE_EQ(f.valor(QStringLiteral("SELECT QTDE FROM CUPOM_ITEM")).toDouble(), 7.712);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE NUMERO_ABASTECIMENTO = '0042'")),
+              1);
+    EXPECT_EQ(c->CodigoAbastecimento, 0);
+    EXPECT_TRUE(painel->isVisible());
+    EXPECT_EQ(painel->grid_abastecimento->rowCount(), 0);
+
+    // The next fuelling sold and its open coupon cancelled (F4): pending again, listed again.
+    emulador.enfileira(abastecimento(43));
+    cicloAbastecimento(*c);
+    ASSERT_EQ(painel->grid_abastecimento->rowCount(), 1);
+    tecla(painel->grid_abastecimento, Qt::Key_Return);
+    ASSERT_TRUE(tela.sessao().EstadoCupom.aberto);
+    tela.executaComando(Comando::CancelarCupom);
+    EXPECT_FALSE(tela.sessao().EstadoCupom.aberto);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE NUMERO_ABASTECIMENTO = '0043'")),
+              0);
+    EXPECT_EQ(c->CodigoAbastecimento, 0);
+    EXPECT_TRUE(painel->isVisible());
+    EXPECT_EQ(painel->grid_abastecimento->rowCount(), 1);
+
+    combustivel::setPreparaControlePosto({});
+    janelasVenda().limpa();
+}
+
+TEST(PostoVenda, AtendimentoNaoPermitidoForaDoModoPosto)
+{
+    FixtureVenda f;
+    registrarJanelasVenda();
+    EXPECT_TRUE(janelasVenda().temComando(Comando::Abastecimento));
+    TfrmVenda tela(nullptr, f.db);
+    tela.sessao().setBalanca(nullptr);
+    tela.show();
+    QApplication::processEvents();
+    f.kdialogs.clear();
+    tela.executaComando(Comando::Abastecimento);
+    EXPECT_EQ(f.kdialogs, QStringList{QStringLiteral("Atendimento não permitido!")});
+    EXPECT_EQ(combustivel::painelPosto(tela), nullptr);
+    janelasVenda().limpa();
+}
+
+TEST(PostoVenda, CrediarioPedeOVeiculoNoModoPosto)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, CPF, SITUACAO, LIMITE, UTILIZADO, DISPONIVEL) "
+                          "VALUES (77, 'TRANSPORTES SILVA', '12345678000190', 1, 0, 0, 0)"));
+    for (const bool posto : {false, true}) {
+        SCOPED_TRACE(posto ? "fuel station" : "counter");
+        TfrmVenda_Crediario form(f.db, 100);
+        form.setModoPosto(posto);
+        form.show();
+        EXPECT_EQ(form.pn_veiculo->isVisible(), posto);
+        form.ed_cred_cliente->setText(QStringLiteral("77"));
+        tecla(form.ed_cred_cliente, Qt::Key_Return);
+        tecla(form.ed_cred_prestacao, Qt::Key_Return);
+        if (posto) {
+            EXPECT_EQ(form.focusWidget(), form.ed_consumid_km);
+            form.ed_consumid_km->setText(QStringLiteral("152300"));
+            form.ed_consumid_placa->setText(QStringLiteral("ABC1D23"));
+            form.ed_consumid_vendedor->setText(QStringLiteral("JOAO"));
+            tecla(form.ed_consumid_km, Qt::Key_Return);
+            tecla(form.ed_consumid_placa, Qt::Key_Return);
+            tecla(form.ed_consumid_vendedor, Qt::Key_Return);
+            EXPECT_EQ(form.focusWidget(), form.bt_gravar_crediario);
+        }
+        form.bt_gravar_crediarioClick();
+        ASSERT_TRUE(form.resultado().has_value());
+        const ClienteFechamento &cli = form.resultado()->cliente;
+        EXPECT_EQ(cli.codigo, QStringLiteral("77"));
+        EXPECT_EQ(cli.placa, posto ? QStringLiteral("ABC1D23") : QString());
+        EXPECT_EQ(cli.km, posto ? QStringLiteral("152300") : QString());
+        EXPECT_EQ(cli.vendedorVeiculo, posto ? QStringLiteral("JOAO") : QString());
+    }
+}
+
+} // namespace
+} // namespace corvane::sale::teste
