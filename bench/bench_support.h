@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,10 +65,74 @@ inline QSqlDatabase criaBanco(const QString &pasta, const QString &conexao, Falh
     return b;
 }
 
+// The catalogue a mature history sells from.
+constexpr int ProdutosHistorico = 100000;
+
+// A mature history: `itens` sold items (CUPOM_ITEM) in stored coupons of 50, random products of
+// the catalogue, dates over the year before `ate`, as a till holds after a few years of sales.
+// CORVANE_BENCH_HISTORICO overrides the count (0: an empty history, to compare).
+inline void criaHistorico(QSqlDatabase db, int itens, const QDate &ate, Falha falha)
+{
+    if (qEnvironmentVariableIsSet("CORVANE_BENCH_HISTORICO"))
+        itens = qEnvironmentVariableIntValue("CORVANE_BENCH_HISTORICO");
+    QRandomGenerator aleatorio(2024);
+    constexpr int PorCupom = 50, PorTransacao = 20000;
+    for (int feitos = 0; feitos < itens;) {
+        db::Transaction t(db);
+        QSqlQuery cupom(db), item(db);
+        cupom.prepare(QStringLiteral("INSERT INTO CUPOM (CODIGO, NUMERO, CCF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, "
+                                     "VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, COD_CAIXA, NFCE_SERIE, NFCE_NUM, "
+                                     "CHAVE_NFCE, OFFLINE) VALUES (?, ?, ?, ?, '12:00', ?, 125, 125, 125, 0, 1, 1, ?, ?, 0)"));
+        item.prepare(QStringLiteral("INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
+                                    "VALOR_UNITARIO, VALOR_SUBTOTAL, VALOR_TOTAL, CST) "
+                                    "VALUES (?, ?, ?, ?, 'UN', 1, 2.5, 2.5, 2.5, '060')"));
+        for (int n = 0; n < PorTransacao && feitos < itens; n += PorCupom) {
+            const int c = feitos / PorCupom + 1;
+            const QString codigo = QStringLiteral("H%1").arg(c, 9, 10, QLatin1Char('0'));
+            cupom.addBindValue(codigo);
+            cupom.addBindValue(QString::number(c).rightJustified(6, QLatin1Char('0')));
+            cupom.addBindValue(QString::number(c).rightJustified(6, QLatin1Char('0')));
+            cupom.addBindValue(ate.addDays(-int(aleatorio.bounded(365)) - 1));
+            cupom.addBindValue(PorCupom);
+            cupom.addBindValue(c);
+            cupom.addBindValue(QStringLiteral("5124%1").arg(c, 40, 10, QLatin1Char('0')));
+            if (!cupom.exec())
+                falha(QStringLiteral("history coupon: ") + cupom.lastError().text());
+            for (int i = 1; i <= PorCupom && feitos < itens; ++i, ++feitos) {
+                item.addBindValue(codigo + QStringLiteral("-%1").arg(i));
+                item.addBindValue(codigo);
+                item.addBindValue(i);
+                item.addBindValue(1 + int(aleatorio.bounded(ProdutosHistorico)));
+                if (!item.exec())
+                    falha(QStringLiteral("history item: ") + item.lastError().text());
+            }
+        }
+        cupom.finish();
+        item.finish();
+        if (!t.commit())
+            falha(t.lastError());
+    }
+}
+
+// The database's transaction counter: the difference of two reads, less one, is the number of
+// transactions the work between them started.
+inline qint64 transacaoAtual(QSqlDatabase db)
+{
+    db::Transaction t(db);
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
+    const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    t.commit();
+    return n;
+}
+
 // An open coupon of `itens` items at 2.50 (products 1..itens), paid 200 in cash, as the item
 // entry leaves it.
+// With `produtos`, the items are random products drawn from it (a till's sale on a mature
+// history touches index pages all over), else products 1..itens.
 inline VendaFechamento abreCupom(QSqlDatabase db, int numero, int itens, const QDate &data, const QTime &hora,
-                                 Falha falha)
+                                 Falha falha, QRandomGenerator *produtos = nullptr)
 {
     VendaFechamento v;
     v.serieCaixa = QStringLiteral("CX001");
@@ -85,11 +150,12 @@ inline VendaFechamento abreCupom(QSqlDatabase db, int numero, int itens, const Q
     for (int i = 1; i <= itens; ++i) {
         q.addBindValue(v.chaveItem(i));
         q.addBindValue(v.numeroCupom);
+        const int produto = produtos ? 1 + int(produtos->bounded(ProdutosHistorico)) : i;
         q.addBindValue(i);
-        q.addBindValue(i);
+        q.addBindValue(produto);
         if (!q.exec())
             falha(QStringLiteral("item"));
-        v.itens.append({i, i, QStringLiteral("PRODUTO %1").arg(i), QStringLiteral("UN"), 1, 2.5, 0, 0, 2.5,
+        v.itens.append({i, produto, QStringLiteral("PRODUTO %1").arg(i), QStringLiteral("UN"), 1, 2.5, 0, 0, 2.5,
                         QStringLiteral("060"), 0, false, {}, {}, false, {}});
     }
     t.commit();

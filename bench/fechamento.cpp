@@ -1,9 +1,13 @@
-// CONFIRMAR in receipt mode, from the press to the stored sale, for a sale of 50 items paid in
-// cash: the checks, the temporary payment rows, the receipt, the closing record at each step,
-// the printer layer's steps (printer kind "none", so the printer's own time is left out) and
+// CONFIRMAR in receipt mode, from the press to the stored sale, for a sale of 50 random products
+// paid in cash: the checks, the temporary payment rows, the receipt, the closing record at each
+// step, the printer layer's steps (the receipt printer on its port file, as the till prints) and
 // the store of the coupon, its 50 items, its payment and its consumer in one transaction, on a
-// real local database. Goal: under 20 ms.
+// local database that already holds a mature history (1,000,000 sold items; set
+// CORVANE_BENCH_HISTORICO to change it). Beside it, the bare engine storing the same rows in one
+// transaction with statements prepared once. Each prints its write calls and transactions per sale.
 #include "bench_support.h"
+#include "escritas.h"
+#include "firebird_nu.h"
 
 #include "app/globais.h"
 #include "devices/camadaimpressao.h"
@@ -15,6 +19,7 @@
 #include "sale/store/gravacaofechamento.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -36,12 +41,40 @@ void falha(const QString &texto)
     std::exit(1);
 }
 
+const QDate Hoje(2024, 5, 17);
+
 QSqlDatabase banco()
 {
     static QTemporaryDir dir;
-    static QSqlDatabase db = benchapoio::criaBanco(dir.path(), QStringLiteral("bench_fechamento"), falha);
+    static QSqlDatabase db = [] {
+        QSqlDatabase b = benchapoio::criaBanco(dir.path(), QStringLiteral("bench_fechamento"), falha);
+        benchapoio::exec(b,
+                         QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_TIPO, IMPRESSORA_PORTA, "
+                                        "PDV_ABERTO) VALUES (1, 1, ?, 'NAO')"),
+                         {dir.path() + QStringLiteral("/PDV/LPT1.txt")}, falha);
+        benchapoio::criaHistorico(b, 1000000, Hoje, falha);
+        return b;
+    }();
     return db;
 }
+
+// Write calls, transactions and process CPU over a measured stretch, per operation.
+struct Contadores
+{
+    long long escritas = 0;
+    qint64 transacoes = 0;
+    double cpu = 0;
+    int operacoes = 0;
+    void publica(benchmark::State &state) const
+    {
+        const double n = qMax(1, operacoes);
+        state.counters["escritas_venda"] = double(escritas) / n;
+        state.counters["transacoes_venda"] = double(transacoes) / n;
+        state.counters["cpu_venda_ms"] = cpu / n / 1000.0;
+    }
+};
+
+QRandomGenerator g_produtos(99);
 
 void exec(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
 {
@@ -51,7 +84,7 @@ void exec(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
 // An open coupon of 50 items, as the item entry leaves it.
 VendaFechamento abreCupom(QSqlDatabase db, int numero)
 {
-    return benchapoio::abreCupom(db, numero, Itens, QDate(2024, 5, 17), QTime(10, 0), falha);
+    return benchapoio::abreCupom(db, numero, Itens, Hoje, QTime(10, 0), falha, &g_produtos);
 }
 
 using benchapoio::OperadorNenhum;
@@ -70,8 +103,10 @@ void BM_ConfirmarAteVendaGravada(benchmark::State &state)
 {
     QSqlDatabase db = banco();
     app::reiniciaGlobais();
-    app::globais().TipoImpressora = app::SemImpressora;
+    app::globais().TipoImpressora = app::NaoFiscal;
+    app::globais().CodCaixa = 1;
     devices::setConexaoImpressao(db);
+    devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
     ImpressoraCamada impressora(QStringLiteral("LPT1"));
     ComprovanteVenda comprovante(&impressora);
     GravacaoFechamentoFirebird store(db, [](const QString &) { return 0; });
@@ -80,14 +115,26 @@ void BM_ConfirmarAteVendaGravada(benchmark::State &state)
     cfg.familias.dinheiro = {QStringLiteral("Dinheiro")};
     SequenciaFechamento sequencia(cfg, {&impressora, nullptr, &comprovante, &store, &store, &operador});
     int numero = 1000;
+    Contadores c;
     for (auto _ : state) {
         state.PauseTiming();
         const VendaFechamento v = abreCupom(db, ++numero);
+        const qint64 transacoes = benchapoio::transacaoAtual(db);
+        const long long escritas = benchescritas::chamadasDeEscrita();
+        const double cpu = benchescritas::cpuProcessoUs();
         state.ResumeTiming();
         const SequenciaFechamento::Resultado r = sequencia.confirma(v);
+        state.PauseTiming();
+        c.cpu += benchescritas::cpuProcessoUs() - cpu;
+        c.escritas += benchescritas::chamadasDeEscrita() - escritas;
+        c.transacoes += benchapoio::transacaoAtual(db) - transacoes - 1;
+        ++c.operacoes;
+        state.ResumeTiming();
         if (r.fim != SequenciaFechamento::Fim::Gravada)
             falha(r.mensagem);
     }
+    c.publica(state);
+    devices::LiberaImpressora();
     devices::setConexaoImpressao(QSqlDatabase());
 }
 BENCHMARK(BM_ConfirmarAteVendaGravada)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -100,14 +147,92 @@ void BM_SoAGravacao(benchmark::State &state)
     RegistroFechamento r;
     r.documento = DocumentoEmitido{QStringLiteral("COMPROVANTE"), 1, {}, {}, 2};
     int numero = 500000;
+    Contadores c;
     for (auto _ : state) {
         state.PauseTiming();
         const VendaFechamento v = abreCupom(db, ++numero);
+        const qint64 transacoes = benchapoio::transacaoAtual(db);
+        const long long escritas = benchescritas::chamadasDeEscrita();
+        const double cpu = benchescritas::cpuProcessoUs();
         state.ResumeTiming();
         store.grava(v, r);
+        state.PauseTiming();
+        c.cpu += benchescritas::cpuProcessoUs() - cpu;
+        c.escritas += benchescritas::chamadasDeEscrita() - escritas;
+        c.transacoes += benchapoio::transacaoAtual(db) - transacoes - 1;
+        ++c.operacoes;
+        state.ResumeTiming();
     }
+    c.publica(state);
 }
 BENCHMARK(BM_SoAGravacao)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The bare engine storing the same rows: the coupon, its 50 items and its payment inserted and
+// the temporary rows deleted, in one transaction, statements prepared once.
+void BM_GravacaoNua(benchmark::State &state)
+{
+    QSqlDatabase db = banco();
+    benchnu::Banco nu(QFile::encodeName(PastaAplicativo() + QStringLiteral("/BD/DATPDV.FDB")).toStdString());
+    auto cupom = nu.prepara("INSERT INTO CUPOM (CODIGO, NUMERO, CCF, ECF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, "
+                            "VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, COD_CAIXA, "
+                            "NFCE_SERIE, OFFLINE) VALUES (?, ?, ?, 'CX001', '2024-05-17', '10:00', ?, ?, 0, 0, ?, 200, ?, 1, "
+                            "1, 2)");
+    auto item = nu.prepara("INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
+                           "VALOR_UNITARIO, VALOR_SUBTOTAL, VALOR_TOTAL, CST) VALUES (?, ?, ?, ?, 'UN', 1, 2.5, 2.5, 2.5, '060')");
+    auto forma = nu.prepara("INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, FORMA_TIPO) VALUES (?, ?, "
+                            "'Dinheiro', 200, 0)");
+    auto apagaItens = nu.prepara("DELETE FROM CUPOM_ITEM_TEMP WHERE COD_CUPOM = ?");
+    auto apagaCupom = nu.prepara("DELETE FROM CUPOM_TEMP WHERE NUMERO = ?");
+    int numero = 900000;
+    Contadores c;
+    try {
+        for (auto _ : state) {
+            state.PauseTiming();
+            const VendaFechamento v = abreCupom(db, ++numero);
+            const qint64 transacoes = benchapoio::transacaoAtual(db);
+            const long long escritas = benchescritas::chamadasDeEscrita();
+            const double cpu = benchescritas::cpuProcessoUs();
+            state.ResumeTiming();
+            const std::string codigo = "N" + std::to_string(numero), num = v.numeroCupom.toStdString();
+            Firebird::ITransaction *tra = nu.inicia();
+            cupom->texto(0, codigo.c_str());
+            cupom->texto(1, num.c_str());
+            cupom->texto(2, num.c_str());
+            cupom->inteiro(3, Itens);
+            cupom->real(4, v.totalCupom);
+            cupom->real(5, v.totalPagar);
+            cupom->real(6, v.troco);
+            cupom->executa(tra);
+            for (const ItemFechamento &i : v.itens) {
+                const std::string ci = codigo + "-" + std::to_string(i.item);
+                item->texto(0, ci.c_str());
+                item->texto(1, codigo.c_str());
+                item->inteiro(2, i.item);
+                item->inteiro(3, i.codProduto);
+                item->executa(tra);
+            }
+            const std::string cf = codigo + "-F1";
+            forma->texto(0, cf.c_str());
+            forma->texto(1, codigo.c_str());
+            forma->executa(tra);
+            apagaItens->texto(0, num.c_str());
+            apagaItens->executa(tra);
+            apagaCupom->texto(0, num.c_str());
+            apagaCupom->executa(tra);
+            benchnu::Banco::confirma(tra);
+            state.PauseTiming();
+            c.cpu += benchescritas::cpuProcessoUs() - cpu;
+            c.escritas += benchescritas::chamadasDeEscrita() - escritas;
+            c.transacoes += benchapoio::transacaoAtual(db) - transacoes - 1;
+            ++c.operacoes;
+            state.ResumeTiming();
+        }
+    } catch (const std::exception &e) {
+        falha(QStringLiteral("bare store: ") + QString::fromLocal8Bit(e.what()));
+    }
+    c.publica(state);
+}
+BENCHMARK(BM_GravacaoNua)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 
