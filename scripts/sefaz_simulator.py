@@ -23,8 +23,8 @@ calls:
      "rejeicao_xmotivo": "Rejeicao: ...", # text of a rejection
      "recibo_105": 1,                     # 105 answers before 104
      "consulta_cstat": 100,               # 100, 101 or 217
-     "falha": "",                         # atraso, sem_resposta, http500, malformada,
-                                          # escapada, digest_errado, duplicidade
+     "falha": "",                         # atraso, sem_resposta, http500, malformada, escapada,
+                                          # digest_errado (the answer's digVal only), duplicidade
      "falha_servicos": [],                # paths the fault applies to (empty: all)
      "atraso_s": 5}
 
@@ -33,10 +33,19 @@ Strict by default, it judges a request as the authority does:
       225 with the validator's message;
     - each note's signature is verified with xmlsec1 against the certificate it carries, which
       must chain to --ca (297 when it or its digest fails);
+    - the issuer and the key: the issuer's CNPJ base against the signing certificate's (213), the
+      note's state against the authorising state, the state whose address the request used
+      ("/<UF>/<service>", or "uf_autorizadora" in the control file; 226), the key's check digit
+      (253) and its fields against the note's (502);
+    - the values: the consumer's CPF (237), each item's vProd against qCom x vUnCom within a cent
+      (629), the products total against the items (564), vNF against the totals that make it
+      (610), the payments against vNF (865), the change (866, 869) and a payment "99 - outros"
+      without its xPag (441);
     - the NFC-e QR code: its hash recomputed with the CSC (--csc ID:CSC, or "csc"/"id_csc" in the
       control file; 464 when it differs), its key, environment and (offline) day, total and digest
-      compared with the note's, and its base address and urlChave compared with the state's
-      published ones in the services table (--services-table; 395 and 878);
+      compared with the note's, and its base address and urlChave compared with the addresses the
+      states publish, kept in the simulator's own table (--addresses, sefaz_enderecos_nfce.csv;
+      395 and 878), never in the program's services table;
     - dhEmi more than 5 minutes ahead of the authority's clock (703) or behind it (704; 24 hours
       for an offline contingency note); the clock is now, or "relogio" (ISO date-time) in the
       control file;
@@ -52,17 +61,18 @@ the SOAP body, for schema checks).
 
 Usage: sefaz_simulator.py --cert server.pem --key server.key --ca ca.pem [--port 0]
                           [--record-dir DIR] [--control FILE] [--fault NAME]
-                          [--schemas DIR] [--services-table FILE] [--csc ID:CSC] [--lax]
+                          [--schemas DIR] [--addresses FILE] [--csc ID:CSC] [--lax]
 With --port 0 the chosen port is printed as "PORT=<n>" on the first line of the output.
 
        sefaz_simulator.py --write-services-ini FILE --port N
 writes the services address table (FiscalNFeServicos.ini) that points every state's NFC-e
-web services, production and homologation, at https://127.0.0.1:N (the consumer QR-code and
-consultation addresses stay the published ones) and exits.
+web services, production and homologation, at https://127.0.0.1:N/<UF>/ (the consumer QR-code and
+consultation addresses are copied from the program's table, --services-table) and exits.
 Standard library, xmllint and xmlsec1 only.
 """
 
 import argparse
+import base64
 import datetime
 import hashlib
 import http.server
@@ -75,6 +85,7 @@ import sys
 import tempfile
 import threading
 import time
+import xml.etree.ElementTree as ET
 
 NS = "http://www.portalfiscal.inf.br/nfe"
 SERVICOS = {
@@ -88,6 +99,7 @@ SERVICOS = {
 VER_APLIC = "SIMULADOR-CORVANE-1"  # verAplic holds at most 20 characters
 AQUI = os.path.dirname(os.path.abspath(__file__))
 SCHEMAS_PADRAO = os.path.join(AQUI, "..", "..", "shared", "schemas", "PL_009_V4")
+ENDERECOS_PADRAO = os.path.join(AQUI, "sefaz_enderecos_nfce.csv")
 TABELA_PADRAO = os.path.join(AQUI, "..", "src", "nfce", "emission", "services", "FiscalNFeServicos.ini")
 SCHEMA_DO_SERVICO = {"status": "consStatServ_v4.00.xsd", "autorizacao": "enviNFe_v4.00.xsd",
                      "retautorizacao": "consReciNFe_v4.00.xsd", "consulta": "consSitNFe_v4.00.xsd",
@@ -187,12 +199,12 @@ def protocolar(nota_xml, tp_amb, cuf, ctl):
     cstat = int(ctl["autorizacao_cstat"])
     if cstat in (100, 110, 150, 301, 302):
         nprot = proximo_protocolo(cuf)
-        if falha == "digest_errado":
-            digest = "AAAAAAAAAAAAAAAAAAAAAAAAAAA="
         with TRAVA:
             ESTADO["notas"][chave] = {"nProt": nprot, "digVal": digest, "cStat": cstat, "tpAmb": tp_amb,
                                       "dhRecbto": agora()}
             ESTADO["numeros"][numero_da_nota(chave)] = chave
+        if falha == "digest_errado":  # the answer names another digest; the note held is the one sent
+            digest = "AAAAAAAAAAAAAAAAAAAAAAAAAAA="
         return chave, prot_nfe(tp_amb, chave, cstat, motivo_autorizacao(cstat), nprot, digest)
     xmotivo = ctl["rejeicao_xmotivo"] or "Rejeicao: %d" % cstat
     return chave, prot_nfe(tp_amb, chave, cstat, xmotivo)
@@ -241,53 +253,22 @@ def verificar_assinatura(nota_xml):
         raise Rejeicao(297, "Rejeicao: Assinatura difere do calculado")
 
 
-def ler_tabela():
-    """The published services table: {section: {KEY: value}} with upper-case keys."""
-    secoes = {}
-    atual = None
-    with open(ARGS.services_table, encoding="utf-8") as f:
-        for linha in f:
-            linha = linha.strip()
-            if not linha or linha.startswith(";"):
-                continue
-            if linha.startswith("["):
-                atual = secoes.setdefault(linha[1:-1].upper(), {})
-            elif "=" in linha and atual is not None:
-                k, v = linha.split("=", 1)
-                atual[k.strip().upper()] = v.strip()
-    return secoes
+ENDERECOS = {}
 
 
-TABELA = {}
-
-
-def endereco_publicado(uf, tp_amb, chave, versao=2.0):
-    """The state's published address of `chave` (URL-QRCODE, URL-CONSULTANFCE) for the version,
-    as the table's versioned lookup finds it (following "Usar")."""
-    if not TABELA:
-        TABELA.update(ler_tabela())
-    secao = "NFCE_%s_%s" % (uf, "P" if tp_amb == "1" else "H")
-    vistos = set()
-    while secao in TABELA and secao not in vistos:
-        vistos.add(secao)
-        s = TABELA[secao]
-        exata = s.get("%s_%.2f" % (chave, versao))
-        if exata:
-            return exata
-        melhor, url = 0.0, ""
-        for k, v in s.items():
-            if k.startswith(chave + "_"):
-                try:
-                    n = float(k[len(chave) + 1:].replace(",", "."))
-                except ValueError:
+def enderecos_publicados(uf, tp_amb):
+    """(QR-code base address, consultation address) the state publishes, from the simulator's own
+    table (--addresses); ("", "") for a state it does not list."""
+    if not ENDERECOS:
+        with open(ARGS.addresses, encoding="utf-8") as f:
+            for linha in f:
+                linha = linha.strip()
+                if not linha or linha.startswith("#"):
                     continue
-                if melhor < n <= versao:
-                    melhor, url = n, v
-        url = url or s.get(chave, "")
-        if url:
-            return url
-        secao = s.get("USAR", "").upper()
-    return ""
+                partes = linha.split(";")
+                if len(partes) == 4:
+                    ENDERECOS[(partes[0].upper(), partes[1])] = (partes[2], partes[3])
+    return ENDERECOS.get((uf, tp_amb), ("", ""))
 
 
 def hexa(texto):
@@ -313,11 +294,10 @@ def verificar_qrcode(nota_xml, chave, ctl):
     base, sep, params = qr.partition("?p=")
     if not sep:
         raise Rejeicao(464, "Rejeicao: Codigo de Hash no QR-Code difere do calculado")
-    publicado = endereco_publicado(uf, tp_amb, "URL-QRCODE")
+    publicado, consulta = enderecos_publicados(uf, tp_amb)
     if base != publicado:
         raise Rejeicao(395, "Rejeicao: Endereco do site da UF da Consulta via QRCode diverge do previsto "
                             "[%s][previsto: %s]" % (base, publicado))
-    consulta = endereco_publicado(uf, tp_amb, "URL-CONSULTANFCE")
     if url_chave != consulta:
         raise Rejeicao(878, "Rejeicao: Endereco do site da UF da Consulta por chave de acesso diverge do "
                             "previsto [%s][previsto: %s]" % (url_chave, consulta))
@@ -370,8 +350,142 @@ def numero_da_nota(chave):
     return chave[6:20] + chave[20:22] + chave[22:25] + chave[25:34]
 
 
+def cnpj_do_certificado(nota_xml):
+    """The CNPJ the signing certificate carries: in its subject's CN ("NAME:CNPJ") or in the
+    ICP-Brasil otherName 2.16.76.1.3.3; "" when it carries none."""
+    der = base64.b64decode(re.sub(r"\s", "", campo(nota_xml, "X509Certificate")) or b"")
+    r = subprocess.run(["openssl", "x509", "-inform", "DER", "-noout", "-subject", "-nameopt", "RFC2253"],
+                       input=der, capture_output=True, timeout=60)
+    m = re.search(r"CN=[^,]*:(\d{14})", r.stdout.decode("utf-8", "replace"))
+    if m:
+        return m.group(1)
+    oid = bytes.fromhex("0605604C010303")  # 2.16.76.1.3.3
+    at = der.find(oid)
+    if at >= 0:
+        m = re.search(rb"(\d{14})", der[at:at + 40])
+        if m:
+            return m.group(1).decode()
+    return ""
+
+
+def digito_chave(chave43):
+    pesos, soma = [2, 3, 4, 5, 6, 7, 8, 9], 0
+    for i, c in enumerate(reversed(chave43)):
+        soma += int(c) * pesos[i % 8]
+    resto = soma % 11
+    return 0 if resto < 2 else 11 - resto
+
+
+def cpf_valido(cpf):
+    if not re.fullmatch(r"\d{11}", cpf) or cpf == cpf[0] * 11:
+        return False
+    for n in (9, 10):
+        soma = sum(int(cpf[i]) * (n + 1 - i) for i in range(n))
+        if (soma * 10 % 11) % 10 != int(cpf[n]):
+            return False
+    return True
+
+
+def centavos(texto):
+    """An amount of the note in cents (0 for an absent one)."""
+    try:
+        return int(round(float(texto or "0") * 100))
+    except ValueError:
+        return 0
+
+
+def arvore(nota_xml):
+    """The note as an element tree with the namespace taken off its tags."""
+    raiz = ET.fromstring(nota_xml)
+    for e in raiz.iter():
+        if isinstance(e.tag, str) and "}" in e.tag:
+            e.tag = e.tag.split("}", 1)[1]
+    return raiz
+
+
+def texto_de(no, caminho):
+    e = no.find(caminho) if no is not None else None
+    return (e.text or "").strip() if e is not None else ""
+
+
+def verificar_emitente(nfe, nota_xml, chave, ctl):
+    """213 (certificate), 226 (authorising state), 253 and 502 (the access key)."""
+    cnpj = texto_de(nfe, "infNFe/emit/CNPJ")
+    do_certificado = cnpj_do_certificado(nota_xml)
+    if cnpj and do_certificado and cnpj[:8] != do_certificado[:8]:
+        raise Rejeicao(213, "Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital")
+    ide = nfe.find("infNFe/ide")
+    cuf = texto_de(ide, "cUF")
+    uf = ctl.get("uf_autorizadora", "")
+    if uf and UF_DO_CODIGO.get(cuf) != uf.upper():
+        raise Rejeicao(226, "Rejeicao: Codigo da UF do Emitente diverge da UF autorizadora")
+    if not re.fullmatch(r"\d{44}", chave) or digito_chave(chave[:43]) != int(chave[43]):
+        raise Rejeicao(253, "Rejeicao: Digito Verificador da chave de acesso composta invalida")
+    dh = texto_de(ide, "dhEmi")
+    esperado = "%s%s%s%s%s%s%s%s%s" % (cuf.zfill(2), dh[2:4] + dh[5:7], cnpj.zfill(14), texto_de(ide, "mod").zfill(2),
+                                       texto_de(ide, "serie").zfill(3), texto_de(ide, "nNF").zfill(9),
+                                       texto_de(ide, "tpEmis"), texto_de(ide, "cNF").zfill(8), texto_de(ide, "cDV"))
+    if esperado != chave:
+        raise Rejeicao(502, "Rejeicao: Erro na Chave de Acesso - Campo Id nao corresponde a concatenacao dos "
+                            "campos correspondentes")
+
+
+def verificar_valores(nfe):
+    """237 (consumer's CPF), 629 and 564 (items), 610 (note total), 865, 866, 869 (payments and
+    change) and 441 (a payment "outros" without its description)."""
+    inf = nfe.find("infNFe")
+    cpf = texto_de(inf, "dest/CPF")
+    if cpf and not cpf_valido(cpf):
+        raise Rejeicao(237, "Rejeicao: CPF do destinatario invalido")
+    soma_prod = 0
+    for det in inf.findall("det"):
+        prod = det.find("prod")
+        vprod = centavos(texto_de(prod, "vProd"))
+        try:
+            calculado = float(texto_de(prod, "qCom")) * float(texto_de(prod, "vUnCom")) * 100
+        except ValueError:
+            calculado = 0.0
+        if abs(vprod - calculado) > 1.0 + 1e-6:  # the authority accepts one cent either way
+            raise Rejeicao(629, "Rejeicao: Valor do Produto difere do produto Valor Unitario de Comercializacao e "
+                                "Quantidade Comercial [nItem: %s]" % det.get("nItem", ""))
+        if texto_de(prod, "indTot") != "0":
+            soma_prod += vprod
+    tot = inf.find("total/ICMSTot")
+    v = {n: centavos(texto_de(tot, n)) for n in ("vProd", "vST", "vFrete", "vSeg", "vOutro", "vII", "vIPI",
+                                                   "vFCPST", "vIPIDevol", "vDesc", "vICMSDeson", "vNF")}
+    if soma_prod != v["vProd"]:
+        raise Rejeicao(564, "Rejeicao: Total do Produto / Servico difere do somatorio dos itens")
+    servicos = centavos(texto_de(inf, "total/ISSQNtot/vServ"))
+    calculado = (v["vProd"] + v["vST"] + v["vFrete"] + v["vSeg"] + v["vOutro"] + v["vII"] + v["vIPI"] + servicos
+                 + v["vFCPST"] + v["vIPIDevol"] - v["vDesc"] - v["vICMSDeson"])
+    if calculado != v["vNF"]:
+        raise Rejeicao(610, "Rejeicao: Total da NF difere do somatorio dos Valores compoe o valor Total da NF.")
+    pag = inf.find("pag")
+    formas = pag.findall("detPag") if pag is not None else []
+    pago = sum(centavos(texto_de(d, "vPag")) for d in formas)
+    sem_pagamento = all(texto_de(d, "tPag") == "90" for d in formas) and formas
+    troco = centavos(texto_de(pag, "vTroco"))
+    if texto_de(inf, "ide/mod") == "65" and not sem_pagamento and pago < v["vNF"]:
+        raise Rejeicao(865, "Rejeicao: Total dos pagamentos menor que o total da nota")
+    if troco == 0 and pago > v["vNF"] and not sem_pagamento:
+        raise Rejeicao(866, "Rejeicao: Ausencia de troco quando o valor dos pagamentos informados for maior que "
+                            "o total da nota")
+    if troco > 0 and pago - troco != v["vNF"]:
+        raise Rejeicao(869, "Rejeicao: Valor do troco incorreto")
+    for d in formas:
+        if texto_de(d, "tPag") == "99" and not texto_de(d, "xPag"):
+            raise Rejeicao(441, "Rejeicao: Obrigatorio o preenchimento da descricao do meio de pagamento para "
+                                "meio de pagamento igual a 99-Outros")
+
+
 def verificar_nota(nota_xml, chave, cuf, ctl):
     verificar_assinatura(nota_xml)
+    try:
+        nfe = arvore(nota_xml)
+    except ET.ParseError as e:
+        raise Rejeicao(225, "Rejeicao: Falha no Schema XML da NFe [%s]" % e)
+    verificar_emitente(nfe, nota_xml, chave, ctl)
+    verificar_valores(nfe)
     if chave[20:22] == "65":
         verificar_qrcode(nota_xml, chave, ctl)
     verificar_data_emissao(nota_xml, ctl)
@@ -671,7 +785,14 @@ class Tratador(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         tamanho = int(self.headers.get("Content-Length", 0))
         corpo = self.rfile.read(tamanho)
-        servico = SERVICOS.get(self.path.split("?")[0])
+        # "/<UF>/<service>": the address the state's entry of the services table gave; the
+        # simulator then judges the note as that state's authority (226).
+        caminho = self.path.split("?")[0]
+        uf_caminho = ""
+        m = re.fullmatch(r"/([A-Za-z]{2,4})(/[^/]+)", caminho)
+        if m and m.group(2) in SERVICOS:
+            uf_caminho, caminho = m.group(1).upper(), m.group(2)
+        servico = SERVICOS.get(caminho)
         if not servico:
             self.enviar(404, "nao encontrado", "text/plain")
             return
@@ -681,8 +802,10 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         self.gravar(servico, corpo, dados)
 
         ctl = controle()
+        if uf_caminho in UF_DO_CODIGO.values():
+            ctl["uf_autorizadora"] = uf_caminho
         falha = ctl["falha"]
-        if ctl["falha_servicos"] and self.path not in ctl["falha_servicos"]:
+        if ctl["falha_servicos"] and caminho not in ctl["falha_servicos"]:
             falha = ""
             ctl["falha"] = ""
         if falha == "atraso":
@@ -731,13 +854,14 @@ def escrever_tabela_servicos(arquivo, porta):
               " do QR-Code e da consulta sao os publicados"]
     for uf in UFS:
         for amb in ("P", "H"):
+            raiz = "%s/%s" % (base, uf)
             linhas += ["[NFCe_%s_%s]" % (uf, amb),
-                       "NfeStatusServico_4.00=%s/NFeStatusServico4" % base,
-                       "NfeAutorizacao_4.00=%s/NFeAutorizacao4" % base,
-                       "NfeRetAutorizacao_4.00=%s/NFeRetAutorizacao4" % base,
-                       "NfeConsultaProtocolo_4.00=%s/NFeConsultaProtocolo4" % base,
-                       "RecepcaoEvento_4.00=%s/NFeRecepcaoEvento4" % base,
-                       "NfeInutilizacao_4.00=%s/NFeInutilizacao4" % base]
+                       "NfeStatusServico_4.00=%s/NFeStatusServico4" % raiz,
+                       "NfeAutorizacao_4.00=%s/NFeAutorizacao4" % raiz,
+                       "NfeRetAutorizacao_4.00=%s/NFeRetAutorizacao4" % raiz,
+                       "NfeConsultaProtocolo_4.00=%s/NFeConsultaProtocolo4" % raiz,
+                       "RecepcaoEvento_4.00=%s/NFeRecepcaoEvento4" % raiz,
+                       "NfeInutilizacao_4.00=%s/NFeInutilizacao4" % raiz]
             linhas += publicada.get("NFCe_%s_%s" % (uf, amb), []) + [""]
     with open(arquivo, "w", encoding="utf-8", newline="\r\n") as f:
         f.write("\n".join(linhas))
@@ -756,6 +880,8 @@ def main():
     p.add_argument("--fault", default="")
     p.add_argument("--schemas", default=SCHEMAS_PADRAO, help="folder of the PL_009 schema package")
     p.add_argument("--services-table", default=TABELA_PADRAO, help="the published services table")
+    p.add_argument("--addresses", default=ENDERECOS_PADRAO,
+                   help="the QR-code and consultation addresses the states publish (uf;amb;qrcode;consulta)")
     p.add_argument("--csc", default="", help="ID:CSC the QR codes are checked with")
     p.add_argument("--lax", action="store_true", help="check nothing the authority would check")
     ARGS = p.parse_args()

@@ -128,13 +128,16 @@ bool SefazSimulator::writeServicesIni(const QString &path) const
     for (const char *uf : kUFs) {
         for (const char *amb : {"P", "H"}) {
             ini += QStringLiteral("[NFCe_%1_%2]\r\n").arg(QLatin1String(uf), QLatin1String(amb));
-            ini += QStringLiteral("NfeStatusServico_4.00=%1\r\n").arg(url(QStringLiteral("/NFeStatusServico4")));
-            ini += QStringLiteral("NfeAutorizacao_4.00=%1\r\n").arg(url(QStringLiteral("/NFeAutorizacao4")));
-            ini += QStringLiteral("NfeRetAutorizacao_4.00=%1\r\n").arg(url(QStringLiteral("/NFeRetAutorizacao4")));
+            // Each state's services under "/<UF>/": the simulator judges the note as that
+            // state's authority.
+            const QString raiz = QStringLiteral("/") + QLatin1String(uf);
+            ini += QStringLiteral("NfeStatusServico_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeStatusServico4")));
+            ini += QStringLiteral("NfeAutorizacao_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeAutorizacao4")));
+            ini += QStringLiteral("NfeRetAutorizacao_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeRetAutorizacao4")));
             ini += QStringLiteral("NfeConsultaProtocolo_4.00=%1\r\n")
-                       .arg(url(QStringLiteral("/NFeConsultaProtocolo4")));
-            ini += QStringLiteral("RecepcaoEvento_4.00=%1\r\n").arg(url(QStringLiteral("/NFeRecepcaoEvento4")));
-            ini += QStringLiteral("NfeInutilizacao_4.00=%1\r\n").arg(url(QStringLiteral("/NFeInutilizacao4")));
+                       .arg(url(raiz + QStringLiteral("/NFeConsultaProtocolo4")));
+            ini += QStringLiteral("RecepcaoEvento_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeRecepcaoEvento4")));
+            ini += QStringLiteral("NfeInutilizacao_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeInutilizacao4")));
             for (const QString &linha : publicados.value(
                      QStringLiteral("[NFCe_%1_%2]").arg(QLatin1String(uf), QLatin1String(amb))))
                 ini += linha + QStringLiteral("\r\n");

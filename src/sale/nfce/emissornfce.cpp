@@ -22,6 +22,7 @@ VendaNota vendaDaNota(const VendaFechamento &venda)
         it.desconto = i.desconto;
         it.acrescimo = i.acrescimo;
         it.cst = i.cst;
+        it.aliquota = i.aliquota;
         v.itens << it;
     }
     v.totalCupom = venda.totalCupom;

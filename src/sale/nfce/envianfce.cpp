@@ -22,6 +22,9 @@ const QString TextoEnviando = QStringLiteral("          AGUARDE...  ENVIANDO NFC
 const QString PerguntaOffline =
     QStringLiteral("Não conseguimos estabelecer uma conexão com a SEFAZ\r\nGostaria de emitir em OFFLINE?");
 const QString JustificativaContingencia = QStringLiteral("Falha na Conexao com a Internet");
+const QString AguardaSefaz = QStringLiteral(
+    "A SEFAZ não respondeu e a UF %1 não aceita NFC-e em contingência off-line.\r\n"
+    "A venda continua aberta aguardando a SEFAZ: confirme novamente em instantes.");
 
 QString textoDe(const std::exception &e)
 {
@@ -55,6 +58,15 @@ QString garantirArquivo(NotaFiscal &nota)
             throw EFiscalDFeException(QStringLiteral("Não foi possível gravar o XML em ") + arquivo);
     }
     return arquivo;
+}
+
+// A note signed here but refused by the program's own checks will never be sent: the file its
+// signing wrote must not lie among the notes waiting to be sent.
+void descartarAssinada(NotaFiscal &nota)
+{
+    const QString arquivo = nota.CalcularNomeArquivoCompleto();
+    if (!arquivo.isEmpty() && QFile::exists(arquivo))
+        QFile::remove(arquivo);
 }
 
 } // namespace
@@ -159,10 +171,12 @@ int EnvioNFCe::envia(NotaFiscal &nota, QString *motivo)
         throw EFiscalDFeException(QStringLiteral("Serviços da SEFAZ não configurados"));
     ws->LimparEnvio();
     nota.NFe().procNFe = TProcNFe();
+    bool falhou = false;
     try {
         ws->Envia(QStringLiteral("1"), true, false);
     } catch (const std::exception &e) {
         *motivo = textoDe(e);
+        falhou = true;
     }
     int cStat = nota.cStat();
     if (cStat != 0) {
@@ -170,6 +184,10 @@ int EnvioNFCe::envia(NotaFiscal &nota, QString *motivo)
     } else {
         cStat = ws->EnviarCStat();
         if (cStat == 103 || cStat == 104 || cStat == 105) // a batch status without the note's answer
+            cStat = 0;
+        // An authorisation that was not applied (its digest names another note) is no answer for
+        // this note: the caller queries the key.
+        if (falhou && autorizado(cStat))
             cStat = 0;
     }
     return cStat;
@@ -261,6 +279,7 @@ ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupo
         nota->Assinar();
         nota->Validar();
         if (!nota->ValidarRegrasdeNegocios(agora())) {
+            descartarAssinada(*nota);
             ResultadoEnvio r;
             r.erro = nota->ErroRegrasdeNegocios();
             r.cStat = PrimeiroCodigoRejeicao(r.erro);
@@ -271,6 +290,7 @@ ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupo
         nova.chave = nota->NumID();
         nova.arquivo = garantirArquivo(*nota);
     } catch (const std::exception &e) {
+        descartarAssinada(*nota);
         ResultadoEnvio r;
         r.erro = QStringLiteral("Essa Ação gerou erros!\r\n") + textoDe(e);
         return r;
@@ -357,6 +377,20 @@ ResultadoEnvio EnvioNFCe::enviaAssinada(NotaPendente p, const VendaNota &venda, 
 ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cupom, int numero, NotaFiscal *base)
 {
     ResultadoEnvio r;
+    // A state that refuses offline notes gets none: no question, no signed note that would never
+    // be sent. The sale waits for the authority; a note already signed stays pending and the
+    // next attempt queries and resends it.
+    QString uf;
+    try {
+        uf = m_leitura.emitente().uf;
+    } catch (const std::exception &e) {
+        log(QStringLiteral("UF do emitente: ") + textoDe(e));
+    }
+    if (!ContingenciaOfflinePermitida(uf)) {
+        r.erro = AguardaSefaz.arg(uf.trimmed().toUpper());
+        log(r.erro);
+        return r;
+    }
     const bool perguntar = !ModuloAtivado && !OfflineForcado;
     if (perguntar) {
         const bool sim = m_cfg.pergunta && m_cfg.pergunta(PerguntaOffline);
@@ -397,6 +431,7 @@ ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cu
         nota->Assinar();
         nota->Validar();
         if (!nota->ValidarRegrasdeNegocios(agora())) {
+            descartarAssinada(*nota);
             r.erro = nota->ErroRegrasdeNegocios();
             r.cStat = PrimeiroCodigoRejeicao(r.erro);
             return r;
@@ -407,6 +442,7 @@ ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cu
         p.arquivo = garantirArquivo(*nota);
         p.estado = NotaPendente::Contingencia;
     } catch (const std::exception &e) {
+        descartarAssinada(*nota);
         r.falhaGeracao = true;
         r.erro = QStringLiteral("Não foi possível gerar o XML em contingencia: \r\n") + textoDe(e);
         return r;

@@ -147,6 +147,22 @@ TFormaPagamento formaDoNome(const QString &nome, const FormasNota &f)
     return t;
 }
 
+// A name the sale gave a real consumer, not its "Consumidor Final" default.
+bool nomeDefinido(const QString &nome)
+{
+    const QString n = nome.simplified();
+    return !n.isEmpty() && n.compare(QLatin1String("CONSUMIDOR FINAL"), Qt::CaseInsensitive) != 0;
+}
+
+// The payment form's name as xPag takes it (2 to 60 characters).
+QString descricaoPagamento(const QString &forma)
+{
+    QString x = forma.simplified().left(60);
+    if (x.size() < 2)
+        x = QStringLiteral("Outros");
+    return x;
+}
+
 } // namespace
 
 QStringList ResultadoGeraNFCe::linhasLog() const
@@ -239,7 +255,9 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
         TDest &d = nfe.Dest;
         d.CNPJCPF = SoDigitos(c.documento);
         d.ISUF.clear();
-        d.xNome = c.nome;
+        // The sale's default name ("Consumidor Final", also given with a CPF alone) names nobody:
+        // the consumer is then identified by the document only.
+        d.xNome = nomeDefinido(c.nome) ? c.nome.trimmed() : QString();
         d.indIEDest = inNaoContribuinte;
         d.EnderDest.fone.clear();
         d.EnderDest.CEP = c.cep.isEmpty() ? 0 : SoDigitos(c.cep).toInt();
@@ -355,8 +373,10 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
                 if (cstComICMSProprio(icms.CST)) {
                     const qint64 base = vProd[i] - vDesc[i] + vOutro[i] + frete[i];
                     icms.vBC = DeCentavos(base);
-                    icms.pICMS = percentual(p.aliqNacional);
-                    icms.vICMS = DeCentavos(centavosDePercentual(base, p.aliqNacional));
+                    // The item's own ICMS rate; the product's approximate burden rate belongs
+                    // to vTotTrib only.
+                    icms.pICMS = percentual(it.aliquota);
+                    icms.vICMS = DeCentavos(centavosDePercentual(base, it.aliquota));
                 }
                 const int cstPis = emitente.cstPis;
                 imp.PIS.CST = cstPis >= 1 && cstPis <= 9 ? TCstPis(pis01 + (cstPis - 1)) : pis01;
@@ -429,6 +449,9 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
             TpagCollectionItem &pag = *nfe.pag.New();
             pag.tpIntegra = tiPagNaoIntegrado;
             pag.tPag = formaDoNome(pg.forma, opcoes.formas);
+            // "Outros" says which form it was (the authority refuses tPag 99 without it, 441).
+            if (pag.tPag == fpOutro)
+                pag.xPag = descricaoPagamento(pg.forma);
             etapa = 12;
             pag.vPag = ValorNota(pg.valor);
             etapa = 13;

@@ -20,6 +20,7 @@ struct ItemNota
     double desconto = 0;
     double acrescimo = 0;
     QString cst;
+    double aliquota = 0; // the item's ICMS rate (the sale's ALIQUOTA), in percent
 };
 
 // A temporary payment row of the closing (CUPOM_FORMA with COD_CUPOM "temp").

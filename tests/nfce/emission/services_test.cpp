@@ -310,3 +310,26 @@ TEST_F(EmbeddedTableTest, SectionsAndRedirections)
 }
 
 } // namespace
+
+// The built-in QR-code and consultation addresses are the ones the states publish, as the local
+// authority simulator keeps them in its own table (a wrong address would be refused with 395 or
+// 878 by the real authority).
+TEST_F(EmbeddedTableTest, ConsumerAddressesAreTheOnesTheStatesPublish)
+{
+    QFile f(QStringLiteral(CORVANE_SOURCE_DIR "/scripts/sefaz_enderecos_nfce.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    int linhas = 0;
+    for (const QByteArray &bruta : f.readAll().split('\n')) {
+        const QString linha = QString::fromUtf8(bruta).trimmed();
+        if (linha.isEmpty() || linha.startsWith(u'#'))
+            continue;
+        const QStringList c = linha.split(u';');
+        ASSERT_EQ(c.size(), 4) << linha.toStdString();
+        SCOPED_TRACE(linha.toStdString());
+        const TTipoAmbiente amb = c[1] == QLatin1String("1") ? taProducao : taHomologacao;
+        EXPECT_EQ(m_tabela.LerURLDeParams("NFCe", c[0], amb, "URL-QRCode", 2.0), c[2]);
+        EXPECT_EQ(m_tabela.LerURLDeParams("NFCe", c[0], amb, "URL-ConsultaNFCe", 2.0), c[3]);
+        ++linhas;
+    }
+    EXPECT_EQ(linhas, 27 * 2);
+}

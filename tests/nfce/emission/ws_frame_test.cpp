@@ -422,19 +422,33 @@ TEST_F(WsFrameTest, ABlankReceiptIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ(envios.size(), 1);
 }
 
-// The authority authorised the number with another digest: the protocol is kept, saved and told.
-TEST_F(WsFrameTest, ADigestMismatchKeepsTheProtocolAndReportsIt)
+// An authorisation whose digVal is not the note's digest is not this note's answer: the send
+// raises, the protocol is not applied and no authorised document is saved. A query answering
+// another digest is told, and builds no authorised document either.
+TEST_F(WsFrameTest, ADigestMismatchIsNoAuthorisationForTheNote)
 {
     NotaTeste &nota = notaFalsa();
+    const QString assinado = nota.XMLOriginal();
     resposta = retEnviSincrono(100, "Autorizado o uso da NF-e", QStringLiteral("OUTRODIGEST00000000000000000="));
     TWebServices ws(&host);
-    EXPECT_TRUE(ws.Envia(QStringLiteral("1"), true, false));
-    EXPECT_EQ(nota.NFe().procNFe.nProt, "135240000000001");
-    EXPECT_EQ(nota.NFe().procNFe.cStat, 100);
-    EXPECT_TRUE(nota.XMLOriginal().contains("<nfeProc versao=\"4.00\""));
-    EXPECT_TRUE(lerTexto(nota.NomeArq()).contains("<protNFe"));
     const QString msg = QStringLiteral("DigestValue do documento ") + kChave + " não confere.";
-    EXPECT_TRUE(ws.Enviar().Msg().contains(msg));
+    const QString erro = falha([&] { ws.Envia(QStringLiteral("1"), true, false); });
+    EXPECT_TRUE(erro.endsWith(msg)) << erro.toStdString();
+    EXPECT_TRUE(nota.NFe().procNFe.nProt.isEmpty());
+    EXPECT_FALSE(nota.Confirmada());
+    EXPECT_EQ(nota.XMLOriginal(), assinado);
+    EXPECT_FALSE(lerTexto(nota.NomeArq()).contains("<protNFe"));
+
+    resposta = respostaSoap("NFeConsultaProtocolo4",
+                            "<retConsSitNFe versao=\"4.00\"><tpAmb>2</tpAmb><cStat>100</cStat><xMotivo>Autorizado o "
+                            "uso da NF-e</xMotivo><cUF>35</cUF><chNFe>" + kChave + "</chNFe>"
+                                + protNFe(100, "Autorizado o uso da NF-e", QStringLiteral("OUTRODIGEST00000000000000000="))
+                                + "</retConsSitNFe>");
+    ws.Consulta().SetNFeChave(kChave);
+    ws.Consulta().Executar();
+    EXPECT_EQ(nota.NFe().procNFe.digVal, QStringLiteral("OUTRODIGEST00000000000000000="));
+    EXPECT_EQ(nota.XMLOriginal(), assinado);
+    EXPECT_TRUE(ws.Consulta().Msg().contains(msg));
     EXPECT_TRUE(host.log.contains("ERRO: " + msg));
 }
 

@@ -61,7 +61,8 @@ protected:
     {
         QDateTime agora = QDateTime::currentDateTime().addSecs(desvioSegundos);
         agora.setTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
-        const QString chave = QString(MontarChaveAcesso(35, QStringLiteral("11222333000181"), 1, agora, nNF, 1,
+        // Issued by the shop whose certificate signs it (the authority refuses another CNPJ, 213).
+        const QString chave = QString(MontarChaveAcesso(35, QStringLiteral("12345678000195"), 1, agora, nNF, 1,
                                                         cNF, 65))
                                   .remove(QRegularExpression(QStringLiteral("\\D")));
         QString nota = lerTexto(QStringLiteral(CORVANE_TEST_DATA_DIR "/ws/nfce_teste.xml"));
@@ -70,7 +71,8 @@ protected:
             .replace(QStringLiteral("<nNF>123</nNF>"), QStringLiteral("<nNF>%1</nNF>").arg(nNF))
             .replace(QStringLiteral("<cDV>3</cDV>"), QStringLiteral("<cDV>%1</cDV>").arg(chave.right(1)))
             .replace(QStringLiteral("<cNF>12345678</cNF>"), QStringLiteral("<cNF>%1</cNF>").arg(cNF, 8, 10, QChar(u'0')))
-            .replace(QStringLiteral("35240111222333000181650010000001231123456783"), chave);
+            .replace(QStringLiteral("35240111222333000181650010000001231123456783"), chave)
+            .replace(QStringLiteral("<CNPJ>11222333000181</CNPJ>"), QStringLiteral("<CNPJ>12345678000195</CNPJ>"));
         if (antes)
             antes(nota);
         QString assinado = host.SSL().Assinar(nota, QStringLiteral("NFe"), QStringLiteral("infNFe"));
@@ -325,6 +327,31 @@ TEST_F(WsSimuladorTest, TheAuthorityRefusesWhatItWouldRefuse)
         {"emitida há dez minutos", -600, {}, {}, 704},
         {"emitida daqui a dez minutos", 600, {}, {}, 703},
         {"bairro de uma letra", 0, trocar("<xBairro>CENTRO</xBairro>", "<xBairro>C</xBairro>"), {}, 225},
+        // What no schema or signature sees: the values, the issuer and the key.
+        {"vNF diferente da soma", 0, trocar("<vNF>10.00</vNF>", "<vNF>9.00</vNF>"), {}, 610},
+        {"vProd diferente de qCom x vUnCom", 0, trocar("<vUnCom>5.0000000000</vUnCom>", "<vUnCom>5.1000000000</vUnCom>"),
+         {}, 629},
+        {"total dos produtos diferente dos itens", 0,
+         [](QString &t) { t.replace(t.lastIndexOf("<vProd>10.00</vProd>"), 20, "<vProd>11.00</vProd>"); }, {}, 564},
+        {"pagamento menor que a nota", 0, trocar("<vPag>10.00</vPag>", "<vPag>9.00</vPag>"), {}, 865},
+        {"CNPJ de outro certificado", 0, trocar("<CNPJ>12345678000195</CNPJ>", "<CNPJ>11222333000181</CNPJ>"), {}, 213},
+        {"dígito da chave errado", 0,
+         [](QString &t) {
+             const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{43})(\\d)\"")).match(t);
+             const QString errado = QString::number((m.captured(2).toInt() + 1) % 10);
+             t.replace(m.captured(0), "Id=\"NFe" + m.captured(1) + errado + "\"");
+             t.replace(QRegularExpression(QStringLiteral("<cDV>\\d</cDV>")), "<cDV>" + errado + "</cDV>");
+         },
+         {}, 253},
+        {"chave de outro número", 0, [](QString &t) { t.replace(QRegularExpression("<nNF>\\d+</nNF>"), "<nNF>999</nNF>"); },
+         {}, 502},
+        {"CPF inválido", 0, trocar("</emit>", "</emit><dest><CPF>12345678900</CPF><indIEDest>9</indIEDest></dest>"), {},
+         237},
+        {"tPag 99 sem xPag", 0, trocar("<tPag>01</tPag>", "<tPag>99</tPag>"), {}, 441},
+        {"emitente de outra UF", 0, trocar("<cUF>35</cUF>", "<cUF>41</cUF>"), {}, 226},
+        {"pagamento maior sem troco", 0, trocar("<vPag>10.00</vPag>", "<vPag>12.00</vPag>"), {}, 866},
+        {"troco errado", 0, trocar("<vPag>10.00</vPag></detPag>", "<vPag>12.00</vPag></detPag><vTroco>1.00</vTroco>"), {},
+         869},
     };
     TWebServices ws(&host);
     int nNF = 200;
@@ -341,6 +368,29 @@ TEST_F(WsSimuladorTest, TheAuthorityRefusesWhatItWouldRefuse)
         EXPECT_TRUE(msg.startsWith("Rejeicao: ")) << msg.toStdString();
         EXPECT_EQ(ws.Enviar().cStat(), c.cStat) << msg.toStdString();
         EXPECT_FALSE(nota.Confirmada());
+    }
+
+    // The same rules kept: each note is authorised.
+    const struct
+    {
+        const char *nome;
+        Retoque antes;
+    } aceitas[] = {
+        {"CPF válido", trocar("</emit>", "</emit><dest><CPF>52998224725</CPF><indIEDest>9</indIEDest></dest>")},
+        {"tPag 99 com xPag", trocar("<tPag>01</tPag>", "<tPag>99</tPag><xPag>VALE PRESENTE DA LOJA</xPag>")},
+        {"troco certo", trocar("<vPag>10.00</vPag></detPag>", "<vPag>12.00</vPag></detPag><vTroco>2.00</vTroco>")},
+        {"vProd um centavo acima de qCom x vUnCom",
+         [](QString &t) {
+             t.replace("<vProd>10.00</vProd>", "<vProd>10.01</vProd>").replace("<vNF>10.00</vNF>", "<vNF>10.01</vNF>");
+             t.replace("<vPag>10.00</vPag>", "<vPag>10.01</vPag>");
+         }},
+    };
+    for (const auto &a : aceitas) {
+        SCOPED_TRACE(a.nome);
+        host.limparNotas();
+        NotaTeste &nota = notaAssinada(++nNF, 0, 12345678, a.antes);
+        EXPECT_TRUE(ws.Envia(QStringLiteral("1"), true, false)) << ws.Enviar().Msg().toStdString();
+        EXPECT_EQ(nota.NFe().procNFe.cStat, 100);
     }
 
     // Authorised once; the same key again is 204 with its protocol; the same number under another

@@ -67,7 +67,9 @@ public:
         m_nfe.Ide.modelo = 65;
         m_nfe.Ide.nNF = QRegularExpression(QStringLiteral("<nNF>(\\d+)</nNF>")).match(assinado).captured(1).toInt();
         m_nfe.Ide.tpAmb = taHomologacao;
-        m_nfe.Emit.CNPJCPF = QStringLiteral("11222333000181");
+        const QString emitente =
+            QRegularExpression(QStringLiteral("<emit><CNPJ>(\\d{14})</CNPJ>")).match(assinado).captured(1);
+        m_nfe.Emit.CNPJCPF = emitente.isEmpty() ? QStringLiteral("11222333000181") : emitente;
         m_nfe.signature.DigestValue =
             QRegularExpression(QStringLiteral("<DigestValue>([^<]*)</DigestValue>")).match(assinado).captured(1);
     }

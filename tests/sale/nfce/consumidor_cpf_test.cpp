@@ -1,6 +1,6 @@
 // The sale's consumer in the note. "CPF na nota": a consumer named only by the CPF (or CNPJ) the
-// look-up's "Usar somente CPF" gave reaches the note as dest/CPF (or dest/CNPJ) with the name
-// "Consumidor Final" and no address; a customer chosen in the look-up reaches it with its name
+// look-up's "Usar somente CPF" gave reaches the note as dest/CPF (or dest/CNPJ), without the
+// sale's "Consumidor Final" as its name and with no address; a customer chosen in the look-up reaches it with its name
 // and whole address through the closing. Each signed note passes the official schema.
 #include "nfce/emission/component_support.h"
 

@@ -77,7 +77,20 @@ public:
         p.aliqNacional = 10;
         return p;
     }
-    EmitenteNota emitente() override { return notateste::emitenteMT(); }
+    // The same shop in Sao Paulo, whose authority refuses offline contingency (712).
+    bool emSaoPaulo = false;
+    EmitenteNota emitente() override
+    {
+        EmitenteNota e = notateste::emitenteMT();
+        if (emSaoPaulo) {
+            e.uf = QStringLiteral("SP");
+            e.codMunicipio = 3550308;
+            e.cidade = QStringLiteral("SAO PAULO");
+            e.ie = QStringLiteral("110042490114");
+            e.cep = QStringLiteral("01001-000");
+        }
+        return e;
+    }
     ParametrosNota parametros() override { return {}; }
 };
 
@@ -237,6 +250,73 @@ TEST_F(EnvioTest, BusinessRulesStopANoteBeforeItIsSent)
     EXPECT_EQ(r.cStat, 769);
     EXPECT_TRUE(r.erro.contains(QStringLiteral("769-Rejeição: NFC-e deve possuir o grupo de Formas de Pagamento")));
     EXPECT_EQ(pedidos("autorizacao"), 0);
+    // The note was signed, then refused here: no file of it waits in any folder.
+    QDirIterator arquivos(m_dir.path(), {QStringLiteral("*-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(arquivos.hasNext()) << arquivos.next().toStdString();
+}
+
+// An authorisation answer whose digest is not the note's names another note: it is taken as no
+// answer, the key is queried, and the note the authority holds (ours) is the sale's, with our
+// digest in the stored authorised file.
+TEST_F(EnvioTest, AnAnswerWithAnotherDigestIsNoAnswerAndTheQueryDecides)
+{
+    controle({{"falha", "digest_errado"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}});
+    const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_EQ(r.offline, 0);
+    EXPECT_EQ(chavesEnviadas(), QStringList{r.chave});
+    EXPECT_GE(pedidos("consulta"), 1);
+    const QString validada = armazem.p.validadas + "/" + QDate::currentDate().toString("yyyyMM") + "/" + r.chave
+        + "-nfe.xml";
+    const QString xml = QString::fromUtf8(ssltest::lerArquivo(validada));
+    const QString digest = QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>")).match(xml).captured(1);
+    ASSERT_FALSE(digest.isEmpty()) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<digVal>") + digest + QStringLiteral("</digVal>"))) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAA=")));
+}
+
+// In a state that refuses offline notes the cashier is not offered contingency: the sale waits
+// for the authority, no offline note is signed, and a note already signed online stays pending
+// and is sent again (the same bytes) once the authority answers.
+TEST_F(EnvioTest, AStateWithoutOfflineContingencyWaitsForTheAuthority)
+{
+    leitura.emSaoPaulo = true;
+    fiscal.Configuracoes().WebServices().SetUF(QStringLiteral("SP"));
+    const auto notasEm = [](const QString &pasta) {
+        QStringList out;
+        QDirIterator it(pasta, {QStringLiteral("*-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        return out;
+    };
+
+    controle({{"status_cstat", 108}});
+    ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(perguntas.isEmpty()); // "Gostaria de emitir em OFFLINE?" is never asked
+    EXPECT_TRUE(r.erro.contains(QStringLiteral("não aceita NFC-e em contingência off-line"))) << r.erro.toStdString();
+    EXPECT_TRUE(r.erro.contains(QStringLiteral("aguardando a SEFAZ")));
+    EXPECT_EQ(r.cStat, 0);
+    EXPECT_TRUE(notasEm(m_dir.path()).isEmpty());
+    EXPECT_EQ(armazem.numero, 501);
+    EXPECT_FALSE(envio->OfflineForcado);
+
+    // Online, signed and sent, and no answer: the note stays pending, never turned offline.
+    controle({{"falha", "sem_resposta"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4", "/NFeConsultaProtocolo4"}}});
+    r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(perguntas.isEmpty());
+    EXPECT_TRUE(notasEm(armazem.p.contingencias).isEmpty());
+    ASSERT_TRUE(armazem.pend.has_value());
+    const QString chave = armazem.pend->chave;
+    EXPECT_EQ(chave.mid(34, 1), QStringLiteral("1"));
+
+    controle({{"exigir_nota", true}});
+    r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_EQ(r.chave, chave);
+    EXPECT_EQ(r.offline, 0);
+    EXPECT_TRUE(notasEm(armazem.p.contingencias).isEmpty());
 }
 
 TEST_F(EnvioTest, ATimeOutWhoseNoteTheAuthorityHoldsEndsAuthorisedWithOneNote)

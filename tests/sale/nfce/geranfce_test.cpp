@@ -49,7 +49,8 @@ public:
             adicionar(c, QString(), QStringLiteral("000"));
     }
 
-    ProdutoNota &adicionar(int codigo, const QString &barras, const QString &cst, double aliq = 18)
+    // `aliq` is the approximate tax burden (ALIQNACIONAL), never the ICMS rate.
+    ProdutoNota &adicionar(int codigo, const QString &barras, const QString &cst, double aliq = 13.45)
     {
         ProdutoNota p;
         p.codigo = codigo;
@@ -74,9 +75,11 @@ public:
     ParametrosNota parametros() override { return param; }
 };
 
+// An item of the sale with its ICMS rate (ALIQUOTA) of 18 %.
 ItemNota item(int codigo, double qtde, double preco, double desconto = 0, const QString &cst = QStringLiteral("000"))
 {
     ItemNota i;
+    i.aliquota = 18;
     i.codigo = codigo;
     i.produto = QStringLiteral("PRODUTO %1").arg(codigo);
     i.qtde = qtde;
@@ -202,6 +205,10 @@ TEST_F(ComponenteTest, FixedSaleGivesASignedValidNoteWhoseTotalsAreItsItemsSums)
                 xpathSoma(dir, arquivo, tot + ln("vNF")), 0.0001);
     EXPECT_NEAR(xpathSoma(dir, arquivo, tot + ln("vProd")), 78.99, 0.0001);
     EXPECT_NEAR(xpathSoma(dir, arquivo, tot + ln("vICMS")), 4.72, 0.0001); // 18 % of 26.25, the one taxed item
+    // The ICMS rate is the item's (18 %), not the product's approximate burden (13,45 %), which
+    // gives vTotTrib only: 13,45 % of 24,90 + 30,12 + 23,97.
+    EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("det") + "[1]//" + ln("pICMS")), QStringLiteral("18.0000"));
+    EXPECT_NEAR(xpathSoma(dir, arquivo, tot + ln("vTotTrib")), 3.35 + 4.05 + 3.22, 0.0001);
     EXPECT_NEAR(xpathSoma(dir, arquivo, tot + ln("vFrete")), 5.00, 0.0001);
     EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("indPres")), QStringLiteral("4"));
     EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("indIntermed")), QStringLiteral("0"));
@@ -370,6 +377,8 @@ TEST(GeraNFCe, TaxSituationsGtinConsumerAndPayments)
 
     ASSERT_EQ(n.pag.Count(), 2);
     EXPECT_EQ(n.pag[0]->tPag, fpOutro); // in the cash and the other-forms lists: the later wins
+    EXPECT_EQ(n.pag[0]->xPag, QStringLiteral("VALE")); // "outros" says which form (441 without it)
+    EXPECT_TRUE(n.pag[1]->xPag.isEmpty());
     EXPECT_EQ(n.pag[1]->tPag, fpCartaoCredito);
     EXPECT_EQ(n.pag.vTroco.toString(2), QStringLiteral("5.00"));
     EXPECT_TRUE(n.InfAdic.infCpl.startsWith(QStringLiteral("Volte sempre\r\n")));
@@ -378,6 +387,21 @@ TEST(GeraNFCe, TaxSituationsGtinConsumerAndPayments)
     TNFe outra;
     ASSERT_TRUE(Gera_NFCe(outra, 11, v, leitura, opcoes()).ok);
     EXPECT_EQ(outra.Ide.cNF, n.Ide.cNF);
+
+    // A consumer named only by the sale's default "Consumidor Final" (a CPF given alone) has no
+    // name in the note; a real name stays.
+    EXPECT_TRUE(n.Dest.xNome.isEmpty());
+    for (const char *nome : {"Consumidor Final", "CONSUMIDOR FINAL", " consumidor  final "}) {
+        v.cliente.nome = QString::fromUtf8(nome);
+        TNFe cpf;
+        ASSERT_TRUE(Gera_NFCe(cpf, 11, v, leitura, opcoes()).ok);
+        EXPECT_TRUE(cpf.Dest.xNome.isEmpty()) << nome;
+        EXPECT_EQ(cpf.Dest.CNPJCPF, QStringLiteral("52998224725"));
+    }
+    v.cliente.nome = QStringLiteral("MARIA DA SILVA");
+    TNFe nomeada;
+    ASSERT_TRUE(Gera_NFCe(nomeada, 11, v, leitura, opcoes()).ok);
+    EXPECT_EQ(nomeada.Dest.xNome, QStringLiteral("MARIA DA SILVA"));
 
     // A consumer without a state of his own is in the issuer's.
     v.cliente.uf.clear();

@@ -207,7 +207,7 @@ void regrasNFCe(const TNFe &nfe, const QDateTime &recebimento, Coletor &c)
         c.add("707-NFC-e para operação interestadual ou com o exterior");
     if (ide.tpImp != tiNFCe && ide.tpImp != tiMsgEletronica)
         c.add("709-Rejeição: NFC-e com formato de DANFE inválido");
-    if (ide.tpEmis == teOffLine && nfe.Emit.EnderEmit.UF == QLatin1String("SP"))
+    if (ide.tpEmis == teOffLine && !ContingenciaOfflinePermitida(nfe.Emit.EnderEmit.UF))
         c.add("712-Rejeição: NF-e com contingência off-line");
     if (ide.tpEmis == teSCAN)
         c.add("782-Rejeição: NFC-e não é autorizada pelo SCAN");
@@ -649,6 +649,11 @@ QString ValidarRegrasdeNegocios(const TNFe &nfe, const ContextoRegrasNegocio &co
         return QString();
     return QStringLiteral("Erro(s) nas Regras de negócios da nota: ") + QString::number(nfe.Ide.nNF)
         + QStringLiteral("\r\n") + linhas;
+}
+
+bool ContingenciaOfflinePermitida(const QString &uf)
+{
+    return uf.trimmed().compare(QLatin1String("SP"), Qt::CaseInsensitive) != 0;
 }
 
 int PrimeiroCodigoRejeicao(const QString &erros)

@@ -31,6 +31,10 @@ QString RegrasNegocioQuebradas(const TNFe &nfe, const ContextoRegrasNegocio &con
 // "Erro(s) nas Regras de negócios da nota: " + nNF + "\r\n" followed by the broken rules' lines.
 QString ValidarRegrasdeNegocios(const TNFe &nfe, const ContextoRegrasNegocio &contexto);
 
+// Whether the authority of the issuer's state (its abbreviation) accepts NFC-e issued in offline
+// contingency; SP refuses them (rule 712).
+bool ContingenciaOfflinePermitida(const QString &uf);
+
 // The rejection code of the first broken rule in an error text (0 when there is none).
 int PrimeiroCodigoRejeicao(const QString &erros);
 

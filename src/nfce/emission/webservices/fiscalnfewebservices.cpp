@@ -167,7 +167,9 @@ void TNFeWebService::AplicarProtocolo(TNotaFiscalWebService &nota, const TProcNF
     proc.cMsg = prot.cMsg;
     proc.xMsg = prot.xMsg;
 
-    if (montarProc) {
+    // A protocol that names another digest is not this note's authorisation: its fields are kept
+    // for the caller to judge, but no authorised document is built or saved from it.
+    if (montarProc && !divergente) {
         TProcNFe nfeProc;
         QString assinado = nota.XMLAssinado();
         const qsizetype decl = assinado.indexOf(QStringLiteral("?>"));
@@ -182,13 +184,19 @@ void TNFeWebService::AplicarProtocolo(TNotaFiscalWebService &nota, const TProcNF
         SalvarNotaAutorizada(nota);
     }
 
-    // The authority has authorised this number with its own digest: dropping the protocol would
-    // make the note be sent again and refused as a duplicate. Keep it and tell.
     if (divergente) {
         const QString msg = mensagemDigest(nota.NumID());
         FazerLog(QStringLiteral("ERRO: ") + msg, false);
         FPMsg += (FPMsg.isEmpty() ? QString() : QStringLiteral("\r\n")) + msg;
     }
+}
+
+void TNFeWebService::ConferirDigest(TNotaFiscalWebService &nota, const TProcNFe &prot)
+{
+    const QString digestNota = nota.NFe().signature.DigestValue.trimmed();
+    if (Config().Geral().ValidarDigest() && !prot.digVal.trimmed().isEmpty() && !digestNota.isEmpty()
+        && prot.digVal.trimmed().toUpper() != digestNota.toUpper())
+        throw EFiscalNFeException(mensagemDigest(nota.NumID()));
 }
 
 void TNFeWebService::SalvarNotaAutorizada(TNotaFiscalWebService &nota)
@@ -474,6 +482,7 @@ bool TNFeRecepcao::TratarResposta()
         prot.Assign(ret.protNFe());
         prot.tpAmb = ret.tpAmb;
         prot.verAplic = ret.verAplic;
+        ConferirDigest(*nota, prot);
         AplicarProtocolo(*nota, prot, ret.XMLprotNFe, true);
     }
     return true;
@@ -700,6 +709,7 @@ bool TNFeRetRecepcao::AplicarProtocolos()
         prot.xMotivo = item.xMotivo;
         prot.cMsg = item.cMsg;
         prot.xMsg = item.xMsg;
+        ConferirDigest(*nota, prot);
         AplicarProtocolo(*nota, prot, item.XMLprotDFe, TNotaFiscalWebService::CstatProcessado(item.cStat));
     }
 

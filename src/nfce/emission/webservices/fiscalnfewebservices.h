@@ -44,8 +44,13 @@ protected:
     void EncerrarServico() override;
     QString GerarVersaoDadosSoap() override;
 
-    // Writes a protocol into a note, builds its nfeProc and saves it. A digest that differs from
-    // the note's is logged and reported in Msg, never a reason to drop the protocol.
+    // Raises "DigestValue do documento <key> não confere." when the digest check is on and the
+    // protocol's digVal names a digest other than the note's own signature (an authorisation
+    // answer that does not name this note is no answer for it).
+    void ConferirDigest(TNotaFiscalWebService &nota, const TProcNFe &prot);
+    // Writes a protocol into a note, builds its nfeProc and saves it. A protocol whose digest
+    // differs from the note's (a query's answer) is written into the note's fields, logged and
+    // reported in Msg, but builds and saves no authorised document.
     void AplicarProtocolo(TNotaFiscalWebService &nota, const TProcNFe &prot, const QString &XMLprot,
                           bool montarProc);
     void SalvarNotaAutorizada(TNotaFiscalWebService &nota);

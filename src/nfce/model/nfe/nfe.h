@@ -766,6 +766,7 @@ class TpagCollectionItem
 public:
     TIndicadorPagamento indPag = ipNenhum; // code "": not written
     TFormaPagamento tPag = fpDinheiro;
+    QString xPag; // description of the form (layout 4.00, for tPag 99 "outros")
     Decimal4 vPag;
     // card group
     TtpIntegra tpIntegra = tiNaoInformado;

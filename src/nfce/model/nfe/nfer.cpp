@@ -1034,6 +1034,7 @@ void TNFeR::lerPag()
         TpagCollectionItem &p = *pag.New();
         enumerado(p.indPag, QStringLiteral("indPag"), &StrToIndPag);
         enumerado(p.tPag, QStringLiteral("tPag"), &StrToTPag);
+        p.xPag = texto(QStringLiteral("xPag"));
         p.vPag = decimal(QStringLiteral("vPag"));
         if (extrai(nivel + 1, QStringLiteral("card"))) {
             enumerado(p.tpIntegra, QStringLiteral("tpIntegra"), &StrToTpIntegra);

@@ -1978,6 +1978,9 @@ void TNFeW::GerarPag()
         }
         campo(tcStr, QStringLiteral("YA02"), QStringLiteral("tPag"), 2, 2, 1, TPagToStr(p.tPag),
               QStringLiteral("Forma de Pagamento"));
+        if (v4 && !p.xPag.trimmed().isEmpty())
+            campo(tcStr, QStringLiteral("YA02a"), QStringLiteral("xPag"), 2, 60, 0, p.xPag.trimmed(),
+                  QStringLiteral("Descrição do Meio de Pagamento"));
         campoDec(tcDe2, QStringLiteral("YA03"), QStringLiteral("vPag"), 1, 15, 1, p.vPag,
                  QStringLiteral("Valor do Pagamento"));
         if ((p.tPag == fpCartaoCredito || p.tPag == fpCartaoDebito)
