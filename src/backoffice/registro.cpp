@@ -9,6 +9,7 @@
 #include "backoffice/tfrmsangria.h"
 #include "backoffice/tfrmsuprimento.h"
 #include "backoffice/notes/tfrmnotasconsumidor.h"
+#include "backoffice/receivables/registroreceber.h"
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "backoffice/till/tfrmcupom_menu.h"
 #include "backoffice/till/tfrmmeios_pagamento.h"
@@ -112,6 +113,9 @@ void registrarJanelasBackoffice()
     });
     app::Janelas::registrar(QStringLiteral("TFrm_Baixa"),
                             [](QWidget *dono) -> QDialog * { return new TFrm_Baixa(dono); });
+
+    // Receivables: "Recebimento" (Ctrl+B) over the shop's server database.
+    receivables::registrarJanelasReceber();
 }
 
 } // namespace corvane::backoffice

@@ -4,7 +4,8 @@
 // previous-day check of the sale screen) and the operator closing (Ctrl+Shift+F), and the classes "TfrmCaixa_Abertura",
 // "TfrmSuprimento", "TfrmSangria", "TfrmNotasconsumidor" (the issued NFC-e, Ctrl+N and the main
 // window's "NFC-e Vendas"), "TfrmCupom_Menu" (the sales report, Ctrl+P and the main window's
-// "Relatórios") and "TFrm_Baixa" (the main window's stock write-off) by name.
+// "Relatórios") and "TFrm_Baixa" (the main window's stock write-off) by name, and the receivables
+// ("Recebimento", Ctrl+B, over the shop's server database).
 // Call once at start-up, before the sale screen is created.
 #pragma once
 

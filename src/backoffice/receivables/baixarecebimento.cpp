@@ -1,0 +1,160 @@
+#include "backoffice/receivables/baixarecebimento.h"
+
+#include "app/globais.h"
+#include "backoffice/operacoescaixa.h"
+#include "backoffice/receivables/reciborecebimento.h"
+#include "core/money.h"
+#include "platform/database/erro.h"
+#include "platform/ui/dialogservice.h"
+
+#include <QDateTime>
+
+namespace corvane::backoffice::receivables {
+
+namespace {
+
+void aviso(const QString &titulo, const QString &texto, ui::MessageIcon icone = ui::MessageIcon::Warning)
+{
+    ui::dialogs().message({titulo, texto, icone, ui::MessageButtons::Ok});
+}
+
+} // namespace
+
+BaixaRecebimento::BaixaRecebimento(QSqlDatabase servidor, QSqlDatabase local, ServicosBaixa servicos)
+    : m_store(std::move(servidor)), m_local(std::move(local)), m_servicos(std::move(servicos))
+{
+}
+
+bool BaixaRecebimento::descontoPermitido(const EntradaRecebimento &e, const ConfigReceber &cfg)
+{
+    if (cfg.descontoPermitir == 0 && e.desconto > 0) {
+        aviso(QStringLiteral("Atenção"),
+              QStringLiteral("Não é permitido dar desconto no recebimento! Favor se informar com a gerência!"));
+        m_foco = Foco::Desconto;
+        return false;
+    }
+    if (cfg.descontoPermitir == 1 && e.descontoPct > cfg.descontoPercent) {
+        const bool continua =
+            ui::dialogs().message({QStringLiteral("Atenção"),
+                                   QStringLiteral("Desconto máximo permito:\r ---> R$ ") +
+                                       core::formataValor(cfg.descontoPercent, 2) +
+                                       QStringLiteral("%  <--- \rÉ necessário autorização para prosseguir! \r"
+                                                      "Deseja continuar?"),
+                                   ui::MessageIcon::Warning, ui::MessageButtons::YesNo}) == ui::MessageAnswer::Yes;
+        m_foco = Foco::Percentual;
+        if (!continua)
+            return false;
+        if (!m_servicos.supervisor || !m_servicos.supervisor()) {
+            aviso(QStringLiteral("Aviso"), QStringLiteral("Desculpe! Seu acesso não foi autorizado!"),
+                  ui::MessageIcon::Error);
+            return false;
+        }
+        m_foco = Foco::Nenhum;
+    }
+    return true;
+}
+
+BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &entrada, const QList<Parcela> &lista,
+                                                    const ClienteServidor &cliente, const QString &textoCliente)
+{
+    m_foco = Foco::Nenhum;
+    m_codigoRestante.clear();
+    const app::Globais &g = app::globais();
+    ConfigReceber cfg;
+    std::optional<CaixaServidor> caixa;
+    QList<Parcela> abertas;
+    try {
+        cfg = m_store.config();
+        if (!descontoPermitido(entrada, cfg))
+            return Resultado::Parado;
+        caixa = m_store.caixa(g.CodCaixa);
+        QStringList codigos;
+        for (const Parcela &p : lista)
+            if (p.filtro == 1)
+                codigos << p.codigo;
+        abertas = m_store.parcelasAbertas(cliente.codigo, codigos, QDate::currentDate(), cfg);
+    } catch (const db::DatabaseError &e) {
+        aviso(QString(), QStringLiteral("Houve erro no processamento!\r\n") + e.message(), ui::MessageIcon::Error);
+        return Resultado::Falhou;
+    }
+    if (!caixa) {
+        aviso(QStringLiteral("Atenção"), mensagemCaixaNaoEncontrado());
+        return Resultado::Parado;
+    }
+
+    ContextoRecebimento ctx;
+    ctx.codCaixa = g.CodCaixa;
+    ctx.codUsuario = g.CodUsuario;
+    ctx.dataCaixa = caixa->data;
+    ctx.plano = cfg.planoRecebto;
+    ctx.codCliente = cliente.codigo;
+    ctx.nomeCliente = cliente.nome;
+
+    PerguntasRecebimento perguntas;
+    perguntas.diferencaComoCredito = [] {
+        return ui::dialogs().message({QStringLiteral("Atenção"), QStringLiteral("A diferença será lançada como crédito?"),
+                                      ui::MessageIcon::Question, ui::MessageButtons::YesNo}) ==
+               ui::MessageAnswer::Yes;
+    };
+    perguntas.mostraTroco = [](double troco) {
+        aviso(QString(), QStringLiteral("T R O C O \r") + core::formataValor(troco, 2), ui::MessageIcon::None);
+    };
+    perguntas.geraParcelaRestante = [] {
+        return ui::dialogs().message({QStringLiteral("Aviso"),
+                                      QStringLiteral("Deseja Gerar uma parcela do restante do Débito?"),
+                                      ui::MessageIcon::Warning, ui::MessageButtons::YesNo}) ==
+               ui::MessageAnswer::Yes;
+    };
+    perguntas.confirmaLancamentoRestante = [] {
+        return ui::dialogs().message({QStringLiteral("Atenção"),
+                                      QStringLiteral("Será feito um lançamento do restante do débito!"),
+                                      ui::MessageIcon::Information, ui::MessageButtons::OkCancel}) ==
+               ui::MessageAnswer::Ok;
+    };
+    perguntas.lancamentoBanco = [this, &entrada](const QString &historico) -> std::optional<LancamentoBanco> {
+        if (!m_servicos.banco)
+            return std::nullopt;
+        return m_servicos.banco(entrada.pagamento, historico);
+    };
+
+    if (const std::optional<RecusaRecebimento> recusa = planejaRecebimento(entrada, abertas, ctx, perguntas, m_plano)) {
+        if (!recusa->mensagem.isEmpty())
+            aviso(recusa->titulo, recusa->mensagem);
+        return Resultado::Parado;
+    }
+
+    try {
+        m_codigoRestante = m_store.gravaRecebimento(m_plano, ctx);
+    } catch (const db::DatabaseError &e) {
+        registraLog(QStringLiteral("Recebimento não gravado: ") + e.message());
+        aviso(QString(), QStringLiteral("Houve erro no processamento!\r\n") + e.message(), ui::MessageIcon::Error);
+        return Resultado::Falhou;
+    }
+    registraLog(QStringLiteral("Recebimento gravado: cliente ") + cliente.codigo + QStringLiteral(", ") +
+                core::formataValor(m_plano.somatorio, 2));
+
+    // Printed once everything is written; a print that fails never undoes the receipt.
+    const QString motivo = ImprimeComprovanteRecebimento(
+        g.PortaImpressora, {textoCliente, g.NomeUsuario, g.CodCaixa, m_plano.somatorio, QDateTime::currentDateTime()});
+    if (!motivo.isEmpty())
+        avisaReciboNaoImpresso(QStringLiteral("O recebimento foi registrado"), motivo);
+    try {
+        DadosReciboPagamento d;
+        d.nome = cliente.nome;
+        d.cpf = cliente.cpf;
+        d.total = entrada.total;
+        d.liquido = entrada.liquido;
+        d.desconto = entrada.desconto;
+        d.juros = entrada.juros;
+        d.somatorio = m_plano.somatorio;
+        d.restante = m_plano.restante;
+        d.parcelas = lista;
+        d.hoje = QDate::currentDate();
+        ImprimeReciboPagamento(m_local, g.PortaImpressora, d);
+    } catch (const std::exception &e) {
+        registraLog(QStringLiteral("Recibo de pagamento não impresso: ") + QString::fromUtf8(e.what()));
+    }
+    return Resultado::Gravado;
+}
+
+} // namespace corvane::backoffice::receivables

@@ -1,0 +1,135 @@
+#include "backoffice/receivables/reciborecebimento.h"
+
+#include "app/funcoes.h"
+#include "app/globais.h"
+#include "backoffice/operacoescaixa.h"
+#include "backoffice/receivables/extenso.h"
+#include "core/money.h"
+#include "devices/camadaimpressao.h"
+#include "platform/core/paths.h"
+#include "platform/ports/portwriter.h"
+#include "report/escpos.h"
+#include "report/reporterror.h"
+#include "sale/ui/janelascliente.h"
+
+#include <QLocale>
+#include <QTime>
+
+namespace corvane::backoffice::receivables {
+
+namespace {
+
+QString tracejado()
+{
+    return QString(48, QLatin1Char('-'));
+}
+
+QString valorColuna(double v, int largura)
+{
+    return app::AlinhaTexto(core::formataValor(v, 2), largura, QStringLiteral(" "), 1);
+}
+
+QTime agora()
+{
+    const QTime t = QTime::currentTime();
+    return QTime(t.hour(), t.minute(), t.second());
+}
+
+} // namespace
+
+QStringList LinhasReciboPagamento(const DadosReciboPagamento &d, const QString &extenso)
+{
+    QStringList l;
+    l << QStringLiteral("<e>   RECIBO DE PAGAMENTO</e>") << tracejado()
+      << QStringLiteral("Cliente: <b>") + d.nome.left(38) + QStringLiteral("</b>")
+      << QStringLiteral("CPF: <b>") + d.cpf + QStringLiteral("</b>") << tracejado()
+      << QStringLiteral("Recebemos do cliente acima informado, a importância de <b>(") + extenso +
+             QStringLiteral(")</b> referente ao recebimento da(s) prestação(ões) abaixo relacionada(s):")
+      << tracejado() << QStringLiteral("Vencimento  Cupom      Documento      Valor - R$") << tracejado();
+    for (const Parcela &p : d.parcelas) {
+        if (p.filtro != 1)
+            continue;
+        l << p.dataVencimento.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ") +
+                 app::AlinhaTexto(p.codVenda, 6, QStringLiteral("0"), 1) + QStringLiteral("    ") +
+                 app::AlinhaTexto(p.documento, 10, QStringLiteral(" "), 0) + QStringLiteral("    ") +
+                 valorColuna(p.valorAtual, 12);
+    }
+    l << tracejado();
+    l << QStringLiteral("                                TOTAL:") + valorColuna(d.liquido, 10);
+    l << QStringLiteral("                             DESCONTO:") + valorColuna(d.desconto, 10);
+    l << QStringLiteral("                            ACRESCIMO:") + valorColuna(d.juros, 10);
+    l << QStringLiteral("                            PAGAMENTO:") + valorColuna(d.somatorio, 10);
+    l << QStringLiteral("                             RESTANTE:") + valorColuna(d.restante, 10);
+    l << tracejado() << QStringLiteral("Para maior clareza firmamos o presente.         ") << QString();
+    const QLocale ptBR(QLocale::Portuguese, QLocale::Brazil);
+    l << ptBR.toString(d.hoje, QStringLiteral("dddd, d 'de' MMMM 'de' yyyy")) + QStringLiteral(".");
+    l << QString() << QString() << QString() << tracejado()
+      << QStringLiteral("          Assinatura do Funcionário");
+    return l;
+}
+
+void ImprimeReciboPagamento(QSqlDatabase local, const QString &porta, const DadosReciboPagamento &d)
+{
+    app::Globais &g = app::globais();
+    g.NumeroCupom = proximoNumero(local);
+
+    RegistroNaoFiscal r;
+    r.codigo = app::ChaveCupom();
+    r.ecf = QStringLiteral("NAO FISCAL");
+    r.data = g.DataMovimento;
+    r.hora = agora();
+    r.indice = g.TotalizadorNFRecebimento;
+    r.descricao = g.NomeTotalizadorNFRecebimento;
+    r.valor = core::arredondaABNT(d.total, 2);
+    r.grg = QVariant(QMetaType::fromType<QString>());
+    r.cdc = QVariant(QMetaType::fromType<QString>());
+    r.denominacao = QStringLiteral("CN");
+    r.codVendedor = g.CodUsuario;
+    r.codCaixa = QVariant(QMetaType::fromType<int>());
+    r.codOperador = QVariant(QMetaType::fromType<int>());
+    gravaNaoFiscal(local, r);
+
+    QString erro;
+    const QString extenso = ValorExtenso(d.total, &erro);
+    if (!erro.isEmpty())
+        registraLog(QStringLiteral("Recibo de pagamento: ") + erro);
+    for (const QString &linha : LinhasReciboPagamento(d, extenso))
+        devices::ImprimeLinha(porta, linha);
+
+    // The report record takes a non-fiscal counter of its own.
+    RegistroNaoFiscal rg = r;
+    rg.hora = agora();
+    rg.indice = QStringLiteral("RG");
+    rg.descricao = QStringLiteral("RELATÓRIO GERENCIAL");
+    rg.valor = 0;
+    rg.coo = g.NumeroCupom;
+    rg.gnf = proximoNumero(local);
+    rg.grg = QString();
+    rg.denominacao = QStringLiteral("RG");
+    gravaNaoFiscal(local, rg);
+}
+
+QString ImprimeComprovanteRecebimento(const QString &porta, const DadosComprovante &d, int copias)
+{
+    try {
+        const report::PreparedReport preparado =
+            sale::preparaRelatorio(programPath(QStringLiteral("Report/ComprovanteDeRecebimento.fr3")),
+                                   {{QStringLiteral("cliente"), d.cliente},
+                                    {QStringLiteral("datahora"), d.momento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
+                                    {QStringLiteral("operador"), d.operador},
+                                    {QStringLiteral("pdv"), QString::number(d.pdv)},
+                                    {QStringLiteral("valor"), QStringLiteral("R$ ") + core::formataValor(d.valor, 2)}});
+        const QByteArray bytes = report::receiptBytes(preparado);
+        const QString destino = porta.isEmpty() ? QStringLiteral("LPT1") : porta;
+        for (int i = 0; i < copias; ++i) {
+            QString erro;
+            if (!ports::writePortJob(destino, bytes, &erro))
+                return erro;
+        }
+        return QString();
+    } catch (const report::ReportError &e) {
+        return e.message();
+    }
+}
+
+} // namespace corvane::backoffice::receivables

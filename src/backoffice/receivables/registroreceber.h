@@ -1,0 +1,28 @@
+// Plugs the receivables into the sale screen: "Recebimento" (Ctrl+B) connects to the shop's
+// server database, shows Tfrmcontasreceber over it and disconnects afterwards.
+#pragma once
+
+#include <QSqlDatabase>
+
+#include <functional>
+
+namespace corvane::sale {
+class TfrmVenda;
+}
+
+namespace corvane::backoffice::receivables {
+
+// Registers the sale screen's command "Recebimento". Called by registrarJanelasBackoffice.
+void registrarJanelasReceber();
+
+// Connects the data module's server connections from this terminal's PARAMETROS.BANCO_HOST
+// and BANCO_CAMINHO_BASE (a relative path is under the program folder) while they are not
+// open, asking "Não foi possível se conectar ao servidor!" / "Deseja tentar outra vez?" after
+// each failure (at most 20 tries). True when connected.
+bool ConectaBaseServidor();
+
+// Replaces how the command connects and what it shows (tests); empty functions restore the
+// program's own.
+void setConexaoReceber(std::function<bool()> conecta, std::function<QSqlDatabase()> servidor);
+
+} // namespace corvane::backoffice::receivables
