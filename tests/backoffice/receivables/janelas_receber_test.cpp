@@ -1,0 +1,277 @@
+// The receivables windows through the program's wiring: the sale screen's "Recebimento", the
+// search by customer and bank slip, the till check, a receipt typed in the receipt window, the
+// extra days' interest, and the bank window's account.
+#include "fixture_receber.h"
+
+#include "backoffice/receivables/reciborecebimento.h"
+#include "backoffice/receivables/tfrmcontasreceber.h"
+#include "backoffice/receivables/tfrmcontasreceber_banco.h"
+#include "backoffice/receivables/tfrmcontasreceber_pgto.h"
+#include "backoffice/registro.h"
+#include "sale/ui/janelasvenda.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QApplication>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+namespace corvane::backoffice::receivables::teste {
+namespace {
+
+using ui::MessageAnswer;
+
+// A key as the operator types it, to the widget that would have the focus.
+void tecla(QWidget *alvo, int key, const QString &texto = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(alvo, &release);
+}
+
+void digita(QLineEdit *campo, const QString &texto)
+{
+    for (const QChar c : texto)
+        tecla(campo, 0, QString(c));
+}
+
+TEST(JanelasReceber, OProgramaRegistraORecebimento)
+{
+    FixtureReceber f;
+    EXPECT_FALSE(sale::janelasVenda().temComando(sale::Comando::Recebimento));
+    registrarJanelasBackoffice();
+    EXPECT_TRUE(sale::janelasVenda().temComando(sale::Comando::Recebimento));
+}
+
+int formsMostrados(const ui::ScriptedDialogService &d)
+{
+    int n = 0;
+    for (const auto &c : d.calls())
+        n += c.kind == ui::ScriptedDialogService::Call::Form;
+    return n;
+}
+
+TEST(JanelasReceber, ClientePorNomeVariosEscolheNaListaEReceberPelaJanela)
+{
+    FixtureReceber f;
+    f.parcela(QStringLiteral("000601/01"), 40, -2);
+    f.parcela(QStringLiteral("000601/02"), 60, 10);
+    Tfrmcontasreceber w(nullptr, f.servidor, f.local);
+    w.show();
+    // "MARIA" finds two customers: the pick list chooses the first (by name).
+    f.dialogos.queueForm([](QDialog &d) {
+        auto *l = qobject_cast<ListaEscolha *>(&d);
+        EXPECT_NE(l, nullptr);
+        tecla(l->grid(), Qt::Key_Return);
+        return int(QDialog::Accepted);
+    });
+    w.edit1()->setText(QStringLiteral("maria"));
+    w.localizaCliente();
+    ASSERT_TRUE(w.cliente());
+    EXPECT_EQ(w.edit3()->text(), QStringLiteral("000002"));
+    ASSERT_EQ(w.lista().size(), 2);
+    EXPECT_EQ(w.rotulo(QStringLiteral("lb_valor_total"))->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(w.rotulo(QStringLiteral("lb_limite"))->text(), QStringLiteral("500,00"));
+
+    // Space marks the current row; F2 opens the receipt window, where 40,00 in cash is given.
+    w.grid()->setCurrentCell(0, 3);
+    tecla(w.grid(), Qt::Key_Space);
+    EXPECT_DOUBLE_EQ(w.selecao().total, 40);
+    EXPECT_TRUE(w.rotuloTotalSelecao()->isVisible());
+    f.dialogos.queueForm([](QDialog &d) {
+        auto *p = qobject_cast<Tfrmcontasreceber_pgto *>(&d);
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return int(QDialog::Rejected);
+        EXPECT_DOUBLE_EQ(p->total()->value(), 40);
+        p->meio(0)->setValue(40);
+        p->gravarClick();
+        return p->result();
+    });
+    tecla(&w, Qt::Key_F2);
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE CODIGO = '000601/01' AND "
+                                                 "SITUACAO = 2")),
+              1);
+    // The search ran again: only the open one is listed, nothing selected.
+    ASSERT_EQ(w.lista().size(), 1);
+    EXPECT_EQ(w.lista()[0].codigo, QStringLiteral("000601/02"));
+    EXPECT_DOUBLE_EQ(w.selecao().total, 0);
+    EXPECT_EQ(formsMostrados(f.dialogos), 2);
+}
+
+TEST(JanelasReceber, SemLinhaDoCaixaNoServidorRecusa)
+{
+    FixtureReceber f;
+    f.parcela(QStringLiteral("000701/01"), 40, -2);
+    // Another terminal's open till must not decide for this one.
+    f.execServidor(QStringLiteral("DELETE FROM C000045;"
+                                  "INSERT INTO C000045 (CODIGO, SITUACAO, DATA) VALUES ('000009', 1, CURRENT_DATE)"));
+    Tfrmcontasreceber w(nullptr, f.servidor, f.local);
+    w.show();
+    w.edit1()->setText(QStringLiteral("2"));
+    w.localizaCliente();
+    ASSERT_EQ(w.lista().size(), 1);
+    w.receberClick();
+    EXPECT_EQ(f.dialogos.messageTexts(), QStringList{mensagemCaixaNaoEncontrado()});
+    f.execServidor(QStringLiteral("INSERT INTO C000045 (CODIGO, SITUACAO, DATA) VALUES ('000001', 2, CURRENT_DATE)"));
+    w.receberClick();
+    EXPECT_EQ(f.dialogos.messageTexts().last(), mensagemCaixaFechado());
+    EXPECT_EQ(formsMostrados(f.dialogos), 0);
+}
+
+TEST(JanelasReceber, BuscaVaziaNaoDesbloqueiaClienteComParcelasAbertas)
+{
+    FixtureReceber f;
+    f.parcela(QStringLiteral("000801/01"), 40, 5, QStringLiteral("000005"));
+    Tfrmcontasreceber w(nullptr, f.servidor, f.local);
+    w.show();
+    w.comboSituacao()->setCurrentIndex(2); // "Recebidas": none
+    w.edit1()->setText(QStringLiteral("5"));
+    w.localizaCliente();
+    EXPECT_TRUE(w.lista().isEmpty());
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT SITUACAO FROM C000007 WHERE CODIGO = '000005'")), 3);
+    f.execServidor(QStringLiteral("UPDATE C000049 SET SITUACAO = 2, VALOR_ATUAL = 0 WHERE CODIGO = '000801/01'"));
+    w.comboSituacao()->setCurrentIndex(0);
+    w.bfiltrarClick();
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT SITUACAO FROM C000007 WHERE CODIGO = '000005'")), 1);
+}
+
+TEST(JanelasReceber, BoletoPorCodigoComPontoEVirgulaEListaDeBoletos)
+{
+    FixtureReceber f;
+    f.parcela(QStringLiteral("000901/01"), 40, 5, QStringLiteral("000003"), QStringLiteral("55501"));
+    f.parcela(QStringLiteral("000901/02"), 40, 35, QStringLiteral("000003"), QStringLiteral("55502"));
+    Tfrmcontasreceber w(nullptr, f.servidor, f.local);
+    w.show();
+    w.edit2()->setFocus();
+    w.edit2()->setText(QStringLiteral("000901;02"));
+    w.bfiltrarClick();
+    EXPECT_EQ(w.edit2()->text(), QStringLiteral("000901/02"));
+    ASSERT_EQ(w.lista().size(), 1);
+    EXPECT_EQ(w.edit1()->text(), QStringLiteral("MARIA JOSE"));
+
+    // Two slips found: Esc in the list ends the search with nothing listed.
+    w.edit1()->clear();
+    w.edit2()->setText(QStringLiteral("555"));
+    f.dialogos.queueForm([](QDialog &d) {
+        auto *l = qobject_cast<Tfrmcontasreceber_boleto_achado *>(&d);
+        EXPECT_NE(l, nullptr);
+        EXPECT_EQ(l->grid()->rowCount(), 2);
+        tecla(l->grid(), Qt::Key_Escape);
+        return l->result();
+    });
+    w.bfiltrarClick();
+    EXPECT_TRUE(w.lista().isEmpty());
+    // Enter on the second row takes that slip.
+    f.dialogos.queueForm([](QDialog &d) {
+        auto *l = qobject_cast<Tfrmcontasreceber_boleto_achado *>(&d);
+        l->grid()->setCurrentCell(1, 0);
+        tecla(l->grid(), Qt::Key_Return);
+        return l->result();
+    });
+    w.bfiltrarClick();
+    EXPECT_EQ(w.edit2()->text(), QStringLiteral("55502"));
+    ASSERT_EQ(w.lista().size(), 1);
+    EXPECT_EQ(w.lista()[0].codigo, QStringLiteral("000901/02"));
+}
+
+TEST(JanelasReceber, DiasAMaisEmDinheiroSaoDiasVezesTaxa)
+{
+    FixtureReceber f;
+    const struct
+    {
+        int jurosDinheiro;
+        double taxa, jurosEsperados;
+    } casos[] = {{1, 2.5, 10.00 + 1.5}, {0, 0.33, 1.32 + 1.5}};
+    for (const auto &c : casos) {
+        DadosPagamento d;
+        d.selecao.somaLiquido = 100;
+        d.selecao.somaJuros = 1.5;
+        d.selecao.total = 101.5;
+        d.config.jurosDinheiro = c.jurosDinheiro;
+        d.config.valorJuros = c.taxa;
+        d.config.taxaJurosPct = c.taxa;
+        Tfrmcontasreceber_pgto p(nullptr, f.servidor, f.local, d);
+        p.dias()->setValue(4);
+        p.diasExit();
+        EXPECT_DOUBLE_EQ(p.juros()->value(), c.jurosEsperados) << c.jurosDinheiro;
+        EXPECT_DOUBLE_EQ(p.total()->value(), 100 + c.jurosEsperados) << c.jurosDinheiro;
+        EXPECT_DOUBLE_EQ(p.entrada().taxaJurosAdicional * 100, c.jurosEsperados - 1.5) << c.jurosDinheiro;
+        p.percentual()->setValue(10);
+        p.percentualExit();
+        EXPECT_DOUBLE_EQ(p.desconto()->value(), 10);
+        p.meio(0)->setValue(50);
+        p.meiosExit();
+        EXPECT_DOUBLE_EQ(p.restante()->value(), 90 + c.jurosEsperados - 50);
+    }
+}
+
+TEST(JanelasReceber, BancoExigeContaEscolhidaEscNaBuscaNaoEscolhe)
+{
+    FixtureReceber f;
+    TfrmContasreceber_banco b(nullptr, f.servidor, f.hoje(), QStringLiteral("Recebto. X"));
+    b.show();
+    b.gravarClick();
+    EXPECT_FALSE(b.resultado());
+    EXPECT_EQ(f.dialogos.messageTexts(), QStringList{QStringLiteral("Informe a conta corrente do lançamento!")});
+
+    // An unknown number opens the lookup over every account; a search moves it, Esc chooses nothing.
+    f.dialogos.queueForm([](QDialog &d) {
+        auto *l = qobject_cast<Tfrmloc_contacorrente *>(&d);
+        EXPECT_NE(l, nullptr);
+        EXPECT_EQ(l->grid()->rowCount(), 2);
+        digita(l->localizar(), QStringLiteral("99"));
+        EXPECT_EQ(l->grid()->currentRow(), 1);
+        tecla(l->localizar(), Qt::Key_Escape);
+        return l->result();
+    });
+    b.conta()->setText(QStringLiteral("000"));
+    b.contaExit();
+    b.gravarClick();
+    EXPECT_FALSE(b.resultado());
+
+    // Typed and found.
+    b.conta()->setText(QStringLiteral("12345-6"));
+    b.contaExit();
+    EXPECT_EQ(b.nomeBanco()->text(), QStringLiteral("BANCO DO BRASIL"));
+    b.documento()->setText(QStringLiteral("DEP 9"));
+    b.gravarClick();
+    ASSERT_TRUE(b.resultado());
+    EXPECT_EQ(b.resultado()->codContaCorrente, QStringLiteral("000001"));
+    EXPECT_EQ(b.resultado()->historico, QStringLiteral("Recebto. X"));
+    EXPECT_EQ(b.resultado()->documento, QStringLiteral("DEP 9"));
+}
+
+TEST(ReciboPagamento, LinhasCortamEPreenchem)
+{
+    DadosReciboPagamento d;
+    d.nome = QStringLiteral("MARIA APARECIDA DOS SANTOS DE OLIVEIRA E SOUZA");
+    d.cpf = QStringLiteral("123.456.789-09");
+    d.liquido = 1234.5;
+    d.somatorio = 1234.5;
+    d.hoje = QDate(2024, 5, 17);
+    Parcela p;
+    p.codVenda = QStringLiteral("42");
+    p.documento = QStringLiteral("DOCUMENTO-LONGO");
+    p.dataVencimento = QDate(2024, 6, 1);
+    p.valorAtual = 1234.5;
+    p.filtro = 1;
+    Parcela fora = p;
+    fora.filtro = 0;
+    d.parcelas = {p, fora};
+    const QStringList l = LinhasReciboPagamento(d, QStringLiteral("X"));
+    EXPECT_EQ(l[2], QStringLiteral("Cliente: <b>MARIA APARECIDA DOS SANTOS DE OLIVEIRA</b>"));
+    EXPECT_EQ(l[9], QStringLiteral("01/06/2024  000042    DOCUMENTO-    ") + QStringLiteral("    1.234,50"));
+    EXPECT_EQ(l[10], QString(48, QLatin1Char('-')));
+    EXPECT_EQ(l[11], QStringLiteral("                                TOTAL:  1.234,50"));
+    EXPECT_EQ(l[19], QStringLiteral("sexta-feira, 17 de maio de 2024."));
+    EXPECT_EQ(l.last(), QStringLiteral("          Assinatura do Funcionário"));
+}
+
+} // namespace
+} // namespace corvane::backoffice::receivables::teste
