@@ -4,15 +4,12 @@
 #include "app/log.h"
 #include "app/tfrmmodulo.h"
 #include "backoffice/receivables/tfrmcontasreceber.h"
-#include "platform/core/paths.h"
 #include "platform/database/erro.h"
-#include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/tfrmvenda.h"
 
-#include <QDir>
 #include <QPointer>
 
 namespace corvane::backoffice::receivables {
@@ -38,25 +35,15 @@ bool tentaConectar(QString *erro)
         *erro = QStringLiteral("Módulo de dados não criado.");
         return false;
     }
-    if (m->Conexao_Servidor().isOpen())
+    if (app::globais().ServidorConectado && m->Conexao_Servidor().isOpen())
         return true;
-    const int caixa = app::globais().CodCaixa;
-    db::ConnectionSettings s;
     try {
-        s.host = m->RetornaStringTabela(QStringLiteral("BANCO_HOST"), QStringLiteral("PARAMETROS"),
-                                        QStringLiteral("COD_CAIXA"), caixa)
-                     .trimmed();
-        s.path = m->RetornaStringTabela(QStringLiteral("BANCO_CAMINHO_BASE"), QStringLiteral("PARAMETROS"),
-                                        QStringLiteral("COD_CAIXA"), caixa)
-                     .trimmed();
+        m->ConectaBaseServidor();
+        return true;
     } catch (const db::DatabaseError &e) {
         *erro = e.message();
         return false;
     }
-    const bool local = s.host.isEmpty() || s.host == QLatin1String("localhost") || s.host == QLatin1String("127.0.0.1");
-    if (local && QDir::isRelativePath(QDir::fromNativeSeparators(s.path)))
-        s.path = programPath(s.path);
-    return m->conectaServidor(s, erro);
 }
 
 void abreContasReceber(sale::TfrmVenda &tela)
@@ -72,7 +59,7 @@ void abreContasReceber(sale::TfrmVenda &tela)
         delete janela;
     }
     if (!c.conecta && app::frmmodulo)
-        app::frmmodulo->desconectaServidor();
+        app::frmmodulo->DesconectaBaseServidor();
 }
 
 } // namespace

@@ -15,9 +15,8 @@ namespace corvane::backoffice::receivables {
 // Registers the sale screen's command "Recebimento". Called by registrarJanelasBackoffice.
 void registrarJanelasReceber();
 
-// Connects the data module's server connections from this terminal's PARAMETROS.BANCO_HOST
-// and BANCO_CAMINHO_BASE (a relative path is under the program folder) while they are not
-// open, asking "Não foi possível se conectar ao servidor!" / "Deseja tentar outra vez?" after
+// Connects the shop's server database (the data module's ConectaBaseServidor) while it is not
+// connected, asking "Não foi possível se conectar ao servidor!" / "Deseja tentar outra vez?" after
 // each failure (at most 20 tries). True when connected.
 bool ConectaBaseServidor();
 

@@ -12,12 +12,19 @@
 
 namespace corvane::backoffice::receivables::teste {
 
-FixtureReceber::FixtureReceber()
+FixtureReceber::FixtureReceber(bool servidorReal) : pasta(!servidorReal)
 {
     app::reiniciaGlobais();
     sale::janelasVenda().limpa();
     NumeroGNF() = QStringLiteral("00007");
-    servidor = pasta.server();
+    if (servidorReal) {
+        base = std::make_unique<test::BaseServidorTeste>();
+        if (!base->valida())
+            ADD_FAILURE() << base->erro().toStdString();
+        servidor = base->conexao();
+    } else {
+        servidor = pasta.server();
+    }
     local = pasta.local();
 
     app::Globais &g = app::globais();

@@ -8,21 +8,27 @@
 #include "app/globais.h"
 #include "backoffice/receivables/receberstore.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "support/servidor_firebird.h"
 #include "support/test_database.h"
 
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <memory>
+
 namespace corvane::backoffice::receivables::teste {
 
 class FixtureReceber
 {
 public:
-    FixtureReceber();
+    // `servidorReal`: the server database on the tests' Firebird server (loopback) instead of
+    // an embedded copy in the program folder.
+    explicit FixtureReceber(bool servidorReal = false);
     ~FixtureReceber();
 
-    test::TestProgramFolder pasta{true};
+    std::unique_ptr<test::BaseServidorTeste> base;
+    test::TestProgramFolder pasta;
     QSqlDatabase servidor, local;
     ui::ScriptedDialogService dialogos;
 
@@ -33,7 +39,7 @@ public:
                  const QString &nossoNumero = QString());
     ConfigReceber config() { return ReceberStore(servidor).config(); }
 
-    void execServidor(const QString &sql) { pasta.exec(servidor, sql); }
+    void execServidor(const QString &sql) { base ? base->exec(servidor, sql) : pasta.exec(servidor, sql); }
     QList<QSqlRecord> linhas(QSqlDatabase db, const QString &sql);
     QVariant valor(QSqlDatabase db, const QString &sql);
     int conta(QSqlDatabase db, const QString &sql) { return valor(db, sql).toInt(); }

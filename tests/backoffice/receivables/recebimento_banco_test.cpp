@@ -16,6 +16,7 @@ using ui::MessageAnswer;
 
 struct Cenario
 {
+    explicit Cenario(bool servidorReal = false) : f(servidorReal) {}
     FixtureReceber f;
     QList<Parcela> lista;
     Selecao selecao;
@@ -46,9 +47,10 @@ struct Cenario
     }
 };
 
+// On the shop's server database served by a real Firebird server over the network.
 TEST(GravaRecebimento, TresParcelasComRestanteGravaTudoDepoisImprime)
 {
-    Cenario c;
+    Cenario c(true);
     c.f.parcela(QStringLiteral("000101/01"), 50, -10);
     c.f.parcela(QStringLiteral("000101/02"), 50, -5);
     c.f.parcela(QStringLiteral("000101/03"), 50, 5);
@@ -111,6 +113,9 @@ TEST(GravaRecebimento, TresParcelasComRestanteGravaTudoDepoisImprime)
     EXPECT_EQ(impresso.count(QStringLiteral("    DOC 000101    ")), 3);
     EXPECT_LT(impresso.indexOf(QStringLiteral("COMPROVANTE DE RECEBIMENTO")),
               impresso.indexOf(QStringLiteral("RECIBO DE PAGAMENTO")));
+    // An independent reader sees the committed receipt.
+    EXPECT_TRUE(c.f.base->isql(QStringLiteral("SELECT 'RE=' || COUNT(*) FROM C000049 WHERE CODIGO LIKE '%/RE';"))
+                    .contains(QStringLiteral("RE=1")));
 }
 
 // A database that refuses the last row of the receipt: every table is as it was, nothing
@@ -119,7 +124,7 @@ TEST(GravaRecebimento, FalhaNaUltimaInsercaoNaoDeixaNada)
 {
     for (const Destino destino : {Destino::Caixa, Destino::Banco}) {
         SCOPED_TRACE(destino == Destino::Caixa ? "caixa" : "banco");
-        Cenario c;
+        Cenario c(true);
         c.f.parcela(QStringLiteral("000201/01"), 50, -10);
         c.f.parcela(QStringLiteral("000201/02"), 80, -5);
         c.carrega();
