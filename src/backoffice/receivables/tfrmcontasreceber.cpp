@@ -9,6 +9,7 @@
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -374,6 +375,39 @@ Tfrmcontasreceber::Tfrmcontasreceber(QWidget *parent, QSqlDatabase servidor, QSq
         else
             reject();
     });
+    // The pop-up menu: its keys are the window's own (keyPressEvent); the entries the shop has
+    // no operation for are shown and do nothing.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    const struct
+    {
+        const char *texto;
+        std::function<void()> acao;
+    } menu[] = {
+        {"F1 | Relação de Contas", [this] { m_paginas->setCurrentIndex(0); }},
+        {"F2 | Receber", [this] { receberClick(); }},
+        {"F3 | Liquidar", [this] { liquidarClick(); }},
+        {"F4 | Incluir", {}},
+        {"F5 | Alterar", {}},
+        {"Del | Excluir", {}},
+        {"F6 | Extornar", {}},
+        {"F7 | Recebimentos", [this] { m_paginas->setCurrentIndex(1); }},
+        {"F8 | Relatórios", {}},
+        {"F9 | Produtos", [this] { m_paginas->setCurrentIndex(2); }},
+        {"F10 | Localizar", [this] {
+             m_combo->setCurrentIndex((m_combo->currentIndex() + 1) % m_combo->count());
+             bfiltrarClick();
+         }},
+        {"F11 | Renegociar", {}},
+        {"F12 | Gerar Boletos", {}},
+        {"Ctrl+I | Imprimir Cheque", {}},
+        {"ESC | Fechar", [this] { reject(); }},
+    };
+    for (const auto &item : menu) {
+        auto *acao = new QAction(QString::fromUtf8(item.texto), this);
+        if (item.acao)
+            connect(acao, &QAction::triggered, this, item.acao);
+        addAction(acao);
+    }
     mostraSelecao();
 }
 
@@ -816,9 +850,11 @@ void Tfrmcontasreceber::keyPressEvent(QKeyEvent *ev)
         return;
     case Qt::Key_F7:
         m_paginas->setCurrentIndex(1);
+        m_gridRecebimentos->setFocus();
         return;
     case Qt::Key_F9:
         m_paginas->setCurrentIndex(2);
+        m_gridProdutos->setFocus();
         return;
     case Qt::Key_F10:
         m_combo->setCurrentIndex((m_combo->currentIndex() + 1) % m_combo->count());

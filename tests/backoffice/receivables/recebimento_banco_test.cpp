@@ -276,3 +276,34 @@ TEST(ReceberStore, TextoDigitadoEValorLigadoNuncaSQL)
 
 } // namespace
 } // namespace corvane::backoffice::receivables::teste
+
+namespace corvane::backoffice::receivables::teste {
+namespace {
+
+// The demo's receivables load and read as the window lists them.
+TEST(ReceberStore, DadosDeDemonstracao)
+{
+    test::TestProgramFolder pasta(true);
+    pasta.applyDemoData();
+    ReceberStore s(pasta.server());
+    const ConfigReceber cfg = s.config();
+    EXPECT_EQ(cfg.carencia, 3);
+    const QList<Parcela> maria = s.parcelasCliente(QStringLiteral("000002"), FiltroSituacao::Abertas,
+                                                   QDate::currentDate(), cfg);
+    QStringList estados;
+    for (const Parcela &p : maria)
+        estados << p.codigo + QLatin1Char(':') + QString::number(p.situacao2);
+    EXPECT_EQ(estados, (QStringList{QStringLiteral("000488/02:3"), QStringLiteral("000501/01:3"),
+                                    QStringLiteral("000501/02:4"), QStringLiteral("000501/03:1")}));
+    EXPECT_GT(maria[1].restante, maria[1].valorAtual); // 30 days late: interest and fine
+    EXPECT_EQ(s.produtos(QStringLiteral("000501"), QStringLiteral("000002")).size(), 2);
+    EXPECT_EQ(s.recebimentos(QStringLiteral("000488/02"), QStringLiteral("000002")).size(), 1);
+    const QList<Parcela> jose = s.parcelasCliente(QStringLiteral("000003"), FiltroSituacao::Todas,
+                                                  QDate::currentDate(), cfg);
+    ASSERT_EQ(jose.size(), 2);
+    EXPECT_EQ(jose[0].situacao2, Credito);
+    EXPECT_EQ(s.contas().size(), 2);
+}
+
+} // namespace
+} // namespace corvane::backoffice::receivables::teste
