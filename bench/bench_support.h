@@ -10,6 +10,10 @@
 #include "sale/closing/sequenciafechamento.h"
 #include "sale/nfce/vendanota.h"
 
+#include "escritas.h"
+
+#include <benchmark/benchmark.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -126,6 +130,42 @@ inline qint64 transacaoAtual(QSqlDatabase db)
     t.commit();
     return n;
 }
+
+// Write calls, transactions and process CPU over measured stretches, per operation. `inicio` and
+// `fim` are called while the benchmark's timing is paused (they run a probe transaction each).
+struct Contadores
+{
+    long long escritas = 0;
+    qint64 transacoes = 0;
+    double cpu = 0;
+    int operacoes = 0;
+
+    void inicio(QSqlDatabase db)
+    {
+        m_t = transacaoAtual(db);
+        m_e = benchescritas::chamadasDeEscrita();
+        m_c = benchescritas::cpuProcessoUs();
+    }
+    void fim(QSqlDatabase db)
+    {
+        cpu += benchescritas::cpuProcessoUs() - m_c;
+        escritas += benchescritas::chamadasDeEscrita() - m_e;
+        transacoes += transacaoAtual(db) - m_t - 1;
+        ++operacoes;
+    }
+    void publica(benchmark::State &state, const char *por = "venda") const
+    {
+        const double n = qMax(1, operacoes);
+        state.counters[std::string("escritas_") + por] = double(escritas) / n;
+        state.counters[std::string("transacoes_") + por] = double(transacoes) / n;
+        state.counters[std::string("cpu_ms_") + por] = cpu / n / 1000.0;
+    }
+
+private:
+    qint64 m_t = 0;
+    long long m_e = 0;
+    double m_c = 0;
+};
 
 // An open coupon of `itens` items at 2.50 (products 1..itens), paid 200 in cash, as the item
 // entry leaves it.

@@ -1,8 +1,10 @@
 // CONFIRMAR in NFC-e mode, from the press to the stored sale: the checks, the temporary payment
 // rows, the note (product, issuer and terminal reads, build, signature, QR code, schema, business
 // rules, the pending-note record, the note files, the authorisation), the closing record, the
-// printer layer's steps (printer kind "none") and the store of the coupon in one transaction, on
-// a real local database, for 1, 10 and 50 items.
+// printer layer's steps (the receipt printer on its port file; the DANFE itself is not printed)
+// and the store of the coupon in one transaction, on a local database holding 100,000 products and
+// a mature history (1,000,000 sold items; CORVANE_BENCH_HISTORICO changes it), for 1, 10 and 50
+// random products. Each prints its write calls, transactions and process CPU per sale.
 // - BM_ConfirmarNFCeNossoCodigo: the authority answers at once (our code's share);
 // - BM_ConfirmarNFCeSimulador: against the local simulator over HTTPS (lax).
 // Needs the test certificates of the build folder (ssl-fixtures/, made by test_nfce_emission).
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -60,16 +63,29 @@ QSqlDatabase banco()
     static QSqlDatabase db = [] {
         QSqlDatabase b = benchapoio::criaBanco(dir.path(), QStringLiteral("bench_confirmar_nfce"), falha);
         exec(b, QStringLiteral("DELETE FROM PARAMETROS"));
-        exec(b, QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, NFCE_NUMERO, NFCE_SERIE) VALUES (1, 1, 1)"));
+        exec(b, QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, NFCE_NUMERO, NFCE_SERIE, IMPRESSORA_TIPO, "
+                               "IMPRESSORA_PORTA) VALUES (1, 1, 1, 1, ?)"),
+             {dir.path() + QStringLiteral("/PDV/LPT1.txt")});
         exec(b, QStringLiteral("DELETE FROM EMITENTE"));
         exec(b, QStringLiteral("INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, ENDERECO, ENDERECO_NUMERO, BAIRRO, "
                                "CIDADE, UF, CEP, CNPJ, IE, COD_MUNICIPIO_IBGE, CRT) VALUES (1, 1, 'LOJA DEMO LTDA', "
                                "'AV. GETULIO VARGAS', '10', 'CENTRO', 'CUIABA', 'MT', '78005000', '12345678000195', "
                                "'00130000019', 5103403, 1)"));
-        for (int i = 1; i <= 50; ++i)
-            exec(b, QStringLiteral("INSERT INTO ESTOQUE (CODIGO, NOME, NCM, CSOSN, CFOP, UNIDADE, ALIQNACIONAL) "
-                                   "VALUES (?, ?, '22021000', '102', '5102', 'UN', 10)"),
-                 {i, QStringLiteral("PRODUTO %1").arg(i)});
+        {
+            db::Transaction t(b);
+            QSqlQuery q(b);
+            q.prepare(QStringLiteral("INSERT INTO ESTOQUE (CODIGO, NOME, NCM, CSOSN, CFOP, UNIDADE, ALIQNACIONAL) "
+                                     "VALUES (?, ?, '22021000', '102', '5102', 'UN', 10)"));
+            for (int i = 1; i <= benchapoio::ProdutosHistorico; ++i) {
+                q.addBindValue(i);
+                q.addBindValue(QStringLiteral("PRODUTO %1").arg(i));
+                if (!q.exec())
+                    falha(QStringLiteral("product"));
+            }
+            q.finish();
+            t.commit();
+        }
+        benchapoio::criaHistorico(b, 1000000, QDate::currentDate(), falha);
         return b;
     }();
     return db;
@@ -77,7 +93,8 @@ QSqlDatabase banco()
 
 VendaFechamento abreCupom(QSqlDatabase db, int numero, int itens)
 {
-    return benchapoio::abreCupom(db, numero, itens, QDate::currentDate(), QTime::currentTime(), falha);
+    static QRandomGenerator produtos(99);
+    return benchapoio::abreCupom(db, numero, itens, QDate::currentDate(), QTime::currentTime(), falha, &produtos);
 }
 
 using benchapoio::OperadorNenhum;
@@ -110,9 +127,10 @@ void confirmar(benchmark::State &state, bool simulador)
     }
     QSqlDatabase db = banco();
     app::reiniciaGlobais();
-    app::globais().TipoImpressora = app::SemImpressora;
+    app::globais().TipoImpressora = app::NaoFiscal;
     app::globais().CodCaixa = 1;
     devices::setConexaoImpressao(db);
+    devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
 
     TFiscalNFe fiscal;
     benchapoio::configuraNFCe(fiscal, corvane::programPath(QStringLiteral("Docs")));
@@ -144,14 +162,21 @@ void confirmar(benchmark::State &state, bool simulador)
     SequenciaFechamento sequencia(fc, {&impressora, nullptr, &emissor, &store, &store, &operador});
     static int numero = 1000;
     const int itens = int(state.range(0));
+    benchapoio::Contadores contadores;
     for (auto _ : state) {
         state.PauseTiming();
         const VendaFechamento v = abreCupom(db, ++numero, itens);
+        contadores.inicio(db);
         state.ResumeTiming();
         const SequenciaFechamento::Resultado r = sequencia.confirma(v);
+        state.PauseTiming();
+        contadores.fim(db);
+        state.ResumeTiming();
         if (r.fim != SequenciaFechamento::Fim::Gravada || !r.documento || r.documento->offline != 0)
             falha(r.mensagem + QStringLiteral(" ") + emissor.ultimo().erro);
     }
+    contadores.publica(state);
+    devices::LiberaImpressora();
     devices::setConexaoImpressao(QSqlDatabase());
 }
 

@@ -6,7 +6,6 @@
 // CORVANE_BENCH_HISTORICO to change it). Beside it, the bare engine storing the same rows in one
 // transaction with statements prepared once. Each prints its write calls and transactions per sale.
 #include "bench_support.h"
-#include "escritas.h"
 #include "firebird_nu.h"
 
 #include "app/globais.h"
@@ -58,21 +57,7 @@ QSqlDatabase banco()
     return db;
 }
 
-// Write calls, transactions and process CPU over a measured stretch, per operation.
-struct Contadores
-{
-    long long escritas = 0;
-    qint64 transacoes = 0;
-    double cpu = 0;
-    int operacoes = 0;
-    void publica(benchmark::State &state) const
-    {
-        const double n = qMax(1, operacoes);
-        state.counters["escritas_venda"] = double(escritas) / n;
-        state.counters["transacoes_venda"] = double(transacoes) / n;
-        state.counters["cpu_venda_ms"] = cpu / n / 1000.0;
-    }
-};
+using benchapoio::Contadores;
 
 QRandomGenerator g_produtos(99);
 
@@ -119,16 +104,11 @@ void BM_ConfirmarAteVendaGravada(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const VendaFechamento v = abreCupom(db, ++numero);
-        const qint64 transacoes = benchapoio::transacaoAtual(db);
-        const long long escritas = benchescritas::chamadasDeEscrita();
-        const double cpu = benchescritas::cpuProcessoUs();
+        c.inicio(db);
         state.ResumeTiming();
         const SequenciaFechamento::Resultado r = sequencia.confirma(v);
         state.PauseTiming();
-        c.cpu += benchescritas::cpuProcessoUs() - cpu;
-        c.escritas += benchescritas::chamadasDeEscrita() - escritas;
-        c.transacoes += benchapoio::transacaoAtual(db) - transacoes - 1;
-        ++c.operacoes;
+        c.fim(db);
         state.ResumeTiming();
         if (r.fim != SequenciaFechamento::Fim::Gravada)
             falha(r.mensagem);
@@ -151,16 +131,11 @@ void BM_SoAGravacao(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const VendaFechamento v = abreCupom(db, ++numero);
-        const qint64 transacoes = benchapoio::transacaoAtual(db);
-        const long long escritas = benchescritas::chamadasDeEscrita();
-        const double cpu = benchescritas::cpuProcessoUs();
+        c.inicio(db);
         state.ResumeTiming();
         store.grava(v, r);
         state.PauseTiming();
-        c.cpu += benchescritas::cpuProcessoUs() - cpu;
-        c.escritas += benchescritas::chamadasDeEscrita() - escritas;
-        c.transacoes += benchapoio::transacaoAtual(db) - transacoes - 1;
-        ++c.operacoes;
+        c.fim(db);
         state.ResumeTiming();
     }
     c.publica(state);
@@ -189,9 +164,7 @@ void BM_GravacaoNua(benchmark::State &state)
         for (auto _ : state) {
             state.PauseTiming();
             const VendaFechamento v = abreCupom(db, ++numero);
-            const qint64 transacoes = benchapoio::transacaoAtual(db);
-            const long long escritas = benchescritas::chamadasDeEscrita();
-            const double cpu = benchescritas::cpuProcessoUs();
+            c.inicio(db);
             state.ResumeTiming();
             const std::string codigo = "N" + std::to_string(numero), num = v.numeroCupom.toStdString();
             Firebird::ITransaction *tra = nu.inicia();
@@ -221,10 +194,7 @@ void BM_GravacaoNua(benchmark::State &state)
             apagaCupom->executa(tra);
             benchnu::Banco::confirma(tra);
             state.PauseTiming();
-            c.cpu += benchescritas::cpuProcessoUs() - cpu;
-            c.escritas += benchescritas::chamadasDeEscrita() - escritas;
-            c.transacoes += benchapoio::transacaoAtual(db) - transacoes - 1;
-            ++c.operacoes;
+            c.fim(db);
             state.ResumeTiming();
         }
     } catch (const std::exception &e) {
