@@ -1,8 +1,16 @@
 // The data module's creation on the demo database: open the local connection, read the
 // terminal's parameters and the shop settings into the program-wide values, close. Measured
 // warm (the engine already loaded in the process) and cold (a new process, as the program
-// starts: application object, embedded engine and the whole creation).
+// starts: application object, embedded engine and the whole creation). And the program itself,
+// from a new process to its login window shown: the same start-up the till's main runs (the
+// application, the registered windows, the single-instance rule, the data module, the payment
+// forms), ended the moment the login window appears.
+#include "app/aplicacao.h"
 #include "app/globais.h"
+#include "app/startup.h"
+#include "app/tfrmsenha.h"
+#include "backoffice/registro.h"
+#include "sale/ui/registro.h"
 #include "app/tfrmmodulo.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
@@ -16,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -91,10 +100,58 @@ void BM_DataModuleCreateInANewProcess(benchmark::State &state)
 }
 BENCHMARK(BM_DataModuleCreateInANewProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+const char *const kAteLogin = "--corvane-ate-login";
+
+void BM_ProgramaAteJanelaDeLogin(benchmark::State &state)
+{
+    const QString pasta = programaDemo();
+    for (auto _ : state) {
+        QProcess processo;
+        processo.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kAteLogin), pasta});
+        if (!processo.waitForFinished(60000) || processo.exitStatus() != QProcess::NormalExit
+            || processo.exitCode() != 0) {
+            state.SkipWithError("the program did not reach its login window");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ProgramaAteJanelaDeLogin)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Ends the process the moment a login window is shown.
+class FimNoLogin : public QObject
+{
+public:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && qobject_cast<corvane::app::TfrmLoginBase *>(o))
+            ::_exit(0);
+        return false;
+    }
+};
+
+// The child of BM_ProgramaAteJanelaDeLogin: the till's main up to its login window.
+int ateLogin(int argc, char **argv)
+{
+    qputenv("CORVANE_PDV_HOME", argv[2]);
+    corvane::app::AplicacaoPDV app(argc, argv);
+    FimNoLogin fim;
+    app.installEventFilter(&fim);
+    corvane::sale::registrarJanelasVenda();
+    corvane::backoffice::registrarJanelasBackoffice();
+    corvane::app::Startup startup(QStringList{QCoreApplication::applicationFilePath()});
+    startup.executa();
+    return 2; // ended without a login window
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], kAteLogin) == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return ateLogin(argc, argv);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
