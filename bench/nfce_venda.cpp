@@ -3,11 +3,15 @@
 // - BM_EmiteNFCeNossoCodigo: Envia_NFCe with the authority's answer given at once (status 107,
 //   authorised): building, writing, signing, QR code, schema validation, business rules, the
 //   pending-note record and the note files: our code's whole share of an authorised note;
-// - BM_EmiteNFCeSimulador: the same against the local simulator over HTTPS (lax), the round trip.
+// - BM_EmiteNFCeSimulador: the same against the local simulator over HTTPS (lax), the round trip;
+// - BM_RotaNotaNua: the bare libraries doing the note's road for the same 50-item note (written,
+//   parsed, signed, validated, written and synced, the envelope written and synced), with the
+//   ratio of the process CPU per note of ours (BM_EmiteNFCeNossoCodigo/50) to it.
 //
 // Needs the test certificates of the build folder (ssl-fixtures/, made by test_nfce_emission),
 // the schema package and python3 for the simulator.
 #include "bench_support.h"
+#include "nota_nua.h"
 
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
@@ -21,6 +25,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <optional>
 
 using namespace corvane::nfce;
 using namespace corvane::sale::nfce;
@@ -101,6 +107,9 @@ void BM_GeraNFCe(benchmark::State &state)
 }
 BENCHMARK(BM_GeraNFCe)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
+double g_cpuNossa50 = 0; // process CPU per note of BM_EmiteNFCeNossoCodigo/50, microseconds
+QString g_notaAssinada;  // a signed 50-item note of ours, the bare side's model
+
 void emitir(benchmark::State &state, bool simulador)
 {
     if (!QFile::exists(kFixtures + "done")) {
@@ -128,12 +137,22 @@ void emitir(benchmark::State &state, bool simulador)
     EnvioNFCe envio(fiscal, leitura, armazem, c);
     const VendaNota v = venda(int(state.range(0)));
     int cupom = 0;
+    const double cpuAntes = benchescritas::cpuProcessoUs();
+    const long long escritasAntes = benchescritas::chamadasDeEscrita();
     for (auto _ : state) {
         const ResultadoEnvio r = envio.Envia_NFCe(v, QString::number(++cupom));
         if (!r.ok || r.offline != 0) {
             state.SkipWithError(r.erro.toUtf8().constData());
             break;
         }
+    }
+    const double porNota = (benchescritas::cpuProcessoUs() - cpuAntes) / double(qMax(1, cupom));
+    state.counters["cpu_nota_us"] = porNota;
+    state.counters["escritas_nota"] = double(benchescritas::chamadasDeEscrita() - escritasAntes) / double(qMax(1, cupom));
+    if (!simulador && state.range(0) == 50) {
+        g_cpuNossa50 = porNota;
+        if (fiscal.NotasFiscais().Count() > 0)
+            g_notaAssinada = fiscal.NotasFiscais().Items(0)->XMLAssinado();
     }
 }
 
@@ -148,6 +167,77 @@ void BM_EmiteNFCeSimulador(benchmark::State &state)
     emitir(state, true);
 }
 BENCHMARK(BM_EmiteNFCeSimulador)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The fixed parts and the item shape of a signed note of ours, for the bare road: the signature
+// taken out, each item's varying numbers turned into printf fields with the note's decimals.
+struct ModeloNota
+{
+    std::string cabeca, det, cauda, id;
+};
+
+std::optional<ModeloNota> modeloDe(QString nota)
+{
+    nota.remove(QRegularExpression(QStringLiteral("<Signature.*</Signature>"),
+                                   QRegularExpression::DotMatchesEverythingOption));
+    nota.remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*>")));
+    const qsizetype d0 = nota.indexOf(QStringLiteral("<det ")), d1 = nota.indexOf(QStringLiteral("</det>"));
+    const qsizetype dn = nota.lastIndexOf(QStringLiteral("</det>"));
+    const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("Id=\"(NFe[0-9]{44})\"")).match(nota);
+    if (d0 < 0 || d1 < 0 || !id.hasMatch())
+        return std::nullopt;
+    QString det = nota.mid(d0, d1 + 6 - d0);
+    det.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    det.replace(QRegularExpression(QStringLiteral("nItem=\"[0-9]+\"")), QStringLiteral("nItem=\"%d\""));
+    det.replace(QRegularExpression(QStringLiteral("<cProd>[0-9]+</cProd>")), QStringLiteral("<cProd>%d</cProd>"));
+    for (const char *campo : {"qCom", "vUnCom", "vProd", "qTrib", "vUnTrib"}) {
+        const QString c = QString::fromLatin1(campo);
+        const QRegularExpression re(QStringLiteral("<%1>[0-9]+\\.([0-9]+)</%1>").arg(c));
+        const QRegularExpressionMatch m = re.match(det);
+        if (!m.hasMatch())
+            return std::nullopt;
+        det.replace(m.capturedStart(), m.capturedLength(),
+                    QStringLiteral("<%1>%.%2f</%1>").arg(c).arg(m.capturedLength(1)));
+    }
+    return ModeloNota{nota.left(d0).toStdString(), det.toStdString(), nota.mid(dn + 6).toStdString(),
+                      id.captured(1).toStdString()};
+}
+
+void BM_RotaNotaNua(benchmark::State &state)
+{
+    if (g_notaAssinada.isEmpty()) {
+        state.SkipWithError("run BM_EmiteNFCeNossoCodigo/50 first (it gives the note's model)");
+        return;
+    }
+    const std::optional<ModeloNota> m = modeloDe(g_notaAssinada);
+    if (!m) {
+        state.SkipWithError("the note's model was not understood");
+        return;
+    }
+    QTemporaryDir dir;
+    std::vector<benchnu::ItemNu> itens;
+    for (const ItemNota &i : venda(50).itens)
+        itens.push_back({i.codigo, i.qtde, i.preco});
+    try {
+        benchnu::RotaNotaNua rota(m->cabeca, m->det, m->cauda, m->id, qPrintable(kFixtures + "shop.pfx"), "1234",
+                                  CORVANE_SCHEMAS_DIR "/nfe_v4.00.xsd");
+        const std::string arquivo = dir.path().toStdString() + "/" + m->id + "-nfe.xml";
+        const double cpuAntes = benchescritas::cpuProcessoUs();
+        const long long escritasAntes = benchescritas::chamadasDeEscrita();
+        int n = 0;
+        for (auto _ : state) {
+            rota.emite(itens, arquivo);
+            ++n;
+        }
+        const double porNota = (benchescritas::cpuProcessoUs() - cpuAntes) / double(qMax(1, n));
+        state.counters["cpu_nota_us"] = porNota;
+        state.counters["escritas_nota"] = double(benchescritas::chamadasDeEscrita() - escritasAntes) / double(qMax(1, n));
+        if (g_cpuNossa50 > 0)
+            state.counters["x_nossa_cpu"] = g_cpuNossa50 / porNota;
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_RotaNotaNua)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
