@@ -143,6 +143,7 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
     if (!cancelamento.NumeroCupom().isEmpty())
         s.NumeroCupom = cancelamento.NumeroCupom();
     if (ok) {
+        janelasVenda().executaPassos(MomentoTela::CupomFechadoCancelado, tela);
         s.EstadoCupom.aberto = false;
         s.Limpa_controles();
     }

@@ -46,6 +46,8 @@ enum class MomentoTela {
     VendaGravada,
     // The open coupon was cancelled (F4, or the recovery's cancellation) and the screen emptied.
     CupomAbertoCancelado,
+    // A stored coupon was cancelled (its number in the session's NumeroCupom).
+    CupomFechadoCancelado,
 };
 
 // A step of the screen that another part brings.

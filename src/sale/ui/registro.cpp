@@ -2,6 +2,7 @@
 
 #include "app/janelas.h"
 #include "sale/fuel/postovenda.h"
+#include "sale/module/modulovenda.h"
 #include "sale/ui/cancelamentovenda.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelascliente.h"
@@ -23,6 +24,7 @@ void registrarJanelasVenda()
     registrarFechamentoVenda();
     registrarCancelamentoVenda();
     combustivel::registrarPostoVenda();
+    modulo::registrarModuloVenda();
 }
 
 } // namespace corvane::sale

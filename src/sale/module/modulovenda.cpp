@@ -1,0 +1,525 @@
+#include "sale/module/modulovenda.h"
+
+#include "app/globais.h"
+#include "app/log.h"
+#include "app/tfrmmodulo.h"
+#include "nfce/emission/webservices/fiscalnfewebservices.h"
+#include "sale/ui/cancelamentovenda.h"
+#include "devices/camadaimpressao.h"
+#include "platform/core/paths.h"
+#include "platform/database/firebird.h"
+#include "platform/ports/portwriter.h"
+#include "report/escpos.h"
+#include "report/reporterror.h"
+#include "sale/module/arquivosmodulo.h"
+#include "sale/module/despachantemodulo.h"
+#include "sale/module/exportacoesmodulo.h"
+#include "sale/module/pedidomodulo.h"
+#include "sale/store/sqlvenda.h"
+#include "sale/ui/janelascliente.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/painelfechamento.h"
+#include "sale/ui/tfrmvenda.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+
+#include <memory>
+
+namespace corvane::sale::modulo {
+
+namespace {
+
+QString &pastaRelatorios()
+{
+    static QString p;
+    return p;
+}
+
+// The template `nome` + `sufixo` + ".fr3" of the Report folder; without the DANFE suffix when the
+// shop has no template of that printer kind.
+QString relatorio(const QString &nome, const QString &sufixo = QString())
+{
+    const QString pasta = pastaRelatorios().isEmpty() ? programPath(QStringLiteral("Report")) : pastaRelatorios();
+    const QString comSufixo = pasta + QLatin1Char('/') + nome + sufixo + QStringLiteral(".fr3");
+    if (sufixo.isEmpty() || QFile::exists(comSufixo))
+        return comSufixo;
+    return pasta + QLatin1Char('/') + nome + QStringLiteral(".fr3");
+}
+
+void enter(QWidget *w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// PARAMETROS.TEXTO_RODAPE of the terminal (empty when unreadable: the slip still prints).
+QString rodape(QSqlDatabase db)
+{
+    try {
+        return sql::leLinha(db, QStringLiteral("SELECT TEXTO_RODAPE FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                            {app::globais().CodCaixa}, 1)
+            .value(0)
+            .toString()
+            .trimmed();
+    } catch (const sql::ErroBanco &e) {
+        app::LogSemFalha(QStringLiteral("Rodapé ilegível: ") + e.texto);
+        return {};
+    }
+}
+
+QString br(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+
+int contador(QSqlDatabase db, const char *coluna)
+{
+    return sql::leLinha(db,
+                        QStringLiteral("SELECT %1 FROM PARAMETROS WHERE COD_CAIXA = ?").arg(QLatin1String(coluna)),
+                        {app::globais().CodCaixa}, 1)
+        .value(0)
+        .toInt();
+}
+
+void soma(QSqlDatabase db, const char *sqlTexto, int n)
+{
+    try {
+        db::Transaction t(db);
+        sql::executa(db, QString::fromLatin1(sqlTexto), {n, app::globais().CodCaixa});
+        if (!t.commit())
+            throw sql::ErroBanco(t.lastError());
+    } catch (const sql::ErroBanco &e) {
+        app::LogSemFalha(QStringLiteral("Erro ao somar num batidos: ") + e.texto);
+    }
+}
+
+// The commands on one sale screen.
+class ExecutorVenda : public ExecutorModulo
+{
+public:
+    explicit ExecutorVenda(TfrmVenda &tela) : m_tela(tela) {}
+
+    bool vendaGravada = false;
+
+    ResultadoComando executa(int tipo, const QString &texto, const QString &id) override
+    {
+        SessaoVenda &s = m_tela.sessao();
+        const app::Globais &g = app::globais();
+        switch (tipo) {
+        case 0:
+            if (sql::leLinha(s.banco(), QStringLiteral("SELECT GAVETA_TIPO FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                             {g.CodCaixa}, 1)
+                    .value(0)
+                    .toInt()
+                == 1) {
+                const QString r = devices::AbrirGaveta(g.PortaGaveta);
+                if (r != QLatin1String("OK"))
+                    throw ErroComando(r);
+            }
+            return {};
+        case 2:
+            return {QString::number(contador(s.banco(), "MODULO_NUMPED"))};
+        case 3:
+            return {QString::number(contador(s.banco(), "MODULO_BRIVANTA_NUMBAT"))};
+        case 5:
+            return preparo(id);
+        case 14:
+            m_tela.showMinimized();
+            if (QWidget *principal = m_tela.parentWidget())
+                principal->window()->showMinimized();
+            return {};
+        case 99:
+            return pedido(texto, id);
+        case 100:
+        case 101: {
+            ExportacoesModulo e(s.banco(), pastaModulo());
+            if (tipo == 101) {
+                e.exportaClientes();
+            } else {
+                ListasFormas f;
+                for (const auto *l : {&g.FormasDinheiro, &g.FormasCheque, &g.FormasCartaoCredito,
+                                      &g.FormasCartaoDebito, &g.FormasCrediario, &g.FormasConvenio,
+                                      &g.FormasValeAlimentacao, &g.FormasValeRefeicao, &g.FormasValeCombustivel,
+                                      &g.FormasValePresente, &g.FormasOutras})
+                    f << l->value_or(QStringList{});
+                e.exportaTudo(f);
+            }
+            return {};
+        }
+        case 1:
+            statusAutoridade();
+            return {};
+        case 4:
+        case 11:
+            if (!Cancela_cupom_fechado(m_tela, tipo == 4 ? QString() : texto.trimmed()))
+                throw ErroComando(QStringLiteral("Erro de cancelamento de cupom : 'SEFAZ OFFLINE'"));
+            return {};
+        case 7:
+            dadosCliente(texto);
+            return {};
+        case 12:
+            reimprimePedido(texto);
+            return {};
+        case 6:
+        case 8:
+        case 9:
+        case 10:
+        case 13:
+            // Not carried out by this till: never answered as done.
+            throw ErroComando(QStringLiteral("Comando %1 não disponível neste terminal").arg(tipo));
+        default:
+            return {}; // a number no command uses: "OK", nothing done
+        }
+    }
+
+private:
+    // Command 1: the authority answers (status 107), else "SEFAZ OFFLINE".
+    void statusAutoridade()
+    {
+        const QString offline = QStringLiteral("Erro de status : 'SEFAZ OFFLINE'");
+        app::Tfrmmodulo *modulo = app::frmmodulo;
+        if (!modulo)
+            throw ErroComando(offline);
+        try {
+            modulo->ConfigurarNFCe();
+            ::corvane::nfce::IWebServicesNFe *ws = modulo->FiscalNFCe().WebServices();
+            if (!ws)
+                throw ErroComando(offline);
+            ws->StatusServicoExecutar();
+            if (ws->StatusServicoCStat() != 107)
+                throw ErroComando(offline);
+        } catch (const ErroComando &) {
+            throw;
+        } catch (...) {
+            throw ErroComando(offline);
+        }
+    }
+
+    // Command 7: the customer's data slip (Report/InformacoesCliente.fr3).
+    void dadosCliente(const QString &texto)
+    {
+        bool ok = false;
+        const int codigo = texto.trimmed().toInt(&ok);
+        QHash<QString, QString> variaveis;
+        if (ok)
+            variaveis = variaveisInformacoesCliente(m_tela.sessao().banco(), codigo);
+        if (variaveis.isEmpty())
+            throw ErroComando(QStringLiteral("Cliente não encontrado : '%1'").arg(texto.trimmed().left(20)));
+        if (!impressaoRelatorio())
+            throw ErroComando(QStringLiteral("Impressão de relatório indisponível"));
+        try {
+            impressaoRelatorio()(&m_tela, QStringLiteral("Report/InformacoesCliente.fr3"), variaveis);
+        } catch (const report::ReportError &e) {
+            throw ErroComando(e.message());
+        }
+    }
+
+    // Command 12: the coupon of order `texto` + 1 stored since the till was opened, reprinted.
+    // No such coupon is an error (never the last coupon instead).
+    void reimprimePedido(const QString &texto)
+    {
+        const QString erro = QStringLiteral("Erro de reimpressao de cupom : '?'");
+        bool ok = false;
+        const int pedido = texto.trimmed().toInt(&ok) + 1;
+        if (!ok)
+            throw ErroComando(erro);
+        SessaoVenda &s = m_tela.sessao();
+        const QDateTime agora = s.agora();
+        const QDateTime abertura = app::globais().DataAbertura.isValid() ? app::globais().DataAbertura
+                                                                          : agora.addDays(-1);
+        const QVariantList l = sql::leLinha(
+            s.banco(),
+            QStringLiteral("SELECT FIRST 1 NUMERO FROM CUPOM WHERE NUMPED = ? AND CAST(DATA + HORA AS TIMESTAMP) "
+                           "BETWEEN ? AND ? ORDER BY DATA DESC, HORA DESC"),
+            {pedido, abertura, agora.addSecs(24 * 60 * 60)}, 1);
+        const QString numero = l.value(0).toString().trimmed();
+        app::LogSemFalha(QStringLiteral("Brivanta - Pedido %1 - %2 reimpresso.").arg(pedido).arg(numero));
+        if (numero.isEmpty() || !m_tela.reimprime_cupom_fechado(numero))
+            throw ErroComando(erro);
+    }
+
+    // Prints one preparation slip on the kitchen printer (else the receipt printer).
+    void imprimeSlip(const QString &modelo, const QHash<QString, QString> &variaveis, const QString &porta)
+    {
+        try {
+            const report::PreparedReport r = preparaRelatorio(modelo, variaveis);
+            QString erro;
+            if (!ports::writePortJob(porta, report::receiptBytes(r), &erro))
+                throw ErroComando(erro);
+        } catch (const report::ReportError &e) {
+            throw ErroComando(e.message());
+        }
+    }
+
+    QString portaCozinha() const
+    {
+        const app::Globais &g = app::globais();
+        if (!g.PortaImpressoraCozinha.trimmed().isEmpty())
+            return g.PortaImpressoraCozinha;
+        return m_tela.sessao().PortaImpressora.isEmpty() ? QStringLiteral("LPT1") : m_tela.sessao().PortaImpressora;
+    }
+
+    ResultadoComando preparo(const QString &id)
+    {
+        const QString arquivo = pastaComandos() + QStringLiteral("/PED") + id + QStringLiteral(".xml");
+        const ItemPedido i = leItemPedido(arquivo);
+        if (i.tamanho == QLatin1String("X"))
+            return {};
+        imprimeSlip(relatorio(QStringLiteral("impbrivantaBatido")),
+                    {{QStringLiteral("classebatido"), i.tipo},
+                     {QStringLiteral("tamanhobatido"), i.tamanho},
+                     {QStringLiteral("listafrutas"), i.listaFrutas()},
+                     {QStringLiteral("listaextras"), i.listaExtras(false)},
+                     {QStringLiteral("numbatido"), QString::number(contador(m_tela.sessao().banco(), "MODULO_NUMPED"))}},
+                    portaCozinha());
+        QFile::remove(arquivo);
+        return {};
+    }
+
+    void registra(const QString &referencia, const QString &textoNaoAchado, bool extra)
+    {
+        SessaoVenda &s = m_tela.sessao();
+        if (!s.Localizar_Produto(referencia)) {
+            if (extra)
+                s.Imprime_display(QStringLiteral("PRODUTO NÃO ENCONTRADO!"), CorMensagem::Vermelho);
+            throw ErroComando(textoNaoAchado.arg(referencia));
+        }
+        s.ItemAtual.total = s.ItemAtual.qtde * s.ItemAtual.unitario;
+        if (!s.Registra_Item())
+            throw ErroComando(QStringLiteral("Erro na venda : '%1'").arg(s.mensagem().trimmed()));
+    }
+
+    void consumidor(const PedidoModulo &p)
+    {
+        SessaoVenda &s = m_tela.sessao();
+        if (p.clienteCadastrado()) {
+            bool ok = false;
+            const int codigo = p.cliente.toInt(&ok);
+            const QList<QSqlRecord> l =
+                ok ? sql::leLinhas(s.banco(),
+                                   QStringLiteral("SELECT C.*, M.CODIGO_MUNICIPIO FROM CLIENTE C LEFT JOIN MUNICIPIOS M "
+                                                  "ON (C.CIDADE = M.DESCRICAO) WHERE C.CODIGO = ?"),
+                                   {codigo}, 1)
+                   : QList<QSqlRecord>{};
+            if (l.isEmpty())
+                throw ErroComando(QStringLiteral("Cliente não encontrado : '%1'").arg(p.cliente));
+            const QSqlRecord &r = l.first();
+            auto v = [&r](const char *c) { return r.value(QString::fromLatin1(c)).toString().trimmed(); };
+            s.CodCliente = v("CODIGO");
+            s.NomeCliente = v("NOME");
+            s.EnderecoCliente = v("ENDERECO") + QStringLiteral("  ") + v("BAIRRO");
+            s.CidadeCliente = v("CIDADE");
+            s.UFCliente = v("UF");
+            s.DocumentoCliente = v("CPF");
+            s.NumeroEnderecoCliente = v("END_NUM");
+            s.ComplementoCliente = v("COMPLEMENTO");
+            s.BairroCliente = v("BAIRRO");
+            s.CEPCliente = v("CEP");
+            s.CodMunicipioCliente = v("CODIGO_MUNICIPIO");
+        } else if (p.documento != QLatin1String("SEMCPF") && !p.nomeNoDocumento) {
+            s.NomeCliente = QStringLiteral("Consumidor Final");
+            s.DocumentoConsumidor = p.documento;
+        }
+    }
+
+    ResultadoComando pedido(const QString &texto, const QString &id)
+    {
+        SessaoVenda &s = m_tela.sessao();
+        app::Globais &g = app::globais();
+        const QString arquivo = pastaComandos() + QStringLiteral("/ENV") + id + QStringLiteral(".xml");
+        if (texto == QLatin1String("CANCELA")) {
+            QFile::remove(arquivo);
+            Responde_Modulo(pastaComandos(), 99, QStringLiteral("CANCELA"), id, QString());
+            if (auto *p = m_tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")); p && p->isVisible())
+                p->cancelar();
+            if (s.EstadoCupom.aberto)
+                m_tela.executaComando(Comando::CancelarCupom);
+            return {QString(), true};
+        }
+        const PedidoModulo p = lePedido(arquivo); // a missing or broken order is an error
+        if (texto == QLatin1String("CONTINUA") && s.EstadoCupom.aberto) {
+            if (auto *painel = m_tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+                painel && painel->isVisible())
+                painel->cancelar();
+            m_tela.executaComando(Comando::CancelarCupom);
+        }
+        if (!s.EstadoCupom.aberto && !s.Abre_Venda())
+            throw ErroComando(QStringLiteral("Não foi possível abrir venda : ''"));
+        const QString nomecli = p.nomeNoDocumento ? p.documento : QStringLiteral(" ");
+        for (const ItemPedido &i : p.itens) {
+            registra(i.codigo + i.tamanho, QStringLiteral("Produto não encontrado : '%1'"), false);
+            for (const ExtraPedido &e : i.extras)
+                if (!e.soListado())
+                    registra(e.codigo, QStringLiteral("EXTRA não encontrado : '%1'"), true);
+            if (i.tamanho != QLatin1String("X"))
+                imprimeSlip(relatorio(QStringLiteral("impbrivantaBatido"), g.SufixoDanfe),
+                            {{QStringLiteral("classebatido"), i.tipo},
+                             {QStringLiteral("tamanhobatido"), i.tamanho},
+                             {QStringLiteral("listafrutas"), i.listaFrutas()},
+                             {QStringLiteral("listaextras"), i.listaExtras(p.delivery)},
+                             {QStringLiteral("numbatido"), QString::number(contador(s.banco(), "MODULO_NUMPED"))},
+                             {QStringLiteral("nomecli"), nomecli}},
+                            portaCozinha());
+        }
+        m_tela.executaComando(Comando::FecharCupom);
+        auto *painel = m_tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        if (!painel || !painel->isVisible())
+            throw ErroComando(QStringLiteral("Erro na venda : 'FAVOR VERIFICAR O PDV'"));
+        if (p.desconto > 0 || p.acrescimo > 0) {
+            painel->cb_desc_acre->setCurrentIndex(p.desconto > 0 ? 1 : 3);
+            painel->ED_DESC_ACRE->setText(br(p.desconto > 0 ? p.desconto : p.acrescimo));
+        } else {
+            painel->ED_DESC_ACRE->setText(QStringLiteral("0"));
+        }
+        enter(painel->ED_DESC_ACRE);
+        consumidor(p);
+        for (int k = 0; k < p.pagamentos.size(); ++k) {
+            const PagamentoPedido &pg = p.pagamentos.at(k);
+            QComboBox *cb = painel->cb_forma[size_t(k)];
+            if (pg.tipo > cb->count())
+                throw ErroComando(QStringLiteral("Forma de pagamento inválida : '%1'").arg(pg.tipo));
+            cb->setCurrentIndex(pg.tipo - 1);
+            enter(cb);
+            painel->ed_forma[size_t(k)]->setText(br(pg.valor));
+            enter(painel->ed_forma[size_t(k)]);
+        }
+        // The order's choice of document holds for this sale only.
+        const int modo = g.ModoNFCe;
+        g.ModoNFCe = p.nfce ? 1 : 0;
+        const QString numeroCupom = s.NumeroCupomAberto;
+        vendaGravada = false;
+        painel->bt_confirmar_fechamento->setFocus();
+        enter(painel->bt_confirmar_fechamento);
+        g.ModoNFCe = modo;
+        if (!vendaGravada) {
+            const QString motivo = painel->isVisible() && s.mensagem().trimmed().isEmpty()
+                ? QStringLiteral("FAVOR VERIFICAR O PDV")
+                : s.mensagem().trimmed();
+            throw ErroComando(QStringLiteral("Erro na venda : '%1'").arg(motivo));
+        }
+        // Stored: the order's number on the coupon, the order-number slip, the counters.
+        int numped = 0;
+        try {
+            numped = contador(s.banco(), "MODULO_NUMPED");
+        } catch (const sql::ErroBanco &e) {
+            app::LogSemFalha(QStringLiteral("Pedido vendido; contador ilegível: ") + e.texto);
+        }
+        try {
+            db::Transaction t(s.banco());
+            sql::executa(s.banco(), QStringLiteral("UPDATE CUPOM SET NUMPED = ? WHERE NUMERO = ?"),
+                         {numped, numeroCupom});
+            t.commit();
+        } catch (const sql::ErroBanco &e) {
+            app::LogSemFalha(QStringLiteral("Pedido %1: número não gravado no cupom: %2").arg(numped).arg(e.texto));
+        }
+        QString classes;
+        for (const ItemPedido &i : p.itens)
+            classes += i.tipo + QLatin1Char(' ') + i.tamanho + QStringLiteral("\r\n");
+        try {
+            imprimeSlip(relatorio(QStringLiteral("impbrivantaSenha"), g.SufixoDanfe),
+                        {{QStringLiteral("classebatido"), classes},
+                         {QStringLiteral("numbatido"), QStringLiteral("Pedido: ") + QString::number(numped)},
+                         {QStringLiteral("nomecli"), nomecli},
+                         {QStringLiteral("infcpl"),
+                          rodape(s.banco()) + QStringLiteral("\r\n")}},
+                        s.PortaImpressora.isEmpty() ? QStringLiteral("LPT1") : s.PortaImpressora);
+        } catch (const ErroComando &e) {
+            // The sale is stored: the slip's failure is logged, the order is still done.
+            app::LogSemFalha(QStringLiteral("Pedido %1: senha não impressa: %2").arg(numped).arg(e.texto()));
+        }
+        SomaNumPedido(s.banco(), 0);
+        SomaNumBatidos(s.banco(), int(p.itens.size()));
+        QFile::remove(arquivo);
+        Responde_Modulo(pastaComandos(), 99, QStringLiteral("REALIZADA"), id, QString::number(numped));
+        return {QString::number(numped), true};
+    }
+
+    TfrmVenda &m_tela;
+};
+
+// The module of one screen: its executor and dispatcher live as long as the screen.
+class ModuloTela : public QObject
+{
+public:
+    explicit ModuloTela(TfrmVenda &tela) : QObject(&tela), executor(tela), despachante(pastaComandos(), executor)
+    {
+        setObjectName(QStringLiteral("modulo_venda"));
+        despachante.setLog([](const QString &t) { app::LogSemFalha(t); });
+    }
+    ExecutorVenda executor;
+    DespachanteModulo despachante;
+};
+
+ModuloTela &moduloDe(TfrmVenda &tela)
+{
+    if (auto *m = tela.findChild<ModuloTela *>(QStringLiteral("modulo_venda")))
+        return *m;
+    return *new ModuloTela(tela);
+}
+
+} // namespace
+
+void setPastaRelatorios(const QString &pasta) { pastaRelatorios() = pasta; }
+
+void SomaNumPedido(QSqlDatabase db, int n)
+{
+    soma(db, "UPDATE PARAMETROS SET MODULO_NUMPED = MODULO_NUMPED + ? + 1 WHERE COD_CAIXA = ?", n);
+}
+
+void SomaNumBatidos(QSqlDatabase db, int n)
+{
+    soma(db, "UPDATE PARAMETROS SET MODULO_BRIVANTA_NUMBAT = MODULO_BRIVANTA_NUMBAT + ? WHERE COD_CAIXA = ?", n);
+}
+
+void registrarModuloVenda()
+{
+    JanelasVenda &j = janelasVenda();
+    j.registraPasso(MomentoTela::Atendimento, [](TfrmVenda &tela) {
+        if (!app::globais().ModuloAtivado)
+            return;
+        QDir().mkpath(pastaComandos());
+        LimpaPasta(pastaComandos());
+        moduloDe(tela);
+    });
+    j.registraPasso(MomentoTela::TickModulo, [](TfrmVenda &tela) {
+        ModuloTela &m = moduloDe(tela);
+        // Off while a command runs: commands never overlap, and a command's waits do not tick.
+        const bool ativo = tela.tmrModulo().isActive();
+        tela.tmrModulo().stop();
+        m.despachante.tick();
+        if (ativo)
+            tela.tmrModulo().start();
+    });
+    // A cancelled stored coupon takes its made-to-order items off this terminal's count.
+    j.registraPasso(MomentoTela::CupomFechadoCancelado, [](TfrmVenda &tela) {
+        if (!app::globais().ModuloAtivado)
+            return;
+        SessaoVenda &s = tela.sessao();
+        try {
+            const int batidos =
+                sql::leLinha(s.banco(),
+                             QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM I JOIN CUPOM C ON C.CODIGO = I.COD_CUPOM "
+                                            "WHERE C.NUMERO = ? AND C.CANCELADO = 1 AND I.GRADE_CODBARRAS "
+                                            "STARTING WITH 'BVB'"),
+                             {s.NumeroCupom}, 1)
+                    .value(0)
+                    .toInt();
+            if (batidos > 0)
+                SomaNumBatidos(s.banco(), -batidos);
+        } catch (const sql::ErroBanco &e) {
+            app::LogSemFalha(QStringLiteral("Erro ao somar num batidos: ") + e.texto);
+        }
+    });
+    j.registraPasso(MomentoTela::VendaGravada, [](TfrmVenda &tela) {
+        if (auto *m = tela.findChild<ModuloTela *>(QStringLiteral("modulo_venda")))
+            m->executor.vendaGravada = true;
+    });
+}
+
+} // namespace corvane::sale::modulo

@@ -1,0 +1,28 @@
+// The companion order module plugged into the sale screen (through its registry): at the
+// showing, with the terminal's module switch on (ModuloAtivado), the Comandos folder is emptied;
+// each tick of tmrModulo runs one dispatch cycle whose commands act on the sale screen and sell
+// through the sale's own opening, item registration and closing.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+namespace corvane::sale {
+class TfrmVenda;
+}
+
+namespace corvane::sale::modulo {
+
+void registrarModuloVenda();
+
+// Where the slips' templates are read [<program folder>/Report] (tests).
+void setPastaRelatorios(const QString &pasta);
+
+// SomaNumPedido / SomaNumBatidos: this terminal's order and made-item counters grow by n + 1
+// and by n. A failure is only logged.
+void SomaNumPedido(QSqlDatabase db, int n);
+void SomaNumBatidos(QSqlDatabase db, int n);
+
+} // namespace corvane::sale::modulo

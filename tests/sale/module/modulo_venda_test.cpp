@@ -1,0 +1,324 @@
+// The companion order module driving a real sale screen on a real local database: a scripted
+// peer drops the order and the command into the module folder and waits for the reply; the
+// order is sold through the sale's own closing, the coupon carries the order number, the
+// kitchen printer's port gets one slip per item. Orders the till must refuse are answered
+// "ERRO". The catalogue exports equal golden Windows-1252 files.
+#include "../fixture_venda.h"
+
+#include "app/globais.h"
+#include "platform/core/paths.h"
+#include "sale/module/arquivosmodulo.h"
+#include "sale/module/exportacoesmodulo.h"
+#include "sale/module/modulovenda.h"
+#include "sale/ui/painelfechamento.h"
+#include "sale/ui/registro.h"
+#include "sale/ui/tfrmvenda.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace corvane::sale::teste {
+namespace {
+
+using namespace modulo;
+
+// The companion's side of the exchange.
+class PeerRoteiro
+{
+public:
+    // Writes the file as the companion does: locked while it is written.
+    static void escreve(const QString &arquivo, const QByteArray &conteudo)
+    {
+        QDir().mkpath(QFileInfo(arquivo).absolutePath());
+        const int fd = ::open(QFile::encodeName(arquivo).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::flock(fd, LOCK_EX);
+        (void)!::write(fd, conteudo.constData(), size_t(conteudo.size()));
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+    }
+    // Sends command `tipo` with id `id` and ticks the screen's module timer until the reply
+    // comes (at most 50 ticks); the reply's document, empty when none came.
+    static QByteArray envia(TfrmVenda &tela, const QString &id, int tipo, const QString &texto = {})
+    {
+        const QString resposta = pastaComandos() + QStringLiteral("/RESPOSTA") + id + QStringLiteral(".xml");
+        QFile::remove(resposta);
+        escreve(pastaComandos() + QStringLiteral("/COMANDO") + id + QStringLiteral(".xml"),
+                QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CORVANE><tipo>%1</tipo><texto>%2</texto>"
+                               "</CORVANE>")
+                    .arg(tipo)
+                    .arg(texto)
+                    .toUtf8());
+        for (int i = 0; i < 50 && !QFile::exists(resposta); ++i) {
+            tela.tmrModuloTimer();
+            QApplication::processEvents();
+        }
+        QFile f(resposta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+struct ItemXml
+{
+    QString codigo, tipo, tamanho;
+    QStringList frutas;
+    QList<QPair<QString, QString>> extras; // descricao, codigo
+};
+
+QByteArray pedidoXml(const QStringList &cabecalho, const QList<QPair<int, QString>> &pagamentos,
+                     const QList<ItemXml> &itens)
+{
+    QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CORVANE><cabecalho>");
+    for (int i = 0; i < cabecalho.size(); ++i)
+        x += QStringLiteral("<c%1>%2</c%1>").arg(i).arg(cabecalho.at(i));
+    x += QStringLiteral("</cabecalho><pagamentos>");
+    for (const auto &p : pagamentos)
+        x += QStringLiteral("<pagamento><tipo>%1</tipo><valor>%2</valor></pagamento>").arg(p.first).arg(p.second);
+    x += QStringLiteral("</pagamentos>");
+    for (const ItemXml &i : itens) {
+        x += QStringLiteral("<item><batido><codigo>%1</codigo><tipo>%2</tipo></batido><tamanho>%3</tamanho><Frutas>")
+                 .arg(i.codigo, i.tipo, i.tamanho);
+        for (const QString &f : i.frutas)
+            x += QStringLiteral("<fruta><nome>%1</nome></fruta>").arg(f);
+        x += QStringLiteral("</Frutas><extras>");
+        for (const auto &e : i.extras)
+            x += QStringLiteral("<extra><descricao>%1</descricao><codigo>%2</codigo></extra>").arg(e.first, e.second);
+        x += QStringLiteral("</extras></item>");
+    }
+    x += QStringLiteral("</CORVANE>");
+    return x.toUtf8();
+}
+
+// print, delivery, NFC-e, discount, surcharge, customer, document, fee, name flag
+QStringList cabecalhoReceita() { return {"true", "false", "false", "0", "0", "-1", "SEMCPF", "0", "false"}; }
+
+QList<ItemXml> itensPedido()
+{
+    return {{"AC", "ACAI COM BANANA", "M", {"Açaí", "Banana"}, {{"Granola", "GRAB"}, {"Leite condensado", "EXT1"}}},
+            {"MO", "MORANGO", "G", {"Morango"}, {}}};
+}
+
+struct TelaModulo
+{
+    FixtureVenda &f;
+    std::unique_ptr<TfrmVenda> tela;
+    explicit TelaModulo(FixtureVenda &fixture) : f(fixture)
+    {
+        app::Globais &g = app::globais();
+        g.ModuloAtivado = true;
+        g.ModoNFCe = 1;
+        g.FormasDinheiro = QStringList{QStringLiteral("DINHEIRO")};
+        g.FormasCheque = QStringList{QStringLiteral("CHEQUE")};
+        g.PortaImpressoraCozinha = QStringLiteral("COZINHA");
+        f.duasCasas();
+        f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1, IMPRESSORA_PORTA = 'LPT1', "
+                              "TEXTO_RODAPE = 'VOLTE SEMPRE' WHERE COD_CAIXA = 1;"
+                              "UPDATE PARAMETROS SET MODULO_NUMPED = 50, MODULO_BRIVANTA_NUMBAT = 9 WHERE COD_CAIXA = 2;"
+                              "INSERT INTO ESTOQUE (CODIGO, NOME, COD_BARRA, REFERENCIA, UNIDADE, CST, CSOSN, CFOP, "
+                              "ALIQUOTA, ESTOQUE, PRECO_VENDA, SITUACAO) VALUES "
+                              "(30, 'ACAI M', '7891000103005', 'ACM', 'UN', '060', '102', '5102', 0, 50, 12.00, 0);"
+                              "INSERT INTO ESTOQUE (CODIGO, NOME, COD_BARRA, REFERENCIA, UNIDADE, CST, CSOSN, CFOP, "
+                              "ALIQUOTA, ESTOQUE, PRECO_VENDA, SITUACAO) VALUES "
+                              "(31, 'MORANGO G', '7891000103104', 'MOG', 'UN', '060', '102', '5102', 0, 50, 15.00, 0);"
+                              "INSERT INTO ESTOQUE (CODIGO, NOME, COD_BARRA, REFERENCIA, UNIDADE, CST, CSOSN, CFOP, "
+                              "ALIQUOTA, ESTOQUE, PRECO_VENDA, SITUACAO) VALUES "
+                              "(32, 'LEITE CONDENSADO', '7891000103203', 'EXT1', 'UN', '060', '102', '5102', 0, 50, "
+                              "2.00, 0)"));
+        QDir().mkpath(f.pasta.path() + QStringLiteral("/Report"));
+        for (const char *m : {"impbrivantaBatido.fr3", "impbrivantaSenha.fr3"})
+            QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/") + QString::fromLatin1(m),
+                        f.pasta.path() + QStringLiteral("/Report/") + QString::fromLatin1(m));
+        QDir().mkpath(pastaComandos());
+        // A command left from before the screen opened is emptied with the folder.
+        PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/COMANDO0.xml"), "<CORVANE><tipo>0</tipo></CORVANE>");
+        registrarJanelasVenda();
+        tela = std::make_unique<TfrmVenda>(nullptr, f.db);
+        tela->sessao().setEspera([](int) {});
+        tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
+        tela->sessao().setBalanca(nullptr);
+        tela->sessao().Inicializa();
+        tela->show();
+        QApplication::processEvents();
+        tela->tmrModulo().stop(); // the peer ticks it
+    }
+    ~TelaModulo()
+    {
+        tela.reset();
+        app::globais().ModuloAtivado = false;
+        app::globais().PortaImpressoraCozinha.clear();
+        janelasVenda().limpa();
+    }
+    QByteArray porta(const QString &nome) const
+    {
+        QFile p(f.pasta.path() + QLatin1Char('/') + nome + QStringLiteral(".txt"));
+        return p.open(QIODevice::ReadOnly) ? p.readAll() : QByteArray();
+    }
+};
+
+TEST(ModuloVenda, PedidoDeDoisItensVendidoComNumeroDoPedidoESlipsNaCozinha)
+{
+    FixtureVenda f;
+    TelaModulo t(f);
+    EXPECT_FALSE(QFile::exists(pastaComandos() + QStringLiteral("/COMANDO0.xml")));
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV7.xml"),
+                         pedidoXml(cabecalhoReceita(), {{1, "30,00"}}, itensPedido()));
+    const QByteArray r = PeerRoteiro::envia(*t.tela, QStringLiteral("7"), 99, QStringLiteral("REALIZAR"));
+    EXPECT_EQ(r, documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+
+    // Sold through the sale's closing, with the order's number on the coupon.
+    EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 1 AND VALOR_TOTAL = 29")), 1);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM")), 3); // two drinks and one extra
+    EXPECT_EQ(app::globais().ModoNFCe, 1); // the order's receipt choice did not stay
+    // This terminal's counters only.
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT MODULO_NUMPED || '/' || MODULO_BRIVANTA_NUMBAT FROM PARAMETROS "
+                                     "WHERE COD_CAIXA = 1")).toString(),
+              QStringLiteral("2/2"));
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT MODULO_NUMPED || '/' || MODULO_BRIVANTA_NUMBAT FROM PARAMETROS "
+                                     "WHERE COD_CAIXA = 2")).toString(),
+              QStringLiteral("50/9"));
+    // One preparation slip per item on the kitchen printer; the order number on the receipt printer.
+    const QByteArray cozinha = t.porta(QStringLiteral("COZINHA"));
+    EXPECT_EQ(cozinha.count("PEDIDO 1"), 2) << cozinha.constData();
+    EXPECT_TRUE(cozinha.contains("ACAI COM BANANA"));
+    EXPECT_TRUE(cozinha.contains("Granola, Leite condensado,"));
+    EXPECT_TRUE(cozinha.contains("MORANGO"));
+    const QByteArray recibo = t.porta(QStringLiteral("LPT1"));
+    EXPECT_TRUE(recibo.contains("Pedido: 1")) << recibo.constData();
+    EXPECT_TRUE(recibo.contains("VOLTE SEMPRE"));
+    EXPECT_FALSE(QFile::exists(pastaComandos() + QStringLiteral("/ENV7.xml")));
+    EXPECT_FALSE(QFile::exists(pastaComandos() + QStringLiteral("/COMANDO7.xml")));
+
+    // The counters as the companion reads them.
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("8"), 2),
+              documentoResposta(2, QStringLiteral("OK"), QStringLiteral("2")));
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("9"), 3),
+              documentoResposta(3, QStringLiteral("OK"), QStringLiteral("2")));
+
+    // The last coupon cancelled (command 4): its made-to-order items leave this terminal's count.
+    f.exec(QStringLiteral("UPDATE CUPOM_ITEM SET GRADE_CODBARRAS = 'BVB' || COD_PRODUTO WHERE COD_PRODUTO IN (30, 31)"));
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("10"), 4),
+              documentoResposta(4, QStringLiteral("OK"), QString()));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 1 AND CANCELADO = 1")), 1);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT MODULO_BRIVANTA_NUMBAT FROM PARAMETROS WHERE COD_CAIXA = 1")).toInt(), 0);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT MODULO_BRIVANTA_NUMBAT FROM PARAMETROS WHERE COD_CAIXA = 2")).toInt(), 9);
+}
+
+TEST(ModuloVenda, PedidosRecusadosRespondemErro)
+{
+    const struct
+    {
+        const char *nome;
+        QByteArray pedido; // empty: no order file
+        const char *erro;
+    } casos[] = {
+        {"no order file", {}, "Pedido não encontrado : 'ENV5.xml'"},
+        {"unknown product", pedidoXml(cabecalhoReceita(), {{1, "30"}}, {{"ZZ", "X", "M", {}, {}}}),
+         "Produto não encontrado : 'ZZM'"},
+        {"unknown extra",
+         pedidoXml(cabecalhoReceita(), {{1, "30"}}, {{"AC", "ACAI", "M", {}, {{"Mel", "MEL9"}}}}),
+         "EXTRA não encontrado : 'MEL9'"},
+        {"payment index beyond the list", pedidoXml(cabecalhoReceita(), {{7, "30"}}, {{"MO", "M", "G", {}, {}}}),
+         "Forma de pagamento inválida : '7'"},
+        {"customer not registered",
+         pedidoXml({"true", "false", "false", "0", "0", "999", "SEMCPF", "0", "false"}, {{1, "30"}},
+                   {{"MO", "M", "G", {}, {}}}),
+         "Cliente não encontrado : '999'"},
+        {"boolean that is not one",
+         pedidoXml({"talvez", "false", "false", "0", "0", "-1", "SEMCPF", "0", "false"}, {{1, "30"}},
+                   {{"MO", "M", "G", {}, {}}}),
+         "'talvez' não é um valor booleano válido"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FixtureVenda f;
+        TelaModulo t(f);
+        if (!c.pedido.isEmpty())
+            PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV5.xml"), c.pedido);
+        const QByteArray r = PeerRoteiro::envia(*t.tela, QStringLiteral("5"), 99, QStringLiteral("REALIZAR"));
+        EXPECT_EQ(r, documentoResposta(99, QStringLiteral("ERRO"), QString::fromUtf8(c.erro)));
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+        EXPECT_EQ(f.valor(QStringLiteral("SELECT MODULO_NUMPED FROM PARAMETROS WHERE COD_CAIXA = 1")).toInt(), 1);
+        // "CANCELA" abandons what was begun.
+        const QByteArray cancela = PeerRoteiro::envia(*t.tela, QStringLiteral("5"), 99, QStringLiteral("CANCELA"));
+        EXPECT_EQ(cancela, documentoResposta(99, QStringLiteral("CANCELA"), QString()));
+        EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
+    }
+}
+
+TEST(ModuloVenda, ReimpressaoSemPedidoCorrespondenteRespondeErro)
+{
+    FixtureVenda f;
+    TelaModulo t(f);
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("3"), 12, QStringLiteral("41")),
+              documentoResposta(12, QStringLiteral("ERRO"), QStringLiteral("Erro de reimpressao de cupom : '?'")));
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("4"), 6),
+              documentoResposta(6, QStringLiteral("ERRO"), QStringLiteral("Comando 6 não disponível neste terminal")));
+}
+
+void comparaGolden(const QString &nome, const QByteArray &bytes)
+{
+    const QString caminho = QStringLiteral(CORVANE_SOURCE_DIR "/tests/sale/module/golden/exportacoes/") + nome;
+    if (qEnvironmentVariableIntValue("CORVANE_UPDATE_GOLDEN") == 1) {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return;
+    }
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
+    EXPECT_EQ(f.readAll(), bytes) << nome.toStdString();
+}
+
+TEST(ExportacoesModulo, ArquivosIguaisAosDeReferencia)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral(
+        "INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, END_NUM, COMPLEMENTO, BAIRRO, CIDADE, CEP, TELEFONE1) "
+        "VALUES (8, 'JOSÉ; \"ZÉ\" PEÇANHA', NULL, 'AV. SÃO JOÃO' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'FUNDOS', "
+        "'1500', 'AP 2', 'CENTRO', 'SÃO PAULO', '01035-000', '(11) 5555-1234');"
+        "INSERT INTO GRUPO (CODIGO, GRUPO) VALUES (1, 'BEBIDAS');"
+        "INSERT INTO GRUPO (CODIGO, GRUPO) VALUES (2, 'LANCHES');"
+        "INSERT INTO SUBGRUPO (CODIGO, SUBGRUPO, CODGRUPO) VALUES (5, 'SUCOS', 1);"
+        "DELETE FROM ESTOQUE;"
+        "INSERT INTO ESTOQUE (CODIGO, NOME, UNIDADE, PRECO_VENDA, GRUPO, SUBGRUPO, SITUACAO) "
+        "VALUES (1, 'SUCO DE LARANJA', 'UN', 7.5, '000001', '000005', 0);"
+        "INSERT INTO ESTOQUE (CODIGO, NOME, UNIDADE, PRECO_VENDA, GRUPO, SUBGRUPO, SITUACAO) "
+        "VALUES (2, 'PÃO DE QUEIJO', 'UN', 4.25, '000002', NULL, 0);"
+        "INSERT INTO ESTOQUE (CODIGO, NOME, UNIDADE, PRECO_VENDA, GRUPO, SUBGRUPO, SITUACAO) "
+        "VALUES (3, 'GELO', 'KG', 10, NULL, NULL, 0);"
+        "INSERT INTO ESTOQUE (CODIGO, NOME, UNIDADE, PRECO_VENDA, GRUPO, SUBGRUPO, SITUACAO) "
+        "VALUES (4, 'INATIVO', 'UN', 1, NULL, NULL, 1);"
+        "DELETE FROM ADM;"
+        "INSERT INTO ADM (CODIGO, INFO1, INFO2, INFO3) VALUES (1, 'OPERADOR', '123', '1');"
+        "INSERT INTO ADM (CODIGO, INFO1, INFO2, INFO3) VALUES (2, 'GERENTE', '456', '4');"
+        "INSERT INTO ADM (CODIGO, INFO1, INFO2, INFO3) VALUES (3, 'DONA', 'abc', '4')"));
+    const QString pasta = f.pasta.path() + QStringLiteral("/corvane_module");
+    ExportacoesModulo e(f.db, pasta);
+    ListasFormas formas(11);
+    formas[0] = QStringList{QStringLiteral("DINHEIRO")};
+    formas[2] = QStringList{QStringLiteral("VISA"), QStringLiteral("MASTER")};
+    formas[3] = QStringList{QStringLiteral("ELO DÉBITO")};
+    formas[10] = QStringList{QStringLiteral("PIX")};
+    e.exportaTudo(formas);
+    for (const char *nome : {"Clientes.txt", "Grupos.txt", "Produtos.txt", "Formas.txt", "SenhaSup.txt"}) {
+        QFile arq(pasta + QLatin1Char('/') + QString::fromLatin1(nome));
+        ASSERT_TRUE(arq.open(QIODevice::ReadOnly)) << nome;
+        comparaGolden(QString::fromLatin1(nome), arq.readAll());
+    }
+    EXPECT_EQ(QFileInfo(pasta + QStringLiteral("/SenhaSup.txt")).permissions()
+                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(QDir(pasta).entryList({QStringLiteral("*.tmp")}).isEmpty());
+}
+
+} // namespace
+} // namespace corvane::sale::teste
