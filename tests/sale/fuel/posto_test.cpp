@@ -80,12 +80,15 @@ void paraTimers(ControlePosto &c)
     c.timer_abastecimento().stop();
 }
 
-// One "(&A)" exchange and, when a fuelling was stored, its acknowledgement.
-void cicloAbastecimento(ControlePosto &c)
+// One "(&A)" exchange and, when a fuelling was stored, its acknowledgement, until the
+// concentrator has taken it.
+void cicloAbastecimento(ControlePosto &c, const test::EmuladorConcentrador &emulador)
 {
+    const int confirmacoes = emulador.pedidos("(&I)");
     c.timer_abastecimentoTimer();
     espera([&] { return !c.timer_resposta().isActive(); });
-    espera([&] { return !c.timer_resposta().isActive(); }); // the "(&I)" of 10 ms
+    if (c.ComandoConcentrador == devices::combustivel::ComandoAvanca)
+        espera([&] { return emulador.pedidos("(&I)") > confirmacoes; });
 }
 
 TEST(ControlePosto, ConectadoSoDepoisDeUmaRespostaValida)
@@ -144,9 +147,9 @@ TEST(ControlePosto, AbastecimentoComConfirmacaoPerdidaGravadoUmaVez)
 
     emulador.enfileira(abastecimento(42));
     emulador.perdeConfirmacoes(1);
-    cicloAbastecimento(c);
+    cicloAbastecimento(c, emulador);
     EXPECT_EQ(emulador.naFila(), 1); // the acknowledgement was lost: reported again
-    cicloAbastecimento(c);
+    cicloAbastecimento(c, emulador);
     EXPECT_EQ(emulador.naFila(), 0);
     EXPECT_EQ(emulador.pedidos("(&I)"), 2);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 1);
@@ -161,7 +164,7 @@ TEST(ControlePosto, AbastecimentoComConfirmacaoPerdidaGravadoUmaVez)
 
     // Another fuelling with the same number on another nozzle is another fuelling.
     emulador.enfileira(abastecimento(42, 1));
-    cicloAbastecimento(c);
+    cicloAbastecimento(c, emulador);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 2);
 }
 
@@ -179,9 +182,9 @@ TEST(ControlePosto, QuadroEstragadoOuBicoDesconhecidoNaoGravaNemConfirma)
     QByteArray estragado = abastecimento(7);
     estragado[3] = estragado[3] == '1' ? '2' : '1';
     emulador.respostaUnica(estragado);
-    cicloAbastecimento(c);
+    cicloAbastecimento(c, emulador);
     emulador.enfileira(abastecimento(8, 9)); // nozzle 09 is not configured
-    cicloAbastecimento(c);
+    cicloAbastecimento(c, emulador);
     EXPECT_EQ(emulador.pedidos("(&I)"), 0);
     EXPECT_EQ(emulador.naFila(), 1);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 0);
@@ -213,7 +216,8 @@ TEST(ControlePosto, Filho)
     c.setAposGravar([] { ::raise(SIGKILL); });
     ASSERT_TRUE(c.configura(FixtureVenda::dataMovimento()));
     paraTimers(c);
-    cicloAbastecimento(c);
+    c.timer_abastecimentoTimer();
+    espera([] { return false; }, 10000);
     FAIL() << "not killed";
 }
 
@@ -250,7 +254,7 @@ TEST(ControlePosto, MortoEntreOCommitEAConfirmacaoGravaUmaVez)
     ASSERT_TRUE(c.configura(FixtureVenda::dataMovimento()));
     paraTimers(c);
     EXPECT_EQ(c.pendentes().size(), 1);
-    cicloAbastecimento(c);
+    cicloAbastecimento(c, emulador);
     EXPECT_EQ(emulador.naFila(), 0);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 1);
     EXPECT_EQ(c.pendentes().size(), 1);
@@ -331,8 +335,8 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
     // Reported twice (the first acknowledgement lost): one row, one line on the panel.
     emulador.enfileira(abastecimento(42));
     emulador.perdeConfirmacoes(1);
-    cicloAbastecimento(*c);
-    cicloAbastecimento(*c);
+    cicloAbastecimento(*c, emulador);
+    cicloAbastecimento(*c, emulador);
     ASSERT_EQ(emulador.naFila(), 0);
     ASSERT_EQ(painel->grid_abastecimento->rowCount(), 1);
     EXPECT_EQ(painel->grid_abastecimento->item(0, 7)->text(), QStringLiteral("45,49"));
@@ -363,7 +367,7 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
 
     // The next fuelling sold and its open coupon cancelled (F4): pending again, listed again.
     emulador.enfileira(abastecimento(43));
-    cicloAbastecimento(*c);
+    cicloAbastecimento(*c, emulador);
     ASSERT_EQ(painel->grid_abastecimento->rowCount(), 1);
     tecla(painel->grid_abastecimento, Qt::Key_Return);
     ASSERT_TRUE(tela.sessao().EstadoCupom.aberto);
