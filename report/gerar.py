@@ -15,6 +15,7 @@ def danfe(name, columns=48, paper=80, dots=576, qr='', items=True, fuel=False, c
         qty = '[DadosProdutos.QCom:3] [DadosProdutos.UCom] x [DadosProdutos.VUnCom:3]'
     else:
         qty = '[DadosProdutos.Quantidade] [DadosProdutos.Unidade] x [DadosProdutos.ValorUnitario]'
+    total, desconto = ('VItens', 'VDescRestante') if items else ('VProd', 'VDesc')
     title = ('DOCUMENTO AUXILIAR DE VENDA - SEM VALOR FISCAL' if comprovante else
              'Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica')
     out = [f'<?xml version="1.0" encoding="UTF-8"?>',
@@ -44,9 +45,19 @@ def danfe(name, columns=48, paper=80, dots=576, qr='', items=True, fuel=False, c
                 '  </band>',
                 '  <band name="DetalheItem" kind="detail" dataset="DadosProdutos">',
                 '    <text>[#]   [DadosProdutos.CProd]  [DadosProdutos.DescricaoProduto]</text>',
-                f'    <row><cell align="right">{qty}</cell><cell width="{value_w}" align="right">[DadosProdutos.VProd]</cell></row>',
-                '    <row name="DescontoItem" when="DadosProdutos.vDesc!=0,00"><cell align="right">Desconto</cell>'
-                f'<cell width="{value_w}" align="right">-[DadosProdutos.vDesc]</cell></row>',
+                # The item's value is net of its discount (VProd), so the discount goes with it:
+                # quantity x price - discount = value (on narrow paper, under the line).
+                ]
+    if items and columns >= 48:
+        out += [f'    <row when="DadosProdutos.vDesc=0,00"><cell align="right">{qty}</cell><cell width="{value_w}" align="right">[DadosProdutos.VProd]</cell></row>',
+                f'    <row when="DadosProdutos.vDesc!=0,00"><cell align="right">{qty} - desc. [DadosProdutos.vDesc]</cell>'
+                f'<cell width="{value_w}" align="right">[DadosProdutos.VProd]</cell></row>']
+    elif items:
+        out += [f'    <row><cell align="right">{qty}</cell><cell width="{value_w}" align="right">[DadosProdutos.VProd]</cell></row>',
+                f'    <row when="DadosProdutos.vDesc!=0,00"><cell align="right">(desc. [DadosProdutos.vDesc])</cell>'
+                f'<cell width="{value_w}"></cell></row>']
+    if items:
+        out += [
                 '  </band>',
                 '  <band name="Totais" kind="footer">',
                 '    <rule/>']
@@ -54,8 +65,10 @@ def danfe(name, columns=48, paper=80, dots=576, qr='', items=True, fuel=False, c
         out += ['  </band>',
                 '  <band name="Totais" kind="footer">']
     out += [f'    <row><cell>Qtd. total de itens</cell><cell width="{value_w}" align="right">[Parametros.QtdeItens]</cell></row>',
-            f'    <row><cell>Valor total R$</cell><cell width="{value_w}" align="right">[CalculoImposto.VProd:2]</cell></row>',
-            f'    <row when="CalculoImposto.VDesc"><cell>Descontos R$</cell><cell width="{value_w}" align="right">-[CalculoImposto.VDesc:2]</cell></row>',
+            # With item lines: their sum as they print it, and below it only the discount they do
+            # not show yet; without them, the products' value and the whole discount.
+            f'    <row><cell>Valor total R$</cell><cell width="{value_w}" align="right">[CalculoImposto.{total}:2]</cell></row>',
+            f'    <row when="CalculoImposto.{desconto}"><cell>Descontos R$</cell><cell width="{value_w}" align="right">-[CalculoImposto.{desconto}:2]</cell></row>',
             f'    <row when="CalculoImposto.VOutro"><cell>Acréscimos R$</cell><cell width="{value_w}" align="right">[CalculoImposto.VOutro:2]</cell></row>',
             f'    <row when="CalculoImposto.VFrete"><cell>Frete R$</cell><cell width="{value_w}" align="right">[CalculoImposto.VFrete:2]</cell></row>',
             f'    <row style="bold"><cell>Valor a Pagar R$</cell><cell width="{value_w}" align="right">[CalculoImposto.VNF:2]</cell></row>',
@@ -92,7 +105,8 @@ def danfe(name, columns=48, paper=80, dots=576, qr='', items=True, fuel=False, c
             '    <text name="Memo25" align="center" when="Parametros.nProt">Protocolo de autorização: [Parametros.nProt]</text>',
             '    <text align="center" when="Parametros.dhRecbto">Data de autorização: [Parametros.dhRecbto:dt]</text>',
             '    <space/>',
-            '    <text align="center" style="bold">[Identificacao.MensagemFiscal]</text>',
+            '    <text align="center" style="bold" when="Identificacao.MensagemFiscal!=ÁREA DE MENSAGEM FISCAL">'
+            '[Identificacao.MensagemFiscal]</text>',
             '    <picture name="ImgQrCode" size-mm="35"/>',
             '    <text name="ValorTributos" align="center">Tributos Totais Incidentes (Lei Federal 12.741/2012): R$ [CalculoImposto.VTotTrib:2] [CalculoImposto.VTribFonte]</text>',
             '    <text align="center">[InformacoesAdicionais.OBS]</text>',

@@ -206,6 +206,21 @@ bool Report::condition(const QString &when, const DataSet *detail, int row) cons
     return result != negate;
 }
 
+// Where a word longer than the line is cut: after its last "/" that fits (past an address's
+// "://"), else after its last "." that fits, else at the width. An address breaks between its
+// parts, never in the middle of one.
+static qsizetype wordCut(const QString &word, int width)
+{
+    const qsizetype scheme = word.indexOf(QStringLiteral("://"));
+    const qsizetype from = scheme >= 0 ? scheme + 3 : 0;
+    for (const QChar c : {QChar(u'/'), QChar(u'.')}) {
+        const qsizetype at = word.lastIndexOf(c, width - 1);
+        if (at >= from && at > 0)
+            return at + 1;
+    }
+    return width;
+}
+
 QStringList wrapText(const QString &text, int width)
 {
     QStringList lines;
@@ -223,8 +238,9 @@ QStringList wrapText(const QString &text, int width)
                     lines.append(line);
                     line.clear();
                 }
-                lines.append(word.left(width));
-                word = word.mid(width);
+                const qsizetype cut = wordCut(word, width);
+                lines.append(word.left(cut));
+                word = word.mid(cut);
             }
             if (line.isEmpty())
                 line = word;

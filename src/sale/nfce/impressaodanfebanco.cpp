@@ -14,6 +14,7 @@ namespace corvane::sale::nfce {
         {codCaixa}, 9);
     ::corvane::nfce::ImpressaoDANFEVenda i;
     i.modelo = ::corvane::nfce::ArquivoTemplateDANFE(v.at(0).toInt(), v.at(1).toInt() != 0, false);
+    i.casasDecimais = v.at(1).toInt() != 0 ? 3 : 2;
     i.logo = v.at(2).toString().trimmed();
     i.copias = v.at(3).toInt();
     i.resumido = v.at(4).toInt() != 1;

@@ -13,6 +13,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 namespace corvane::nfce {
 
 namespace {
@@ -33,6 +35,17 @@ QString digitos(const QString &s)
 
 QString valor(Decimal4 v) { return FormatarMascara(v.toDouble(), kMascaraValor); }
 QString valor(double v) { return FormatarMascara(v, kMascaraValor); }
+
+// The decimals a value carries, at most `maximo` (0,347 carries 3; 2,5 carries 1).
+int casasDoValor(double v, int maximo)
+{
+    for (int d = 0; d < maximo; ++d) {
+        const double escalado = v * std::pow(10.0, d);
+        if (std::fabs(escalado - std::round(escalado)) < 1e-6)
+            return d;
+    }
+    return maximo;
+}
 
 QString dataHora(const QDateTime &d) { return d.isValid() ? d.toString(kDataHora) : QString(); }
 
@@ -287,6 +300,17 @@ void TFiscalNFeFRClass::carregaDadosProdutos()
         QString unidade = p.uCom;
         QString quantidade = m_owner->FormatarQuantidade(p.qCom.toDouble(), true);
         QString unitario = m_owner->FormatarValorUnitario(p.vUnCom);
+        // The NFC-e receipt never prints fewer decimals than the note carries: a weighed 0,347 kg
+        // is not "0,35" and a unit price of 5,789 is not "5,79".
+        const TCasasDecimais &casas = m_owner->CasasDecimais();
+        if (!nfe55 && casas.Formato == tdetInteger) {
+            const int cq = casasDoValor(p.qCom.toDouble(), 4);
+            if (cq > casas.qCom())
+                quantidade = FormatarMascara(p.qCom.toDouble(), QStringLiteral(",0.") + QString(cq, u'0'));
+            const int cu = casasDoValor(p.vUnCom, 10);
+            if (cu > casas.vUnCom())
+                unitario = FormatarMascara(p.vUnCom, QStringLiteral(",0.") + QString(cu, u'0'));
+        }
         if (nfe55 && nfe55->ImprimeValor == iuTributavel) {
             unidade = p.uTrib;
             quantidade = m_owner->FormatarQuantidade(p.qTrib.toDouble(), true);
@@ -319,6 +343,24 @@ void TFiscalNFeFRClass::carregaCalculoImposto()
         {"ValorApagar", t.vNF}};
     for (const auto &[campo, v] : valores)
         ds.set(QString::fromLatin1(campo), v.toDouble());
+    // What the item lines add up to (each line as VProd prints it: net of its discount when the
+    // printer prints net item values) and the part of the discount still to subtract below them,
+    // so that a receipt's items reconcile with its totals block.
+    // Without item lines (the reprint) the products' value and the whole discount.
+    const auto *comItens = dynamic_cast<const TFiscalNFeDANFCEClass *>(m_owner);
+    const bool linhasLiquidas = m_owner->ImprimeTotalLiquido && (!comItens || comItens->ImprimeItens);
+    Decimal4 itens;
+    Decimal4 descontoNasLinhas;
+    for (int i = 0; i < NFe->Det.Count(); ++i) {
+        const TProd &p = NFe->Det.Items(i)->Prod;
+        itens += p.vProd;
+        if (linhasLiquidas) {
+            itens -= p.vDesc;
+            descontoNasLinhas += p.vDesc;
+        }
+    }
+    ds.set(QStringLiteral("VItens"), itens.toDouble());
+    ds.set(QStringLiteral("VDescRestante"), (t.vDesc - descontoNasLinhas).toDouble());
     const auto *nfce = dynamic_cast<const TFiscalNFeDANFCEClass *>(m_owner);
     const auto *nfe55 = dynamic_cast<const TFiscalNFeDANFEClass *>(m_owner);
     if (nfe55)

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 
 namespace corvane::nfce {
@@ -47,6 +48,39 @@ int ImprimirCopiasDANFE(TNotasFiscais &notas, int copias, bool resumido)
     return impressas;
 }
 
+namespace {
+
+// A note issued in contingency and not yet authorised: its receipt goes out as two copies, the
+// consumer's and the shop's.
+bool emContingencia(TNotasFiscais &notas)
+{
+    for (int i = 0; i < notas.Count(); ++i) {
+        const TNFe &n = notas.Items(i)->NFe();
+        if (n.Ide.tpEmis != teNormal && n.procNFe.nProt.trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// Prints the copies; in contingency the first is "Via Consumidor" and the others (at least one)
+// "Via Estabelecimento". The printer is left on the shop's copy, also after a failure.
+void imprimirVias(TFiscalNFeDANFCEFR &danfe, TNotasFiscais &notas, const ImpressaoDANFEVenda &impressao)
+{
+    const bool contingencia = emContingencia(notas);
+    const int copias = contingencia && impressao.copias > 0 ? std::max(impressao.copias, 2) : impressao.copias;
+    struct Restaura
+    {
+        TFiscalNFeDANFCEFR &d;
+        ~Restaura() { d.ViaConsumidor = false; }
+    } restaura{danfe};
+    for (int i = 0; i < copias; ++i) {
+        danfe.ViaConsumidor = contingencia && i == 0;
+        ImprimirCopiasDANFE(notas, 1, impressao.resumido);
+    }
+}
+
+} // namespace
+
 QString ImprimirDANFEVenda(TFiscalNFeDANFCEFR &danfe, TNotasFiscais &notas, const ImpressaoDANFEVenda &impressao)
 {
     danfe.Impressora = impressao.impressora;
@@ -55,17 +89,28 @@ QString ImprimirDANFEVenda(TFiscalNFeDANFCEFR &danfe, TNotasFiscais &notas, cons
         danfe.Logo = impressao.logo;
     danfe.ImprimeItens = true;
     danfe.vTroco = impressao.troco;
+    // The terminal's decimals of quantities and unit prices (three on a weighing terminal).
+    TCasasDecimais &casas = danfe.CasasDecimais();
+    if (impressao.casasDecimais == 3) {
+        casas.Formato = tdetMascara;
+        casas.MaskqCom = casas.MaskvUnCom = QStringLiteral("###,###,###,##0.000");
+    } else {
+        casas.Formato = tdetInteger;
+        casas.MaskqCom = casas.MaskvUnCom = QStringLiteral("###,###,###,##0.00");
+    }
+    casas.SetqCom(impressao.casasDecimais);
+    casas.SetvUnCom(impressao.casasDecimais);
     // A failed print still leaves the sale's PDF behind; the print's error is told afterwards.
     std::exception_ptr falhaImpressao;
     try {
         danfe.MostraPreview = impressao.mostraPreview;
         if (impressao.mostraPreview) {
-            ImprimirCopiasDANFE(notas, impressao.copias, impressao.resumido);
+            imprimirVias(danfe, notas, impressao);
         } else if (impressao.imprimeCupomModulo) {
             if (!impressao.perguntaImpressao
                 || (impressao.pergunta
                     && impressao.pergunta(QStringLiteral("Deseja imprimir o cupom?"), QStringLiteral("Corvanetek"))))
-                ImprimirCopiasDANFE(notas, impressao.copias, impressao.resumido);
+                imprimirVias(danfe, notas, impressao);
             else if (impressao.abreGaveta)
                 impressao.abreGaveta();
         }

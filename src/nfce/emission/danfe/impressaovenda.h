@@ -20,7 +20,8 @@ struct ImpressaoDANFEVenda
     QString modelo;        // ArquivoTemplateDANFE
     QString logo;          // PARAMETROS.CAMINHO_LOGO; used only when the file exists
     Decimal4 troco;        // the change shown on the sale screen
-    int copias = 1;        // DANFE_COPIAS
+    int casasDecimais = 2; // 3 when the terminal works with three decimals (CONFERE_CASA_DECIMAL)
+    int copias = 1;        // DANFE_COPIAS (a contingency note prints at least two: consumer and shop)
     bool resumido = false; // the summary print (NFCE_TIPO_DANFE other than 1)
     // NFCE_MOSTRAPREVIEW_DANFE 0: every copy opens the preview, with no question.
     bool mostraPreview = false;

@@ -40,6 +40,7 @@ inline void NotaDANFE(TNFe &n, Situacao situacao)
     n.Ide.cDV = chave.right(1).toInt();
     n.infNFeSupl.qrCode = QrCodeTeste();
     n.infNFeSupl.urlChave = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
+    n.signature.DigestValue = QStringLiteral("q9B1nTn2Yl0Q3cFxJpZ8u7r6s5A=");
     if (situacao != Situacao::Offline) {
         n.procNFe.nProt = QStringLiteral("135240000012345");
         n.procNFe.dhRecbto = QDateTime(QDate(2024, 5, 10), QTime(14, 30, 21));
@@ -50,6 +51,41 @@ inline void NotaDANFE(TNFe &n, Situacao situacao)
 }
 
 inline QString Chave(const TNFe &n) { return n.infNFe.ID.mid(3); }
+
+// The QR code an offline note really carries (its own key, day, total and digest), built by the
+// component with a test CSC: the text the DANFE of a contingency note must print.
+inline void QrCodeContingencia(TFiscalNFe &fiscal, TNFe &n)
+{
+    auto &g = fiscal.Configuracoes().Geral();
+    g.SetModeloDF(moNFCe);
+    g.SetVersaoQRCode(veqr200);
+    g.SetIdCSC(QStringLiteral("000001"));
+    g.SetCSC(QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO"));
+    n.infNFeSupl.qrCode = fiscal.GetURLQRCode(n.Ide.cUF, n.Ide.tpAmb, n.infNFe.ID, n.Dest.CNPJCPF, n.Ide.dEmi,
+                                              n.Total.ICMSTot.vNF, n.Total.ICMSTot.vICMS, n.signature.DigestValue,
+                                              4.0);
+    n.infNFeSupl.urlChave = fiscal.GetURLConsultaNFCe(n.Ide.cUF, n.Ide.tpAmb, 4.0);
+}
+
+// Weighed items: 1,235 kg and 0,347 kg at 49,90 (quantities with three decimals).
+inline void ItensPesados(TNFe &n)
+{
+    TDetCollectionItem &a = *n.Det.Items(0);
+    a.Prod.xProd = QStringLiteral("QUEIJO MUSSARELA KG");
+    a.Prod.uCom = a.Prod.uTrib = QStringLiteral("KG");
+    a.Prod.qCom = a.Prod.qTrib = D("1.235");
+    a.Prod.vUnCom = a.Prod.vUnTrib = 49.90;
+    a.Prod.vProd = D("61.63");
+    TDetCollectionItem &d = *n.Det.Items(3);
+    d.Prod.xProd = QStringLiteral("PRESUNTO COZIDO KG");
+    d.Prod.uCom = d.Prod.uTrib = QStringLiteral("KG");
+    d.Prod.qCom = d.Prod.qTrib = D("0.347");
+    d.Prod.vUnCom = d.Prod.vUnTrib = 49.90;
+    d.Prod.vProd = D("17.32");
+    n.Total.ICMSTot.vProd = D("115.92"); // 61,63 + 10,00 + 26,97 + 17,32
+    n.Total.ICMSTot.vNF = D("114.92");
+    n.pag.Items(0)->vPag = D("84.92");
+}
 
 struct ImpressoraDANFE
 {
