@@ -1,8 +1,7 @@
 // Corvane PDV: the till program.
 #include "app/aplicacao.h"
+#include "app/composicao.h"
 #include "app/startup.h"
-#include "backoffice/registro.h"
-#include "sale/ui/registro.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -18,9 +17,8 @@ int main(int argc, char **argv)
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&traducaoQt);
 
-    // The windows of the sale plug into the frame before it shows anything.
-    corvane::sale::registrarJanelasVenda();
-    corvane::backoffice::registrarJanelasBackoffice();
+    // The sale's windows and its closing plug into the frame before it shows anything.
+    corvane::app::compoePrograma();
     corvane::app::Startup startup(QCoreApplication::arguments());
     return startup.executa();
 }

@@ -13,6 +13,7 @@
 // ({clique:Vendas}) or a window no key reaches, by its class name ({janela:TfrmMeios_Pagamento}).
 // A line without a picture only moves on.
 #include "app/aplicacao.h"
+#include "app/composicao.h"
 #include "app/janelas.h"
 #include "app/startup.h"
 #include "backoffice/registro.h"
@@ -89,7 +90,8 @@ const Passo Roteiro[] = {
     {"10{Enter}",                       "19b-nome-longo"},
     {"{F5}",                            "20-cancelar-item"},
     {"{Esc}",                           nullptr},
-    {"{Ctrl+F5}",                       "21-desconto-item"},
+    {"{Ctrl+F5}",                       "21-desconto-item-senha"},
+    {"456{Enter}",                      "21a-desconto-item"},
     {"{Esc}",                           "22-venda-final"},
     {"4{Enter}",                        "23-tabela-preco"},
     {"{F6}",                            "24-preco-da-tabela"},
@@ -334,8 +336,7 @@ int main(int argc, char **argv)
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&traducaoQt);
 
-    corvane::sale::registrarJanelasVenda();
-    corvane::backoffice::registrarJanelasBackoffice();
+    corvane::app::compoePrograma();
     monta();
     QTimer::singleShot(2500, proxima);
     corvane::app::Startup startup({args.at(0)});

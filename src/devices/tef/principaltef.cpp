@@ -109,6 +109,7 @@ void TEFPrincipal::ConfigurarEasyTEF(const QString &nomeUsuario)
     m_cliente.configurar(c);
 
     // A card approved by a sale that never got to its confirmation.
+    pendenteDesfeito.clear();
     const QString arquivo = ArquivoPendenteTEF();
     if (!QFile::exists(arquivo))
         return;
@@ -122,11 +123,17 @@ void TEFPrincipal::ConfigurarEasyTEF(const QString &nomeUsuario)
     hora = QTime::fromString(pendente.readString(r, QStringLiteral("hora")), QStringLiteral("hh:mm:ss"));
     if (!hora.isValid())
         hora = agora.time();
-    if (m_vendaGravada && m_vendaGravada(sequencial))
+    if (m_vendaGravada && m_vendaGravada(sequencial)) {
         m_cliente.confirmacaoVendaImpressaoCupom(sequencial.toLatin1(), 0, hora, data);
-    else
-        m_cliente.naoConfirmacaoVendaImpressaoCupom(sequencial.toLatin1(), 0, hora, data);
+        QFile::remove(arquivo);
+        return;
+    }
+    m_cliente.naoConfirmacaoVendaImpressaoCupom(sequencial.toLatin1(), 0, hora, data);
     QFile::remove(arquivo);
+    pendenteDesfeito = QStringLiteral("A transação de cartão pendente (sequência %1, %2 às %3) foi desfeita: a "
+                                      "venda não foi concluída e o cliente não foi cobrado.")
+                           .arg(sequencial, data.toString(QStringLiteral("dd/MM/yyyy")),
+                                hora.toString(QStringLiteral("HH:mm:ss")));
 }
 
 QString TEFPrincipal::GetSequencial()

@@ -98,6 +98,9 @@ public:
     QDate data;
     QTime hora;
     QString sequencial;
+    // What the last configuration undid of the pending-transaction file, for the operator to
+    // be told (empty: nothing was undone).
+    QString pendenteDesfeito;
     QStringList bufferInfoTransacoesTEF;
 
     // --- callbacks ---

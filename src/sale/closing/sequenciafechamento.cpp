@@ -101,10 +101,10 @@ void SequenciaFechamento::desfazTodos()
     m_r.etapas.remove(Etapa::ComprovantesCartao);
 }
 
-void SequenciaFechamento::recuperaCartoes()
+QList<CartaoRegistrado> SequenciaFechamento::recuperaCartoes()
 {
     if (!m_s.cartao)
-        return;
+        return {};
     QList<CartaoRegistrado> pendentes = m_s.gravacao->confirmacoesPendentes();
     while (!pendentes.isEmpty()) {
         const QString chave = pendentes.first().chaveCupom;
@@ -121,10 +121,12 @@ void SequenciaFechamento::recuperaCartoes()
     // pending, and an answer may never have been recorded. All of them are undone (undoing
     // what is no longer pending changes nothing) and the resumed closing charges them again.
     m_r = m_s.registro->carrega();
-    if (!m_r.cartoes.isEmpty()) {
+    const QList<CartaoRegistrado> desfeitos = m_r.cartoes;
+    if (!desfeitos.isEmpty()) {
         desfazTodos();
         salva();
     }
+    return desfeitos;
 }
 
 void SequenciaFechamento::desfazCartoes()

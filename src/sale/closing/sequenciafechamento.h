@@ -82,9 +82,9 @@ public:
     Resultado confirma(const VendaFechamento &venda);
 
     // At start-up: sends the confirmations of stored coupons still waiting for them, and
-    // undoes the card transactions of the open coupon that were asked but never recorded as
-    // approved.
-    void recuperaCartoes();
+    // undoes the card transactions of the open coupon. Answers the cards undone (approved or
+    // asked with no answer recorded), for the operator to be told.
+    QList<CartaoRegistrado> recuperaCartoes();
     // The open coupon is cancelled: every card transaction of its record is undone.
     void desfazCartoes();
 

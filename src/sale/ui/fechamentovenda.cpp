@@ -14,6 +14,7 @@
 #include "sale/closing/cartaotef.h"
 #include "sale/closing/comprovantevenda.h"
 #include "sale/closing/impressoracamada.h"
+#include "sale/closing/montagemfechamento.h"
 #include "sale/closing/promocoes.h"
 #include "sale/closing/sequenciafechamento.h"
 #include "sale/nfce/comprovantenota.h"
@@ -57,31 +58,7 @@ QStringList lista(const std::optional<QStringList> &l) { return l.value_or(QStri
 
 FamiliasFormas familias()
 {
-    const app::Globais &g = app::globais();
-    FamiliasFormas f;
-    f.dinheiro = lista(g.FormasDinheiro);
-    f.convenio = lista(g.FormasConvenio);
-    f.cartaoDebito = lista(g.FormasCartaoDebito);
-    f.cartaoCredito = lista(g.FormasCartaoCredito);
-    f.cheque = lista(g.FormasCheque);
-    f.crediario = lista(g.FormasCrediario);
-    return f;
-}
-
-QStringList nomesFormas()
-{
-    QStringList nomes;
-    if (app::frmmodulo)
-        for (const app::FormaPgto &f : app::frmmodulo->tbForma_Pgto())
-            nomes << f.Nome;
-    if (nomes.isEmpty()) {
-        // No payment-form table: the shop's name lists in the table's order.
-        const app::Globais &g = app::globais();
-        for (const auto *l : {&g.FormasDinheiro, &g.FormasCheque, &g.FormasCartaoCredito, &g.FormasCartaoDebito,
-                              &g.FormasConvenio, &g.FormasCrediario})
-            nomes << lista(*l);
-    }
-    return nomes;
+    return montagemFechamento().familias();
 }
 
 int tipoForma(const QString &forma)
@@ -173,15 +150,7 @@ PainelFechamento *painel(TfrmVenda &tela)
 {
     if (auto *p = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")))
         return p;
-    const app::Globais &g = app::globais();
-    RegrasFechamento::Config cfg;
-    cfg.formas = nomesFormas();
-    cfg.descAcres = g.DescAcres.isEmpty() ? QStringLiteral("1111") : g.DescAcres;
-    cfg.autorizaDescAcres = g.AutorizaDescAcres;
-    cfg.habTef = g.HabTEF;
-    cfg.formasCartaoCredito = lista(g.FormasCartaoCredito);
-    cfg.moduloAtivado = g.ModuloAtivado;
-    cfg.casas = g.CasasDecimais;
+    const RegrasFechamento::Config cfg = montagemFechamento().configPainel();
     auto *p = new PainelFechamento(cfg, &tela);
     p->hide();
     SessaoVenda &sessao = tela.sessao();
@@ -193,10 +162,14 @@ PainelFechamento *painel(TfrmVenda &tela)
     QObject::connect(p, &PainelFechamento::dialogo, &tela,
                      [](const QString &t) { app::KDialog(t, QStringLiteral("Corvanetek"), 1); });
     QObject::connect(p, &PainelFechamento::pedeSupervisor, &tela, [p, &tela] {
-        Q_UNUSED(tela)
-        core::AprovacaoSupervisor *aprovacao = core::aprovacaoInstalada();
-        if (aprovacao && !aprovacao->aprova(QStringLiteral("Fechamento")))
-            p->supervisorRecusou();
+        // An installed approval answers at once; otherwise the sale screen's supervisor password
+        // panel asks, the discount standing until it answers (a refusal or Esc takes it back).
+        if (core::AprovacaoSupervisor *aprovacao = core::aprovacaoInstalada()) {
+            if (!aprovacao->aprova(QStringLiteral("Desc/Acresc Cupom")))
+                p->supervisorRecusou();
+            return;
+        }
+        tela.AbrePainelSenha(QStringLiteral("Desc/Acresc Cupom"));
     });
     QObject::connect(p, &PainelFechamento::cancelarTEF, &tela, [&tela] { tela.btncancelartefClick(); });
     QObject::connect(p, &PainelFechamento::cancelado, &tela, [&tela, &sessao] {
@@ -241,14 +214,7 @@ PainelFechamento *painel(TfrmVenda &tela)
         ClienteCartaoTEF cartao(tef, [&s] { return s.agora(); });
         ImpressoraComprovanteTEF impressoraTEF(&impressora, tela.comprovanteTEF(), tela.telaTEF());
         OperadorDialogo operador(s.banco(), &tela, familias());
-        ConfigFechamento cfg;
-        cfg.familias = familias();
-        cfg.habTef = g.HabTEF;
-        cfg.cadastraCred = g.CadastraCred;
-        cfg.comprovanteCrediario = g.ComprovanteCrediario;
-        cfg.comprovanteCrediarioProduto = g.ComprovanteCrediarioProduto;
-        cfg.relogio = [&s] { return s.agora(); };
-        cfg.log = [](const QString &t) { app::Log(t); };
+        ConfigFechamento cfg = montagemFechamento().configSequencia([&s] { return s.agora(); });
         cfg.grade = [&s](const QStringList &linhas) {
             s.AdicionaLinhasFechamento(linhas);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -303,16 +269,7 @@ PainelFechamento *painel(TfrmVenda &tela)
 
 ConfigFechamento configFechamento(SessaoVenda &s)
 {
-    const app::Globais &g = app::globais();
-    ConfigFechamento cfg;
-    cfg.familias = familias();
-    cfg.habTef = g.HabTEF;
-    cfg.cadastraCred = g.CadastraCred;
-    cfg.comprovanteCrediario = g.ComprovanteCrediario;
-    cfg.comprovanteCrediarioProduto = g.ComprovanteCrediarioProduto;
-    cfg.relogio = [&s] { return s.agora(); };
-    cfg.log = [](const QString &t) { app::Log(t); };
-    return cfg;
+    return montagemFechamento().configSequencia([&s] { return s.agora(); });
 }
 
 QString pdvAberto(SessaoVenda &s)
@@ -398,12 +355,26 @@ void recuperaVendaAberta(TfrmVenda &tela)
     OperadorDialogo operador;
     tef::TEFPrincipal &tef = tef::principalTEF();
     ClienteCartaoTEF cartao(&tef.EasyTEF(), [&tef] { return tef.GetSequencial(); });
+    QList<CartaoRegistrado> desfeitos;
     try {
         // Confirmations of stored coupons still to send; the open coupon's cards undone.
-        SequenciaFechamento(configFechamento(s), {&impressora, &cartao, nullptr, &store, &store, &operador})
-            .recuperaCartoes();
+        desfeitos = SequenciaFechamento(configFechamento(s), {&impressora, &cartao, nullptr, &store, &store, &operador})
+                        .recuperaCartoes();
     } catch (const ErroGravacao &e) {
         app::Log(QStringLiteral("Erro na recuperação dos cartões: ") + e.texto());
+    }
+    if (!desfeitos.isEmpty()) {
+        // The cashier must know the customer was not charged: the closing charges again.
+        double total = 0;
+        for (const CartaoRegistrado &c : desfeitos)
+            total += c.valor;
+        const QString texto = QStringLiteral("O pagamento em cartão do cupom não finalizado foi desfeito "
+                                             "(%1 cartão(ões), R$ %2): o cliente não foi cobrado.\r"
+                                             "Ao confirmar o fechamento, passe o cartão novamente.")
+                                  .arg(desfeitos.size())
+                                  .arg(core::formataValor(total, 2));
+        app::Log(texto);
+        app::KDialog(texto, QStringLiteral("Atenção"), 1);
     }
     if (pdvAberto(s) != QLatin1String("SIM"))
         return;

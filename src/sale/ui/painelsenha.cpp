@@ -162,10 +162,10 @@ void PainelSenha::confirma()
     const QString acao = m_lb->text();
     SessaoVenda &s = m_tela.sessao();
     if (!s.SenhaSupervisorLiberou(m_ed->text())) {
-        // The coupon discount's refusal (closing panel) is not handled here: no such panel yet.
         s.SupervisorNaoAutorizou();
         m_ed->clear();
         ui::focusControl(m_ed);
+        emit recusou(acao);
         return;
     }
     app::globais().SaidaLiberada = true;
@@ -179,6 +179,11 @@ void PainelSenha::desiste()
     app::globais().SaidaLiberada = true;
     m_ed->clear();
     hide();
+    if (m_lb->text() == AcaoDescAcresCupom) {
+        // The closing panel stays: it takes its discount back and keeps the focus.
+        emit recusou(m_lb->text());
+        return;
+    }
     m_tela.sessao().Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
     m_tela.pn_cancelar_item()->hide();
     ui::focusControl(m_tela.ed_barra());

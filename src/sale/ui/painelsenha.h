@@ -26,6 +26,8 @@ public:
 signals:
     // The supervisor's password was accepted for `acao` (the panel is already hidden).
     void liberou(const QString &acao);
+    // A wrong password (the panel stays) or Esc (the panel is gone) for `acao`.
+    void recusou(const QString &acao);
 
 protected:
     bool tecla(QWidget *alvo, QKeyEvent *tecla) override;

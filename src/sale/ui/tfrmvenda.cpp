@@ -32,12 +32,14 @@
 #include "sale/ui/paineldescontoitem.h"
 #include "sale/ui/painelitem.h"
 #include "sale/ui/painelnumerocupom.h"
+#include "sale/ui/painelfechamento.h"
 #include "sale/ui/painelsenha.h"
 #include "sale/ui/paineltotais.h"
 #include "sale/ui/rodapevenda.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -118,6 +120,7 @@ void TfrmVenda::criaControles()
     m_numeroCupom = new PainelNumeroCupom(*this);
     m_senha = new PainelSenha(*this);
     connect(m_senha, &PainelSenha::liberou, this, &TfrmVenda::executaAcaoSupervisor);
+    connect(m_senha, &PainelSenha::recusou, this, &TfrmVenda::recusaAcaoSupervisor);
     m_sobrepostos = {m_senha, m_cancelarItem, m_numeroCupom, m_descontoItem};
 
     // White text on the screen's dark blue, for the screen's own labels only: the windows the
@@ -764,6 +767,13 @@ void TfrmVenda::executaAcaoSupervisor(const QString &acao)
         abreGavetaAutorizada();
         return;
     }
+    if (acao == QLatin1String("Desc/Acresc Cupom")) {
+        // The coupon discount stands; the closing goes on with the first payment form.
+        grid()->viewport()->update();
+        if (auto *p = findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")); p && p->isVisible())
+            ui::focusControl(p->cb_forma[0]);
+        return;
+    }
     if (acao == QLatin1String("Cancelar Cupom")) {
         // The open coupon, or the last stored one, as F4 cancels it.
         m_cancelamentoLiberado = true;
@@ -774,6 +784,20 @@ void TfrmVenda::executaAcaoSupervisor(const QString &acao)
     // The other guarded actions belong to screens not opened from here yet.
     m_sessao->Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
     ui::focusControl(ed_barra());
+}
+
+void TfrmVenda::recusaAcaoSupervisor(const QString &acao)
+{
+    if (acao != QLatin1String("Desc/Acresc Cupom"))
+        return;
+    // No coupon discount without the supervisor: the closing panel takes it back (value 0).
+    auto *p = findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+    if (!p || !p->isVisible())
+        return;
+    grid()->viewport()->update();
+    p->supervisorRecusou();
+    if (!m_senha->isVisible())
+        ui::focusControl(p->cb_forma[0]);
 }
 
 void TfrmVenda::abreGavetaAutorizada()

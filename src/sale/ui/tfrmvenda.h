@@ -180,6 +180,8 @@ private:
     void janelaDeOutraParte(Comando comando);
     // The action the supervisor's password was given for.
     void executaAcaoSupervisor(const QString &acao);
+    // The supervisor refused (or Esc left) the password panel of `acao`.
+    void recusaAcaoSupervisor(const QString &acao);
 
     std::unique_ptr<SessaoVenda> m_sessao;
     std::unique_ptr<tef::TelaTEF> m_telaTEF;

@@ -1,5 +1,7 @@
 #include "sale/ui/tfrmvenda_crediario.h"
 
+#include "sale/closing/montagemfechamento.h"
+
 #include "core/aprovacaosupervisor.h"
 
 #include "app/kdialog.h"
@@ -171,7 +173,8 @@ void TfrmVenda_Crediario::bt_gravar_crediarioClick()
         supervisor = true;
     }
     if (supervisor) {
-        core::AprovacaoSupervisor *aprovacao = core::aprovacaoInstalada();
+        // The closing's approval: the supervisor password form in the running program.
+        core::AprovacaoSupervisor *aprovacao = montagemFechamento().aprovacao();
         if (!aprovacao || !aprovacao->aprova(QStringLiteral("Crediário"))) {
             app::KDialog(QStringLiteral("Não autorizado!"), QStringLiteral("Erro"), 1);
             return;

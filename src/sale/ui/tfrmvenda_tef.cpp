@@ -71,6 +71,11 @@ void TfrmVenda::ConfigurarEasyTEF()
         }
     });
     tef.ConfigurarEasyTEF(app::globais().NomeUsuario);
+    // The cashier must know the customer was not charged.
+    if (!tef.pendenteDesfeito.isEmpty()) {
+        app::LogSemFalha(tef.pendenteDesfeito);
+        app::KDialog(tef.pendenteDesfeito, QStringLiteral("Atenção"), 1);
+    }
 }
 
 void TfrmVenda::EFModoAdministrativo1Click()

@@ -317,7 +317,32 @@ TEST(VendaCartaoTEF, CartaoPendenteNaPartidaConfirmadoSeAVendaFoiGravadaSenaoDes
         EXPECT_EQ(eventos(t.simulador.arquivoRegistro()), c.esperado) << c.nome;
         EXPECT_FALSE(QFile::exists(programPath(QStringLiteral("EasyTEFCliSiTefi.ini")))) << c.nome;
         EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEF_PENDENTE")), 0) << c.nome;
+        // An undone card is told: the cashier must know the customer was not charged.
+        EXPECT_EQ(t.f.kdialogs.filter(QStringLiteral("foi desfeita")).size(), c.gravada ? 0 : 1)
+            << c.nome;
     }
+}
+
+// A restart with the open coupon's card approved: the recovery undoes it and tells the cashier
+// what was undone, since the closing will charge the card again.
+TEST(VendaCartaoTEF, CartaoDoCupomAbertoDesfeitoNaRecuperacaoEAvisado)
+{
+    VendaComTEF t;
+    t.mostra();
+    digita(t.tela->ed_barra(), QStringLiteral("2"));
+    ASSERT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+    QString erro;
+    t.simulador.executarFuncaoSiTef(tef::FuncaoSiTef::fcsPadrao, "5", erro, QStringLiteral("TEF"), {}, {}, {}, 8.49);
+    RegistroFechamento r;
+    r.cartoes = {{1, 8.49, QStringLiteral("5"), 1, true, {}, 2, {}}};
+    GravacaoFechamentoFirebird(t.f.db, {}).salva(r);
+    t.tela.reset();
+    t.f.kdialogs.clear();
+    t.mostra();
+    EXPECT_EQ(eventos(t.simulador.arquivoRegistro()), QStringList({"APROVADA 5", "DESFEITA 5"}));
+    const QStringList avisos = t.f.kdialogs.filter(QStringLiteral("cartão do cupom não finalizado foi desfeito"));
+    ASSERT_EQ(avisos.size(), 1) << t.f.kdialogs.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(avisos.first().contains(QStringLiteral("R$ 8,49")));
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+// The program's composition: what the running till plugs together before it shows anything.
+// The sale's and the back office's windows register with the frame, and the closing is
+// assembled with the supervisor password form as its approval.
+//
+// Header-only on purpose: it ties every subsystem together, so only the program, the screens
+// tour and the tests that link them all compile it; the frame's own library stays below them.
+#pragma once
+
+#include "app/aprovacaoformulario.h"
+#include "backoffice/registro.h"
+#include "sale/closing/montagemfechamento.h"
+#include "sale/ui/registro.h"
+
+#include <memory>
+
+namespace corvane::app {
+
+inline void compoePrograma()
+{
+    sale::registrarJanelasVenda();
+    backoffice::registrarJanelasBackoffice();
+    static AprovacaoPorFormulario formulario;
+    sale::instalaMontagemFechamento(std::make_shared<sale::MontagemFechamento>(&formulario));
+}
+
+} // namespace corvane::app

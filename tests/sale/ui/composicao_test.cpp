@@ -1,0 +1,145 @@
+// The program's own composition (app/composicao.h, what main() runs) asks a supervisor where
+// the terminal says so: the coupon discount of the closing panel through the sale screen's
+// password panel, and the store-credit customer through the supervisor password form. No
+// approval is installed by these tests.
+
+#include "../fixture_venda.h"
+
+#include "app/composicao.h"
+#include "app/globais.h"
+#include "app/tfrmmodulo.h"
+#include "app/tfrmsenha_supervisor.h"
+#include "core/aprovacaosupervisor.h"
+#include "sale/closing/montagemfechamento.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/painelfechamento.h"
+#include "sale/ui/tfrmvenda.h"
+#include "sale/ui/tfrmvenda_crediario.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace corvane::sale::teste {
+namespace {
+
+void tecla(QWidget *alvo, int key, const QString &texto = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(alvo, &release);
+}
+
+void digita(QLineEdit *e, const QString &texto)
+{
+    e->clear();
+    for (const QChar c : texto)
+        tecla(e, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()), QString(c));
+    tecla(e, Qt::Key_Return);
+}
+
+// The composed program on a real local database with a supervisor (GERENTE, 456) and the data
+// module that checks passwords.
+struct Programa
+{
+    FixtureVenda f;
+    std::unique_ptr<app::Tfrmmodulo> modulo;
+    Programa()
+    {
+        EXPECT_EQ(core::aprovacaoInstalada(), nullptr);
+        f.exec(QStringLiteral("INSERT INTO ADM (CODIGO, INFO1, INFO2, INFO3) VALUES (7, 'GERENTE', '456', '4')"));
+        const QString nome = QString::fromLatin1(app::Tfrmmodulo::NomeConexao);
+        QSqlDatabase conexao = QSqlDatabase::cloneDatabase(f.db, nome);
+        EXPECT_TRUE(conexao.open());
+        modulo = std::make_unique<app::Tfrmmodulo>();
+        app::frmmodulo = modulo.get();
+        app::compoePrograma();
+    }
+    ~Programa()
+    {
+        janelasVenda().limpa();
+        instalaMontagemFechamento(nullptr);
+        app::frmmodulo = nullptr;
+        modulo.reset();
+        QSqlDatabase::removeDatabase(QString::fromLatin1(app::Tfrmmodulo::NomeConexao));
+    }
+};
+
+TEST(ComposicaoDoPrograma, DescontoDoCupomPedeOSupervisorNoPainelDeSenha)
+{
+    Programa p;
+    app::Globais &g = app::globais();
+    g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
+    g.AutorizaDescAcres = true;
+    p.f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
+    TfrmVenda tela(nullptr, p.f.db);
+    tela.sessao().setEspera([](int) {});
+    tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
+    tela.sessao().setBalanca(nullptr);
+    tela.sessao().Inicializa();
+    tela.show();
+    QApplication::processEvents();
+    digita(tela.ed_barra(), QStringLiteral("2")); // 8,49 (three decimals on this terminal)
+    tela.executaComando(Comando::FecharCupom);
+    auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+    ASSERT_TRUE(painel && painel->isVisible());
+
+    // A wrong password: refused, the discount taken back, the password panel stays.
+    digita(painel->ED_DESC_ACRE, QStringLiteral("10"));
+    ASSERT_TRUE(tela.pn_senha_cancelar()->isVisible());
+    EXPECT_EQ(tela.lb_cancelar()->text(), QStringLiteral("Desc/Acresc Cupom"));
+    digita(tela.ed_senha(), QStringLiteral("999"));
+    EXPECT_TRUE(tela.pn_senha_cancelar()->isVisible());
+    EXPECT_EQ(painel->regras().venda().descontoFechamento, 0);
+    EXPECT_EQ(painel->ed_total_pagar->text(), QStringLiteral("8,490"));
+    // Esc: gone, the closing goes on without the discount from the first form.
+    tecla(tela.ed_senha(), Qt::Key_Escape);
+    EXPECT_FALSE(tela.pn_senha_cancelar()->isVisible());
+    EXPECT_TRUE(painel->isVisible());
+    EXPECT_EQ(painel->regras().venda().descontoFechamento, 0);
+    EXPECT_EQ(QApplication::focusWidget(), painel->cb_forma[0]);
+
+    // The supervisor's password keeps it.
+    digita(painel->ED_DESC_ACRE, QStringLiteral("10"));
+    ASSERT_TRUE(tela.pn_senha_cancelar()->isVisible());
+    digita(tela.ed_senha(), QStringLiteral("456"));
+    EXPECT_FALSE(tela.pn_senha_cancelar()->isVisible());
+    EXPECT_NEAR(painel->regras().venda().descontoFechamento, 0.849, 1e-9);
+    EXPECT_EQ(painel->ed_total_pagar->text(), QStringLiteral("7,641"));
+    EXPECT_EQ(QApplication::focusWidget(), painel->cb_forma[0]);
+    g.AutorizaDescAcres = false;
+}
+
+TEST(ComposicaoDoPrograma, CrediarioPedeOFormularioDoSupervisor)
+{
+    Programa p;
+    p.f.exec(QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, CPF, SITUACAO, LIMITE, DISPONIVEL) "
+                            "VALUES (14, 'ANA SUPERVISIONADA', '777', '2', 0, 0)"));
+    for (const char *senha : {"111", "456"}) {
+        int formularios = 0;
+        p.f.dialogos.setDefaultFormHandler([&](QDialog &d) {
+            auto *form = qobject_cast<app::TfrmSenha_Supervisor *>(&d);
+            if (!form)
+                return int(QDialog::Rejected);
+            ++formularios;
+            form->ed_senha()->setText(QString::fromLatin1(senha));
+            tecla(form->ed_senha(), Qt::Key_Return);
+            return int(QDialog::Accepted);
+        });
+        TfrmVenda_Crediario form(p.f.db, 50);
+        form.ed_cred_cliente->setText(QStringLiteral("777"));
+        tecla(form.ed_cred_cliente, Qt::Key_Return);
+        form.bt_gravar_crediarioClick();
+        EXPECT_EQ(formularios, 1) << senha;
+        EXPECT_EQ(form.resultado().has_value(), QByteArray(senha) == "456") << senha;
+    }
+}
+
+} // namespace
+} // namespace corvane::sale::teste
