@@ -12,6 +12,8 @@
 #include "app/tfrmprincipal.h"
 #include "app/tfrmsenha.h"
 #include "app/tfrmstatus.h"
+#include "app/updater/tfrmupdater.h"
+#include "app/upgrade/tfrmatualizabanco.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
@@ -20,6 +22,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -152,6 +155,7 @@ Startup::Decisao Startup::decide()
 bool Startup::cria()
 {
     registrarBackup();
+    registrarAtualizador();
     if (!protegido(QStringLiteral("Ao criar as janelas"), [this] {
             m_principal = std::make_unique<TfrmPrincipal>();
             frmPrincipal = m_principal.get();
@@ -175,6 +179,9 @@ bool Startup::cria()
         destroiJanelas();
         return false;
     }
+    // A new model of the local database brought by an update: its structure is upgraded now,
+    // while nothing of this program has the database open.
+    protegido(QStringLiteral("Ao atualizar o banco de dados"), [] { AtualizaBancoPendente(); });
     m_modulo = std::make_unique<Tfrmmodulo>();
     frmmodulo = m_modulo.get();
     if (!m_modulo->DataModuleCreate()) {
@@ -211,6 +218,9 @@ void Startup::ConfereFusoHorario()
 void Startup::mostra()
 {
     m_principal->setWindowTitle(globais().TituloAplicacao);
+    // An update marked mandatory (CFG/cfg.ini [Atualizacao] Obrigatoria=1) runs as the window shows.
+    if (TFrmUpdater::AtualizacaoObrigatoria())
+        m_principal->sinalizaAtualizacaoObrigatoria();
     m_principal->show();
 }
 
@@ -238,6 +248,12 @@ int Startup::executa()
     if (!ok)
         codigo = 1;
     destroiJanelas();
+    if (TFrmUpdater::ReinicioPedido()) {
+        // The new program starts once this one let go of its NFC-e lock: it is the issuer again.
+        m_trava.reset();
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}))
+            LogSemFalha(QStringLiteral("Não foi possível reiniciar o aplicativo após a atualização"));
+    }
     return codigo;
 }
 
