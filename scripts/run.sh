@@ -5,7 +5,8 @@
 # non-fiscal receipt instance).
 #
 # The demo's databases are created only when they do not exist, so a second run keeps the
-# sales and settings of the first; delete build/demo to start afresh.
+# sales and settings of the first; a database of an earlier release is upgraded to today's
+# scripts (its rows kept). Delete build/demo to start afresh.
 #
 # CORVANE_DEMO_DIR stages the demo in another folder (default build/demo); CORVANE_DEMO_PROGRAM
 # names the target started in place of the till (scripts/screens.sh starts corvane_screens).
@@ -16,7 +17,7 @@ echo "Checking the Debian packages ..."
 "$here/scripts/setup.sh"
 release="$here/build/release"
 program_target="${CORVANE_DEMO_PROGRAM:-corvane_pdv}"
-"$here/scripts/build.sh" "$release" Release "$program_target" corvane_dbtool
+"$here/scripts/build.sh" "$release" Release "$program_target" corvane_dbtool corvane_atualiza_banco
 program="$release/src/CorvanePDV"
 [ "$program_target" != "corvane_pdv" ] && program="$release/src/$program_target"
 
@@ -38,6 +39,17 @@ create_database() {
   "$release/src/corvane_dbtool" create "$partial" "$schema" "$demo"
   mv "$partial" "$target"
 }
+# A database made by an earlier release lacks the structure of the scripts added since: it is
+# brought up to today's scripts as an installed till is (only additions; a gbak backup is left
+# beside it as <file>.<date>.fbk). When that fails the database is as it was: say so and go on.
+upgrade_database() {
+  local target="$1" schema="$2"
+  [ -f "$target" ] || return 0
+  "$release/src/corvane_atualiza_banco" "$target" --scripts "$schema" \
+    || echo "WARNING: $(basename "$target") could not be upgraded (see above); it is as it was." >&2
+}
+upgrade_database "$pdv/BD/DATPDV.FDB" "$here/db/local"
+upgrade_database "$pdv/BD/BASE.FDB" "$here/db/server"
 create_database "$pdv/BD/DATPDV.FDB" "$here/db/local" "$here/db/demo/local"
 create_database "$pdv/BD/BASE.FDB" "$here/db/server" "$here/db/demo/server"
 

@@ -1,7 +1,12 @@
-// corvane_atualiza_banco: brings an installed database's structure up to a model database
-// built from today's scripts (scripts/run.sh upgrades the demo's databases with it).
+// corvane_atualiza_banco: brings an installed database's structure up to a model database.
 //
 //   corvane_atualiza_banco <installed database> <model database>
+//   corvane_atualiza_banco <installed database> --scripts <scripts folder>
+//
+// The second form is the demo's (scripts/run.sh): when the installed database's recorded
+// schema version (VERSAO_BANCO) lacks one of the folder's numbered scripts, or the database
+// predates the version table, a model is built from the folder beside the database, the
+// database is brought up to it and the model removed; otherwise nothing is done.
 //
 // Prints every step and what was kept as installed; exit status 0 when the database is up to
 // the model, 1 when it failed (the database is then as it was), 2 on wrong usage. The
@@ -12,6 +17,7 @@
 #include "platform/database/firebird.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -21,12 +27,13 @@ int main(int argc, char **argv)
     const QStringList argumentos = app.arguments();
     QTextStream saida(stdout);
     QTextStream erro(stderr);
-    if (argumentos.size() != 3) {
-        erro << "Uso: corvane_atualiza_banco <banco instalado> <banco modelo>\n";
+    const bool porScripts = argumentos.size() == 4 && argumentos.at(2) == QLatin1String("--scripts");
+    if (argumentos.size() != 3 && !porScripts) {
+        erro << "Uso: corvane_atualiza_banco <banco instalado> <banco modelo>\n"
+                "     corvane_atualiza_banco <banco instalado> --scripts <pasta de scripts>\n";
         return 2;
     }
     const QString instalado = QFileInfo(argumentos.at(1)).absoluteFilePath();
-    const QString modelo = QFileInfo(argumentos.at(2)).absoluteFilePath();
     if (qEnvironmentVariableIsEmpty("CORVANE_PDV_HOME"))
         corvane::setProgramFolder(QFileInfo(QFileInfo(instalado).absolutePath()).absolutePath());
     QString falha;
@@ -34,12 +41,40 @@ int main(int argc, char **argv)
         erro << falha << '\n';
         return 1;
     }
+
+    QString modelo = porScripts ? QString() : QFileInfo(argumentos.at(2)).absoluteFilePath();
+    if (porScripts) {
+        QStringList registradas;
+        if (!corvane::app::AtualizacaoBanco::VersoesRegistradas(instalado, &registradas, &falha)) {
+            erro << falha << '\n';
+            return 1;
+        }
+        QStringList faltando;
+        for (const QString &script : corvane::db::scriptFiles(argumentos.at(3))) {
+            if (!registradas.contains(QFileInfo(script).fileName()))
+                faltando << QFileInfo(script).fileName();
+        }
+        if (faltando.isEmpty()) {
+            saida << QFileInfo(instalado).fileName() << ": estrutura em dia.\n";
+            return 0;
+        }
+        saida << QFileInfo(instalado).fileName() << ": scripts novos: " << faltando.join(QStringLiteral(", ")) << '\n';
+        modelo = instalado + QStringLiteral(".modelo.fdb");
+        QFile::remove(modelo);
+        if (!corvane::db::createDatabase(modelo, argumentos.at(3), &falha)) {
+            erro << falha << '\n';
+            return 1;
+        }
+    }
+
     corvane::app::AtualizacaoBanco atualizacao;
     atualizacao.setRegistro([&saida](const QString &texto) {
         saida << texto << '\n';
         saida.flush();
     });
     const corvane::app::ResultadoAtualizacaoBanco r = atualizacao.executa(instalado, modelo);
+    if (porScripts)
+        QFile::remove(modelo);
     if (!r.ok) {
         erro << r.erro << '\n';
         return 1;

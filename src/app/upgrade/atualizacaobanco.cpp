@@ -202,6 +202,23 @@ bool AtualizacaoBanco::Caminhos(const QString &tipo, QString *instalado, QString
     return false;
 }
 
+bool AtualizacaoBanco::VersoesRegistradas(const QString &banco, QStringList *nomes, QString *erro)
+{
+    Conexao conexao(banco);
+    if (!conexao.aberta()) {
+        *erro = conexao.erro();
+        return false;
+    }
+    try {
+        db::Transaction t(conexao.db());
+        *nomes = versoes(conexao.db());
+    } catch (const std::exception &e) {
+        *erro = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
 QString AtualizacaoBanco::programaGbak()
 {
     const QString ambiente = qEnvironmentVariable("CORVANE_GBAK");

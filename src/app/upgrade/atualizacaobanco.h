@@ -53,6 +53,11 @@ public:
     // Brings `instalado` up to `modelo`. Needs the Firebird environment prepared.
     ResultadoAtualizacaoBanco executa(const QString &instalado, const QString &modelo);
 
+    // The schema-version rows of a database (the scripts it was built from or brought up to);
+    // an empty list for a database older than the version table. False with `erro` when the
+    // database cannot be read.
+    static bool VersoesRegistradas(const QString &banco, QStringList *nomes, QString *erro);
+
     // The gbak program (CORVANE_GBAK, else gbak from PATH).
     static QString programaGbak();
 

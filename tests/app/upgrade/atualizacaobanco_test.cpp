@@ -408,3 +408,37 @@ TEST(AtualizacaoBancoCaminhos, TiposConhecidosEOsOutros)
 }
 
 } // namespace
+
+// The demo's road (scripts/run.sh): the tool finds the scripts a database has not recorded,
+// builds the model from them beside it, upgrades and removes the model; a second run has
+// nothing to do.
+TEST_F(AtualizacaoBancoTest, FerramentaAtualizaPelosScriptsQueOBancoNaoRegistrou)
+{
+    const QString antigos = m_pasta.path() + QStringLiteral("/scripts-antigos");
+    QDir().mkpath(antigos);
+    for (const QString &script : db::scriptFiles(QStringLiteral(CORVANE_DB_DIR "/server"))) {
+        if (QFileInfo(script).fileName() < QLatin1String("004"))
+            ASSERT_TRUE(QFile::copy(script, antigos + QLatin1Char('/') + QFileInfo(script).fileName()));
+    }
+    const QString instalado = m_pasta.path() + QStringLiteral("/BD/BASE.FDB");
+    QString erro;
+    ASSERT_TRUE(db::createDatabase(instalado, antigos, &erro)) << erro.toStdString();
+    auto roda = [&instalado](QString *saida) {
+        QProcess p;
+        p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/corvane_atualiza_banco"),
+                {instalado, QStringLiteral("--scripts"), QStringLiteral(CORVANE_DB_DIR "/server")});
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        *saida = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QString saida;
+    ASSERT_EQ(roda(&saida), 0) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("BASE.FDB: scripts novos: "))) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("Criando tabela VERSAO_BANCO"))) << saida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(instalado + QStringLiteral(".modelo.fdb")));
+    ASSERT_EQ(roda(&saida), 0) << saida.toStdString();
+    EXPECT_EQ(saida.trimmed(), QStringLiteral("BASE.FDB: estrutura em dia."));
+}
