@@ -110,6 +110,7 @@ TEST_F(ComponenteTest, ClienteEscolhidoChegaANotaComNomeEEnderecoInteiros)
     i.unitario = 27.90;
     i.total = 27.90;
     i.cst = QStringLiteral("000");
+    i.aliquota = 7; // the item's ICMS rate; the product's approximate burden is 13,45
     venda.itens = {i};
     venda.totalCupom = 27.90;
     venda.pagamentos[0] = {QStringLiteral("DINHEIRO"), 27.90, 0};
@@ -145,5 +146,7 @@ TEST_F(ComponenteTest, ClienteEscolhidoChegaANotaComNomeEEnderecoInteiros)
     const QString xml = nota->XMLAssinado();
     EXPECT_TRUE(xml.contains(QStringLiteral("<dest><CPF>12345678909</CPF><xNome>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<nro>1500</nro>"))) << xml.toStdString();
+    // The closing's item reaches the note with its own ICMS rate.
+    EXPECT_TRUE(xml.contains(QStringLiteral("<pICMS>7.0000</pICMS><vICMS>1.95</vICMS>"))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<cMun>3550308</cMun><xMun>SAO PAULO</xMun>")));
 }
