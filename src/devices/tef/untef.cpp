@@ -29,6 +29,8 @@ const QString Atencao = QStringLiteral("Atenção");
 constexpr int LimiteVerificacoesGerenciador = 10;
 // Printing retries the operator can ask for in one receipt.
 constexpr int LimiteTentativasImpressao = 10;
+// Instalments of one card payment: TEFParc.txt numbers them with two digits.
+constexpr int MaximoParcelasTEF = 99;
 
 // The fields a request carries, by operation.
 QList<int> camposDaRequisicao(const QString &op)
@@ -342,7 +344,11 @@ bool TEFDiscado::LeRespostaTEF(const QString &operacao, int numero)
         if (campoGuardado(campo) && l.mid(3, 4) == QLatin1String("-000"))
             CamposTEF[campo] = ValorLinhaTEF(l);
         if (campo == 18) {
-            const int parcelas = ValorLinhaTEF(l).toInt();
+            // The count comes from the manager's file: each instalment takes the next three
+            // lines, so no more are read than the file holds, nor more than the two-digit
+            // numbering of TEFParc.txt allows.
+            const int restantes = int(qMin<qsizetype>((linhas.size() - 1 - i) / 3, MaximoParcelasTEF));
+            const int parcelas = qBound(0, ValorLinhaTEF(l).toInt(), restantes);
             QStringList saida;
             for (int p = 1; p <= parcelas; ++p) {
                 const QString v19 = ValorLinhaTEF(linhas.value(i + 1));

@@ -460,3 +460,34 @@ TEST_F(TEFDiscadoTest, SaleEntryPointsWriteTheNetworkAndRunTheCardOrChequeOperat
     EXPECT_EQ(linhasDe(local("gp.tmp")), QStringList({"TECBAN"}));
     EXPECT_EQ(tef.DiretorioTrocaTEF, "\\TEF_DISC\\");
 }
+
+// The instalment count is the manager's word: a hostile one reads no more instalments than the
+// file holds, never beyond the two-digit numbering, and never a negative number of them.
+TEST_F(TEFDiscadoTest, HostileInstalmentCountIsBoundedByTheLinesPresent)
+{
+    struct Caso
+    {
+        const char *contagem;
+        int presentes;
+        int esperadas;
+    };
+    const Caso casos[] = {
+        {"2147483647", 1, 1}, {"5", 2, 2}, {"150", 150, 99}, {"-3", 1, 0}, {"abc", 1, 0},
+    };
+    venda("000130", "1000");
+    QDir().mkpath(troca("RESP"));
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.contagem);
+        QByteArray corpo = "000-000 = CRT\r\n001-000 = 41\r\n009-000 = 0\r\n018-000 = " + QByteArray(c.contagem) + "\r\n";
+        for (int p = 1; p <= c.presentes; ++p)
+            corpo += "019-" + QByteArray::number(p).rightJustified(3, '0') + " = 0" + QByteArray::number(p)
+                     + "\r\n020-000 = 1000\r\n021-000 = NSU\r\n";
+        QFile f(troca("RESP/IntPos.001"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(corpo);
+        f.close();
+        QFile::remove(local("TEFParc.txt"));
+        EXPECT_TRUE(tef.LeRespostaTEF("CRT", 41));
+        EXPECT_EQ(linhasDe(local("TEFParc.txt")).size(), c.esperadas);
+    }
+}
