@@ -1,28 +1,13 @@
 #include "report/numberformat.h"
 
-#include <cmath>
+#include "core/money.h"
 
 namespace corvane::report {
 
 QString formatNumber(double value, int decimals, bool thousands)
 {
-    decimals = qBound(0, decimals, 10);
-    const double scale = std::pow(10.0, decimals);
-    // Half away from zero on the decimal text the value stands for (1e-9 absorbs the binary
-    // error of amounts such as 2.675).
-    double r = std::round(std::fabs(value) * scale + 1e-9 * scale) / scale;
-    const bool negative = value < 0 && r != 0;
-    QString digits = QString::number(r, 'f', decimals);
-    QString intPart = digits.section(u'.', 0, 0);
-    const QString frac = decimals > 0 ? digits.section(u'.', 1, 1) : QString();
-    if (thousands) {
-        for (qsizetype i = intPart.size() - 3; i > 0; i -= 3)
-            intPart.insert(i, u'.');
-    }
-    QString out = negative ? QStringLiteral("-") + intPart : intPart;
-    if (decimals > 0)
-        out += u',' + frac;
-    return out;
+    // The money module's one formatter: a report shows an amount exactly as the screen does.
+    return core::formataValor(value, decimals, thousands);
 }
 
 QString formatMask(double value, const QString &mask)

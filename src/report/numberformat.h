@@ -6,7 +6,8 @@
 
 namespace corvane::report {
 
-// `value` with `decimals` places (rounded half away from zero), thousands grouped when asked.
+// `value` with `decimals` places (0 to 6), thousands grouped when asked: the money module's
+// formataValor, so rounded by the ABNT rule (0,285 -> 0,28) as on the screen.
 QString formatNumber(double value, int decimals, bool thousands = true);
 
 // `value` by a number mask of the "#,##0.00" kind: a comma anywhere before the decimal point

@@ -38,7 +38,9 @@ TEST(DanfeBase, DecimalsCopiesAndMasks)
         {tdetInteger, 2, "", 1234.5, true, "1.234,50", "1.234,50"},
         {tdetInteger, 3, "", 2.5, false, "2,500", "2,500"},
         {tdetInteger, 0, "", 2.6, true, "3", "3"},
-        {tdetInteger, 4, "", 0.12345, true, "0,1235", "0,1235"},
+        // A half goes to the even neighbour (ABNT), as the screen and the note round it.
+        {tdetInteger, 4, "", 0.12345, true, "0,1234", "0,1234"},
+        {tdetInteger, 4, "", 0.12355, true, "0,1236", "0,1236"},
         {tdetMascara, 2, ",0.000", 1234.5678, true, "1.234,568", "1.234,568"},
         {tdetMascara, 2, "0.00", 1234.5, true, "1234,50", "1234,50"},
         {tdetMascara, 2, "#,##0.0##", 7.25, true, "7,25", "7,25"},
