@@ -1,9 +1,12 @@
 // Note ready -> DANFE NFC-e: the receipt-printer bytes and the PDF, for 1, 10 and 50 items.
 // Goals: under 20 ms to the bytes and under 50 ms to the PDF for 50 items.
+// Also the word wrap of one long field (a note's additional information): linear in its length,
+// goal under 50 ms for 1 MB.
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "nfce/model/chave.h"
 #include "nfce/model/nfe_notas.h"
+#include "report/report.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -65,8 +68,17 @@ void Pdf(benchmark::State &state)
         i.danfe.ImprimirDANFEPDF(i.nfe);
 }
 
+// A field of `range` KB without a blank, wrapped at 48 columns.
+void QuebraCampoLongo(benchmark::State &state)
+{
+    const QString campo(int(state.range(0)) * 1024, QLatin1Char('x'));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(corvane::report::wrapText(campo, 48).size());
+}
+
 } // namespace
 
+BENCHMARK(QuebraCampoLongo)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BytesImpressora)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pdf)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 

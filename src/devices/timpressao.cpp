@@ -21,6 +21,10 @@ constexpr char16_t cp1252Alto[32] = {
 char byteDe(QChar c)
 {
     const char16_t u = c.unicode();
+    // Text is printable only: a control character in data (a product or customer name, a card
+    // receipt) would be a printer command. The commands come from the line's font.
+    if (u < 0x20 || u == 0x7F)
+        return ' ';
     if (u <= 0xFF)
         return char(u);
     for (int i = 0; i < 32; ++i) {

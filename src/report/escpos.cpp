@@ -86,7 +86,11 @@ QByteArray toCodePage850(const QString &text)
     const auto &map = cp850Map();
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x80) {
+        if (u < 0x20 || u == 0x7F) {
+            // Data never reaches the printer as a command (a name holding ESC or GS could open
+            // the drawer, cut or reset): commands come from the template only.
+            out += ' ';
+        } else if (u < 0x80) {
             out += char(u);
         } else if (const auto it = map.constFind(u); it != map.constEnd()) {
             out += *it;

@@ -27,7 +27,7 @@ struct ReceiptOptions
 QByteArray receiptBytes(const PreparedReport &report, const ReceiptOptions &options = {});
 
 // A text in code page 850 (the characters it lacks become "?"; dashes and quotes their ASCII
-// forms).
+// forms; control characters a blank, so that text never carries a printer command).
 QByteArray toCodePage850(const QString &text);
 
 // The module-exact raster of a module picture: each module `dotsPerModule` dots square.

@@ -209,9 +209,11 @@ bool Report::condition(const QString &when, const DataSet *detail, int row) cons
 // Where a word longer than the line is cut: after its last "/" that fits (past an address's
 // "://"), else after its last "." that fits, else at the width. An address breaks between its
 // parts, never in the middle of one.
-static qsizetype wordCut(const QString &word, int width)
+static qsizetype wordCut(QStringView word, int width)
 {
-    const qsizetype scheme = word.indexOf(QStringLiteral("://"));
+    // Only a scheme within the piece matters (looked for there alone: a long word is cut in
+    // time proportional to its length).
+    const qsizetype scheme = word.left(width + 2).indexOf(QStringLiteral("://"));
     const qsizetype from = scheme >= 0 ? scheme + 3 : 0;
     for (const QChar c : {QChar(u'/'), QChar(u'.')}) {
         const qsizetype at = word.lastIndexOf(c, width - 1);
@@ -232,23 +234,27 @@ QStringList wrapText(const QString &text, int width)
     normal.replace(u'\r', u'\n');
     for (const QString &paragraph : normal.split(u'\n')) {
         QString line;
-        for (QString word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
-            while (word.size() > width) { // a word longer than the line is cut
-                if (!line.isEmpty()) {
-                    lines.append(line);
-                    line.clear();
-                }
+        for (QStringView whole : QStringView(paragraph).split(u' ', Qt::SkipEmptyParts)) {
+            // A word longer than the line is cut in pieces of about the width; each piece is
+            // copied once, so a long field costs its length, not its length times its pieces.
+            QStringView word = whole;
+            if (word.size() > width && !line.isEmpty()) {
+                lines.append(line);
+                line.clear();
+            }
+            while (word.size() > width) {
                 const qsizetype cut = wordCut(word, width);
-                lines.append(word.left(cut));
+                lines.append(word.left(cut).toString());
                 word = word.mid(cut);
             }
             if (line.isEmpty())
-                line = word;
-            else if (line.size() + 1 + word.size() <= width)
-                line += u' ' + word;
-            else {
+                line = word.toString();
+            else if (line.size() + 1 + word.size() <= width) {
+                line += u' ';
+                line += word;
+            } else {
                 lines.append(line);
-                line = word;
+                line = word.toString();
             }
         }
         lines.append(line);

@@ -80,7 +80,10 @@ void readStyle(const QXmlStreamReader &xml, Element &e)
     }
 }
 
-Element readElement(QXmlStreamReader &xml)
+// The most blank lines one <space> may ask for: a printed page's worth.
+constexpr int MaxSpaceLines = 100;
+
+Element readElement(QXmlStreamReader &xml, int columns)
 {
     Element e;
     const QStringView tag = xml.name();
@@ -97,11 +100,18 @@ Element readElement(QXmlStreamReader &xml)
     } else if (tag == u"row") {
         e.kind = Element::Kind::Row;
         e.wrap = false;
+        int fixed = 0;
         while (xml.readNextStartElement()) {
             if (xml.name() != u"cell")
                 fail(xml, QStringLiteral("<row> aceita apenas <cell>, não <%1>").arg(xml.name()));
             Cell c;
             c.width = readInt(xml, "width", 0);
+            // Beyond the line nothing prints; refused here so that no sum of widths can overflow.
+            if (c.width > columns)
+                fail(xml, QStringLiteral("célula com width=\"%1\" maior que as %2 colunas").arg(c.width).arg(columns));
+            fixed += c.width;
+            if (fixed > columns)
+                fail(xml, QStringLiteral("células de <row> somam %1 colunas, mais que as %2 do modelo").arg(fixed).arg(columns));
             c.align = readAlign(xml, Align::Left);
             c.text = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             e.cells.append(c);
@@ -117,6 +127,8 @@ Element readElement(QXmlStreamReader &xml)
     } else if (tag == u"space") {
         e.kind = Element::Kind::Space;
         e.lines = readInt(xml, "lines", 1);
+        if (e.lines > MaxSpaceLines)
+            fail(xml, QStringLiteral("<space lines=\"%1\"> passa de uma página (%2 linhas)").arg(e.lines).arg(MaxSpaceLines));
         xml.skipCurrentElement();
     } else if (tag == u"picture") {
         e.kind = Element::Kind::Picture;
@@ -166,7 +178,7 @@ ReportTemplate ReportTemplate::fromText(const QString &text)
         b.dataSet = attr(xml, "dataset").toString();
         b.when = attr(xml, "when").toString();
         while (xml.readNextStartElement())
-            b.elements.append(readElement(xml));
+            b.elements.append(readElement(xml, t.columns));
         t.bands.append(b);
     }
     if (xml.hasError())
@@ -180,7 +192,12 @@ ReportTemplate ReportTemplate::fromFile(const QString &fileName)
     if (!f.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("Não foi possível ler o modelo \"%1\": %2")
                               .arg(fileName, f.errorString()));
-    return fromText(QString::fromUtf8(f.readAll()));
+    try {
+        return fromText(QString::fromUtf8(f.readAll()));
+    } catch (const ReportError &e) {
+        // The operator and the maintainer learn which file to mend.
+        throw ReportError(QStringLiteral("%1: %2").arg(fileName, e.message()));
+    }
 }
 
 bool ReportTemplate::hasObject(const QString &name) const

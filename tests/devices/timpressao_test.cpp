@@ -51,6 +51,11 @@ TEST(TImpressaoLinha, LayoutCodesAndCodePage)
          QByteArray("\x1B\x47\x1B\x34\x0E\x12\x1B\x4D\x0F\x1B\x61\x33x") + fim},
         {"Windows-1252 beyond Latin-1", QStringLiteral("€ – “x”"), {},
          QByteArray("\x80 \x96 \x93x\x94") + fim},
+        // A name holding the drawer kick (ESC p), a cut (GS V), a reset (ESC @) or a form feed.
+        {"control characters in data print as blanks",
+         QStringLiteral("A") + QChar(0x1B) + u'p' + QChar(0) + QChar(0x19) + u'B' + QChar(0x1D) + u'V' + QChar(0x7F)
+             + QChar(0x1B) + u'@' + QChar(0x0C) + QChar(u'\t'),
+         {}, QByteArray("A p  B V  @  ") + fim},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);

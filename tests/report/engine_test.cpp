@@ -1,5 +1,6 @@
 // The band-report engine: template reading, placeholders and conditions, layout in columns,
 // visibility by name, pictures set at print time, the PDF's document information and the preview.
+#include "core/money.h"
 #include "report/escpos.h"
 #include "report/output.h"
 #include "report/preview.h"
@@ -7,7 +8,9 @@
 #include "report/reporterror.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -116,6 +119,13 @@ TEST(Relatorio, RefusesBadTemplatesAndUnknownFieldsWithAMessage)
         {"<report columns=\"x\"/>", "columns"},
         {"<report><band><text align=\"meio\">a</text></band></report>", "meio"},
         {"<report><band><text>a</band></report>", "linha"},
+        // Values beyond the page: refused when read, before any line is laid out.
+        {"<report><band><space lines=\"100000000\"/></band></report>", "lines=\"100000000\""},
+        {"<report columns=\"48\"><band><row><cell width=\"49\">a</cell></row></band></report>", "width=\"49\""},
+        {"<report columns=\"48\"><band><row><cell width=\"30\">a</cell><cell width=\"30\">b</cell></row></band></report>",
+         "somam 60"},
+        {"<report><band><row><cell width=\"2000000000\">a</cell><cell width=\"2000000000\">b</cell></row></band></report>",
+         "width=\"2000000000\""},
     };
     for (const Caso &c : casos) {
         try {
@@ -135,6 +145,24 @@ TEST(Relatorio, RefusesBadTemplatesAndUnknownFieldsWithAMessage)
     }
     EXPECT_THROW(Report().prepare(), ReportError);
     EXPECT_THROW(ReportTemplate::fromFile(QStringLiteral("/nao/existe.fr3")), ReportError);
+
+    // A template file that is refused is named in the message, with the line at fault.
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("Espacos.fr3"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<report>\n<band>\n<space lines=\"500\"/></band></report>");
+    f.close();
+    try {
+        ReportTemplate::fromFile(arquivo);
+        ADD_FAILURE();
+    } catch (const ReportError &e) {
+        EXPECT_TRUE(e.message().startsWith(arquivo + QStringLiteral(": "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("linha 3"))) << e.message().toStdString();
+    }
+    // Every template the program ships stays within its page.
+    for (const QFileInfo &modelo : QDir(QStringLiteral(CORVANE_SOURCE_DIR "/report")).entryInfoList({QStringLiteral("*.fr3")}))
+        EXPECT_NO_THROW(ReportTemplate::fromFile(modelo.absoluteFilePath())) << modelo.fileName().toStdString();
 }
 
 TEST(Relatorio, WrapsAndFitsTexts)
@@ -144,6 +172,14 @@ TEST(Relatorio, WrapsAndFitsTexts)
               (QStringList{QStringLiteral("abcd"), QStringLiteral("efgh"), QStringLiteral("ij")}));
     EXPECT_EQ(wrapText(QStringLiteral("a\r\nb\rc"), 10),
               (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    // A long field cut at the width: every piece once, nothing lost or repeated, and the word
+    // after it joins the last piece's line.
+    const QString longo = QString(1 << 20, QLatin1Char('x')) + QStringLiteral("yz fim");
+    const QStringList pedacos = wrapText(QStringLiteral("ab ") + longo, 48);
+    ASSERT_EQ(pedacos.size(), 1 + ((1 << 20) + 2 + 47) / 48);
+    EXPECT_EQ(pedacos.first(), QStringLiteral("ab"));
+    EXPECT_EQ(pedacos.mid(1).join(QString()), longo);
+    EXPECT_EQ(pedacos.last(), QString(18, QLatin1Char('x')).chopped(2) + QStringLiteral("yz fim"));
     EXPECT_EQ(fitText(QStringLiteral("abc"), 6, Align::Right), QStringLiteral("   abc"));
     EXPECT_EQ(fitText(QStringLiteral("abc"), 6, Align::Center), QStringLiteral(" abc  "));
     EXPECT_EQ(fitText(QStringLiteral("abcdef"), 4, Align::Right), QStringLiteral("cdef"));
@@ -176,6 +212,24 @@ TEST(Relatorio, ReceiptBytesCarryCodePage850StylesAndCopies)
     const QByteArray uma = QByteArray("\x1B\x40\x1B\x74\x02\x1B\x21\x08" "A\x87\xC6o\n\x1B\x21\x00" "\x1B\x64\x04\x1D\x56\x42\x00", 23);
     EXPECT_EQ(b, uma + uma);
     EXPECT_EQ(toCodePage850(QStringLiteral("ÁÉÍÓÚÇãõêº–€")), QByteArray("\xB5\x90\xD6\xE0\xE9\x80\xC6\xE4\x88\xA7-?"));
+}
+
+// Data is text only: a product or customer name or a card receipt line holding the drawer kick,
+// a cut or a reset reaches the printer as blanks, and the job keeps only the template's commands.
+TEST(Relatorio, ControlCharactersInDataNeverBecomePrinterCommands)
+{
+    PreparedReport r;
+    PreparedPage p;
+    PreparedLine l;
+    l.text = QStringLiteral("CAFE") + QChar(0x1B) + QStringLiteral("p") + QChar(0) + QChar(0x19) + QChar(0xFA)
+             + QChar(0x1D) + QStringLiteral("VB") + QChar(0) + QChar(0x1B) + QStringLiteral("@") + QChar(0x10)
+             + QChar(0x14) + QChar(0x7F) + QStringLiteral("X");
+    p.lines.append(l);
+    r.pages.append(p);
+    ReceiptOptions o;
+    o.feedLines = 0;
+    o.cut = false;
+    EXPECT_EQ(receiptBytes(r, o), QByteArray("\x1B\x40\x1B\x74\x02" "CAFE p  \xA3 VB  @   X\n"));
 }
 
 TEST(Relatorio, PdfCarriesItsDocumentInformation)
@@ -216,6 +270,38 @@ TEST(Relatorio, PreviewShowsThePagesAndPrintsThroughItsAction)
     QKeyEvent mais(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier);
     QCoreApplication::sendEvent(&janela, &mais);
     EXPECT_GT(janela.zoom(), antes);
+}
+
+// The screen shows amounts through the money module's formatter; a report shows the same table
+// of amounts with the same texts, whatever the template's number format (ABNT rounding: a half
+// goes to the even neighbour, 0,285 -> 0,28 and 12,345 -> 12,34).
+TEST(Relatorio, AmountsReadTheSameAsOnTheScreen)
+{
+    const double valores[] = {0.285, 12.345, 1.005, 2.675, 0.015, -0.285, 1234567.895, 0.0, 19.999, 1234.5};
+    DataSet itens{QStringLiteral("Itens")};
+    itens.defineFields({{QStringLiteral("Valor"), FieldType::Float, 0}});
+    for (const double v : valores) {
+        itens.append();
+        itens.set(QStringLiteral("Valor"), v);
+    }
+    Report r;
+    r.loadFromText(QStringLiteral(
+        "<report columns=\"80\"><band dataset=\"Itens\"><row><cell width=\"16\">[Itens.Valor:2]</cell>"
+        "<cell width=\"16\">[Itens.Valor:#,##0.00]</cell><cell width=\"16\">[Itens.Valor:,0.00]</cell>"
+        "<cell width=\"16\">[Itens.Valor:#,##0.000]</cell><cell width=\"16\">[Itens.Valor]</cell></row></band></report>"));
+    r.enableDataSet(&itens);
+    ASSERT_TRUE(r.prepare());
+    QStringList relatorio;
+    for (const PreparedLine &l : r.prepared().pages.first().lines)
+        relatorio << l.text.simplified();
+    QStringList tela;
+    for (const double v : valores) {
+        const QString duas = core::formataValor(v, 2);
+        tela << QStringList{duas, duas, duas, core::formataValor(v, 3), duas}.join(u' ');
+    }
+    EXPECT_EQ(relatorio, tela);
+    EXPECT_EQ(tela[0], QStringLiteral("0,28 0,28 0,28 0,285 0,28"));
+    EXPECT_EQ(tela[1], QStringLiteral("12,34 12,34 12,34 12,345 12,34"));
 }
 
 } // namespace
