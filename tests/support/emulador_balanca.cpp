@@ -41,10 +41,18 @@ EmuladorBalanca::EmuladorBalanca()
 EmuladorBalanca::~EmuladorBalanca()
 {
     desliga();
+    if (m_reserva >= 0)
+        ::close(m_reserva);
 }
 
 void EmuladorBalanca::desliga()
 {
+    // The scale's name stays ours until the emulator goes: holding its terminal keeps the kernel
+    // from handing the same /dev/pts number to another test's emulator (run in parallel), whose
+    // scale the driver would otherwise reopen by name and read. The device itself disappears
+    // with socat, so opening it by name fails as it does for a scale switched off.
+    if (m_reserva < 0 && !m_porta.isEmpty())
+        m_reserva = ::open(m_porta.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     m_parar = true;
     if (m_thread.joinable())
         m_thread.join();

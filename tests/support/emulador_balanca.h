@@ -27,7 +27,8 @@ public:
     QString porta() const { return m_porta; }
 
     void setResposta(const QByteArray &resposta);
-    // The scale goes away: the pair is closed and its devices disappear.
+    // The scale goes away: the pair is closed and its devices disappear; the device's name
+    // (its /dev/pts number) stays reserved to this emulator until it is destroyed.
     void desliga();
     int pedidos() const { return m_pedidos.load(); }
 
@@ -42,6 +43,7 @@ private:
     QString m_porta;
     QString m_erro;
     int m_fd = -1;
+    int m_reserva = -1; // the scale's end, held open after desliga() to keep its number ours
     std::mutex m_mutex;
     QByteArray m_resposta;
     std::atomic<int> m_pedidos{0};
