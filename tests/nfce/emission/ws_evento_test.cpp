@@ -49,7 +49,27 @@ TEST_F(WsEventoTest, ACancellationIsRegisteredSignedValidAndKeptBesideTheNote)
 {
     NotaFiscal *nota = autorizada(701);
     const QString chave = nota->NumID();
+    m_fiscal.Configuracoes().Geral().SetSalvar(true);
+    QStringList log;
+    m_fiscal.OnGerarLog = [&](const QString &linha, bool &) { log << linha; };
     ASSERT_TRUE(m_fiscal.Cancelamento(QStringLiteral("Venda cancelada a pedido do cliente"), 7));
+    m_fiscal.OnGerarLog = {};
+
+    // The service says what the authority answered, and keeps the request and the answer in the
+    // event folder, beside the registered event, not among the other services' files.
+    const QString registro = log.join(u'\n');
+    for (const QString &e : {QStringLiteral("Versão Layout: 1.00 \r\n"), QStringLiteral("Ambiente: 2 \r\n"),
+                             QStringLiteral("Status Código: 128 \r\n"), QStringLiteral("Recebimento: ")})
+        EXPECT_TRUE(registro.contains(e)) << e.toStdString() << "\n" << registro.toStdString();
+    const QString pastaEvento = QFileInfo(resposta().NomeArquivo).absolutePath();
+    QStringList nomes;
+    for (const QString &a : ws->EnvEvento().ArquivosGravados()) {
+        EXPECT_EQ(QFileInfo(a).absolutePath(), pastaEvento) << a.toStdString();
+        EXPECT_TRUE(QFile::exists(a)) << a.toStdString();
+        nomes << QFileInfo(a).fileName();
+    }
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("7-ped-eve.xml"), QStringLiteral("7-eve.xml")}));
+    EXPECT_TRUE(wstest::lerTexto(pastaEvento + QStringLiteral("/7-eve.xml")).contains(QStringLiteral("<retEnvEvento")));
     EXPECT_EQ(ws->EnvEvento().cStat(), 128);
     EXPECT_EQ(resposta().cStat, 135);
     EXPECT_EQ(resposta().nProt.size(), 15);
@@ -112,14 +132,72 @@ TEST_F(WsEventoTest, ARepeatedSequenceAndALateCancellationAreRefusedAndTold)
     EXPECT_EQ(resposta().cStat, 501);
 }
 
+// An event type whose detail has no schema is refused before anything is sent; an SP NFC-e's
+// EPEC goes to the state's EPEC service and a recipient's acknowledgement to the national one.
+TEST_F(WsEventoTest, EventsAreRefusedWithoutSchemaAndGoWhereTheirTypeIsReceived)
+{
+    NotaFiscal *nota = autorizada(720);
+    // Addresses of our own where nothing answers: the address tried is what is looked at.
+    const QString ini = m_dir.path() + QStringLiteral("/servicos-evento.ini");
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[NFCe_SP_H]\r\nRecepcaoEvento_4.00=https://127.0.0.1:9/sp-evento\r\n"
+            "EventoEPEC_4.00=https://127.0.0.1:9/sp-epec\r\n"
+            "[NFCe_AN_H]\r\nRecepcaoEvento_4.00=https://127.0.0.1:9/an-evento\r\n");
+    f.close();
+    m_fiscal.Configuracoes().Arquivos().SetIniServicos(ini);
+    m_fiscal.Configuracoes().WebServices().LerParams();
+    m_fiscal.Servicos().CarregarParametrosServicos(false);
+
+    m_fiscal.EventoNFe().Evento.Clear();
+    TInfEvento &e = m_fiscal.EventoNFe().Evento.New()->InfEvento;
+    e.dhEvento = QDateTime::currentDateTime();
+    e.tpEvento = teEncerramento;
+    e.chNFe = nota->NumID();
+    e.nSeqEvento = 1;
+    EXPECT_EQ(comptest::erroDe([&] { m_fiscal.EnviarEvento(11); }),
+              QStringLiteral("Falha na validação da Mensagem do Evento: Schema do Evento não foi definido"));
+    EXPECT_TRUE(ws->EnvEvento().ArquivosGravados().isEmpty());
+    const struct
+    {
+        TTpEvento tipo;
+        const char *url;
+    } casos[] = {{teEPECNFe, "https://127.0.0.1:9/sp-epec"}, {teManifDestCiencia, "https://127.0.0.1:9/an-evento"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.url);
+        m_fiscal.EventoNFe().Evento.Clear();
+        TInfEvento &ev = m_fiscal.EventoNFe().Evento.New()->InfEvento;
+        ev.dhEvento = QDateTime::currentDateTime();
+        ev.tpEvento = c.tipo;
+        ev.chNFe = nota->NumID();
+        ev.nSeqEvento = 1;
+        TDetEvento &d = ev.detEvento;
+        d.cOrgaoAutor = 35;
+        d.verAplic = QStringLiteral("Corvane 1.0");
+        d.dhEmi = nota->NFe().Ide.dEmi;
+        d.IE = nota->NFe().Emit.IE;
+        d.vNF = *Decimal4::fromString(QStringLiteral("10.00"));
+        const QString erro = comptest::erroDe([&] { m_fiscal.EnviarEvento(12); });
+        EXPECT_FALSE(erro.isEmpty());
+        EXPECT_EQ(ws->EnvEvento().URL(), QString::fromLatin1(c.url)) << erro.toStdString();
+    }
+}
+
 // Voiding skipped numbers: the signed request is valid and verifies; a voided range yields its
 // document; voiding it again, or a range holding an authorised number, is refused and told.
 TEST_F(WsEventoTest, ASkippedRangeIsVoidedOnceAndAUsedNumberNever)
 {
     const int ano = QDate::currentDate().year();
     const QString justificativa = QStringLiteral("Numeracao pulada por falha no sistema");
+    QStringList log;
+    m_fiscal.OnGerarLog = [&](const QString &linha, bool &) { log << linha; };
     ASSERT_TRUE(m_fiscal.Inutilizar(comptest::kCNPJLoja, justificativa, ano, 1, 900, 905));
+    m_fiscal.OnGerarLog = {};
     TNFeInutilizacao &inu = ws->Inutilizacao();
+    const QString registro = log.join(u'\n');
+    for (const QString &e : {QStringLiteral("Status Código: 102 \r\n"), QStringLiteral("UF: SP \r\n"),
+                             QStringLiteral("Recebimento: ") + inu.dhRecbto().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))})
+        EXPECT_TRUE(registro.contains(e)) << e.toStdString() << "\n" << registro.toStdString();
     EXPECT_EQ(inu.cStat(), 102);
     EXPECT_EQ(inu.Protocolo().size(), 15);
     EXPECT_EQ(inu.ID(), QStringLiteral("ID35") + QString::number(ano % 100).rightJustified(2, u'0')

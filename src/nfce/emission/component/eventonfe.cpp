@@ -2,6 +2,8 @@
 
 #include "nfce/emission/webservices/msgconsstatserv.h"
 #include "nfce/model/datetime.h"
+#include "nfce/model/exceptions.h"
+#include "nfce/model/leitor.h"
 #include "nfce/model/validation.h"
 
 namespace corvane::nfce {
@@ -285,10 +287,97 @@ bool TEventoNFe::GerarXML()
         }
         g.wGrupo(QStringLiteral("/detEvento"));
         g.wGrupo(QStringLiteral("/infEvento"));
+        TSignature &assinatura = Evento.Items(i)->signature;
+        if (!assinatura.URI.isEmpty()) {
+            assinatura.Gerador().Opcoes.IdentarXML = g.Opcoes.IdentarXML;
+            assinatura.GerarXML();
+            g.wTexto(assinatura.Gerador().ArquivoFormatoXML);
+        }
         g.wGrupo(QStringLiteral("/evento"));
     }
     g.wGrupo(QStringLiteral("/envEvento"));
     return g.ListaDeAlertas.isEmpty();
+}
+
+QString TEventoNFe::ObterNomeArquivo(TTpEvento tpEvento) const
+{
+    const QString lote = QString::number(idLote);
+    const TInfEventoCollectionItem *primeiro = Evento.Items(0);
+    const QString chave = primeiro ? SoDigitos(primeiro->InfEvento.chNFe) : QString();
+    switch (tpEvento) {
+    case teCCe:
+        return lote + QStringLiteral("-cce.xml");
+    case teCancelamento:
+    case teCancSubst:
+        return lote + QStringLiteral("-can-eve.xml");
+    case teManifDestConfirmacao:
+    case teManifDestCiencia:
+    case teManifDestDesconhecimento:
+    case teManifDestOperNaoRealizada:
+        return lote + QStringLiteral("-man-des.xml");
+    case teEPECNFe:
+        return chave + QStringLiteral("-ped-epec.xml");
+    case tePedProrrog1:
+    case tePedProrrog2:
+        return chave + QStringLiteral("-ped-prorr.xml");
+    case teCanPedProrrog1:
+    case teCanPedProrrog2:
+        return chave + QStringLiteral("-can-prorr.xml");
+    default:
+        throw EFiscalDFeException(QStringLiteral("Obter nome do arquivo de Evento não Implementado!"));
+    }
+}
+
+bool TEventoNFe::LerXMLFromString(const QString &AXML)
+{
+    TRetEventoNFe lido;
+    lido.Leitor().setArquivo(AXML);
+    const bool resultado = lido.LerXml();
+    if (!resultado)
+        return false;
+    TInfEventoCollectionItem &item = *Evento.New();
+    TInfEvento &e = item.InfEvento;
+    const TInfEvento &l = lido.InfEvento;
+    e.id = l.id;
+    e.cOrgao = l.GetcOrgao();
+    e.tpAmb = l.tpAmb;
+    e.CNPJ = l.CNPJ;
+    e.chNFe = l.chNFe;
+    e.dhEvento = l.dhEvento;
+    e.tpEvento = l.tpEvento;
+    e.nSeqEvento = l.nSeqEvento;
+    e.versaoEvento = l.versaoEvento;
+    e.detEvento = l.detEvento;
+    e.detEvento.SetxCondUso(l.detEvento.xCondUso);
+    item.signature.Assign(lido.signature);
+    if (!lido.retEvento.empty()) {
+        const TRetInfEvento &r = lido.retEvento.front();
+        TRetInfEvento &destino = item.RetInfEvento;
+        destino.Id = r.Id;
+        destino.tpAmb = r.tpAmb;
+        destino.verAplic = r.verAplic;
+        destino.cOrgao = r.cOrgao;
+        destino.cStat = r.cStat;
+        destino.xMotivo = r.xMotivo;
+        destino.chNFe = r.chNFe;
+        destino.tpEvento = r.tpEvento;
+        destino.xEvento = r.xEvento;
+        destino.nSeqEvento = r.nSeqEvento;
+        destino.cOrgaoAutor = r.cOrgaoAutor;
+        destino.CNPJDest = r.CNPJDest;
+        destino.emailDest = r.emailDest;
+        destino.dhRegEvento = r.dhRegEvento;
+        destino.nProt = r.nProt;
+        destino.XML = r.XML;
+    }
+    return resultado;
+}
+
+bool TEventoNFe::LerXML(const QString &CaminhoArquivo)
+{
+    TLeitor leitor;
+    leitor.CarregarArquivo(CaminhoArquivo);
+    return LerXMLFromString(leitor.Arquivo());
 }
 
 } // namespace corvane::nfce

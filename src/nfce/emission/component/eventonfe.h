@@ -5,10 +5,12 @@
 // signs each one), and the event send writes each event's answer back into RetInfEvento.
 #pragma once
 
+#include "nfce/emission/component/infevento.h"
 #include "nfce/emission/webservices/msgconssitnfe.h"
 #include "nfce/model/core/decimal4.h"
 #include "nfce/model/enums/conversao.h"
 #include "nfce/model/gerador.h"
+#include "nfce/model/signature.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,85 +20,13 @@
 
 namespace corvane::nfce {
 
-// The fixed conditions of use of a correction letter, written when none is given.
-extern const QString kCondicaoUsoCCe;
-
-class TitemPedido
-{
-public:
-    int numItem = 0;
-    Decimal4 qtdeItem;
-};
-
-// The recipient of an EPEC (contingency prior-registration event).
-class TDestEvento
-{
-public:
-    QString UF;
-    QString CNPJCPF;
-    QString idEstrangeiro;
-    QString IE;
-    Decimal4 vNF;
-    Decimal4 vICMS;
-    Decimal4 vST;
-};
-
-class TDetEvento
-{
-public:
-    QString versao;
-    QString descEvento;
-    QString xCorrecao;
-    QString xCondUso;             // see SetxCondUso
-    QString nProt;
-    QString xJust;
-    int cOrgaoAutor = 0;
-    QString verAplic;
-    QString IE;
-    QString idPedidoCancelado;
-    QString chNFeRef;
-    std::vector<TitemPedido> itemPedido;
-    // EPEC: the author's kind, the note's issue time and kind, its recipient and amounts.
-    TTipoAutor tpAutor = taEmpresaEmitente;
-    QDateTime dhEmi;
-    TTipoNFe tpNF = tnSaida;
-    TDestEvento dest;
-    Decimal4 vNF;
-    Decimal4 vICMS;
-
-    // A blank text stores the correction letter's fixed conditions of use.
-    void SetxCondUso(const QString &v) { xCondUso = v.trimmed().isEmpty() ? kCondicaoUsoCCe : v; }
-};
-
-class TInfEvento
-{
-public:
-    QString id;                          // computed when the request is written
-    TTipoAmbiente tpAmb = taProducao;
-    QString CNPJ;                        // author's CNPJ (or CPF)
-    int cOrgao = 0;                      // 0: the key's first two digits
-    QString chNFe;
-    QDateTime dhEvento;
-    TTpEvento tpEvento = teNaoMapeado;
-    int nSeqEvento = 0;
-    QString versaoEvento;
-    TDetEvento detEvento;
-
-    // The stored authority code, or the key's first two digits when it is 0.
-    int GetcOrgao() const;
-    // The six-digit code of the type; blank for a type without one.
-    QString TipoEvento() const;
-    QString DescEvento() const { return DescEventoDe(tpEvento); }
-
-    static QString DescEventoDe(TTpEvento tipo);
-    // The long description of a six-digit type code ("Não Definido" for an unknown one).
-    static QString DescricaoTipoEvento(const QString &TipoEvento);
-};
-
 class TInfEventoCollectionItem
 {
 public:
     TInfEvento InfEvento;
+    // The event's signature values: set (a reference URI) when the event was read signed, and
+    // then written back after its infEvento.
+    TSignature signature;
     // The authority's answer to this event; XML holds the registered-event document
     // (procEventoNFe) once registered, NomeArquivo where it was saved.
     TRetInfEvento RetInfEvento;
@@ -136,6 +66,18 @@ public:
     TGerador &Gerador() { return FGerador; }
     // Writes envEvento (every event's id is computed and stored); true when no alert was raised.
     bool GerarXML();
+
+    // The file name of a batch of events of type `tpEvento`: "<idLote>-cce.xml",
+    // "<idLote>-can-eve.xml" (cancellations), "<idLote>-man-des.xml" (recipient's
+    // acknowledgements), "<chNFe>-ped-epec.xml", "<chNFe>-ped-prorr.xml", "<chNFe>-can-prorr.xml"
+    // (of the first event). Any other type throws EFiscalDFeException.
+    QString ObterNomeArquivo(TTpEvento tpEvento) const;
+    // Appends the event of an evento, procEventoNFe or answer text to the batch, with its
+    // signature values and, for an answer, the first answered item. False when the text holds
+    // neither an event nor an answer (nothing is appended then).
+    bool LerXMLFromString(const QString &AXML);
+    // The same from a file (a missing or unreadable one throws EFiscalDFeException).
+    bool LerXML(const QString &CaminhoArquivo);
 
 private:
     TGerador FGerador;

@@ -173,17 +173,19 @@ void TFiscalNFeFRClass::SetDataSetsToFrxReport()
 
 void TFiscalNFeFRClass::carregarModelo(const QString &arquivo, const QString &documento)
 {
+    // "do DANFE", "do EVENTO", but "de INUTILIZAÇÃO".
+    const QString de = documento == QStringLiteral("INUTILIZAÇÃO") ? QStringLiteral("de") : QStringLiteral("do");
     if (arquivo.trimmed().isEmpty())
-        throw EFiscalNFeDANFEFR(QStringLiteral("Caminho do arquivo de impressão do %1 não assinalado.")
-                                    .arg(documento));
+        throw EFiscalNFeDANFEFR(QStringLiteral("Caminho do arquivo de impressão %1 %2 não assinalado.")
+                                    .arg(de, documento));
     if (terminaEmFr3(arquivo)) {
         // Template names follow the system's Windows paths; the lookup ignores letter case.
         const QString local = localPath(arquivo);
         const QFileInfo info(local);
         const QString achado = findFileIgnoringCase(info.absolutePath(), info.fileName());
         if (achado.isEmpty())
-            throw EFiscalNFeDANFEFR(QStringLiteral("Caminho do arquivo de impressão do %1 \"%2\" inválido.")
-                                        .arg(documento, arquivo));
+            throw EFiscalNFeDANFEFR(QStringLiteral("Caminho do arquivo de impressão %1 %2 \"%3\" inválido.")
+                                        .arg(de, documento, arquivo));
         m_report.loadFromFile(achado);
     } else {
         m_report.loadFromText(arquivo);

@@ -204,12 +204,12 @@ QString TDFeWebService::PrefixoArquivo()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
 }
 
-QString TDFeWebService::NomeArquivoLivre(const QString &prefixo, const QString &tag)
+QString TDFeWebService::NomeArquivoLivre(const QString &prefixo, const QString &tag, const QString &outraPasta)
 {
     // The plain name first; a name already taken (batch "1" of every sale, the same key queried
     // again, two calls in one second) gets the time of day with milliseconds, then a counter.
     // A couple of existence checks per file, however many files the folder holds.
-    const QString pasta = FPConfiguracoes->Arquivos().PathSalvar();
+    const QString pasta = outraPasta.isEmpty() ? FPConfiguracoes->Arquivos().PathSalvar() : outraPasta;
     auto livre = [&](const QString &pre) {
         const QString base = pasta + pre + u'-' + tag;
         return !QFileInfo::exists(base + QStringLiteral(".xml")) && !QFileInfo::exists(base + QStringLiteral("-soap.xml"));
@@ -224,10 +224,10 @@ QString TDFeWebService::NomeArquivoLivre(const QString &prefixo, const QString &
     }
 }
 
-void TDFeWebService::GravarArquivo(const QString &nome, const QString &conteudo, bool utf8)
+void TDFeWebService::GravarArquivo(const QString &nome, const QString &conteudo, bool utf8, const QString &pasta)
 {
-    if (FPDFeOwner->Gravar(nome, conteudo, QString(), utf8))
-        m_arquivosGravados << FPConfiguracoes->Arquivos().PathSalvar() + nome;
+    if (FPDFeOwner->Gravar(nome, conteudo, pasta, utf8))
+        m_arquivosGravados << (pasta.isEmpty() ? FPConfiguracoes->Arquivos().PathSalvar() : pasta) + nome;
 }
 
 void TDFeWebService::GravarEnvio()

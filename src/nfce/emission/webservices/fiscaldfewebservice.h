@@ -194,8 +194,9 @@ protected:
     void NaoImplementado(const QString &passo);
     // PRE + "-" + tag, the file name (without ".xml" / "-soap.xml") in the default folder; when
     // that name is taken, "-hhmmsszzz" (and if need be "-n") follows PRE.
-    QString NomeArquivoLivre(const QString &prefixo, const QString &tag);
-    void GravarArquivo(const QString &nome, const QString &conteudo, bool utf8);
+    // A free file name "prefixo-tag" in `pasta` (empty: the configured PathSalvar).
+    QString NomeArquivoLivre(const QString &prefixo, const QString &tag, const QString &pasta = QString());
+    void GravarArquivo(const QString &nome, const QString &conteudo, bool utf8, const QString &pasta = QString());
     // The wait of the frame: the event loop keeps running; never longer than maxMs.
     static void Aguardar(int ms);
 

@@ -1167,6 +1167,26 @@ QString semDeclaracao(QString xml)
     return xml;
 }
 
+// The schema of an event type's detail; schErro for a type whose detail is not defined here.
+TSchemaNFe schemaDoEvento(TTpEvento tipo)
+{
+    switch (tipo) {
+    case teCCe: return schEnvCCe;
+    case teCancelamento: return schcancNFe;
+    case teManifDestConfirmacao: return schManifDestConfirmacao;
+    case teManifDestCiencia: return schManifDestCiencia;
+    case teManifDestDesconhecimento: return schManifDestDesconhecimento;
+    case teManifDestOperNaoRealizada: return schManifDestOperNaoRealizada;
+    case teEPECNFe: return schEnvEPEC;
+    case tePedProrrog1: return schPedProrrog1;
+    case tePedProrrog2: return schPedProrrog2;
+    case teCanPedProrrog1: return schCanPedProrrog1;
+    case teCanPedProrrog2: return schCanPedProrrog2;
+    case teCancSubst: return schCancSubst;
+    default: return schErro;
+    }
+}
+
 bool eventoRegistrado(int cStat)
 {
     return cStat == 135 || cStat == 136 || cStat == 155;
@@ -1219,10 +1239,18 @@ void TNFeEnvEvento::DefinirURL()
     LimparServico();
     double versao = VersaoDFToDbl(Config().Geral().VersaoDF());
     FCNPJ = primeiro.CNPJ;
+    FIE = primeiro.detEvento.IE;
     FTpAmb = primeiro.tpAmb;
     const QString chave = SoDigitos(primeiro.chNFe);
     bool ok = false;
     const TModeloDF modelo = StrToModeloDF(ok, ExtrairModeloChaveAcesso(chave));
+    // São Paulo receives the EPEC of an NFC-e in a service of its own, not the national one.
+    if (primeiro.tpEvento == teEPECNFe && Config().WebServices().UFCodigo() == 35
+        && Config().Geral().ModeloDF() == moNFCe) {
+        FPLayout = LayNFCeEPEC;
+        LerServicoDoAutorizador(modelo, ExtrairUFChaveAcesso(chave), FTpAmb, FPLayout, versao);
+        return;
+    }
     switch (primeiro.tpEvento) {
     case teCCe:
     case teCancelamento:
@@ -1292,20 +1320,27 @@ void TNFeEnvEvento::DefinirDadosMsg()
         return pasta + (pasta.endsWith(u'/') || pasta.endsWith(u'\\') ? QString() : QStringLiteral("/")) + nome
                + QStringLiteral("_v") + FPVersaoServico + QStringLiteral(".xsd");
     };
+    // An event type whose detail has no schema here is refused before anything is sent (and
+    // before a missing schema file is looked for).
+    for (int i = 0; i < lote.Evento.Count(); ++i) {
+        if (schemaDoEvento(lote.Evento.Items(i)->InfEvento.tpEvento) == schErro)
+            throw EFiscalNFeException(
+                QStringLiteral("Falha na validação da Mensagem do Evento: Schema do Evento não foi definido"));
+    }
     QString msg;
     if (!FPDFeOwner->SSL().Validar(FPDadosMsg, arquivoSchema(QStringLiteral("envEvento")), msg))
         throw EFiscalNFeException(QStringLiteral("Falha na validação da Mensagem do Evento: ") + msg);
     for (int i = 0; i < lote.Evento.Count(); ++i) {
         const TInfEvento &e = lote.Evento.Items(i)->InfEvento;
-        const QString tipo = e.TipoEvento();
-        if (tipo.isEmpty() || e.DescEvento().isEmpty())
-            throw EFiscalNFeException(
-                QStringLiteral("Falha na validação da Mensagem do Evento: Schema do Evento não foi definido"));
+        const TSchemaNFe schema = schemaDoEvento(e.tpEvento);
+        // The EPEC detail differs by model: e110140NFCe, e110140NFe.
+        const QString nome = SchemaEventoToStr(schema)
+                             + (schema == schEnvEPEC ? ModeloDFToPrefixo(Config().Geral().ModeloDF()) : QString());
         const QString detalhe = QStringLiteral("<detEvento versao=\"") + FPVersaoServico + QStringLiteral("\" xmlns=\"")
                                 + FPDFeOwner->GetNameSpaceURI() + QStringLiteral("\">")
                                 + conteudo(eventosSemAssinatura.value(i), QStringLiteral("detEvento"))
                                 + QStringLiteral("</detEvento>");
-        if (!FPDFeOwner->SSL().Validar(detalhe, arquivoSchema(QStringLiteral("e") + tipo), msg))
+        if (!FPDFeOwner->SSL().Validar(detalhe, arquivoSchema(nome), msg))
             throw EFiscalNFeException(QStringLiteral("Falha na validação dos dados do Evento: ") + msg);
     }
 }
@@ -1373,6 +1408,42 @@ bool TNFeEnvEvento::TratarResposta()
 QString TNFeEnvEvento::PrefixoArquivo()
 {
     return QString::number(FidLote);
+}
+
+void TNFeEnvEvento::GravarNaPastaEvento(const QString &tag, const QString &dados, const QString &soap)
+{
+    const bool salvar = Config().Geral().Salvar();
+    const bool salvarSoap = Config().WebServices().Salvar();
+    const TInfEventoCollectionItem *primeiro = FPDFeOwner->EventoNFe() ? FPDFeOwner->EventoNFe()->Evento.Items(0) : nullptr;
+    if (tag.isEmpty() || (!salvar && !salvarSoap) || !primeiro)
+        return;
+    const QString pasta = PastaEvento(primeiro->InfEvento.tpEvento, FCNPJ, FIE);
+    const QString nome = NomeArquivoLivre(PrefixoArquivo(), tag, pasta);
+    if (salvar)
+        GravarArquivo(nome + QStringLiteral(".xml"), dados, true, pasta);
+    if (salvarSoap)
+        GravarArquivo(nome + QStringLiteral("-soap.xml"), soap, true, pasta);
+}
+
+void TNFeEnvEvento::GravarEnvio()
+{
+    GravarNaPastaEvento(FPArqEnv, FPDadosMsg, FPEnvelopeSoap);
+}
+
+void TNFeEnvEvento::GravarResposta()
+{
+    GravarNaPastaEvento(FPArqResp, FPRetWS, FPRetornoWS);
+}
+
+QString TNFeEnvEvento::MontarMsgLog()
+{
+    const TRetEventoNFe &r = *FEventoRetorno;
+    QString log = formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus "
+                                          "Código: %s \r\nStatus Descrição: %s \r\n"),
+                           {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo});
+    if (!r.retEvento.empty())
+        log += formatar(QStringLiteral("Recebimento: %s \r\n"), {dataHoraLog(r.retEvento.front().dhRegEvento)});
+    return log;
 }
 
 TNFeInutilizacao::TNFeInutilizacao(TDFeWebServiceOwner *AOwner) : TNFeWebService(AOwner)
@@ -1471,6 +1542,14 @@ void TNFeInutilizacao::DefinirDadosMsg()
 QString TNFeInutilizacao::PrefixoArquivo()
 {
     return SoDigitos(FID).trimmed();
+}
+
+QString TNFeInutilizacao::MontarMsgLog()
+{
+    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
+                                   "\r\nStatus Descrição: %s \r\nUF: %s \r\nRecebimento: %s \r\n"),
+                    {Fversao, TpAmbToStr(FTpAmb), FverAplic, QString::number(FcStat), FxMotivo, CodigoParaUF(FcUF),
+                     dataHoraLog(FdhRecbto)});
 }
 
 void TNFeInutilizacao::GravarEnvio()

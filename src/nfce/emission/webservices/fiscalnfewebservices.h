@@ -340,16 +340,22 @@ protected:
     void DefinirDadosMsg() override;
     bool TratarResposta() override;
     QString PrefixoArquivo() override;
+    // The request and the answer go into the event folder of the batch's first event.
+    void GravarEnvio() override;
+    void GravarResposta() override;
+    QString MontarMsgLog() override;
 
 private:
     TEventoNFe &Lote();
     QString PastaEvento(TTpEvento tipo, const QString &CNPJ, const QString &IE);
+    void GravarNaPastaEvento(const QString &tag, const QString &dados, const QString &soap);
 
     int FidLote = 0;
     int FcStat = 0;
     QString FxMotivo;
     TTipoAmbiente FTpAmb = taHomologacao;
     QString FCNPJ;
+    QString FIE;
     std::unique_ptr<TRetEventoNFe> FEventoRetorno;
 };
 
@@ -393,6 +399,7 @@ protected:
     bool TratarResposta() override;
     void GravarResposta() override;
     QString PrefixoArquivo() override;
+    QString MontarMsgLog() override;
 
 private:
     QString PastaInutilizacao();

@@ -15,6 +15,14 @@ TTpEvento lerTipoEvento(TLeitor &leitor)
     return StrToTpEventoNFe(ok, lerTexto(leitor, QStringLiteral("tpEvento")));
 }
 
+// The text between an element's start and end tags.
+QString conteudoElemento(const QString &elemento)
+{
+    const qsizetype inicio = elemento.indexOf(u'>');
+    const qsizetype fim = elemento.lastIndexOf(u'<');
+    return inicio < 0 || fim <= inicio ? QString() : elemento.mid(inicio + 1, fim - inicio - 1).trimmed();
+}
+
 bool comProtocolo(int cStat)
 {
     switch (cStat) {
@@ -49,68 +57,113 @@ QString TConsSitNFe::ObterNomeArquivo() const
 
 bool TRetEventoNFe::LerXml()
 {
+    bool resultado = false;
     try {
-        retEvento.clear();
-        idLote = lerTexto(FLeitor, QStringLiteral("idLote"));
-        if (!FLeitor.rExtrai(1, QStringLiteral("evento")).isEmpty()
-            && !FLeitor.rExtrai(2, QStringLiteral("infEvento")).isEmpty()) {
-            InfEvento.id = FLeitor.rAtributo(QStringLiteral("Id")).toString();
-            InfEvento.cOrgao = lerInteiro(FLeitor, QStringLiteral("cOrgao"));
-            InfEvento.tpAmb = lerAmbiente(FLeitor);
-            InfEvento.CNPJ = FLeitor.rCampoCNPJCPF();
-            InfEvento.chNFe = lerTexto(FLeitor, QStringLiteral("chNFe"));
-            InfEvento.dhEvento = FLeitor.rCampo(tcDatHor, QStringLiteral("dhEvento")).toDateTime();
-            InfEvento.tpEvento = lerTipoEvento(FLeitor);
-            InfEvento.nSeqEvento = lerInteiro(FLeitor, QStringLiteral("nSeqEvento"));
-            InfEvento.versaoEvento = lerTexto(FLeitor, QStringLiteral("verEvento"));
-            if (!FLeitor.rExtrai(3, QStringLiteral("detEvento")).isEmpty()) {
-                InfEvento.detEvento.versao = FLeitor.rAtributo(QStringLiteral("versao")).toString();
-                InfEvento.detEvento.descEvento = lerTexto(FLeitor, QStringLiteral("descEvento"));
-                InfEvento.detEvento.xCorrecao = lerTexto(FLeitor, QStringLiteral("xCorrecao"));
-                InfEvento.detEvento.xCondUso = lerTexto(FLeitor, QStringLiteral("xCondUso"));
-                InfEvento.detEvento.nProt = lerTexto(FLeitor, QStringLiteral("nProt"));
-                InfEvento.detEvento.xJust = lerTexto(FLeitor, QStringLiteral("xJust"));
+        // The event: an evento element (alone or inside procEventoNFe).
+        if (!FLeitor.rExtrai(1, QStringLiteral("evento")).isEmpty()) {
+            if (!FLeitor.rExtrai(2, QStringLiteral("infEvento")).isEmpty()) {
+                InfEvento.id = FLeitor.rAtributo(QStringLiteral("Id")).toString();
+                InfEvento.cOrgao = lerInteiro(FLeitor, QStringLiteral("cOrgao"));
+                InfEvento.tpAmb = lerAmbiente(FLeitor);
+                InfEvento.CNPJ = FLeitor.rCampoCNPJCPF();
+                InfEvento.chNFe = lerTexto(FLeitor, QStringLiteral("chNFe"));
+                InfEvento.dhEvento = FLeitor.rCampo(tcDatHor, QStringLiteral("dhEvento")).toDateTime();
+                InfEvento.tpEvento = lerTipoEvento(FLeitor);
+                InfEvento.nSeqEvento = lerInteiro(FLeitor, QStringLiteral("nSeqEvento"));
+                InfEvento.versaoEvento =
+                    QString::number(FLeitor.rCampo(tcDe2, QStringLiteral("verEvento")).toDouble(), 'f', 2);
+                if (!FLeitor.rExtrai(3, QStringLiteral("detEvento")).isEmpty()) {
+                    TDetEvento &d = InfEvento.detEvento;
+                    d.versao = FLeitor.rAtributo(QStringLiteral("versao")).toString();
+                    d.descEvento = lerTexto(FLeitor, QStringLiteral("descEvento"));
+                    d.xCorrecao = lerTexto(FLeitor, QStringLiteral("xCorrecao"));
+                    d.SetxCondUso(lerTexto(FLeitor, QStringLiteral("xCondUso")));
+                    d.nProt = lerTexto(FLeitor, QStringLiteral("nProt"));
+                    d.xJust = lerTexto(FLeitor, QStringLiteral("xJust"));
+                    d.cOrgaoAutor = lerInteiro(FLeitor, QStringLiteral("cOrgaoAutor"));
+                    bool ok = false;
+                    const TTipoAutor autor = StrToTpAutor(ok, lerTexto(FLeitor, QStringLiteral("tpAutor")));
+                    if (ok)
+                        d.tpAutor = autor;
+                    d.verAplic = lerTexto(FLeitor, QStringLiteral("verAplic"));
+                    d.dhEmi = FLeitor.rCampo(tcDatHor, QStringLiteral("dhEmi")).toDateTime();
+                    const TTipoNFe tipoNF = StrToTpNF(ok, lerTexto(FLeitor, QStringLiteral("tpNF")));
+                    if (ok)
+                        d.tpNF = tipoNF;
+                    d.IE = FLeitor.rCampo(tcStr, QStringLiteral("IE"), QStringLiteral("dest")).toString();
+                    d.chNFeRef = lerTexto(FLeitor, QStringLiteral("chNFeRef"));
+                    // The EPEC's recipient and amounts.
+                    if (!FLeitor.rExtrai(4, QStringLiteral("dest")).isEmpty()) {
+                        d.dest.UF = lerTexto(FLeitor, QStringLiteral("UF"));
+                        d.dest.CNPJCPF = FLeitor.rCampoCNPJCPF();
+                        d.dest.idEstrangeiro = lerTexto(FLeitor, QStringLiteral("idEstrangeiro"));
+                        d.dest.IE = lerTexto(FLeitor, QStringLiteral("IE"));
+                        d.vNF = d.dest.vNF = FLeitor.rCampoDecimal(QStringLiteral("vNF"));
+                        d.vICMS = d.dest.vICMS = FLeitor.rCampoDecimal(QStringLiteral("vICMS"));
+                        d.vST = d.dest.vST = FLeitor.rCampoDecimal(QStringLiteral("vST"));
+                    }
+                    // An NFC-e's EPEC carries its amounts beside the recipient, not inside it.
+                    FLeitor.rExtrai(3, QStringLiteral("detEvento"));
+                    if (d.vNF.isZero())
+                        d.vNF = FLeitor.rCampoDecimal(QStringLiteral("vNF"));
+                    if (d.vICMS.isZero())
+                        d.vICMS = FLeitor.rCampoDecimal(QStringLiteral("vICMS"));
+                    if (d.vST.isZero())
+                        d.vST = FLeitor.rCampoDecimal(QStringLiteral("vST"));
+                }
             }
+            FLeitor.rExtrai(1, QStringLiteral("evento"));
+            if (!FLeitor.rExtrai(2, QStringLiteral("Signature")).isEmpty()) {
+                signature.URI = FLeitor.rAtributo(QStringLiteral("URI"), QStringLiteral("Reference")).toString();
+                signature.DigestValue = lerTexto(FLeitor, QStringLiteral("DigestValue"));
+                signature.SignatureValue = lerTexto(FLeitor, QStringLiteral("SignatureValue"));
+                signature.X509Certificate = lerTexto(FLeitor, QStringLiteral("X509Certificate"));
+            }
+            resultado = true;
         }
+
+        // The answer: a batch answer, else a single registered answer.
+        if (FLeitor.rExtrai(1, QStringLiteral("retEnvEvento")).isEmpty()
+            && FLeitor.rExtrai(1, QStringLiteral("retEvento")).isEmpty())
+            return resultado;
+        versao = FLeitor.rAtributo(QStringLiteral("versao")).toString();
+        idLote = lerInteiro(FLeitor, QStringLiteral("idLote"));
+        tpAmb = lerAmbiente(FLeitor);
+        verAplic = lerTexto(FLeitor, QStringLiteral("verAplic"));
+        cOrgao = lerInteiro(FLeitor, QStringLiteral("cOrgao"));
+        cStat = lerInteiro(FLeitor, QStringLiteral("cStat"));
+        xMotivo = lerTexto(FLeitor, QStringLiteral("xMotivo"));
+
         for (int n = 1;; ++n) {
-            const QString ret = FLeitor.rExtrai(1, QStringLiteral("retEvento"), QString(), n);
-            if (ret.isEmpty())
+            const QString info = FLeitor.rExtrai(2, QStringLiteral("infEvento"), QString(), n);
+            if (info.isEmpty())
                 break;
             TRetInfEvento item;
-            item.XML = ret;
-            if (!FLeitor.rExtrai(2, QStringLiteral("infEvento")).isEmpty()) {
-                item.Id = FLeitor.rAtributo(QStringLiteral("Id")).toString();
-                item.tpAmb = lerAmbiente(FLeitor);
-                item.verAplic = lerTexto(FLeitor, QStringLiteral("verAplic"));
-                item.cOrgao = lerInteiro(FLeitor, QStringLiteral("cOrgao"));
-                item.cStat = lerInteiro(FLeitor, QStringLiteral("cStat"));
-                item.xMotivo = lerTexto(FLeitor, QStringLiteral("xMotivo"));
-                item.chNFe = lerTexto(FLeitor, QStringLiteral("chNFe"));
-                item.tpEvento = lerTipoEvento(FLeitor);
-                item.xEvento = lerTexto(FLeitor, QStringLiteral("xEvento"));
-                item.nSeqEvento = lerInteiro(FLeitor, QStringLiteral("nSeqEvento"));
-                item.CNPJDest = FLeitor.rCampoCNPJCPF();
-                item.emailDest = lerTexto(FLeitor, QStringLiteral("emailDest"));
-                item.dhRegEvento = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRegEvento")).toDateTime();
-                item.nProt = lerTexto(FLeitor, QStringLiteral("nProt"));
+            item.XML = info;
+            item.Id = FLeitor.rAtributo(QStringLiteral("Id")).toString();
+            item.tpAmb = lerAmbiente(FLeitor);
+            item.verAplic = lerTexto(FLeitor, QStringLiteral("verAplic"));
+            item.cOrgao = lerInteiro(FLeitor, QStringLiteral("cOrgao"));
+            item.cStat = lerInteiro(FLeitor, QStringLiteral("cStat"));
+            item.xMotivo = lerTexto(FLeitor, QStringLiteral("xMotivo"));
+            item.chNFe = lerTexto(FLeitor, QStringLiteral("chNFe"));
+            item.tpEvento = lerTipoEvento(FLeitor);
+            item.xEvento = lerTexto(FLeitor, QStringLiteral("xEvento"));
+            item.nSeqEvento = lerInteiro(FLeitor, QStringLiteral("nSeqEvento"));
+            item.CNPJDest = lerTexto(FLeitor, QStringLiteral("CNPJDest"));
+            if (item.CNPJDest.isEmpty())
+                item.CNPJDest = lerTexto(FLeitor, QStringLiteral("CPFDest"));
+            item.emailDest = lerTexto(FLeitor, QStringLiteral("emailDest"));
+            item.cOrgaoAutor = lerInteiro(FLeitor, QStringLiteral("cOrgaoAutor"));
+            item.dhRegEvento = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRegEvento")).toDateTime();
+            item.nProt = lerTexto(FLeitor, QStringLiteral("nProt"));
+            for (int m = 1;; ++m) {
+                const QString pendente = FLeitor.rExtrai(3, QStringLiteral("chNFePend"), QString(), m);
+                if (pendente.isEmpty())
+                    break;
+                item.chNFePend << conteudoElemento(pendente);
             }
             retEvento.push_back(item);
-        }
-        // The batch answer carries its own header before its retEvento items; a lone retEvento or
-        // procEventoNFe takes the header of its first item.
-        if (!FLeitor.rExtrai(1, QStringLiteral("retEnvEvento")).isEmpty()) {
-            idLote = lerTexto(FLeitor, QStringLiteral("idLote"));
-            tpAmb = lerAmbiente(FLeitor);
-            verAplic = lerTexto(FLeitor, QStringLiteral("verAplic"));
-            cOrgao = lerInteiro(FLeitor, QStringLiteral("cOrgao"));
-            cStat = lerInteiro(FLeitor, QStringLiteral("cStat"));
-            xMotivo = lerTexto(FLeitor, QStringLiteral("xMotivo"));
-        } else if (!retEvento.empty()) {
-            tpAmb = retEvento.front().tpAmb;
-            verAplic = retEvento.front().verAplic;
-            cOrgao = retEvento.front().cOrgao;
-            cStat = retEvento.front().cStat;
-            xMotivo = retEvento.front().xMotivo;
         }
         return true;
     } catch (...) {

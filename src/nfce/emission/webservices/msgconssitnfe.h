@@ -3,18 +3,21 @@
 // answer once its root is renamed retConsSitNFe. It carries the note's protocol, an old-style
 // cancellation answer (infCanc) and the note's events (procEventoNFe).
 //
-// TRetEventoNFe here reads what a query answer holds of one event (the request's infEvento and
-// the authority's retEvento items); the event service's own messages build on it.
+// TRetEventoNFe reads the event answers (the event send's answer, the events a query answer holds,
+// an event or registered-event document).
 #pragma once
 
+#include "nfce/emission/component/infevento.h"
 #include "nfce/emission/webservices/respostaautoridade.h"
 #include "nfce/model/enums/conversao.h"
 #include "nfce/model/gerador.h"
 #include "nfce/model/leitor.h"
 #include "nfce/model/procnfe.h"
+#include "nfce/model/signature.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -52,34 +55,7 @@ public:
     QString nProt;
 };
 
-// detEvento of an event request, as far as a query answer reports it.
-class TDetEventoLido
-{
-public:
-    QString versao;
-    QString descEvento;
-    QString xCorrecao;
-    QString xCondUso;
-    QString nProt;
-    QString xJust;
-};
-
-class TInfEventoLido
-{
-public:
-    QString id;
-    int cOrgao = 0;
-    TTipoAmbiente tpAmb = taProducao;
-    QString CNPJ;
-    QString chNFe;
-    QDateTime dhEvento;
-    TTpEvento tpEvento = teNaoMapeado;
-    int nSeqEvento = 0;
-    QString versaoEvento;
-    TDetEventoLido detEvento;
-};
-
-// One retEvento item of the authority.
+// One answered event of the authority (an infEvento of retEnvEvento or retEvento).
 class TRetInfEvento
 {
 public:
@@ -93,29 +69,39 @@ public:
     TTpEvento tpEvento = teNaoMapeado;
     QString xEvento;
     int nSeqEvento = 0;
-    QString CNPJDest;
+    QString CNPJDest;    // also a recipient's CPF
     QString emailDest;
+    int cOrgaoAutor = 0;
     QDateTime dhRegEvento;
     QString nProt;
-    QString XML;         // the whole retEvento element
+    QStringList chNFePend; // access keys the authority still holds pending, in document order
+    // As read: the answer's infEvento element, tags included. In the event batch the event send
+    // puts the registered-event document (procEventoNFe) here once the event is registered.
+    QString XML;
     QString NomeArquivo; // where the event send saved the registered-event document
 };
 
+// Reads, with one operation, the authority's answer to an event batch (retEnvEvento), a single
+// registered answer (retEvento), and an event or a registered-event document (evento,
+// procEventoNFe). Reading appends to retEvento: read each text with a fresh object.
 class TRetEventoNFe
 {
 public:
     TLeitor &Leitor() { return FLeitor; }
-    // Reads one procEventoNFe (or envEvento / retEnvEvento) text set in Leitor().Arquivo.
+    // Reads Leitor().Arquivo. False when the text holds neither an event nor an answer (the
+    // fields then stay as they were) or when it cannot be read.
     bool LerXml();
 
-    QString idLote;
+    int idLote = 0;
+    QString versao;
     TTipoAmbiente tpAmb = taProducao;
     QString verAplic;
     int cOrgao = 0;
     int cStat = 0;
     QString xMotivo;
-    QString XML;
-    TInfEventoLido InfEvento;
+    QString XML; // filled by callers that keep the read document
+    TInfEvento InfEvento;    // the event of an evento element
+    TSignature signature;    // that event's signature values
     std::vector<TRetInfEvento> retEvento;
 
 private:

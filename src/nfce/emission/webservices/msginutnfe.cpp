@@ -20,12 +20,15 @@ QString numero(qint64 valor, int largura)
 
 QString TinutNFe::ID() const
 {
+    if (!FIDLido.isEmpty())
+        return FIDLido;
     return QStringLiteral("ID") + numero(cUF, 2) + numero(ano, 4).mid(2, 2) + SoDigitos(CNPJ) + numero(modelo, 2)
            + numero(serie, 3) + numero(nNFIni, 9) + numero(nNFFin, 9);
 }
 
 bool TinutNFe::GerarXML()
 {
+    FIDLido.clear(); // written from the fields
     const QString id = ID();
     TGerador &g = FGerador;
     g.ArquivoFormatoXML.clear();
@@ -63,8 +66,76 @@ bool TinutNFe::GerarXML()
     g.wCampo(tcStr, QStringLiteral("CP14"), QStringLiteral("xJust"), 15, 255, 1, justificativa.trimmed(),
              QStringLiteral("Justificativa"));
     g.wGrupo(QStringLiteral("/infInut"));
+    if (!Fsignature.URI.isEmpty()) {
+        Fsignature.Gerador().Opcoes.IdentarXML = g.Opcoes.IdentarXML;
+        Fsignature.GerarXML();
+        g.wTexto(Fsignature.Gerador().ArquivoFormatoXML);
+    }
     g.wGrupo(QStringLiteral("/inutNFe"));
     return g.ListaDeAlertas.isEmpty();
+}
+
+QString TinutNFe::ObterNomeArquivo() const
+{
+    return SoDigitos(ID()) + QStringLiteral("-ped-inu.xml");
+}
+
+bool TinutNFe::LerXMLFromString(const QString &AXML)
+{
+    FLeitor.setArquivo(AXML);
+    if (!FLeitor.rExtrai(1, QStringLiteral("infInut")).isEmpty()) {
+        FIDLido = FLeitor.rAtributo(QStringLiteral("Id")).toString();
+        Versao = FLeitor.rAtributo(QStringLiteral("versao")).toString();
+        tpAmb = lerAmbiente(FLeitor);
+        cUF = lerInteiro(FLeitor, QStringLiteral("cUF"));
+        ano = lerInteiro(FLeitor, QStringLiteral("ano"));
+        CNPJ = lerTexto(FLeitor, QStringLiteral("CNPJ"));
+        modelo = lerInteiro(FLeitor, QStringLiteral("mod"));
+        serie = lerInteiro(FLeitor, QStringLiteral("serie"));
+        nNFIni = lerInteiro(FLeitor, QStringLiteral("nNFIni"));
+        nNFFin = lerInteiro(FLeitor, QStringLiteral("nNFFin"));
+        xJust = lerTexto(FLeitor, QStringLiteral("xJust"));
+        // The layout version sits on the request's root.
+        if (Versao.isEmpty() && !FLeitor.rExtrai(1, QStringLiteral("inutNFe")).isEmpty())
+            Versao = FLeitor.rAtributo(QStringLiteral("versao")).toString();
+    }
+    if (!FLeitor.rExtrai(1, QStringLiteral("Signature")).isEmpty()) {
+        Fsignature.URI = FLeitor.rAtributo(QStringLiteral("URI"), QStringLiteral("Reference")).toString();
+        Fsignature.DigestValue = lerTexto(FLeitor, QStringLiteral("DigestValue"));
+        Fsignature.SignatureValue = lerTexto(FLeitor, QStringLiteral("SignatureValue"));
+        Fsignature.X509Certificate = lerTexto(FLeitor, QStringLiteral("X509Certificate"));
+    }
+    TRetInutNFe ret;
+    ret.Leitor().setArquivo(AXML);
+    const bool resultado = ret.LerXml();
+    if (FIDLido.isEmpty()) {
+        FIDLido = ret.Id;
+        tpAmb = ret.tpAmb;
+    }
+    TRetInutNFe &r = FRetInutNFe;
+    r.Id = ret.Id;
+    r.tpAmb = ret.tpAmb;
+    r.verAplic = ret.verAplic;
+    r.cStat = ret.cStat;
+    r.xMotivo = ret.xMotivo;
+    r.cUF = ret.cUF;
+    r.xJust = ret.xJust;
+    r.ano = ret.ano;
+    r.CNPJ = ret.CNPJ;
+    r.Modelo = ret.Modelo;
+    r.Serie = ret.Serie;
+    r.nNFIni = ret.nNFIni;
+    r.nNFFin = ret.nNFFin;
+    r.dhRecbto = ret.dhRecbto;
+    r.nProt = ret.nProt;
+    return resultado;
+}
+
+bool TinutNFe::LerXML(const QString &CaminhoArquivo)
+{
+    TLeitor leitor;
+    leitor.CarregarArquivo(CaminhoArquivo);
+    return LerXMLFromString(leitor.Arquivo());
 }
 
 bool TRetInutNFe::LerXml()

@@ -5,6 +5,7 @@
 #include "nfce/model/enums/conversao.h"
 #include "nfce/model/gerador.h"
 #include "nfce/model/leitor.h"
+#include "nfce/model/signature.h"
 
 #include <QDateTime>
 #include <QString>
@@ -56,13 +57,30 @@ public:
     QString xJust;
     QString Versao;
 
-    // "ID" + cUF(2) + year(2) + CNPJ digits + model(2) + series(3) + first(9) + last(9).
+    // "ID" + cUF(2) + year(2) + CNPJ digits + model(2) + series(3) + first(9) + last(9); the Id
+    // read by LerXMLFromString once one was read.
     QString ID() const;
-    // True when the writer raised no alert.
+    // True when the writer raised no alert. A signature with a reference URI (a request read
+    // signed) is written after infInut.
     bool GerarXML();
+    // The digits of the Id followed by "-ped-inu.xml".
+    QString ObterNomeArquivo() const;
+    // Reads a request, an answer or a voiding document: the request's fields and signature, and
+    // the answer into RetInutNFe(). The answer reader's result (false when the text holds
+    // neither retInutNFe nor infInut).
+    bool LerXMLFromString(const QString &AXML);
+    // The same from a file (a missing or unreadable one throws EFiscalDFeException).
+    bool LerXML(const QString &CaminhoArquivo);
+
+    TSignature &signature() { return Fsignature; }
+    TRetInutNFe &RetInutNFe() { return FRetInutNFe; }
 
 private:
     TGerador FGerador;
+    TLeitor FLeitor;
+    TSignature Fsignature;
+    TRetInutNFe FRetInutNFe;
+    QString FIDLido; // the Id of a read request
 };
 
 } // namespace corvane::nfce

@@ -82,6 +82,20 @@ TEST(DanfeEvento, CorrectionLetterWithoutNoteAndVoiding)
               QStringLiteral("A Carta de Correção é disciplinada;\r com:\r I - as variáveis"));
     EXPECT_FALSE(impressora.danfe.Driver().frxReport().variable(QStringLiteral("PossuiNFe")).has_value());
 
+    // Voiding without a template, or with one that is not there, is told in the operator's words.
+    for (const auto &[modelo, esperado] :
+         {std::pair{QString(), QStringLiteral("Caminho do arquivo de impressão de INUTILIZAÇÃO não assinalado.")},
+          std::pair{QStringLiteral("/nao/existe/Inut.fr3"),
+                    QStringLiteral("Caminho do arquivo de impressão de INUTILIZAÇÃO \"/nao/existe/Inut.fr3\" inválido.")}}) {
+        impressora.danfe.SetFastFileInutilizacao(modelo);
+        try {
+            impressora.fiscal.ImprimirInutilizacao();
+            ADD_FAILURE() << esperado.toStdString();
+        } catch (const EFiscalNFeDANFEFR &e) {
+            EXPECT_EQ(e.message(), esperado);
+        }
+    }
+
     // Voiding: none requested yet, then the answer printed and exported.
     impressora.danfe.SetFastFileInutilizacao(PastaModelos() + QStringLiteral("InutilizacaoNFCe.fr3"));
     try {
