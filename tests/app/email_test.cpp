@@ -1,8 +1,9 @@
-// The closing e-mail against a local SMTP server over implicit TLS (aiosmtpd on loopback, a
+// The closing e-mail against the local SMTP server over implicit TLS (support/servidor_smtp.h, a
 // self-signed certificate trusted through CABundle): subject, sender, charset, the attachment
 // present or absent, and a wrong password or a missing account returned and logged.
 #include "app/email.h"
 #include "platform/core/paths.h"
+#include "support/servidor_smtp.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,68 +15,21 @@ using namespace corvane;
 
 namespace {
 
-class ServidorSmtp
+// The shared local server, with the account the e-mail module reads.
+class ServidorSmtp : public test::ServidorSmtp
 {
 public:
-    ServidorSmtp()
-    {
-        const QString d = m_dir.path();
-        QDir().mkpath(d + QStringLiteral("/caixa"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), d + QStringLiteral("/k.pem"),
-                       QStringLiteral("-out"), d + QStringLiteral("/c.pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
-        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
-            return;
-        m_servidor.start(QStringLiteral("/usr/bin/python3"),
-                         {QStringLiteral(CORVANE_SOURCE_DIR "/tests/support/servidor_smtp.py"),
-                          QStringLiteral("--cert"), d + QStringLiteral("/c.pem"), QStringLiteral("--key"),
-                          d + QStringLiteral("/k.pem"), QStringLiteral("--usuario"), QStringLiteral("caixa@loja.com.br"),
-                          QStringLiteral("--senha"), QStringLiteral("s3nha"), QStringLiteral("--pasta"),
-                          d + QStringLiteral("/caixa")});
-        if (m_servidor.waitForReadyRead(15000))
-            m_porta = m_servidor.readLine().trimmed().toInt();
-    }
-    ~ServidorSmtp()
-    {
-        m_servidor.closeWriteChannel();
-        if (!m_servidor.waitForFinished(5000)) {
-            m_servidor.kill();
-            m_servidor.waitForFinished(2000);
-        }
-    }
-
-    app::ContaEmail conta(const QString &senha = QStringLiteral("s3nha")) const
+    app::ContaEmail conta(const QString &senha = QString::fromLatin1(Senha)) const
     {
         app::ContaEmail c;
         c.host = QStringLiteral("127.0.0.1");
-        c.porta = m_porta;
-        c.usuario = QStringLiteral("caixa@loja.com.br");
+        c.porta = porta();
+        c.usuario = QString::fromLatin1(Usuario);
         c.senha = senha;
-        c.caBundle = m_dir.path() + QStringLiteral("/c.pem");
+        c.caBundle = certificado();
         c.esperaTotalSeg = 20;
         return c;
     }
-    int porta() const { return m_porta; }
-    QStringList recebidas() const
-    {
-        QStringList r;
-        const QDir caixa(m_dir.path() + QStringLiteral("/caixa"));
-        for (const QString &nome : caixa.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
-            QFile f(caixa.filePath(nome));
-            f.open(QIODevice::ReadOnly);
-            r << QString::fromLatin1(f.readAll());
-        }
-        return r;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_servidor;
-    int m_porta = 0;
 };
 
 struct PastaPrograma

@@ -122,27 +122,31 @@ report::PreparedReport FechamentoCaixa::prepara(bool fechamento) const
     return r.prepared();
 }
 
-void FechamentoCaixa::imprime(bool fechamento, const EnvioEmail &email) const
+void FechamentoCaixa::imprime(bool fechamento) const
 {
     const report::PreparedReport preparado = prepara(fechamento);
     const int vias = fechamento ? m_parametros.viasFechamento : 1;
-    if (vias > 0) {
-        report::ReceiptOptions opcoes;
-        opcoes.copies = vias;
-        const QString porta = m_ctx.portaImpressora.isEmpty() ? QStringLiteral("LPT1") : m_ctx.portaImpressora;
-        QString erro;
-        if (!corvane::ports::writePortJob(porta, report::receiptBytes(preparado, opcoes), &erro))
-            throw report::ReportError(erro);
+    if (vias <= 0)
+        return;
+    report::ReceiptOptions opcoes;
+    opcoes.copies = vias;
+    const QString porta = m_ctx.portaImpressora.isEmpty() ? QStringLiteral("LPT1") : m_ctx.portaImpressora;
+    QString erro;
+    if (!corvane::ports::writePortJob(porta, report::receiptBytes(preparado, opcoes), &erro))
+        throw report::ReportError(erro);
+}
+
+QString FechamentoCaixa::enviaPorEmail(const EnvioEmail &email) const
+{
+    if (!email)
+        return QStringLiteral("Envio de e-mail não configurado.");
+    const QString anexo = programPath(QStringLiteral("Attach.pdf"));
+    try {
+        report::exportPdf(prepara(true), anexo, {QStringLiteral("Fechamento de Caixa"), QStringLiteral("Corvane"), {}, {}});
+    } catch (const std::exception &e) {
+        return QString::fromStdString(e.what());
     }
-    if (fechamento && m_ctx.enviaEmail) {
-        const QString anexo = programPath(QStringLiteral("Attach.pdf"));
-        report::exportPdf(preparado, anexo, {QStringLiteral("Fechamento de Caixa"), QStringLiteral("Corvane"), {}, {}});
-        if (!email)
-            throw report::ReportError(QStringLiteral("Envio de e-mail não configurado."));
-        const QString erro = email(QStringLiteral("Fechamento de Caixa"), QString(), anexo);
-        if (!erro.isEmpty())
-            throw report::ReportError(QStringLiteral("O fechamento não foi enviado por e-mail: ") + erro);
-    }
+    return email(QStringLiteral("Fechamento de Caixa"), QString(), anexo);
 }
 
 QString FechamentoCaixa::finaliza(const QDateTime &agora) const

@@ -60,10 +60,15 @@ public:
     report::PreparedReport prepara(bool fechamento) const;
 
     // Prints the reading (one copy) or the closing (QTD_VIAS_FECHAMENTO copies, none when 0 or
-    // less) on the receipt printer; after a closing, with the e-mail on, exports "Attach.pdf"
-    // into the program folder and mails it. Throws report::ReportError when it cannot print,
-    // export or mail: a closing then stops before anything is written.
-    void imprime(bool fechamento, const EnvioEmail &email) const;
+    // less) on the receipt printer. Throws report::ReportError when it cannot print: a closing
+    // then stops before anything is written.
+    void imprime(bool fechamento) const;
+
+    // After a closing, with the e-mail on: exports the closing report as "Attach.pdf" into the
+    // program folder and mails it. Answers why it was not sent ("" when sent). The mail never
+    // holds the closing back: the caller records the closing first and may offer to send again
+    // (the file stays for that).
+    QString enviaPorEmail(const EnvioEmail &email) const;
 
     // The closing's writes. Till: CONFIG closed, the module's counters started again when it is
     // enabled, the closing record stored, the module's files removed. Operator: the

@@ -262,6 +262,26 @@ void TfrmCaixa_Fechamento::preencheGrades()
     m_paginas->setCurrentWidget(m_gridFechamento);
 }
 
+void TfrmCaixa_Fechamento::enviaRelatorioPorEmail()
+{
+    // The closing is already recorded: a mail server that refuses or does not answer is told and
+    // logged, and the operator may try again (a few times, each send bounded by its time-outs).
+    for (int tentativa = 1;; ++tentativa) {
+        const QString erro = m_fechamento->enviaPorEmail(enviaEmail);
+        if (erro.isEmpty()) {
+            registraLog(QStringLiteral("Fechamento: relatório enviado por e-mail."));
+            return;
+        }
+        registraLog(QStringLiteral("Fechamento gravado sem o envio do e-mail: ") + erro);
+        if (tentativa >= TentativasEmail
+            || !app::KDialog(QStringLiteral("O caixa foi fechado, mas o relatório não foi enviado por e-mail:\r")
+                                 + erro + QStringLiteral("\r\rO arquivo Attach.pdf ficou na pasta do programa.\r"
+                                                         "Deseja tentar enviar novamente?"),
+                             QStringLiteral("Fechamento"), 0))
+            return;
+    }
+}
+
 void TfrmCaixa_Fechamento::avisa(const QString &texto)
 {
     registraLog(QStringLiteral("Fechamento: ") + texto);
@@ -303,7 +323,7 @@ void TfrmCaixa_Fechamento::LeituraX()
     if (!m_fechamento)
         return;
     try {
-        m_fechamento->imprime(false, {});
+        m_fechamento->imprime(false);
     } catch (const std::exception &e) {
         avisa(QStringLiteral("A leitura não foi impressa: ") + QString::fromStdString(e.what()));
     }
@@ -339,9 +359,9 @@ void TfrmCaixa_Fechamento::Finalizar()
         return;
     if (!autorizaSupervisor || !autorizaSupervisor())
         return;
-    // Printed (and mailed) first: a closing that could not print leaves the till open.
+    // Printed first: a closing that could not print leaves the till open.
     try {
-        m_fechamento->imprime(true, enviaEmail);
+        m_fechamento->imprime(true);
     } catch (const std::exception &e) {
         avisa(QStringLiteral("O caixa continua aberto: ") + QString::fromStdString(e.what()));
         return;
@@ -356,6 +376,8 @@ void TfrmCaixa_Fechamento::Finalizar()
     }
     m_finalizado = true;
     app::globais().CaixaAberto = false;
+    if (m_fechamento->contexto().enviaEmail)
+        enviaRelatorioPorEmail();
     app::KDialog(QStringLiteral("Procedimento concluído com sucesso!"), QStringLiteral("Corvane"), 2);
     accept();
     if (bFecharCaixa && app::KDialog(QStringLiteral("Deseja desligar o computador?"), QStringLiteral("Corvanetek"), 0)) {

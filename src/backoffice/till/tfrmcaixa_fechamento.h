@@ -2,8 +2,9 @@
 //
 // Shows the period's summary ("Fechamento"), the non-fiscal rows ("Outros") and the payment
 // forms ("Formas Pagto."); "Leitura X" prints the summary as a reading; F2 or the finalise
-// button, after the supervisor's authorisation, prints the closing (and mails it when so
-// configured), closes the till or ends the operator's shift and stores the closing record.
+// button, after the supervisor's authorisation, prints the closing, closes the till or ends the
+// operator's shift, stores the closing record and then mails the report when so configured (a
+// mail that cannot go is told and logged and may be sent again; it never keeps the till open).
 // "Selecionar outro período..." (supervisor) reads another period; a chosen period is never
 // finalised. Its menu repeats F2, asks the fiscal printer layer for the gross sale and the last
 // reduction, opens the fiscal menu (F8) and leaves (Esc). The work is FechamentoCaixa's; the window shows it and asks.
@@ -77,6 +78,9 @@ protected:
 private:
     void FormShow();
     void preencheGrades();
+    // Mails the recorded closing's report; on a failure tells, logs and offers to send again.
+    void enviaRelatorioPorEmail();
+    static constexpr int TentativasEmail = 5;
     void avisa(const QString &texto);
 
     QSqlDatabase m_db;

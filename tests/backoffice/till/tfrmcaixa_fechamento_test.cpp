@@ -7,6 +7,7 @@
 #include "app/janelas.h"
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "report/reporterror.h"
+#include "support/servidor_smtp.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -83,6 +84,13 @@ QString golden(const QString &nome, const QString &atual)
         f.write(atual.toUtf8());
     f.close();
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The program's log file.
+QString logDe(const FixtureFechamento &f)
+{
+    QFile log(f.pasta.path() + QStringLiteral("/logPDV.txt"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString(); // Windows-1252
 }
 
 int contaCortes(const QByteArray &bytes)
@@ -231,21 +239,71 @@ TEST(CaixaFechamento, FechamentoEnviaOPdfPorEmailELeituraNao)
     j->bt_leitura()->click();
     EXPECT_TRUE(enviados.isEmpty());
 
-    // A report that did not go is told and the till stays open.
+    // A report that did not go never keeps the till open: the closing is recorded, the operator
+    // is told why and offered another try (declined here), and the log says so.
+    f.respondeKDialog(false); // send again?
+    f.respondeKDialog(true);  // done
+    f.respondeKDialog(false); // switch the computer off?
     j->bt_finalizar()->click();
     EXPECT_EQ(enviados, QStringList{QStringLiteral("Fechamento de Caixa||Attach.pdf|%PDF-")});
-    EXPECT_FALSE(j->finalizado());
-    ASSERT_EQ(f.mensagens().size(), 1);
-    EXPECT_TRUE(f.mensagens()[0].contains(falha));
-    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 0);
-
-    falha.clear();
-    f.respondeKDialog(true);
-    f.respondeKDialog(false);
-    j->bt_finalizar()->click();
-    EXPECT_EQ(enviados.size(), 2);
     EXPECT_TRUE(j->finalizado());
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 1);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT CAIXA_SITUACAO FROM CONFIG WHERE PARNOM IS NULL")).toString().trimmed(),
+              QStringLiteral("FECHADO"));
+    ASSERT_GE(f.kdialogs.size(), 1);
+    EXPECT_TRUE(f.kdialogs[0].contains(falha)) << f.kdialogs[0].toStdString();
+    EXPECT_TRUE(f.kdialogs[0].contains(QStringLiteral("Deseja tentar enviar novamente?")));
+    EXPECT_TRUE(logDe(f).contains(QStringLiteral("Fechamento gravado sem o envio do e-mail: ") + falha));
+    EXPECT_TRUE(QFile::exists(f.pasta.path() + QStringLiteral("/Attach.pdf")));
+}
+
+// Against the local SMTP server, through the program's own mail call and CFG/cfg.ini: a refused
+// password is told after the closing is recorded, and the operator's second try (with the account
+// mended meanwhile) delivers the report.
+TEST(CaixaFechamento, EmailRecusadoETentadoDeNovoPeloOperadorChega)
+{
+    test::ServidorSmtp servidor;
+    ASSERT_GT(servidor.porta(), 0);
+    FixtureFechamento f;
+    app::globais().EnviaEmailFechamento = true;
+    app::globais().EmailDestinatario = QStringLiteral("gerente@loja.com.br");
+    const auto configura = [&](const char *senha) {
+        QDir().mkpath(f.pasta.path() + QStringLiteral("/CFG"));
+        QFile cfg(f.pasta.path() + QStringLiteral("/CFG/cfg.ini"));
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+        cfg.write(QStringLiteral("[Email]\nHost=127.0.0.1\nPorta=%1\nUsuario=%2\nSenha=%3\nCABundle=%4\n")
+                      .arg(servidor.porta())
+                      .arg(QLatin1String(test::ServidorSmtp::Usuario), QLatin1String(senha), servidor.certificado())
+                      .toUtf8());
+    };
+    configura("errada");
+    auto j = f.janela(true, true);
+    // The program's own mail call; the account is mended after the first try.
+    const EnvioEmail doPrograma = j->enviaEmail;
+    int tentativas = 0;
+    j->enviaEmail = [&](const QString &titulo, const QString &corpo, const QString &anexo) {
+        const QString r = doPrograma(titulo, corpo, anexo);
+        if (++tentativas == 1)
+            configura(test::ServidorSmtp::Senha);
+        return r;
+    };
+    f.respondeKDialog(true);  // send again
+    f.respondeKDialog(true);  // done
+    f.respondeKDialog(false); // switch the computer off?
+    j->bt_finalizar()->click();
+    EXPECT_TRUE(j->finalizado());
+    EXPECT_EQ(tentativas, 2);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 1);
+    ASSERT_GE(f.kdialogs.size(), 2);
+    EXPECT_TRUE(f.kdialogs[0].contains(QStringLiteral("usuário ou senha recusados"))) << f.kdialogs[0].toStdString();
+    EXPECT_EQ(f.kdialogs[1], QStringLiteral("Procedimento concluído com sucesso!"));
+    const QStringList recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    EXPECT_TRUE(recebidas[0].contains(QStringLiteral("Subject: Corvane - Fechamento de Caixa")));
+    EXPECT_TRUE(recebidas[0].contains(QStringLiteral("filename=\"Attach.pdf\"")));
+    const QString log = logDe(f);
+    EXPECT_TRUE(log.contains(QStringLiteral("Fechamento gravado sem o envio do e-mail")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Fechamento: relatório enviado por e-mail.")));
 }
 
 // The menu's fiscal printer entries ask the layer with model 0 (no fiscal printer: an empty
