@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "devices/fiscal/unecf.h"
 #include "devices/tef/janelasdiscado.h"
+#include "devices/tef/naofiscaltef.h"
 #include "platform/core/paths.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/inputlock.h"
@@ -118,7 +119,7 @@ QString reais(const QString &centavos)
 
 } // namespace
 
-TEFDiscado::TEFDiscado() = default;
+TEFDiscado::TEFDiscado() : gravarNaoFiscal(gravaNaoFiscalTEFNoPrograma) {}
 
 QString TEFDiscado::ValorLinhaTEF(const QString &linha)
 {
