@@ -21,6 +21,7 @@ struct CasoImpressora
     bool combustivel;
     bool nativo = false; // the printer's own QR command (else a raster image)
     bool pesados = false; // weighed items with three-decimal quantities
+    bool descontos = false; // discounts on two items and a surcharge
 };
 
 void Combustivel(TNFe &n)
@@ -51,6 +52,8 @@ TEST_P(DanfeImpressora, MatchesItsGoldenFileAndItsQrCodeScans)
         Combustivel(nfe);
     if (caso.pesados)
         ItensPesados(nfe);
+    if (caso.descontos)
+        DescontosEAcrescimo(nfe);
     const bool contingencia = caso.situacao == Situacao::Offline;
     if (contingencia)
         QrCodeContingencia(impressora.fiscal, nfe);
@@ -135,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoImpressora{"contingencia", "DANFeNFCe.fr3", Situacao::Offline, false},
                       CasoImpressora{"combustivel", "DANFeNFCePosto.fr3", Situacao::Autorizada, true, false},
                       CasoImpressora{"qrnativo", "DANFeNFCe TM-T20.fr3", Situacao::Homologacao, false, true},
-                      CasoImpressora{"pesados3casas", "DANFeNFCe.fr3", Situacao::Autorizada, false, false, true}),
+                      CasoImpressora{"pesados3casas", "DANFeNFCe.fr3", Situacao::Autorizada, false, false, true},
+                      CasoImpressora{"descontos", "DANFeNFCe.fr3", Situacao::Autorizada, false, false, false, true}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 } // namespace

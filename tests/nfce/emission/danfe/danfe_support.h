@@ -67,6 +67,19 @@ inline void QrCodeContingencia(TFiscalNFe &fiscal, TNFe &n)
     n.infNFeSupl.urlChave = fiscal.GetURLConsultaNFCe(n.Ide.cUF, n.Ide.tpAmb, 4.0);
 }
 
+// Discounts on two items and a surcharge on a third: the item lines (net of their discounts),
+// the surcharge and the total to pay must add up on the receipt.
+inline void DescontosEAcrescimo(TNFe &n)
+{
+    n.Det.Items(2)->Prod.vDesc = D("0.97");
+    n.Det.Items(3)->Prod.vOutro = D("0.50");
+    n.Total.ICMSTot.vDesc = D("1.97");
+    n.Total.ICMSTot.vOutro = D("0.50");
+    n.Total.ICMSTot.vNF = D("71.00"); // 72,47 - 1,97 + 0,50
+    n.pag.Items(0)->vPag = D("21.00");
+    n.pag.vTroco = Decimal4();
+}
+
 // Weighed items: 1,235 kg and 0,347 kg at 49,90 (quantities with three decimals).
 inline void ItensPesados(TNFe &n)
 {
