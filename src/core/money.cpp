@@ -1,6 +1,7 @@
 #include "core/money.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -109,6 +110,28 @@ std::optional<nfce::Decimal4> valorNota(double valor, CampoNota campo)
     if (!std::isfinite(valor))
         return std::nullopt;
     return nfce::Decimal4::fromDouble(arredondaABNT(valor, casasNota(campo)));
+}
+
+std::optional<double> leValorDigitado(const QString &texto)
+{
+    QString t = texto.trimmed();
+    if (t.endsWith(QLatin1Char('%')))
+        t = t.chopped(1).trimmed();
+    static const QRegularExpression virgula(QStringLiteral("^-?(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d+)?$"));
+    static const QRegularExpression ponto(QStringLiteral("^-?\\d+\\.\\d{1,2}$"));
+    if (ponto.match(t).hasMatch()) {
+        // A keypad's decimal point.
+    } else if (virgula.match(t).hasMatch()) {
+        t.remove(QLatin1Char('.'));
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::fabs(v) > ValorMaximoDigitado)
+        return std::nullopt;
+    return v;
 }
 
 } // namespace corvane::core

@@ -40,6 +40,16 @@ double arredondaABNT(double valor, int casas);
 // no sign; other negative values keep theirs ("-1,50").
 QString formataValor(double valor, int casas, bool milhar = true);
 
+// The largest amount a person may type anywhere in the till (999.999.999,99).
+inline constexpr double ValorMaximoDigitado = 999999999.99;
+
+// An amount as a person types it, read strictly: an optional minus, digits with the decimal
+// comma ("1234,56"), thousands dots in groups of three ("1.234,56"), or a decimal point with one
+// or two decimals from a numeric keypad ("12.5"); blanks around it and a trailing "%" are
+// allowed. Nothing for anything else ("1e300", "12abc", "", "1,2,3") or for an amount beyond
+// ValorMaximoDigitado: never clamped, never read from the digits it happens to contain.
+std::optional<double> leValorDigitado(const QString &texto);
+
 // True when the value, rounded to thousandths, has a non-zero third decimal (12.345 yes; 1.23
 // and 1.5 no). The sale switches its masks to three decimals for such an item total.
 bool temTerceiraCasa(double valor);

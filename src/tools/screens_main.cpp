@@ -112,7 +112,7 @@ const Passo Roteiro[] = {
     {"2{Enter}",                        nullptr},
     {"1{Enter}",                        nullptr},
     {"{Enter}",                         nullptr},
-    {"{F3}{Enter}{Down}{Down}{Down}{Down}{Down}", "38a-fechamento-crediario"},
+    {"{F3}{Down}{Down}{Down}{Down}{Down}", "38a-fechamento-crediario"},
     {"{Enter}{Enter}{Enter}",           "38b-crediario"},
     {"MARIA{Enter}",                    "38c-crediario-cliente"},
     {"{Enter}{Enter}",                  nullptr},

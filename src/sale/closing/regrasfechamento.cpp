@@ -86,22 +86,22 @@ RespostaFechamento RegrasFechamento::abre(bool cupomAberto, const VendaFechament
     m_parcelasVisiveis[0] = m_parcelasVisiveis[1] = m_parcelasVisiveis[2] = false;
     recalculaValorZero();
 
+    // The closing's road starts at the first payment form whatever the discounts; the
+    // coupon discount is one F11 back.
     RespostaFechamento resp;
+    resp.foco = CampoFechamento::Forma1;
     if (m_venda.descontoPromocao > 0) {
         // The promotion is the coupon discount: shown as money and locked.
         m_travado = true;
         m_venda.tipoAjuste = DescontoValor;
         m_venda.valorAjuste = m_venda.descontoPromocao;
         recalcula();
-        resp.foco = CampoFechamento::Forma1;
     } else if (m_venda.descontoItens <= 0) {
-        resp.foco = CampoFechamento::Ajuste;
     } else {
         // The item discounts are shown and locked; they are already out of TotalCupom.
         m_travado = true;
         m_venda.tipoAjuste = DescontoValor;
         m_venda.valorAjuste = m_venda.descontoItens;
-        resp.foco = CampoFechamento::Forma1;
     }
     return resp;
 }
@@ -208,6 +208,26 @@ RespostaFechamento RegrasFechamento::saiAjuste(double valor)
         return resp;
     if (valor < 0) {
         resp.mensagem = QStringLiteral("Valor não pode ser negativo!");
+        resp.cor = CorAviso::Vermelho;
+        resp.esperaMs = 2000;
+        resp.foco = CampoFechamento::Ajuste;
+        resp.recusado = true;
+        return resp;
+    }
+    // A discount takes less than the whole sale (a note of total zero or below is refused by
+    // the authority); a percentage has at most the three whole digits its field shows.
+    QString fora;
+    if ((m_venda.tipoAjuste == DescontoPercentual || m_venda.tipoAjuste == AcrescimoPercentual) && valor > 999.99)
+        fora = QStringLiteral("Percentual acima de 999,99%!");
+    else if (m_venda.tipoAjuste == DescontoPercentual && valor >= 100)
+        fora = QStringLiteral("Desconto deve ser menor que 100%!");
+    else if ((m_venda.tipoAjuste == DescontoValor || m_venda.tipoAjuste == DescontoPercentual) && valor > 0
+             && r(m_venda.totalCupom
+                  - r(m_venda.tipoAjuste == DescontoValor ? valor : valor / 100.0 * m_venda.totalCupom))
+                    <= 0)
+        fora = QStringLiteral("Desconto deve ser menor que o total da venda!");
+    if (!fora.isEmpty()) {
+        resp.mensagem = fora;
         resp.cor = CorAviso::Vermelho;
         resp.esperaMs = 2000;
         resp.foco = CampoFechamento::Ajuste;
@@ -334,9 +354,12 @@ RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
     VendaFechamento &v = m_venda;
     v.pagamentos[n - 1].valor = valor;
     if (m_voltar) {
+        // Going back keeps the value typed and the totals it gives; no slot opens or closes.
         m_voltar = false;
+        v.totalizador = r(v.pagamentos[0].valor + v.pagamentos[1].valor + v.pagamentos[2].valor);
+        v.troco = r(v.totalizador - v.totalPagar);
         RespostaFechamento resp;
-        resp.foco = CampoFechamento::Forma1;
+        resp.foco = n == 1 ? CampoFechamento::Forma1 : camposForma[n - 1];
         return resp;
     }
     RespostaFechamento resp;
@@ -381,6 +404,39 @@ RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
         resp.foco = CampoFechamento::Confirmar;
     }
     return resp;
+}
+
+CampoFechamento RegrasFechamento::campoAnterior(CampoFechamento atual) const
+{
+    if (m_retomado)
+        return CampoFechamento::Confirmar;
+    switch (atual) {
+    case CampoFechamento::Forma1:
+        return m_travado ? CampoFechamento::Forma1 : CampoFechamento::Ajuste;
+    case CampoFechamento::Forma2:
+        return CampoFechamento::Valor1;
+    case CampoFechamento::Forma3:
+        return CampoFechamento::Valor2;
+    case CampoFechamento::Parcela1:
+    case CampoFechamento::Parcela2:
+    case CampoFechamento::Parcela3:
+        return camposForma[int(atual) - int(CampoFechamento::Parcela1)];
+    case CampoFechamento::Valor1:
+    case CampoFechamento::Valor2:
+    case CampoFechamento::Valor3: {
+        const int i = int(atual) - int(CampoFechamento::Valor1);
+        return m_parcelasVisiveis[i] ? camposParcela[i] : camposForma[i];
+    }
+    case CampoFechamento::Confirmar:
+        for (int i = 2; i >= 0; --i)
+            if (m_visivel[i])
+                return camposValor[i];
+        return CampoFechamento::Valor1;
+    case CampoFechamento::Ajuste:
+    case CampoFechamento::Nenhum:
+        break;
+    }
+    return atual;
 }
 
 RespostaFechamento RegrasFechamento::entraConfirmar() const

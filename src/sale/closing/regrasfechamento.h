@@ -85,6 +85,9 @@ public:
     RespostaFechamento teclaPagaTudo(int k);
     // F11: the next leaving field sends the focus back instead.
     void teclaVoltar() { m_voltar = true; }
+    // F11's target: the field before `atual` on the closing's road (ajuste, form 1, [instalments
+    // 1,] value 1, form 2, ..., CONFIRMAR); `atual` itself where there is none.
+    CampoFechamento campoAnterior(CampoFechamento atual) const;
 
     // Values shown.
     const VendaFechamento &venda() const { return m_venda; }

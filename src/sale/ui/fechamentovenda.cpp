@@ -30,6 +30,7 @@
 #include "sale/ui/tfrmvenda.h"
 #include "sale/ui/tfrmvenda_crediario.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/inputlock.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -179,6 +180,13 @@ PainelFechamento *painel(TfrmVenda &tela)
     });
     QObject::connect(p, &PainelFechamento::confirmar, &tela, [p, &tela](const VendaFechamento &venda) {
         SessaoVenda &s = tela.sessao();
+        // Input locked for the closing (a dialog it shows releases it for the operator's answer);
+        // the panel itself refuses a second CONFIRMAR while this one runs.
+        ui::BlockInput(true);
+        struct Libera
+        {
+            ~Libera() { ui::BlockInput(false); }
+        } libera;
         const app::Globais &g = app::globais();
         ImpressoraCamada impressora(s.PortaImpressora);
         const ParametrosFechamentoTerminal terminal = TelaVendaStore(s.banco()).parametrosFechamento(g.CodCaixa);

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QTimer>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -92,7 +94,8 @@ PainelFechamento::PainelFechamento(RegrasFechamento::Config config, QWidget *par
     ed_troco->setObjectName(QStringLiteral("ed_troco"));
     grade->addWidget(rotulo(QStringLiteral("TOTALIZADOR"), this), 9, 0);
     grade->addWidget(ed_totalizador, 9, 1, 1, 2);
-    grade->addWidget(rotulo(QStringLiteral("TROCO"), this), 10, 0);
+    m_rotuloTroco = rotulo(QStringLiteral("TROCO"), this);
+    grade->addWidget(m_rotuloTroco, 10, 0);
     grade->addWidget(ed_troco, 10, 1, 1, 2);
     bt_confirmar_fechamento = new QPushButton(QStringLiteral("CONFIRMAR"), this);
     bt_confirmar_fechamento->setObjectName(QStringLiteral("bt_confirmar_fechamento"));
@@ -110,7 +113,19 @@ PainelFechamento::PainelFechamento(RegrasFechamento::Config config, QWidget *par
     grade->setRowStretch(11, 1);
     connect(btncancelartef, &QPushButton::clicked, this, [this] { emit cancelarTEF(); });
 
-    connect(bt_confirmar_fechamento, &QPushButton::clicked, this, [this] { emit confirmar(m_regras.venda()); });
+    connect(bt_confirmar_fechamento, &QPushButton::clicked, this, [this] { confirma(); });
+    // A form or an instalment count chosen by any means (keys, wheel, a click in the list) is
+    // the one CONFIRMAR closes.
+    for (int i = 0; i < 3; ++i) {
+        connect(cb_forma[i], &QComboBox::currentIndexChanged, this, [this, i] {
+            if (!m_mostrando)
+                m_regras.escolheForma(i + 1, cb_forma[i]->currentText());
+        });
+        connect(cb_forma_parcela[i], &QComboBox::currentIndexChanged, this, [this, i] {
+            if (!m_mostrando)
+                m_regras.escolheParcelas(i + 1, cb_forma_parcela[i]->currentIndex() + 1);
+        });
+    }
     connect(bt_cancelar_fechamento, &QPushButton::clicked, this, [this] {
         hide();
         emit cancelado();
@@ -133,18 +148,81 @@ bool PainelFechamento::abre(bool cupomAberto, const VendaFechamento &venda,
     return true;
 }
 
+void PainelFechamento::confirma()
+{
+    // One closing at a time: the card client's and the authority's waits process events, and
+    // an Enter or a click there must not start the closing again inside itself.
+    // A key held back while the closing ran reaches a panel already gone: no second closing.
+    if (m_fechando || !isVisible())
+        return;
+    m_fechando = true;
+    bt_confirmar_fechamento->setEnabled(false);
+    struct Fim
+    {
+        PainelFechamento *p;
+        ~Fim()
+        {
+            p->m_fechando = false;
+            p->bt_confirmar_fechamento->setEnabled(true);
+        }
+    } fim{this};
+    emit confirmar(m_regras.venda());
+}
+
 void PainelFechamento::supervisorRecusou()
 {
     m_regras.supervisorRecusou();
     mostraValores();
 }
 
-double PainelFechamento::numero(const QLineEdit *edit)
+std::optional<double> PainelFechamento::numero(const QLineEdit *edit)
 {
-    QString t = edit->text().trimmed();
-    t.remove(QLatin1Char('.')).remove(QLatin1Char('%'));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return t.toDouble();
+    return core::leValorDigitado(edit->text());
+}
+
+RespostaFechamento PainelFechamento::recusaNumero(CampoFechamento campo)
+{
+    // The text stays for the operator to mend; nothing of it is taken.
+    RespostaFechamento r;
+    r.mensagem = QStringLiteral("Valor inválido! Digite somente o valor, por exemplo 12,50.");
+    r.cor = CorAviso::Vermelho;
+    r.esperaMs = 2000;
+    r.foco = campo;
+    r.recusado = true;
+    return r;
+}
+
+void PainelFechamento::saiDoCampo(QObject *o, bool segueOCaminho)
+{
+    // What the field shows is what the closing takes: the rule of leaving it runs on Enter,
+    // Tab and a click elsewhere alike. A click keeps the focus where the operator put it.
+    RespostaFechamento r;
+    if (o == ED_DESC_ACRE) {
+        const std::optional<double> v = numero(ED_DESC_ACRE);
+        r = v ? m_regras.saiAjuste(*v) : recusaNumero(CampoFechamento::Ajuste);
+    } else {
+        for (int i = 0; i < 3; ++i)
+            if (o == ed_forma[i]) {
+                const CampoFechamento campo = CampoFechamento(int(CampoFechamento::Valor1) + i);
+                const std::optional<double> v = numero(ed_forma[i]);
+                r = v ? m_regras.saiValor(i + 1, *v) : recusaNumero(campo);
+            }
+    }
+    if (!segueOCaminho && !r.recusado)
+        r.foco = CampoFechamento::Nenhum;
+    if (r.recusado) {
+        // The refused text stays in its field to be mended.
+        auto *e = qobject_cast<QLineEdit *>(o);
+        const QString texto = e ? e->text() : QString();
+        aplica(r);
+        if (e) {
+            e->setText(texto);
+            e->setModified(true);
+            e->selectAll();
+        }
+        return;
+    }
+    aplica(r);
 }
 
 QWidget *PainelFechamento::campo(CampoFechamento c) const
@@ -199,7 +277,9 @@ void PainelFechamento::mostraValores()
         ed_forma[i]->setText(core::formataValor(v.pagamentos[i].valor, casas));
     }
     ed_totalizador->setText(core::formataValor(v.totalizador, casas));
-    ed_troco->setText(core::formataValor(v.troco, casas));
+    // An amount still due is told as such, never as a negative change.
+    m_rotuloTroco->setText(v.troco < 0 ? QStringLiteral("FALTA PAGAR") : QStringLiteral("TROCO"));
+    ed_troco->setText(core::formataValor(v.troco < 0 ? -v.troco : v.troco, casas));
     // The change in red when there is some, white otherwise.
     ed_troco->setStyleSheet(m_regras.trocoVermelho() ? QStringLiteral("color: red;") : QStringLiteral("color: white;"
                                                                                                       "background: black;"));
@@ -222,11 +302,17 @@ void PainelFechamento::aplica(const RespostaFechamento &r)
         entrou(w);
     }
     if (r.confirmar)
-        emit confirmar(m_regras.venda());
+        confirma();
 }
 
 void PainelFechamento::entrou(QObject *o)
 {
+    // An amount field takes the focus with its amount selected: what is typed replaces it.
+    if (auto *e = qobject_cast<QLineEdit *>(o); e && !e->isReadOnly())
+        QTimer::singleShot(0, e, [e] {
+            if (e->hasFocus())
+                e->selectAll();
+        });
     RespostaFechamento r;
     if (o == ED_DESC_ACRE)
         r = m_regras.entraAjuste();
@@ -246,20 +332,60 @@ void PainelFechamento::entrou(QObject *o)
 
 void PainelFechamento::pagaTudo(int k)
 {
+    if (m_fechando)
+        return;
     aplica(m_regras.teclaPagaTudo(k));
 }
 
 void PainelFechamento::proximoTipo()
 {
+    if (m_fechando)
+        return;
     if (ED_DESC_ACRE->hasFocus())
         aplica(m_regras.teclaF6());
 }
 
+CampoFechamento PainelFechamento::campoDe(const QObject *o) const
+{
+    if (o == ED_DESC_ACRE)
+        return CampoFechamento::Ajuste;
+    if (o == bt_confirmar_fechamento)
+        return CampoFechamento::Confirmar;
+    for (int i = 0; i < 3; ++i) {
+        if (o == cb_forma[i])
+            return CampoFechamento(int(CampoFechamento::Forma1) + i);
+        if (o == cb_forma_parcela[i])
+            return CampoFechamento(int(CampoFechamento::Parcela1) + i);
+        if (o == ed_forma[i])
+            return CampoFechamento(int(CampoFechamento::Valor1) + i);
+    }
+    return CampoFechamento::Nenhum;
+}
+
 void PainelFechamento::voltar()
 {
-    m_regras.teclaVoltar();
-    if (QWidget *w = focusWidget())
-        w->nextInFocusChain()->setFocus();
+    if (m_fechando)
+        return;
+    QWidget *w = focusWidget();
+    const CampoFechamento atual = campoDe(w);
+    if (atual == CampoFechamento::Nenhum)
+        return;
+    // The amount typed in the field being left counts.
+    for (int i = 0; i < 3; ++i)
+        if (w == ed_forma[i] && ed_forma[i]->isModified()) {
+            const std::optional<double> v = numero(ed_forma[i]);
+            if (!v) {
+                aplica(recusaNumero(CampoFechamento(int(CampoFechamento::Valor1) + i)));
+                return;
+            }
+            m_regras.teclaVoltar();
+            m_regras.saiValor(i + 1, *v);
+            mostraValores();
+        }
+    RespostaFechamento r;
+    r.foco = m_regras.campoAnterior(atual);
+    if (r.foco != atual)
+        aplica(r);
 }
 
 void PainelFechamento::cancelar()
@@ -268,12 +394,18 @@ void PainelFechamento::cancelar()
         btncancelartef->click();
         return;
     }
+    if (m_fechando)
+        return;
     hide();
     emit cancelado();
 }
 
 bool PainelFechamento::tecla(QObject *o, int key)
 {
+    // While the closing runs only Esc reaches it (it stops a card payment); nothing else may
+    // change what is being closed.
+    if (m_fechando && key != Qt::Key_Escape)
+        return true;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
         pagaTudo(key - Qt::Key_F1 + 1);
         return true;
@@ -283,10 +415,13 @@ bool PainelFechamento::tecla(QObject *o, int key)
             aplica(m_regras.teclaF6());
         return true;
     }
-    if (key == Qt::Key_F11) {
-        m_regras.teclaVoltar();
-        return false;
+    if (key == Qt::Key_F11 || key == Qt::Key_Backtab) {
+        voltar();
+        return true;
     }
+    // Tab goes on as Enter does, by the closing's road.
+    if (key == Qt::Key_Tab && campoDe(o) != CampoFechamento::Nenhum && o != bt_confirmar_fechamento)
+        key = Qt::Key_Return;
     if (key == Qt::Key_Escape) {
         cancelar();
         return true;
@@ -294,7 +429,7 @@ bool PainelFechamento::tecla(QObject *o, int key)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
     if (o == ED_DESC_ACRE) {
-        aplica(m_regras.saiAjuste(numero(ED_DESC_ACRE)));
+        saiDoCampo(o, true);
         return true;
     }
     for (int i = 0; i < 3; ++i) {
@@ -312,12 +447,12 @@ bool PainelFechamento::tecla(QObject *o, int key)
             return true;
         }
         if (o == ed_forma[i]) {
-            aplica(m_regras.saiValor(i + 1, numero(ed_forma[i])));
+            saiDoCampo(o, true);
             return true;
         }
     }
     if (o == bt_confirmar_fechamento) {
-        emit confirmar(m_regras.venda());
+        confirma();
         return true;
     }
     if (o == bt_cancelar_fechamento) {
@@ -335,6 +470,14 @@ bool PainelFechamento::eventFilter(QObject *o, QEvent *e)
     // While a card payment's dialogue runs the message line is the card client's.
     if (e->type() == QEvent::FocusIn && !m_mostrando && !btncancelartef->isVisible())
         entrou(o);
+    // An amount typed and left by a click (or any move but a window's) is applied as shown.
+    if (e->type() == QEvent::FocusOut && !m_mostrando && !m_fechando && isVisible()) {
+        const Qt::FocusReason razao = static_cast<QFocusEvent *>(e)->reason();
+        auto *campoValor = qobject_cast<QLineEdit *>(o);
+        if (campoValor && campoValor->isModified() && !campoValor->isReadOnly()
+            && razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason)
+            saiDoCampo(o, false);
+    }
     return QFrame::eventFilter(o, e);
 }
 

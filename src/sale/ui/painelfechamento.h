@@ -43,6 +43,8 @@ public:
     void cancelar();
 
     const RegrasFechamento &regras() const { return m_regras; }
+    // True while CONFIRMAR's closing runs.
+    bool fechando() const { return m_fechando; }
 
     QComboBox *cb_desc_acre;
     QLineEdit *ED_DESC_ACRE;
@@ -74,14 +76,23 @@ private:
     void aplica(const RespostaFechamento &resposta);
     void mostraValores();
     QWidget *campo(CampoFechamento c) const;
+    CampoFechamento campoDe(const QObject *objeto) const;
     bool tecla(QObject *objeto, int key);
     void entrou(QObject *objeto);
-    static double numero(const QLineEdit *edit);
+    // Leaves an amount field: its rule runs with the amount typed; `segueOCaminho` (Enter, Tab)
+    // moves the focus as the rule says, a click keeps it where it went.
+    void saiDoCampo(QObject *objeto, bool segueOCaminho);
+    // CONFIRMAR, once at a time, the button disabled while the closing runs.
+    void confirma();
+    static std::optional<double> numero(const QLineEdit *edit);
+    static RespostaFechamento recusaNumero(CampoFechamento campo);
 
     RegrasFechamento::Config m_cfg;
     RegrasFechamento m_regras;
     std::array<QLabel *, 3> m_rotulos;
+    QLabel *m_rotuloTroco = nullptr;
     bool m_mostrando = false;
+    bool m_fechando = false;
 };
 
 } // namespace corvane::sale

@@ -11,6 +11,7 @@
 #include "sale/closing/cartaotef.h"
 #include "sale/store/gravacaofechamento.h"
 #include "sale/ui/painelfechamento.h"
+#include "platform/ui/inputlock.h"
 
 #include <QPushButton>
 
@@ -29,8 +30,15 @@ public:
     // The closing panel's "CANCELAR TEF (ESC)", shown during a card payment's dialogue.
     void setCancelarTEFVisivel(bool visivel) override
     {
-        if (auto *p = m_tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")))
+        if (auto *p = m_tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"))) {
             p->btncancelartef->setVisible(visivel && p->isVisible());
+            // The closing's input lock gives way while the card can be cancelled (Esc or a click
+            // on the button; the panel takes no other key meanwhile) and is back after it.
+            if (visivel)
+                ui::BlockInput(false);
+            else if (p->fechando())
+                ui::BlockInput(true);
+        }
     }
 
 private:

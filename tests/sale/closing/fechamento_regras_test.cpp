@@ -181,7 +181,7 @@ TEST(RegrasFechamento, AjustesDoCupom)
     };
     for (const Caso &c : casos) {
         RegrasFechamento p(config());
-        EXPECT_EQ(p.abre(true, aberta(50)).foco, CampoFechamento::Ajuste) << c.nome;
+        EXPECT_EQ(p.abre(true, aberta(50)).foco, CampoFechamento::Forma1) << c.nome; // the road starts at the form
         p.mudaTipo(c.tipo);
         const auto r = p.saiAjuste(c.valor);
         EXPECT_EQ(r.foco, CampoFechamento::Forma1) << c.nome;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -115,6 +116,156 @@ TEST(PainelFechamento, TeclasDoPainel)
     QObject::connect(&p, &PainelFechamento::mensagem, [&](const QString &t, CorAviso, int) { recusas << t; });
     EXPECT_FALSE(p.abre(true, aberta(0)));
     EXPECT_EQ(recusas.value(0), QStringLiteral("CUPOM ESTÁ ZERADO!"));
+}
+
+} // namespace
+} // namespace corvane::sale
+
+namespace corvane::sale {
+namespace {
+
+void digitaSemEnter(QLineEdit *e, const QString &texto)
+{
+    for (const QChar c : texto)
+        tecla(e, c.unicode(), QString(c));
+}
+
+// What the panel shows is what CONFIRMAR closes, however a field was left: Tab, or a click on
+// another field or on CONFIRMAR.
+TEST(PainelFechamento, ValorDeixadoComTabOuCliqueEhOQueConfirmarFecha)
+{
+    PainelFechamento p(config());
+    std::optional<VendaFechamento> confirmada;
+    QObject::connect(&p, &PainelFechamento::confirmar, [&](const VendaFechamento &v) { confirmada = v; });
+    p.show();
+    QApplication::setActiveWindow(&p);
+    ASSERT_TRUE(p.abre(true, aberta(50)));
+
+    // The discount typed, then a click in slot 1.
+    p.ED_DESC_ACRE->setFocus();
+    p.ED_DESC_ACRE->selectAll();
+    digitaSemEnter(p.ED_DESC_ACRE, QStringLiteral("10"));
+    p.ed_forma[0]->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(p.ed_total_pagar->text(), QStringLiteral("45,00"));
+    EXPECT_EQ(p.ED_DESC_ACRE->text(), QStringLiteral("10,00%"));
+    EXPECT_EQ(QApplication::focusWidget(), p.ed_forma[0]); // a click keeps the focus where it went
+
+    // Slot 1 typed, then Tab: slot 2 opens with the rest, as Enter would.
+    p.ed_forma[0]->selectAll();
+    digitaSemEnter(p.ed_forma[0], QStringLiteral("30"));
+    tecla(p.ed_forma[0], Qt::Key_Tab);
+    EXPECT_EQ(p.ed_forma[1]->text(), QStringLiteral("15,00"));
+    EXPECT_EQ(QApplication::focusWidget(), p.cb_forma[1]);
+
+    // Slot 2 typed and CONFIRMAR clicked at once.
+    p.ed_forma[1]->setFocus();
+    p.ed_forma[1]->selectAll();
+    digitaSemEnter(p.ed_forma[1], QStringLiteral("20"));
+    p.bt_confirmar_fechamento->setFocus(Qt::MouseFocusReason);
+    p.bt_confirmar_fechamento->click();
+    ASSERT_TRUE(confirmada);
+    EXPECT_DOUBLE_EQ(confirmada->descontoFechamento, 5);
+    EXPECT_DOUBLE_EQ(confirmada->pagamentos[0].valor, 30);
+    EXPECT_DOUBLE_EQ(confirmada->pagamentos[1].valor, 20);
+    EXPECT_DOUBLE_EQ(confirmada->troco, 5);
+    EXPECT_EQ(p.ed_troco->text(), QStringLiteral("5,00"));
+}
+
+// The keyboard road: the first payment form (whatever the discounts), Enter to its amount
+// selected (typing replaces it), Enter to the next slot or CONFIRMAR; F11 goes back one field;
+// an amount still due reads as such.
+TEST(PainelFechamento, CaminhoDoTecladoEF11Volta)
+{
+    PainelFechamento p(config());
+    p.show();
+    QApplication::setActiveWindow(&p);
+    for (const double descontoItens : {0.0, 2.0}) {
+        VendaFechamento v = aberta(50);
+        v.descontoItens = descontoItens;
+        ASSERT_TRUE(p.abre(true, v));
+        EXPECT_EQ(QApplication::focusWidget(), p.cb_forma[0]) << descontoItens;
+    }
+    tecla(p.cb_forma[0], Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), p.ed_forma[0]);
+    QApplication::processEvents();
+    EXPECT_EQ(p.ed_forma[0]->selectedText(), QStringLiteral("50,00"));
+    digitaSemEnter(p.ed_forma[0], QStringLiteral("20"));
+    tecla(p.ed_forma[0], Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), p.cb_forma[1]);
+    EXPECT_EQ(p.ed_forma[1]->text(), QStringLiteral("30,00"));
+
+    // F11: form 2 -> value 1 -> form 1; each step back keeps what was typed.
+    tecla(p.cb_forma[1], Qt::Key_F11);
+    EXPECT_EQ(QApplication::focusWidget(), p.ed_forma[0]);
+    p.ed_forma[0]->selectAll();
+    digitaSemEnter(p.ed_forma[0], QStringLiteral("10"));
+    tecla(p.ed_forma[0], Qt::Key_F11);
+    EXPECT_EQ(QApplication::focusWidget(), p.cb_forma[0]);
+    EXPECT_DOUBLE_EQ(p.regras().venda().pagamentos[0].valor, 10);
+    EXPECT_EQ(p.ed_totalizador->text(), QStringLiteral("40,00"));
+
+    // Due, not a negative change.
+    VendaFechamento v = aberta(50);
+    ASSERT_TRUE(p.abre(true, v));
+    tecla(p.cb_forma[0], Qt::Key_Return);
+    digita(p.ed_forma[0], QStringLiteral("20"));
+    p.ed_forma[1]->setFocus();
+    p.ed_forma[1]->selectAll();
+    digitaSemEnter(p.ed_forma[1], QStringLiteral("5"));
+    tecla(p.ed_forma[1], Qt::Key_Return);
+    EXPECT_EQ(p.ed_troco->text(), QStringLiteral("25,00"));
+    bool falta = false;
+    for (QLabel *l : p.findChildren<QLabel *>())
+        falta = falta || l->text() == QStringLiteral("FALTA PAGAR");
+    EXPECT_TRUE(falta);
+
+    // From form 1 F11 reaches the coupon discount (when it is not locked).
+    ASSERT_TRUE(p.abre(true, aberta(50)));
+    tecla(p.cb_forma[0], Qt::Key_F11);
+    EXPECT_EQ(QApplication::focusWidget(), p.ED_DESC_ACRE);
+}
+
+// Amounts that make no sense are refused with their own message and never applied; the text
+// stays for the operator to mend.
+TEST(PainelFechamento, DescontosAbsurdosRecusados)
+{
+    struct Caso
+    {
+        const char *texto;
+        int tipo;              // adjustment kind
+        const char *mensagem;  // nullptr: accepted
+        const char *totalPagar;
+    } casos[] = {
+        {"1e300", DescontoPercentual, "Valor inválido! Digite somente o valor, por exemplo 12,50.", "50,00"},
+        {"99999999999999", DescontoPercentual, "Valor inválido! Digite somente o valor, por exemplo 12,50.", "50,00"},
+        {"12abc", DescontoPercentual, "Valor inválido! Digite somente o valor, por exemplo 12,50.", "50,00"},
+        {"150", DescontoPercentual, "Desconto deve ser menor que 100%!", "50,00"},
+        {"100", DescontoPercentual, "Desconto deve ser menor que 100%!", "50,00"},
+        {"-10", DescontoPercentual, "Valor não pode ser negativo!", "50,00"},
+        {"50", DescontoValor, "Desconto deve ser menor que o total da venda!", "50,00"},
+        {"1000", AcrescimoPercentual, "Percentual acima de 999,99%!", "50,00"},
+        {"99,99", DescontoPercentual, "Desconto deve ser menor que o total da venda!", "50,00"}, // 49,995 -> 50,00
+        {"99", DescontoPercentual, nullptr, "0,50"},
+        {"49,99", DescontoValor, nullptr, "0,01"},
+        {"1.000,00", AcrescimoValor, nullptr, "1.050,00"},
+    };
+    for (const Caso &c : casos) {
+        PainelFechamento p(config());
+        QStringList mensagens;
+        QObject::connect(&p, &PainelFechamento::mensagem, [&](const QString &t, CorAviso, int) { mensagens << t; });
+        p.show();
+        ASSERT_TRUE(p.abre(true, aberta(50)));
+        for (int k = 0; k < c.tipo; ++k)
+            tecla(p.ED_DESC_ACRE, Qt::Key_F6);
+        mensagens.clear();
+        digita(p.ED_DESC_ACRE, QString::fromUtf8(c.texto));
+        EXPECT_EQ(p.ed_total_pagar->text(), QString::fromLatin1(c.totalPagar)) << c.texto;
+        if (c.mensagem) {
+            EXPECT_TRUE(mensagens.contains(QString::fromUtf8(c.mensagem))) << c.texto << " " << mensagens.join('|').toStdString();
+            EXPECT_EQ(p.ED_DESC_ACRE->text(), QString::fromUtf8(c.texto)) << c.texto;
+            EXPECT_DOUBLE_EQ(p.regras().venda().descontoFechamento + p.regras().venda().acrescimoFechamento, 0) << c.texto;
+        }
+    }
 }
 
 } // namespace

@@ -268,6 +268,31 @@ TEST(VendaCartaoTEF, CancelarTEFDuranteASenhaParaOPagamentoEMantemAVendaAberta)
     EXPECT_EQ(eventos(t.simulador.arquivoRegistro()), QStringList({"NEGADA 1", "APROVADA 2", "CONFIRMADA 2"}));
 }
 
+// Enter (and F1, and a click) while the pinpad waits: the closing under way is not started
+// again inside itself; the button is disabled for the whole closing; one card, one coupon.
+TEST(VendaCartaoTEF, EnterDuranteAEsperaDoCartaoNaoFechaDeNovo)
+{
+    VendaComTEF t;
+    t.mostra();
+    t.simulador.enfileirar(tef::RoteiroTEF::aprovar({tef::PassoRoteiro::mensagem(QStringLiteral("Digite a senha")),
+                                                     tef::PassoRoteiro::aguardar(600)}));
+    PainelFechamento *p = t.fecha(QStringLiteral("Crédito"), QStringLiteral("8,49"));
+    bool habilitado = true;
+    QTimer::singleShot(150, [&] {
+        habilitado = p->bt_confirmar_fechamento->isEnabled();
+        tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
+        tecla(p->bt_confirmar_fechamento, Qt::Key_F1);
+        p->bt_confirmar_fechamento->click();
+    });
+    tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(habilitado);
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
+    EXPECT_EQ(eventos(t.simulador.arquivoRegistro()), QStringList({"APROVADA 1", "CONFIRMADA 1"}));
+    EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
+    EXPECT_TRUE(p->bt_confirmar_fechamento->isEnabled());
+}
+
 // Ctrl+T while the open sale's card waits under the last coupon number (a closing stopped
 // after its document): the administrative transaction takes a number of its own, so its
 // confirmation leaves the sale's card pending for the sale's own confirmation or undo.
