@@ -2,6 +2,7 @@
 
 #include "app/globais.h"
 #include "backoffice/operacoescaixa.h"
+#include "backoffice/receivables/extenso.h"
 #include "backoffice/receivables/reciborecebimento.h"
 #include "core/money.h"
 #include "platform/database/erro.h"
@@ -138,6 +139,10 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
         g.PortaImpressora, {textoCliente, g.NomeUsuario, g.CodCaixa, m_plano.somatorio, QDateTime::currentDateTime()});
     if (!motivo.isEmpty())
         avisaReciboNaoImpresso(QStringLiteral("O recebimento foi registrado"), motivo);
+    QString foraDoIntervalo;
+    ValorExtenso(entrada.total, &foraDoIntervalo);
+    if (!foraDoIntervalo.isEmpty())
+        aviso(QString(), foraDoIntervalo, ui::MessageIcon::None);
     try {
         DadosReciboPagamento d;
         d.nome = cliente.nome;

@@ -285,6 +285,30 @@ TEST(PlanoRecebimento, VariasParcelas)
     EXPECT_DOUBLE_EQ(plano.parcelas[0].valorPago, -30);
 }
 
+// With interest, an instalment is closed when what is left covers its amount due now (interest
+// included) and otherwise keeps that amount less what it got.
+TEST(PlanoRecebimento, VariasComJurosParcialFicaComORestanteDevido)
+{
+    QList<Parcela> lista;
+    for (const char *codigo : {"000000001", "000000002"}) {
+        Parcela p = parcela(codigo, 100, Hoje.addDays(-10));
+        calculaCampos(p, percentual(0, 1, 0), Hoje);
+        p.filtro = 1;
+        lista << p;
+    }
+    ASSERT_DOUBLE_EQ(lista[0].restante, 110);
+    Respostas r;
+    PlanoRecebimento plano;
+    ASSERT_FALSE(planejaRecebimento(entrada(200, {150}, 20), lista, contexto(), r.perguntas(), plano));
+    EXPECT_EQ(r.perguntasRestante, 1);
+    EXPECT_EQ(plano.parcelas[0].situacao, 2);
+    EXPECT_DOUBLE_EQ(plano.parcelas[0].valorPago, 100);
+    EXPECT_EQ(plano.parcelas[1].situacao, 1);
+    EXPECT_DOUBLE_EQ(plano.parcelas[1].valorPago, 40);
+    EXPECT_DOUBLE_EQ(plano.parcelas[1].valorAtual, 70);
+    EXPECT_EQ(resumoMovimentos(plano), QStringLiteral("9:150.00 13:20.00"));
+}
+
 TEST(PlanoRecebimento, TrocoNaVariasSaiDoDinheiroECreditoRepartido)
 {
     Respostas r;
