@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -418,6 +419,19 @@ QLabel *Tfrmcontasreceber::rotulo(const QString &nome) const
 
 void Tfrmcontasreceber::showEvent(QShowEvent *ev)
 {
+    // On a large screen the list grows with it and its letters with it, so the amounts stay
+    // readable from the till's chair.
+    if (!m_dimensionada && screen()) {
+        m_dimensionada = true;
+        const QRect tela = screen()->availableGeometry();
+        if (tela.width() >= 1600) {
+            QFont f = font();
+            f.setPointSizeF(f.pointSizeF() * 1.3);
+            setFont(f);
+            resize(int(tela.width() * 0.8), int(tela.height() * 0.8));
+            move(tela.center() - rect().center());
+        }
+    }
     QDialog::showEvent(ev);
     try {
         m_config = m_store.config();

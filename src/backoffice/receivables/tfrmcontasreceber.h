@@ -115,6 +115,7 @@ private:
     Selecao m_selecao;
     std::optional<ClienteServidor> m_cliente;
     bool m_nossoNumeroLiberado = false;
+    bool m_dimensionada = false;
 
     QLineEdit *m_edit1 = nullptr, *m_edit2 = nullptr, *m_edit3 = nullptr;
     QPushButton *m_localizar = nullptr;

@@ -142,7 +142,8 @@ TfrmContasreceber_banco::TfrmContasreceber_banco(QWidget *parent, QSqlDatabase s
     m_gravar = criaBotao(QStringLiteral("Gravar"), QStringLiteral("bt_gravar"), this);
     m_cancelar = criaBotao(QStringLiteral("ESC | Cancelar"), QStringLiteral("bt_cancelar"), this);
     montaJanela(this, titulo, campos, m_gravar, m_cancelar);
-    resize(620, 280);
+    setMinimumWidth(620);
+    adjustSize();
 
     for (QWidget *w : {static_cast<QWidget *>(m_data), static_cast<QWidget *>(m_conta),
                        static_cast<QWidget *>(m_documento), static_cast<QWidget *>(m_historico)})
