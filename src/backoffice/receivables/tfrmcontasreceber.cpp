@@ -71,7 +71,10 @@ QLabel *valorRotulo(QWidget *parent, const QString &nome)
     l->setObjectName(nome);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setMinimumWidth(110);
-    l->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    // Only the weight is set: the size follows the window's.
+    QFont negrito;
+    negrito.setBold(true);
+    l->setFont(negrito);
     return l;
 }
 
@@ -245,7 +248,12 @@ Tfrmcontasreceber::Tfrmcontasreceber(QWidget *parent, QSqlDatabase servidor, QSq
     info->addStretch();
     m_faixaSelecao = new QWidget(p1);
     m_faixaSelecao->setObjectName(QStringLiteral("pnl_selecao"));
-    m_faixaSelecao->setStyleSheet(QStringLiteral("background: #c62828; color: white; font-weight: bold;"));
+    m_faixaSelecao->setStyleSheet(QStringLiteral("background: #c62828; color: white;"));
+    {
+        QFont negrito;
+        negrito.setBold(true);
+        m_faixaSelecao->setFont(negrito);
+    }
     auto *fs = new QHBoxLayout(m_faixaSelecao);
     fs->setContentsMargins(8, 2, 8, 2);
     fs->addWidget(new QLabel(QStringLiteral("Total das Prestações Selecionadas:"), m_faixaSelecao));
