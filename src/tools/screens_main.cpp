@@ -180,6 +180,14 @@ const Passo Roteiro[] = {
     {"456{Enter}",                      "54-fechamento-concluido"},
     {"{Enter}",                         "55-fechamento-desligar"},
     {"{Esc}",                           "56-apos-fechamento"},
+    {"{clique:btnAtualizador}",         "56a-atualizador-senha"},
+    {"456{Enter}",                      "56b-atualizador"},
+    {"{clique:btnVerifica}",            "56c-atualizador-sem-servidor"},
+    {"{Enter}",                         nullptr},
+    {"{janela:TfrmAtualizaBanco}",      "56d-atualizacao-banco"},
+    {"{Enter}",                         "56e-atualizacao-banco-sem-tipo"},
+    {"{Esc}",                           nullptr},
+    {"{Esc}",                           "56f-principal-apos-atualizador"},
     {"OPERADOR{Enter}123{Enter}",       "57-dia-seguinte"},
 };
 // clang-format on

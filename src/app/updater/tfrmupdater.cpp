@@ -74,7 +74,7 @@ TFrmUpdater::TFrmUpdater(QWidget *parent)
     setObjectName(QStringLiteral("FrmUpdater"));
     setWindowTitle(QStringLiteral("Atualização Corvanetek"));
     setFixedSize(620, 330);
-    setStyleSheet(QStringLiteral("TFrmUpdater { background: white; border: 1px solid #707070; }"));
+    setStyleSheet(QStringLiteral("QDialog#FrmUpdater { background: white; border: 2px solid #1f3f5f; }"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 10, 10, 0);
@@ -87,10 +87,11 @@ TFrmUpdater::TFrmUpdater(QWidget *parent)
     topo->addWidget(cabecalho, 1);
     m_fechar = new QToolButton(this);
     m_fechar->setObjectName(QStringLiteral("Image2"));
-    m_fechar->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    m_fechar->setIconSize(QSize(24, 24));
+    m_fechar->setText(QStringLiteral("✕"));
+    m_fechar->setFont(fonte(22, true));
     m_fechar->setAutoRaise(true);
     m_fechar->setToolTip(QStringLiteral("Fechar"));
+    m_fechar->setStyleSheet(QStringLiteral("QToolButton { color: #1f3f5f; border: none; }"));
     topo->addWidget(m_fechar, 0, Qt::AlignTop);
     layout->addLayout(topo);
 
@@ -346,6 +347,13 @@ bool TFrmUpdater::ReinicioPedido()
 void registrarAtualizador()
 {
     Janelas::registrar(QStringLiteral("TFrmUpdater"), [](QWidget *dono) -> QDialog * { return new TFrmUpdater(dono); });
+    // The upgrade window by its class name too, of this program's type (the screens tour).
+    Janelas::registrar(QStringLiteral("TfrmAtualizaBanco"), [](QWidget *dono) -> QDialog * {
+        auto *janela = new TfrmAtualizaBanco(dono);
+        janela->setTipo(AtualizacaoFtp::TipoBanco(
+            AtualizacaoFtp::NomeSemExtensao(QFileInfo(QCoreApplication::applicationFilePath()).fileName())));
+        return janela;
+    });
 }
 
 } // namespace corvane::app

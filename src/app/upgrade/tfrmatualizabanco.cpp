@@ -49,7 +49,7 @@ TfrmAtualizaBanco::TfrmAtualizaBanco(QWidget *parent)
     setObjectName(QStringLiteral("frmAtualizaBanco"));
     setWindowTitle(QStringLiteral("Atualização de Banco de Dados"));
     setFixedSize(560, 150);
-    setStyleSheet(QStringLiteral("TfrmAtualizaBanco { background: white; border: 1px solid #707070; }"));
+    setStyleSheet(QStringLiteral("QDialog#frmAtualizaBanco { background: white; border: 2px solid #2f4f6f; }"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -67,8 +67,8 @@ TfrmAtualizaBanco::TfrmAtualizaBanco(QWidget *parent)
     linhaTitulo->addWidget(m_pnl1, 1);
     m_img1 = new QToolButton(barra);
     m_img1->setObjectName(QStringLiteral("img1"));
-    m_img1->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    m_img1->setIconSize(QSize(22, 22));
+    m_img1->setText(QStringLiteral("✕"));
+    m_img1->setFont(fonte(20, true));
     m_img1->setAutoRaise(true);
     m_img1->setToolTip(QStringLiteral("Fechar"));
     m_img1->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; }"));
