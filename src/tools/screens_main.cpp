@@ -10,12 +10,17 @@
 // The script below is the list of windows: one line per window, the keys that lead to it
 // from the line before and the picture's name. Keys are typed as text; names in braces are
 // keys ({Enter}, {Esc}, {F6}, {Ctrl+S}, {Down}, ...) or a button clicked by its object name
-// ({clique:Vendas}) or a window no key reaches, by its class name ({janela:TfrmMeios_Pagamento}).
+// ({clique:Vendas}) or a window no key reaches, by its class name ({janela:TfrmMeios_Pagamento});
+// {posto} puts the demo's pumps on an emulated concentrator of this process.
 // A line without a picture only moves on.
 #include "app/aplicacao.h"
 #include "app/composicao.h"
 #include "app/janelas.h"
 #include "app/startup.h"
+#include "app/tfrmmodulo.h"
+#include "devices/fuel/quadroconcentrador.h"
+#include "platform/core/inifile.h"
+#include "platform/core/paths.h"
 #include "backoffice/registro.h"
 #include "sale/ui/registro.h"
 
@@ -28,12 +33,17 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
 #include <functional>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -189,8 +199,89 @@ const Passo Roteiro[] = {
     {"{Esc}",                           nullptr},
     {"{Esc}",                           "56f-principal-apos-atualizador"},
     {"OPERADOR{Enter}123{Enter}",       "57-dia-seguinte"},
+    // The fuel station: the pump panel over the sale, a fuelling sold on store credit with the vehicle.
+    {"{Enter}{posto}",                  nullptr},
+    {"{clique:Vendas}",                 nullptr},
+    {"{Enter}{Enter}",                  nullptr},
+    {"100{Enter}troco inicial{Enter}",  nullptr},
+    {"{Enter}{espera:7000}",            "60-posto-bombas"},
+    {"{Enter}",                         "61-posto-fechamento"},
+    {"{Enter}{Down}{Down}{Down}{Down}{Down}{Enter}{Enter}{Enter}", nullptr},
+    {"MARIA{Enter}{Enter}",             "62-crediario-veiculo"},
 };
 // clang-format on
+
+// The demo's pumps for the tour's last steps ({posto}): a concentrator on a pseudo-terminal of
+// this process speaking the frames of scripts/fuel_emulator.py, two fuellings waiting, COM2 of
+// CFG/cfg.ini mapped to it and the terminal in fuel-station mode (MODO_ATENDIMENTO 3).
+class PostoDaDemo
+{
+public:
+    void liga()
+    {
+        int escravo = -1;
+        if (::openpty(&m_mestre, &escravo, nullptr, nullptr, nullptr) != 0) {
+            std::printf("AVISO: pseudo-terminal do concentrador não aberto\n");
+            ++g_avisosPosto;
+            return;
+        }
+        termios t{};
+        ::tcgetattr(escravo, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(escravo, TCSANOW, &t);
+        m_escravo = escravo; // kept open for the run: the line stays up
+        const QString dispositivo = QString::fromLocal8Bit(::ttyname(escravo));
+        corvane::IniFile cfg(corvane::programPath(QStringLiteral("CFG/cfg.ini")));
+        cfg.writeString(QStringLiteral("Portas"), QStringLiteral("COM2"), dispositivo);
+        cfg.save();
+        QSqlDatabase db = corvane::app::frmmodulo ? corvane::app::frmmodulo->conexao() : QSqlDatabase();
+        if (db.isOpen() && db.transaction()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("UPDATE PARAMETROS SET MODO_ATENDIMENTO = '3'"));
+            db.commit();
+        }
+        using corvane::devices::combustivel::montaAbastecimento;
+        m_fila = {montaAbastecimento(11798, 20000, 5899, 1, 1, 100200000),
+                  montaAbastecimento(15996, 40000, 3999, 2, 2, 50400000)};
+        auto *n = new QSocketNotifier(m_mestre, QSocketNotifier::Read, qApp);
+        QObject::connect(n, &QSocketNotifier::activated, qApp, [this] { le(); });
+    }
+
+private:
+    void le()
+    {
+        char buf[64];
+        const ssize_t lidos = ::read(m_mestre, buf, sizeof buf);
+        for (ssize_t i = 0; i < lidos; ++i) {
+            if (buf[i] == '(')
+                m_comando = "(";
+            else if (!m_comando.isEmpty())
+                m_comando += buf[i];
+            if (buf[i] != ')' || m_comando.isEmpty())
+                continue;
+            QByteArray resposta;
+            if (m_comando == "(&S)")
+                resposta = "(SLACL)";
+            else if (m_comando == "(&A)")
+                resposta = m_fila.isEmpty() ? QByteArray("(0)") : m_fila.first();
+            else if (m_comando == "(&I)" && !m_fila.isEmpty())
+                m_fila.removeFirst();
+            m_comando.clear();
+            if (!resposta.isEmpty())
+                (void)!::write(m_mestre, resposta.constData(), size_t(resposta.size()));
+        }
+    }
+
+    int m_mestre = -1;
+    int m_escravo = -1;
+    QByteArray m_comando;
+    QList<QByteArray> m_fila;
+
+public:
+    int g_avisosPosto = 0;
+};
+
+PostoDaDemo g_posto;
 
 struct Acao
 {
@@ -247,6 +338,7 @@ void clica(const QString &nome)
 void proxima()
 {
     if (g_acoes.isEmpty()) {
+        g_avisos += g_posto.g_avisosPosto;
         std::printf("%d aviso(s)\n", g_avisos);
         std::fflush(stdout);
         // The demo is thrown away after the pictures: no window is closed one by one.
@@ -285,6 +377,10 @@ void monta()
                 const QString classe = achou.captured(1).mid(7);
                 g_acoes << Acao{[classe] { corvane::app::Janelas::abrirModal(classe, QApplication::activeWindow()); },
                                 400};
+                continue;
+            }
+            if (achou.captured(1) == QLatin1String("posto")) {
+                g_acoes << Acao{[] { g_posto.liga(); }, 400};
                 continue;
             }
             // A pause while the till works on its own (a closing printing its slips).

@@ -507,11 +507,16 @@ QString SequenciaFechamento::mensagemFechamento(const VendaFechamento &v)
                       + direita(v.cliente.endereco, 37) + QStringLiteral("\nCida/UF: ")
                       + direita(v.cliente.cidade + QStringLiteral(" ") + v.cliente.uf, 37) + QStringLiteral("\n");
     const QString P = QStringLiteral("CPF....: ") + direita(v.cliente.documento, 37);
+    // The vehicle of a fuel station's sale.
+    const QString F = QStringLiteral("Placa..: ") + direita(v.cliente.placa, 10) + QStringLiteral("KM: ")
+                      + direita(v.cliente.km, 10) + QStringLiteral("VD: ") + direita(v.cliente.vendedorVeiculo, 17);
     if (v.cliente.nome.isEmpty())
-        return D + V;
+        return v.modoPosto ? QStringLiteral("\n") + D + V + F : D + V;
     if (!v.documentoConsumidor.isEmpty() && !v.nomeConsumidor.isEmpty())
-        return QStringLiteral("\n") + D + V;
-    return QStringLiteral("\n") + D + V + C + P;
+        return QStringLiteral("\n") + D + V + (v.modoPosto ? F : QString());
+    if (!v.documentoConsumidor.isEmpty())
+        return QStringLiteral("\n") + D + V + C + (v.modoPosto ? F : P);
+    return QStringLiteral("\n") + D + V + C + P + (v.modoPosto ? QStringLiteral("\n") + F : QString());
 }
 
 QStringList SequenciaFechamento::linhasGradeTotais(const VendaFechamento &v)
@@ -561,6 +566,11 @@ QStringList SequenciaFechamento::linhasGradeFim(const VendaFechamento &v)
         l << QStringLiteral("Cid/UF: ")
                  + direita(v.cliente.cidade + QStringLiteral("/") + v.cliente.uf + QStringLiteral(" ") + v.cliente.cep, 47);
         l << QStringLiteral("CPF...: ") + direita(v.cliente.documento, 47);
+        if (v.modoPosto)
+            l << QStringLiteral("Placa.: ")
+                     + direita(v.cliente.placa + QStringLiteral("  Km: ") + v.cliente.km + QStringLiteral("  Vendedor: ")
+                                   + v.cliente.vendedorVeiculo,
+                               47);
         l << QString(62, QLatin1Char('-'));
     }
     l << QStringLiteral("              Obrigado!!! Volte Sempre!!!               ");

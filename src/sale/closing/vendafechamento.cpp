@@ -103,7 +103,7 @@ QJsonObject VendaFechamento::paraJson() const
                                 {"vendedorVeiculo", cliente.vendedorVeiculo}, {"numero", cliente.numero},
                                 {"complemento", cliente.complemento}, {"bairro", cliente.bairro},
                                 {"codMunicipio", cliente.codMunicipio}}},
-        {"documentoConsumidor", documentoConsumidor}, {"nomeConsumidor", nomeConsumidor}};
+        {"documentoConsumidor", documentoConsumidor}, {"nomeConsumidor", nomeConsumidor}, {"modoPosto", modoPosto}};
 }
 
 VendaFechamento VendaFechamento::deJson(const QJsonObject &o)
@@ -165,6 +165,7 @@ VendaFechamento VendaFechamento::deJson(const QJsonObject &o)
                  c["complemento"].toString(), c["bairro"].toString(), c["codMunicipio"].toString()};
     v.documentoConsumidor = o["documentoConsumidor"].toString();
     v.nomeConsumidor = o["nomeConsumidor"].toString();
+    v.modoPosto = o["modoPosto"].toBool();
     return v;
 }
 

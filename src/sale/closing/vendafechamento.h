@@ -100,6 +100,8 @@ struct VendaFechamento
     // --- customer and consumer ---
     ClienteFechamento cliente;
     QString documentoConsumidor, nomeConsumidor;
+    // A fuel station's sale (attendance mode "3"): the vehicle is printed at the end.
+    bool modoPosto = false;
 
     // The discount of the coupon as stored (CUPOM.VALOR_DESCONTO): the item discounts, the
     // promotion and the closing panel's discount, each counted once.

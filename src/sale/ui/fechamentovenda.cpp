@@ -555,6 +555,7 @@ VendaFechamento vendaDaSessao(const SessaoVenda &s)
                  s.NumeroEnderecoCliente, s.ComplementoCliente, s.BairroCliente, s.CodMunicipioCliente};
     v.documentoConsumidor = s.DocumentoConsumidor;
     v.nomeConsumidor = s.NomeConsumidor;
+    v.modoPosto = s.ModoPosto;
     return v;
 }
 

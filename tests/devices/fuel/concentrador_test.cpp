@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,20 @@ TEST(QuadroConcentrador, AbastecimentoDecodificado)
     const auto zero = decodificaAbastecimento(montaAbastecimento(0, 0, 5899, 1, 7, 1000));
     ASSERT_TRUE(zero.has_value());
     EXPECT_EQ(zero->volume, 0.0);
+}
+
+// The demo's emulator (scripts/fuel_emulator.py) speaks the same frames.
+TEST(QuadroConcentrador, EmuladorDaDemoFalaOsMesmosQuadros)
+{
+    QProcess py;
+    py.start(QStringLiteral("python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys; sys.path.insert(0, '" CORVANE_SOURCE_DIR "/scripts'); import fuel_emulator as f; "
+                             "print(f.fuelling_frame(4549, 7712, 5899, 3, 42, 12345678))")});
+    ASSERT_TRUE(py.waitForFinished(10000));
+    const QByteArray quadro = py.readAllStandardOutput().trimmed();
+    EXPECT_EQ(quadro, montaAbastecimento(4549, 7712, 5899, 3, 42, 12345678));
+    EXPECT_TRUE(decodificaAbastecimento(quadro).has_value());
 }
 
 TEST(QuadroConcentrador, QuadrosEstragadosSaoRecusados)
