@@ -367,6 +367,8 @@ private:
                              {QStringLiteral("nomecli"), nomecli}},
                             portaCozinha());
         }
+        // The consumer before the closing panel opens: the panel takes the sale as it is then.
+        consumidor(p);
         m_tela.executaComando(Comando::FecharCupom);
         auto *painel = m_tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
         if (!painel || !painel->isVisible())
@@ -378,7 +380,6 @@ private:
             painel->ED_DESC_ACRE->setText(QStringLiteral("0"));
         }
         enter(painel->ED_DESC_ACRE);
-        consumidor(p);
         for (int k = 0; k < p.pagamentos.size(); ++k) {
             const PagamentoPedido &pg = p.pagamentos.at(k);
             QComboBox *cb = painel->cb_forma[size_t(k)];

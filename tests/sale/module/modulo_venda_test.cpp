@@ -254,6 +254,35 @@ TEST(ModuloVenda, PedidosRecusadosRespondemErro)
     }
 }
 
+// A registered customer whose city is missing from the municipalities is still the sale's
+// customer; a closing that refuses the payment is the order's error, told by the closing itself.
+TEST(ModuloVenda, ClienteSemMunicipioEFechamentoRecusado)
+{
+    FixtureVenda f;
+    TelaModulo t(f);
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
+                         pedidoXml({"true", "false", "false", "0", "0", "7", "", "0", "false"}, {{1, "20"}},
+                                   {{"MO", "MORANGO", "G", {}, {}}}));
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("REALIZAR")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE COD_CLIENTE = 7")), 1);
+
+    // 10,00 for 15,00: the closing does not store it, and nothing is counted.
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV2.xml"),
+                         pedidoXml(cabecalhoReceita(), {{1, "10"}}, {{"MO", "MORANGO", "G", {}, {}}}));
+    const QByteArray r = PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("REALIZAR"));
+    EXPECT_TRUE(r.contains("<resposta>ERRO</resposta>\n    <mensagem>Erro na venda : '")) << r.constData();
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT MODULO_NUMPED FROM PARAMETROS WHERE COD_CAIXA = 1")).toInt(), 2);
+    EXPECT_TRUE(QFile::exists(pastaComandos() + QStringLiteral("/ENV2.xml"))); // kept for "CONTINUA"
+    // "CONTINUA" cancels what was begun and sells the order again, paid in full this time.
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV2.xml"),
+                         pedidoXml(cabecalhoReceita(), {{1, "15"}}, {{"MO", "MORANGO", "G", {}, {}}}));
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("CONTINUA")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("2")));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 2 AND CANCELADO = 0")), 1);
+}
+
 TEST(ModuloVenda, ReimpressaoSemPedidoCorrespondenteRespondeErro)
 {
     FixtureVenda f;
