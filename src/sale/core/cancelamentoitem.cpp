@@ -237,7 +237,11 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
     m_linhas << c;
     emit linhasInseridas(nova, nova);
     --QtdeItens;
-    TotalCupom = core::arredondaABNT(TotalCupom - item.Total, g.CasasDecimais);
+    // The item's own discount had come off the running total already: what goes is what it
+    // added, and its discount leaves the coupon's discounts (as the recovery counts them).
+    const double descontoItem = qMax(0.0, item.Desconto);
+    TotalCupom = core::arredondaABNT(TotalCupom - (item.Total - descontoItem), g.CasasDecimais);
+    DescontoCupom = core::arredondaABNT(DescontoCupom - descontoItem, g.CasasDecimais);
     emit totaisMudaram();
     Imprime_display(QStringLiteral("ITEM ") + app::StrZero(qint64(numero), 4) + QStringLiteral(" CANCELADO!"),
                     CorMensagem::Branco);

@@ -389,7 +389,7 @@ bool SessaoVenda::Registra_Item()
         LinhaGrid d;
         d.tipo = TipoLinha::Desconto;
         d.Item = linha.Item;
-        d.Desconto = core::arredondaABNT(i.desconto * i.qtde, g.CasasDecimais);
+        d.Desconto = i.desconto;
         d.Texto = QStringLiteral("<i><FONT color=\"#FF0000\">            Desconto em R$           ")
                   + preenche(core::formataValor(-d.Desconto, m_casas), 9, true)
                   + QStringLiteral("</i></FONT>");
@@ -399,7 +399,7 @@ bool SessaoVenda::Registra_Item()
         LinhaGrid a;
         a.tipo = TipoLinha::Acrescimo;
         a.Item = linha.Item;
-        a.Acrescimo = core::arredondaABNT(i.acrescimo * i.qtde, g.CasasDecimais);
+        a.Acrescimo = i.acrescimo;
         a.Texto = QStringLiteral("<i><FONT color=\"#0000FF\">            Acréscimo em R$          ")
                   + preenche(core::formataValor(a.Acrescimo, m_casas), 9, true)
                   + QStringLiteral("</i></FONT>");
@@ -447,9 +447,10 @@ bool SessaoVenda::Registra_Item()
     item.tributacao = app::TributacaoECF(i.cst, 0, i.aliquota);
     item.quantidade = i.qtde;
     item.unitario = i.unitario;
-    item.desconto = core::arredondaABNT(i.desconto * i.qtde, g.CasasDecimais);
-    item.acrescimo = core::arredondaABNT(i.acrescimo * i.qtde, g.CasasDecimais);
-    item.total = i.total;
+    item.desconto = i.desconto;
+    item.acrescimo = i.acrescimo;
+    // The paper's item line keeps what is paid for it, as before the rule above.
+    item.total = core::arredondaABNT(i.total - i.desconto, g.CasasDecimais);
     item.casas = m_casas;
     RetornoImpressora = impressora().ImprimeItem(PortaImpressora, item);
     if (RetornoImpressora != OK) {
@@ -473,7 +474,9 @@ bool SessaoVenda::Registra_Item()
     const int primeira = int(m_linhas.size());
     m_linhas << novas;
     emit linhasInseridas(primeira, int(m_linhas.size()) - 1);
-    TotalCupom = core::arredondaABNT(TotalCupom + i.total, g.CasasDecimais);
+    // A discount given on the item comes off the running total, not off the item's row.
+    TotalCupom = core::arredondaABNT(TotalCupom + i.total - i.desconto, g.CasasDecimais);
+    DescontoCupom = core::arredondaABNT(DescontoCupom + i.desconto, g.CasasDecimais);
     ++QtdeItens;
     ++NumeroItem;
     m_itemPendente = false;
@@ -727,8 +730,22 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
     }
     ItemAtual.qtde = core::arredondaABNT(quantidade, core::CasasQuantidade);
     ItemAtual.total = core::arredondaABNT(totalItem, g.CasasDecimais);
-    ItemAtual.desconto = core::arredondaABNT(ItemAtual.desconto, core::CasasUnitario);
-    ItemAtual.acrescimo = core::arredondaABNT(ItemAtual.acrescimo, core::CasasUnitario);
+    // One rule for an item's price and its discount or surcharge, as the item discount (Ctrl+F5)
+    // keeps them and the recovery and the note read them: the unit price is the catalogue's,
+    // the discount or surcharge is the whole item's amount in money, a discounted item's total
+    // is before its discount (the discount comes off the coupon's total), a surcharged item's
+    // total includes its surcharge. 3 x 10,00 edited to 8,00: total 30,00, discount 6,00, 24,00
+    // to pay.
+    const double bruto = core::arredondaABNT(ItemAtual.qtde * ItemAtual.unitario, g.CasasDecimais);
+    if (ItemAtual.desconto > 0) {
+        ItemAtual.desconto = core::arredondaABNT(bruto - ItemAtual.total, g.CasasDecimais);
+        if (ItemAtual.desconto > 0)
+            ItemAtual.total = bruto;
+        else
+            ItemAtual.desconto = 0;
+    } else if (ItemAtual.acrescimo > 0) {
+        ItemAtual.acrescimo = qMax(0.0, core::arredondaABNT(ItemAtual.total - bruto, g.CasasDecimais));
+    }
     return Registra_Item() ? ResultadoEntrada::Registrado : ResultadoEntrada::Recusado;
 }
 

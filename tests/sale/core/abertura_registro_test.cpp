@@ -251,22 +251,26 @@ TEST(RegistroItem, PrimeiroItemRecusadoPelaImpressoraDeixaOCupomAbertoSemItens)
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 1);
 }
 
-TEST(RegistroItem, DescontoDoItemGeraLinhaPropriaEValorPorUnidade)
+// The item's discount is the whole item's amount, on the row, on its own line, in
+// CUPOM_ITEM_TEMP and off the running total (the note and the recovery read it so).
+TEST(RegistroItem, DescontoDoItemGeraLinhaPropriaEValorDoItemInteiro)
 {
     FixtureVenda f;
     SessaoVenda &s = *f.sessao;
     ASSERT_TRUE(s.Abre_Venda());
     ASSERT_TRUE(s.Localizar_Produto(QStringLiteral("3*2")));
-    s.ItemAtual.desconto = 0.50;
-    s.ItemAtual.total = 3 * (8.49 - 0.50);
+    s.ItemAtual.desconto = 1.50;
+    s.ItemAtual.total = 3 * 8.49;
     ASSERT_TRUE(s.Registra_Item());
     ASSERT_EQ(s.grid().size(), 2);
     EXPECT_TRUE(s.grid().at(0).itemAtivo());
-    EXPECT_DOUBLE_EQ(s.grid().at(0).Desconto, 0.50);
+    EXPECT_DOUBLE_EQ(s.grid().at(0).Desconto, 1.50);
     EXPECT_EQ(s.grid().at(1).tipo, TipoLinha::Desconto);
     EXPECT_EQ(s.grid().at(1).tipoNumero(), 4);
     EXPECT_TRUE(s.grid().at(1).Texto.contains(QStringLiteral("    -1,50</i></FONT>")));
-    EXPECT_DOUBLE_EQ(f.valor(QStringLiteral("SELECT VALOR_DESCONTO FROM CUPOM_ITEM_TEMP")).toDouble(), 0.50);
+    EXPECT_DOUBLE_EQ(f.valor(QStringLiteral("SELECT VALOR_DESCONTO FROM CUPOM_ITEM_TEMP")).toDouble(), 1.50);
+    EXPECT_NEAR(s.TotalCupom, 25.47 - 1.50, 1e-9);
+    EXPECT_DOUBLE_EQ(s.DescontoCupom, 1.50);
 }
 
 TEST(EntradaItem, RecusasDoTerminal)

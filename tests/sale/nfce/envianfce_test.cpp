@@ -3,11 +3,19 @@
 // contingency and sent later; duplicity answered by a query; a restart after signing resumes the
 // signed bytes. The simulator never holds more than one note per sale.
 #include "nota_support.h"
+#include "../fixture_venda.h"
 
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "sale/nfce/emissornfce.h"
 #include "sale/nfce/envianfce.h"
+#include "sale/closing/regrasfechamento.h"
+#include "sale/store/gravacaofechamento.h"
+#include "sale/ui/fechamentovenda.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/tfrmvenda.h"
+
+#include <QApplication>
 #include "support/sefaz_simulator.h"
 
 #include <QDirIterator>
@@ -634,4 +642,62 @@ TEST_F(EnvioTest, ModuleModeTriesAFailedSendOnceMoreInForcedContingencyButNotARe
         EXPECT_TRUE(perguntas.isEmpty());
     }
     EXPECT_EQ(pedidos("autorizacao"), 1); // the rejected note, once
+}
+
+// A unit price lowered at item entry (3 x 10,00 edited to 8,00) is one discount of 6,00 from the
+// entry to the note and to the recovery: the sale closes paying 24,00, the simulator authorises
+// the note (vProd 30,00, vDesc 6,00, vNF 24,00, the payment 24,00), and the sale recovered after
+// a stop has 24,00 to pay again.
+TEST_F(EnvioTest, AnEditedUnitPriceIsOneDiscountFromEntryToNoteAndRecovery)
+{
+    using namespace corvane::sale;
+    teste::FixtureVenda f;
+    corvane::app::Globais &g = corvane::app::globais();
+    g.MudaUnitario = true;
+    g.SenhaDesconto = 0;
+    f.duasCasas();
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET PRECO_VENDA = 10, PRECO_PROMOCAO = 0, UNIDADE = 'UN' WHERE CODIGO = 13"));
+    SessaoVenda &s = *f.sessao;
+    ASSERT_EQ(s.EntradaCodigo(QStringLiteral("13")), SessaoVenda::ResultadoEntrada::Edicao);
+    ASSERT_EQ(s.ConfirmaItemEditado(3, 8, 24), SessaoVenda::ResultadoEntrada::Registrado);
+    EXPECT_DOUBLE_EQ(s.TotalCupom, 24);
+    EXPECT_DOUBLE_EQ(s.DescontoCupom, 6);
+
+    RegrasFechamento::Config cfg;
+    cfg.formas = {QStringLiteral("DINHEIRO")};
+    RegrasFechamento regras(cfg);
+    ASSERT_FALSE(regras.abre(true, vendaDaSessao(s)).recusado);
+    regras.teclaPagaTudo(1);
+    VendaFechamento v = regras.venda();
+    EXPECT_DOUBLE_EQ(v.pagamentos[0].valor, 24);
+
+    EmissorNFCe emissor(*envio, fiscal);
+    QString erro;
+    const std::optional<DocumentoEmitido> d = emissor.emite(v, &erro);
+    ASSERT_TRUE(d.has_value()) << erro.toStdString();
+    EXPECT_EQ(d->offline, 0);
+    const TNFe &nota = fiscal.NotasFiscais().Items(0)->NFe();
+    EXPECT_EQ(nota.Total.ICMSTot.vProd.toString(2), QStringLiteral("30.00"));
+    EXPECT_EQ(nota.Total.ICMSTot.vDesc.toString(2), QStringLiteral("6.00"));
+    EXPECT_EQ(nota.Total.ICMSTot.vNF.toString(2), QStringLiteral("24.00"));
+    EXPECT_TRUE(esperarAutorizada(nota.infNFe.ID.mid(3)));
+
+    // A stop before the sale is stored: the sale screen shown again recovers the open coupon
+    // with the same 24,00 to pay.
+    registrarFechamentoVenda();
+    f.dialogos.setDefaultFormHandler([](QDialog &) { return int(QDialog::Accepted); }); // "Sim"
+    {
+        TfrmVenda tela(nullptr, f.db);
+        tela.sessao().setEspera([](int) {});
+        tela.sessao().setRelogio([] { return teste::FixtureVenda::agora(); });
+        tela.sessao().setBalanca(nullptr);
+        tela.sessao().Inicializa();
+        tela.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(tela.sessao().EstadoCupom.aberto);
+        EXPECT_DOUBLE_EQ(tela.sessao().TotalCupom, 24);
+        EXPECT_DOUBLE_EQ(tela.sessao().DescontoCupom, 6);
+    }
+    janelasVenda().limpa();
+    g.MudaUnitario = false;
 }

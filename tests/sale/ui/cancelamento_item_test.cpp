@@ -227,10 +227,13 @@ TEST(CancelamentoItem, RecusasNaoMudamNada)
     }
     // Items 1 and 3 are still there to cancel.
     EXPECT_EQ(s.LocalizaItemCancelar(QStringLiteral("003")), 2);
-    // Item 4 came in with an edited price: its entry's discount line does not hide it, and its
-    // cancellation takes its net total off the sale.
+    // Item 4 came in with an edited price (4,00 with 0,50 off): its entry's discount line does
+    // not hide it, and its cancellation takes its net 3,50 off the sale and its discount off the
+    // coupon's discounts.
+    const double descontosAntes = s.DescontoCupom;
     ASSERT_TRUE(s.Cancela_Item(QStringLiteral("4")));
-    EXPECT_DOUBLE_EQ(s.TotalCupom, antes.total - 4.00);
+    EXPECT_DOUBLE_EQ(s.TotalCupom, antes.total - 3.50);
+    EXPECT_DOUBLE_EQ(s.DescontoCupom, descontosAntes - 0.50);
     EXPECT_EQ(s.LocalizaItemCancelar(QStringLiteral("4")), -1);
 }
 
