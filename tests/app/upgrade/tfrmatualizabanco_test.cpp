@@ -59,6 +59,31 @@ TEST(TfrmAtualizaBancoTest, TipoNaoInformadoEhRecusadoSemTocarNoBanco)
     EXPECT_EQ(janela.pnl1()->text(), QStringLiteral("Atualizando banco... 50%"));
 }
 
+// A failure of the upgrade itself is told and logged, and the window stays for the operator.
+TEST(TfrmAtualizaBancoTest, FalhaEhDitaERegistradaEAJanelaFica)
+{
+    reiniciaGlobais();
+    TestProgramFolder pasta;
+    ScriptedDialogService dialogs;
+    QStringList mensagens;
+    dialogs.setDefaultFormHandler([&mensagens](QDialog &form) {
+        mensagens << static_cast<TfrmDialog &>(form).lb_mensagem()->text();
+        return int(QDialog::Accepted);
+    });
+    const auto emUso = TfrmAtualizaBanco::BancoEmUso;
+    TfrmAtualizaBanco::BancoEmUso = [](const QString &) { return false; };
+    TfrmAtualizaBanco janela;
+    janela.setTipo(QStringLiteral("PDV"));
+    janela.ExecutarComparer(); // no model in BD/Update
+    TfrmAtualizaBanco::BancoEmUso = emUso;
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_TRUE(mensagens.first().startsWith(QStringLiteral("Erro na atualização do banco de dados: \r\n")));
+    EXPECT_TRUE(mensagens.first().contains(QStringLiteral("datpdvnovo.fdb"))) << mensagens.first().toStdString();
+    EXPECT_TRUE(logUpdate().contains(QStringLiteral("datpdvnovo.fdb"))) << logUpdate().toStdString();
+    EXPECT_EQ(janela.result(), 0);
+    EXPECT_FALSE(janela.atualizou());
+}
+
 // The composition of the program: a new model brought by an update is applied at start, with
 // no connection of the program open on the database yet, and the updater is installed.
 TEST(TfrmAtualizaBancoTest, InicioAplicaOModeloPendenteAntesDoModuloDeDadosEInstalaOAtualizador)
