@@ -42,6 +42,15 @@ bool KDialog(const QString &Texto, const QString &Titulo, int TipoDialogo, bool 
     return ui::dialogs().exec(dialog) == QDialog::Accepted;
 }
 
+bool KDialogPadraoNao(const QString &Texto, const QString &Titulo)
+{
+    ui::InputLock::release();
+    TfrmDialog dialog;
+    dialog.configura(Texto, Titulo, 0);
+    dialog.setPadraoNao(true);
+    return ui::dialogs().exec(dialog) == QDialog::Accepted;
+}
+
 TfrmDialog::TfrmDialog(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmDialog"));
@@ -138,7 +147,15 @@ bool TfrmDialog::trataTecla(QEvent *event)
         return false;
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        accept();
+        if (m_padraoNao && !m_simEscolhido)
+            reject();
+        else
+            accept();
+        return true;
+    }
+    if (m_padraoNao && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
+        m_simEscolhido = !m_simEscolhido;
+        ui::focusControl(m_simEscolhido ? m_confirmar : m_cancelar);
         return true;
     }
     if (key == Qt::Key_Escape) {
@@ -159,7 +176,7 @@ void TfrmDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     activateWindow();
-    ui::focusControl(m_confirmar);
+    ui::focusControl(m_padraoNao ? m_cancelar : m_confirmar);
 }
 
 } // namespace corvane::app

@@ -18,6 +18,9 @@ class QPushButton;
 namespace corvane::app {
 
 bool KDialog(const QString &Texto, const QString &Titulo, int TipoDialogo, bool Forcar = false);
+// A question whose answer left alone is No, for what cannot be taken back (switching the computer
+// off): the focus starts on "Cancelar" and Enter presses the button that has the focus.
+bool KDialogPadraoNao(const QString &Texto, const QString &Titulo);
 
 class TfrmDialog : public QDialog
 {
@@ -33,6 +36,8 @@ public:
     QLabel *lb_mensagem() const { return m_mensagem; }
     QPushButton *bt_confirmar() const { return m_confirmar; }
     QPushButton *bt_cancelar() const { return m_cancelar; }
+    // The focus starts on "Cancelar" and Enter presses the focused button.
+    void setPadraoNao(bool padraoNao) { m_padraoNao = padraoNao; }
 
     static constexpr QSize TamanhoProjeto{289, 163};
 
@@ -50,6 +55,8 @@ private:
     QPushButton *m_cancelar = nullptr;
     QSize m_projetoMensagem;
     int m_tipo = 0;
+    bool m_padraoNao = false;
+    bool m_simEscolhido = false; // with m_padraoNao: the arrows moved to "Confirmar"
 };
 
 } // namespace corvane::app

@@ -4,6 +4,7 @@
 #include "platform/ui/inputlock.h"
 #include "platform/ui/scripteddialogservice.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -155,3 +156,31 @@ TEST_F(KDialogTest, LongMessagesGrowTheWindow)
 }
 
 } // namespace
+
+// A question whose answer left alone is No (switching the computer off): Enter on the shown
+// dialog answers No; Yes takes moving to "Confirmar" first.
+TEST_F(KDialogTest, PadraoNaoEnterRespondeNao)
+{
+    ScriptedDialogService dialogs;
+    for (const bool vaiAoConfirmar : {false, true}) {
+        QString focoInicial;
+        dialogs.queueForm([&](QDialog &form) {
+            auto &dialog = static_cast<TfrmDialog &>(form);
+            dialog.show();
+            QApplication::processEvents();
+            focoInicial = dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
+            // The keys go to a control: the window sees them first.
+            if (vaiAoConfirmar) {
+                QKeyEvent esquerda(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+                QCoreApplication::sendEvent(dialog.bt_cancelar(), &esquerda);
+            }
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(dialog.bt_cancelar(), &enter);
+            dialog.hide();
+            return dialog.result();
+        });
+        EXPECT_EQ(KDialogPadraoNao(QStringLiteral("Deseja desligar o computador?"), QStringLiteral("Corvanetek")),
+                  vaiAoConfirmar);
+        EXPECT_EQ(focoInicial, QStringLiteral("bt_cancelar")) << vaiAoConfirmar;
+    }
+}

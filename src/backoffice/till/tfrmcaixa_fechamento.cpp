@@ -380,7 +380,7 @@ void TfrmCaixa_Fechamento::Finalizar()
         enviaRelatorioPorEmail();
     app::KDialog(QStringLiteral("Procedimento concluído com sucesso!"), QStringLiteral("Corvane"), 2);
     accept();
-    if (bFecharCaixa && app::KDialog(QStringLiteral("Deseja desligar o computador?"), QStringLiteral("Corvanetek"), 0)) {
+    if (bFecharCaixa && app::KDialogPadraoNao(QStringLiteral("Deseja desligar o computador?"), QStringLiteral("Corvanetek"))) {
         if (desligaComputador())
             desligaComputador()();
         else
