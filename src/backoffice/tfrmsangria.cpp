@@ -116,8 +116,12 @@ void TfrmSangria::bt_okClick()
         QString motivo = ImprimeReciboCaixa(recibo);
         if (motivo.isEmpty() && duasVias == 0)
             motivo = ImprimeReciboCaixa(recibo);
-        if (!motivo.isEmpty())
-            avisaReciboNaoImpresso(QStringLiteral("A sangria foi registrada"), motivo);
+        if (!motivo.isEmpty()) {
+            // The slip did reach the receipt printer: only the receipt for the system printer is missing.
+            avisaReciboNaoImpresso(QStringLiteral("A sangria foi registrada e o comprovante saiu na impressora de "
+                                                  "cupom"),
+                                   motivo);
+        }
         break;
     }
     accept();

@@ -159,8 +159,12 @@ void TfrmSuprimento::bt_okClick()
         gravaNaoFiscal(m_db, registroCaixa(QStringLiteral("SUPRIMENTO"), g.TotalizadorSuprimento, valor), pagamento);
         const QString motivo = ImprimeReciboCaixa(ReciboSuprimento(
             {QDateTime::currentDateTime(), g.CodCaixa, g.NomeUsuario, m_retirada->text(), valor}));
-        if (!motivo.isEmpty())
-            avisaReciboNaoImpresso(QStringLiteral("O suprimento foi registrado"), motivo);
+        if (!motivo.isEmpty()) {
+            // The slip did reach the receipt printer: only the receipt for the system printer is missing.
+            avisaReciboNaoImpresso(QStringLiteral("O suprimento foi registrado e o comprovante saiu na impressora de "
+                                                  "cupom"),
+                                   motivo);
+        }
         break;
     }
     accept();

@@ -398,10 +398,10 @@ TEST(CaixaOperacoes, ReciboNaoImpressoAvisaOOperador)
     EXPECT_FALSE(suprimento.isVisible());
 
     EXPECT_EQ(f.mensagens(),
-              (QStringList{QStringLiteral("A sangria foi registrada, mas o recibo não foi impresso: nenhuma impressora "
-                                          "padrão instalada."),
-                           QStringLiteral("O suprimento foi registrado, mas o recibo não foi impresso: nenhuma "
-                                          "impressora padrão instalada.")}));
+              (QStringList{QStringLiteral("A sangria foi registrada e o comprovante saiu na impressora de cupom, mas "
+                                          "o recibo não foi impresso: nenhuma impressora padrão instalada."),
+                           QStringLiteral("O suprimento foi registrado e o comprovante saiu na impressora de cupom, "
+                                          "mas o recibo não foi impresso: nenhuma impressora padrão instalada.")}));
     EXPECT_EQ(f.dialogos.calls().first().icon, ui::MessageIcon::Warning);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 2);
 }
