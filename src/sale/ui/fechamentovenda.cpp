@@ -259,6 +259,9 @@ PainelFechamento *painel(TfrmVenda &tela)
                                                    + core::formataValor(r.venda.troco, casas),
                           CorMensagem::Branco);
         s.Grava_PDV_Aberto();
+        // The header tells what the last note found: the authority answering, or not.
+        if (documento != &comprovante && r.documento && r.documento->offline <= 1)
+            tela.mostraSefaz(r.documento->offline == 0);
         // A note authorised online says the authority answers again: contingency notes still
         // unsent go now, once the screen is free.
         if (documento != &comprovante && r.documento && r.documento->offline == 0) {

@@ -305,10 +305,15 @@ void TfrmVenda::EstadoConexao()
     } catch (...) {
         app::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta (erro desconhecido)."));
     }
+    mostraSefaz(online);
+    enviaContingencias(online);
+}
+
+void TfrmVenda::mostraSefaz(bool online)
+{
     lbModo()->setText(online ? QStringLiteral("SEFAZ ONLINE") : QStringLiteral("SEFAZ OFFLINE"));
     lbModo()->setStyleSheet(online ? QStringLiteral("color: lime;") : QStringLiteral("color: red;"));
     lbModo()->repaint();
-    enviaContingencias(online);
 }
 
 void TfrmVenda::enviaContingencias(bool online)

@@ -145,6 +145,10 @@ public:
     QTimer &tmrModulo() { return m_tmrModulo; }
     QTimer &TimerTroco() { return m_timerTroco; }
 
+    // The header's authority label: "SEFAZ ONLINE" (green) or "SEFAZ OFFLINE" (red). Each note
+    // the closing issues tells it anew (authorised online, or issued in contingency).
+    void mostraSefaz(bool online);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -279,6 +280,61 @@ TEST(FechamentoVenda, F4CancelaCupomAbertoComAFormaDoPainel)
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), 1);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 1);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
+    janelasVenda().limpa();
+}
+
+} // namespace
+} // namespace corvane::sale::teste
+
+namespace corvane::sale::teste {
+namespace {
+
+// The note each closing issues, online or in contingency, as a scripted issuer answers it.
+class EmissorRoteirizado : public EmissorDocumento
+{
+public:
+    int offline = 0;
+    qint64 numero = 100;
+    std::optional<DocumentoEmitido> emite(const VendaFechamento &, QString *) override
+    {
+        DocumentoEmitido d;
+        d.tipo = QStringLiteral("NFCE");
+        d.numero = ++numero;
+        d.chave = QString::number(d.numero).rightJustified(44, QLatin1Char('3'));
+        d.offline = offline;
+        return d;
+    }
+    QString imprime(const VendaFechamento &, const DocumentoEmitido &) override { return QStringLiteral("OK"); }
+};
+
+// "SEFAZ OFFLINE" goes when a note is authorised online again, and comes back with a note
+// issued in contingency.
+TEST(FechamentoVenda, RotuloDaSefazSegueANotaDoFechamento)
+{
+    FixtureVenda f;
+    app::Globais &g = app::globais();
+    g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
+    const int modo = g.ModoNFCe;
+    g.ModoNFCe = 1;
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1 WHERE COD_CAIXA = 1"));
+    EmissorRoteirizado emissor;
+    registrarFechamentoVenda();
+    janelasVenda().responde<EmissorNFCeFechamento>([&](TfrmVenda &) -> EmissorDocumento * { return &emissor; });
+    TelaFechamento t(f);
+    t.mostra();
+    t.tela->mostraSefaz(false);
+    for (const int offline : {0, 1, 0}) {
+        emissor.offline = offline;
+        digita(t.tela->ed_barra(), QStringLiteral("2"));
+        t.tela->executaComando(Comando::FecharCupom);
+        auto *painel = t.tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        ASSERT_TRUE(painel && painel->isVisible());
+        painel->pagaTudo(1);
+        ASSERT_FALSE(t.tela->sessao().EstadoCupom.aberto) << offline;
+        EXPECT_EQ(t.tela->lbModo()->text(), offline ? QStringLiteral("SEFAZ OFFLINE") : QStringLiteral("SEFAZ ONLINE"))
+            << offline;
+    }
+    g.ModoNFCe = modo;
     janelasVenda().limpa();
 }
 
