@@ -17,7 +17,7 @@
 #include "app/composicao.h"
 #include "app/janelas.h"
 #include "app/startup.h"
-#include "app/tfrmmodulo.h"
+#include "platform/database/firebird.h"
 #include "devices/fuel/quadroconcentrador.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -200,14 +201,21 @@ const Passo Roteiro[] = {
     {"{Esc}",                           "56f-principal-apos-atualizador"},
     {"OPERADOR{Enter}123{Enter}",       "57-dia-seguinte"},
     // The fuel station: the pump panel over the sale, a fuelling sold on store credit with the vehicle.
-    {"{Enter}{posto}",                  nullptr},
-    {"{clique:Vendas}",                 nullptr},
-    {"{Enter}{Enter}",                  nullptr},
-    {"100{Enter}troco inicial{Enter}",  nullptr},
-    {"{Enter}{espera:7000}",            "60-posto-bombas"},
+    {"{posto}",                         nullptr},
+    {"{Enter}",                         "58-abertura-posto"},
+    {"{Enter}",                         nullptr},
+    {"{Enter}",                         "59-suprimento-posto"},
+    {"100{Enter}troco inicial{Enter}{espera:3000}", nullptr},
+    {"{Enter}{espera:8000}",            "60-posto-bombas"},
+    {"{Enter}",                         "60a-posto-vendedor"},
+    {"1{Enter}",                        nullptr},
     {"{Enter}",                         "61-posto-fechamento"},
-    {"{Enter}{Down}{Down}{Down}{Down}{Down}{Enter}{Enter}{Enter}", nullptr},
-    {"MARIA{Enter}{Enter}",             "62-crediario-veiculo"},
+    {"{Down}{Down}{Down}{Down}{Down}",  nullptr},
+    {"{Enter}{Enter}{Enter}",           "61a-posto-crediario"},
+    {"MARIA{Enter}",                    nullptr},
+    {"{Enter}",                         "62-crediario-veiculo"},
+    {"152300{Enter}ABC1D23{Enter}JOAO{Enter}", "62a-crediario-veiculo-preenchido"},
+    {"{Enter}{espera:10000}",           "63-posto-apos-venda"},
 };
 // clang-format on
 
@@ -234,11 +242,20 @@ public:
         corvane::IniFile cfg(corvane::programPath(QStringLiteral("CFG/cfg.ini")));
         cfg.writeString(QStringLiteral("Portas"), QStringLiteral("COM2"), dispositivo);
         cfg.save();
-        QSqlDatabase db = corvane::app::frmmodulo ? corvane::app::frmmodulo->conexao() : QSqlDatabase();
-        if (db.isOpen() && db.transaction()) {
+        {
+            corvane::db::ConnectionSettings banco;
+            banco.path = corvane::programPath(QStringLiteral("BD/DATPDV.FDB"));
+            QString erro;
+            QSqlDatabase db = corvane::db::openDatabase(QStringLiteral("tour_posto"), banco, &erro);
             QSqlQuery q(db);
-            q.exec(QStringLiteral("UPDATE PARAMETROS SET MODO_ATENDIMENTO = '3'"));
-            db.commit();
+            if (!db.isOpen() || !db.transaction()
+                || !q.exec(QStringLiteral("UPDATE PARAMETROS SET MODO_ATENDIMENTO = '3'")) || !db.commit()) {
+                std::printf("AVISO: MODO_ATENDIMENTO não gravado: %s %s\n", qPrintable(erro),
+                            qPrintable(q.lastError().text()));
+                ++g_avisosPosto;
+            }
+            q = QSqlQuery();
+            db.close();
         }
         using corvane::devices::combustivel::montaAbastecimento;
         m_fila = {montaAbastecimento(11798, 20000, 5899, 1, 1, 100200000),
