@@ -330,6 +330,17 @@ bool TfrmProduto_consulta::gridKeyPress(QKeyEvent *tecla)
 
 void TfrmProduto_consulta::LocalizarProduto(const QString &referencia)
 {
+    // No product's name, reference or barcode is longer than the name column: a longer text is
+    // told as such, kept for the operator to shorten, and never sent to the database.
+    constexpr int TamanhoMaximo = 120;
+    if (referencia.trimmed().size() > TamanhoMaximo) {
+        PreencherGrid({});
+        m_lbProduto->setText(QStringLiteral("Texto muito longo! Use até %1 caracteres.").arg(TamanhoMaximo));
+        m_lbProduto->setStyleSheet(EstiloTitulo.arg(QStringLiteral("#ff5050")));
+        ui::focusControl(m_edBarra);
+        m_edBarra->selectAll();
+        return;
+    }
     std::optional<QList<LinhaConsultaProduto>> linhas;
     try {
         linhas = m_provedor.LocalizarProduto(referencia);

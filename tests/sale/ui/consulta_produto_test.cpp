@@ -238,3 +238,19 @@ TEST(ConsultaProduto, ModoToqueEscolhePeloGrupo)
     EXPECT_EQ(janela.result(), QDialog::Accepted);
     EXPECT_EQ(janela.codproduto(), FixtureVenda::Feijao);
 }
+
+// A search text longer than any product's name is told, kept, and never reaches the database
+// (whose column would refuse it on every row).
+TEST(ConsultaProduto, TextoLongoDemaisEhDitoENaoPesquisado)
+{
+    FixtureVenda f;
+    TfrmProduto_consulta janela(nullptr, f.db, f.sessao.get(), 0);
+    const QString longo(3000, QLatin1Char('A'));
+    digita(janela, longo);
+    EXPECT_EQ(janela.lb_produto()->text(), QStringLiteral("Texto muito longo! Use até 120 caracteres."));
+    EXPECT_EQ(janela.ed_barra()->text(), longo);
+    EXPECT_EQ(janela.modelo()->rowCount(), 0);
+    // A text of the name's length is searched as usual.
+    janela.LocalizarProduto(QStringLiteral("13"));
+    EXPECT_EQ(janela.modelo()->rowCount(), 1);
+}
