@@ -1,5 +1,7 @@
 #include "sale/ui/janelascliente.h"
 
+#include <QRegularExpression>
+
 #include "app/funcoes.h"
 #include "app/janelas.h"
 #include "app/log.h"
@@ -158,7 +160,23 @@ void aplicaClienteNaVenda(SessaoVenda &s, const ResultadoLocCliente &r)
         s.DocumentoCliente.clear();
         break;
     }
-    emit s.consumidorMudou(QStringLiteral("Consumidor: ") + s.NomeCliente);
+    emit s.consumidorMudou(textoConsumidor(s.NomeCliente, s.DocumentoCliente));
+}
+
+QString textoConsumidor(const QString &nome, const QString &documento)
+{
+    QString texto = QStringLiteral("Consumidor: ") + nome;
+    QString digitos = documento;
+    digitos.remove(QRegularExpression(QStringLiteral("\\D")));
+    if (digitos.size() == 11)
+        texto += QStringLiteral("  CPF: ") + digitos.left(3) + QLatin1Char('.') + digitos.mid(3, 3) + QLatin1Char('.')
+                 + digitos.mid(6, 3) + QLatin1Char('-') + digitos.mid(9);
+    else if (digitos.size() == 14)
+        texto += QStringLiteral("  CNPJ: ") + digitos.left(2) + QLatin1Char('.') + digitos.mid(2, 3) + QLatin1Char('.')
+                 + digitos.mid(5, 3) + QLatin1Char('/') + digitos.mid(8, 4) + QLatin1Char('-') + digitos.mid(12);
+    else if (!documento.trimmed().isEmpty())
+        texto += QStringLiteral("  Doc.: ") + documento.trimmed();
+    return texto;
 }
 
 void abreLocalizaCliente(TfrmVenda &tela)

@@ -58,4 +58,8 @@ QHash<QString, QString> variaveisInformacoesCliente(QSqlDatabase db, int codigo)
 
 void registrarJanelasCliente();
 
+// The footer's consumer line: "Consumidor: " + the name, then the CPF or CNPJ the sale carries
+// (formatted), so the cashier sees whose document goes on the note.
+QString textoConsumidor(const QString &nome, const QString &documento);
+
 } // namespace corvane::sale

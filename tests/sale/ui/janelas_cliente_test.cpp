@@ -309,7 +309,7 @@ TEST(Tfrmxloc_cliente, EscolhaDoClienteViraOClienteDaVenda)
     EXPECT_EQ(s.DocumentoCliente, QStringLiteral("123.456.789-09"));
     EXPECT_EQ(s.CodCliente, QStringLiteral("000007"));
     EXPECT_EQ(s.CodMunicipioCliente, QStringLiteral("3548500"));
-    EXPECT_EQ(tela.lblconsumidor()->text(), QStringLiteral("Consumidor: MARIA DA SILVA"));
+    EXPECT_EQ(tela.lblconsumidor()->text(), QStringLiteral("Consumidor: MARIA DA SILVA  CPF: 123.456.789-09"));
 
     // A customer whose city is not in MUNICIPIOS is listed all the same.
     Tfrmxloc_cliente outra(&tela, f.db, QStringLiteral("SEM CIDADE"));
@@ -363,6 +363,11 @@ TEST(Tfrmxloc_cliente, UsarSomenteCpf)
             EXPECT_EQ(s.DocumentoCliente, QString::fromLatin1(c.texto));
             EXPECT_TRUE(s.EnderecoCliente.isEmpty());
             EXPECT_TRUE(s.CEPCliente.isEmpty());
+            // The footer shows the document the note will carry.
+            EXPECT_EQ(tela.lblconsumidor()->text(),
+                      QString::fromLatin1(c.texto).size() == 11
+                          ? QStringLiteral("Consumidor: Consumidor Final  CPF: 529.982.247-25")
+                          : QStringLiteral("Consumidor: Consumidor Final  CNPJ: 11.222.333/0001-81"));
         } else {
             EXPECT_TRUE(s.NomeCliente.isEmpty());
             EXPECT_TRUE(s.DocumentoCliente.isEmpty());
