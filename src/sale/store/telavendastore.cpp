@@ -83,4 +83,14 @@ double TelaVendaStore::estoqueCorrigido(int codigo, double estoque) const
     return estoque - l.value(0).toDouble(); // no rows: NULL, nothing sold
 }
 
+double TelaVendaStore::valorCartaoCancelado(const QString &numero) const
+{
+    const QVariantList l = sql::leLinha(m_db,
+                                        QStringLiteral("SELECT SUM(F.VALOR) FROM CUPOM_FORMA F, CUPOM C "
+                                                       "WHERE F.COD_CUPOM = C.CODIGO AND C.NUMERO = ? "
+                                                       "AND C.CANCELADO = 1 AND F.FORMA_TIPO IN (2, 3)"),
+                                        {numero}, 1);
+    return l.value(0).toDouble();
+}
+
 } // namespace corvane::sale

@@ -58,6 +58,8 @@ public:
     // coupons not yet sent (CUPOM.EX 0) sold of it. Cancelled item rows (CANCELADO 1) never
     // lowered the stock, so they do not raise it either.
     double estoqueCorrigido(int codigo, double estoque) const;
+    // What the cancelled coupon `numero` took by credit or debit card (0 when none).
+    double valorCartaoCancelado(const QString &numero) const;
 
 private:
     QSqlDatabase m_db;

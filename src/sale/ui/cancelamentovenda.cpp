@@ -1,5 +1,7 @@
 #include "sale/ui/cancelamentovenda.h"
 
+#include "core/money.h"
+
 #include "app/funcoes.h"
 #include "app/globais.h"
 #include "app/kdialog.h"
@@ -118,6 +120,28 @@ nfce::ContextoCancelamento contextoCancelamentoPrograma(QSqlDatabase banco)
     return c;
 }
 
+// Cancelling the note leaves the customer's card charged: the cashier is told and offered the
+// card client's administrative cancellation at once.
+static void avisaCartao(TfrmVenda &tela, const QString &numero)
+{
+    double valor = 0;
+    try {
+        valor = TelaVendaStore(tela.sessao().banco()).valorCartaoCancelado(numero);
+    } catch (const std::exception &e) {
+        app::LogSemFalha(QStringLiteral("Cartão do cupom cancelado não lido: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (valor <= 0)
+        return;
+    const QString texto = QStringLiteral("O cupom %1 foi pago com cartão (R$ %2). O cancelamento da nota não "
+                                         "estorna o cartão: o cliente continua cobrado.\rDeseja fazer agora o "
+                                         "cancelamento no cartão (administrativo do TEF)?")
+                              .arg(numero, core::formataValor(valor, 2));
+    app::LogSemFalha(texto);
+    if (app::KDialog(texto, QStringLiteral("Atenção"), 0))
+        tela.EFModoAdministrativo1Click();
+}
+
 bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
 {
     SessaoVenda &s = tela.sessao();
@@ -146,6 +170,7 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
         janelasVenda().executaPassos(MomentoTela::CupomFechadoCancelado, tela);
         s.EstadoCupom.aberto = false;
         s.Limpa_controles();
+        avisaCartao(tela, cancelamento.NumeroCupom());
     }
     if (cancelamento.gravaPdvAberto())
         s.Grava_PDV_Aberto();

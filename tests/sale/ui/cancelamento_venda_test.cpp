@@ -96,8 +96,14 @@ TEST(CancelamentoVenda, F4CancelsTheLastCouponAndTheExchangeSellsTheKeptItemsAga
     Tela t;
     t.cupom(QStringLiteral("C10"), QStringLiteral("000010"));
     t.cupom(QStringLiteral("C11"), QStringLiteral("000011"));
+    // Coupon 11 was paid partly by card: its cancellation tells the card is still charged and
+    // offers the card client's administrative cancellation (declined here).
+    t.f.exec(QStringLiteral("INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, FORMA_TIPO) "
+                            "VALUES ('F11', 'C11', 'CARTAO CREDITO', 7.5, 2)"));
 
     tecla(t.tela.ed_barra(), Qt::Key_F4);
+    EXPECT_EQ(t.f.kdialogs.filter(QStringLiteral("O cupom 000011 foi pago com cartão (R$ 7,50)")).size(), 1)
+        << t.f.kdialogs.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE CODIGO = 'C11'")), 1);
     EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE CODIGO = 'C10'")), 0);
     ASSERT_EQ(t.recibos.size(), 1);
