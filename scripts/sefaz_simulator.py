@@ -12,6 +12,13 @@ the four services of the main road, each on its own path:
                                                sequence already registered), 501 (past the cancellation
                                                window, "prazo_cancelamento_min", 30), 222, 218, 494
     /NFeInutilizacao4        inutNFe        -> retInutNFe 102, or 241 (a number used), 256 (already voided)
+    /CadConsultaCadastro4    ConsCad        -> retConsCad 111 (one entry), or "cadastro_cstat" (112: two)
+    /CscNFCe                 admCscNFCe     -> retAdmCscNFCe 150 (list), 151 (new), 152 (revoked), or
+                                               "csc_cstat"; its layout checked by hand (no schema)
+    /NFeDistribuicaoDFe      distDFeInt     -> retDistDFeInt 138 with gzipped documents after ultNSU (a
+                                               note summary and its cancellation, NSUs above 2^31, or
+                                               "distribuicao_docs": [{nsu, schema, xml, falha: crc|grande}]),
+                                               137 when none is left
 
 Answers are built from the request: the state, environment and access keys are the note's, the
 protocol carries the digest found in the note's own signature. Behaviour is chosen per request
@@ -74,6 +81,7 @@ Standard library, xmllint and xmlsec1 only.
 import argparse
 import base64
 import datetime
+import gzip
 import hashlib
 import http.server
 import json
@@ -825,14 +833,192 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                              '"http://www.w3.org/2003/05/soap-envelope"><soap:Body><resposta>indisponivel')
             return
 
-        erro = validar_schema(dados, SCHEMA_DO_SERVICO[servico]) if ctl["estrito"] else None
-        if erro:
-            nome, ret = rejeitar_schema(servico, dados, erro)
+        if servico in RESPOSTAS_EXTRAS:
+            erro = validar_pedido_extra(servico, dados) if ctl["estrito"] else None
+            nome, ret = (rejeitar_pedido_extra(servico, dados, erro) if erro
+                         else RESPOSTAS_EXTRAS[servico](dados, ctl))
         else:
-            nome, ret = RESPOSTAS[servico](dados, ctl)
+            erro = validar_schema(dados, SCHEMA_DO_SERVICO[servico]) if ctl["estrito"] else None
+            if erro:
+                nome, ret = rejeitar_schema(servico, dados, erro)
+            else:
+                nome, ret = RESPOSTAS[servico](dados, ctl)
         if falha == "escapada":
             ret = escapar(ret)
         self.enviar(200, envelope(nome, ret))
+
+
+# ---------------------------------------------------------------------------------------------
+# The services beside the main road: taxpayer register query, CSC administration and the
+# national document distribution (its documents gzipped in Base64, as the authority sends them).
+
+SERVICOS_EXTRAS = {
+    "/CadConsultaCadastro4": "cadastro",
+    "/CscNFCe": "csc",
+    "/NFeDistribuicaoDFe": "distribuicao",
+}
+SCHEMA_EXTRA = {"cadastro": "consCad_v2.00.xsd", "distribuicao": "distDFeInt_v1.01.xsd"}
+
+
+def validar_csc(dados):
+    """The CSC administration has no schema in the package: its layout, checked by hand."""
+    m = re.fullmatch(r'<admCscNFCe xmlns="%s" versao="1\.00">(.*)</admCscNFCe>' % re.escape(NS), dados.strip(), re.S)
+    if not m:
+        return "admCscNFCe ausente, sem o namespace ou com versao diferente de 1.00"
+    corpo = m.group(1)
+    m = re.fullmatch(r"<tpAmb>[12]</tpAmb><indOp>([123])</indOp><raizCNPJ>\d{8}</raizCNPJ>(.*)", corpo, re.S)
+    if not m:
+        return "tpAmb, indOp ou raizCNPJ fora do leiaute"
+    resto = m.group(2)
+    if m.group(1) == "3":
+        if not re.fullmatch(r"<dadosCsc><idCsc>\d{6}</idCsc><codigoCsc>[^<]{16}</codigoCsc></dadosCsc>", resto):
+            return "dadosCsc da revogacao fora do leiaute"
+    elif resto:
+        return "dadosCsc so cabe na revogacao"
+    return None
+
+
+def validar_pedido_extra(servico, dados):
+    if servico == "csc":
+        return validar_csc(dados)
+    return validar_schema(dados, SCHEMA_EXTRA[servico])
+
+
+def responder_cadastro(dados, ctl):
+    uf = campo(dados, "UF") or "SP"
+    cuf = next((c for c, u in UF_DO_CODIGO.items() if u == uf), "35")
+    chave = ""
+    for tag in ("IE", "CNPJ", "CPF"):
+        valor = campo(dados, tag)
+        if valor:
+            chave = "<%s>%s</%s>" % (tag, valor, tag)
+            break
+    cstat = int(ctl.get("cadastro_cstat", 111))
+    xmotivo = {111: "Consulta cadastro com uma ocorrencia", 112: "Consulta cadastro com mais de uma ocorrencia",
+               259: "Rejeicao: CNPJ da consulta nao cadastrado como contribuinte na UF"}.get(cstat, "Rejeicao")
+    cadastros = ""
+    if cstat in (111, 112):
+        cnpj = campo(dados, "CNPJ") or "11222333000181"
+        for n in range(1 if cstat == 111 else 2):
+            cadastros += ("<infCad><IE>%s</IE><CNPJ>%s</CNPJ><UF>%s</UF><cSit>1</cSit><indCredNFe>1</indCredNFe>"
+                          "<indCredCTe>4</indCredCTe><xNome>CONTRIBUINTE %d LTDA</xNome><xRegApur>NORMAL - REGIME "
+                          "PERIODICO DE APURACAO</xRegApur><CNAE>4711302</CNAE><dIniAtiv>2010-03-01</dIniAtiv>"
+                          "<dUltSit>2010-03-01</dUltSit><ender><xLgr>RUA DAS FLORES</xLgr><nro>7</nro>"
+                          "<xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><CEP>1001000</CEP>"
+                          "</ender></infCad>" % (campo(dados, "IE") or "110042490114", cnpj, uf, n + 1))
+    ret = ('<retConsCad versao="2.00" xmlns="%s"><infCons><verAplic>%s</verAplic><cStat>%d</cStat>'
+           "<xMotivo>%s</xMotivo><UF>%s</UF>%s<dhCons>%s</dhCons><cUF>%s</cUF>%s</infCons></retConsCad>"
+           % (NS, VER_APLIC, cstat, xmotivo, uf, chave, agora(), cuf, cadastros))
+    return "CadConsultaCadastro4", ret
+
+
+def responder_csc(dados, ctl):
+    ind_op = campo(dados, "indOp")
+    padrao = {"1": 150, "2": 151, "3": 152}.get(ind_op, 150)
+    cstat = int(ctl.get("csc_cstat", padrao))
+    xmotivo = {150: "Consulta CSC realizada", 151: "Novo CSC gerado", 152: "CSC revogado",
+               153: "Solicitacao de novo CSC atendida com o CSC ativo"}.get(cstat, "Rejeicao")
+    codigos = ""
+    if cstat in (150, 151, 153):
+        codigos = "<dadosCsc><idCsc>000001</idCsc><codigoCsc>G8063VRTNDMO886S</codigoCsc></dadosCsc>"
+        if cstat == 151:
+            codigos += "<dadosCsc><idCsc>000002</idCsc><codigoCsc>NOVOCSC000000002</codigoCsc></dadosCsc>"
+    ret = ('<retAdmCscNFCe versao="1.00" xmlns="%s"><tpAmb>%s</tpAmb><indOp>%s</indOp><cStat>%d</cStat>'
+           "<xMotivo>%s</xMotivo>%s</retAdmCscNFCe>" % (NS, campo(dados, "tpAmb") or "2", ind_op or "1", cstat,
+                                                        xmotivo, codigos))
+    return "CscNFCe", ret
+
+
+def chave_distribuida(cnpj_emitente, numero):
+    """A valid access key of a note issued to the shop by a supplier."""
+    base = "35" + "2405" + cnpj_emitente + "55" + "001" + "%09d" % numero + "1" + "%08d" % (numero * 7 % 10 ** 8)
+    pesos = [2, 3, 4, 5, 6, 7, 8, 9]
+    soma = sum(int(d) * pesos[i % 8] for i, d in enumerate(reversed(base)))
+    resto = soma % 11
+    return base + str(0 if resto < 2 else 11 - resto)
+
+
+def documentos_distribuidos(dados, ctl):
+    """The documents of the shop's interest: the control file's ("distribuicao_docs": NSU, schema,
+    xml and an optional fault "crc" or "grande"), else a note summary and its cancellation."""
+    if "distribuicao_docs" in ctl:
+        return ctl["distribuicao_docs"]
+    destino = campo(dados, "CNPJ") or "11222333000181"
+    chave = chave_distribuida("04252011000110", 4321)
+    res_nfe = ('<resNFe xmlns="%s" versao="1.01"><chNFe>%s</chNFe><CNPJ>04252011000110</CNPJ>'
+               "<xNome>FORNECEDOR EXEMPLO S/A</xNome><IE>110042490114</IE><dhEmi>2024-05-10T09:00:00-03:00</dhEmi>"
+               "<tpNF>1</tpNF><vNF>1500.00</vNF><digVal>QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUE=</digVal>"
+               "<dhRecbto>2024-05-10T09:00:05-03:00</dhRecbto><nProt>135240000054321</nProt><cSitNFe>1</cSitNFe>"
+               "</resNFe>" % (NS, chave))
+    proc_evento = ('<procEventoNFe xmlns="%s" versao="1.00"><evento versao="1.00"><infEvento Id="ID110111%s01">'
+                   "<cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>04252011000110</CNPJ><chNFe>%s</chNFe>"
+                   "<dhEvento>2024-05-10T10:00:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+                   '<verEvento>1.00</verEvento><detEvento versao="1.00"><descEvento>Cancelamento</descEvento>'
+                   "<nProt>135240000054321</nProt><xJust>Pedido cancelado pelo cliente %s</xJust></detEvento>"
+                   '</infEvento></evento><retEvento versao="1.00"><infEvento><tpAmb>2</tpAmb><verAplic>%s</verAplic>'
+                   "<cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>"
+                   "<chNFe>%s</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento</xEvento><nSeqEvento>1"
+                   "</nSeqEvento><dhRegEvento>2024-05-10T10:00:03-03:00</dhRegEvento><nProt>135240000054400</nProt>"
+                   "</infEvento></retEvento></procEventoNFe>" % (NS, chave, chave, destino, VER_APLIC, chave))
+    # NSUs above 2^31: a reader that narrows them to 32 bits loses them.
+    return [{"nsu": "000003000000001", "schema": "resNFe_v1.01.xsd", "xml": res_nfe},
+            {"nsu": "000003000000002", "schema": "procEventoNFe_v1.00.xsd", "xml": proc_evento}]
+
+
+def compactar_documento(doc):
+    bruto = gzip.compress(doc["xml"].encode("utf-8"))
+    if doc.get("falha") == "crc":
+        bruto = bruto[:-8] + bytes(b ^ 0xFF for b in bruto[-8:-4]) + bruto[-4:]
+    elif doc.get("falha") == "grande":
+        bruto = gzip.compress(doc["xml"].encode("utf-8") + b" " * (8 * 1024 * 1024))
+    return base64.b64encode(bruto).decode("ascii")
+
+
+def responder_distribuicao(dados, ctl):
+    docs = documentos_distribuidos(dados, ctl)
+    ult = int(campo(dados, "ultNSU") or 0)
+    nsu = campo(dados, "NSU")
+    chave = campo(dados, "chNFe")
+    if nsu:
+        escolhidos = [d for d in docs if int(d["nsu"]) == int(nsu)]
+    elif chave:
+        escolhidos = [d for d in docs if chave in d["xml"]]
+    else:
+        escolhidos = [d for d in docs if int(d["nsu"]) > ult]
+    max_nsu = max([int(d["nsu"]) for d in docs] + [0])
+    if escolhidos:
+        cstat, xmotivo = 138, "Documento localizado"
+        ult_nsu = max(int(d["nsu"]) for d in escolhidos)
+        lote = "<loteDistDFeInt>%s</loteDistDFeInt>" % "".join(
+            '<docZip NSU="%s" schema="%s">%s</docZip>' % (d["nsu"], d["schema"], compactar_documento(d))
+            for d in escolhidos)
+    else:
+        cstat, xmotivo, ult_nsu, lote = 137, "Nenhum documento localizado", max(ult, max_nsu), ""
+    ret = ('<retDistDFeInt xmlns="%s" versao="1.01"><tpAmb>%s</tpAmb><verAplic>%s</verAplic><cStat>%d</cStat>'
+           "<xMotivo>%s</xMotivo><dhResp>%s</dhResp><ultNSU>%015d</ultNSU><maxNSU>%015d</maxNSU>%s</retDistDFeInt>"
+           % (NS, campo(dados, "tpAmb") or "2", VER_APLIC, cstat, xmotivo, agora(), ult_nsu, max_nsu, lote))
+    return "NFeDistribuicaoDFe", ret
+
+
+def rejeitar_pedido_extra(servico, dados, erro):
+    xmotivo = escapar(("Rejeicao: Falha no Schema XML [%s]" % erro)[:255])
+    tp_amb = campo(dados, "tpAmb") or "2"
+    if servico == "cadastro":
+        return "CadConsultaCadastro4", ('<retConsCad versao="2.00" xmlns="%s"><infCons><verAplic>%s</verAplic>'
+                                        "<cStat>225</cStat><xMotivo>%s</xMotivo><UF>%s</UF><dhCons>%s</dhCons>"
+                                        "<cUF>35</cUF></infCons></retConsCad>"
+                                        % (NS, VER_APLIC, xmotivo, campo(dados, "UF") or "SP", agora()))
+    if servico == "csc":
+        return "CscNFCe", ('<retAdmCscNFCe versao="1.00" xmlns="%s"><tpAmb>%s</tpAmb><indOp>1</indOp>'
+                           "<cStat>225</cStat><xMotivo>%s</xMotivo></retAdmCscNFCe>" % (NS, tp_amb, xmotivo))
+    return "NFeDistribuicaoDFe", ('<retDistDFeInt xmlns="%s" versao="1.01"><tpAmb>%s</tpAmb><verAplic>%s</verAplic>'
+                                  "<cStat>225</cStat><xMotivo>%s</xMotivo><dhResp>%s</dhResp>"
+                                  "<ultNSU>000000000000000</ultNSU><maxNSU>000000000000000</maxNSU></retDistDFeInt>"
+                                  % (NS, tp_amb, VER_APLIC, xmotivo, agora()))
+
+
+SERVICOS.update(SERVICOS_EXTRAS)
+RESPOSTAS_EXTRAS = {"cadastro": responder_cadastro, "csc": responder_csc, "distribuicao": responder_distribuicao}
 
 
 UFS = ["AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA", "PB", "PR", "PE",
@@ -861,8 +1047,12 @@ def escrever_tabela_servicos(arquivo, porta):
                        "NfeRetAutorizacao_4.00=%s/NFeRetAutorizacao4" % raiz,
                        "NfeConsultaProtocolo_4.00=%s/NFeConsultaProtocolo4" % raiz,
                        "RecepcaoEvento_4.00=%s/NFeRecepcaoEvento4" % raiz,
-                       "NfeInutilizacao_4.00=%s/NFeInutilizacao4" % raiz]
+                       "NfeInutilizacao_4.00=%s/NFeInutilizacao4" % raiz,
+                       "NfeConsultaCadastro_4.00=%s/CadConsultaCadastro4" % raiz,
+                       "AdministrarCSCNFCe_1.00=%s/CscNFCe" % raiz]
             linhas += publicada.get("NFCe_%s_%s" % (uf, amb), []) + [""]
+    for amb in ("P", "H"):
+        linhas += ["[NFCe_AN_%s]" % amb, "NFeDistribuicaoDFe_1.01=%s/NFeDistribuicaoDFe" % base, ""]
     with open(arquivo, "w", encoding="utf-8", newline="\r\n") as f:
         f.write("\n".join(linhas))
 

@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth poppler-utils zbar-tools cups-client libcups2-dev
   python3 fonts-dejavu-core qt6-translations-l10n p7zip-full socat python3-aiosmtpd
   python3-pyftpdlib
+  zlib1g-dev
 )
 
 missing=()

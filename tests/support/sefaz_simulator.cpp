@@ -138,11 +138,19 @@ bool SefazSimulator::writeServicesIni(const QString &path) const
                        .arg(url(raiz + QStringLiteral("/NFeConsultaProtocolo4")));
             ini += QStringLiteral("RecepcaoEvento_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeRecepcaoEvento4")));
             ini += QStringLiteral("NfeInutilizacao_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeInutilizacao4")));
+            ini += QStringLiteral("NfeConsultaCadastro_4.00=%1\r\n")
+                       .arg(url(raiz + QStringLiteral("/CadConsultaCadastro4")));
+            ini += QStringLiteral("AdministrarCSCNFCe_1.00=%1\r\n").arg(url(raiz + QStringLiteral("/CscNFCe")));
             for (const QString &linha : publicados.value(
                      QStringLiteral("[NFCe_%1_%2]").arg(QLatin1String(uf), QLatin1String(amb))))
                 ini += linha + QStringLiteral("\r\n");
             ini += QStringLiteral("\r\n");
         }
+    }
+    // The national environment: the document distribution.
+    for (const char *amb : {"P", "H"}) {
+        ini += QStringLiteral("[NFCe_AN_%1]\r\n").arg(QLatin1String(amb));
+        ini += QStringLiteral("NFeDistribuicaoDFe_1.01=%1\r\n\r\n").arg(url(QStringLiteral("/NFeDistribuicaoDFe")));
     }
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))

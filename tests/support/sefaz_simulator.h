@@ -44,7 +44,9 @@ public:
     // messages inside the SOAP body, ".headers" the headers.
     QStringList recorded(const QString &suffix = QStringLiteral("-dados.xml")) const;
 
-    // Writes the services table (INI) pointing every state's NFC-e web services at this server;
+    // Writes the services table (INI) pointing every state's NFC-e web services (the register
+    // query and the CSC administration among them) and the national document distribution at
+    // this server;
     // the QR-code and consultation addresses stay the published ones of the built-in table.
     bool writeServicesIni(const QString &path) const;
     // The script's path in the source tree; the built-in services table's data file.

@@ -305,7 +305,7 @@ TEST_F(EmbeddedTableTest, SectionsAndRedirections)
     for (const QString &line : textoEmbutido().split(QStringLiteral("\r\n")))
         if (line.startsWith(QLatin1Char('[')))
             ++secoes;
-    EXPECT_EQ(secoes, 127);
+    EXPECT_EQ(secoes, 129); // with the national environment of the NFC-e (NFCe_AN_P, NFCe_AN_H)
     EXPECT_TRUE(LerRecursoDados(QStringLiteral("OUTRO")).isEmpty());
 }
 

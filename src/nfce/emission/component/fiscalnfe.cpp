@@ -258,6 +258,40 @@ bool TFiscalNFe::Inutilizar(const QString &ACNPJ, const QString &AJustificativa,
                           ANumInicial, ANumFinal);
 }
 
+bool TFiscalNFe::AdministrarCSC(const QString &ARaizCNPJ, TIndOperacao AIndOP, int AIdCSC, const QString &ACodigoCSC)
+{
+    if (!ws().AdministrarCSCExecutar(ARaizCNPJ, AIndOP, AIdCSC, ACodigoCSC)) {
+        GerarException(ws().AdministrarCSCMsg());
+        return false;
+    }
+    return true;
+}
+
+bool TFiscalNFe::DistribuicaoDFe(int AcUFAutor, const QString &ACNPJCPF, const QString &AultNSU, const QString &ANSU,
+                                 const QString &AchNFe)
+{
+    if (!ws().DistribuicaoDFeExecutar(AcUFAutor, ACNPJCPF, AultNSU, ANSU, AchNFe)) {
+        GerarException(ws().DistribuicaoDFeMsg());
+        return false;
+    }
+    return true;
+}
+
+bool TFiscalNFe::DistribuicaoDFePorUltNSU(int AcUFAutor, const QString &ACNPJCPF, const QString &AultNSU)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, QString(), QString());
+}
+
+bool TFiscalNFe::DistribuicaoDFePorNSU(int AcUFAutor, const QString &ACNPJCPF, const QString &ANSU)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, QString(), ANSU, QString());
+}
+
+bool TFiscalNFe::DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString &ACNPJCPF, const QString &AchNFe)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, QString(), QString(), AchNFe);
+}
+
 void TFiscalNFe::ImprimirEvento()
 {
     if (!m_danfe)

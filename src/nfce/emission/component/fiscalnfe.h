@@ -72,6 +72,19 @@ public:
     // True only when the authority voided the range.
     bool Inutilizar(const QString &ACNPJ, const QString &AJustificativa, int AAno, int ASerie,
                     int ANumInicial, int ANumFinal);
+    // The NFC-e security codes at the state authority: list (ioConsultaCSC), ask for a new one
+    // (ioNovoCSC) or revoke one (ioRevogaCSC, with its id and code). Raises the authority's
+    // message when it answers anything but 150 to 153.
+    bool AdministrarCSC(const QString &ARaizCNPJ, TIndOperacao AIndOP, int AIdCSC = 0,
+                        const QString &ACodigoCSC = QString());
+    // The documents of the shop's interest from the national distribution: after the last NSU
+    // received, one NSU or one access key (the first of NSU and key that is filled decides).
+    // Raises the authority's message when it answers anything but 137 or 138.
+    bool DistribuicaoDFe(int AcUFAutor, const QString &ACNPJCPF, const QString &AultNSU, const QString &ANSU,
+                         const QString &AchNFe = QString());
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const QString &ACNPJCPF, const QString &AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const QString &ACNPJCPF, const QString &ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString &ACNPJCPF, const QString &AchNFe);
     void ImprimirEvento();
     void ImprimirEventoPDF();
     void ImprimirInutilizacao();

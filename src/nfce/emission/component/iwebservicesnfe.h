@@ -6,6 +6,8 @@
 // service frame does; the component passes them on unchanged.
 #pragma once
 
+#include "nfce/model/enums/eventos.h"
+
 #include <QString>
 
 namespace corvane::nfce {
@@ -52,6 +54,21 @@ public:
     // StatusServico.Executar: true with cStat 107 (service running).
     virtual bool StatusServicoExecutar() = 0;
     virtual int StatusServicoCStat() const = 0;
+    // AdministrarCSCNFCe with these inputs, then Executar: true for cStat 150 to 153. A double
+    // without the service answers false with AdministrarCSCMsg.
+    virtual bool AdministrarCSCExecutar(const QString &ARaizCNPJ, TIndOperacao AIndOP, int AIdCSC,
+                                        const QString &ACodigoCSC)
+    {
+        return false;
+    }
+    virtual QString AdministrarCSCMsg() const { return QStringLiteral("Administração do CSC indisponível"); }
+    // DistribuicaoDFe with these inputs, then Executar: true for cStat 137 or 138.
+    virtual bool DistribuicaoDFeExecutar(int AcUFAutor, const QString &ACNPJCPF, const QString &AultNSU,
+                                         const QString &ANSU, const QString &AchNFe)
+    {
+        return false;
+    }
+    virtual QString DistribuicaoDFeMsg() const { return QStringLiteral("Distribuição de DF-e indisponível"); }
 };
 
 } // namespace corvane::nfce

@@ -1,5 +1,6 @@
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
 #include "nfce/emission/webservices/msginutnfe.h"
+#include "nfce/emission/webservices/servicosdfe.h"
 
 #include "nfce/emission/component/fiscalnfeexception.h"
 #include "nfce/emission/webservices/msgconsstatserv.h"
@@ -1025,7 +1026,11 @@ TWebServices::TWebServices(TDFeWebServiceOwner *AOwner)
       FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner)),
       FInutilizacao(std::make_unique<TNFeInutilizacao>(AOwner)),
       FRecibo(std::make_unique<TNFeRecibo>(AOwner)),
-      FConsulta(std::make_unique<TNFeConsulta>(AOwner))
+      FConsulta(std::make_unique<TNFeConsulta>(AOwner)),
+      FConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner)),
+      FAdministrarCSCNFCe(std::make_unique<TAdministrarCSCNFCe>(AOwner)),
+      FDistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner)),
+      FEnvioWebService(std::make_unique<TNFeEnvioWebService>(AOwner))
 {
 }
 

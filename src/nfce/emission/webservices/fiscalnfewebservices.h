@@ -418,6 +418,12 @@ private:
     QString FXML_ProcInutNFe;
 };
 
+// The services beside the main road (servicosdfe.h).
+class TNFeConsultaCadastro;
+class TAdministrarCSCNFCe;
+class TDistribuicaoDFe;
+class TNFeEnvioWebService;
+
 // ---------------------------------------------------------------------------------------------
 class TWebServices : public IWebServicesNFe
 {
@@ -460,6 +466,17 @@ public:
     TNFeInutilizacao &Inutilizacao() { return *FInutilizacao; }
     bool StatusServicoExecutar() override { return FStatusServico->Executar(); }
     int StatusServicoCStat() const override { return FStatusServico->cStat(); }
+    bool AdministrarCSCExecutar(const QString &ARaizCNPJ, TIndOperacao AIndOP, int AIdCSC,
+                                const QString &ACodigoCSC) override;
+    QString AdministrarCSCMsg() const override;
+    bool DistribuicaoDFeExecutar(int AcUFAutor, const QString &ACNPJCPF, const QString &AultNSU, const QString &ANSU,
+                                 const QString &AchNFe) override;
+    QString DistribuicaoDFeMsg() const override;
+
+    TNFeConsultaCadastro &ConsultaCadastro() { return *FConsultaCadastro; }
+    TAdministrarCSCNFCe &AdministrarCSCNFCe() { return *FAdministrarCSCNFCe; }
+    TDistribuicaoDFe &DistribuicaoDFe() { return *FDistribuicaoDFe; }
+    TNFeEnvioWebService &EnvioWebService() { return *FEnvioWebService; }
 
 private:
     std::unique_ptr<TDFeWebServiceOwner> m_ownerProprio; // destroyed after the services
@@ -472,6 +489,10 @@ private:
     bool FSeguiuRecibo = false; // the last synchronous Envia went on to the receipt query
     std::unique_ptr<TNFeRecibo> FRecibo;
     std::unique_ptr<TNFeConsulta> FConsulta;
+    std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
+    std::unique_ptr<TAdministrarCSCNFCe> FAdministrarCSCNFCe;
+    std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
+    std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
 };
 
 // GZIP (RFC 1952) of the bytes, for compressed batches.

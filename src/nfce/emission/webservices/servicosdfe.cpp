@@ -1,0 +1,486 @@
+#include "nfce/emission/webservices/servicosdfe.h"
+
+#include "nfce/emission/webservices/msgconsstatserv.h"
+#include "nfce/model/validation.h"
+
+#include <QRegularExpression>
+
+namespace corvane::nfce {
+
+namespace {
+
+QString formatar(QString formato, const QStringList &valores)
+{
+    for (const QString &v : valores) {
+        const qsizetype at = formato.indexOf(QStringLiteral("%s"));
+        if (at < 0)
+            break;
+        formato.replace(at, 2, v);
+    }
+    return formato;
+}
+
+QString somenteDigitos(const QString &texto)
+{
+    QString d;
+    for (QChar c : texto)
+        if (c.isDigit() && c.unicode() < 128)
+            d += c;
+    return d;
+}
+
+bool soDigitos(const QString &texto, int tamanho)
+{
+    return texto.size() == tamanho && somenteDigitos(texto) == texto;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+TNFeConsultaCadastro::TNFeConsultaCadastro(TDFeWebServiceOwner *AOwner) : TNFeWebService(AOwner)
+{
+    TNFeConsultaCadastro::Clear();
+}
+
+void TNFeConsultaCadastro::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stNFeCadastro;
+    FPLayout = LayNfeCadastro;
+    FPArqEnv = QStringLiteral("ped-cad");
+    FPArqResp = QStringLiteral("cad");
+    FverAplic.clear();
+    FxMotivo.clear();
+    Fversao.clear();
+    FcStat = 0;
+    FdhCons = QDateTime();
+    FcUF = Config().WebServices().UFCodigo();
+    FRetConsCad = std::make_unique<TRetConsCad>();
+}
+
+void TNFeConsultaCadastro::SetIE(const QString &v)
+{
+    FIE = v;
+    if (!v.isEmpty()) {
+        FCNPJ.clear();
+        FCPF.clear();
+    }
+}
+
+void TNFeConsultaCadastro::SetCNPJ(const QString &v)
+{
+    FCNPJ = v;
+    if (!v.isEmpty()) {
+        FIE.clear();
+        FCPF.clear();
+    }
+}
+
+void TNFeConsultaCadastro::SetCPF(const QString &v)
+{
+    FCPF = v;
+    if (!v.isEmpty()) {
+        FIE.clear();
+        FCNPJ.clear();
+    }
+}
+
+void TNFeConsultaCadastro::PrepararServico()
+{
+    TNFeWebService::PrepararServico();
+    FOldBodyElement = FPBodyElement;
+    if (Config().Geral().VersaoDF() == ve400 && FUF.toUpper() == QStringLiteral("MT"))
+        FPBodyElement = QStringLiteral("consultaCadastro");
+}
+
+void TNFeConsultaCadastro::EncerrarServico()
+{
+    TNFeWebService::EncerrarServico();
+    FPBodyElement = FOldBodyElement;
+}
+
+void TNFeConsultaCadastro::DefinirURL()
+{
+    LimparServico();
+    if (FUF.isEmpty())
+        FUF = Config().WebServices().UF();
+    double versao = VersaoDFToDbl(Config().Geral().VersaoDF());
+    FPDFeOwner->LerServicoDeParams(ModeloDFToPrefixo(Config().Geral().ModeloDF()), FUF,
+                                   Config().WebServices().Ambiente(), LayOutToServico(LayNfeCadastro), versao, FPURL,
+                                   FPServico, FPSoapAction);
+    FPVersaoServico = QString::number(versao, 'f', 2);
+}
+
+void TNFeConsultaCadastro::DefinirServicoEAction()
+{
+    if (Config().Geral().VersaoDF() < ve400) {
+        FPServico = GerarNameSpaceWSDL() + QStringLiteral("CadConsultaCadastro2");
+        FPSoapAction = FPServico;
+    } else {
+        CompletarServicoEAction(QStringLiteral("CadConsultaCadastro4"), QStringLiteral("/consultaCadastro"));
+    }
+}
+
+QString TNFeConsultaCadastro::MontarCUFSoap()
+{
+    return QStringLiteral("<cUF>") + QString::number(UFparaCodigo(FUF.trimmed().toUpper())) + QStringLiteral("</cUF>");
+}
+
+void TNFeConsultaCadastro::DefinirDadosMsg()
+{
+    TConsCad cons;
+    cons.UF = FUF.trimmed().toUpper(); // the schema knows the states in capitals only
+    cons.IE = FIE;
+    cons.CNPJ = FCNPJ;
+    cons.CPF = FCPF;
+    const bool mt = FUF.toUpper() == QStringLiteral("MT");
+    // The register message has one layout, 2.00, whatever the service's version: a ConsCad
+    // carrying the service's 4.00 is refused by its schema.
+    cons.Versao = QStringLiteral("2.00");
+    ConfigurarGerador(cons.Gerador().Opcoes);
+    cons.GerarXML();
+    FPDadosMsg = cons.Gerador().ArquivoFormatoXML;
+    if (Config().Geral().VersaoDF() == ve400 && mt)
+        FPDadosMsg = QStringLiteral("<nfeDadosMsg>") + FPDadosMsg + QStringLiteral("</nfeDadosMsg>");
+}
+
+bool TNFeConsultaCadastro::TratarResposta()
+{
+    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("consultaCadastro2Result"),
+                                                    QStringLiteral("nfeResultMsg"),
+                                                    QStringLiteral("consultaCadastro4Result")});
+    ConferirResposta();
+    FRetConsCad = std::make_unique<TRetConsCad>();
+    FRetConsCad->Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
+    FRetConsCad->LerXml();
+    Fversao = FRetConsCad->versao;
+    FverAplic = FRetConsCad->verAplic;
+    FcStat = FRetConsCad->cStat;
+    FxMotivo = FRetConsCad->xMotivo;
+    FdhCons = FRetConsCad->dhCons;
+    FcUF = FRetConsCad->cUF;
+    FPMsg = FxMotivo;
+    return FcStat == 111 || FcStat == 112;
+}
+
+QString TNFeConsultaCadastro::MontarMsgLog()
+{
+    const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    const QDateTime dh = FRetConsCad->dhCons.isValid() ? FRetConsCad->dhCons : zero;
+    return formatar(QStringLiteral("Versão Layout: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s \r\nStatus "
+                                   "Descrição: %s \r\nUF: %s \r\nConsulta: %s \r\n"),
+                    {FRetConsCad->versao, FRetConsCad->verAplic, QString::number(FRetConsCad->cStat),
+                     FRetConsCad->xMotivo, CodigoParaUF(FRetConsCad->cUF),
+                     dh.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))});
+}
+
+// ---------------------------------------------------------------------------------------------
+TAdministrarCSCNFCe::TAdministrarCSCNFCe(TDFeWebServiceOwner *AOwner) : TNFeWebService(AOwner)
+{
+    TAdministrarCSCNFCe::Clear();
+}
+
+void TAdministrarCSCNFCe::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stAdmCSCNFCe;
+    FPLayout = LayAdministrarCSCNFCe;
+    FPArqEnv = QStringLiteral("ped-csc");
+    FPArqResp = QStringLiteral("csc");
+    FretAdmCSCNFCe = std::make_unique<TRetAdmCSCNFCe>();
+}
+
+void TAdministrarCSCNFCe::DefinirServicoEAction()
+{
+    FPServico = GerarNameSpaceWSDL() + QStringLiteral("CscNFCe");
+    FPSoapAction = FPServico + QStringLiteral("/admCscNFCe");
+}
+
+void TAdministrarCSCNFCe::DefinirDadosMsg()
+{
+    TAdmCSCNFCe adm;
+    adm.tpAmb = Config().WebServices().Ambiente();
+    adm.raizCNPJ = RaizCNPJ;
+    adm.indOP = indOP;
+    adm.idCsc = idCsc;
+    adm.codigoCsc = codigoCsc;
+    adm.Versao = FPVersaoServico;
+    ConfigurarGerador(adm.Gerador().Opcoes);
+    adm.GerarXML();
+    FPDadosMsg = adm.Gerador().ArquivoFormatoXML;
+}
+
+bool TAdministrarCSCNFCe::TratarResposta()
+{
+    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("cscNFCeResult"), QStringLiteral("nfeResultMsg")});
+    ConferirResposta();
+    FretAdmCSCNFCe = std::make_unique<TRetAdmCSCNFCe>();
+    FretAdmCSCNFCe->Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
+    FretAdmCSCNFCe->LerXml();
+    FPMsg = FretAdmCSCNFCe->xMotivo;
+    return FretAdmCSCNFCe->cStat >= 150 && FretAdmCSCNFCe->cStat <= 153;
+}
+
+QString TAdministrarCSCNFCe::MontarMsgLog()
+{
+    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nStatus Código: %s \r\nStatus Descrição: %s "
+                                   "\r\n"),
+                    {FretAdmCSCNFCe->versao, TpAmbToStr(FretAdmCSCNFCe->tpAmb),
+                     QString::number(FretAdmCSCNFCe->cStat), FretAdmCSCNFCe->xMotivo});
+}
+
+QString TAdministrarCSCNFCe::MontarMsgErro(const std::exception *)
+{
+    return QStringLiteral("WebService Administrar CSC da NFC-e:\r\n- Inativo ou Inoperante tente novamente.");
+}
+
+// ---------------------------------------------------------------------------------------------
+TDistribuicaoDFe::TDistribuicaoDFe(TDFeWebServiceOwner *AOwner) : TNFeWebService(AOwner)
+{
+    TDistribuicaoDFe::Clear();
+}
+
+void TDistribuicaoDFe::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stDistDFeInt;
+    FPLayout = LayDistDFeInt;
+    FPArqEnv = QStringLiteral("con-dist-dfe");
+    FPArqResp = QStringLiteral("dist-dfe");
+    FPBodyElement = QStringLiteral("nfeDistDFeInteresse");
+    FPHeaderElement.clear();
+    FretDistDFeInt = std::make_unique<TRetDistDFeInt>(QStringLiteral("NFe"));
+    FlistaArqs.clear();
+}
+
+void TDistribuicaoDFe::DefinirURL()
+{
+    LimparServico();
+    double versao = VersaoDFToDbl(Config().Geral().VersaoDF());
+    FPDFeOwner->LerServicoDeParams(ModeloDFToPrefixo(Config().Geral().ModeloDF()), QStringLiteral("AN"),
+                                   Config().WebServices().Ambiente(), LayOutToServico(LayDistDFeInt), versao, FPURL,
+                                   FPServico, FPSoapAction);
+    FPVersaoServico = QString::number(versao, 'f', 2);
+}
+
+void TDistribuicaoDFe::DefinirServicoEAction()
+{
+    FPServico = GerarNameSpaceWSDL() + QStringLiteral("NFeDistribuicaoDFe");
+    FPSoapAction = FPServico + QStringLiteral("/nfeDistDFeInteresse");
+}
+
+void TDistribuicaoDFe::DefinirDadosMsg()
+{
+    TDistDFeInt dist(FPVersaoServico, true, QStringLiteral("chNFe"), QStringLiteral("consChNFe"),
+                     QStringLiteral("nfeDadosMsg"), NameSpaceNFeAtributo());
+    dist.tpAmb = Config().WebServices().Ambiente();
+    dist.cUFAutor = cUFAutor;
+    dist.CNPJCPF = CNPJCPF;
+    dist.ultNSU = ultNSU.trimmed();
+    dist.NSU = NSU.trimmed();
+    dist.Chave = chNFe.trimmed();
+    ConfigurarGerador(dist.Gerador().Opcoes);
+    dist.GerarXML();
+    FPDadosMsg = dist.Gerador().ArquivoFormatoXML;
+}
+
+QString TDistribuicaoDFe::NomeDocumento(const TdocZipCollectionItem &item) const
+{
+    auto recusar = [&item](const QString &oque, const QString &valor) {
+        return EFiscalDFeException(QStringLiteral("Documento NSU %1 recusado: %2 \"%3\" não é válido para nome de "
+                                                  "arquivo.")
+                                       .arg(item.NSU, oque, valor.left(80)));
+    };
+    switch (item.schema) {
+    case schresNFe:
+    case schprocNFe:
+        if (!soDigitos(item.resDFe.chDFe, 44))
+            throw recusar(QStringLiteral("chave"), item.resDFe.chDFe);
+        return item.resDFe.chDFe + (item.schema == schresNFe ? QStringLiteral("-resNFe.xml")
+                                                             : QStringLiteral("-nfe.xml"));
+    case schresEvento: {
+        if (!soDigitos(item.resEvento.chDFe, 44))
+            throw recusar(QStringLiteral("chave"), item.resEvento.chDFe);
+        const QString evento = somenteDigitos(TpEventoToStr(item.resEvento.tpEvento));
+        return evento + item.resEvento.chDFe + QString::number(item.resEvento.nSeqEvento).rightJustified(2, u'0')
+               + QStringLiteral("-resEventoNFe.xml");
+    }
+    case schprocEventoNFe: {
+        const QString id = somenteDigitos(item.procEvento.Id);
+        if (id.size() != 52 || item.procEvento.Id.size() > 54)
+            throw recusar(QStringLiteral("evento"), item.procEvento.Id);
+        return id + QStringLiteral("-procEventoNFe.xml");
+    }
+    default:
+        return QString();
+    }
+}
+
+QString TDistribuicaoDFe::PastaDistribuicao(const TdocZipCollectionItem &item)
+{
+    TArquivosConfNFe &arq = Config().Arquivos();
+    QDateTime data = QDateTime::currentDateTime();
+    if (arq.EmissaoPathNFe()) {
+        data = item.resDFe.dhEmi;
+        if (!data.isValid())
+            data = item.resEvento.dhEvento;
+        if (!data.isValid())
+            data = item.procEvento.dhEvento;
+    }
+    switch (item.schema) {
+    case schresEvento:
+        return arq.GetPathDownloadEvento(item.resEvento.tpEvento, item.resDFe.xNome, item.resEvento.CNPJCPF,
+                                         item.resDFe.IE, data.date());
+    case schprocEventoNFe:
+        return arq.GetPathDownloadEvento(item.procEvento.tpEvento, item.resDFe.xNome, item.procEvento.CNPJ,
+                                         item.resDFe.IE, data.date());
+    case schresNFe:
+    case schprocNFe:
+        return arq.GetPathDownload(item.resDFe.xNome, item.resDFe.CNPJCPF, item.resDFe.IE, data.date());
+    default:
+        return QString();
+    }
+}
+
+bool TDistribuicaoDFe::TratarResposta()
+{
+    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("nfeDistDFeInteresseResult"),
+                                                    QStringLiteral("nfeResultMsg")});
+    ConferirResposta();
+    FretDistDFeInt = std::make_unique<TRetDistDFeInt>(QStringLiteral("NFe"));
+    FretDistDFeInt->Leitor().setArquivo(FPRetWS);
+    FretDistDFeInt->LerXml();
+
+    // Every name first: a document the answer would name from anything but its digits refuses
+    // the whole answer before a file is written.
+    QStringList nomes;
+    for (const TdocZipCollectionItem &item : FretDistDFeInt->docZip)
+        nomes << (item.XML.isEmpty() ? QString() : NomeDocumento(item));
+
+    FlistaArqs.clear();
+    const TArquivosConfNFe &arq = Config().Arquivos();
+    int i = 0;
+    for (const TdocZipCollectionItem &item : FretDistDFeInt->docZip) {
+        FNomeArq = nomes.value(i++);
+        if (FNomeArq.isEmpty())
+            continue;
+        FlistaArqs << FNomeArq;
+        if (!arq.Salvar())
+            continue;
+        const bool evento = item.schema == schresEvento || item.schema == schprocEventoNFe;
+        if (evento && !arq.SalvarEvento())
+            continue;
+        FPDFeOwner->Gravar(FNomeArq, item.XML, PastaDistribuicao(item), true);
+    }
+
+    FretDistDFeInt = std::make_unique<TRetDistDFeInt>(QStringLiteral("NFe"));
+    FretDistDFeInt->Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
+    FretDistDFeInt->LerXml();
+    FPMsg = FretDistDFeInt->xMotivo;
+    return FretDistDFeInt->cStat == 137 || FretDistDFeInt->cStat == 138;
+}
+
+QString TDistribuicaoDFe::MontarMsgLog()
+{
+    const TRetDistDFeInt &r = *FretDistDFeInt;
+    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: "
+                                   "%s \r\nStatus Descrição: %s \r\nResposta: %s \r\nÚltimo NSU: %s \r\nMáximo NSU: "
+                                   "%s \r\n"),
+                    {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
+                     r.dhResp.isValid() ? r.dhResp.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString(),
+                     r.ultNSU, r.maxNSU});
+}
+
+QString TDistribuicaoDFe::MontarMsgErro(const std::exception *)
+{
+    return QStringLiteral("WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.");
+}
+
+// ---------------------------------------------------------------------------------------------
+TNFeEnvioWebService::TNFeEnvioWebService(TDFeWebServiceOwner *AOwner) : TNFeWebService(AOwner)
+{
+    TNFeEnvioWebService::Clear();
+}
+
+void TNFeEnvioWebService::Clear()
+{
+    TNFeWebService::Clear();
+    FPStatus = stEnvioWebService;
+    FVersao.clear();
+}
+
+void TNFeEnvioWebService::DefinirURL()
+{
+    FPURL = URLEnvio;
+    // The shop's certificate goes with the request: never to a plain-text address.
+    if (!FPURL.isEmpty() && !FPURL.trimmed().startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
+        throw EFiscalDFeException(QStringLiteral("URL de envio recusada: somente endereços https são aceitos (")
+                                  + FPURL + u')');
+}
+
+void TNFeEnvioWebService::DefinirServicoEAction()
+{
+    FPSoapAction = SoapActionEnvio;
+    FPServico = FPSoapAction;
+}
+
+void TNFeEnvioWebService::DefinirDadosMsg()
+{
+    static const QRegularExpression versao(QStringLiteral("versao\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = versao.match(XMLEnvio);
+    FVersao = m.hasMatch() ? m.captured(1) : QString();
+    FPDadosMsg = XMLEnvio;
+}
+
+QString TNFeEnvioWebService::GerarVersaoDadosSoap()
+{
+    return QStringLiteral("<versaoDados>") + FVersao + QStringLiteral("</versaoDados>");
+}
+
+bool TNFeEnvioWebService::TratarResposta()
+{
+    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("soap:Body")});
+    ConferirResposta();
+    return true;
+}
+
+QString TNFeEnvioWebService::MontarMsgErro(const std::exception *)
+{
+    return QStringLiteral("WebService: ") + FPServico + QStringLiteral("\r\n- Inativo ou Inoperante tente novamente.");
+}
+
+// ---------------------------------------------------------------------------------------------
+bool TWebServices::AdministrarCSCExecutar(const QString &ARaizCNPJ, TIndOperacao AIndOP, int AIdCSC,
+                                          const QString &ACodigoCSC)
+{
+    TAdministrarCSCNFCe &s = *FAdministrarCSCNFCe;
+    s.RaizCNPJ = ARaizCNPJ;
+    s.indOP = AIndOP;
+    s.idCsc = AIdCSC;
+    s.codigoCsc = ACodigoCSC;
+    return s.Executar();
+}
+
+QString TWebServices::AdministrarCSCMsg() const
+{
+    return FAdministrarCSCNFCe->Msg();
+}
+
+bool TWebServices::DistribuicaoDFeExecutar(int AcUFAutor, const QString &ACNPJCPF, const QString &AultNSU,
+                                           const QString &ANSU, const QString &AchNFe)
+{
+    TDistribuicaoDFe &s = *FDistribuicaoDFe;
+    s.cUFAutor = AcUFAutor;
+    s.CNPJCPF = ACNPJCPF;
+    s.ultNSU = AultNSU;
+    s.NSU = ANSU;
+    s.chNFe = AchNFe;
+    return s.Executar();
+}
+
+QString TWebServices::DistribuicaoDFeMsg() const
+{
+    return FDistribuicaoDFe->Msg();
+}
+
+} // namespace corvane::nfce

@@ -1,0 +1,161 @@
+// The web services beside the main road: the taxpayer register query (TNFeConsultaCadastro), the
+// NFC-e security code administration (TAdministrarCSCNFCe), the national document distribution
+// (TDistribuicaoDFe) and the free-form send of a ready message (TNFeEnvioWebService). They run
+// through the same frame as the others (fiscalnfewebservices.h) and TWebServices owns one of each.
+//
+// Callers may rely on:
+//  - the distribution saves a document only under a name made of the digits of its access key
+//    (44) or of its event (52); an answer whose document would be named from anything else is
+//    refused whole with a message naming the document's NSU, before any file is written;
+//  - the distribution's NSU inputs keep their fifteen digits;
+//  - the free-form send only goes to an https address (it presents the shop's certificate);
+//  - the register request is always written in its layout's version, 2.00, which its schema
+//    demands, whatever version the services table gives the service.
+#pragma once
+
+#include "nfce/emission/webservices/fiscalnfewebservices.h"
+#include "nfce/emission/webservices/msgadmcscnfce.h"
+#include "nfce/emission/webservices/msgconscad.h"
+#include "nfce/emission/webservices/msgdistdfeint.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace corvane::nfce {
+
+class TNFeConsultaCadastro : public TNFeWebService
+{
+public:
+    explicit TNFeConsultaCadastro(TDFeWebServiceOwner *AOwner);
+    QString ClassName() const override { return QStringLiteral("TNFeConsultaCadastro"); }
+    void Clear() override;
+
+    QString UF() const { return FUF; }
+    void SetUF(const QString &v) { FUF = v; }
+    QString IE() const { return FIE; }
+    QString CNPJ() const { return FCNPJ; }
+    QString CPF() const { return FCPF; }
+    // A non-empty value empties the other two keys, so that one key is sent.
+    void SetIE(const QString &v);
+    void SetCNPJ(const QString &v);
+    void SetCPF(const QString &v);
+
+    QString versao() const { return Fversao; }
+    QString verAplic() const { return FverAplic; }
+    int cStat() const { return FcStat; }
+    QString xMotivo() const { return FxMotivo; }
+    int cUF() const { return FcUF; }
+    QDateTime DhCons() const { return FdhCons; }
+    TRetConsCad &RetConsCad() { return *FRetConsCad; }
+
+protected:
+    void PrepararServico() override;
+    void EncerrarServico() override;
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    QString MontarCUFSoap() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString MontarMsgLog() override;
+
+private:
+    QString FOldBodyElement;
+    QString Fversao;
+    QString FverAplic;
+    int FcStat = 0;
+    QString FxMotivo;
+    QString FUF;
+    QString FIE;
+    QString FCNPJ;
+    QString FCPF;
+    int FcUF = 0;
+    QDateTime FdhCons;
+    std::unique_ptr<TRetConsCad> FRetConsCad;
+};
+
+class TAdministrarCSCNFCe : public TNFeWebService
+{
+public:
+    explicit TAdministrarCSCNFCe(TDFeWebServiceOwner *AOwner);
+    QString ClassName() const override { return QStringLiteral("TAdministrarCSCNFCe"); }
+    void Clear() override;
+
+    QString RaizCNPJ;
+    TIndOperacao indOP = ioConsultaCSC;
+    int idCsc = 0;
+    QString codigoCsc;
+    TRetAdmCSCNFCe &retAdmCSCNFCe() { return *FretAdmCSCNFCe; }
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString MontarMsgLog() override;
+    QString MontarMsgErro(const std::exception *E) override;
+
+private:
+    std::unique_ptr<TRetAdmCSCNFCe> FretAdmCSCNFCe;
+};
+
+class TDistribuicaoDFe : public TNFeWebService
+{
+public:
+    explicit TDistribuicaoDFe(TDFeWebServiceOwner *AOwner);
+    QString ClassName() const override { return QStringLiteral("TDistribuicaoDFe"); }
+    void Clear() override;
+
+    int cUFAutor = 0;
+    QString CNPJCPF;
+    QString ultNSU;
+    QString NSU;
+    QString chNFe;
+    // The name given to the last document handled, and the names of the last answer's documents.
+    QString NomeArq() const { return FNomeArq; }
+    const QStringList &ListaArqs() const { return FlistaArqs; }
+    TRetDistDFeInt &retDistDFeInt() { return *FretDistDFeInt; }
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString MontarMsgLog() override;
+    QString MontarMsgErro(const std::exception *E) override;
+
+private:
+    // The file name of a document ("" for a schema that is not saved); raises for a key or event
+    // identifier that is not made of its digits.
+    QString NomeDocumento(const TdocZipCollectionItem &item) const;
+    QString PastaDistribuicao(const TdocZipCollectionItem &item);
+
+    QString FNomeArq;
+    QStringList FlistaArqs;
+    std::unique_ptr<TRetDistDFeInt> FretDistDFeInt;
+};
+
+class TNFeEnvioWebService : public TNFeWebService
+{
+public:
+    explicit TNFeEnvioWebService(TDFeWebServiceOwner *AOwner);
+    QString ClassName() const override { return QStringLiteral("TNFeEnvioWebService"); }
+    void Clear() override;
+
+    QString XMLEnvio;
+    QString URLEnvio;
+    QString SoapActionEnvio;
+    QString Versao() const { return FVersao; }
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    QString GerarVersaoDadosSoap() override;
+    bool TratarResposta() override;
+    QString MontarMsgErro(const std::exception *E) override;
+
+private:
+    QString FVersao;
+};
+
+} // namespace corvane::nfce

@@ -1,0 +1,460 @@
+// The services beside the main road: the register query, the CSC administration, the document
+// distribution and the free-form send; their messages on their own, then each service over real
+// HTTPS against the local simulator, whose recorded requests must validate against their
+// official schemas, and the distribution answers a shop must refuse.
+#include "ws_support.h"
+
+#include "nfce/emission/webservices/servicosdfe.h"
+#include "support/sefaz_simulator.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <zlib.h>
+
+using namespace corvane::nfce;
+using namespace wstest;
+
+namespace {
+
+QByteArray gzip(const QByteArray &dados)
+{
+    QByteArray saida(int(compressBound(uLong(dados.size())) + 64), '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(dados.constData()));
+    z.avail_in = uInt(dados.size());
+    z.next_out = reinterpret_cast<Bytef *>(saida.data());
+    z.avail_out = uInt(saida.size());
+    deflate(&z, Z_FINISH);
+    saida.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return saida;
+}
+
+QString erro(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const EFiscalDFeException &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+const QString kChave = QStringLiteral("35240504252011000110550010000043211000302470");
+
+QString resNFe(const QString &chave)
+{
+    return QStringLiteral("<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>%1</chNFe>"
+                          "<CNPJ>04252011000110</CNPJ><xNome>FORNECEDOR &amp; FILHOS</xNome><IE>110042490114</IE>"
+                          "<dhEmi>2024-05-10T09:00:00-03:00</dhEmi><tpNF>1</tpNF><vNF>1500.00</vNF>"
+                          "<digVal>AAAA</digVal><dhRecbto>2024-05-10T09:00:05-03:00</dhRecbto>"
+                          "<nProt>135240000054321</nProt><cSitNFe>1</cSitNFe></resNFe>")
+        .arg(chave);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+TEST(MensagensCadastro, OneKeyIsSentAndTheAnswerFillsItsEntries)
+{
+    TConsCad cons;
+    cons.UF = QStringLiteral("SP");
+    cons.CNPJ = QStringLiteral("11144477735"); // eleven digits: a CPF
+    cons.Versao = QStringLiteral("2.00");
+    EXPECT_TRUE(cons.GerarXML());
+    EXPECT_TRUE(cons.Gerador().ArquivoFormatoXML.contains(QStringLiteral(
+        "<infCons><xServ>CONS-CAD</xServ><UF>SP</UF><CPF>11144477735</CPF></infCons>")));
+
+    TRetConsCad dois;
+    dois.Leitor().setArquivo(QStringLiteral(
+        "<retConsCad versao=\"2.00\"><infCons><verAplic>SP</verAplic><cStat>112</cStat><xMotivo>Duas</xMotivo>"
+        "<UF>SP</UF><CNPJ>1222333000181</CNPJ><dhCons>2024-05-10T10:00:00-03:00</dhCons><cUF>35</cUF>"
+        "<infCad><IE>1</IE><CNPJ>1222333000181</CNPJ><UF>SP</UF><cSit>1</cSit><xNome>A &amp; B</xNome>"
+        "<dIniAtiv>2010-03-01</dIniAtiv><ender><cMun>3550308</cMun><CEP>1001000</CEP></ender></infCad>"
+        "<infCad><IE>2</IE><CNPJ>04252011000110</CNPJ><UF>SP</UF></infCad></infCons></retConsCad>"));
+    ASSERT_TRUE(dois.LerXml());
+    ASSERT_EQ(dois.InfCad.Count(), 2);
+    EXPECT_EQ(dois.InfCad[0]->CNPJ, QStringLiteral("01222333000181"));
+    EXPECT_EQ(dois.InfCad[0]->xNome, QStringLiteral("A & B"));
+    EXPECT_EQ(dois.InfCad[0]->dIniAtiv.date(), QDate(2010, 3, 1));
+    EXPECT_EQ(dois.InfCad[0]->CEP, 1001000);
+    EXPECT_EQ(dois.CNPJ, QStringLiteral("04252011000110")); // the last entry's
+    EXPECT_EQ(dois.cStat, 112);
+
+    TRetConsCad nenhum;
+    nenhum.Leitor().setArquivo(QStringLiteral("<retConsCad><infCons><cStat>259</cStat></infCons></retConsCad>"));
+    EXPECT_TRUE(nenhum.LerXml());
+    EXPECT_EQ(nenhum.InfCad.Count(), 1);
+    TRetConsCad semInfCons;
+    semInfCons.Leitor().setArquivo(QStringLiteral("<retConsCad/>"));
+    EXPECT_FALSE(semInfCons.LerXml());
+}
+
+TEST(MensagensCSC, RequestCarriesTheCodeOnlyToRevokeIt)
+{
+    for (TIndOperacao op : {ioConsultaCSC, ioNovoCSC, ioRevogaCSC}) {
+        TAdmCSCNFCe adm;
+        adm.Versao = QStringLiteral("1.00");
+        adm.indOP = op;
+        adm.raizCNPJ = QStringLiteral("11222333");
+        adm.idCsc = 1;
+        adm.codigoCsc = QStringLiteral("G8063VRTNDMO886S");
+        EXPECT_TRUE(adm.GerarXML());
+        const QString xml = adm.Gerador().ArquivoFormatoXML;
+        EXPECT_EQ(xml.contains(QStringLiteral("<dadosCsc><idCsc>000001</idCsc><codigoCsc>G8063VRTNDMO886S")),
+                  op == ioRevogaCSC);
+    }
+    TAdmCSCNFCe curto;
+    curto.raizCNPJ = QStringLiteral("1122233");
+    EXPECT_FALSE(curto.GerarXML());
+
+    TRetAdmCSCNFCe ret;
+    ret.Leitor().setArquivo(QStringLiteral(
+        "<retAdmCscNFCe versao=\"1.00\"><tpAmb>2</tpAmb><indOp>1</indOp><cStat>150</cStat><xMotivo>Ok</xMotivo>"
+        "<dadosCsc><idCsc>1</idCsc><codigoCsc>A</codigoCsc></dadosCsc>"
+        "<dadosCsc><idCsc>2</idCsc><codigoCsc>B</codigoCsc></dadosCsc></retAdmCscNFCe>"));
+    ASSERT_TRUE(ret.LerXml());
+    ASSERT_EQ(ret.dadosCsc.Count(), 2);
+    EXPECT_EQ(ret.dadosCsc[1]->idCsc, 2);
+    EXPECT_EQ(ret.dadosCsc[1]->codigoCsc, QStringLiteral("B"));
+    TRetAdmCSCNFCe vazio;
+    vazio.Leitor().setArquivo(QStringLiteral("<retAdmCscNFCe versao=\"1.00\"><cStat>150</cStat></retAdmCscNFCe>"));
+    ASSERT_TRUE(vazio.LerXml());
+    EXPECT_EQ(vazio.dadosCsc.Count(), 1);
+    TRetAdmCSCNFCe ausente;
+    EXPECT_FALSE(ausente.LerXml());
+    EXPECT_EQ(ausente.dadosCsc.Count(), 0);
+}
+
+TEST(MensagensDistribuicao, QueryGroupAndFifteenDigitNSU)
+{
+    const struct
+    {
+        QString nsu, chave, ult;
+        int cUF;
+        QString esperado;
+        bool ok;
+    } casos[] = {
+        {"123", kChave, "9", 35, "<consNSU><NSU>000000000000123</NSU></consNSU>", true},
+        // Above 2^31: a 32-bit number would lose it.
+        {"300000000000001", "", "", 35, "<consNSU><NSU>300000000000001</NSU></consNSU>", true},
+        {"", kChave, "9", 35, "<consChNFe><chNFe>" + kChave + "</chNFe></consChNFe>", true},
+        {"", "", "", 0, "<distNSU><ultNSU>000000000000000</ultNSU></distNSU>", true},
+        {"", "", "abc", 35, "<distNSU><ultNSU>000000000000000</ultNSU></distNSU>", true},
+        {"", "", "4294967297", 35, "<distNSU><ultNSU>000004294967297</ultNSU></distNSU>", true},
+        {"", "35240504252011000110550010000043211000302471", "", 35, "<chNFe>", false},
+    };
+    for (const auto &c : casos) {
+        TDistDFeInt d(QStringLiteral("1.01"), true, QStringLiteral("chNFe"), QStringLiteral("consChNFe"),
+                      QStringLiteral("nfeDadosMsg"), QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\""));
+        d.cUFAutor = c.cUF;
+        d.CNPJCPF = QStringLiteral("11222333000181");
+        d.NSU = c.nsu;
+        d.Chave = c.chave;
+        d.ultNSU = c.ult;
+        EXPECT_EQ(d.GerarXML(), c.ok) << c.esperado.toStdString();
+        const QString xml = d.Gerador().ArquivoFormatoXML;
+        EXPECT_TRUE(xml.contains(c.esperado)) << xml.toStdString();
+        EXPECT_EQ(xml.contains(QStringLiteral("<cUFAutor>")), c.cUF != 0);
+        EXPECT_TRUE(xml.startsWith(QStringLiteral("<nfeDadosMsg><distDFeInt xmlns=")));
+    }
+}
+
+// Each form the documents may come in unpacks; damage, a wrong sum or an oversized document is
+// refused with a message.
+TEST(MensagensDistribuicao, DocumentsUnpackWithinTheLimitAndWithTheirSums)
+{
+    const QByteArray doc = resNFe(kChave).toUtf8();
+    const QByteArray gz = gzip(doc);
+    QByteArray zlib = qCompress(doc).mid(4);
+    const QByteArray raw = zlib.mid(2, zlib.size() - 6);
+    EXPECT_EQ(DescompactarDocumento(gz, 1 << 20), doc);
+    EXPECT_EQ(DescompactarDocumento(zlib, 1 << 20), doc);
+    EXPECT_EQ(DescompactarDocumento(raw, 1 << 20), doc);
+
+    // A one-entry ZIP archive (deflate), built by hand from the raw stream.
+    QByteArray zip("PK\x03\x04", 4);
+    auto le16 = [&zip](quint16 v) { zip.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto le32 = [&](quint32 v) { le16(quint16(v & 0xFFFF)); le16(quint16(v >> 16)); };
+    le16(20); le16(0); le16(8); le16(0); le16(0);
+    le32(quint32(crc32(0, reinterpret_cast<const Bytef *>(doc.constData()), uInt(doc.size()))));
+    le32(quint32(raw.size())); le32(quint32(doc.size())); le16(5); le16(0);
+    zip += "a.xml";
+    zip += raw;
+    EXPECT_EQ(DescompactarDocumento(zip, 1 << 20), doc);
+
+    QByteArray crcErrado = gz;
+    crcErrado[crcErrado.size() - 8] = char(crcErrado[crcErrado.size() - 8] ^ 0x5A);
+    QByteArray zlibErrado = zlib;
+    zlibErrado[zlibErrado.size() - 1] = char(zlibErrado[zlibErrado.size() - 1] ^ 0x01);
+    QByteArray zipErrado = zip;
+    zipErrado[14] = char(zipErrado[14] ^ 0x01);
+    const struct
+    {
+        const char *nome;
+        QByteArray dados;
+        qsizetype limite;
+        QString mensagem;
+    } recusas[] = {
+        {"gzip CRC", crcErrado, 1 << 20, "incorrect data check"},
+        {"zlib Adler", zlibErrado, 1 << 20, "incorrect data check"},
+        {"zip CRC", zipErrado, 1 << 20, "CRC-32"},
+        {"truncated", gz.left(gz.size() / 2), 1 << 20, "incompleto"},
+        {"oversized", gzip(QByteArray(200000, ' ')), 100000, "maior que o limite de 100000 bytes"},
+    };
+    for (const auto &r : recusas) {
+        const QString msg = erro([&] { DescompactarDocumento(r.dados, r.limite); });
+        EXPECT_TRUE(msg.contains(r.mensagem)) << r.nome << ": " << msg.toStdString();
+    }
+}
+
+TEST(MensagensDistribuicao, AnswerDocumentsAreReadByTheirSchema)
+{
+    const QString procEvento = QStringLiteral(
+        "<procEventoNFe versao=\"1.00\"><evento><infEvento Id=\"ID110111%1%2\"><cOrgao>35</cOrgao>"
+        "<tpAmb>2</tpAmb><CNPJ>04252011000110</CNPJ><chNFe>%1</chNFe><dhEvento>2024-05-10T10:00:00-03:00</dhEvento>"
+        "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
+        "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>1</nProt><xJust>Erro &amp; "
+        "acerto</xJust></detEvento></infEvento></evento><retEvento versao=\"1.00\"><infEvento><cStat>135</cStat>"
+        "<nProt>2</nProt></infEvento></retEvento></procEventoNFe>").arg(kChave, QStringLiteral("01"));
+    auto docZip = [](const QString &nsu, const QString &schema, const QString &xml) {
+        return QStringLiteral("<docZip NSU=\"%1\" schema=\"%2\">%3</docZip>")
+            .arg(nsu, schema, QString::fromLatin1(gzip(xml.toUtf8()).toBase64()));
+    };
+    TRetDistDFeInt ret;
+    ret.Leitor().setArquivo(QStringLiteral("<retDistDFeInt versao=\"1.01\"><tpAmb>2</tpAmb><cStat>138</cStat>"
+                                           "<ultNSU>000003000000002</ultNSU><maxNSU>000003000000002</maxNSU>"
+                                           "<loteDistDFeInt>")
+                            + docZip(QStringLiteral("000003000000001"), QStringLiteral("resNFe_v1.01.xsd"), resNFe(kChave))
+                            + docZip(QStringLiteral("000003000000002"), QStringLiteral("procEventoNFe_v1.00.xsd"),
+                                     procEvento)
+                            + QStringLiteral("</loteDistDFeInt></retDistDFeInt>"));
+    ASSERT_TRUE(ret.LerXml());
+    EXPECT_EQ(ret.ultNSU, QStringLiteral("000003000000002"));
+    ASSERT_EQ(ret.docZip.Count(), 2);
+    const TdocZipCollectionItem &a = *ret.docZip[0];
+    EXPECT_EQ(a.schema, schresNFe);
+    EXPECT_EQ(a.resDFe.chDFe, kChave);
+    EXPECT_EQ(a.resDFe.xNome, QStringLiteral("FORNECEDOR & FILHOS"));
+    EXPECT_EQ(a.resDFe.vNF, Decimal4::fromRaw(15000000));
+    EXPECT_TRUE(a.XML.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><resNFe")));
+    const TdocZipCollectionItem &b = *ret.docZip[1];
+    EXPECT_EQ(b.schema, schprocEventoNFe);
+    EXPECT_EQ(b.procEvento.Id, QStringLiteral("ID110111") + kChave + QStringLiteral("01"));
+    EXPECT_EQ(b.procEvento.tpEvento, teCancelamento);
+    EXPECT_EQ(b.procEvento.detEvento.xJust, QStringLiteral("Erro & acerto"));
+    EXPECT_EQ(b.procEvento.RetinfEvento.cStat, 135);
+
+    TRetDistDFeInt nenhum;
+    nenhum.Leitor().setArquivo(QStringLiteral("<retDistDFeInt versao=\"1.01\"><cStat>137</cStat></retDistDFeInt>"));
+    EXPECT_TRUE(nenhum.LerXml());
+    EXPECT_EQ(nenhum.docZip.Count(), 0);
+    TRetDistDFeInt esquema;
+    esquema.Leitor().setArquivo(QStringLiteral("<retDistDFeInt><docZip NSU=\"1\" schema=\"resXYZ_v1.xsd\">AA==</docZip>"
+                                               "</retDistDFeInt>"));
+    EXPECT_EQ(erro([&] { esquema.LerXml(); }), QStringLiteral("\"schresXYZ\" não é um valor TSchemaDFe válido."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The services against the simulator
+
+class WsServicosDFeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(ssltest::pastaCertificados().isEmpty());
+        sim = std::make_unique<corvane::test::SefazSimulator>(
+            ssltest::arquivo("server.pem"), ssltest::arquivo("server.key"), ssltest::arquivo("ca.pem"));
+        ASSERT_TRUE(sim->start());
+        const QString ini = host.pasta() + QStringLiteral("/FiscalNFeServicos.ini");
+        ASSERT_TRUE(sim->writeServicesIni(ini));
+        host.carregarServicos(ini);
+        TDFeSSL &ssl = host.SSL();
+        ssl.SetSSLCryptLib(cryCapicom);
+        ssl.SetSSLXmlSignLib(xsMsXmlCapicom);
+        ssl.SetSSLHttpLib(httpIndy);
+        ssl.SetSenha(ssltest::kSenha);
+        ssl.SetArquivoPFX(ssltest::arquivo("shop-chain.pfx"));
+        ssl.SetCABundle(ssltest::arquivo("ca.pem"));
+        ssl.SetTimeOut(5000);
+    }
+
+    // Every request of a kind the simulator recorded, valid under its official schema.
+    void conferirPedidos(const QString &servico, const QString &schema)
+    {
+        int n = 0;
+        for (const QString &p : sim->recorded()) {
+            if (!p.contains(QStringLiteral("-") + servico + QStringLiteral("-dados.xml")))
+                continue;
+            ++n;
+            QByteArray erros;
+            EXPECT_EQ(validarSchema(p, schema, &erros), 0) << p.toStdString() << erros.toStdString();
+        }
+        EXPECT_GT(n, 0) << servico.toStdString();
+    }
+
+    HostTeste host;
+    std::unique_ptr<corvane::test::SefazSimulator> sim;
+};
+
+TEST_F(WsServicosDFeTest, RegisterQueryByEachKeyAndTheWrappedFormOfMT)
+{
+    TWebServices ws(&host);
+    TNFeConsultaCadastro &cad = ws.ConsultaCadastro();
+    cad.SetIE(QStringLiteral("110042490114"));
+    cad.SetCNPJ(QStringLiteral("04252011000110"));
+    EXPECT_TRUE(cad.IE().isEmpty());
+    cad.SetCPF(QString());
+    EXPECT_EQ(cad.CNPJ(), QStringLiteral("04252011000110"));
+    ASSERT_TRUE(cad.Executar()) << cad.Msg().toStdString() << cad.DadosMsg().toStdString();
+    EXPECT_EQ(cad.cStat(), 111);
+    EXPECT_EQ(cad.cUF(), 35);
+    ASSERT_EQ(cad.RetConsCad().InfCad.Count(), 1);
+    EXPECT_EQ(cad.RetConsCad().InfCad[0]->CNPJ, QStringLiteral("04252011000110"));
+    EXPECT_EQ(cad.RetConsCad().InfCad[0]->cMun, 3550308);
+
+    sim->setControl(QJsonObject{{"cadastro_cstat", 112}});
+    cad.SetUF(QStringLiteral("mt"));
+    cad.SetIE(QStringLiteral("131234567"));
+    ASSERT_TRUE(cad.Executar()) << cad.Msg().toStdString();
+    EXPECT_EQ(cad.RetConsCad().InfCad.Count(), 2);
+    const QString corpo = QString::fromUtf8(lerTexto(sim->recorded(QString()).last()).toUtf8());
+    EXPECT_TRUE(corpo.contains(QStringLiteral("<consultaCadastro xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+                                              "CadConsultaCadastro4\"><nfeDadosMsg><ConsCad")))
+        << corpo.toStdString();
+
+    sim->setControl(QJsonObject{{"cadastro_cstat", 259}});
+    cad.SetUF(QStringLiteral("SP"));
+    EXPECT_FALSE(cad.Executar());
+    EXPECT_EQ(cad.Msg(), QStringLiteral("Rejeicao: CNPJ da consulta nao cadastrado como contribuinte na UF"));
+    conferirPedidos(QStringLiteral("cadastro"), QStringLiteral("consCad_v2.00.xsd"));
+}
+
+TEST_F(WsServicosDFeTest, CscAdministrationSucceedsOnlyFrom150To153)
+{
+    TWebServices ws(&host);
+    EXPECT_TRUE(ws.AdministrarCSCExecutar(QStringLiteral("11222333"), ioConsultaCSC, 0, QString()));
+    EXPECT_EQ(ws.AdministrarCSCNFCe().retAdmCSCNFCe().cStat, 150);
+    EXPECT_EQ(ws.AdministrarCSCNFCe().retAdmCSCNFCe().dadosCsc[0]->idCsc, 1);
+    EXPECT_TRUE(ws.AdministrarCSCExecutar(QStringLiteral("11222333"), ioRevogaCSC, 1,
+                                          QStringLiteral("G8063VRTNDMO886S")));
+    EXPECT_EQ(ws.AdministrarCSCNFCe().retAdmCSCNFCe().cStat, 152);
+    for (int cStat : {149, 153, 154}) {
+        sim->setControl(QJsonObject{{"csc_cstat", cStat}});
+        EXPECT_EQ(ws.AdministrarCSCExecutar(QStringLiteral("11222333"), ioNovoCSC, 0, QString()), cStat == 153)
+            << cStat;
+    }
+    // A request out of its layout is refused by the simulator's judge.
+    sim->setControl(QJsonObject{});
+    EXPECT_FALSE(ws.AdministrarCSCExecutar(QStringLiteral("1122233"), ioConsultaCSC, 0, QString()));
+    EXPECT_TRUE(ws.AdministrarCSCMsg().startsWith(QStringLiteral("Rejeicao: Falha no Schema XML")));
+}
+
+TEST_F(WsServicosDFeTest, DistributionNamesAndSavesTheDocumentsByTheirDigits)
+{
+    host.Configuracoes().Arquivos().SetSalvar(true);
+    host.Configuracoes().Arquivos().SetSalvarEvento(false);
+    const QString pasta = host.pasta() + QStringLiteral("/download");
+    host.Configuracoes().Arquivos().DownloadDFe().PathDownload = pasta;
+    TWebServices ws(&host);
+    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QStringLiteral("3000000000"),
+                                           QString(), QString()))
+        << ws.DistribuicaoDFeMsg().toStdString();
+    TDistribuicaoDFe &dist = ws.DistribuicaoDFe();
+    EXPECT_EQ(dist.retDistDFeInt().cStat, 138);
+    ASSERT_EQ(dist.ListaArqs().size(), 2);
+    const QString chave = dist.retDistDFeInt().docZip[0]->resDFe.chDFe;
+    EXPECT_EQ(dist.ListaArqs()[0], chave + QStringLiteral("-resNFe.xml"));
+    EXPECT_EQ(dist.ListaArqs()[1], QStringLiteral("110111") + chave + QStringLiteral("01-procEventoNFe.xml"));
+    EXPECT_EQ(dist.retDistDFeInt().ultNSU, QStringLiteral("000003000000002"));
+    // With events off only the note summary is written.
+    QStringList salvos;
+    for (const QString &g : host.gravados)
+        salvos << QFileInfo(g).fileName();
+    EXPECT_EQ(salvos.filter(QStringLiteral("-resNFe.xml")).size(), 1);
+    EXPECT_TRUE(salvos.filter(QStringLiteral("procEventoNFe")).isEmpty());
+
+    // The NSU asked for and the key asked for each bring their one document; past the last, 137.
+    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QString(),
+                                           QStringLiteral("3000000002"), QString()));
+    EXPECT_EQ(dist.ListaArqs().size(), 1);
+    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QString(), QString(), chave));
+    EXPECT_EQ(dist.retDistDFeInt().docZip.Count(), 2);
+    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QStringLiteral("3000000002"),
+                                           QString(), QString()));
+    EXPECT_EQ(dist.retDistDFeInt().cStat, 137);
+    EXPECT_TRUE(dist.ListaArqs().isEmpty());
+    conferirPedidos(QStringLiteral("distribuicao"), QStringLiteral("distDFeInt_v1.01.xsd"));
+}
+
+// An answer a shop must not trust: a document key that would name a file outside the folder, a
+// document that unpacks past the limit, a wrong check sum. Each is refused with a message and
+// nothing is written.
+TEST_F(WsServicosDFeTest, DistributionRefusesCraftedOversizedAndDamagedDocuments)
+{
+    host.Configuracoes().Arquivos().SetSalvar(true);
+    host.Configuracoes().Arquivos().DownloadDFe().PathDownload = host.pasta() + QStringLiteral("/download");
+    const QString bom = resNFe(kChave);
+    const struct
+    {
+        const char *nome;
+        QJsonObject doc;
+        QString mensagem;
+    } casos[] = {
+        {"crafted key",
+         QJsonObject{{"nsu", "000000000000007"}, {"schema", "resNFe_v1.01.xsd"}, {"xml", resNFe("../../../../tmp/x")}},
+         "Documento NSU 000000000000007 recusado: chave \"../../../../tmp/x\""},
+        {"oversized", QJsonObject{{"nsu", "000000000000008"}, {"schema", "resNFe_v1.01.xsd"}, {"xml", bom},
+                                  {"falha", "grande"}},
+         "Documento NSU 000000000000008: documento maior que o limite"},
+        {"bad check sum", QJsonObject{{"nsu", "000000000000009"}, {"schema", "resNFe_v1.01.xsd"}, {"xml", bom},
+                                      {"falha", "crc"}},
+         "Documento NSU 000000000000009: conteúdo compactado inválido (incorrect data check)"},
+    };
+    for (const auto &c : casos) {
+        // The good document first: refusing the answer must not leave it half saved either.
+        sim->setControl(QJsonObject{
+            {"distribuicao_docs",
+             QJsonArray{QJsonObject{{"nsu", "000000000000001"}, {"schema", "resNFe_v1.01.xsd"}, {"xml", bom}}, c.doc}}});
+        host.gravados.clear();
+        TWebServices ws(&host);
+        const QString msg = erro([&] {
+            ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QString(), QString(), QString());
+        });
+        EXPECT_TRUE(msg.startsWith(QStringLiteral("WebService Distribuição de DFe:"))) << c.nome;
+        EXPECT_TRUE(msg.contains(c.mensagem)) << c.nome << ": " << msg.toStdString();
+        EXPECT_TRUE(host.gravados.filter(QStringLiteral(".xml")).filter(QStringLiteral("res")).isEmpty()) << c.nome;
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/x-resNFe.xml")));
+}
+
+TEST_F(WsServicosDFeTest, FreeFormSendGoesOnlyToHttpsAndAnswersTheBody)
+{
+    TWebServices ws(&host);
+    TNFeEnvioWebService &envio = ws.EnvioWebService();
+    envio.XMLEnvio = QStringLiteral("<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+                                    "<tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>");
+    envio.SoapActionEnvio = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/"
+                                           "nfeStatusServicoNF");
+    envio.URLEnvio = sim->url(QStringLiteral("/NFeStatusServico4")).replace(QStringLiteral("https:"),
+                                                                            QStringLiteral("http:"));
+    const int antes = sim->recorded().size();
+    EXPECT_TRUE(erro([&] { envio.Executar(); }).contains(QStringLiteral("somente endereços https")));
+    EXPECT_EQ(sim->recorded().size(), antes);
+
+    envio.URLEnvio = sim->url(QStringLiteral("/NFeStatusServico4"));
+    ASSERT_TRUE(envio.Executar());
+    EXPECT_EQ(envio.Versao(), QStringLiteral("4.00"));
+    EXPECT_TRUE(envio.RetWS().contains(QStringLiteral("<cStat>107</cStat>"))) << envio.RetWS().toStdString();
+    EXPECT_TRUE(lerTexto(sim->recorded(QString()).last()).contains(envio.XMLEnvio));
+
+    envio.SoapActionEnvio.clear();
+    const QString semAcao = erro([&] { envio.Executar(); });
+    EXPECT_TRUE(semAcao.contains(QStringLiteral("não definido para: TNFeEnvioWebService"))) << semAcao.toStdString();
+}
