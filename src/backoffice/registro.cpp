@@ -4,6 +4,7 @@
 #include "app/globais.h"
 #include "app/janelas.h"
 #include "app/tfrmsenha_supervisor.h"
+#include "backoffice/documents/registro.h"
 #include "backoffice/tfrm_baixa.h"
 #include "backoffice/tfrmcaixa_abertura.h"
 #include "backoffice/tfrmsangria.h"
@@ -116,6 +117,9 @@ void registrarJanelasBackoffice()
 
     // Receivables: "Recebimento" (Ctrl+B) over the shop's server database.
     receivables::registrarJanelasReceber();
+
+    // Documents from the shop's server: pre-sales, tables, comandas.
+    documents::registrarDocumentos();
 }
 
 } // namespace corvane::backoffice

@@ -510,13 +510,15 @@ QString SequenciaFechamento::mensagemFechamento(const VendaFechamento &v)
     // The vehicle of a fuel station's sale.
     const QString F = QStringLiteral("Placa..: ") + direita(v.cliente.placa, 10) + QStringLiteral("KM: ")
                       + direita(v.cliente.km, 10) + QStringLiteral("VD: ") + direita(v.cliente.vendedorVeiculo, 17);
+    // The imported document's references come first.
+    const QString &R = v.referencias;
     if (v.cliente.nome.isEmpty())
-        return v.modoPosto ? QStringLiteral("\n") + D + V + F : D + V;
+        return v.modoPosto ? R + QStringLiteral("\n") + D + V + F : R + D + V;
     if (!v.documentoConsumidor.isEmpty() && !v.nomeConsumidor.isEmpty())
-        return QStringLiteral("\n") + D + V + (v.modoPosto ? F : QString());
+        return R + QStringLiteral("\n") + D + V + (v.modoPosto ? F : QString());
     if (!v.documentoConsumidor.isEmpty())
-        return QStringLiteral("\n") + D + V + C + (v.modoPosto ? F : P);
-    return QStringLiteral("\n") + D + V + C + P + (v.modoPosto ? QStringLiteral("\n") + F : QString());
+        return R + QStringLiteral("\n") + D + V + C + (v.modoPosto ? F : P);
+    return R + QStringLiteral("\n") + D + V + C + P + (v.modoPosto ? QStringLiteral("\n") + F : QString());
 }
 
 QStringList SequenciaFechamento::linhasGradeTotais(const VendaFechamento &v)

@@ -103,7 +103,8 @@ QJsonObject VendaFechamento::paraJson() const
                                 {"vendedorVeiculo", cliente.vendedorVeiculo}, {"numero", cliente.numero},
                                 {"complemento", cliente.complemento}, {"bairro", cliente.bairro},
                                 {"codMunicipio", cliente.codMunicipio}}},
-        {"documentoConsumidor", documentoConsumidor}, {"nomeConsumidor", nomeConsumidor}, {"modoPosto", modoPosto}};
+        {"documentoConsumidor", documentoConsumidor}, {"nomeConsumidor", nomeConsumidor}, {"modoPosto", modoPosto},
+        {"referencias", referencias}};
 }
 
 VendaFechamento VendaFechamento::deJson(const QJsonObject &o)
@@ -166,6 +167,7 @@ VendaFechamento VendaFechamento::deJson(const QJsonObject &o)
     v.documentoConsumidor = o["documentoConsumidor"].toString();
     v.nomeConsumidor = o["nomeConsumidor"].toString();
     v.modoPosto = o["modoPosto"].toBool();
+    v.referencias = o["referencias"].toString();
     return v;
 }
 

@@ -97,6 +97,10 @@ struct VendaFechamento
     double troco = 0;             // totalizador − totalPagar
     std::array<SlotPagamento, 3> pagamentos;
 
+    // The references of an imported document (pre-sale, DAV, table check) joined, printed at
+    // the top of the finish message.
+    QString referencias;
+
     // --- customer and consumer ---
     ClienteFechamento cliente;
     QString documentoConsumidor, nomeConsumidor;

@@ -199,6 +199,27 @@ bool SessaoVenda::falhaAbertura(const QString &texto, bool dialogo)
     return false;
 }
 
+void SessaoVenda::LimpaDocumentoImportado()
+{
+    PreVendaImportada = false;
+    ClientePreVenda = 0;
+    CodigoPreVenda = 0;
+    VendedorPreVenda = 0;
+    NomeVendedorPreVenda.clear();
+    DocumentoPreVenda.clear();
+    DAVImportado = false;
+    ClienteDAV = 0;
+    CodigoDAV = 0;
+    DocumentoDAV.clear();
+    NumeroDAV.clear();
+    VendedorDAV = 0;
+    MesaImportada = false;
+    ComandaImportada = false;
+    CodigoMesa = 0;
+    ItensMesaImportados.clear();
+    TextoConferenciaMesa.clear();
+}
+
 bool SessaoVenda::Abre_Venda()
 {
     PassoVenda passo(*this);
@@ -589,9 +610,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
             aberta = Abre_Venda();
         }
         if (!aberta) {
-            PreVendaImportada = false;
-            DAVImportado = false;
-            MesaImportada = false;
+            LimpaDocumentoImportado();
             Imprime_display(QStringLiteral("ERRO AO ABRIR O CUPOM!"), CorMensagem::Vermelho);
             return ResultadoEntrada::NaoAbriu;
         }

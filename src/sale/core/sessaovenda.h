@@ -150,6 +150,20 @@ public:
     int CodigoDAV = 0;          // the quote's C000074 or the service order's C000051 code
     QString DocumentoDAV;       // "DAV" + number for a quote, "DAV-OS" + number for a service order
     bool MesaImportada = false;
+    // The rest of the imported document: the pre-sale's salesperson and reference ("PV" + code),
+    // the quote's or order's DAV number and attendant, the comanda flag, the table's (or
+    // comanda's) number, its R000002 item codes (what the closing removes) and its check text.
+    int VendedorPreVenda = 0;
+    QString NomeVendedorPreVenda;
+    QString DocumentoPreVenda;
+    QString NumeroDAV;
+    int VendedorDAV = 0;
+    bool ComandaImportada = false;
+    int CodigoMesa = 0;
+    QList<int> ItensMesaImportados;
+    QString TextoConferenciaMesa;
+    // Clears every import flag and value above (a failed import, a stored or cancelled sale).
+    void LimpaDocumentoImportado();
 
     // Running sum of the registered item totals (what the printer layer and the closing read).
     double SubtotalVenda() const { return TotalCupom; }

@@ -527,6 +527,10 @@ VendaFechamento vendaDaSessao(const SessaoVenda &s)
     v.codVendedor = s.CodVendedor;
     v.nomeVendedor = s.NomeVendedor;
     v.identificaVendedor = g.IdentificaVendedor == 0;
+    // Each reference on a line of its own on the receipt.
+    for (const QString &r : {s.DocumentoPreVenda, s.DocumentoDAV, s.TextoConferenciaMesa})
+        if (!r.isEmpty())
+            v.referencias += r + QLatin1Char('\n');
     v.casasDecimais = g.CasasDecimais;
     for (const LinhaGrid &l : s.grid()) {
         if (l.tipo != TipoLinha::Item)
@@ -560,6 +564,11 @@ VendaFechamento vendaDaSessao(const SessaoVenda &s)
     v.nomeConsumidor = s.NomeConsumidor;
     v.modoPosto = s.ModoPosto;
     return v;
+}
+
+bool cancelaCupomAbertoSemAutorizacao(TfrmVenda &tela)
+{
+    return cancelaAberto(tela, vendaDaSessao(tela.sessao()), true);
 }
 
 void registrarFechamentoVenda()

@@ -38,6 +38,12 @@ struct CancelamentoDocumentoImportado
     using Assinatura = void(TfrmVenda &tela);
 };
 
+// The open coupon cancelled without asking anybody (a document that could not be brought into
+// the sale whole): its cancellation printed, stored as cancelled, its cards undone, the screen
+// emptied. The caller clears the import values first, so no server document is marked. False
+// (the reason on the message line) when the printer or the store refused.
+bool cancelaCupomAbertoSemAutorizacao(TfrmVenda &tela);
+
 // The NFC-e document of the closing on this screen; nullptr: none can be had. Unanswered: the
 // program's one NFC-e sender (emissorNFCePrograma). A receipt instance asks for none.
 struct EmissorNFCeFechamento

@@ -1,0 +1,302 @@
+#include "backoffice/documents/documentosstore.h"
+
+#include "platform/database/erro.h"
+#include "platform/database/firebird.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+#include <QVariant>
+
+#include <functional>
+
+namespace corvane::backoffice::documents {
+
+namespace {
+
+using db::DatabaseError;
+
+constexpr int TentativasConflito = 20;
+
+bool conflito(const QSqlError &erro)
+{
+    const QString texto = erro.text().toLower();
+    return texto.contains(QLatin1String("deadlock")) || texto.contains(QLatin1String("conflict"))
+           || erro.nativeErrorCode() == QLatin1String("-913");
+}
+
+QString zeros(const QString &codigo, int largura)
+{
+    return codigo.trimmed().rightJustified(largura, QLatin1Char('0'));
+}
+
+QSqlQuery prepara(QSqlDatabase db, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError(q.lastError().text());
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    return q;
+}
+
+QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q = prepara(db, sql, valores);
+    if (!q.exec())
+        throw DatabaseError(q.lastError().text());
+    return q;
+}
+
+// Reads every row of `sql` in a short transaction of its own.
+void le(QSqlDatabase db, const QString &sql, const QVariantList &valores,
+        const std::function<void(const QSqlQuery &)> &linha)
+{
+    if (!db.isOpen() && !db.open())
+        throw DatabaseError(db.lastError().text());
+    db::Transaction t(db);
+    if (!t.isActive())
+        throw DatabaseError(t.lastError());
+    QSqlQuery q = executa(db, sql, valores);
+    while (q.next())
+        linha(q);
+    q.finish();
+    t.commit();
+}
+
+// Runs one conditioned update in a transaction of its own and answers the rows it changed;
+// a concurrent update of the row is waited out (bounded) and the update tried again.
+int atualizaCondicionado(QSqlDatabase db, const QString &sql, const QVariantList &valores)
+{
+    if (!db.isOpen() && !db.open())
+        throw DatabaseError(db.lastError().text());
+    QString ultimo;
+    for (int tentativa = 1; tentativa <= TentativasConflito; ++tentativa) {
+        db::Transaction t(db);
+        if (!t.isActive())
+            throw DatabaseError(t.lastError());
+        QSqlQuery q = prepara(db, sql, valores);
+        if (!q.exec()) {
+            const QSqlError erro = q.lastError();
+            t.rollback();
+            if (!conflito(erro))
+                throw DatabaseError(erro.text());
+            ultimo = erro.text();
+            QThread::msleep(qMin(10 * tentativa, 100));
+            continue;
+        }
+        const int linhas = q.numRowsAffected();
+        q.finish();
+        if (!t.commit())
+            throw DatabaseError(t.lastError());
+        return linhas;
+    }
+    throw DatabaseError(ultimo);
+}
+
+// The next code of a C000000 sequence inside the caller's transaction (the value it held,
+// 6 digits; "000001" when it held 0 or less).
+QString proximoCodigo(QSqlDatabase db, const QString &sequencia)
+{
+    QSqlQuery q = executa(db,
+                          QStringLiteral("UPDATE C000000 SET SEQUENCIA = CASE WHEN SEQUENCIA > 0 THEN SEQUENCIA + 1 "
+                                         "ELSE 2 END WHERE CODIGO = ? RETURNING OLD.SEQUENCIA, NEW.SEQUENCIA"),
+                          {sequencia});
+    if (!q.next() || q.value(1).isNull())
+        throw DatabaseError(QStringLiteral("Código de sequência %1 não encontrado na tabela de códigos.").arg(sequencia));
+    const qint64 anterior = q.value(0).toLongLong();
+    q.finish();
+    return QString::number(anterior > 0 ? anterior : 1).rightJustified(6, QLatin1Char('0'));
+}
+
+ItemDocumento itemDaLinha(const QSqlQuery &q)
+{
+    ItemDocumento i;
+    i.codproduto = q.value(0).toString().trimmed().toInt();
+    i.produto = q.value(1).toString();
+    i.unidade = q.value(2).toString();
+    i.cst = q.value(3).toString();
+    i.aliquota = q.value(4).toDouble();
+    i.codbarra = q.value(5).toString();
+    i.qtde = q.value(6).toDouble();
+    i.unitario = q.value(7).toDouble();
+    i.total = q.value(8).toDouble();
+    return i;
+}
+
+} // namespace
+
+QList<PreVendaListada> PreVendaStore::abertas()
+{
+    QList<PreVendaListada> lista;
+    // Quotes (TIPO 9) and quotes already sold (10) are not pre-sales.
+    le(m_db,
+       QStringLiteral("SELECT P.CODIGO, P.DATA, C.NOME, P.TOTAL, V.NOME, P.CODCLIENTE, P.CODVENDEDOR, "
+                      "P.DESCONTO, P.ACRESCIMO FROM C000074 P "
+                      "LEFT JOIN C000007 C ON C.CODIGO = P.CODCLIENTE "
+                      "LEFT JOIN C000008 V ON V.CODIGO = P.CODVENDEDOR "
+                      "WHERE COALESCE(P.TIPO, 0) NOT IN (9, 10) AND P.SITUACAO = ? ORDER BY P.CODIGO"),
+       {SituacaoPreVenda::Aberta}, [&](const QSqlQuery &q) {
+           PreVendaListada p;
+           p.codigo = q.value(0).toString();
+           p.data = q.value(1).toDate();
+           p.cliente = q.value(2).toString();
+           p.valor = q.value(3).toDouble();
+           p.vendedor = q.value(4).toString();
+           p.codCliente = q.value(5).toString();
+           p.codVendedor = q.value(6).toString();
+           p.desconto = q.value(7).toDouble();
+           p.acrescimo = q.value(8).toDouble();
+           lista << p;
+       });
+    return lista;
+}
+
+QList<ItemDocumento> PreVendaStore::itens(const QString &codigo, const QDate &data)
+{
+    QList<ItemDocumento> itens;
+    le(m_db,
+       QStringLiteral("SELECT I.CODPRODUTO, P.PRODUTO, I.UNIDADE, P.CST, P.ALIQUOTA, P.CODBARRA, I.QTDE, "
+                      "I.UNITARIO, I.TOTAL, I.DESCONTO, I.ACRESCIMO, I.CODVENDEDOR "
+                      "FROM C000075 I JOIN C000025 P ON I.CODPRODUTO = P.CODIGO "
+                      "WHERE I.NUMERONOTA = ? AND I.DATA = ? ORDER BY I.CODIGO"),
+       {codigo, data}, [&](const QSqlQuery &q) {
+           ItemDocumento i = itemDaLinha(q);
+           i.desconto = q.value(9).toDouble();
+           i.acrescimo = q.value(10).toDouble();
+           i.codVendedor = q.value(11).toString();
+           itens << i;
+       });
+    return itens;
+}
+
+Reivindicacao PreVendaStore::reivindica(const QString &codigo, int caixa)
+{
+    Q_UNUSED(caixa)
+    const int linhas = atualizaCondicionado(
+        m_db,
+        QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ? "
+                       "AND COALESCE(TIPO, 0) NOT IN (9, 10)"),
+        {SituacaoPreVenda::EmVenda, codigo, SituacaoPreVenda::Aberta});
+    return linhas == 1 ? Reivindicacao::Ganha : Reivindicacao::Tomada;
+}
+
+void PreVendaStore::libera(const QString &codigo)
+{
+    atualizaCondicionado(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ?"),
+                         {SituacaoPreVenda::Aberta, codigo, SituacaoPreVenda::EmVenda});
+}
+
+void PreVendaStore::cancela(const QString &codigo)
+{
+    atualizaCondicionado(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO IN (?, ?)"),
+                         {SituacaoPreVenda::Cancelada, codigo, SituacaoPreVenda::Aberta, SituacaoPreVenda::EmVenda});
+}
+
+QString PreVendaStore::concilia(const Conciliacao &c, Reivindicacao *resultado)
+{
+    *resultado = Reivindicacao::Tomada;
+    if (!m_db.isOpen() && !m_db.open())
+        throw DatabaseError(m_db.lastError().text());
+    db::Transaction t(m_db);
+    if (!t.isActive())
+        throw DatabaseError(t.lastError());
+    // The joined pre-sales first: one already taken elsewhere stops the merge before anything
+    // is written (the transaction is rolled back as it goes out of scope).
+    for (const QString &codigo : c.preVendas) {
+        QSqlQuery q = prepara(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ?"),
+                              {SituacaoPreVenda::Cancelada, codigo, SituacaoPreVenda::Aberta});
+        if (!q.exec()) {
+            if (conflito(q.lastError()))
+                return {};
+            throw DatabaseError(q.lastError().text());
+        }
+        if (q.numRowsAffected() != 1)
+            return {};
+    }
+    const QString codigo = proximoCodigo(m_db, QStringLiteral("000048"));
+    const QString cliente = zeros(c.codCliente, 6);
+    // Padded like the items' (and C000008's) codes, so the list finds the salesperson.
+    const QString vendedor = c.itens.isEmpty() ? QString() : zeros(c.itens.first().codVendedor, 6);
+    executa(m_db,
+            QStringLiteral("INSERT INTO C000074 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, CODCAIXA, TOTAL, SUBTOTAL, "
+                           "MEIO_CREDIARIO, DESCONTO, ACRESCIMO, RETIRADO, OBS, CUPOM_FISCAL, TIPO, SITUACAO) "
+                           "VALUES (?, ?, ?, ?, '000099', ?, ?, ?, 0, 0, '', '', '0', 0, ?)"),
+            {codigo, c.data, cliente, vendedor, c.total, c.total, c.total, SituacaoPreVenda::Aberta});
+    for (const ItemDocumento &i : c.itens) {
+        executa(m_db,
+                QStringLiteral("INSERT INTO C000075 (CODIGO, CODNOTA, NUMERONOTA, CODPRODUTO, QTDE, UNITARIO, TOTAL, "
+                               "DESCONTO, ACRESCIMO, UNIDADE, CODCLIENTE, CODVENDEDOR, MOVIMENTO, DATA) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, 2, ?)"),
+                {proximoCodigo(m_db, QStringLiteral("000032")), codigo, codigo,
+                 QString::number(i.codproduto).rightJustified(6, QLatin1Char('0')), i.qtde, i.unitario, i.total,
+                 i.desconto, i.unidade, cliente, zeros(i.codVendedor, 6), c.data});
+    }
+    if (!t.commit())
+        throw DatabaseError(t.lastError());
+    *resultado = Reivindicacao::Ganha;
+    return codigo;
+}
+
+QList<MesaListada> MesaStore::abertas()
+{
+    QList<MesaListada> lista;
+    le(m_db,
+       QStringLiteral("SELECT M.CODIGO, M.DATA, M.HORA, SUM(I.TOTAL) FROM R000001 M "
+                      "JOIN R000002 I ON I.COD_MESA = M.CODIGO "
+                      "GROUP BY M.CODIGO, M.DATA, M.HORA ORDER BY M.CODIGO"),
+       {}, [&](const QSqlQuery &q) {
+           MesaListada m;
+           m.numero = q.value(0).toInt();
+           m.data = q.value(1).toDate();
+           m.hora = q.value(2).toTime();
+           m.consumo = q.value(3).toDouble();
+           lista << m;
+       });
+    return lista;
+}
+
+QList<ItemDocumento> MesaStore::itens(int numero)
+{
+    QList<ItemDocumento> itens;
+    le(m_db,
+       QStringLiteral("SELECT I.COD_PRODUTO, P.PRODUTO, P.UNIDADE, P.CST, P.ALIQUOTA, P.CODBARRA, I.QTDE, "
+                      "I.UNITARIO, I.TOTAL, I.CANCELADO, I.CODIGO FROM R000002 I "
+                      "JOIN C000025 P ON I.COD_PRODUTO = P.CODIGO WHERE I.COD_MESA = ? ORDER BY I.CODIGO"),
+       {numero}, [&](const QSqlQuery &q) {
+           ItemDocumento i = itemDaLinha(q);
+           i.cancelado = q.value(9).toInt() != 0;
+           i.codigo = q.value(10).toInt();
+           itens << i;
+       });
+    return itens;
+}
+
+CabecalhoMesa MesaStore::cabecalho(int numero)
+{
+    CabecalhoMesa c;
+    le(m_db, QStringLiteral("SELECT COO, CER, ECF, DATA, HORA FROM R000001 WHERE CODIGO = ?"), {numero},
+       [&](const QSqlQuery &q) {
+           c.existe = true;
+           c.coo = q.value(0).toString();
+           c.cer = q.value(1).toString();
+           c.ecf = q.value(2).toString();
+           c.data = q.value(3).toDate();
+           c.hora = q.value(4).toTime();
+       });
+    return c;
+}
+
+QString textoConferenciaMesa(const CabecalhoMesa &c, int numero)
+{
+    auto z = [](const QString &texto, int largura) {
+        return QString::number(texto.trimmed().toLongLong()).rightJustified(largura, QLatin1Char('0'));
+    };
+    return QStringLiteral("ECF: ") + z(c.ecf, 3) + QStringLiteral(" - Conferência de Mesa - ") + QStringLiteral("CER No. ")
+           + z(c.cer, 4) + QStringLiteral(" - ") + QStringLiteral("COO No. ") + z(c.coo, 6) + QStringLiteral(" - Mesa: ")
+           + z(QString::number(numero), 6);
+}
+
+} // namespace corvane::backoffice::documents

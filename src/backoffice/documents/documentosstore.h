@@ -1,0 +1,137 @@
+// The statements of the documents the till brings from the shop's server database into a sale:
+// pre-sales (C000074/C000075) with their merge, restaurant tables and comandas
+// (R000001/R000002). Every typed value is a bound parameter; every failure throws
+// db::DatabaseError with the driver's text. Reads run in short transactions of their own.
+//
+// Several tills (and the counter) work on one server database at once. A document is claimed
+// before it enters a sale: an update conditioned on its open state, whose row count says who
+// won; the loser is told and sells nothing. A concurrent update of the same row (the other
+// till's claim still uncommitted) counts as lost once it is settled.
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTime>
+
+namespace corvane::backoffice::documents {
+
+// One item of a document as the sale registers it.
+struct ItemDocumento
+{
+    QString produto;
+    QString unidade;
+    QString cst;
+    double aliquota = 0;
+    int codproduto = 0;
+    QString codbarra;
+    double qtde = 0;
+    double unitario = 0;
+    double total = 0;
+    double desconto = 0;
+    double acrescimo = 0;
+    bool cancelado = false;  // table and comanda items cancelled at the table
+    int codigo = 0;          // R000002.CODIGO of a table item (what the closing removes)
+    QString codVendedor;     // pre-sale item's salesperson
+};
+
+// A listed open pre-sale. Customer and salesperson names are empty when their rows are missing.
+struct PreVendaListada
+{
+    QString codigo;
+    QDate data;
+    QString cliente;
+    double valor = 0;
+    QString vendedor;
+    QString codCliente;
+    QString codVendedor;
+    double desconto = 0;
+    double acrescimo = 0;
+};
+
+// The result of a claim.
+enum class Reivindicacao {
+    Ganha,   // this till holds the document now
+    Tomada,  // another till (or the counter) took, sold or cancelled it first
+};
+
+// State values of C000074.SITUACAO for a pre-sale.
+namespace SituacaoPreVenda {
+inline constexpr int Aberta = 1;
+inline constexpr int Vendida = 2;
+inline constexpr int Cancelada = 3;
+inline constexpr int EmVenda = 4;  // claimed by the till in CODCAIXA, its sale not yet stored
+}
+
+// A merge: the chosen customer and the ticked items (quantities as edited).
+struct Conciliacao
+{
+    QStringList preVendas;      // the codes of the pre-sales joined
+    QString codCliente;         // chosen customer
+    QList<ItemDocumento> itens; // ticked items (codproduto, qtde, unitario, desconto, total, unidade, codVendedor)
+    double total = 0;
+    QDate data;                 // DataMovimento
+};
+
+class PreVendaStore
+{
+public:
+    explicit PreVendaStore(QSqlDatabase servidor) : m_db(std::move(servidor)) {}
+
+    // The open pre-sales (not quotes), by code, whether or not their customer or salesperson
+    // rows exist.
+    QList<PreVendaListada> abertas();
+    // The items of pre-sale `codigo` dated `data` (with the product's name, barcode, CST, rate).
+    QList<ItemDocumento> itens(const QString &codigo, const QDate &data);
+    // Claims an open pre-sale for the till `caixa` (SITUACAO 4, CODCAIXA the till).
+    Reivindicacao reivindica(const QString &codigo, int caixa);
+    // Gives back a claimed pre-sale whose sale was not made (it is open again).
+    void libera(const QString &codigo);
+    // Marks an open or claimed pre-sale cancelled (SITUACAO 3).
+    void cancela(const QString &codigo);
+    // Writes the merged pre-sale (head and items, codes from the C000000 sequences "000048" and
+    // "000032") and cancels the joined ones, in one transaction. Answers the new code; a joined
+    // pre-sale no longer open (taken by another till) rolls everything back: Tomada in `resultado`.
+    QString concilia(const Conciliacao &c, Reivindicacao *resultado);
+
+private:
+    QSqlDatabase m_db;
+};
+
+// Heads of the restaurant tables and comandas (R000001).
+struct MesaListada
+{
+    int numero = 0;
+    QDate data;
+    QTime hora;
+    double consumo = 0;
+};
+
+struct CabecalhoMesa
+{
+    bool existe = false;
+    QString coo, cer, ecf;
+    QDate data;
+    QTime hora;
+};
+
+class MesaStore
+{
+public:
+    explicit MesaStore(QSqlDatabase servidor) : m_db(std::move(servidor)) {}
+
+    // Tables with at least one item, by number, with the sum of their items.
+    QList<MesaListada> abertas();
+    // The items of table (or comanda) `numero` in order, cancelled ones included.
+    QList<ItemDocumento> itens(int numero);
+    CabecalhoMesa cabecalho(int numero);
+
+private:
+    QSqlDatabase m_db;
+};
+
+// "ECF: 001 - Conferência de Mesa - CER No. 0005 - COO No. 000345 - Mesa: 000012".
+QString textoConferenciaMesa(const CabecalhoMesa &cabecalho, int numero);
+
+} // namespace corvane::backoffice::documents

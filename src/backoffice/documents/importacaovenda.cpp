@@ -1,0 +1,136 @@
+#include "backoffice/documents/importacaovenda.h"
+
+#include "app/globais.h"
+#include "app/log.h"
+#include "app/tfrmmodulo.h"
+#include "platform/database/erro.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/inputlock.h"
+#include "sale/core/sessaovenda.h"
+#include "sale/ui/fechamentovenda.h"
+#include "sale/ui/tfrmvenda.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace corvane::backoffice::documents {
+
+namespace {
+
+constexpr int MaximoTentativasConexao = 20;
+
+} // namespace
+
+QSqlDatabase conectaServidor(PerguntaConexao pergunta)
+{
+    app::Tfrmmodulo *modulo = app::frmmodulo;
+    if (!modulo)
+        return {};
+    app::Globais &g = app::globais();
+    for (int tentativa = 0; !g.ServidorConectado && tentativa < MaximoTentativasConexao; ++tentativa) {
+        try {
+            modulo->ConectaBaseServidor();
+        } catch (const db::DatabaseError &e) {
+            app::LogSemFalha(QStringLiteral("Conexão com o servidor: ") + e.message());
+            const QString texto = pergunta == PerguntaConexao::ComMensagem
+                                      ? QStringLiteral("Erro na conexão com o banco de dados do servidor!\r\nMensagem: ")
+                                            + e.message() + QStringLiteral("\r\nDeseja tentar outra vez?")
+                                      : QStringLiteral("Não foi possível se conectar ao servidor!\r\nDeseja tentar outra vez?");
+            if (ui::dialogs().message({QStringLiteral("Erro"), texto, ui::MessageIcon::Error, ui::MessageButtons::YesNo})
+                != ui::MessageAnswer::Yes)
+                break;
+        }
+    }
+    if (!g.ServidorConectado)
+        return {};
+    return modulo->Conexao_Servidor();
+}
+
+void desconectaServidor()
+{
+    if (app::frmmodulo)
+        app::frmmodulo->DesconectaBaseServidor();
+}
+
+bool recusaVendaAberta(sale::TfrmVenda &tela)
+{
+    sale::SessaoVenda &s = tela.sessao();
+    if (!s.EstadoCupom.aberto)
+        return false;
+    s.Imprime_display(QStringLiteral("Venda Aberta!"), sale::CorMensagem::Vermelho);
+    QPointer<sale::TfrmVenda> t(&tela);
+    QTimer::singleShot(1500, &tela, [t] {
+        if (t)
+            t->Imprime_display_anterior();
+    });
+    return true;
+}
+
+bool importaItens(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, const QString &inicio,
+                  const std::function<void()> &devolve, const std::function<void(int)> &aposItem)
+{
+    sale::SessaoVenda &s = tela.sessao();
+    s.Imprime_display(inicio, sale::CorMensagem::Branco);
+    bool aberta = false;
+    {
+        // Input stays locked while the sale opens and is released however the opening ends.
+        struct Trava
+        {
+            Trava() { ui::BlockInput(true); }
+            ~Trava() { ui::BlockInput(false); }
+        } trava;
+        aberta = s.Abre_Venda();
+    }
+    auto desiste = [&] {
+        s.LimpaDocumentoImportado();
+        if (devolve)
+            devolve();
+    };
+    if (!aberta) {
+        desiste();
+        s.Imprime_display(QStringLiteral("ERRO AO ABRIR O CUPOM!"), sale::CorMensagem::Vermelho);
+        return false;
+    }
+    int numero = 0;
+    for (const ItemDocumento &i : itens) {
+        ++numero;
+        sale::TItemAtual a;
+        a.produto = i.produto;
+        a.unidade = i.unidade;
+        a.cst = i.cst;
+        a.aliquota = i.aliquota;
+        a.codproduto = i.codproduto;
+        a.codbarra = i.codbarra;
+        a.qtde = i.qtde;
+        a.unitario = i.unitario;
+        a.total = i.total;
+        a.desconto = i.desconto;
+        a.acrescimo = i.acrescimo;
+        s.ItemAtual = a;
+        bool ok = s.Registra_Item();
+        // A table's cancelled item is shown on the coupon as sold and cancelled.
+        if (ok && i.cancelado)
+            ok = s.Cancela_Item(QString::number(numero));
+        if (!ok) {
+            app::LogSemFalha(QStringLiteral("Documento do servidor: item %1 (%2) recusado; cupom cancelado.")
+                                 .arg(numero)
+                                 .arg(i.codproduto));
+            // Nothing of the document may stay: the coupon goes as an ordinary open coupon.
+            desiste();
+            sale::cancelaCupomAbertoSemAutorizacao(tela);
+            ui::dialogs().error(QStringLiteral("Erro"),
+                                QStringLiteral("O item %1 (%2) do documento foi recusado.\r\n"
+                                               "O cupom foi cancelado e o documento continua em aberto no servidor.")
+                                    .arg(numero)
+                                    .arg(i.produto));
+            return false;
+        }
+        if (aposItem)
+            aposItem(numero);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
+}
+
+} // namespace corvane::backoffice::documents

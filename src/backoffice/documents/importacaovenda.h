@@ -1,0 +1,45 @@
+// The road of a server document into the sale, shared by the entries (F9 pre-sales, Ctrl+E
+// tables, Ctrl+C comandas): the server connection asked for again while the operator wants,
+// the "Venda Aberta!" refusal, and the items registered through the sale's own item
+// registration after the sale is opened. A document that cannot be brought in whole leaves
+// nothing behind: the partial coupon is cancelled, the import values cleared and the
+// document given back to the server (its claim released).
+#pragma once
+
+#include "backoffice/documents/documentosstore.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+namespace corvane::sale {
+class TfrmVenda;
+}
+
+namespace corvane::backoffice::documents {
+
+// The server connection of the data module (app::frmmodulo), connected unless
+// ServidorConectado; on a failure the operator is asked `pergunta` + whether to try again
+// (bounded). An invalid connection when it could not be had.
+enum class PerguntaConexao {
+    ComMensagem,  // "Erro na conexão com o banco de dados do servidor!" with the error
+    SemMensagem,  // "Não foi possível se conectar ao servidor!"
+};
+QSqlDatabase conectaServidor(PerguntaConexao pergunta);
+// DesconectaBaseServidor of the data module.
+void desconectaServidor();
+
+// "Venda Aberta!" in red on the message line, the previous text back 1.5 s later. True when a
+// sale is open (the entry must stop).
+bool recusaVendaAberta(sale::TfrmVenda &tela);
+
+// Opens the sale (showing `inicio` first) and registers `itens` in order; an item cancelled at
+// the table is registered and cancelled at once. `aposItem` runs after each item (the number
+// registered so far). On any refusal the partial coupon is cancelled, the session's import
+// values cleared, `devolve` run, and false answered; "ERRO AO ABRIR O CUPOM!" when the sale
+// could not be opened.
+bool importaItens(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, const QString &inicio,
+                  const std::function<void()> &devolve, const std::function<void(int)> &aposItem = {});
+
+} // namespace corvane::backoffice::documents

@@ -1,0 +1,77 @@
+// TfrmPre_Venda ("Atendimento de Pré-Venda", heading "Relação de Pré-Vendas"): the open
+// pre-sales of the shop's server, refreshed every 10 seconds (the list rebuilt, so a pre-sale
+// sold or cancelled elsewhere leaves it). F2 "Concluir" claims the selected pre-sale for this
+// till and hands it to the sale; F4 "Cancelar" cancels it (supervisor and question); F5
+// "Conciliar" merges the ticked ones (TfrmPrevenda_conciliar); F8 the fiscal menu; Esc closes.
+// A pre-sale another till took first is refused with a message and the list is rebuilt.
+#pragma once
+
+#include "backoffice/documents/documentosstore.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QTableWidget;
+class QTimer;
+
+namespace corvane::backoffice::documents {
+
+struct PreVendaEscolhida
+{
+    PreVendaListada preVenda;
+    QList<ItemDocumento> itens;
+};
+
+class TfrmPre_Venda : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmPre_Venda(QWidget *parent, QSqlDatabase servidor, int caixa, QDate dataMovimento);
+
+    // What "Cancelar" does with a claimed pre-sale once confirmed: opens a sale of its items and
+    // cancels it (the sale screen's part). Unset: the pre-sale is only marked cancelled.
+    std::function<void(const PreVendaEscolhida &)> cancelaNaVenda;
+
+    void Atualiza();
+    void Concluir();
+    void Cancelar();
+    void Conciliar();
+
+    // The pre-sale handed to the sale (claimed by this till), when "Concluir" confirmed one.
+    const std::optional<PreVendaEscolhida> &escolhida() const { return m_escolhida; }
+    const QList<PreVendaListada> &lista() const { return m_lista; }
+    QTableWidget *grid() const { return m_grid; }
+    QTimer *tm_Atualiza() const { return m_timer; }
+    bool conciliacaoConcluida() const { return m_conciliacaoConcluida; }
+    // Selects the row of `codigo`; false when not listed.
+    bool seleciona(const QString &codigo);
+    // Ticks (the merge's "S" column) the row of `codigo`.
+    void marca(const QString &codigo, bool marcada = true);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::optional<PreVendaListada> selecionada() const;
+    QStringList marcadas() const;
+    void conclui(const PreVendaListada &p, bool pergunta);
+    void cancela(const PreVendaListada &p, bool pergunta);
+    void preenche();
+
+    PreVendaStore m_store;
+    int m_caixa = 0;
+    QDate m_data;
+    QList<PreVendaListada> m_lista;
+    std::optional<PreVendaEscolhida> m_escolhida;
+    bool m_conciliacaoConcluida = false;
+    bool m_erroAvisado = false;
+    QTableWidget *m_grid = nullptr;
+    QTimer *m_timer = nullptr;
+};
+
+} // namespace corvane::backoffice::documents

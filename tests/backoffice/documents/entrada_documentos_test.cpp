@@ -1,0 +1,361 @@
+// Documents from the shop's server (a real Firebird server) into a sale on the sale screen,
+// through the keys and the program's registry: the pre-sale sold and closed on the server,
+// the one another till took first, the import that fails half-way, the table sold while
+// more is ordered, and the comanda checks.
+#include "../../sale/fixture_venda.h"
+
+#include "app/globais.h"
+#include "app/tfrmmodulo.h"
+#include "backoffice/documents/tfcomanda.h"
+#include "backoffice/documents/tfrmmesas.h"
+#include "backoffice/documents/tfrmpre_venda.h"
+#include "backoffice/documents/tfrmprevenda_conciliar.h"
+#include "backoffice/registro.h"
+#include "sale/ui/fechamentovenda.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/painelfechamento.h"
+#include "sale/ui/tfrmvenda.h"
+#include "support/servidor_firebird.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::backoffice::documents;
+using corvane::sale::teste::FixtureVenda;
+
+namespace {
+
+void tecla(QWidget *alvo, int key, Qt::KeyboardModifiers mod = Qt::NoModifier, const QString &texto = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, mod, texto);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mod, texto);
+    QApplication::sendEvent(alvo, &release);
+}
+
+void digita(QLineEdit *e, const QString &texto)
+{
+    e->clear();
+    for (const QChar c : texto)
+        tecla(e, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()), Qt::NoModifier, QString(c));
+    tecla(e, Qt::Key_Return);
+}
+
+struct Tela
+{
+    test::BaseServidorTeste base;
+    FixtureVenda f;
+    app::Tfrmmodulo modulo;
+    std::unique_ptr<sale::TfrmVenda> tela;
+
+    Tela()
+    {
+        app::Globais &g = app::globais();
+        g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
+        g.CaixaAberto = true;
+        f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
+        base.exec(QStringLiteral(
+            "INSERT INTO C000007 (CODIGO, NOME) VALUES ('000007', 'MARIA DA SILVA');"
+            "INSERT INTO C000008 (CODIGO, NOME) VALUES ('000003', 'MARCOS VENDEDOR');"
+            "INSERT INTO C000025 (CODIGO, PRODUTO, CODBARRA, UNIDADE, CST, ALIQUOTA) VALUES ('000001', 'ARROZ BRANCO 5KG', '7891000100103', 'UN', '000', 18);"
+            "INSERT INTO C000025 (CODIGO, PRODUTO, CODBARRA, UNIDADE, CST, ALIQUOTA) VALUES ('000002', 'FEIJAO CARIOCA', '7891000100202', 'UN', '060', 0);"
+            "INSERT INTO C000074 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, TOTAL, TIPO, SITUACAO) VALUES ('000010', '2024-05-17', '000007', '000003', 42.88, 0, 1);"
+            "INSERT INTO C000075 (CODIGO, NUMERONOTA, CODNOTA, CODPRODUTO, QTDE, UNITARIO, TOTAL, UNIDADE, CODVENDEDOR, DATA) VALUES ('000001', '000010', '000010', '000001', 1, 25.90, 25.90, 'UN', '000003', '2024-05-17');"
+            "INSERT INTO C000075 (CODIGO, NUMERONOTA, CODNOTA, CODPRODUTO, QTDE, UNITARIO, TOTAL, UNIDADE, CODVENDEDOR, DATA) VALUES ('000002', '000010', '000010', '000002', 2, 8.49, 16.98, 'UN', '000003', '2024-05-17');"
+            "INSERT INTO R000001 (CODIGO, DATA, HORA, COO, CER, ECF) VALUES (12, '2024-05-17', '20:15:00', '345', '5', '1');"
+            "INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) VALUES (1, 12, '000002', 2, 8.49, 16.98, 0);"
+            "INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) VALUES (2, 12, '000001', 1, 25.90, 25.90, 1);"
+            "INSERT INTO R000001 (CODIGO) VALUES (99)"));
+        // The server connections of the data module, as ConectaBaseServidor leaves them.
+        EXPECT_TRUE(modulo.conectaServidor(base.settings()));
+        g.ServidorConectado = true;
+        app::frmmodulo = &modulo;
+        sale::registrarFechamentoVenda();
+        backoffice::registrarJanelasBackoffice();
+        tela = std::make_unique<sale::TfrmVenda>(nullptr, f.db);
+        tela->sessao().setEspera([](int) {});
+        tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
+        tela->sessao().setBalanca(nullptr);
+        tela->sessao().Inicializa();
+        tela->show();
+        QApplication::processEvents();
+    }
+    ~Tela()
+    {
+        tela.reset();
+        sale::janelasVenda().limpa();
+        app::frmmodulo = nullptr;
+        app::globais().ServidorConectado = false;
+    }
+    sale::SessaoVenda &s() { return tela->sessao(); }
+    QString situacao() { return base.valor(QStringLiteral("SELECT SITUACAO FROM C000074 WHERE CODIGO = '000010'")).toString(); }
+    // F9 on the sale screen; `naJanela` acts in the pre-sale list.
+    void preVendas(const std::function<int(TfrmPre_Venda &)> &naJanela)
+    {
+        f.dialogos.queueForm([naJanela](QDialog &form) {
+            auto *janela = qobject_cast<TfrmPre_Venda *>(&form);
+            EXPECT_NE(janela, nullptr) << form.metaObject()->className();
+            if (!janela)
+                return int(QDialog::Rejected);
+            janela->show(); // as the modal showing does: the list is read
+            return naJanela(*janela);
+        });
+        tecla(tela->ed_barra(), Qt::Key_F9);
+    }
+    void pagaEmDinheiro(const QString &valor)
+    {
+        auto *painel = tela->findChild<sale::PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        ASSERT_TRUE(painel && painel->isVisible());
+        digita(painel->ED_DESC_ACRE, QStringLiteral("0"));
+        tecla(painel->cb_forma[0], Qt::Key_Return);
+        digita(painel->ed_forma[0], valor);
+        tecla(painel->bt_confirmar_fechamento, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    QByteArray papel()
+    {
+        QFile porta(f.pasta.path() + QStringLiteral("/LPT1.txt"));
+        return porta.open(QIODevice::ReadOnly) ? porta.readAll() : QByteArray();
+    }
+};
+
+TEST(EntradaDocumentos, PreSaleSoldOnTheScreenIsClosedOnTheServer)
+{
+    Tela t;
+    t.preVendas([&](TfrmPre_Venda &janela) {
+        EXPECT_EQ(janela.lista().size(), 1);
+        EXPECT_TRUE(janela.seleciona(QStringLiteral("000010")));
+        t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+        janela.Concluir();
+        // Claimed while the sale goes on: no other till lists it.
+        EXPECT_EQ(t.situacao(), QStringLiteral("4"));
+        return janela.result();
+    });
+    sale::SessaoVenda &s = t.s();
+    ASSERT_TRUE(s.EstadoCupom.aberto);
+    EXPECT_EQ(s.QtdeItens, 2);
+    EXPECT_NEAR(s.TotalCupom, 42.88, 0.001);
+    EXPECT_EQ(s.CodVendedor, 3); // the pre-sale's salesperson
+    EXPECT_EQ(s.DocumentoPreVenda, QStringLiteral("PV0000000010"));
+    t.pagaEmDinheiro(QStringLiteral("50"));
+    EXPECT_FALSE(s.EstadoCupom.aberto);
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM")), 2);
+    EXPECT_FALSE(s.PreVendaImportada);
+    // The server database read by an independent client: the pre-sale is closed.
+    EXPECT_TRUE(t.base.isql(QStringLiteral("SELECT 'SITUACAO=' || SITUACAO FROM C000074 WHERE CODIGO = '000010';"))
+                    .contains(QStringLiteral("SITUACAO=2")));
+    EXPECT_EQ(t.papel().count("PV0000000010"), 1);
+
+    // A second F9 lists nothing and changes nothing.
+    t.preVendas([](TfrmPre_Venda &janela) {
+        EXPECT_TRUE(janela.lista().isEmpty());
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(s.EstadoCupom.aberto);
+}
+
+TEST(EntradaDocumentos, PreSaleTakenByAnotherTillIsRefusedAndLeavesTheList)
+{
+    Tela t;
+    t.preVendas([&](TfrmPre_Venda &janela) {
+        EXPECT_TRUE(janela.seleciona(QStringLiteral("000010")));
+        // The other till claims it between the listing and the confirmation.
+        t.base.exec(QStringLiteral("UPDATE C000074 SET SITUACAO = 4 WHERE CODIGO = '000010'"));
+        t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+        janela.Concluir();
+        EXPECT_TRUE(janela.lista().isEmpty()); // rebuilt: the taken pre-sale is gone
+        EXPECT_FALSE(janela.escolhida().has_value());
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(t.s().EstadoCupom.aberto);
+    EXPECT_FALSE(t.s().PreVendaImportada);
+    EXPECT_TRUE(t.f.dialogos.messageTexts().join('|').contains(QStringLiteral("outro caixa")));
+
+    // While a sale is open the entry refuses before opening anything.
+    digita(t.tela->ed_barra(), QStringLiteral("2"));
+    ASSERT_TRUE(t.s().EstadoCupom.aberto);
+    t.f.dialogos.clear();
+    tecla(t.tela->ed_barra(), Qt::Key_F9);
+    EXPECT_EQ(t.s().mensagem(), QStringLiteral("Venda Aberta!"));
+    EXPECT_TRUE(t.f.dialogos.calls().isEmpty());
+}
+
+// The second item is refused by the till's own store: the partial coupon is cancelled, the
+// import values cleared and the pre-sale open again for whoever sells it.
+TEST(EntradaDocumentos, FailedImportLeavesNothingBehind)
+{
+    Tela t;
+    t.f.exec(QStringLiteral("ALTER TABLE CUPOM_ITEM_TEMP ADD CONSTRAINT CK_TESTE_RECUSA CHECK (COD_PRODUTO <> 2)"));
+    t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+    t.preVendas([&](TfrmPre_Venda &janela) {
+        janela.seleciona(QStringLiteral("000010"));
+        janela.Concluir();
+        return janela.result();
+    });
+    sale::SessaoVenda &s = t.s();
+    EXPECT_FALSE(s.EstadoCupom.aberto);
+    EXPECT_FALSE(s.PreVendaImportada || s.DAVImportado || s.MesaImportada);
+    EXPECT_TRUE(s.DocumentoPreVenda.isEmpty());
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), 1);
+    EXPECT_EQ(t.situacao(), QStringLiteral("1"));
+    auto *painel = t.tela->findChild<sale::PainelFechamento *>(QStringLiteral("pn_fechamento"));
+    EXPECT_TRUE(!painel || !painel->isVisible());
+}
+
+// A table sold while one more item is ordered at it: the sale removes what it took only; the
+// tables window comes back at the end of the closing.
+TEST(EntradaDocumentos, TableSaleRemovesOnlyTheItemsItTook)
+{
+    Tela t;
+    t.f.dialogos.queueForm([&](QDialog &form) {
+        auto *janela = qobject_cast<TfrmMesas *>(&form);
+        EXPECT_NE(janela, nullptr);
+        if (!janela)
+            return int(QDialog::Rejected);
+        janela->show();
+        EXPECT_EQ(janela->lista().size(), 1); // table 99 has no item
+        EXPECT_TRUE(janela->seleciona(12));
+        t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+        janela->Concluir();
+        return janela->result();
+    });
+    tecla(t.tela->ed_barra(), Qt::Key_E, Qt::ControlModifier);
+    sale::SessaoVenda &s = t.s();
+    ASSERT_TRUE(s.EstadoCupom.aberto);
+    EXPECT_EQ(s.QtdeItens, 1); // the item cancelled at the table is registered and cancelled
+    EXPECT_NEAR(s.TotalCupom, 16.98, 0.001);
+    EXPECT_EQ(s.TextoConferenciaMesa,
+              QStringLiteral("ECF: 001 - Conferência de Mesa - CER No. 0005 - COO No. 000345 - Mesa: 000012"));
+
+    t.base.exec(QStringLiteral("INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) "
+                               "VALUES (3, 12, '000002', 1, 8.49, 8.49, 0)"));
+    bool reaberta = false;
+    t.f.dialogos.queueForm([&](QDialog &form) {
+        reaberta = qobject_cast<TfrmMesas *>(&form) != nullptr;
+        return int(QDialog::Rejected);
+    });
+    t.pagaEmDinheiro(QStringLiteral("20"));
+    EXPECT_FALSE(s.EstadoCupom.aberto);
+    EXPECT_EQ(t.base.valor(QStringLiteral("SELECT LIST(CODIGO) FROM R000002")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(t.base.valor(QStringLiteral("SELECT COUNT(*) FROM R000001 WHERE CODIGO = 12")).toInt(), 1);
+    EXPECT_TRUE(t.papel().contains("Mesa: 000012"));
+    for (int i = 0; i < 20 && !reaberta; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(reaberta);
+    EXPECT_FALSE(s.MesaImportada);
+}
+
+TEST(EntradaDocumentos, ComandaChecks)
+{
+    Tela t;
+    struct Caso
+    {
+        const char *numero;
+        const char *mensagem; // nullptr: no message
+        bool pergunta;
+    } casos[] = {
+        {"0", nullptr, false},
+        {"-5", "Favor digitar o numero da comanda", false},
+        {"99", "Não tem itens lançados para esta comanda!", false}, // a head without items
+        {"12", nullptr, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.numero);
+        t.f.dialogos.clear();
+        TFComanda janela(t.tela.get(), t.modulo.Conexao_Servidor());
+        t.f.dialogos.queueAnswer(ui::MessageAnswer::No);
+        janela.editComanda()->setText(QString::fromLatin1(c.numero));
+        janela.FechaComanda();
+        const QStringList textos = t.f.dialogos.messageTexts();
+        EXPECT_EQ(textos.contains(QStringLiteral("Confirma a impressão do cupom para esta comanda?")), c.pergunta);
+        if (c.mensagem)
+            EXPECT_TRUE(textos.contains(QString::fromUtf8(c.mensagem))) << textos.join('|').toStdString();
+        EXPECT_FALSE(janela.escolhida().has_value());
+    }
+}
+
+// Every item of the comanda was cancelled at the table: the coupon is cancelled and the
+// comanda removed from the server.
+TEST(EntradaDocumentos, ComandaWithEveryItemCancelledIsCleared)
+{
+    Tela t;
+    t.base.exec(QStringLiteral("UPDATE R000002 SET CANCELADO = 1"));
+    t.f.dialogos.queueForm([&](QDialog &form) {
+        auto *janela = qobject_cast<TFComanda *>(&form);
+        EXPECT_NE(janela, nullptr);
+        if (!janela)
+            return int(QDialog::Rejected);
+        t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+        janela->editComanda()->setText(QStringLiteral("12"));
+        janela->FechaComanda();
+        return janela->result();
+    });
+    tecla(t.tela->ed_barra(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(t.s().EstadoCupom.aberto);
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), 1);
+    EXPECT_EQ(t.base.valor(QStringLiteral("SELECT COUNT(*) FROM R000002")).toInt(), 0);
+    EXPECT_EQ(t.base.valor(QStringLiteral("SELECT COUNT(*) FROM R000001 WHERE CODIGO = 12")).toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// F5 in the list: two pre-sales of one customer merged; the dialog recomputes an edited
+// quantity, refuses a zero total, and the merged pre-sale goes to the sale at once.
+TEST(EntradaDocumentos, MergedPreSaleGoesToTheSale)
+{
+    Tela t;
+    t.base.exec(QStringLiteral(
+        "INSERT INTO C000000 (CODIGO, SEQUENCIA) VALUES ('000048', 20);"
+        "INSERT INTO C000000 (CODIGO, SEQUENCIA) VALUES ('000032', 30);"
+        "INSERT INTO C000074 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, TOTAL, TIPO, SITUACAO) VALUES ('000011', '2024-05-17', '000007', '000003', 10, 0, 1);"
+        "INSERT INTO C000075 (CODIGO, NUMERONOTA, CODNOTA, CODPRODUTO, QTDE, UNITARIO, TOTAL, DESCONTO, UNIDADE, CODVENDEDOR, DATA) VALUES ('000003', '000011', '000011', '000001', 1, 10, 9, 1, 'UN', '000003', '2024-05-17')"));
+    t.preVendas([&](TfrmPre_Venda &janela) {
+        EXPECT_EQ(janela.lista().size(), 2);
+        janela.marca(QStringLiteral("000010"));
+        janela.marca(QStringLiteral("000011"));
+        t.f.dialogos.queueForm([&](QDialog &form) {
+            auto *d = qobject_cast<TfrmPrevenda_conciliar *>(&form);
+            EXPECT_NE(d, nullptr);
+            if (!d)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(d->grid_clientes()->rowCount(), 1); // one customer, ticked
+            EXPECT_EQ(d->grid_produtos()->rowCount(), 3);
+            EXPECT_EQ(d->qtdeSelecionados(), 3);
+            EXPECT_NEAR(d->totalSelecionado(), 51.88, 0.001);
+            d->alteraQtde(2, 3); // 3 × 10.00 − 1.00
+            EXPECT_EQ(d->grid_produtos()->item(2, 6)->text(), QStringLiteral("29,00"));
+            EXPECT_NEAR(d->totalSelecionado(), 71.88, 0.001);
+            for (int r = 0; r < 3; ++r)
+                d->marcaProduto(r, false);
+            d->Ok();
+            EXPECT_TRUE(t.f.dialogos.messageTexts().contains(QStringLiteral("Total está ZERADO!")));
+            EXPECT_FALSE(d->concluida());
+            d->marcaProduto(0, true);
+            d->marcaProduto(2, true);
+            d->Ok();
+            return d->result();
+        });
+        janela.Conciliar();
+        return janela.result();
+    });
+    // The joined pre-sales are cancelled, the merged one claimed by this sale.
+    EXPECT_EQ(t.situacao(), QStringLiteral("3"));
+    EXPECT_EQ(t.base.valor(QStringLiteral("SELECT SITUACAO FROM C000074 WHERE CODIGO = '000011'")).toInt(), 3);
+    EXPECT_EQ(t.base.valor(QStringLiteral("SELECT SITUACAO FROM C000074 WHERE CODIGO = '000020'")).toInt(), 4);
+    sale::SessaoVenda &s = t.s();
+    ASSERT_TRUE(s.EstadoCupom.aberto);
+    EXPECT_EQ(s.CodigoPreVenda, 20);
+    EXPECT_EQ(s.QtdeItens, 2);
+}
+
+} // namespace
