@@ -21,6 +21,7 @@
 #include "sale/nfce/leituranotabanco.h"
 #include "sale/nfce/nfceprograma.h"
 #include "sale/core/sessaovenda.h"
+#include "sale/store/conveniostore.h"
 #include "sale/store/gravacaofechamento.h"
 #include "sale/store/promocaostore.h"
 #include "sale/store/sqlvenda.h"
@@ -36,11 +37,16 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTimer>
+
+#include <limits>
 
 namespace corvane::sale {
 
 namespace {
+
+ConsultaConvenio consultaConvenio(SessaoVenda &s);
 
 CorMensagem cor(CorAviso c)
 {
@@ -90,6 +96,14 @@ public:
         }
         if (!venda.documentoConsumidor.isEmpty())
             form.ed_cred_cliente->setText(venda.documentoConsumidor);
+        // A sale from a pre-sale: its customer is looked up at once (the closing's input lock
+        // would swallow a typed Enter); one not found stays typed for the operator's Enter.
+        if (auto *tela = qobject_cast<TfrmVenda *>(m_dono);
+            tela && tela->sessao().PreVendaImportada && tela->sessao().ClientePreVenda > 0) {
+            form.ed_cred_cliente->setText(QString::number(tela->sessao().ClientePreVenda));
+            if (form.LocalizarCliente() == 1)
+                form.ed_cred_prestacao->setFocus();
+        }
         if (ui::dialogs().exec(form) != QDialog::Accepted)
             return std::nullopt;
         return form.resultado();
@@ -223,6 +237,8 @@ PainelFechamento *painel(TfrmVenda &tela)
         ImpressoraComprovanteTEF impressoraTEF(&impressora, tela.comprovanteTEF(), tela.telaTEF());
         OperadorDialogo operador(s.banco(), &tela, familias());
         ConfigFechamento cfg = montagemFechamento().configSequencia([&s] { return s.agora(); });
+        // The agreement credit is read where the sale is: the till and the shop's server.
+        cfg.convenio = consultaConvenio(s);
         cfg.grade = [&s](const QStringList &linhas) {
             s.AdicionaLinhasFechamento(linhas);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -278,9 +294,45 @@ PainelFechamento *painel(TfrmVenda &tela)
     return p;
 }
 
+// The agreement credit the closing checks: the customer's limit on the till, its open
+// instalments on the shop's server (connected here when it is not yet). A database that cannot
+// be read is told and counts as no credit left, so nothing is sold on the agreement unchecked.
+ConsultaConvenio consultaConvenio(SessaoVenda &s)
+{
+    ConsultaConvenio c;
+    QSqlDatabase local = s.banco();
+    c.limite = [local](int cliente) -> std::optional<double> {
+        try {
+            return ConvenioStore(local).limite(cliente);
+        } catch (const sql::ErroBanco &e) {
+            app::Log(QStringLiteral("Limite do convênio: ") + e.message());
+            return 0.0; // no limit read: the check below is not asked
+        }
+    };
+    c.emAberto = [](int cliente) -> double {
+        try {
+            if (!app::frmmodulo)
+                throw sql::ErroBanco(QStringLiteral("banco do servidor não configurado"));
+            if (!app::globais().ServidorConectado)
+                app::frmmodulo->ConectaBaseServidor();
+            return ConvenioStore(app::frmmodulo->Conexao_Servidor()).emAberto(cliente);
+        } catch (const sql::ErroBanco &e) {
+            app::Log(QStringLiteral("Débitos do convênio: ") + e.message());
+            app::KDialog(QStringLiteral("Não foi possível consultar os débitos do cliente no servidor!\r\nMensagem: ")
+                             + e.message(),
+                         QStringLiteral("Erro"), 1);
+            return std::numeric_limits<double>::infinity();
+        }
+    };
+    return c;
+}
+
 ConfigFechamento configFechamento(SessaoVenda &s)
 {
-    return montagemFechamento().configSequencia([&s] { return s.agora(); });
+    ConfigFechamento cfg = montagemFechamento().configSequencia([&s] { return s.agora(); });
+    // The agreement credit is read where the sale is: the till and the shop's server.
+    cfg.convenio = consultaConvenio(s);
+    return cfg;
 }
 
 QString pdvAberto(SessaoVenda &s)
