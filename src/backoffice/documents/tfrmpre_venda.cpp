@@ -61,6 +61,8 @@ TfrmPre_Venda::TfrmPre_Venda(QWidget *parent, QSqlDatabase servidor, int caixa, 
     m_grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
     m_grid->setStyleSheet(QStringLiteral("QTableWidget { font-size: 13pt; }"));
+    // The list's keys reach the window even where the grid would take them (Space selects).
+    m_grid->installEventFilter(this);
     // A click on the tick column (or the space bar) ticks the row for the merge.
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int linha, int coluna) {
         if (coluna == ColunaMarca)
@@ -91,6 +93,26 @@ void TfrmPre_Venda::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     m_conciliacaoConcluida = false;
     Atualiza();
+}
+
+bool TfrmPre_Venda::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == m_grid && evento->type() == QEvent::KeyPress) {
+        auto *tecla = static_cast<QKeyEvent *>(evento);
+        switch (tecla->key()) {
+        case Qt::Key_F2:
+        case Qt::Key_F4:
+        case Qt::Key_F5:
+        case Qt::Key_F8:
+        case Qt::Key_Space:
+        case Qt::Key_Escape:
+            keyPressEvent(tecla);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void TfrmPre_Venda::keyPressEvent(QKeyEvent *event)

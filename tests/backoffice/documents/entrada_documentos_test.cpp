@@ -15,12 +15,14 @@
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"
+#include "sale/ui/tfrmvenda_crediario.h"
 #include "support/servidor_firebird.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -356,6 +358,92 @@ TEST(EntradaDocumentos, MergedPreSaleGoesToTheSale)
     ASSERT_TRUE(s.EstadoCupom.aberto);
     EXPECT_EQ(s.CodigoPreVenda, 20);
     EXPECT_EQ(s.QtdeItens, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The agreement (convênio) limit through the till's own closing: the customer's limit on the
+// till and the open instalments on the shop's server refuse a sale over it; once an instalment
+// is paid the same sale closes.
+TEST(EntradaDocumentos, AgreementSaleOverTheLimitIsRefused)
+{
+    Tela t;
+    app::globais().FormasConvenio = QStringList{QStringLiteral("Convenio")};
+    t.f.exec(QStringLiteral("UPDATE CLIENTE SET LIMITE = 100 WHERE CODIGO = 7"));
+    t.base.exec(QStringLiteral(
+        "INSERT INTO C000049 (CODIGO, CODCLIENTE, VALOR_ATUAL, SITUACAO) VALUES ('000001', '000007', 60, 1);"
+        "INSERT INTO C000049 (CODIGO, CODCLIENTE, VALOR_ATUAL, SITUACAO) VALUES ('000002', '000007', 500, 2);"
+        "INSERT INTO C000049 (CODIGO, CODCLIENTE, VALOR_ATUAL, SITUACAO) VALUES ('000003', '000008', 500, 1)"));
+    digita(t.tela->ed_barra(), QStringLiteral("2*1")); // 2 × 25,90
+    sale::SessaoVenda &s = t.s();
+    ASSERT_TRUE(s.EstadoCupom.aberto);
+    s.CodCliente = QStringLiteral("7");
+    s.NomeCliente = QStringLiteral("MARIA DA SILVA");
+    t.tela->executaComando(sale::Comando::FecharCupom);
+    auto *painel = t.tela->findChild<sale::PainelFechamento *>(QStringLiteral("pn_fechamento"));
+    ASSERT_TRUE(painel && painel->isVisible());
+    auto confirma = [&] {
+        digita(painel->ED_DESC_ACRE, QStringLiteral("0"));
+        painel->cb_forma[0]->setCurrentIndex(painel->cb_forma[0]->findText(QStringLiteral("Convenio")));
+        tecla(painel->cb_forma[0], Qt::Key_Return);
+        digita(painel->ed_forma[0], QStringLiteral("51,80"));
+        tecla(painel->bt_confirmar_fechamento, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    // 60,00 open + 51,80 > 100,00
+    confirma();
+    EXPECT_TRUE(s.EstadoCupom.aberto);
+    EXPECT_TRUE(t.f.kdialogs.contains(QStringLiteral("O cliente MARIA DA SILVA atingiu o limite de compras em convênio.")))
+        << t.f.kdialogs.join('|').toStdString();
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+
+    t.base.exec(QStringLiteral("UPDATE C000049 SET SITUACAO = 2 WHERE CODIGO = '000001'"));
+    t.f.kdialogs.clear();
+    if (!painel->isVisible())
+        t.tela->executaComando(sale::Comando::FecharCupom);
+    confirma();
+    EXPECT_FALSE(s.EstadoCupom.aberto) << t.f.kdialogs.join('|').toStdString();
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE FORMA = 'Convenio'")), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A sale from a pre-sale paid on store credit: the form shows the pre-sale's customer at once.
+TEST(EntradaDocumentos, StoreCreditFormTakesThePreSalesCustomer)
+{
+    Tela t;
+    app::Globais &g = app::globais();
+    g.FormasCrediario = QStringList{QStringLiteral("Crediario")};
+    g.CadastraCred = true;
+    t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+    t.preVendas([&](TfrmPre_Venda &janela) {
+        janela.seleciona(QStringLiteral("000010"));
+        janela.Concluir();
+        return janela.result();
+    });
+    ASSERT_TRUE(t.s().EstadoCupom.aberto);
+    QString codigo, nome;
+    t.f.dialogos.queueForm([&](QDialog &form) {
+        if (auto *c = qobject_cast<sale::TfrmVenda_Crediario *>(&form)) {
+            codigo = c->lb_cred_codigo->text();
+            nome = c->lb_cred_nome->text();
+        }
+        return int(QDialog::Rejected);
+    });
+    auto *painel = t.tela->findChild<sale::PainelFechamento *>(QStringLiteral("pn_fechamento"));
+    ASSERT_TRUE(painel && painel->isVisible());
+    digita(painel->ED_DESC_ACRE, QStringLiteral("0"));
+    painel->cb_forma[0]->setCurrentIndex(painel->cb_forma[0]->findText(QStringLiteral("Crediario")));
+    tecla(painel->cb_forma[0], Qt::Key_Return);
+    digita(painel->ed_forma[0], QStringLiteral("42,88"));
+    tecla(painel->bt_confirmar_fechamento, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(nome, QStringLiteral("MARIA DA SILVA"));
+    EXPECT_TRUE(codigo.contains(QLatin1Char('7'))) << codigo.toStdString();
 }
 
 } // namespace
