@@ -6,6 +6,7 @@
 #include "app/tfrmmodulo.h"
 #include "backoffice/documents/importacaovenda.h"
 #include "backoffice/documents/tfcomanda.h"
+#include "backoffice/documents/tfrmorcamento_abrir.h"
 #include "backoffice/documents/tfrmmesas.h"
 #include "backoffice/documents/tfrmpre_venda.h"
 #include "platform/database/erro.h"
@@ -115,7 +116,49 @@ void vendeMesa(sale::TfrmVenda &tela, QSqlDatabase servidor, const MesaEscolhida
     }
 }
 
+void vendeOrcamento(sale::TfrmVenda &tela, const OrcamentoEscolhido &escolhido)
+{
+    sale::SessaoVenda &s = tela.sessao();
+    const OrcamentoListado &o = escolhido.orcamento;
+    s.LimpaDocumentoImportado();
+    s.DAVImportado = true;
+    s.CodigoDAV = o.codigo.trimmed().toInt();
+    s.NumeroDAV = o.dav;
+    s.ClienteDAV = o.codCliente.trimmed().toInt();
+    s.VendedorDAV = 0;
+    s.DocumentoDAV = QStringLiteral("DAV") + app::StrZero(o.dav, 10);
+    if (!importaItens(tela, escolhido.itens, QStringLiteral("Iniciando impressão do Cupom!"), {}))
+        return;
+    try {
+        DavLocalStore(s.banco()).cupomDoDav(o.dav, s.NumeroCupom, s.NumeroCCF);
+    } catch (const db::DatabaseError &e) {
+        app::LogSemFalha(QStringLiteral("DAV %1 sem o cupom: %2").arg(o.dav, e.message()));
+    }
+    // The quote is marked sold on the server by the closing, once the sale is stored.
+    tela.executaComando(sale::Comando::FecharCupom);
+}
+
 } // namespace
+
+void entradaOrcamento(sale::TfrmVenda &tela)
+{
+    // A quote is not brought over an open sale either.
+    if (recusaVendaAberta(tela))
+        return;
+    QSqlDatabase servidor = conectaServidor(PerguntaConexao::SemMensagem);
+    if (!servidor.isValid())
+        return;
+    sale::SessaoVenda &s = tela.sessao();
+    s.DAVImportado = false;
+    const app::Globais &g = app::globais();
+    QPointer<TfrmOrcamento_Abrir> janela = new TfrmOrcamento_Abrir(&tela, servidor, s.banco(), g.SerieCaixa, g.DataMovimento);
+    ui::dialogs().exec(*janela);
+    const std::optional<OrcamentoEscolhido> escolhido = janela ? janela->escolhido() : std::nullopt;
+    delete janela;
+    if (escolhido)
+        vendeOrcamento(tela, *escolhido);
+    desconectaServidor();
+}
 
 void entradaPreVendas(sale::TfrmVenda &tela)
 {
@@ -210,6 +253,7 @@ void registrarDocumentos()
 {
     sale::JanelasVenda &j = sale::janelasVenda();
     j.registraComando(sale::Comando::PreVendas, entradaPreVendas);
+    j.registraComando(sale::Comando::Orcamento, entradaOrcamento);
     j.registraComando(sale::Comando::Mesas, entradaMesas);
     j.registraComando(sale::Comando::Comandas, entradaComandas);
     j.registraPasso(sale::MomentoTela::VendaGravada, documentoVendido);

@@ -1,4 +1,4 @@
-// Plugs the server documents into the sale screen's registry: F9 pre-sales, Ctrl+E tables,
+// Plugs the server documents into the sale screen's registry: F9 pre-sales, Ctrl+M quotes, Ctrl+E tables,
 // Ctrl+C comandas (each refused while a sale is open), and the closing's step after a sale is
 // stored: the document it was made of marked on the server (a pre-sale sold, a table's
 // imported items removed) and, after a table or comanda sale, its window opened again.
@@ -15,6 +15,7 @@ void registrarDocumentos();
 
 // The entries, as the keys run them.
 void entradaPreVendas(sale::TfrmVenda &tela);
+void entradaOrcamento(sale::TfrmVenda &tela);
 void entradaMesas(sale::TfrmVenda &tela);
 void entradaComandas(sale::TfrmVenda &tela);
 // The closing's step after the sale is stored.

@@ -1,0 +1,157 @@
+#include "backoffice/documents/orcamentostore.h"
+
+#include "platform/database/erro.h"
+#include "platform/database/firebird.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace corvane::backoffice::documents {
+
+namespace {
+
+using db::DatabaseError;
+
+QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError(q.lastError().text());
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DatabaseError(q.lastError().text());
+    return q;
+}
+
+void abre(QSqlDatabase &db)
+{
+    if (!db.isOpen() && !db.open())
+        throw DatabaseError(db.lastError().text());
+}
+
+} // namespace
+
+QList<OrcamentoListado> OrcamentoStore::lista(const FiltroOrcamento &f)
+{
+    abre(m_db);
+    QString sql = QStringLiteral("SELECT O.CODIGO, O.DAV, O.DATA, C.NOME, O.TOTAL, C.CPF, O.CODCLIENTE FROM C000074 O "
+                                 "LEFT JOIN C000007 C ON C.CODIGO = O.CODCLIENTE WHERE O.TIPO = 9");
+    QVariantList valores;
+    if (!f.numero.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND O.CODIGO = ?");
+        valores << f.numero.trimmed().rightJustified(6, QLatin1Char('0'));
+    } else {
+        sql += QStringLiteral(" AND O.DATA BETWEEN ? AND ?");
+        valores << f.inicio << f.fim;
+        if (!f.cliente.trimmed().isEmpty()) {
+            sql += QStringLiteral(" AND O.CODCLIENTE = ?");
+            valores << f.cliente.trimmed().rightJustified(6, QLatin1Char('0'));
+        }
+    }
+    sql += QStringLiteral(" ORDER BY O.DATA, O.CODIGO");
+    QList<OrcamentoListado> lista;
+    db::Transaction t(m_db);
+    QSqlQuery q = executa(m_db, sql, valores);
+    while (q.next()) {
+        OrcamentoListado o;
+        o.codigo = q.value(0).toString();
+        o.dav = q.value(1).toString().trimmed();
+        o.data = q.value(2).toDate();
+        o.cliente = q.value(3).toString();
+        o.total = q.value(4).toDouble();
+        o.cpf = q.value(5).toString();
+        o.codCliente = q.value(6).toString();
+        lista << o;
+    }
+    q.finish();
+    t.commit();
+    return lista;
+}
+
+QString OrcamentoStore::numeraDav(const QString &codigo, bool *novo)
+{
+    *novo = false;
+    abre(m_db);
+    db::Transaction t(m_db);
+    if (!t.isActive())
+        throw DatabaseError(t.lastError());
+    QSqlQuery n = executa(m_db, QStringLiteral("EXECUTE PROCEDURE SPCODIGO_DAV"), {});
+    if (!n.next())
+        throw DatabaseError(QStringLiteral("SPCODIGO_DAV não respondeu."));
+    const QString numero = QStringLiteral("9000") + QString::number(n.value(0).toLongLong()).rightJustified(6, QLatin1Char('0'));
+    n.finish();
+    // Only a quote still without a number takes it: two tills listing it at once number it once.
+    QSqlQuery u = executa(m_db,
+                          QStringLiteral("UPDATE C000074 SET DAV = ? WHERE CODIGO = ? AND TIPO = 9 "
+                                         "AND (DAV IS NULL OR TRIM(DAV) = '')"),
+                          {numero, codigo});
+    const bool gravado = u.numRowsAffected() == 1;
+    u.finish();
+    if (!t.commit())
+        throw DatabaseError(t.lastError());
+    if (gravado) {
+        *novo = true;
+        return numero;
+    }
+    db::Transaction l(m_db);
+    QSqlQuery r = executa(m_db, QStringLiteral("SELECT DAV FROM C000074 WHERE CODIGO = ?"), {codigo});
+    const QString atual = r.next() ? r.value(0).toString().trimmed() : QString();
+    r.finish();
+    l.commit();
+    return atual;
+}
+
+QList<ItemDocumento> OrcamentoStore::itens(const QString &codigo)
+{
+    abre(m_db);
+    QList<ItemDocumento> itens;
+    db::Transaction t(m_db);
+    QSqlQuery q = executa(m_db,
+                          QStringLiteral("SELECT I.CODPRODUTO, P.PRODUTO, I.UNIDADE, P.CST, P.ALIQUOTA, P.CODBARRA, I.QTDE, "
+                                         "I.UNITARIO, I.TOTAL, I.DESCONTO, I.ACRESCIMO FROM C000075 I "
+                                         "JOIN C000025 P ON I.CODPRODUTO = P.CODIGO WHERE I.CODNOTA = ? ORDER BY I.CODIGO"),
+                          {codigo});
+    while (q.next()) {
+        ItemDocumento i;
+        i.codproduto = q.value(0).toString().trimmed().toInt();
+        i.produto = q.value(1).toString();
+        i.unidade = q.value(2).toString();
+        i.cst = q.value(3).toString();
+        i.aliquota = q.value(4).toDouble();
+        i.codbarra = q.value(5).toString();
+        i.qtde = q.value(6).toDouble();
+        i.unitario = q.value(7).toDouble();
+        i.total = q.value(8).toDouble();
+        i.desconto = q.value(9).toDouble();
+        i.acrescimo = q.value(10).toDouble();
+        itens << i;
+    }
+    q.finish();
+    t.commit();
+    return itens;
+}
+
+void DavLocalStore::registra(const QString &numero, const QString &serieCaixa, const QDate &data, const QString &titulo,
+                             double valor)
+{
+    abre(m_db);
+    db::Transaction t(m_db);
+    executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_DAV(?, ?, ?, ?, ?, ?, ?)"),
+            {numero, serieCaixa, QString(), numero, data, titulo, valor});
+    if (!t.commit())
+        throw DatabaseError(t.lastError());
+}
+
+void DavLocalStore::cupomDoDav(const QString &numero, const QString &coo, const QString &ccf)
+{
+    abre(m_db);
+    db::Transaction t(m_db);
+    executa(m_db, QStringLiteral("UPDATE DAV SET COO_CUPOM_FISCAL = ?, CCF = ? WHERE NUMERO = ?"), {coo, ccf, numero});
+    if (!t.commit())
+        throw DatabaseError(t.lastError());
+}
+
+} // namespace corvane::backoffice::documents
