@@ -51,6 +51,15 @@ for size in "${sizes[@]}"; do
     echo "== $size: no DANFE on the receipt printer's file"
     status=1
   fi
+  # The pre-sale the tour sold is closed on the shop's server database, read by isql-fb.
+  if FIREBIRD="$demo/PDV/Firebird" FIREBIRD_LOCK="$demo/PDV/Firebird/lock" isql-fb -q -user SYSDBA \
+      "$demo/PDV/BD/BASE.FDB" <<< "SELECT 'SITUACAO=' || SITUACAO FROM C000074 WHERE CODIGO = '000001';" \
+      2>/dev/null | grep -q "SITUACAO=2"; then
+    echo "== $size: the pre-sale sold by the tour is closed on the server (C000074.SITUACAO 2)"
+  else
+    echo "== $size: the pre-sale sold by the tour is not closed on the server"
+    status=1
+  fi
   # The DANFE NFC-e as the till prints it (the demo's sample note): the PDF's first page and the
   # preview window.
   if xvfb-run -a -s "-screen 0 ${size}x24 -dpi 96" "$here/build/release/src/corvane_danfe_amostra" "$out" \
