@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -444,6 +445,29 @@ TEST(EntradaDocumentos, StoreCreditFormTakesThePreSalesCustomer)
     QApplication::processEvents();
     EXPECT_EQ(nome, QStringLiteral("MARIA DA SILVA"));
     EXPECT_TRUE(codigo.contains(QLatin1Char('7'))) << codigo.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A refresh that fails tells the operator once and keeps the timer running, so the list comes
+// back by itself once the server answers again.
+TEST(EntradaDocumentos, FailedRefreshTellsOnceAndKeepsRefreshing)
+{
+    Tela t;
+    corvane::db::ConnectionSettings errado = t.base.settings();
+    errado.path += QStringLiteral(".nao-existe");
+    {
+        QSqlDatabase semBanco = corvane::db::openDatabase(QStringLiteral("pre-venda-sem-banco"), errado);
+        TfrmPre_Venda janela(t.tela.get(), semBanco, 1, FixtureVenda::dataMovimento());
+        t.f.dialogos.clear();
+        janela.Atualiza();
+        janela.Atualiza();
+        EXPECT_EQ(t.f.dialogos.messageTexts().size(), 1) << t.f.dialogos.messageTexts().join('|').toStdString();
+        EXPECT_TRUE(janela.tm_Atualiza()->isActive());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pre-venda-sem-banco"));
 }
 
 } // namespace
