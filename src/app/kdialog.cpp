@@ -141,6 +141,16 @@ void TfrmDialog::configura(const QString &texto, const QString &titulo, int tipo
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void TfrmDialog::setPadraoNao(bool padraoNao)
+{
+    m_padraoNao = padraoNao;
+    m_simEscolhido = false;
+    if (padraoNao) {
+        m_cancelar->setText(QStringLiteral("(Enter)\r\nCancelar"));
+        m_confirmar->setText(QStringLiteral("(←)\r\nConfirmar"));
+    }
+}
+
 bool TfrmDialog::trataTecla(QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)

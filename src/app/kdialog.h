@@ -37,7 +37,8 @@ public:
     QPushButton *bt_confirmar() const { return m_confirmar; }
     QPushButton *bt_cancelar() const { return m_cancelar; }
     // The focus starts on "Cancelar" and Enter presses the focused button.
-    void setPadraoNao(bool padraoNao) { m_padraoNao = padraoNao; }
+    // The buttons say so: "(Enter) Cancelar" and "(←) Confirmar". Call after configura.
+    void setPadraoNao(bool padraoNao);
 
     static constexpr QSize TamanhoProjeto{289, 163};
 

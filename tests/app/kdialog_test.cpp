@@ -169,6 +169,7 @@ TEST_F(KDialogTest, PadraoNaoEnterRespondeNao)
             dialog.show();
             QApplication::processEvents();
             focoInicial = dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
+            EXPECT_EQ(dialog.bt_cancelar()->text(), QStringLiteral("(Enter)\r\nCancelar"));
             // The keys go to a control: the window sees them first.
             if (vaiAoConfirmar) {
                 QKeyEvent esquerda(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
