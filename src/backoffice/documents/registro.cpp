@@ -243,7 +243,8 @@ void documentoVendido(sale::TfrmVenda &tela)
         // The tables (or comanda) window again, once the screen is free.
         QPointer<sale::TfrmVenda> t(&tela);
         QTimer::singleShot(0, &tela, [t, comanda] {
-            if (t && !t->sessao().EstadoCupom.aberto)
+            // A fuel station's screen goes back to its pumps instead.
+            if (t && !t->sessao().EstadoCupom.aberto && !t->sessao().ModoPosto)
                 t->executaComando(comanda ? sale::Comando::Comandas : sale::Comando::Mesas);
         });
     }

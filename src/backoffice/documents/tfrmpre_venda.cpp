@@ -60,6 +60,7 @@ TfrmPre_Venda::TfrmPre_Venda(QWidget *parent, QSqlDatabase servidor, int caixa, 
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
+    m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents); // the whole date
     m_grid->setStyleSheet(QStringLiteral("QTableWidget { font-size: 13pt; }"));
     // The list's keys reach the window even where the grid would take them (Space selects).
     m_grid->installEventFilter(this);
