@@ -120,6 +120,8 @@ const Passo Roteiro[] = {
     {"456{Enter}",                      "36-gaveta-aberta"},
     {"{F3}",                            "37-fechamento"},
     {"{F1}",                            "38-venda-fechada"},
+    // The closed sale's receipt and DANFE go out before the next sale's first item.
+    {"{espera:4000}",                   nullptr},
     {"2{Enter}",                        nullptr},
     {"1{Enter}",                        nullptr},
     {"{Enter}",                         nullptr},
