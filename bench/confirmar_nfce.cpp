@@ -11,7 +11,7 @@
 #include "bench_support.h"
 
 #include "app/globais.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "platform/core/paths.h"

@@ -9,7 +9,7 @@
 #include "firebird_nu.h"
 
 #include "app/globais.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "sale/closing/comprovantevenda.h"

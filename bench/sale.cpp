@@ -5,7 +5,7 @@
 // trip the database needs for the same row (SELECT by barcode + INSERT + COMMIT, run first in
 // the same process) and the ratio of the two.
 #include "app/globais.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "sale/store/repositoriovenda.h"

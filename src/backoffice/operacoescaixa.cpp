@@ -7,7 +7,7 @@
 #include "app/globais.h"
 #include "app/log.h"
 #include "app/tfrmmodulo.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 

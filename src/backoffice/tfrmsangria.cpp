@@ -5,7 +5,7 @@
 #include "backoffice/campovalor.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "platform/ui/focus.h"
 
 #include <QDoubleSpinBox>

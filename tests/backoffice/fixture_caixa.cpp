@@ -3,7 +3,7 @@
 #include "app/kdialog.h"
 #include "backoffice/operacoescaixa.h"
 #include "backoffice/tfrmcaixa_abertura.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "sale/ui/janelasvenda.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "fixture_venda.h"
 
 #include "app/kdialog.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "sale/store/repositoriovenda.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "backoffice/operacoescaixa.h"
 #include "backoffice/receivables/extenso.h"
 #include "core/money.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "platform/core/paths.h"
 #include "platform/ports/portwriter.h"
 #include "report/escpos.h"

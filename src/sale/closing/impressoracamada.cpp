@@ -2,7 +2,7 @@
 
 #include "app/globais.h"
 #include "core/money.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 
 namespace corvane::sale {
 

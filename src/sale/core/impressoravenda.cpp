@@ -2,7 +2,7 @@
 
 #include "core/money.h"
 
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 
 namespace corvane::sale {
 

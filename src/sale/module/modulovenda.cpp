@@ -5,7 +5,7 @@
 #include "app/tfrmmodulo.h"
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
 #include "sale/ui/cancelamentovenda.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "platform/ports/portwriter.h"

@@ -5,7 +5,7 @@
 #include "app/log.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmprincipal.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "sale/nfce/impressaodanfebanco.h"
 #include "sale/store/sqlvenda.h"
 

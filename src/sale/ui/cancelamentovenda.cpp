@@ -8,7 +8,7 @@
 #include "app/log.h"
 #include "app/nfce/configuracaonfce.h"
 #include "app/tfrmmodulo.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"

@@ -8,7 +8,7 @@
 #include "app/log.h"
 #include "app/tfrmmodulo.h"
 #include "core/money.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "devices/tef/principaltef.h"
 #include "devices/tef/servicotef.h"
 #include "sale/closing/cartaotef.h"

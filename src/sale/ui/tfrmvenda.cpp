@@ -11,7 +11,7 @@
 #include "app/tfrmmsg_operador.h"
 #include "app/tfrmprincipal.h"
 #include "app/tfrmsenha.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "devices/tef/servicotef.h"
 #include "nfce/emission/component/iwebservicesnfe.h"
 #include "platform/database/erro.h"

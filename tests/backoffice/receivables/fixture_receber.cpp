@@ -1,7 +1,7 @@
 #include "fixture_receber.h"
 
 #include "backoffice/operacoescaixa.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "sale/ui/janelasvenda.h"
 
 #include <QDir>

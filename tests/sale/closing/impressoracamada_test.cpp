@@ -2,7 +2,7 @@
 
 #include "../fixture_venda.h"
 
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "sale/closing/impressoracamada.h"
 
 #include <gtest/gtest.h>

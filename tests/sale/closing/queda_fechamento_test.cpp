@@ -6,7 +6,7 @@
 // simulator's log and the sale's card confirmed once.
 
 #include "app/globais.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "devices/tef/principaltef.h"
 #include "devices/tef/simuladortef.h"
 #include "platform/core/paths.h"

@@ -5,7 +5,7 @@
 
 #include "app/funcoes.h"
 #include "app/globais.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "platform/ui/inputlock.h"
 #include "app/tfrmmodulo.h"
 #include "sale/core/balancavenda.h"

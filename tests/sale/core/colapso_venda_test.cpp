@@ -8,7 +8,7 @@
 #include "../fixture_venda.h"
 
 #include "app/globais.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/scripteddialogservice.h"

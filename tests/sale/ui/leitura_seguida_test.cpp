@@ -3,8 +3,8 @@
 // after the first, never re-entering the step and never lost.
 #include "../fixture_venda.h"
 
-#include "devices/camadaimpressao.h"
-#include "devices/timpressao.h"
+#include "devices/printer/camadaimpressao.h"
+#include "devices/printer/timpressao.h"
 #include "platform/ui/inputlock.h"
 #include "sale/ui/tfrmvenda.h"
 

@@ -5,7 +5,7 @@
 // pending at start.
 #include "../fixture_venda.h"
 
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "devices/tef/janelastef.h"
 #include "devices/tef/servicotef.h"
 #include "devices/tef/simuladortef.h"

@@ -14,7 +14,7 @@
 // port and concomitant mode, so the port is open only while a step writes.
 #pragma once
 
-#include "devices/timpressao.h"
+#include "devices/printer/timpressao.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 // (to the fallback file of a port and to a serial pseudo-terminal), the drawer pulses, the
 // printer kinds that print nothing, failing ports, and the document numbers.
 #include "app/globais.h"
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 #include "platform/database/firebird.h"
 #include "support/test_database.h"
 
@@ -105,13 +105,13 @@ protected:
 
 // --- golden receipts -----------------------------------------------------------------------
 //
-// Each folder of tests/devices/golden holds passos.txt (the steps, one a line, fields split
+// Each folder of tests/devices/printer/golden holds passos.txt (the steps, one a line, fields split
 // by "|") and expected.bin (every byte the printer gets). Setting CORVANE_ATUALIZA_GOLDEN=1
 // writes expected.bin from the run instead of comparing.
 
 QString pastaGolden()
 {
-    return QStringLiteral(CORVANE_SOURCE_DIR "/tests/devices/golden");
+    return QStringLiteral(CORVANE_SOURCE_DIR "/tests/devices/printer/golden");
 }
 
 double num(const QString &s)

@@ -1,4 +1,4 @@
-#include "devices/timpressao.h"
+#include "devices/printer/timpressao.h"
 
 #include "app/funcoes.h"
 

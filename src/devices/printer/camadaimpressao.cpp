@@ -1,4 +1,4 @@
-#include "devices/camadaimpressao.h"
+#include "devices/printer/camadaimpressao.h"
 
 #include "core/money.h"
 

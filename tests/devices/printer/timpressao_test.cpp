@@ -1,5 +1,5 @@
 // The receipt printer: the bytes of a line, the port's life and its failures.
-#include "devices/timpressao.h"
+#include "devices/printer/timpressao.h"
 #include "platform/core/paths.h"
 
 #include <QDir>
