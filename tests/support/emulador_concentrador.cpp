@@ -1,61 +1,10 @@
 #include "support/emulador_concentrador.h"
 
-#include <QDeadlineTimer>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <QThread>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 namespace corvane::test {
 
-EmuladorConcentrador::EmuladorConcentrador()
-{
-    const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-    if (socat.isEmpty()) {
-        m_erro = QStringLiteral("socat não instalado (scripts/setup.sh)");
-        return;
-    }
-    const QString lado1 = m_dir.filePath(QStringLiteral("pdv"));
-    const QString lado2 = m_dir.filePath(QStringLiteral("concentrador"));
-    m_socat.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + lado1,
-                          QStringLiteral("pty,raw,echo=0,link=") + lado2});
-    const QDeadlineTimer prazo(5000);
-    while (!prazo.hasExpired() && !(QFileInfo::exists(lado1) && QFileInfo::exists(lado2)))
-        QThread::msleep(10);
-    if (!QFileInfo::exists(lado1) || !QFileInfo::exists(lado2)) {
-        m_erro = QStringLiteral("socat não criou o par de terminais: ") + QString::fromLocal8Bit(m_socat.readAllStandardError());
-        return;
-    }
-    m_porta = QFileInfo(lado1).symLinkTarget();
-    m_fd = ::open(QFileInfo(lado2).symLinkTarget().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_fd < 0) {
-        m_erro = QStringLiteral("não abriu o lado do concentrador");
-        return;
-    }
-    m_thread = std::thread([this] { atende(); });
-}
+EmuladorConcentrador::EmuladorConcentrador() { inicia(QStringLiteral("pdv"), QStringLiteral("concentrador")); }
 
 EmuladorConcentrador::~EmuladorConcentrador() { desliga(); }
-
-void EmuladorConcentrador::desliga()
-{
-    m_parar = true;
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    if (m_socat.state() != QProcess::NotRunning) {
-        m_socat.terminate();
-        if (!m_socat.waitForFinished(2000)) {
-            m_socat.kill();
-            m_socat.waitForFinished(2000);
-        }
-    }
-}
 
 void EmuladorConcentrador::setEstados(const QByteArray &letras)
 {
@@ -78,7 +27,7 @@ void EmuladorConcentrador::respostaUnica(const QByteArray &bytes)
 void EmuladorConcentrador::escreve(const QByteArray &bytes)
 {
     std::lock_guard<std::mutex> t(m_mutex);
-    (void)!::write(m_fd, bytes.constData(), size_t(bytes.size()));
+    escreveLinha(bytes);
 }
 
 int EmuladorConcentrador::pedidos(const QByteArray &comando) const
@@ -115,27 +64,19 @@ void EmuladorConcentrador::responde(const QByteArray &comando)
             m_fila.removeFirst();
     }
     if (!r.isEmpty())
-        (void)!::write(m_fd, r.constData(), size_t(r.size()));
+        escreveLinha(r);
 }
 
-void EmuladorConcentrador::atende()
+void EmuladorConcentrador::recebe(const char *bytes, qsizetype n)
 {
-    QByteArray buffer;
-    while (!m_parar) {
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
-            continue;
-        char buf[64];
-        const ssize_t n = ::read(m_fd, buf, sizeof buf);
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buf[i] == '(')
-                buffer = "(";
-            else if (!buffer.isEmpty())
-                buffer += buf[i];
-            if (buf[i] == ')' && !buffer.isEmpty()) {
-                responde(buffer);
-                buffer.clear();
-            }
+    for (qsizetype i = 0; i < n; ++i) {
+        if (bytes[i] == '(')
+            m_buffer = "(";
+        else if (!m_buffer.isEmpty())
+            m_buffer += bytes[i];
+        if (bytes[i] == ')' && !m_buffer.isEmpty()) {
+            responde(m_buffer);
+            m_buffer.clear();
         }
     }
 }

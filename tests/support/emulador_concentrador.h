@@ -1,30 +1,22 @@
-// An emulated pump concentrator on a pseudo-terminal pair made by socat: the program under test
-// opens porta(); a thread on the other end answers "(&S)" with the nozzle states set last,
+// An emulated pump concentrator on a pseudo-terminal pair (emulador_pty.h): the program under
+// test opens porta(); the emulator answers "(&S)" with the nozzle states set last,
 // "(&A)" with the oldest queued fuelling frame (or "(0)"), and drops that fuelling on "(&I)",
 // unless an acknowledgement is to be lost (perdeConfirmacoes), as a line fault would.
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QProcess>
-#include <QString>
-#include <QTemporaryDir>
+#include "support/emulador_pty.h"
 
-#include <atomic>
+#include <QList>
+
 #include <mutex>
-#include <thread>
 
 namespace corvane::test {
 
-class EmuladorConcentrador
+class EmuladorConcentrador : public EmuladorPseudoTerminal
 {
 public:
     EmuladorConcentrador();
-    ~EmuladorConcentrador();
-
-    bool iniciado() const { return m_fd >= 0; }
-    QString erro() const { return m_erro; }
-    QString porta() const { return m_porta; }
+    ~EmuladorConcentrador() override;
 
     // The letters of the state frame ("LPF..."); empty: "(&S)" gets no answer.
     void setEstados(const QByteArray &letras);
@@ -38,25 +30,20 @@ public:
     void escreve(const QByteArray &bytes);
     int pedidos(const QByteArray &comando) const;
     int naFila() const;
-    void desliga();
+
+protected:
+    void recebe(const char *bytes, qsizetype n) override;
 
 private:
-    void atende();
     void responde(const QByteArray &comando);
 
-    QTemporaryDir m_dir;
-    QProcess m_socat;
-    QString m_porta;
-    QString m_erro;
-    int m_fd = -1;
     mutable std::mutex m_mutex;
+    QByteArray m_buffer; // the command being received (the emulator's thread only)
     QByteArray m_estados;
     QList<QByteArray> m_fila;
     QByteArray m_unica;
     QList<QByteArray> m_recebidos;
     std::atomic<int> m_perder{0};
-    std::atomic<bool> m_parar{false};
-    std::thread m_thread;
 };
 
 } // namespace corvane::test
