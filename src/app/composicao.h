@@ -7,6 +7,8 @@
 #pragma once
 
 #include "app/aprovacaoformulario.h"
+#include "app/consultaecf.h"
+#include "devices/fiscal/unecf.h"
 #include "backoffice/registro.h"
 #include "sale/closing/montagemfechamento.h"
 #include "sale/ui/registro.h"
@@ -15,8 +17,18 @@
 
 namespace corvane::app {
 
+// The fiscal-printer query of the general functions (the serial-number check before a fuel
+// sale and a service order), answered by the fiscal-printer layer.
+class ConsultaECFCamada : public ConsultaECF
+{
+public:
+    QString NumeroSerieECF(int modelo) override { return fiscal::NumeroSerieECF(modelo); }
+};
+
 inline void compoePrograma()
 {
+    static ConsultaECFCamada ecf;
+    setConsultaECF(&ecf);
     sale::registrarJanelasVenda();
     backoffice::registrarJanelasBackoffice();
     static AprovacaoPorFormulario formulario;

@@ -1,5 +1,6 @@
 #include "sale/fuel/postovenda.h"
 
+#include "app/funcoes.h"
 #include "app/globais.h"
 #include "app/kdialog.h"
 #include "app/log.h"
@@ -106,6 +107,12 @@ bool vendeAbastecimento(TfrmVenda &tela, int codigo, int linha)
         return false;
     painel->hide();
     s.Imprime_display(QStringLiteral("Iniciando impressão do Abastecimento!"), CorMensagem::Branco);
+    // A fiscal printer other than the one registered for this terminal sells nothing; the
+    // fuelling stays pending on the panel.
+    if (!app::VerificaSerieECF()) {
+        painel->mostra();
+        return false;
+    }
     AbastecimentoVenda v;
     bool pendente = false;
     try {

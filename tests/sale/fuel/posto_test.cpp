@@ -6,6 +6,7 @@
 #include "../fixture_venda.h"
 #include "../nfce/nota_support.h"
 
+#include "app/consultaecf.h"
 #include "app/globais.h"
 #include "devices/fuel/quadroconcentrador.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
@@ -340,6 +341,25 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
     ASSERT_EQ(emulador.naFila(), 0);
     ASSERT_EQ(painel->grid_abastecimento->rowCount(), 1);
     EXPECT_EQ(painel->grid_abastecimento->item(0, 7)->text(), QStringLiteral("45,49"));
+
+    // A fiscal printer whose serial number is not this terminal's sells nothing: told, the
+    // fuelling stays pending on the panel shown again.
+    struct EcfDeOutroCaixa : app::ConsultaECF
+    {
+        QString NumeroSerieECF(int) override { return QStringLiteral("BE0911"); }
+    } outroEcf;
+    app::setConsultaECF(&outroEcf);
+    const app::TImpressora impressora = g.TipoImpressora;
+    g.TipoImpressora = app::Fiscal;
+    g.SerieCaixa = QStringLiteral("CX001");
+    tecla(painel->grid_abastecimento, Qt::Key_Return);
+    g.TipoImpressora = impressora;
+    app::setConsultaECF(nullptr);
+    EXPECT_FALSE(tela.sessao().EstadoCupom.aberto);
+    EXPECT_TRUE(painel->isVisible());
+    EXPECT_EQ(painel->grid_abastecimento->rowCount(), 1);
+    ASSERT_FALSE(f.dialogos.messageTexts().isEmpty());
+    EXPECT_TRUE(f.dialogos.messageTexts().last().endsWith(QStringLiteral("Mensagem Retornada do ECF: BE0911")));
 
     // Enter: a sale with the fuelling as its item, the closing panel; cash, CONFIRMAR.
     tecla(painel->grid_abastecimento, Qt::Key_Return);

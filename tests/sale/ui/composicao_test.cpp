@@ -6,11 +6,13 @@
 #include "../fixture_venda.h"
 
 #include "app/composicao.h"
+#include "app/consultaecf.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmsenha_supervisor.h"
 #include "core/aprovacaosupervisor.h"
 #include "sale/closing/montagemfechamento.h"
+#include "sale/module/modulovenda.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"
@@ -139,6 +141,17 @@ TEST(ComposicaoDoPrograma, CrediarioPedeOFormularioDoSupervisor)
         EXPECT_EQ(formularios, 1) << senha;
         EXPECT_EQ(form.resultado().has_value(), QByteArray(senha) == "456") << senha;
     }
+}
+
+// The fiscal-printer serial check reads the fiscal-printer layer (model 0 names no maker:
+// "ERRO"), and the companion module's withdrawals and supplies reach the till windows.
+TEST(ComposicaoDoPrograma, ConsultaDoECFEMovimentosDoModulo)
+{
+    Programa p;
+    ASSERT_NE(app::consultaECF(), nullptr);
+    EXPECT_EQ(app::consultaECF()->NumeroSerieECF(0), QStringLiteral("ERRO"));
+    EXPECT_TRUE(janelasVenda().resposta<modulo::MovimentoCaixaModulo>());
+    app::setConsultaECF(nullptr);
 }
 
 } // namespace
