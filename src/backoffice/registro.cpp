@@ -1,10 +1,12 @@
 #include "backoffice/registro.h"
 #include "app/aprovacaoformulario.h"
 
+#include "app/erros.h"
 #include "app/globais.h"
 #include "app/janelas.h"
 #include "app/tfrmsenha_supervisor.h"
 #include "backoffice/documents/registro.h"
+#include "backoffice/operacoescaixa.h"
 #include "backoffice/tfrm_baixa.h"
 #include "backoffice/tfrmcaixa_abertura.h"
 #include "backoffice/tfrmsangria.h"
@@ -16,13 +18,20 @@
 #include "backoffice/till/tfrmmeios_pagamento.h"
 #include "app/tfrmprincipal.h"
 #include "sale/core/sessaovenda.h"
+#include "sale/module/modulovenda.h"
 
 #include <QApplication>
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/scripteddialogservice.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/tfrmvenda.h"
 
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
+
+#include <cmath>
 
 namespace corvane::backoffice {
 
@@ -66,6 +75,50 @@ void abreFechamento(sale::TfrmVenda &tela, bool fecharCaixa)
             principal->CarregaSistemaVenda();
 }
 
+// A withdrawal or supply the companion order module orders: the window is filled and confirmed
+// as the operator would, with no one at the till (a question is answered No). Empty when the
+// operation was recorded; else the refusal, or the printer's failure that stopped it.
+QString movimentoDoModulo(sale::TfrmVenda &tela, bool sangria, double valor, const QString &motivo)
+{
+    ui::ScriptedDialogService semOperador;
+    bool aceita = false;
+    try {
+        if (sangria) {
+            TfrmSangria janela(&tela, tela.sessao().banco());
+            janela.show();
+            janela.ed_valor()->setValue(valor);
+            janela.edt_retirada()->setText(motivo);
+            if (std::abs(janela.ed_valor()->value() - valor) > 0.001)
+                return QStringLiteral("Valor inválido : '%1'").arg(valor, 0, 'f', 2);
+            janela.bt_okClick();
+            aceita = janela.result() == QDialog::Accepted;
+        } else {
+            TfrmSuprimento janela(&tela, tela.sessao().banco());
+            janela.show();
+            janela.ed_valor()->setValue(valor);
+            janela.edt_retirada()->setText(motivo);
+            if (std::abs(janela.ed_valor()->value() - valor) > 0.001)
+                return QStringLiteral("Valor inválido : '%1'").arg(valor, 0, 'f', 2);
+            if (janela.list_Forma()->count() > 0) {
+                janela.list_Forma()->setCurrentRow(0);
+                janela.list_Forma()->item(0)->setSelected(true);
+            }
+            janela.bt_okClick();
+            aceita = janela.result() == QDialog::Accepted;
+        }
+    } catch (const app::DatabaseError &e) {
+        registraLog((sangria ? QStringLiteral("Sangria: ") : QStringLiteral("Suprimento: ")) + e.message());
+        return e.message();
+    }
+    // A refusal leaves the window open; a printer failure answered No closes it unrecorded.
+    for (const ui::ScriptedDialogService::Call &c : semOperador.calls())
+        if (!aceita || c.buttons == ui::MessageButtons::YesNo)
+            return c.text.section(QStringLiteral("\r\nDeseja tentar outra vez?"), 0, 0).simplified();
+    if (!aceita)
+        return QStringLiteral("Operação não realizada");
+    return {};
+}
+
 } // namespace
 
 void registrarJanelasBackoffice()
@@ -81,6 +134,8 @@ void registrarJanelasBackoffice()
         if (supervisorAutorizou(tela))
             abreModal<TfrmSangria>(tela);
     });
+
+    j.responde<sale::modulo::MovimentoCaixaModulo>(movimentoDoModulo);
 
     j.registraComando(sale::Comando::FecharCaixa, [](sale::TfrmVenda &tela) {
         if (app::globais().AutorizaFechamento && !supervisorAutorizou(tela))

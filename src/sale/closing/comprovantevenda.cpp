@@ -39,6 +39,8 @@ QString ComprovanteVenda::imprime(const VendaFechamento &venda, const DocumentoE
 
 QString ComprovanteVenda::imprimeCopias(const VendaFechamento &venda, const DocumentoEmitido &documento)
 {
+    if (!m_impressao.imprimeCupomModulo)
+        return RespostaImpressoraOK;
     if (m_impressao.perguntaImpressao && m_impressao.pergunta
         && !m_impressao.pergunta(QStringLiteral("Deseja imprimir o cupom?"), QStringLiteral("Corvanetek"))) {
         if (m_impressao.abreGaveta)

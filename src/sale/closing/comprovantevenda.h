@@ -17,6 +17,9 @@ struct ImpressaoComprovante
 {
     int copias = 1;
     bool perguntaImpressao = false;
+    // False: the companion order module's order asked for no printed receipt (nothing is
+    // printed and nothing asked; the PDF is still written).
+    bool imprimeCupomModulo = true;
     std::function<bool(const QString &texto, const QString &titulo)> pergunta;
     std::function<void()> abreGaveta;
     // The receipt's PDF (NFCE_GERAR_PDF 0), written after the print step whatever its answer.

@@ -140,6 +140,11 @@ public:
     QString ModoAtendimento = QStringLiteral("1");
     bool ModoPosto = false;
     bool PedirIdentificacao = false;
+    // The companion order module's sale: whether the closing prints the DANFE or receipt (an
+    // order says so for its own sale; true otherwise), and the text a closing that issued no
+    // note leaves for the module's answer (emptied when the module has answered it).
+    bool ImprimeCupomModulo = true;
+    QString ErroModulo;
 
     // Documents brought into the sale (set by the import windows before Abre_Venda).
     bool PreVendaImportada = false;

@@ -22,6 +22,8 @@ void DespachanteModulo::responde(int tipo, const QString &resposta, const QStrin
     QString erro;
     if (!Responde_Modulo(m_pasta, tipo, resposta, id, mensagem, &erro))
         log(QStringLiteral("Erro ao gerar Erro(kkk): ") + erro);
+    if (resposta == QLatin1String("ERRO") && m_aoErro)
+        m_aoErro();
 }
 
 bool DespachanteModulo::tick()

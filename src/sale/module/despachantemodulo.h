@@ -53,6 +53,8 @@ public:
 
     DespachanteModulo(QString pastaComandos, ExecutorModulo &executor);
     void setLog(std::function<void(const QString &)> log) { m_log = std::move(log); }
+    // Runs after every "ERRO" reply (the sale screen empties its module error text there).
+    void setAoErro(std::function<void()> aoErro) { m_aoErro = std::move(aoErro); }
 
     // One cycle; true when a command was handled (answered or deleted).
     bool tick();
@@ -64,6 +66,7 @@ private:
     QString m_pasta;
     ExecutorModulo &m_executor;
     std::function<void(const QString &)> m_log;
+    std::function<void()> m_aoErro;
     QHash<QString, int> m_falhas; // failed reads by file
 };
 

@@ -9,12 +9,14 @@
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "platform/ports/portwriter.h"
+#include "platform/ui/scripteddialogservice.h"
 #include "report/escpos.h"
 #include "report/reporterror.h"
 #include "sale/module/arquivosmodulo.h"
 #include "sale/module/despachantemodulo.h"
 #include "sale/module/exportacoesmodulo.h"
 #include "sale/module/pedidomodulo.h"
+#include "sale/core/mapateclas.h"
 #include "sale/store/sqlvenda.h"
 #include "sale/ui/janelascliente.h"
 #include "sale/ui/janelasvenda.h"
@@ -167,18 +169,106 @@ public:
             reimprimePedido(texto);
             return {};
         case 6:
+            novoCliente(id);
+            return {};
         case 8:
-        case 9:
-        case 10:
         case 13:
-            // Not carried out by this till: never answered as done.
-            throw ErroComando(QStringLiteral("Comando %1 não disponível neste terminal").arg(tipo));
+            // The till's closing, or the operator's: the window of Ctrl+F / Ctrl+Shift+F, with
+            // the keyboard's own rules (no till closing while a sale is open).
+            comandoDaTela(tipo, tipo == 8 ? Comando::FecharCaixa : Comando::TrocarOperador);
+            return {};
+        case 9:
+        case 10: {
+            const MovimentoModulo m = leMovimento(texto);
+            const auto movimento = janelasVenda().resposta<MovimentoCaixaModulo>();
+            if (!movimento)
+                throw ErroComando(naoDisponivel(tipo));
+            recusaComVendaAberta(tipo == 9 ? Comando::Sangria : Comando::Suprimento);
+            const QString erro = movimento(m_tela, tipo == 9, m.valor, m.motivo);
+            if (!erro.isEmpty())
+                throw ErroComando(erro);
+            return {};
+        }
         default:
             return {}; // a number no command uses: "OK", nothing done
         }
     }
 
 private:
+    static QString naoDisponivel(int tipo)
+    {
+        return QStringLiteral("Comando %1 não disponível neste terminal").arg(tipo);
+    }
+
+    void recusaComVendaAberta(Comando c)
+    {
+        if (!avaliaComando(c, m_tela.sessao().EstadoCupom.aberto).permitido)
+            throw ErroComando(QStringLiteral("Venda Aberta!"));
+    }
+
+    void comandoDaTela(int tipo, Comando c)
+    {
+        if (!janelasVenda().temComando(c))
+            throw ErroComando(naoDisponivel(tipo));
+        recusaComVendaAberta(c);
+        janelasVenda().executaComando(c, m_tela);
+    }
+
+    // Command 6: the customer of CLI.xml recorded on this till under the next customer code
+    // of the shop's server. Not recorded is an error (the file stays for a later try).
+    void novoCliente(const QString &id)
+    {
+        const QString arquivo = pastaModulo() + QStringLiteral("/CLI.xml");
+        const ClienteModulo c = leClienteModulo(arquivo);
+        const int codigo = Grava_Cliente_Modulo(c);
+        app::LogSemFalha(QStringLiteral("Módulo: cliente %1 - %2 gravado.").arg(codigo).arg(c.nome));
+        QFile::remove(arquivo);
+        Responde_Modulo(pastaComandos(), 6, QStringLiteral("REALIZAR"), id, QString());
+    }
+
+    int Grava_Cliente_Modulo(const ClienteModulo &c)
+    {
+        const QString falha = QStringLiteral("Cliente não gravado : '%1'");
+        app::Tfrmmodulo *modulo = app::frmmodulo;
+        if (!modulo)
+            throw ErroComando(falha.arg(QStringLiteral("servidor não configurado")));
+        // No one at the till: a question is answered No and its text becomes the error.
+        ui::ScriptedDialogService semOperador;
+        if (!app::globais().ServidorConectado) {
+            try {
+                modulo->ConectaBaseServidor();
+            } catch (const std::exception &e) {
+                throw ErroComando(falha.arg(QString::fromUtf8(e.what())));
+            }
+        }
+        struct Desconecta
+        {
+            app::Tfrmmodulo *m;
+            ~Desconecta() { m->DesconectaBaseServidor(); }
+        } desconecta{modulo};
+        bool ok = false;
+        const int codigo = modulo->codifica(QStringLiteral("000007")).toInt(&ok);
+        if (!ok || codigo <= 0)
+            throw ErroComando(falha.arg(semOperador.messageTexts().value(0, QStringLiteral("código indisponível"))
+                                            .simplified()));
+        QSqlDatabase local = m_tela.sessao().banco();
+        try {
+            db::Transaction t(local);
+            sql::executa(local,
+                         QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, END_NUM, COMPLEMENTO, BAIRRO, "
+                                        "CIDADE, UF, CEP, TELEFONE1, TELEFONE2, TELEFONE3, SITUACAO, LIMITE, UTILIZADO, "
+                                        "DISPONIVEL, ATUALIZADO, PRECOAPRAZO, PRECOAVISTA, EX) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                                        "?, ?, ?, ?, ?, ?, '1', 0, 0, 0, '', 0, 0, 0)"),
+                         {codigo, c.nome, c.cpf, c.endereco, c.numero, c.complemento, c.bairro, c.cidade, c.uf, c.cep,
+                          c.telefone1, c.telefone2, c.telefone3});
+            if (!t.commit())
+                throw sql::ErroBanco(t.lastError());
+        } catch (const sql::ErroBanco &e) {
+            throw ErroComando(falha.arg(e.texto));
+        }
+        return codigo;
+    }
+
     // Command 1: the authority answers (status 107), else "SEFAZ OFFLINE".
     void statusAutoridade()
     {
@@ -390,18 +480,24 @@ private:
             painel->ed_forma[size_t(k)]->setText(br(pg.valor));
             enter(painel->ed_forma[size_t(k)]);
         }
-        // The order's choice of document holds for this sale only.
+        // The order's choice of document, and whether it is printed, hold for this sale only.
         const int modo = g.ModoNFCe;
         g.ModoNFCe = p.nfce ? 1 : 0;
+        s.ImprimeCupomModulo = p.imprime;
+        s.ErroModulo.clear();
         const QString numeroCupom = s.NumeroCupomAberto;
         vendaGravada = false;
         painel->bt_confirmar_fechamento->setFocus();
         enter(painel->bt_confirmar_fechamento);
         g.ModoNFCe = modo;
+        s.ImprimeCupomModulo = true;
+        // Judged by the closing's own outcome: stored, or the note's error text it left, or
+        // what it told on the message line.
         if (!vendaGravada) {
-            const QString motivo = painel->isVisible() && s.mensagem().trimmed().isEmpty()
-                ? QStringLiteral("FAVOR VERIFICAR O PDV")
-                : s.mensagem().trimmed();
+            QString motivo = s.ErroModulo;
+            if (motivo.isEmpty())
+                motivo = painel->isVisible() && s.mensagem().trimmed().isEmpty() ? QStringLiteral("FAVOR VERIFICAR O PDV")
+                                                                                  : s.mensagem().trimmed();
             throw ErroComando(QStringLiteral("Erro na venda : '%1'").arg(motivo));
         }
         // Stored: the order's number on the coupon, the order-number slip, the counters.
@@ -452,6 +548,8 @@ public:
     {
         setObjectName(QStringLiteral("modulo_venda"));
         despachante.setLog([](const QString &t) { app::LogSemFalha(t); });
+        // The note's error text has been answered: it does not stay for the next order.
+        despachante.setAoErro([&tela] { tela.sessao().ErroModulo.clear(); });
     }
     ExecutorVenda executor;
     DespachanteModulo despachante;

@@ -17,6 +17,14 @@ namespace corvane::sale::modulo {
 
 void registrarModuloVenda();
 
+// A withdrawal (sangria) or a supply the companion orders (commands 9 and 10), carried out by
+// the till's own windows, filled and confirmed with no one at the till. The answer is empty
+// when the operation was recorded, else what stopped it. Unanswered: the commands are refused.
+struct MovimentoCaixaModulo
+{
+    using Assinatura = QString(TfrmVenda &tela, bool sangria, double valor, const QString &motivo);
+};
+
 // Where the slips' templates are read [<program folder>/Report] (tests).
 void setPastaRelatorios(const QString &pasta);
 

@@ -44,17 +44,17 @@ No leNo(QXmlStreamReader &x)
     return n;
 }
 
-No leArquivo(const QString &arquivo)
+No leArquivo(const QString &arquivo, const QString &oque = QStringLiteral("Pedido"))
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
-        throw ErroComando(QStringLiteral("Pedido não encontrado : '%1'").arg(arquivo.section(QLatin1Char('/'), -1)));
+        throw ErroComando(oque + QStringLiteral(" não encontrado : '%1'").arg(arquivo.section(QLatin1Char('/'), -1)));
     QXmlStreamReader x(&f);
     if (!x.readNextStartElement() || x.name() != QLatin1String("CORVANE"))
-        throw ErroComando(QStringLiteral("Pedido inválido : '%1'").arg(x.errorString()));
+        throw ErroComando(oque + QStringLiteral(" inválido : '%1'").arg(x.errorString()));
     const No raiz = leNo(x);
     if (x.hasError())
-        throw ErroComando(QStringLiteral("Pedido inválido : '%1'").arg(x.errorString()));
+        throw ErroComando(oque + QStringLiteral(" inválido : '%1'").arg(x.errorString()));
     return raiz;
 }
 
@@ -156,6 +156,50 @@ PedidoModulo lePedido(const QString &arquivo)
     for (int i = 2; i < raiz.filhos.size(); ++i)
         p.itens << item(raiz.filhos.at(i));
     return p;
+}
+
+ClienteModulo leClienteModulo(const QString &arquivo)
+{
+    const No raiz = leArquivo(arquivo, QStringLiteral("Cliente"));
+    ClienteModulo c;
+    // Each field and the width of its CLIENTE column: a longer text is refused, never cut.
+    const struct
+    {
+        const char *no;
+        QString ClienteModulo::*campo;
+        int largura;
+    } campos[] = {
+        {"nome", &ClienteModulo::nome, 100},          {"cpf", &ClienteModulo::cpf, 18},
+        {"endereco", &ClienteModulo::endereco, 100},  {"numero", &ClienteModulo::numero, 10},
+        {"complemento", &ClienteModulo::complemento, 60}, {"bairro", &ClienteModulo::bairro, 60},
+        {"cidade", &ClienteModulo::cidade, 60},       {"uf", &ClienteModulo::uf, 2},
+        {"cep", &ClienteModulo::cep, 10},             {"telefone1", &ClienteModulo::telefone1, 20},
+        {"telefone2", &ClienteModulo::telefone2, 20}, {"telefone3", &ClienteModulo::telefone3, 20},
+    };
+    for (const auto &f : campos) {
+        const QString nome = QString::fromLatin1(f.no);
+        const QString v = raiz.valor(nome);
+        if (v.size() > f.largura)
+            throw ErroComando(QStringLiteral("Cliente inválido : '%1' maior que %2 caracteres").arg(nome).arg(f.largura));
+        c.*f.campo = v;
+    }
+    if (c.nome.isEmpty())
+        throw ErroComando(QStringLiteral("Cliente inválido : 'nome' vazio"));
+    return c;
+}
+
+MovimentoModulo leMovimento(const QString &texto)
+{
+    const QStringList partes = texto.split(QLatin1Char(';'));
+    if (partes.size() < 2)
+        throw ErroComando(QStringLiteral("'%1' não é um valor;motivo válido").arg(texto.left(40)));
+    MovimentoModulo m;
+    const QString valor = partes.at(0).trimmed();
+    m.valor = valor.isEmpty() ? 0 : decimal(valor, "o valor");
+    if (m.valor <= 0)
+        throw ErroComando(QStringLiteral("'%1' não é um valor válido para o valor").arg(partes.at(0)));
+    m.motivo = partes.mid(1).join(QLatin1Char(';')).trimmed();
+    return m;
 }
 
 ItemPedido leItemPedido(const QString &arquivo)

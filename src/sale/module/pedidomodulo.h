@@ -55,6 +55,23 @@ struct PedidoModulo
     }
 };
 
+// The companion's new customer (CLI.xml in the module folder, root "CORVANE", children by
+// name). A field longer than its CLIENTE column, or no name, is refused.
+struct ClienteModulo
+{
+    QString nome, cpf, endereco, numero, complemento, bairro, cidade, uf, cep, telefone1, telefone2, telefone3;
+};
+ClienteModulo leClienteModulo(const QString &arquivo);
+
+// The argument of a withdrawal or supply: "value;reason", the value a decimal (comma or point)
+// above zero. Throws ErroComando.
+struct MovimentoModulo
+{
+    double valor = 0;
+    QString motivo;
+};
+MovimentoModulo leMovimento(const QString &texto);
+
 // Reads an order; throws ErroComando with the reason.
 PedidoModulo lePedido(const QString &arquivo);
 // Reads the single item of a "PED" file; throws ErroComando.

@@ -49,8 +49,20 @@ VendaNota vendaDaNota(const VendaFechamento &venda)
     return v;
 }
 
+QString TextoErroModulo(bool moduloAtivado, const ResultadoEnvio &r)
+{
+    if (r.ok)
+        return {};
+    if (!moduloAtivado)
+        return QStringLiteral("Erro na Sefaz, Favor tentar novamente");
+    if (r.falhaGeracao)
+        return QStringLiteral("Erro na Geração de nota, Favor tentar novamente");
+    return QStringLiteral("Erro GRAVE na SEFAZ, Favor tentar novamente");
+}
+
 std::optional<DocumentoEmitido> EmissorNFCe::emite(const VendaFechamento &venda, QString *erro)
 {
+    erroModulo.clear();
     try {
         if (antesDeEmitir)
             antesDeEmitir();
@@ -63,6 +75,7 @@ std::optional<DocumentoEmitido> EmissorNFCe::emite(const VendaFechamento &venda,
             m_envio.AbreJanelaOffline();
             m_ultimo = m_envio.Envia_NFCe(nota, venda.chaveCupom());
         }
+        erroModulo = TextoErroModulo(m_envio.ModuloAtivado, m_ultimo);
     } catch (const std::exception &e) {
         // A database or file failure ends the attempt with its text; the sale stays open.
         m_ultimo = ResultadoEnvio();
@@ -94,6 +107,7 @@ QString EmissorNFCe::imprime(const VendaFechamento &venda, const DocumentoEmitid
         if (!danfe)
             return QStringLiteral("Componente DANFE não associado.");
         ImpressaoDANFEVenda impressao = impressaoDANFE ? impressaoDANFE() : ImpressaoDANFEVenda();
+        impressao.imprimeCupomModulo = imprimeCupomModulo;
         impressao.troco = ::corvane::core::valorNota(venda.troco, ::corvane::core::CampoNota::Valor).value_or(Decimal4());
         m_ultimoPDF = ImprimirDANFEVenda(*danfe, m_fiscal.NotasFiscais(), impressao);
         return QStringLiteral("OK");

@@ -16,6 +16,11 @@ namespace corvane::sale::nfce {
 // payment slots, the change and the consumer.
 VendaNota vendaDaNota(const VendaFechamento &venda);
 
+// What the companion order module is answered when the note was not issued: a note that could
+// not be built, a failure in module mode (after its retry in contingency), or a failure with no
+// module. Empty for a note issued.
+QString TextoErroModulo(bool moduloAtivado, const ResultadoEnvio &r);
+
 class EmissorNFCe : public EmissorDocumento
 {
 public:
@@ -34,6 +39,12 @@ public:
     std::function<::corvane::nfce::ImpressaoDANFEVenda()> impressaoDANFE;
     // The PDF written by the last print (empty when none was asked for).
     const QString &ultimoPDF() const { return m_ultimoPDF; }
+    // TextoErroModulo of the last issue (empty when it was issued, or failed on a database or
+    // file error rather than at the authority); the closing empties it before each attempt.
+    QString erroModulo;
+    // False: the companion order module's order asked for no printed DANFE (without the
+    // preview nothing is printed or asked). The closing sets it for each sale.
+    bool imprimeCupomModulo = true;
 
 private:
     EnvioNFCe &m_envio;

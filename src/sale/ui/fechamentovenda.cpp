@@ -217,6 +217,7 @@ PainelFechamento *painel(TfrmVenda &tela)
             };
         }
         impressao.pdf = pdfDoComprovante(s);
+        impressao.imprimeCupomModulo = s.ImprimeCupomModulo;
         ComprovanteVenda comprovante(&impressora, [&s] { return s.agora(); }, impressao);
         EmissorDocumento *documento = &comprovante;
         // Receipt mode unless this terminal's ATIVA_N_FISCAL equals the instance's fiscal mode.
@@ -251,8 +252,17 @@ PainelFechamento *painel(TfrmVenda &tela)
             return QString::number(*n).rightJustified(6, QLatin1Char('0'));
         };
         SequenciaFechamento sequencia(cfg, {&impressoraTEF, &cartao, documento, &store, &store, &operador});
+        // The companion order module: its order's print choice, and the text it is answered
+        // with when the note is not issued.
+        auto *emissorNota = dynamic_cast<nfce::EmissorNFCe *>(documento);
+        if (emissorNota) {
+            emissorNota->imprimeCupomModulo = s.ImprimeCupomModulo;
+            emissorNota->erroModulo.clear();
+        }
         const SequenciaFechamento::Resultado r = sequencia.confirma(venda);
         p->btncancelartef->hide();
+        if (r.fim != SequenciaFechamento::Fim::Gravada && emissorNota && !emissorNota->erroModulo.isEmpty())
+            s.ErroModulo = emissorNota->erroModulo;
         if (r.fim != SequenciaFechamento::Fim::Gravada) {
             if (r.dialogo)
                 app::KDialog(r.mensagem, r.titulo, 1);

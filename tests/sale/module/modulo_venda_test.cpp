@@ -4,8 +4,17 @@
 // kitchen printer's port gets one slip per item. Orders the till must refuse are answered
 // "ERRO". The catalogue exports equal golden Windows-1252 files.
 #include "../fixture_venda.h"
+#include "../nfce/nota_support.h"
 
 #include "app/globais.h"
+#include "nfce/emission/danfe/fiscalnfedanfce.h"
+#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/emissornfce.h"
+#include "sale/ui/fechamentovenda.h"
+#include "support/sefaz_simulator.h"
+#include "app/tfrmmodulo.h"
+#include "backoffice/registro.h"
+#include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "platform/core/paths.h"
 #include "sale/module/arquivosmodulo.h"
 #include "sale/module/exportacoesmodulo.h"
@@ -13,12 +22,14 @@
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/registro.h"
 #include "sale/ui/tfrmvenda.h"
+#include "support/servidor_firebird.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -289,8 +300,187 @@ TEST(ModuloVenda, ReimpressaoSemPedidoCorrespondenteRespondeErro)
     TelaModulo t(f);
     EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("3"), 12, QStringLiteral("41")),
               documentoResposta(12, QStringLiteral("ERRO"), QStringLiteral("Erro de reimpressao de cupom : '?'")));
+}
+
+// An order that asks for no printed document: the receipt is not printed, the order-number slip
+// is; the next order prints again (the choice held for its own sale).
+TEST(ModuloVenda, PedidoSemImpressaoDoCupom)
+{
+    FixtureVenda f;
+    TelaModulo t(f);
+    const QList<ItemXml> item{{"MO", "MORANGO", "G", {}, {}}};
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
+                         pedidoXml({"false", "false", "false", "0", "0", "-1", "SEMCPF", "0", "false"}, {{1, "15"}}, item));
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("REALIZAR")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+    QByteArray recibo = t.porta(QStringLiteral("LPT1"));
+    EXPECT_TRUE(recibo.contains("Pedido: 1")) << recibo.constData();
+    EXPECT_FALSE(recibo.contains("C O M P R O V A N T E")) << recibo.constData();
+    EXPECT_TRUE(t.tela->sessao().ImprimeCupomModulo);
+
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV2.xml"), pedidoXml(cabecalhoReceita(), {{1, "15"}}, item));
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("REALIZAR")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("2")));
+    recibo = t.porta(QStringLiteral("LPT1"));
+    EXPECT_EQ(recibo.count("C O M P R O V A N T E"), 1) << recibo.constData();
+}
+
+// An NFC-e order the authority refuses is answered with the text the closing left for the
+// module, which does not stay for the next order; "CONTINUA" sells it again, authorised, and
+// with the order's print flag off no DANFE is printed.
+TEST(ModuloVenda, NotaRecusadaRespondeOErroDoModulo)
+{
+    FixtureVenda f;
+    TelaModulo t(f);
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_NUMERO = 300 WHERE COD_CAIXA = 1"));
+    ASSERT_FALSE(::ssltest::pastaCertificados().isEmpty());
+    test::SefazSimulator sim(::ssltest::arquivo("server.pem"), ::ssltest::arquivo("server.key"),
+                             ::ssltest::arquivo("ca.pem"));
+    ASSERT_TRUE(sim.start());
+    const QString ini = f.pasta.path() + QStringLiteral("/FiscalNFeServicos.ini");
+    ASSERT_TRUE(sim.writeServicesIni(ini));
+    corvane::nfce::TFiscalNFe fiscal;
+    notateste::configurarFiscal(fiscal, ini, f.pasta.path());
+    corvane::nfce::TFiscalNFeDANFCEFR danfe;
+    danfe.SetFiscalNFe(&fiscal);
+    int danfes = 0;
+    danfe.Driver().Imprimir = [&](const corvane::report::PreparedReport &) { ++danfes; };
+    notateste::LeituraMT leitura;
+    nfce::ArmazemNFCeBanco armazem(f.db, 1);
+    nfce::ConfigEnvioNFCe cfg;
+    cfg.opcoes.ambiente = ::taHomologacao;
+    cfg.opcoes.formas.dinheiro = app::globais().FormasDinheiro.value();
+    cfg.opcoes.moduloAtivado = true;
+    cfg.pergunta = [](const QString &) { return false; };
+    nfce::EnvioNFCe envio(fiscal, leitura, armazem, cfg);
+    envio.ModuloAtivado = true;
+    nfce::EmissorNFCe emissor(envio, fiscal);
+    emissor.impressaoDANFE = [] {
+        corvane::nfce::ImpressaoDANFEVenda i;
+        i.modelo = QStringLiteral(CORVANE_SOURCE_DIR "/report/DANFeNFCe.fr3");
+        return i;
+    };
+    janelasVenda().responde<EmissorNFCeFechamento>([&](TfrmVenda &) -> EmissorDocumento * { return &emissor; });
+
+    // print: false, NFC-e: true.
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
+                         pedidoXml({"false", "false", "true", "0", "0", "-1", "SEMCPF", "0", "false"}, {{1, "15"}},
+                                   {{"MO", "MORANGO", "G", {}, {}}}));
+    sim.setControl(QJsonObject{{QStringLiteral("autorizacao_cstat"), 778},
+                               {QStringLiteral("rejeicao_xmotivo"), QStringLiteral("Rejeicao: NCM inexistente")}});
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("REALIZAR")),
+              documentoResposta(99, QStringLiteral("ERRO"),
+                                QStringLiteral("Erro na venda : 'Erro GRAVE na SEFAZ, Favor tentar novamente'")));
+    EXPECT_TRUE(t.tela->sessao().ErroModulo.isEmpty());
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+
+    sim.setControl(QJsonObject{});
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("CONTINUA")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 1 AND OFFLINE = 0 AND CHAVE_NFCE <> ''")),
+              1);
+    EXPECT_EQ(danfes, 0);
+}
+
+// Withdrawals and supplies through the till's own windows with no one at the till, the
+// closings' windows, and what the till refuses answered "ERRO".
+TEST(ModuloVenda, ComandosDeCaixa)
+{
+    FixtureVenda f;
+    TelaModulo t(f);
+    backoffice::registrarJanelasBackoffice();
+    app::Globais &g = app::globais();
+    g.PortaImpressora = QStringLiteral("LPT1");
+    g.AutorizaFechamento = false;
+    const auto envia = [&](const char *id, int tipo, const QString &texto = {}) {
+        return PeerRoteiro::envia(*t.tela, QString::fromLatin1(id), tipo, texto);
+    };
+    const auto erro = [](int tipo, const QString &m) { return documentoResposta(tipo, QStringLiteral("ERRO"), m); };
+
+    EXPECT_EQ(envia("1", 9, QStringLiteral("12,50;TROCO PARA O BANCO")),
+              documentoResposta(9, QStringLiteral("OK"), QString()));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL WHERE DESCRICAO = 'SANGRIA' AND VALOR = 12.5")), 1);
+    EXPECT_TRUE(f.dialogos.messageTexts().isEmpty() || !f.dialogos.messageTexts().last().contains(QStringLiteral("tentar")));
+
+    // Arguments that are no amount, a supply with no payment form to choose, a printer that
+    // fails: nothing recorded, the reason answered.
+    EXPECT_EQ(envia("2", 9, QStringLiteral("doze;TROCO")), erro(9, QStringLiteral("'doze' não é um valor válido para o valor")));
+    EXPECT_EQ(envia("3", 10, QStringLiteral("10")), erro(10, QStringLiteral("'10' não é um valor;motivo válido")));
+    EXPECT_EQ(envia("4", 10, QStringLiteral("0;FUNDO")), erro(10, QStringLiteral("'0' não é um valor válido para o valor")));
+    EXPECT_EQ(envia("5", 10, QStringLiteral("5,00;FUNDO")), erro(10, QStringLiteral("Favor selecionar uma forma!")));
+    g.PortaImpressora = QStringLiteral("/dev/corvane_porta_inexistente");
+    const QByteArray falhou = envia("6", 9, QStringLiteral("3;X"));
+    EXPECT_TRUE(falhou.contains("<mensagem>Erro a lançar a sangria no ECF! Mensagem: ")) << falhou.constData();
+    g.PortaImpressora = QStringLiteral("LPT1");
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 1);
+
+    // The till's closing and the operator's: their window, modal (here the script closes it).
+    QList<bool> fechamentos;
+    f.dialogos.setDefaultFormHandler([&](QDialog &d) {
+        if (auto *j = qobject_cast<backoffice::till::TfrmCaixa_Fechamento *>(&d))
+            fechamentos << j->bFecharCaixa;
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(envia("7", 8), documentoResposta(8, QStringLiteral("OK"), QString()));
+    EXPECT_EQ(envia("8", 13), documentoResposta(13, QStringLiteral("OK"), QString()));
+    EXPECT_EQ(fechamentos, (QList<bool>{true, false}));
+    EXPECT_TRUE(t.tela->isVisible());
+
+    // With a sale open the till is neither closed nor its cash moved.
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV9.xml"),
+                         pedidoXml(cabecalhoReceita(), {{1, "1"}}, {{"MO", "MORANGO", "G", {}, {}}}));
+    envia("9", 99, QStringLiteral("REALIZAR")); // paid short: the sale stays open
+    ASSERT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+    EXPECT_EQ(envia("10", 8), erro(8, QStringLiteral("Venda Aberta!")));
+    EXPECT_EQ(envia("11", 9, QStringLiteral("1;X")), erro(9, QStringLiteral("Venda Aberta!")));
+    EXPECT_EQ(fechamentos.size(), 2);
+}
+
+// A new customer from CLI.xml recorded on the till under the shop server's next customer code;
+// a customer that could not be recorded is an error and its file stays.
+TEST(ModuloVenda, NovoClienteComCodigoDoServidor)
+{
+    test::BaseServidorTeste base;
+    ASSERT_TRUE(base.valida()) << base.erro().toStdString();
+    FixtureVenda f;
+    TelaModulo t(f);
+    const QString cli = pastaModulo() + QStringLiteral("/CLI.xml");
+    const auto cliente = [](const QString &nome) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CORVANE><nome>%1</nome><cpf>12345678909</cpf>"
+                              "<endereco>RUA DAS FLORES</endereco><numero>12</numero><complemento>FUNDOS</complemento>"
+                              "<bairro>CENTRO</bairro><cidade>SÃO PAULO</cidade><uf>SP</uf><cep>01001-000</cep>"
+                              "<telefone1>1155551234</telefone1><telefone2/><telefone3/></CORVANE>")
+            .arg(nome)
+            .toUtf8();
+    };
+
+    // No server configured: not recorded, the file kept.
+    PeerRoteiro::escreve(cli, cliente(QStringLiteral("JOÃO DA SILVA")));
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 6),
+              documentoResposta(6, QStringLiteral("ERRO"), QStringLiteral("Cliente não gravado : 'servidor não configurado'")));
+    EXPECT_TRUE(QFile::exists(cli));
+
+    base.exec(QStringLiteral("INSERT INTO C000000 (CODIGO, SEQUENCIA) VALUES ('000007', 41)"));
+    app::Tfrmmodulo modulo;
+    ASSERT_TRUE(modulo.conectaServidor(base.settings()));
+    app::globais().ServidorConectado = true;
+    app::frmmodulo = &modulo;
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 6), documentoResposta(6, QStringLiteral("OK"), QString()));
+    EXPECT_FALSE(QFile::exists(cli));
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT NOME || '|' || END_NUM || '|' || CIDADE || '|' || SITUACAO || '|' || CAST(LIMITE AS INTEGER) "
+                                     "FROM CLIENTE WHERE CODIGO = 41"))
+                  .toString(),
+              QStringLiteral("JOÃO DA SILVA|12|SÃO PAULO|1|0"));
+
+    // No file, or a name longer than the column: answered, nothing recorded.
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("3"), 6),
+              documentoResposta(6, QStringLiteral("ERRO"), QStringLiteral("Cliente não encontrado : 'CLI.xml'")));
+    PeerRoteiro::escreve(cli, cliente(QString(101, QLatin1Char('A'))));
     EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("4"), 6),
-              documentoResposta(6, QStringLiteral("ERRO"), QStringLiteral("Comando 6 não disponível neste terminal")));
+              documentoResposta(6, QStringLiteral("ERRO"), QStringLiteral("Cliente inválido : 'nome' maior que 100 caracteres")));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CLIENTE WHERE CODIGO >= 41")), 1);
+    app::frmmodulo = nullptr;
+    app::globais().ServidorConectado = false;
 }
 
 void comparaGolden(const QString &nome, const QByteArray &bytes)

@@ -644,6 +644,28 @@ TEST_F(EnvioTest, ModuleModeTriesAFailedSendOnceMoreInForcedContingencyButNotARe
     EXPECT_EQ(pedidos("autorizacao"), 1); // the rejected note, once
 }
 
+// The text the companion order module is answered with when the note was not issued.
+TEST(TextoErroModulo, PorModoEFalha)
+{
+    const struct
+    {
+        bool modulo, ok, falhaGeracao;
+        const char *texto;
+    } casos[] = {
+        {true, true, false, ""},
+        {true, false, true, "Erro na Geração de nota, Favor tentar novamente"},
+        {true, false, false, "Erro GRAVE na SEFAZ, Favor tentar novamente"},
+        {false, false, true, "Erro na Sefaz, Favor tentar novamente"},
+        {false, false, false, "Erro na Sefaz, Favor tentar novamente"},
+    };
+    for (const auto &c : casos) {
+        ResultadoEnvio r;
+        r.ok = c.ok;
+        r.falhaGeracao = c.falhaGeracao;
+        EXPECT_EQ(TextoErroModulo(c.modulo, r), QString::fromUtf8(c.texto)) << c.modulo << c.ok << c.falhaGeracao;
+    }
+}
+
 // A unit price lowered at item entry (3 x 10,00 edited to 8,00) is one discount of 6,00 from the
 // entry to the note and to the recovery: the sale closes paying 24,00, the simulator authorises
 // the note (vProd 30,00, vDesc 6,00, vNF 24,00, the payment 24,00), and the sale recovered after
