@@ -82,34 +82,36 @@ QString movimentoDoModulo(sale::TfrmVenda &tela, bool sangria, double valor, con
 {
     ui::ScriptedDialogService semOperador;
     bool aceita = false;
+    // Both windows have the same fields; the supply also takes the first payment form.
+    const auto confirma = [&](auto &janela) -> QString {
+        janela.show();
+        janela.ed_valor()->setValue(valor);
+        janela.edt_retirada()->setText(motivo);
+        if (std::abs(janela.ed_valor()->value() - valor) > 0.001)
+            return QStringLiteral("Valor inválido : '%1'").arg(valor, 0, 'f', 2);
+        janela.bt_okClick();
+        aceita = janela.result() == QDialog::Accepted;
+        return {};
+    };
+    QString recusa;
     try {
         if (sangria) {
             TfrmSangria janela(&tela, tela.sessao().banco());
-            janela.show();
-            janela.ed_valor()->setValue(valor);
-            janela.edt_retirada()->setText(motivo);
-            if (std::abs(janela.ed_valor()->value() - valor) > 0.001)
-                return QStringLiteral("Valor inválido : '%1'").arg(valor, 0, 'f', 2);
-            janela.bt_okClick();
-            aceita = janela.result() == QDialog::Accepted;
+            recusa = confirma(janela);
         } else {
             TfrmSuprimento janela(&tela, tela.sessao().banco());
-            janela.show();
-            janela.ed_valor()->setValue(valor);
-            janela.edt_retirada()->setText(motivo);
-            if (std::abs(janela.ed_valor()->value() - valor) > 0.001)
-                return QStringLiteral("Valor inválido : '%1'").arg(valor, 0, 'f', 2);
             if (janela.list_Forma()->count() > 0) {
                 janela.list_Forma()->setCurrentRow(0);
                 janela.list_Forma()->item(0)->setSelected(true);
             }
-            janela.bt_okClick();
-            aceita = janela.result() == QDialog::Accepted;
+            recusa = confirma(janela);
         }
     } catch (const app::DatabaseError &e) {
         registraLog((sangria ? QStringLiteral("Sangria: ") : QStringLiteral("Suprimento: ")) + e.message());
         return e.message();
     }
+    if (!recusa.isEmpty())
+        return recusa;
     // A refusal leaves the window open; a printer failure answered No closes it unrecorded.
     for (const ui::ScriptedDialogService::Call &c : semOperador.calls())
         if (!aceita || c.buttons == ui::MessageButtons::YesNo)

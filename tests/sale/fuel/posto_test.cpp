@@ -4,7 +4,7 @@
 // between the commit and the acknowledgement, and a fuelling sold with Enter through the
 // sale's closing and authorised by the tax-authority simulator, or left pending by F4.
 #include "../fixture_venda.h"
-#include "../nfce/nota_support.h"
+#include "../nfce/emissao_simulada.h"
 
 #include "app/consultaecf.h"
 #include "app/globais.h"
@@ -290,35 +290,12 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
     ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
 
     // The authority: the local simulator over HTTPS.
-    ASSERT_FALSE(::ssltest::pastaCertificados().isEmpty());
-    test::SefazSimulator sim(::ssltest::arquivo("server.pem"), ::ssltest::arquivo("server.key"),
-                             ::ssltest::arquivo("ca.pem"));
-    ASSERT_TRUE(sim.start());
-    const QString ini = f.pasta.path() + QStringLiteral("/FiscalNFeServicos.ini");
-    ASSERT_TRUE(sim.writeServicesIni(ini));
-    corvane::nfce::TFiscalNFe fiscal;
-    notateste::configurarFiscal(fiscal, ini, f.pasta.path());
-    corvane::nfce::TFiscalNFeDANFCEFR danfe;
-    danfe.SetFiscalNFe(&fiscal);
-    int danfes = 0;
-    danfe.Driver().Imprimir = [&](const corvane::report::PreparedReport &) { ++danfes; };
-    notateste::LeituraMT leitura;
-    nfce::ArmazemNFCeBanco armazem(f.db, 1);
-    nfce::ConfigEnvioNFCe cfg;
-    cfg.opcoes.ambiente = ::taHomologacao;
-    cfg.opcoes.formas.dinheiro = g.FormasDinheiro.value();
-    cfg.pergunta = [](const QString &) { return false; };
-    nfce::EnvioNFCe envio(fiscal, leitura, armazem, cfg);
-    nfce::EmissorNFCe emissor(envio, fiscal);
-    emissor.impressaoDANFE = [] {
-        corvane::nfce::ImpressaoDANFEVenda i;
-        i.modelo = QStringLiteral(CORVANE_SOURCE_DIR "/report/DANFeNFCe.fr3");
-        return i;
-    };
+    EmissaoSimulada emissao(f, g.FormasDinheiro.value());
+    ASSERT_TRUE(emissao.pronta());
 
     // The program's own registration, with the test's port, clock and authority.
     registrarJanelasVenda();
-    janelasVenda().responde<EmissorNFCeFechamento>([&](TfrmVenda &) -> EmissorDocumento * { return &emissor; });
+    janelasVenda().responde<EmissorNFCeFechamento>([&](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
     combustivel::setPreparaControlePosto([&](ControlePosto &c) { prepara(c, emulador.porta()); });
     TfrmVenda tela(nullptr, f.db);
     tela.sessao().setEspera([](int) {});
@@ -377,7 +354,7 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE OFFLINE = 0 AND CHAVE_NFCE <> '' "
                                      "AND NFCE_PROTOCOLO <> ''")),
               1);
-    EXPECT_EQ(sim.recorded(QStringLiteral("-autorizacao-dados.xml")).size(), 1);
+    EXPECT_EQ(emissao.sim.recorded(QStringLiteral("-autorizacao-dados.xml")).size(), 1);
     EXPECT_DOUBLE_EQ(f.valor(QStringLiteral("SELECT QTDE FROM CUPOM_ITEM")).toDouble(), 7.712);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE NUMERO_ABASTECIMENTO = '0042'")),
               1);

@@ -4,14 +4,10 @@
 // kitchen printer's port gets one slip per item. Orders the till must refuse are answered
 // "ERRO". The catalogue exports equal golden Windows-1252 files.
 #include "../fixture_venda.h"
-#include "../nfce/nota_support.h"
+#include "../nfce/emissao_simulada.h"
 
 #include "app/globais.h"
-#include "nfce/emission/danfe/fiscalnfedanfce.h"
-#include "sale/nfce/armazemnfcebanco.h"
-#include "sale/nfce/emissornfce.h"
 #include "sale/ui/fechamentovenda.h"
-#include "support/sefaz_simulator.h"
 #include "app/tfrmmodulo.h"
 #include "backoffice/registro.h"
 #include "backoffice/till/tfrmcaixa_fechamento.h"
@@ -333,40 +329,16 @@ TEST(ModuloVenda, NotaRecusadaRespondeOErroDoModulo)
     FixtureVenda f;
     TelaModulo t(f);
     f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_NUMERO = 300 WHERE COD_CAIXA = 1"));
-    ASSERT_FALSE(::ssltest::pastaCertificados().isEmpty());
-    test::SefazSimulator sim(::ssltest::arquivo("server.pem"), ::ssltest::arquivo("server.key"),
-                             ::ssltest::arquivo("ca.pem"));
-    ASSERT_TRUE(sim.start());
-    const QString ini = f.pasta.path() + QStringLiteral("/FiscalNFeServicos.ini");
-    ASSERT_TRUE(sim.writeServicesIni(ini));
-    corvane::nfce::TFiscalNFe fiscal;
-    notateste::configurarFiscal(fiscal, ini, f.pasta.path());
-    corvane::nfce::TFiscalNFeDANFCEFR danfe;
-    danfe.SetFiscalNFe(&fiscal);
-    int danfes = 0;
-    danfe.Driver().Imprimir = [&](const corvane::report::PreparedReport &) { ++danfes; };
-    notateste::LeituraMT leitura;
-    nfce::ArmazemNFCeBanco armazem(f.db, 1);
-    nfce::ConfigEnvioNFCe cfg;
-    cfg.opcoes.ambiente = ::taHomologacao;
-    cfg.opcoes.formas.dinheiro = app::globais().FormasDinheiro.value();
-    cfg.opcoes.moduloAtivado = true;
-    cfg.pergunta = [](const QString &) { return false; };
-    nfce::EnvioNFCe envio(fiscal, leitura, armazem, cfg);
-    envio.ModuloAtivado = true;
-    nfce::EmissorNFCe emissor(envio, fiscal);
-    emissor.impressaoDANFE = [] {
-        corvane::nfce::ImpressaoDANFEVenda i;
-        i.modelo = QStringLiteral(CORVANE_SOURCE_DIR "/report/DANFeNFCe.fr3");
-        return i;
-    };
-    janelasVenda().responde<EmissorNFCeFechamento>([&](TfrmVenda &) -> EmissorDocumento * { return &emissor; });
+    EmissaoSimulada emissao(f, app::globais().FormasDinheiro.value(), true);
+    ASSERT_TRUE(emissao.pronta());
+    janelasVenda().responde<EmissorNFCeFechamento>(
+        [&](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
 
     // print: false, NFC-e: true.
     PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
                          pedidoXml({"false", "false", "true", "0", "0", "-1", "SEMCPF", "0", "false"}, {{1, "15"}},
                                    {{"MO", "MORANGO", "G", {}, {}}}));
-    sim.setControl(QJsonObject{{QStringLiteral("autorizacao_cstat"), 778},
+    emissao.sim.setControl(QJsonObject{{QStringLiteral("autorizacao_cstat"), 778},
                                {QStringLiteral("rejeicao_xmotivo"), QStringLiteral("Rejeicao: NCM inexistente")}});
     EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("REALIZAR")),
               documentoResposta(99, QStringLiteral("ERRO"),
@@ -374,12 +346,12 @@ TEST(ModuloVenda, NotaRecusadaRespondeOErroDoModulo)
     EXPECT_TRUE(t.tela->sessao().ErroModulo.isEmpty());
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
 
-    sim.setControl(QJsonObject{});
+    emissao.sim.setControl(QJsonObject{});
     EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("CONTINUA")),
               documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 1 AND OFFLINE = 0 AND CHAVE_NFCE <> ''")),
               1);
-    EXPECT_EQ(danfes, 0);
+    EXPECT_EQ(emissao.danfes, 0);
 }
 
 // Withdrawals and supplies through the till's own windows with no one at the till, the
