@@ -4,6 +4,7 @@
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "nfce/model/exceptions.h"
 
+#include "app/armazemterminal.h"
 #include "app/codifica.h"
 #include "core/money.h"
 #include "app/consultas.h"
@@ -40,17 +41,6 @@ QString nomeSql(const QString &nome)
     if (!valido.match(nome).hasMatch())
         throw DatabaseError(QStringLiteral("Nome inválido numa consulta: \"%1\"").arg(nome));
     return nome;
-}
-
-// A column of a record that must be there (a missing column is a structure error).
-QVariant coluna(const QSqlRecord &linha, const char *nome, bool achou)
-{
-    if (!achou)
-        return QVariant();
-    const int index = linha.indexOf(QLatin1String(nome));
-    if (index < 0)
-        throw DatabaseError(QStringLiteral("Coluna %1 não encontrada").arg(QLatin1String(nome)));
-    return linha.value(index);
 }
 
 int inteiro(const QVariant &valor)
@@ -263,47 +253,7 @@ QString Tfrmmodulo::StrToHex(const QString &S)
 
 QStringList Tfrmmodulo::separaNomes(const QString &texto)
 {
-    // The comma-text rules of the list the names were written with.
-    QStringList nomes;
-    const int n = texto.size();
-    auto branco = [&](int i) { return i < n && texto.at(i).unicode() >= 1 && texto.at(i).unicode() <= 32; };
-    int i = 0;
-    while (branco(i))
-        ++i;
-    while (i < n) {
-        QString nome;
-        if (texto.at(i) == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (texto.at(i) == QLatin1Char('"')) {
-                    if (i + 1 < n && texto.at(i + 1) == QLatin1Char('"')) {
-                        nome += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                nome += texto.at(i++);
-            }
-        } else {
-            const int inicio = i;
-            while (i < n && texto.at(i).unicode() > 32 && texto.at(i) != QLatin1Char(','))
-                ++i;
-            nome = texto.mid(inicio, i - inicio);
-        }
-        nomes << nome;
-        while (branco(i))
-            ++i;
-        if (i < n && texto.at(i) == QLatin1Char(',')) {
-            if (i + 1 == n)
-                nomes << QString();
-            do {
-                ++i;
-            } while (branco(i));
-        }
-    }
-    return nomes;
+    return ArmazemTerminal::separaNomes(texto);
 }
 
 QString Tfrmmodulo::codifica(const QString &TABELA)
@@ -313,8 +263,8 @@ QString Tfrmmodulo::codifica(const QString &TABELA)
 
 bool Tfrmmodulo::DataModuleCreate()
 {
-    QSqlRecord parametros;
-    bool temParametros = false;
+    Globais &g = globais();
+    std::unique_ptr<ArmazemTerminal> armazem;
     try {
         // 1. The local connection.
         const QString caminho = programPath(QStringLiteral("BD/DATPDV.FDB"));
@@ -326,7 +276,8 @@ bool Tfrmmodulo::DataModuleCreate()
         if (!db::openDatabase(QString::fromLatin1(NomeConexao), settings, &erro).isOpen())
             throw DatabaseError(erro);
         // 2.-4. The terminal and its parameters, the scale.
-        leParametros(parametros, temParametros);
+        armazem = std::make_unique<ArmazemTerminal>(conexao());
+        armazem->leParametros(g);
     } catch (const std::exception &e) {
         try {
             Log(QStringLiteral("Erro ao conectar ao banco de dados local: ") + QString::fromStdString(e.what()));
@@ -336,6 +287,7 @@ bool Tfrmmodulo::DataModuleCreate()
         KDialog(MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
         return false;
     }
+    aplicaBalanca();
 
     // 6.-13. Past the connection a failure is told and the start-up goes on.
     auto relata = [](const QString &onde, const std::exception &e) {
@@ -348,17 +300,34 @@ bool Tfrmmodulo::DataModuleCreate()
     };
     int usaTefTecban = 0;
     try {
-        usaTefTecban = leConfig();
+        usaTefTecban = armazem->leConfig(g);
     } catch (const std::exception &e) {
         relata(QStringLiteral("Erro ao ler as configurações da loja: "), e);
     }
     CarregaFormasPgto();
     try {
-        leParametrosFinais(parametros, temParametros, usaTefTecban);
+        armazem->leParametrosFinais(g, usaTefTecban, PastaAplicativo());
     } catch (const std::exception &e) {
         relata(QStringLiteral("Erro ao ler os parâmetros do caixa: "), e);
     }
     return true;
+}
+
+void Tfrmmodulo::aplicaBalanca()
+{
+    // The scale's errors never stop the start-up.
+    const core::ConfiguracaoTerminal &c = globais();
+    try {
+        globais().ServidorConectado = false;
+        m_balanca->Desativar();
+        if (c.BalancaModelo != 0) {
+            m_balanca->setModelo(c.BalancaModelo);
+            m_balanca->setVelocidade(c.BalancaVelocidade);
+            m_balanca->setPorta(c.BalancaPorta);
+        }
+    } catch (const std::exception &) {
+        globais().ServidorConectado = false;
+    }
 }
 
 void Tfrmmodulo::CarregaFormasPgto()
@@ -367,9 +336,7 @@ void Tfrmmodulo::CarregaFormasPgto()
     bool ok = false;
     try {
         const Globais &g = globais();
-        const QString mascara =
-            RetornaStringTabela(QStringLiteral("FORMAS_PGTO"), QStringLiteral("PARAMETROS"),
-                                QStringLiteral("COD_CAIXA"), g.CodCaixa);
+        const QString mascara = ArmazemTerminal(conexao()).mascaraFormas(g.CodCaixa);
         ok = montaFormasPgto(g, mascara, m_tbForma_Pgto);
     } catch (const std::exception &e) {
         try {
@@ -402,133 +369,6 @@ bool Tfrmmodulo::GerenteLiberou(const QString &senha, const QString &nivel)
         return false;
     globais().CodGerente = linha.value(0).toInt();
     return true;
-}
-
-void Tfrmmodulo::leParametros(QSqlRecord &p, bool &achou)
-{
-    Globais &g = globais();
-    g.CodCaixa = inteiro(RetornaCampoTabela(QStringLiteral("COD_CAIXA"), QStringLiteral("PARAMETROS")));
-
-    achou = false;
-    p = primeiraLinha(QStringLiteral("SELECT * FROM PARAMETROS WHERE COD_CAIXA = ?"), {g.CodCaixa}, &achou);
-    auto i = [&](const char *nome) { return inteiro(coluna(p, nome, achou)); };
-    auto t = [&](const char *nome) { return texto(coluna(p, nome, achou)); };
-
-    g.iImpressora = i("IMPRESSORA_TIPO");
-    if (g.iImpressora == 0)
-        g.TipoImpressora = SemImpressora;
-    else if (g.iImpressora == 1)
-        g.TipoImpressora = NaoFiscal;
-    g.iGaveta = i("GAVETA_TIPO");
-    if (g.iGaveta == 0)
-        g.GavetaImpressora = SemGaveta;
-    else if (g.iGaveta == 1)
-        g.GavetaImpressora = GavImpNaoFiscal;
-    g.CaixaAutoLogin = i("CAIXA_ALOGIN");
-    g.CopiasDanfe = i("DANFE_COPIAS");
-    g.IdentificaVendedor = i("IDENTIFICA_VENDEDOR");
-    g.SolicitaIdCupom = i("SOLICITA_ID_CUPOM");
-    g.BloqueiaEstoqueNegativo = i("BLOCK_ESTQ_NEG") == 0;
-    g.FechamentoAgrupaVendedor = i("FECHAMENTO_AGRUPARVENDEDOR") == 0;
-    g.ExibeEstoqueVenda = i("EXIBE_ESTQ_VENDA") == 0;
-    g.DescAcres = t("DESC_ACRES");
-    g.SufixoDanfe = nfce::SufixoTemplateDANFE(i("TIPODANFENFCE"));
-    g.hab_touch = i("HAB_TOUCH") == 0;
-
-    // The scale: its errors never stop the start-up.
-    try {
-        g.ServidorConectado = false;
-        m_balanca->Desativar();
-        const int modelo = i("BALANCA_MODELO");
-        if (modelo != 0) {
-            m_balanca->setModelo(modelo);
-            m_balanca->setVelocidade(i("BALANCA_VELOCIDADE"));
-            m_balanca->setPorta(t("BALANCA_PORTA"));
-            g.BalancaTimeout = i("BALANCA_TIMEOUT");
-        }
-    } catch (const std::exception &) {
-        g.ServidorConectado = false;
-    }
-}
-
-void Tfrmmodulo::leParametrosFinais(const QSqlRecord &p, bool achou, int usaTefTecban)
-{
-    Globais &g = globais();
-    auto i = [&](const char *nome) { return inteiro(coluna(p, nome, achou)); };
-    auto t = [&](const char *nome) { return texto(coluna(p, nome, achou)); };
-
-    g.AutorizaCanItem = i("AUTORIZA_CAN_ITEM") == 0;
-    g.AutorizaCanCupom = i("AUTORIZA_CAN_CUPOM") == 0;
-    g.AutorizaDescAcres = i("AUTORIZA_DESC_ACRES") == 0;
-    g.AutorizaFechamento = i("AUTORIZA_FECHAMENTO") == 0;
-    g.CadastraCheque = i("CADASTRA_CHEQUE") == 0;
-    g.CadastraCred = i("CADASTRA_CRED") == 0;
-
-    g.PastaAplicativo = PastaAplicativo() + QLatin1Char('/');
-    // The configuration folder keeps its name in whatever letter case it was installed with
-    // ("CFG" in a shop); names here are compared ignoring case, as on the system it came from.
-    QString pastaCfg = QStringLiteral("cfg");
-    for (const QString &nome : QDir(PastaAplicativo()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (nome.compare(pastaCfg, Qt::CaseInsensitive) == 0) {
-            pastaCfg = nome;
-            break;
-        }
-    }
-    g.PastaCfg = g.PastaAplicativo + pastaCfg;
-    g.ArquivoCfg = QStringLiteral("cfg.ini");
-    g.CaminhoCfgIni = g.PastaCfg + QLatin1Char('/') + g.ArquivoCfg;
-
-    g.BalancaDigitos = i("BALANCA_NDIGITOS");
-    g.HabLogo = i("HAB_LOGO") == 0;
-    g.CaminhoLogo = t("CAMINHO_LOGO");
-    g.ModuloAtivado = i("MODULO_ATIVADO") == 0;
-    g.SerieCaixa = QStringLiteral("CX") + StrZero(g.CodCaixa, 3);
-    g.CasasDecimais = core::casasDecimais(i("CONFERE_CASA_DECIMAL"));
-    g.HabTEF = i("HAB_TEF") == 0;
-    g.UsaTefTecban = g.HabTEF && usaTefTecban == 1;
-    if (t("EMAIL_OP").startsWith(QLatin1Char('1')))
-        g.EnviaEmailFechamento = true;
-    g.EmailDestinatario = t("EMAIL_ENDREC");
-}
-
-int Tfrmmodulo::leConfig()
-{
-    Globais &g = globais();
-    // The settings row is the one without a parameter name; the others are name/value rows.
-    bool achou = false;
-    const QSqlRecord c = primeiraLinha(
-        QStringLiteral("SELECT FIRST 1 * FROM CONFIG WHERE PARNOM IS NULL ORDER BY CODIGO"), {}, &achou);
-    auto i = [&](const char *nome) { return inteiro(coluna(c, nome, achou)); };
-    auto t = [&](const char *nome) { return texto(coluna(c, nome, achou)); };
-
-    g.SenhaDesconto = i("senha_desconto");
-    const QVariant desconto = coluna(c, "desconto_maximo", achou);
-    g.DescontoMaximo = desconto.isNull() ? 0.0 : desconto.toDouble();
-    g.ComprovanteCrediario = i("COMPROVANTE_CREDIARIO");
-    g.ComprovanteCrediarioProduto = i("COMPROVANTE_CREDIARIO_PRODUTO");
-    g.TotalizadorNFCrediario = t("TOTALIZADOR_NF_CREDIARIO");
-    g.NomeTotalizadorNFCrediario = t("Nome_TOTALIZADOR_NF_CREDIARIO");
-    g.TotalizadorNFRecebimento = t("TOTALIZADOR_NF_RECEBIMENTO");
-    g.NomeTotalizadorNFRecebimento = t("Nome_TOTALIZADOR_NF_RECEBIMENTO");
-    g.TotalizadorSangria = t("totalizador_sangria");
-    g.TotalizadorSuprimento = t("totalizador_suprimento");
-    if (achou) {
-        g.FormasCheque = separaNomes(t("forma_cheque"));
-        g.FormasCartaoCredito = separaNomes(t("forma_cartao_credito"));
-        g.FormasCartaoDebito = separaNomes(t("forma_cartao_debito"));
-        g.FormasCrediario = separaNomes(t("forma_crediario"));
-        g.FormasConvenio = separaNomes(t("forma_convenio"));
-        g.FormasDinheiro = separaNomes(t("forma_dinheiro"));
-        g.FormasValeAlimentacao = separaNomes(t("forma_vale_alimentacao"));
-        g.FormasValeRefeicao = separaNomes(t("forma_vale_refeicao"));
-        g.FormasValeCombustivel = separaNomes(t("forma_vale_combustivel"));
-        g.FormasValePresente = separaNomes(t("forma_vale_presente"));
-        g.FormasOutras = separaNomes(t("forma_outras"));
-    }
-    g.MudaQtde = i("muda_qtde") == 1;
-    g.MudaUnitario = i("muda_unitario") == 1;
-    g.MudaTotal = i("muda_total") == 1;
-    return i("usa_tef_tecban");
 }
 
 } // namespace corvane::app

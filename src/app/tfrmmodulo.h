@@ -2,9 +2,9 @@
 //
 // It owns the local database connection (BD/DATPDV.FDB under the program folder, embedded),
 // the shop server connections once the sale opens them, and the scale. Its creation
-// (DataModuleCreate) opens the local database and reads this terminal's parameters and the
-// shop settings into the program-wide values (globais.h) once; later changes to the tables
-// take effect at the next start.
+// (DataModuleCreate) opens the local database and reads the terminal's configuration through
+// its store (armazemterminal.h) into the program-wide values (globais.h) once; later changes to
+// the tables take effect at the next start.
 //
 // The column lookups build their statement from the column and table names given, which must
 // be the callers' constants (plain SQL names; anything else is refused); the key is always a
@@ -140,12 +140,8 @@ public:
 private:
     QVariant primeiroValor(const QString &sql, const QVariantList &valores);
     QSqlRecord primeiraLinha(const QString &sql, const QVariantList &valores, bool *achou);
-    // The creation's steps: this terminal's PARAMETROS row (steps 2-4; the row is kept for
-    // steps 9-13), the CONFIG settings row (steps 6 and 8; answers usa_tef_tecban), and the
-    // terminal switches read after the payment-form table (steps 9-13).
-    void leParametros(QSqlRecord &linha, bool &achou);
-    int leConfig();
-    void leParametrosFinais(const QSqlRecord &linha, bool achou, int usaTefTecban);
+    // Puts the scale read with the terminal's configuration in place (BalancaModelo 0: none).
+    void aplicaBalanca();
 
     ConfiguracaoNFCe configuracaoNFCe();
 
