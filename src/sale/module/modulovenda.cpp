@@ -3,6 +3,7 @@
 #include "app/globais.h"
 #include "app/log.h"
 #include "app/tfrmmodulo.h"
+#include "app/tfrmprincipal.h"
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
 #include "sale/ui/cancelamentovenda.h"
 #include "devices/printer/camadaimpressao.h"
@@ -27,6 +28,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -562,6 +565,23 @@ ModuloTela &moduloDe(TfrmVenda &tela)
     return *new ModuloTela(tela);
 }
 
+// The companion program of the program folder, started at the showing unless it already runs:
+// with no parameter on the fiscal instance (ModoNFCe 1), with "-nf" on the non-fiscal one. A
+// companion that is not there is logged (the till answers its command files all the same).
+void iniciaCompanheiro()
+{
+    const QString programa = app::TfrmPrincipal::CaminhoModulo();
+    if (app::TfrmPrincipal::ProcessoEmExecucao(programa))
+        return;
+    if (!QFileInfo(programa).isExecutable()) {
+        app::LogSemFalha(QStringLiteral("Módulo: programa não encontrado: ") + programa);
+        return;
+    }
+    const QStringList parametros = app::globais().ModoNFCe == 1 ? QStringList() : QStringList{QStringLiteral("-nf")};
+    if (!QProcess::startDetached(programa, parametros, QFileInfo(programa).absolutePath()))
+        app::LogSemFalha(QStringLiteral("Módulo: programa não iniciado: ") + programa);
+}
+
 } // namespace
 
 void setPastaRelatorios(const QString &pasta) { pastaRelatorios() = pasta; }
@@ -585,6 +605,12 @@ void registrarModuloVenda()
         QDir().mkpath(pastaComandos());
         LimpaPasta(pastaComandos());
         moduloDe(tela);
+        // With the till open for the day (a past day's till is closed first, and the screen then
+        // closes), the companion comes up with the screen.
+        const app::Globais &g = app::globais();
+        if (g.CaixaAberto
+            && !(g.DataAbertura.isValid() && TfrmVenda::DiaCaixaMudou(g.DataAbertura, QDateTime::currentDateTime())))
+            iniciaCompanheiro();
     });
     j.registraPasso(MomentoTela::TickModulo, [](TfrmVenda &tela) {
         ModuloTela &m = moduloDe(tela);

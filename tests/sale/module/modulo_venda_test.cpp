@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -117,11 +118,11 @@ struct TelaModulo
 {
     FixtureVenda &f;
     std::unique_ptr<TfrmVenda> tela;
-    explicit TelaModulo(FixtureVenda &fixture) : f(fixture)
+    explicit TelaModulo(FixtureVenda &fixture, int modoNFCe = 1) : f(fixture)
     {
         app::Globais &g = app::globais();
         g.ModuloAtivado = true;
-        g.ModoNFCe = 1;
+        g.ModoNFCe = modoNFCe;
         g.FormasDinheiro = QStringList{QStringLiteral("DINHEIRO")};
         g.FormasCheque = QStringList{QStringLiteral("CHEQUE")};
         g.PortaImpressoraCozinha = QStringLiteral("COZINHA");
@@ -296,6 +297,32 @@ TEST(ModuloVenda, ReimpressaoSemPedidoCorrespondenteRespondeErro)
     TelaModulo t(f);
     EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("3"), 12, QStringLiteral("41")),
               documentoResposta(12, QStringLiteral("ERRO"), QStringLiteral("Erro de reimpressao de cupom : '?'")));
+}
+
+// The screen's showing with the till open starts the companion of the program folder, with
+// "-nf" on the non-fiscal instance.
+TEST(ModuloVenda, CompanheiroIniciadoComATela)
+{
+    FixtureVenda f;
+    const QString programa = f.pasta.path() + QStringLiteral("/corvane_module.exe");
+    const QString marca = f.pasta.path() + QStringLiteral("/iniciado.txt");
+    {
+        QFile script(programa);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"[$*]\" >> \"$(dirname \"$0\")/iniciado.txt\"\n");
+    }
+    QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    app::globais().CaixaAberto = true;
+    {
+        TelaModulo t(f, 0);
+        QFile m(marca);
+        const QDeadlineTimer prazo(5000);
+        while (!m.exists() && !prazo.hasExpired())
+            QThread::msleep(20);
+        ASSERT_TRUE(m.open(QIODevice::ReadOnly));
+        EXPECT_EQ(m.readAll(), QByteArray("[-nf]\n"));
+    }
+    app::globais().CaixaAberto = false;
 }
 
 // An order that asks for no printed document: the receipt is not printed, the order-number slip
