@@ -1,12 +1,13 @@
 #include "backoffice/documents/documentosstore.h"
 
+#include "backoffice/documents/sqldocumentos.h"
+
 #include "platform/database/erro.h"
 #include "platform/database/firebird.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThread>
 #include <QVariant>
 
 #include <functional>
@@ -16,84 +17,14 @@ namespace corvane::backoffice::documents {
 namespace {
 
 using db::DatabaseError;
-
-constexpr int TentativasConflito = 20;
-
-bool conflito(const QSqlError &erro)
-{
-    const QString texto = erro.text().toLower();
-    return texto.contains(QLatin1String("deadlock")) || texto.contains(QLatin1String("conflict"))
-           || erro.nativeErrorCode() == QLatin1String("-913");
-}
+using sql::executa;
+using sql::itemDaLinha;
+using sql::le;
+using sql::prepara;
 
 QString zeros(const QString &codigo, int largura)
 {
     return codigo.trimmed().rightJustified(largura, QLatin1Char('0'));
-}
-
-QSqlQuery prepara(QSqlDatabase db, const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DatabaseError(q.lastError().text());
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    return q;
-}
-
-QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery q = prepara(db, sql, valores);
-    if (!q.exec())
-        throw DatabaseError(q.lastError().text());
-    return q;
-}
-
-// Reads every row of `sql` in a short transaction of its own.
-void le(QSqlDatabase db, const QString &sql, const QVariantList &valores,
-        const std::function<void(const QSqlQuery &)> &linha)
-{
-    if (!db.isOpen() && !db.open())
-        throw DatabaseError(db.lastError().text());
-    db::Transaction t(db);
-    if (!t.isActive())
-        throw DatabaseError(t.lastError());
-    QSqlQuery q = executa(db, sql, valores);
-    while (q.next())
-        linha(q);
-    q.finish();
-    t.commit();
-}
-
-// Runs one conditioned update in a transaction of its own and answers the rows it changed;
-// a concurrent update of the row is waited out (bounded) and the update tried again.
-int atualizaCondicionado(QSqlDatabase db, const QString &sql, const QVariantList &valores)
-{
-    if (!db.isOpen() && !db.open())
-        throw DatabaseError(db.lastError().text());
-    QString ultimo;
-    for (int tentativa = 1; tentativa <= TentativasConflito; ++tentativa) {
-        db::Transaction t(db);
-        if (!t.isActive())
-            throw DatabaseError(t.lastError());
-        QSqlQuery q = prepara(db, sql, valores);
-        if (!q.exec()) {
-            const QSqlError erro = q.lastError();
-            t.rollback();
-            if (!conflito(erro))
-                throw DatabaseError(erro.text());
-            ultimo = erro.text();
-            QThread::msleep(qMin(10 * tentativa, 100));
-            continue;
-        }
-        const int linhas = q.numRowsAffected();
-        q.finish();
-        if (!t.commit())
-            throw DatabaseError(t.lastError());
-        return linhas;
-    }
-    throw DatabaseError(ultimo);
 }
 
 // The next code of a C000000 sequence inside the caller's transaction (the value it held,
@@ -109,21 +40,6 @@ QString proximoCodigo(QSqlDatabase db, const QString &sequencia)
     const qint64 anterior = q.value(0).toLongLong();
     q.finish();
     return QString::number(anterior > 0 ? anterior : 1).rightJustified(6, QLatin1Char('0'));
-}
-
-ItemDocumento itemDaLinha(const QSqlQuery &q)
-{
-    ItemDocumento i;
-    i.codproduto = q.value(0).toString().trimmed().toInt();
-    i.produto = q.value(1).toString();
-    i.unidade = q.value(2).toString();
-    i.cst = q.value(3).toString();
-    i.aliquota = q.value(4).toDouble();
-    i.codbarra = q.value(5).toString();
-    i.qtde = q.value(6).toDouble();
-    i.unitario = q.value(7).toDouble();
-    i.total = q.value(8).toDouble();
-    return i;
 }
 
 } // namespace
@@ -175,23 +91,21 @@ QList<ItemDocumento> PreVendaStore::itens(const QString &codigo, const QDate &da
 Reivindicacao PreVendaStore::reivindica(const QString &codigo, int caixa)
 {
     Q_UNUSED(caixa)
-    const int linhas = atualizaCondicionado(
-        m_db,
-        QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ? "
-                       "AND COALESCE(TIPO, 0) NOT IN (9, 10)"),
-        {SituacaoPreVenda::EmVenda, codigo, SituacaoPreVenda::Aberta});
-    return linhas == 1 ? Reivindicacao::Ganha : Reivindicacao::Tomada;
+    return sql::reivindica(m_db,
+                           QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ? "
+                                          "AND COALESCE(TIPO, 0) NOT IN (9, 10)"),
+                           {SituacaoPreVenda::EmVenda, codigo, SituacaoPreVenda::Aberta});
 }
 
 void PreVendaStore::libera(const QString &codigo)
 {
-    atualizaCondicionado(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ?"),
+    sql::atualizaCondicionado(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ?"),
                          {SituacaoPreVenda::Aberta, codigo, SituacaoPreVenda::EmVenda});
 }
 
 void PreVendaStore::cancela(const QString &codigo)
 {
-    atualizaCondicionado(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO IN (?, ?)"),
+    sql::atualizaCondicionado(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO IN (?, ?)"),
                          {SituacaoPreVenda::Cancelada, codigo, SituacaoPreVenda::Aberta, SituacaoPreVenda::EmVenda});
 }
 
@@ -209,7 +123,7 @@ QString PreVendaStore::concilia(const Conciliacao &c, Reivindicacao *resultado)
         QSqlQuery q = prepara(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ?"),
                               {SituacaoPreVenda::Cancelada, codigo, SituacaoPreVenda::Aberta});
         if (!q.exec()) {
-            if (conflito(q.lastError()))
+            if (sql::conflito(q.lastError()))
                 return {};
             throw DatabaseError(q.lastError().text());
         }
@@ -287,6 +201,17 @@ CabecalhoMesa MesaStore::cabecalho(int numero)
            c.hora = q.value(4).toTime();
        });
     return c;
+}
+
+void MesaStore::conferenciaImpressa(int numero, const QString &coo, const QString &cer)
+{
+    sql::abre(m_db);
+    db::Transaction t(m_db);
+    if (!t.isActive())
+        throw DatabaseError(t.lastError());
+    executa(m_db, QStringLiteral("UPDATE R000001 SET COO = ?, CER = ?, ECF = '01' WHERE CODIGO = ?"), {coo, cer, numero});
+    if (!t.commit())
+        throw DatabaseError(t.lastError());
 }
 
 QString textoConferenciaMesa(const CabecalhoMesa &c, int numero)

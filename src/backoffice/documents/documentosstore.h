@@ -126,6 +126,8 @@ public:
     // The items of table (or comanda) `numero` in order, cancelled ones included.
     QList<ItemDocumento> itens(int numero);
     CabecalhoMesa cabecalho(int numero);
+    // The check `coo` printed for table `numero` by this till (ECF "01").
+    void conferenciaImpressa(int numero, const QString &coo, const QString &cer);
 
 private:
     QSqlDatabase m_db;

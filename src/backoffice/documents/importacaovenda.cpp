@@ -68,7 +68,8 @@ bool recusaVendaAberta(sale::TfrmVenda &tela)
 }
 
 bool importaItens(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, const QString &inicio,
-                  const std::function<void()> &devolve, const std::function<void(int)> &aposItem)
+                  const std::function<void()> &devolve, const std::function<void(int)> &aposItem,
+                  const std::function<void()> &vendaAberta)
 {
     sale::SessaoVenda &s = tela.sessao();
     s.Imprime_display(inicio, sale::CorMensagem::Branco);
@@ -92,6 +93,8 @@ bool importaItens(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, cons
         s.Imprime_display(QStringLiteral("ERRO AO ABRIR O CUPOM!"), sale::CorMensagem::Vermelho);
         return false;
     }
+    if (vendaAberta)
+        vendaAberta();
     int numero = 0;
     for (const ItemDocumento &i : itens) {
         ++numero;

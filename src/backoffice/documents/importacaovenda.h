@@ -36,10 +36,11 @@ bool recusaVendaAberta(sale::TfrmVenda &tela);
 
 // Opens the sale (showing `inicio` first) and registers `itens` in order; an item cancelled at
 // the table is registered and cancelled at once. `aposItem` runs after each item (the number
-// registered so far). On any refusal the partial coupon is cancelled, the session's import
+// registered so far); `aberta` once, right after the sale opened. On any refusal the partial coupon is cancelled, the session's import
 // values cleared, `devolve` run, and false answered; "ERRO AO ABRIR O CUPOM!" when the sale
 // could not be opened.
 bool importaItens(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, const QString &inicio,
-                  const std::function<void()> &devolve, const std::function<void(int)> &aposItem = {});
+                  const std::function<void()> &devolve, const std::function<void(int)> &aposItem = {},
+                  const std::function<void()> &aberta = {});
 
 } // namespace corvane::backoffice::documents

@@ -1,5 +1,7 @@
 #include "backoffice/documents/orcamentostore.h"
 
+#include "backoffice/documents/sqldocumentos.h"
+
 #include "platform/database/erro.h"
 #include "platform/database/firebird.h"
 
@@ -12,25 +14,8 @@ namespace corvane::backoffice::documents {
 namespace {
 
 using db::DatabaseError;
-
-QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DatabaseError(q.lastError().text());
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw DatabaseError(q.lastError().text());
-    return q;
-}
-
-void abre(QSqlDatabase &db)
-{
-    if (!db.isOpen() && !db.open())
-        throw DatabaseError(db.lastError().text());
-}
+using sql::abre;
+using sql::executa;
 
 } // namespace
 
@@ -73,35 +58,10 @@ QList<OrcamentoListado> OrcamentoStore::lista(const FiltroOrcamento &f)
 
 QString OrcamentoStore::numeraDav(const QString &codigo, bool *novo)
 {
-    *novo = false;
-    abre(m_db);
-    db::Transaction t(m_db);
-    if (!t.isActive())
-        throw DatabaseError(t.lastError());
-    QSqlQuery n = executa(m_db, QStringLiteral("EXECUTE PROCEDURE SPCODIGO_DAV"), {});
-    if (!n.next())
-        throw DatabaseError(QStringLiteral("SPCODIGO_DAV não respondeu."));
-    const QString numero = QStringLiteral("9000") + QString::number(n.value(0).toLongLong()).rightJustified(6, QLatin1Char('0'));
-    n.finish();
-    // Only a quote still without a number takes it: two tills listing it at once number it once.
-    QSqlQuery u = executa(m_db,
+    return sql::numeraDav(m_db,
                           QStringLiteral("UPDATE C000074 SET DAV = ? WHERE CODIGO = ? AND TIPO = 9 "
                                          "AND (DAV IS NULL OR TRIM(DAV) = '')"),
-                          {numero, codigo});
-    const bool gravado = u.numRowsAffected() == 1;
-    u.finish();
-    if (!t.commit())
-        throw DatabaseError(t.lastError());
-    if (gravado) {
-        *novo = true;
-        return numero;
-    }
-    db::Transaction l(m_db);
-    QSqlQuery r = executa(m_db, QStringLiteral("SELECT DAV FROM C000074 WHERE CODIGO = ?"), {codigo});
-    const QString atual = r.next() ? r.value(0).toString().trimmed() : QString();
-    r.finish();
-    l.commit();
-    return atual;
+                          QStringLiteral("SELECT DAV FROM C000074 WHERE CODIGO = ?"), codigo, novo);
 }
 
 QList<ItemDocumento> OrcamentoStore::itens(const QString &codigo)
@@ -115,16 +75,7 @@ QList<ItemDocumento> OrcamentoStore::itens(const QString &codigo)
                                          "JOIN C000025 P ON I.CODPRODUTO = P.CODIGO WHERE I.CODNOTA = ? ORDER BY I.CODIGO"),
                           {codigo});
     while (q.next()) {
-        ItemDocumento i;
-        i.codproduto = q.value(0).toString().trimmed().toInt();
-        i.produto = q.value(1).toString();
-        i.unidade = q.value(2).toString();
-        i.cst = q.value(3).toString();
-        i.aliquota = q.value(4).toDouble();
-        i.codbarra = q.value(5).toString();
-        i.qtde = q.value(6).toDouble();
-        i.unitario = q.value(7).toDouble();
-        i.total = q.value(8).toDouble();
+        ItemDocumento i = sql::itemDaLinha(q);
         i.desconto = q.value(9).toDouble();
         i.acrescimo = q.value(10).toDouble();
         itens << i;
@@ -141,6 +92,21 @@ void DavLocalStore::registra(const QString &numero, const QString &serieCaixa, c
     db::Transaction t(m_db);
     executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_DAV(?, ?, ?, ?, ?, ?, ?)"),
             {numero, serieCaixa, QString(), numero, data, titulo, valor});
+    if (!t.commit())
+        throw DatabaseError(t.lastError());
+}
+
+void DavLocalStore::impresso(const QString &numero, const QString &coo, const QString &chave,
+                             const QString &serieCaixa, const QDate &data, const QString &titulo, double valor)
+{
+    abre(m_db);
+    db::Transaction t(m_db);
+    QSqlQuery u = executa(m_db, QStringLiteral("UPDATE DAV SET COO = ? WHERE NUMERO = ?"), {coo, numero});
+    const bool existe = u.numRowsAffected() > 0;
+    u.finish();
+    if (!existe)
+        executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_DAV(?, ?, ?, ?, ?, ?, ?)"),
+                {chave, serieCaixa, coo, numero, data, titulo, valor});
     if (!t.commit())
         throw DatabaseError(t.lastError());
 }

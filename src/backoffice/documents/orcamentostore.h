@@ -57,6 +57,10 @@ public:
     // A DAV row for a number new on the server (ST_DAV; COO empty, COO_CUPOM_FISCAL and CCF not given).
     void registra(const QString &numero, const QString &serieCaixa, const QDate &data, const QString &titulo,
                   double valor);
+    // DAV `numero` printed as the till's document `coo`: its row gets the number, or is made
+    // (ST_DAV, CODIGO `chave`) when this till has none.
+    void impresso(const QString &numero, const QString &coo, const QString &chave, const QString &serieCaixa,
+                  const QDate &data, const QString &titulo, double valor);
     // The coupon that sold the DAV's document.
     void cupomDoDav(const QString &numero, const QString &coo, const QString &ccf);
 

@@ -5,9 +5,11 @@
 #include "app/log.h"
 #include "app/tfrmmodulo.h"
 #include "backoffice/documents/importacaovenda.h"
+#include "backoffice/documents/pendenciasservidor.h"
 #include "backoffice/documents/tfcomanda.h"
 #include "backoffice/documents/tfrmorcamento_abrir.h"
 #include "backoffice/documents/tfrmmesas.h"
+#include "backoffice/documents/tfrmos.h"
 #include "backoffice/documents/tfrmpre_venda.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
@@ -24,6 +26,96 @@ namespace corvane::backoffice::documents {
 
 namespace {
 
+// The row of the document being brought into the current sale (0: none).
+int g_pendencia = 0;
+
+Pendencia pendencia(const QString &tipo, const QString &documento, const QString &situacao = {},
+                    const QList<int> &itens = {})
+{
+    Pendencia p;
+    p.tipo = tipo;
+    p.documento = documento;
+    p.situacao = situacao;
+    p.itens = itens;
+    return p;
+}
+
+// Writes down the document taken into the sale about to open. A local failure is logged: the
+// closing then writes the row itself when the sale is stored.
+void anotaPendencia(sale::SessaoVenda &s, const Pendencia &p)
+{
+    g_pendencia = 0;
+    try {
+        g_pendencia = PendenciaStore(s.banco()).registra(p);
+    } catch (const db::DatabaseError &e) {
+        app::LogSemFalha(QStringLiteral("Documento %1 %2 não anotado: %3").arg(p.tipo, p.documento, e.message()));
+    }
+}
+
+// The sale's coupon on the row, once the sale is open.
+std::function<void()> cupomDaPendencia(sale::SessaoVenda &s)
+{
+    return [&s] {
+        if (g_pendencia <= 0)
+            return;
+        try {
+            const QString chave = app::StrZero(app::globais().SerieCaixa, 20) + app::StrZero(QStringLiteral("01"), 3)
+                                  + app::StrZero(s.NumeroCupom, 12);
+            PendenciaStore(s.banco()).cupom(g_pendencia, chave, s.NumeroCupom);
+        } catch (const db::DatabaseError &e) {
+            app::LogSemFalha(QStringLiteral("Cupom do documento não anotado: ") + e.message());
+        }
+    };
+}
+
+// The row goes: the document was given back by the caller.
+void esquecePendencia(QSqlDatabase local)
+{
+    if (g_pendencia <= 0)
+        return;
+    try {
+        PendenciaStore(local).remove(g_pendencia);
+    } catch (const db::DatabaseError &e) {
+        app::LogSemFalha(QStringLiteral("Documento devolvido ainda anotado: ") + e.message());
+    }
+    g_pendencia = 0;
+}
+
+// The server connection without asking the operator: one try when it is not connected.
+QSqlDatabase servidorSemPergunta()
+{
+    app::Tfrmmodulo *modulo = app::frmmodulo;
+    if (!modulo)
+        return {};
+    if (!app::globais().ServidorConectado) {
+        try {
+            modulo->ConectaBaseServidor();
+        } catch (const db::DatabaseError &e) {
+            app::LogSemFalha(QStringLiteral("Conexão com o servidor: ") + e.message());
+            return {};
+        }
+    }
+    return modulo->Conexao_Servidor();
+}
+
+// Settles the documents written down on this till; the cashier reads on the message line when
+// one could not be settled. False when there was nothing to settle (the server was not asked).
+bool acertaDocumentos(sale::TfrmVenda &tela)
+{
+    sale::SessaoVenda &s = tela.sessao();
+    if (!temPendencias(s.banco()))
+        return false;
+    QSqlDatabase servidor = servidorSemPergunta();
+    const ResultadoAcerto r = servidor.isValid() ? acertaPendencias(s.banco(), servidor)
+                                                 : ResultadoAcerto{0, 1, QStringLiteral("servidor não conectado")};
+    if (!r.erro.isEmpty()) {
+        app::LogSemFalha(QStringLiteral("Documentos do servidor pendentes: %1 (%2)").arg(r.pendentes).arg(r.erro));
+        s.Imprime_display(QStringLiteral("DOCUMENTO NÃO MARCADO NO SERVIDOR! NOVA TENTATIVA APÓS A PRÓXIMA VENDA."),
+                          sale::CorMensagem::Vermelho);
+    }
+    return true;
+}
+
 void marcaPreVenda(sale::SessaoVenda &s, const PreVendaListada &p)
 {
     s.LimpaDocumentoImportado();
@@ -35,23 +127,45 @@ void marcaPreVenda(sale::SessaoVenda &s, const PreVendaListada &p)
     s.DocumentoPreVenda = QStringLiteral("PV") + app::StrZero(s.CodigoPreVenda, 10);
 }
 
-std::function<void()> devolvePreVenda(QSqlDatabase servidor, const QString &codigo)
+// Gives a claimed document back (`libera`); when the server refuses, its row stays and is
+// settled later.
+std::function<void()> devolve(QSqlDatabase local, const QString &documento, const std::function<void()> &libera)
 {
-    return [servidor, codigo] {
+    return [local, documento, libera] {
         try {
-            PreVendaStore(servidor).libera(codigo);
+            libera();
+            esquecePendencia(local);
         } catch (const db::DatabaseError &e) {
-            app::LogSemFalha(QStringLiteral("Pré-venda %1 não devolvida ao servidor: %2").arg(codigo, e.message()));
+            app::LogSemFalha(documento + QStringLiteral(" não devolvido ao servidor: ") + e.message());
         }
+        g_pendencia = 0;
     };
+}
+
+std::function<void()> devolvePreVenda(QSqlDatabase local, QSqlDatabase servidor, const QString &codigo)
+{
+    return devolve(local, QStringLiteral("Pré-venda ") + codigo, [servidor, codigo] { PreVendaStore(servidor).libera(codigo); });
+}
+
+std::function<void()> devolveOrdemServico(QSqlDatabase local, QSqlDatabase servidor, const QString &codigo,
+                                          const QString &situacao)
+{
+    return devolve(local, QStringLiteral("O.S. ") + codigo,
+                   [servidor, codigo, situacao] { OrdemServicoStore(servidor).libera(codigo, situacao); });
+}
+
+std::function<void()> esquece(QSqlDatabase local)
+{
+    return [local] { esquecePendencia(local); };
 }
 
 void vendePreVenda(sale::TfrmVenda &tela, QSqlDatabase servidor, const PreVendaEscolhida &escolhida)
 {
     sale::SessaoVenda &s = tela.sessao();
     marcaPreVenda(s, escolhida.preVenda);
+    anotaPendencia(s, pendencia(TipoPendencia::PreVenda, escolhida.preVenda.codigo));
     if (!importaItens(tela, escolhida.itens, QStringLiteral("Iniciando impressão da Pré-venda!"),
-                      devolvePreVenda(servidor, escolhida.preVenda.codigo)))
+                      devolvePreVenda(s.banco(), servidor, escolhida.preVenda.codigo), {}, cupomDaPendencia(s)))
         return;
     // The pre-sale's salesperson is the sale's, whoever was chosen at the opening.
     app::globais().IdentificaVendedor = 0;
@@ -60,16 +174,16 @@ void vendePreVenda(sale::TfrmVenda &tela, QSqlDatabase servidor, const PreVendaE
     tela.executaComando(sale::Comando::FecharCupom);
 }
 
-// "Cancelar" of the list: a sale of the pre-sale's items, opened and cancelled, which marks the
-// pre-sale cancelled on the server.
-void cancelaPreVendaNaVenda(sale::TfrmVenda &tela, QSqlDatabase servidor, const PreVendaEscolhida &escolhida)
+// "Cancelar" of a list: a sale of the claimed document's items (its import values already in
+// the session and its row written down), opened and cancelled, which marks the document
+// cancelled on the server; `marcaCancelado` does it where no sale-screen cancellation is
+// installed. The row settles at the end: a document the server did not mark cancelled is given
+// back rather than left claimed.
+void cancelaNaVenda(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, const QString &mensagem,
+                    const std::function<void()> &devolve, const std::function<void()> &marcaCancelado)
 {
     sale::SessaoVenda &s = tela.sessao();
-    marcaPreVenda(s, escolhida.preVenda);
-    const QString codigo = escolhida.preVenda.codigo;
-    if (!importaItens(tela, escolhida.itens,
-                      QStringLiteral("Aguarde cancelando pré-venda nº ") + codigo + QStringLiteral("..."),
-                      devolvePreVenda(servidor, codigo)))
+    if (!importaItens(tela, itens, mensagem, devolve, {}, cupomDaPendencia(s)))
         return;
     if (const auto cancela = sale::janelasVenda().resposta<sale::CancelamentoDocumentoImportado>()) {
         cancela(tela);
@@ -77,13 +191,72 @@ void cancelaPreVendaNaVenda(sale::TfrmVenda &tela, QSqlDatabase servidor, const 
         s.LimpaDocumentoImportado();
         if (sale::cancelaCupomAbertoSemAutorizacao(tela)) {
             try {
-                PreVendaStore(servidor).cancela(codigo);
+                marcaCancelado();
             } catch (const db::DatabaseError &e) {
-                app::LogSemFalha(QStringLiteral("Pré-venda %1 não marcada como cancelada: %2").arg(codigo, e.message()));
+                app::LogSemFalha(QStringLiteral("Documento não marcado como cancelado: ") + e.message());
             }
         }
     }
     s.LimpaDocumentoImportado();
+    g_pendencia = 0;
+    acertaDocumentos(tela);
+}
+
+void cancelaPreVendaNaVenda(sale::TfrmVenda &tela, QSqlDatabase servidor, const PreVendaEscolhida &escolhida)
+{
+    sale::SessaoVenda &s = tela.sessao();
+    marcaPreVenda(s, escolhida.preVenda);
+    const QString codigo = escolhida.preVenda.codigo;
+    anotaPendencia(s, pendencia(TipoPendencia::PreVenda, codigo));
+    cancelaNaVenda(tela, escolhida.itens, QStringLiteral("Aguarde cancelando pré-venda nº ") + codigo + QStringLiteral("..."),
+                   devolvePreVenda(s.banco(), servidor, codigo), [servidor, codigo] { PreVendaStore(servidor).cancela(codigo); });
+}
+
+void marcaOrdemServico(sale::SessaoVenda &s, const OrdemServicoListada &os)
+{
+    s.LimpaDocumentoImportado();
+    s.DAVImportado = true;
+    s.CodigoDAV = os.codigo.trimmed().toInt();
+    s.NumeroDAV = os.dav;
+    s.ClienteDAV = os.codCliente.trimmed().toInt();
+    s.VendedorDAV = os.codAtendente.trimmed().toInt();
+    s.DocumentoDAV = QStringLiteral("DAV-OS") + app::StrZero(os.dav, 10);
+}
+
+void vendeOrdemServico(sale::TfrmVenda &tela, QSqlDatabase servidor, const OrdemServicoEscolhida &escolhida)
+{
+    sale::SessaoVenda &s = tela.sessao();
+    const OrdemServicoListada &os = escolhida.os;
+    marcaOrdemServico(s, os);
+    anotaPendencia(s, pendencia(TipoPendencia::OrdemServico, os.codigo, escolhida.situacaoAnterior));
+    const auto devolveOS = devolveOrdemServico(s.banco(), servidor, os.codigo, escolhida.situacaoAnterior);
+    s.Imprime_display(QStringLiteral("Iniciando impressão da O.S.!"), sale::CorMensagem::Branco);
+    if (!app::VerificaSerieECF()) {
+        s.LimpaDocumentoImportado();
+        devolveOS();
+        return;
+    }
+    if (!importaItens(tela, escolhida.itens, QStringLiteral("Iniciando impressão da O.S.!"), devolveOS, {},
+                      cupomDaPendencia(s)))
+        return;
+    try {
+        DavLocalStore(s.banco()).cupomDoDav(os.dav, s.NumeroCupom, s.NumeroCCF);
+    } catch (const db::DatabaseError &e) {
+        app::LogSemFalha(QStringLiteral("DAV %1 sem o cupom: %2").arg(os.dav, e.message()));
+    }
+    // The order is marked closed on the server by the closing, once the sale is stored.
+    tela.executaComando(sale::Comando::FecharCupom);
+}
+
+void cancelaOrdemServicoNaVenda(sale::TfrmVenda &tela, QSqlDatabase servidor, const OrdemServicoEscolhida &escolhida)
+{
+    sale::SessaoVenda &s = tela.sessao();
+    const QString codigo = escolhida.os.codigo;
+    marcaOrdemServico(s, escolhida.os);
+    anotaPendencia(s, pendencia(TipoPendencia::OrdemServico, codigo, escolhida.situacaoAnterior));
+    cancelaNaVenda(tela, escolhida.itens, QStringLiteral("Aguarde cancelando o.s. nº ") + codigo + QStringLiteral("..."),
+                   devolveOrdemServico(s.banco(), servidor, codigo, escolhida.situacaoAnterior),
+                   [servidor, codigo] { OrdemServicoStore(servidor).cancela(codigo); });
 }
 
 // Brings a table or comanda in: its items registered (the cancelled ones cancelled at once);
@@ -99,7 +272,10 @@ void vendeMesa(sale::TfrmVenda &tela, QSqlDatabase servidor, const MesaEscolhida
     s.TextoConferenciaMesa = m.texto;
     for (const ItemDocumento &i : m.itens)
         s.ItensMesaImportados << i.codigo;
-    if (!importaItens(tela, m.itens, QStringLiteral("Iniciando impressão do Consumo!"), {}))
+    anotaPendencia(s, pendencia(comanda ? TipoPendencia::Comanda : TipoPendencia::Mesa, QString::number(m.numero),
+                                QString(), s.ItensMesaImportados));
+    if (!importaItens(tela, m.itens, QStringLiteral("Iniciando impressão do Consumo!"), esquece(s.banco()), {},
+                      cupomDaPendencia(s)))
         return;
     if (s.TotalCupom > 0) {
         tela.executaComando(sale::Comando::FecharCupom);
@@ -114,6 +290,8 @@ void vendeMesa(sale::TfrmVenda &tela, QSqlDatabase servidor, const MesaEscolhida
     } catch (const db::DatabaseError &e) {
         app::LogSemFalha(QStringLiteral("Mesa %1 não removida do servidor: %2").arg(m.numero).arg(e.message()));
     }
+    // Nothing was sold: the table's row goes whatever the server said.
+    esquecePendencia(s.banco());
 }
 
 void vendeOrcamento(sale::TfrmVenda &tela, const OrcamentoEscolhido &escolhido)
@@ -127,7 +305,9 @@ void vendeOrcamento(sale::TfrmVenda &tela, const OrcamentoEscolhido &escolhido)
     s.ClienteDAV = o.codCliente.trimmed().toInt();
     s.VendedorDAV = 0;
     s.DocumentoDAV = QStringLiteral("DAV") + app::StrZero(o.dav, 10);
-    if (!importaItens(tela, escolhido.itens, QStringLiteral("Iniciando impressão do Cupom!"), {}))
+    anotaPendencia(s, pendencia(TipoPendencia::Orcamento, o.codigo));
+    if (!importaItens(tela, escolhido.itens, QStringLiteral("Iniciando impressão do Cupom!"), esquece(s.banco()), {},
+                      cupomDaPendencia(s)))
         return;
     try {
         DavLocalStore(s.banco()).cupomDoDav(o.dav, s.NumeroCupom, s.NumeroCCF);
@@ -140,105 +320,140 @@ void vendeOrcamento(sale::TfrmVenda &tela, const OrcamentoEscolhido &escolhido)
 
 } // namespace
 
+namespace {
+
+// The frame every entry shares: refused over an open sale, the server connected, the entry's
+// import flag cleared (`limpa`), the window made (`cria`) and shown modally, and, when it
+// handed a document over, `vende` brings it into a sale; the server is let go at the end.
+template <class Janela, class Escolha>
+void entrada(sale::TfrmVenda &tela, PerguntaConexao pergunta, const std::function<void(sale::SessaoVenda &)> &limpa,
+             const std::function<Janela *(QSqlDatabase)> &cria,
+             const std::function<std::optional<Escolha>(const Janela &)> &escolha,
+             const std::function<void(QSqlDatabase, const Escolha &)> &vende)
+{
+    if (recusaVendaAberta(tela))
+        return;
+    QSqlDatabase servidor = conectaServidor(pergunta);
+    if (!servidor.isValid())
+        return;
+    limpa(tela.sessao());
+    QPointer<Janela> janela = cria(servidor);
+    ui::dialogs().exec(*janela);
+    const std::optional<Escolha> escolhida = janela ? escolha(*janela) : std::nullopt;
+    delete janela;
+    if (escolhida)
+        vende(servidor, *escolhida);
+    desconectaServidor();
+}
+
+} // namespace
+
 void entradaOrcamento(sale::TfrmVenda &tela)
 {
     // A quote is not brought over an open sale either.
-    if (recusaVendaAberta(tela))
-        return;
-    QSqlDatabase servidor = conectaServidor(PerguntaConexao::SemMensagem);
-    if (!servidor.isValid())
-        return;
-    sale::SessaoVenda &s = tela.sessao();
-    s.DAVImportado = false;
-    const app::Globais &g = app::globais();
-    QPointer<TfrmOrcamento_Abrir> janela = new TfrmOrcamento_Abrir(&tela, servidor, s.banco(), g.SerieCaixa, g.DataMovimento);
-    ui::dialogs().exec(*janela);
-    const std::optional<OrcamentoEscolhido> escolhido = janela ? janela->escolhido() : std::nullopt;
-    delete janela;
-    if (escolhido)
-        vendeOrcamento(tela, *escolhido);
-    desconectaServidor();
+    entrada<TfrmOrcamento_Abrir, OrcamentoEscolhido>(
+        tela, PerguntaConexao::SemMensagem, [](sale::SessaoVenda &s) { s.DAVImportado = false; },
+        [&tela](QSqlDatabase servidor) {
+            const app::Globais &g = app::globais();
+            return new TfrmOrcamento_Abrir(&tela, servidor, tela.sessao().banco(), g.SerieCaixa, g.DataMovimento);
+        },
+        [](const TfrmOrcamento_Abrir &j) { return j.escolhido(); },
+        [&tela](QSqlDatabase, const OrcamentoEscolhido &o) { vendeOrcamento(tela, o); });
 }
 
 void entradaPreVendas(sale::TfrmVenda &tela)
 {
-    if (recusaVendaAberta(tela))
-        return;
-    QSqlDatabase servidor = conectaServidor(PerguntaConexao::ComMensagem);
-    if (!servidor.isValid())
-        return;
-    sale::SessaoVenda &s = tela.sessao();
-    s.PreVendaImportada = false;
-    const app::Globais &g = app::globais();
-    QPointer<TfrmPre_Venda> janela = new TfrmPre_Venda(&tela, servidor, g.CodCaixa, g.DataMovimento);
-    janela->cancelaNaVenda = [&tela, servidor](const PreVendaEscolhida &p) { cancelaPreVendaNaVenda(tela, servidor, p); };
-    ui::dialogs().exec(*janela);
-    const std::optional<PreVendaEscolhida> escolhida = janela ? janela->escolhida() : std::nullopt;
-    delete janela;
-    if (escolhida)
-        vendePreVenda(tela, servidor, *escolhida);
-    desconectaServidor();
+    entrada<TfrmPre_Venda, PreVendaEscolhida>(
+        tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.PreVendaImportada = false; },
+        [&tela](QSqlDatabase servidor) {
+            const app::Globais &g = app::globais();
+            auto *janela = new TfrmPre_Venda(&tela, servidor, g.CodCaixa, g.DataMovimento);
+            janela->cancelaNaVenda = [&tela, servidor](const PreVendaEscolhida &p) {
+                cancelaPreVendaNaVenda(tela, servidor, p);
+            };
+            return janela;
+        },
+        [](const TfrmPre_Venda &j) { return j.escolhida(); },
+        [&tela](QSqlDatabase servidor, const PreVendaEscolhida &p) { vendePreVenda(tela, servidor, p); });
+}
+
+void entradaOrdemServico(sale::TfrmVenda &tela)
+{
+    entrada<TfrmOS, OrdemServicoEscolhida>(
+        tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.DAVImportado = false; },
+        [&tela](QSqlDatabase servidor) {
+            const app::Globais &g = app::globais();
+            sale::SessaoVenda &s = tela.sessao();
+            // The DAV-OS goes to the receipt printer; a terminal without one refuses the print.
+            const QString porta = g.TipoImpressora == app::NaoFiscal ? s.PortaImpressora : QString();
+            auto *janela = new TfrmOS(&tela, servidor, s.banco(), g.SerieCaixa, g.DataMovimento, porta);
+            janela->cancelaNaVenda = [&tela, servidor](const OrdemServicoEscolhida &os) {
+                cancelaOrdemServicoNaVenda(tela, servidor, os);
+            };
+            return janela;
+        },
+        [](const TfrmOS &j) { return j.escolhida(); },
+        [&tela](QSqlDatabase servidor, const OrdemServicoEscolhida &os) { vendeOrdemServico(tela, servidor, os); });
 }
 
 void entradaMesas(sale::TfrmVenda &tela)
 {
-    if (recusaVendaAberta(tela))
-        return;
-    QSqlDatabase servidor = conectaServidor(PerguntaConexao::ComMensagem);
-    if (!servidor.isValid())
-        return;
-    tela.sessao().MesaImportada = false;
-    QPointer<TfrmMesas> janela = new TfrmMesas(&tela, servidor);
-    ui::dialogs().exec(*janela);
-    const std::optional<MesaEscolhida> escolhida = janela ? janela->escolhida() : std::nullopt;
-    delete janela;
-    if (escolhida)
-        vendeMesa(tela, servidor, *escolhida, false);
-    desconectaServidor();
+    entrada<TfrmMesas, MesaEscolhida>(
+        tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.MesaImportada = false; },
+        [&tela](QSqlDatabase servidor) {
+            return new TfrmMesas(&tela, servidor, tela.sessao().banco(), tela.sessao().PortaImpressora);
+        },
+        [](const TfrmMesas &j) { return j.escolhida(); },
+        [&tela](QSqlDatabase servidor, const MesaEscolhida &m) { vendeMesa(tela, servidor, m, false); });
 }
 
 void entradaComandas(sale::TfrmVenda &tela)
 {
-    if (recusaVendaAberta(tela))
-        return;
-    QSqlDatabase servidor = conectaServidor(PerguntaConexao::ComMensagem);
-    if (!servidor.isValid())
-        return;
-    tela.sessao().ComandaImportada = false;
-    QPointer<TFComanda> janela = new TFComanda(&tela, servidor);
-    ui::dialogs().exec(*janela);
-    const std::optional<MesaEscolhida> escolhida = janela ? janela->escolhida() : std::nullopt;
-    delete janela;
-    if (escolhida)
-        vendeMesa(tela, servidor, *escolhida, true);
-    desconectaServidor();
+    entrada<TFComanda, MesaEscolhida>(
+        tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.ComandaImportada = false; },
+        [&tela](QSqlDatabase servidor) { return new TFComanda(&tela, servidor); },
+        [](const TFComanda &j) { return j.escolhida(); },
+        [&tela](QSqlDatabase servidor, const MesaEscolhida &m) { vendeMesa(tela, servidor, m, true); });
 }
 
 void documentoVendido(sale::TfrmVenda &tela)
 {
     sale::SessaoVenda &s = tela.sessao();
     const bool mesa = s.MesaImportada || s.ComandaImportada;
-    if (!s.PreVendaImportada && !s.DAVImportado && !mesa)
-        return;
     const bool comanda = s.ComandaImportada;
-    QSqlDatabase servidor = conectaServidor(PerguntaConexao::ComMensagem);
-    try {
-        sale::DocumentoServidorStore store(servidor);
-        if (s.PreVendaImportada)
-            store.marcaVendido(sale::DocumentoServidor::PreVenda, app::StrZero(s.CodigoPreVenda, 6));
-        if (s.DAVImportado)
-            store.marcaVendido(s.DocumentoDAV.startsWith(QLatin1String("DAV-OS")) ? sale::DocumentoServidor::OrdemServico
-                                                                                   : sale::DocumentoServidor::Orcamento,
-                               app::StrZero(s.CodigoDAV, 6));
-        if (mesa)
-            store.limpaMesa(s.CodigoMesa, s.ItensMesaImportados);
-    } catch (const db::DatabaseError &e) {
-        // The sale is stored; the document stays claimed on the server, so no till sells it again.
-        app::LogSemFalha(QStringLiteral("Documento da venda não marcado no servidor: ") + e.message());
-        s.Imprime_display(QStringLiteral("DOCUMENTO NÃO MARCADO NO SERVIDOR! ") + e.message(), sale::CorMensagem::Vermelho);
+    if (s.PreVendaImportada || s.DAVImportado || mesa) {
+        // The sale made of the document is stored: its row says so before the server is asked,
+        // so a server that refuses now is asked again later, and never about a sale not made.
+        try {
+            PendenciaStore pendencias(s.banco());
+            if (g_pendencia > 0) {
+                pendencias.vendido(g_pendencia);
+            } else {
+                Pendencia p;
+                p.vendido = true;
+                if (s.PreVendaImportada) {
+                    p.tipo = TipoPendencia::PreVenda;
+                    p.documento = app::StrZero(s.CodigoPreVenda, 6);
+                } else if (s.DAVImportado) {
+                    p.tipo = s.DocumentoDAV.startsWith(QLatin1String("DAV-OS")) ? TipoPendencia::OrdemServico
+                                                                                 : TipoPendencia::Orcamento;
+                    p.documento = app::StrZero(s.CodigoDAV, 6);
+                } else {
+                    p.tipo = comanda ? TipoPendencia::Comanda : TipoPendencia::Mesa;
+                    p.documento = QString::number(s.CodigoMesa);
+                    p.itens = s.ItensMesaImportados;
+                }
+                pendencias.registra(p);
+            }
+        } catch (const db::DatabaseError &e) {
+            app::LogSemFalha(QStringLiteral("Documento da venda não anotado como vendido: ") + e.message());
+        }
     }
+    g_pendencia = 0;
     s.LimpaDocumentoImportado();
-    desconectaServidor();
+    // This sale's document and any left by an earlier one.
+    if (acertaDocumentos(tela))
+        desconectaServidor();
     if (mesa) {
         // The tables (or comanda) window again, once the screen is free.
         QPointer<sale::TfrmVenda> t(&tela);
@@ -250,14 +465,23 @@ void documentoVendido(sale::TfrmVenda &tela)
     }
 }
 
+void documentosPendentesNaAbertura(sale::TfrmVenda &tela)
+{
+    if (acertaDocumentos(tela))
+        desconectaServidor();
+}
+
 void registrarDocumentos()
 {
     sale::JanelasVenda &j = sale::janelasVenda();
     j.registraComando(sale::Comando::PreVendas, entradaPreVendas);
     j.registraComando(sale::Comando::Orcamento, entradaOrcamento);
+    j.registraComando(sale::Comando::OrdemServico, entradaOrdemServico);
     j.registraComando(sale::Comando::Mesas, entradaMesas);
     j.registraComando(sale::Comando::Comandas, entradaComandas);
     j.registraPasso(sale::MomentoTela::VendaGravada, documentoVendido);
+    // After the recovery at the showing: what an earlier run left unsettled on the server.
+    j.registraPasso(sale::MomentoTela::Atendimento, documentosPendentesNaAbertura);
 }
 
 } // namespace corvane::backoffice::documents

@@ -1,7 +1,9 @@
-// Plugs the server documents into the sale screen's registry: F9 pre-sales, Ctrl+M quotes, Ctrl+E tables,
-// Ctrl+C comandas (each refused while a sale is open), and the closing's step after a sale is
-// stored: the document it was made of marked on the server (a pre-sale sold, a table's
-// imported items removed) and, after a table or comanda sale, its window opened again.
+// Plugs the server documents into the sale screen's registry: F9 pre-sales, Ctrl+M quotes, the
+// "Ordem de Serviço" menu entry, Ctrl+E tables, Ctrl+C comandas (each refused while a sale is
+// open), and the closing's step after a sale is stored: the document it was made of marked on
+// the server (a pre-sale sold, a service order closed, a quote sold, a table's imported items
+// removed) and, after a table or comanda sale, its window opened again. A document the server
+// could not be told about is settled at the next start or after the next stored sale.
 // Called by backoffice::registrarJanelasBackoffice at start-up.
 #pragma once
 
@@ -16,9 +18,12 @@ void registrarDocumentos();
 // The entries, as the keys run them.
 void entradaPreVendas(sale::TfrmVenda &tela);
 void entradaOrcamento(sale::TfrmVenda &tela);
+void entradaOrdemServico(sale::TfrmVenda &tela);
 void entradaMesas(sale::TfrmVenda &tela);
 void entradaComandas(sale::TfrmVenda &tela);
 // The closing's step after the sale is stored.
 void documentoVendido(sale::TfrmVenda &tela);
+// The showing's step: the documents an earlier run left unsettled.
+void documentosPendentesNaAbertura(sale::TfrmVenda &tela);
 
 } // namespace corvane::backoffice::documents

@@ -1,17 +1,15 @@
 // TfrmMesas ("Mesas"): the open restaurant tables of the shop's server (those with items),
 // refreshed every 5 seconds. F2 "Concluir" hands the selected table to the sale after the
-// question; F8 the fiscal menu; Esc closes. "Cancelar" (F4) is shown disabled.
+// question; F5 "Imprimir" prints the table's check ("CONFERÊNCIA DE MESA") on the terminal's
+// receipt printer; F8 the fiscal menu; Esc closes. "Cancelar" (F4) is shown disabled.
 #pragma once
 
 #include "backoffice/documents/documentosstore.h"
+#include "backoffice/documents/listadocumentos.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
 
 #include <optional>
-
-class QTableWidget;
-class QTimer;
 
 namespace corvane::backoffice::documents {
 
@@ -27,32 +25,30 @@ struct MesaEscolhida
 // nothing when it has none. Throws db::DatabaseError.
 std::optional<MesaEscolhida> leMesa(MesaStore &store, int numero);
 
-class TfrmMesas : public QDialog
+class TfrmMesas : public JanelaListaDocumentos
 {
     Q_OBJECT
 public:
-    TfrmMesas(QWidget *parent, QSqlDatabase servidor);
+    // `local` receives the check's record; `porta` is the receipt printer's port (PortaImpressora).
+    TfrmMesas(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local = {}, QString porta = {});
 
-    void Atualiza();
     void Concluir();
+    void Imprimir();
 
     const std::optional<MesaEscolhida> &escolhida() const { return m_escolhida; }
     const QList<MesaListada> &lista() const { return m_lista; }
-    QTableWidget *grid() const { return m_grid; }
-    QTimer *tm_Atualiza() const { return m_timer; }
-    bool seleciona(int numero);
+    bool seleciona(int numero) { return JanelaListaDocumentos::seleciona(QString::number(numero)); }
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    QList<QStringList> le() override;
+    QString chaveLinha(int linha) const override;
 
 private:
     MesaStore m_store;
+    QSqlDatabase m_local;
+    QString m_porta;
     QList<MesaListada> m_lista;
     std::optional<MesaEscolhida> m_escolhida;
-    bool m_erroAvisado = false;
-    QTableWidget *m_grid = nullptr;
-    QTimer *m_timer = nullptr;
 };
 
 } // namespace corvane::backoffice::documents

@@ -1,7 +1,6 @@
 #include "backoffice/documents/tfrmpre_venda.h"
 
 #include "app/aprovacaoformulario.h"
-#include "app/janelas.h"
 #include "app/log.h"
 #include "backoffice/documents/tfrmprevenda_conciliar.h"
 #include "backoffice/janelacaixa.h"
@@ -42,167 +41,64 @@ const QString TextoTomada = QStringLiteral("Esta pré-venda não está mais em a
 } // namespace
 
 TfrmPre_Venda::TfrmPre_Venda(QWidget *parent, QSqlDatabase servidor, int caixa, QDate dataMovimento)
-    : QDialog(parent), m_store(std::move(servidor)), m_caixa(caixa), m_data(dataMovimento)
+    : JanelaListaDocumentos(parent, QStringLiteral("Atendimento de Pré-Venda"), QStringLiteral("Relação de Pré-Vendas"),
+                            {{QStringLiteral("S"), Qt::AlignCenter},
+                             {QStringLiteral("Código"), Qt::AlignLeft},
+                             {QStringLiteral("Data"), Qt::AlignLeft}, // the whole date
+                             {QStringLiteral("Cliente"), Qt::AlignLeft, true},
+                             {QStringLiteral("Valor"), Qt::AlignRight},
+                             {QStringLiteral("Vendedor"), Qt::AlignLeft}},
+                            {{QStringLiteral("F2 - Concluir")},
+                             {QStringLiteral("F4 - Cancelar")},
+                             {QStringLiteral("F5 - Conciliar")},
+                             {QStringLiteral("F8 - Menu Fiscal")},
+                             {QStringLiteral("Esc - Retornar")}},
+                            IntervaloMs, QStringLiteral("pré-vendas")),
+      m_store(std::move(servidor)), m_caixa(caixa), m_data(dataMovimento)
 {
     setObjectName(QStringLiteral("frmPre_Venda"));
-    setWindowTitle(QStringLiteral("Atendimento de Pré-Venda"));
-    setWindowFlag(Qt::FramelessWindowHint);
-    setWindowState(Qt::WindowMaximized);
-
-    QLayout *topo = criaTopoLista(QStringLiteral("Relação de Pré-Vendas"), this);
-    m_grid = new QTableWidget(0, 6);
-    m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("S"), QStringLiteral("Código"), QStringLiteral("Data"),
-                                       QStringLiteral("Cliente"), QStringLiteral("Valor"), QStringLiteral("Vendedor")});
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    m_grid->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
-    m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents); // the whole date
-    m_grid->setStyleSheet(QStringLiteral("QTableWidget { font-size: 13pt; }"));
-    // The list's keys reach the window even where the grid would take them (Space selects).
-    m_grid->installEventFilter(this);
-    // A click on the tick column (or the space bar) ticks the row for the merge.
+    acao(Qt::Key_F2, [this] { Concluir(); });
+    acao(Qt::Key_F4, [this] { Cancelar(); });
+    acao(Qt::Key_F5, [this] { Conciliar(); });
+    // Space ticks the row for the merge, also from the grid.
+    acao(Qt::Key_Space, [this] {
+        if (const auto p = selecionada())
+            marca(p->codigo, m_grid->item(m_grid->currentRow(), ColunaMarca)->text().isEmpty());
+    });
+    // A click on the tick column ticks the row for the merge.
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int linha, int coluna) {
         if (coluna == ColunaMarca)
             marca(m_grid->item(linha, ColunaCodigo)->text(), m_grid->item(linha, ColunaMarca)->text().isEmpty());
     });
-
-    auto *teclas = new QHBoxLayout;
-    for (const char *t : {"F2 - Concluir", "F4 - Cancelar", "F5 - Conciliar", "F8 - Menu Fiscal", "Esc - Retornar"}) {
-        auto *l = new QLabel(QString::fromUtf8(t));
-        l->setStyleSheet(QStringLiteral("font-size: 13pt; font-weight: bold; padding: 4px 14px;"));
-        teclas->addWidget(l);
-    }
-    teclas->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(topo);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(teclas);
-
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("tm_Atualiza"));
-    m_timer->setInterval(IntervaloMs);
-    connect(m_timer, &QTimer::timeout, this, &TfrmPre_Venda::Atualiza);
 }
 
 void TfrmPre_Venda::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
     m_conciliacaoConcluida = false;
-    Atualiza();
+    JanelaListaDocumentos::showEvent(event);
 }
 
-bool TfrmPre_Venda::eventFilter(QObject *objeto, QEvent *evento)
+QList<QStringList> TfrmPre_Venda::le()
 {
-    if (objeto == m_grid && evento->type() == QEvent::KeyPress) {
-        auto *tecla = static_cast<QKeyEvent *>(evento);
-        switch (tecla->key()) {
-        case Qt::Key_F2:
-        case Qt::Key_F4:
-        case Qt::Key_F5:
-        case Qt::Key_F8:
-        case Qt::Key_Space:
-        case Qt::Key_Escape:
-            keyPressEvent(tecla);
-            return true;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(objeto, evento);
+    m_marcadasAntes = marcadas();
+    m_lista = m_store.abertas();
+    QList<QStringList> linhas;
+    for (const PreVendaListada &p : std::as_const(m_lista))
+        linhas << QStringList{QString(), p.codigo, p.data.toString(QStringLiteral("dd/MM/yyyy")), p.cliente,
+                              core::formataValor(p.valor, 2), p.vendedor};
+    return linhas;
 }
 
-void TfrmPre_Venda::keyPressEvent(QKeyEvent *event)
+QString TfrmPre_Venda::chaveLinha(int linha) const
 {
-    switch (event->key()) {
-    case Qt::Key_F2:
-        Concluir();
-        return;
-    case Qt::Key_F4:
-        Cancelar();
-        return;
-    case Qt::Key_F5:
-        Conciliar();
-        return;
-    case Qt::Key_F8:
-        app::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this);
-        return;
-    case Qt::Key_Space:
-        if (const auto p = selecionada())
-            marca(p->codigo, m_grid->item(m_grid->currentRow(), ColunaMarca)->text().isEmpty());
-        return;
-    case Qt::Key_Escape:
-        reject();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
+    return linha >= 0 && linha < m_lista.size() ? m_lista.at(linha).codigo : QString();
 }
 
-void TfrmPre_Venda::Atualiza()
+void TfrmPre_Venda::depoisDePreencher()
 {
-    const std::optional<PreVendaListada> antes = selecionada();
-    const QStringList marcadasAntes = marcadas();
-    m_timer->stop();
-    try {
-        m_lista = m_store.abertas();
-        m_erroAvisado = false;
-    } catch (const db::DatabaseError &e) {
-        // Told once until a refresh succeeds again; the timer goes on trying.
-        app::LogSemFalha(QStringLiteral("Pré-vendas: ") + e.message());
-        if (!m_erroAvisado) {
-            m_erroAvisado = true;
-            ui::dialogs().error(QStringLiteral("Erro"),
-                                QStringLiteral("Não foi possível atualizar a lista de pré-vendas!\r\nMensagem: ")
-                                    + e.message());
-        }
-        m_timer->start();
-        return;
-    }
-    preenche();
-    for (const QString &c : marcadasAntes)
+    // The ticks survive a refresh for the pre-sales still listed.
+    for (const QString &c : std::as_const(m_marcadasAntes))
         marca(c);
-    if (!antes || !seleciona(antes->codigo)) {
-        if (m_grid->rowCount() > 0)
-            m_grid->selectRow(0);
-    }
-    m_grid->setFocus();
-    m_timer->start();
-}
-
-void TfrmPre_Venda::preenche()
-{
-    m_grid->setRowCount(0);
-    m_grid->setRowCount(int(m_lista.size()));
-    for (int r = 0; r < m_lista.size(); ++r) {
-        const PreVendaListada &p = m_lista.at(r);
-        const QStringList textos{QString(), p.codigo, p.data.toString(QStringLiteral("dd/MM/yyyy")), p.cliente,
-                                 core::formataValor(p.valor, 2), p.vendedor};
-        for (int c = 0; c < textos.size(); ++c) {
-            auto *item = new QTableWidgetItem(textos.at(c));
-            if (c == 4)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (c == ColunaMarca)
-                item->setTextAlignment(Qt::AlignCenter);
-            m_grid->setItem(r, c, item);
-        }
-    }
-}
-
-bool TfrmPre_Venda::seleciona(const QString &codigo)
-{
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (m_grid->item(r, ColunaCodigo)->text() == codigo) {
-            m_grid->selectRow(r);
-            m_grid->setCurrentCell(r, ColunaCodigo);
-            return true;
-        }
-    }
-    return false;
 }
 
 void TfrmPre_Venda::marca(const QString &codigo, bool marcada)
@@ -225,15 +121,10 @@ QStringList TfrmPre_Venda::marcadas() const
 
 std::optional<PreVendaListada> TfrmPre_Venda::selecionada() const
 {
-    const int r = m_grid->currentRow();
-    if (r < 0 || r >= m_lista.size() || m_grid->selectionModel()->selectedRows().isEmpty())
+    const int r = linhaSelecionada();
+    if (r < 0 || r >= m_lista.size())
         return std::nullopt;
-    const QString codigo = m_grid->item(r, ColunaCodigo)->text();
-    for (const PreVendaListada &p : m_lista) {
-        if (p.codigo == codigo)
-            return p;
-    }
-    return std::nullopt;
+    return m_lista.at(r);
 }
 
 void TfrmPre_Venda::Concluir()
@@ -267,16 +158,8 @@ void TfrmPre_Venda::conclui(const PreVendaListada &p, bool perguntar)
     if (perguntar && !pergunta(QStringLiteral("Atenção"), QStringLiteral("Confirma a impressão do cupom desta pré-venda?"),
                                ui::MessageIcon::Question))
         return;
-    try {
-        if (m_store.reivindica(p.codigo, m_caixa) != Reivindicacao::Ganha) {
-            aviso(QStringLiteral("Atenção"), TextoTomada);
-            Atualiza();
-            return;
-        }
-    } catch (const db::DatabaseError &e) {
-        ui::dialogs().error(QStringLiteral("Erro"), e.message());
+    if (!reivindicaDocumento([&] { return m_store.reivindica(p.codigo, m_caixa); }, TextoTomada))
         return;
-    }
     m_timer->stop();
     m_escolhida = PreVendaEscolhida{p, itens};
     accept();
@@ -303,12 +186,11 @@ void TfrmPre_Venda::cancela(const PreVendaListada &p, bool perguntar)
             return;
     }
     m_timer->stop();
+    if (!reivindicaDocumento([&] { return m_store.reivindica(p.codigo, m_caixa); }, TextoTomada)) {
+        m_timer->start();
+        return;
+    }
     try {
-        if (m_store.reivindica(p.codigo, m_caixa) != Reivindicacao::Ganha) {
-            aviso(QStringLiteral("Atenção"), TextoTomada);
-            Atualiza();
-            return;
-        }
         const QList<ItemDocumento> itens = m_store.itens(p.codigo, p.data);
         if (cancelaNaVenda && !itens.isEmpty())
             cancelaNaVenda(PreVendaEscolhida{p, itens});

@@ -7,16 +7,12 @@
 #pragma once
 
 #include "backoffice/documents/documentosstore.h"
+#include "backoffice/documents/listadocumentos.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
 
 #include <functional>
 #include <optional>
-
-class QLabel;
-class QTableWidget;
-class QTimer;
 
 namespace corvane::backoffice::documents {
 
@@ -26,7 +22,7 @@ struct PreVendaEscolhida
     QList<ItemDocumento> itens;
 };
 
-class TfrmPre_Venda : public QDialog
+class TfrmPre_Venda : public JanelaListaDocumentos
 {
     Q_OBJECT
 public:
@@ -36,7 +32,6 @@ public:
     // cancels it (the sale screen's part). Unset: the pre-sale is only marked cancelled.
     std::function<void(const PreVendaEscolhida &)> cancelaNaVenda;
 
-    void Atualiza();
     void Concluir();
     void Cancelar();
     void Conciliar();
@@ -44,35 +39,29 @@ public:
     // The pre-sale handed to the sale (claimed by this till), when "Concluir" confirmed one.
     const std::optional<PreVendaEscolhida> &escolhida() const { return m_escolhida; }
     const QList<PreVendaListada> &lista() const { return m_lista; }
-    QTableWidget *grid() const { return m_grid; }
-    QTimer *tm_Atualiza() const { return m_timer; }
     bool conciliacaoConcluida() const { return m_conciliacaoConcluida; }
-    // Selects the row of `codigo`; false when not listed.
-    bool seleciona(const QString &codigo);
     // Ticks (the merge's "S" column) the row of `codigo`.
     void marca(const QString &codigo, bool marcada = true);
 
 protected:
+    QList<QStringList> le() override;
+    QString chaveLinha(int linha) const override;
+    void depoisDePreencher() override;
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     std::optional<PreVendaListada> selecionada() const;
     QStringList marcadas() const;
     void conclui(const PreVendaListada &p, bool pergunta);
     void cancela(const PreVendaListada &p, bool pergunta);
-    void preenche();
 
     PreVendaStore m_store;
     int m_caixa = 0;
     QDate m_data;
     QList<PreVendaListada> m_lista;
     std::optional<PreVendaEscolhida> m_escolhida;
+    QStringList m_marcadasAntes;  // ticked when the refresh began
     bool m_conciliacaoConcluida = false;
-    bool m_erroAvisado = false;
-    QTableWidget *m_grid = nullptr;
-    QTimer *m_timer = nullptr;
 };
 
 } // namespace corvane::backoffice::documents

@@ -2,7 +2,7 @@
 // through the keys and the program's registry: the pre-sale sold and closed on the server,
 // the one another till took first, the import that fails half-way, the table sold while
 // more is ordered, and the comanda checks.
-#include "../../sale/fixture_venda.h"
+#include "tela_documentos.h"
 
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
@@ -32,102 +32,9 @@
 using namespace corvane;
 using namespace corvane::backoffice::documents;
 using corvane::sale::teste::FixtureVenda;
+using namespace corvane::backoffice::documents::teste;
 
 namespace {
-
-void tecla(QWidget *alvo, int key, Qt::KeyboardModifiers mod = Qt::NoModifier, const QString &texto = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, mod, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mod, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
-void digita(QLineEdit *e, const QString &texto)
-{
-    e->clear();
-    for (const QChar c : texto)
-        tecla(e, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()), Qt::NoModifier, QString(c));
-    tecla(e, Qt::Key_Return);
-}
-
-struct Tela
-{
-    test::BaseServidorTeste base;
-    FixtureVenda f;
-    app::Tfrmmodulo modulo;
-    std::unique_ptr<sale::TfrmVenda> tela;
-
-    Tela()
-    {
-        app::Globais &g = app::globais();
-        g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
-        g.CaixaAberto = true;
-        f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
-        base.exec(QStringLiteral(
-            "INSERT INTO C000007 (CODIGO, NOME) VALUES ('000007', 'MARIA DA SILVA');"
-            "INSERT INTO C000008 (CODIGO, NOME) VALUES ('000003', 'MARCOS VENDEDOR');"
-            "INSERT INTO C000025 (CODIGO, PRODUTO, CODBARRA, UNIDADE, CST, ALIQUOTA) VALUES ('000001', 'ARROZ BRANCO 5KG', '7891000100103', 'UN', '000', 18);"
-            "INSERT INTO C000025 (CODIGO, PRODUTO, CODBARRA, UNIDADE, CST, ALIQUOTA) VALUES ('000002', 'FEIJAO CARIOCA', '7891000100202', 'UN', '060', 0);"
-            "INSERT INTO C000074 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, TOTAL, TIPO, SITUACAO) VALUES ('000010', '2024-05-17', '000007', '000003', 42.88, 0, 1);"
-            "INSERT INTO C000075 (CODIGO, NUMERONOTA, CODNOTA, CODPRODUTO, QTDE, UNITARIO, TOTAL, UNIDADE, CODVENDEDOR, DATA) VALUES ('000001', '000010', '000010', '000001', 1, 25.90, 25.90, 'UN', '000003', '2024-05-17');"
-            "INSERT INTO C000075 (CODIGO, NUMERONOTA, CODNOTA, CODPRODUTO, QTDE, UNITARIO, TOTAL, UNIDADE, CODVENDEDOR, DATA) VALUES ('000002', '000010', '000010', '000002', 2, 8.49, 16.98, 'UN', '000003', '2024-05-17');"
-            "INSERT INTO R000001 (CODIGO, DATA, HORA, COO, CER, ECF) VALUES (12, '2024-05-17', '20:15:00', '345', '5', '1');"
-            "INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) VALUES (1, 12, '000002', 2, 8.49, 16.98, 0);"
-            "INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) VALUES (2, 12, '000001', 1, 25.90, 25.90, 1);"
-            "INSERT INTO R000001 (CODIGO) VALUES (99)"));
-        // The server connections of the data module, as ConectaBaseServidor leaves them.
-        EXPECT_TRUE(modulo.conectaServidor(base.settings()));
-        g.ServidorConectado = true;
-        app::frmmodulo = &modulo;
-        sale::registrarFechamentoVenda();
-        backoffice::registrarJanelasBackoffice();
-        tela = std::make_unique<sale::TfrmVenda>(nullptr, f.db);
-        tela->sessao().setEspera([](int) {});
-        tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
-        tela->sessao().setBalanca(nullptr);
-        tela->sessao().Inicializa();
-        tela->show();
-        QApplication::processEvents();
-    }
-    ~Tela()
-    {
-        tela.reset();
-        sale::janelasVenda().limpa();
-        app::frmmodulo = nullptr;
-        app::globais().ServidorConectado = false;
-    }
-    sale::SessaoVenda &s() { return tela->sessao(); }
-    QString situacao() { return base.valor(QStringLiteral("SELECT SITUACAO FROM C000074 WHERE CODIGO = '000010'")).toString(); }
-    // F9 on the sale screen; `naJanela` acts in the pre-sale list.
-    void preVendas(const std::function<int(TfrmPre_Venda &)> &naJanela)
-    {
-        f.dialogos.queueForm([naJanela](QDialog &form) {
-            auto *janela = qobject_cast<TfrmPre_Venda *>(&form);
-            EXPECT_NE(janela, nullptr) << form.metaObject()->className();
-            if (!janela)
-                return int(QDialog::Rejected);
-            janela->show(); // as the modal showing does: the list is read
-            return naJanela(*janela);
-        });
-        tecla(tela->ed_barra(), Qt::Key_F9);
-    }
-    void pagaEmDinheiro(const QString &valor)
-    {
-        auto *painel = tela->findChild<sale::PainelFechamento *>(QStringLiteral("pn_fechamento"));
-        ASSERT_TRUE(painel && painel->isVisible());
-        digita(painel->ED_DESC_ACRE, QStringLiteral("0"));
-        tecla(painel->cb_forma[0], Qt::Key_Return);
-        digita(painel->ed_forma[0], valor);
-        tecla(painel->bt_confirmar_fechamento, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-    QByteArray papel()
-    {
-        QFile porta(f.pasta.path() + QStringLiteral("/LPT1.txt"));
-        return porta.open(QIODevice::ReadOnly) ? porta.readAll() : QByteArray();
-    }
-};
 
 TEST(EntradaDocumentos, PreSaleSoldOnTheScreenIsClosedOnTheServer)
 {
@@ -279,8 +186,9 @@ TEST(EntradaDocumentos, ComandaChecks)
         janela.FechaComanda();
         const QStringList textos = t.f.dialogos.messageTexts();
         EXPECT_EQ(textos.contains(QStringLiteral("Confirma a impressão do cupom para esta comanda?")), c.pergunta);
-        if (c.mensagem)
+        if (c.mensagem) {
             EXPECT_TRUE(textos.contains(QString::fromUtf8(c.mensagem))) << textos.join('|').toStdString();
+        }
         EXPECT_FALSE(janela.escolhida().has_value());
     }
 }
@@ -468,6 +376,47 @@ TEST(EntradaDocumentos, FailedRefreshTellsOnceAndKeepsRefreshing)
         EXPECT_TRUE(janela.tm_Atualiza()->isActive());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("pre-venda-sem-banco"));
+}
+
+} // namespace
+
+namespace {
+
+// F5 in the tables window prints the table's check on the terminal's receipt printer: the
+// cancelled item marked and left out of the total, each check with numbers of its own, and
+// the check's number written on the table.
+TEST(EntradaDocumentos, TableCheckPrintedOnTheReceiptPrinter)
+{
+    Tela t;
+    QStringList numeros;
+    t.f.dialogos.queueForm([&](QDialog &form) {
+        auto *janela = qobject_cast<TfrmMesas *>(&form);
+        EXPECT_NE(janela, nullptr);
+        if (!janela)
+            return int(QDialog::Rejected);
+        janela->show();
+        EXPECT_TRUE(janela->seleciona(12));
+        tecla(janela->grid(), Qt::Key_F5);
+        numeros << t.base.valor(QStringLiteral("SELECT COO FROM R000001 WHERE CODIGO = 12")).toString();
+        tecla(janela->grid(), Qt::Key_F5);
+        numeros << t.base.valor(QStringLiteral("SELECT COO FROM R000001 WHERE CODIGO = 12")).toString();
+        return int(QDialog::Rejected);
+    });
+    tecla(t.tela->ed_barra(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_FALSE(t.s().EstadoCupom.aberto);
+    const QString papel = QString::fromLatin1(t.papel());
+    EXPECT_EQ(papel.count(QStringLiteral("CONFER")), 2) << papel.toStdString();
+    EXPECT_TRUE(papel.contains(QStringLiteral("Numero da Mesa: 12")));
+    EXPECT_TRUE(papel.contains(QStringLiteral("002 0000000000001 ** CANCELADO ** ARROZ BRANCO 5")));
+    EXPECT_TRUE(papel.contains(QStringLiteral("                               Total:      16,98")));
+    // Two checks, two numbers each (the check's, and one for both counters).
+    ASSERT_EQ(numeros.size(), 2);
+    EXPECT_NE(numeros.at(0), numeros.at(1));
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL WHERE INDICE = 'RG'")), 2);
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(DISTINCT COO) + COUNT(DISTINCT GNF) FROM NAO_FISCAL")), 4);
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL WHERE COO = '%1'").arg(numeros.at(1))), 1);
+    EXPECT_EQ(t.base.valor(QStringLiteral("SELECT CER || '/' || ECF FROM R000001 WHERE CODIGO = 12")).toString(),
+              QStringLiteral("-1/01"));
 }
 
 } // namespace
