@@ -1,22 +1,47 @@
 #include "backoffice/campovalor.h"
 
-#include <QDoubleSpinBox>
-#include <QLocale>
+#include "core/money.h"
+
+#include <QTimer>
+
+#include <limits>
 
 namespace corvane::backoffice {
 
-QDoubleSpinBox *criaCampoValor(QWidget *parent)
+CampoValor::CampoValor(QWidget *parent) : QLineEdit(parent)
 {
-    auto *campo = new QDoubleSpinBox(parent);
+    setAlignment(Qt::AlignRight);
+    setPlaceholderText(QStringLiteral("R$ 0,00"));
+    // Room for the largest amount with its dots and a sign; more is never an amount.
+    setMaxLength(20);
+}
+
+std::optional<double> CampoValor::valor() const
+{
+    return core::leValorDigitado(text());
+}
+
+bool CampoValor::acimaDoMaximo() const
+{
+    return !valor() && core::leValorDigitado(text(), {2, std::numeric_limits<double>::max()}).has_value();
+}
+
+void CampoValor::setValue(double valor)
+{
+    setText(core::formataValor(valor, 2));
+}
+
+void CampoValor::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    // What is typed replaces the amount shown.
+    QTimer::singleShot(0, this, &QLineEdit::selectAll);
+}
+
+CampoValor *criaCampoValor(QWidget *parent)
+{
+    auto *campo = new CampoValor(parent);
     campo->setObjectName(QStringLiteral("ed_valor"));
-    campo->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    campo->setPrefix(QStringLiteral("R$ "));
-    campo->setDecimals(2);
-    campo->setRange(-999999999.99, 999999999.99);
-    campo->setGroupSeparatorShown(true);
-    campo->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    campo->setAlignment(Qt::AlignRight);
-    campo->setValue(0);
     return campo;
 }
 

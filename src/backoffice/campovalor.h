@@ -1,13 +1,34 @@
-// The amount field of the till windows ("Valor:", shown as "R$ ###,###,##0.00").
+// The amount field of the till windows ("Valor:"): a text field read by the till's one reader
+// of typed amounts (core::leValorDigitado), so "1e300" or 99999999999999 are refused with a
+// message instead of being clamped or read from their digits.
 #pragma once
 
-class QDoubleSpinBox;
-class QWidget;
+#include <QLineEdit>
+
+#include <optional>
 
 namespace corvane::backoffice {
 
-// A field of two decimals with the Brazilian number format and the "R$ " prefix. It takes
-// negative amounts too, so that the confirm actions, not the field, refuse them.
-QDoubleSpinBox *criaCampoValor(QWidget *parent);
+class CampoValor : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit CampoValor(QWidget *parent = nullptr);
+
+    // The amount typed; nothing when the text is no amount or is beyond the largest a person may
+    // type (core::ValorMaximoDigitado). Negative amounts are read, so that the confirm actions,
+    // not the field, refuse them.
+    std::optional<double> valor() const;
+    // True when the text is an amount, only beyond the largest one taken.
+    bool acimaDoMaximo() const;
+    // Shows `valor` as the field writes amounts ("1.234,50").
+    void setValue(double valor);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+};
+
+// The field named "ed_valor", empty, with "R$ 0,00" as its hint.
+CampoValor *criaCampoValor(QWidget *parent);
 
 } // namespace corvane::backoffice

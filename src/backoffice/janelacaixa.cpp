@@ -1,12 +1,14 @@
 #include "backoffice/janelacaixa.h"
 
+#include "backoffice/campovalor.h"
+#include "core/money.h"
+
 #include "app/erros.h"
 #include "backoffice/operacoescaixa.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 
 #include <QDialog>
-#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -92,13 +94,23 @@ bool perguntaTentarDeNovo(const QString &erro, const QString &resposta)
            == ui::MessageAnswer::Yes;
 }
 
-bool valorMaiorQueZero(QDoubleSpinBox *campo)
+std::optional<double> valorMaiorQueZero(CampoValor *campo)
 {
-    if (campo->value() > 0)
-        return true;
-    ui::dialogs().error(QStringLiteral("Erro"), QStringLiteral("Favor informar um valor MAIOR que ZERO!"));
+    const std::optional<double> valor = campo->valor();
+    if (valor && *valor > 0)
+        return valor;
+    QString texto;
+    if (valor)
+        texto = QStringLiteral("Favor informar um valor MAIOR que ZERO!");
+    else if (campo->acimaDoMaximo())
+        texto = QStringLiteral("Valor acima do permitido! O maior valor aceito é R$ ")
+                + core::formataValor(core::ValorMaximoDigitado, 2) + QStringLiteral(".");
+    else
+        texto = QStringLiteral("Valor inválido! Digite somente o valor, por exemplo 12,50.");
+    ui::dialogs().error(QStringLiteral("Erro"), texto);
     ui::focusControl(campo);
-    return false;
+    campo->selectAll();
+    return std::nullopt;
 }
 
 void confirmaRegistrandoFalha(const QString &operacao, const std::function<void()> &confirmar)

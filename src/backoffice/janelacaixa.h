@@ -6,9 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QDialog;
-class QDoubleSpinBox;
 class QLabel;
 class QLayout;
 class QPushButton;
@@ -37,9 +37,13 @@ void montaJanela(QDialog *janela, QLabel *titulo, QWidget *campos, QPushButton *
 // `resposta`) and asks whether to try again. True for "Yes".
 bool perguntaTentarDeNovo(const QString &erro, const QString &resposta);
 
-// True when `campo` holds an amount above zero; otherwise the operator is told and the focus goes
-// back to the field.
-bool valorMaiorQueZero(QDoubleSpinBox *campo);
+class CampoValor;
+
+// The amount `campo` holds when it is an amount above zero. Otherwise the operator is told why
+// (no amount: "Valor inválido! ..."; beyond the largest amount taken; zero or negative: "Favor
+// informar um valor MAIOR que ZERO!"), the text stays for mending and the focus goes back to
+// the field.
+std::optional<double> valorMaiorQueZero(CampoValor *campo);
 
 // Runs a window's confirmation; a database failure is written to the log after `operacao` (as
 // "Sangria: <message>") and shown to the operator, and the window stays open.

@@ -26,7 +26,6 @@
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/tfrmvenda.h"
 
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -87,7 +86,8 @@ QString movimentoDoModulo(sale::TfrmVenda &tela, bool sangria, double valor, con
         janela.show();
         janela.ed_valor()->setValue(valor);
         janela.edt_retirada()->setText(motivo);
-        if (std::abs(janela.ed_valor()->value() - valor) > 0.001)
+        const std::optional<double> lido = janela.ed_valor()->valor();
+        if (!lido || std::abs(*lido - valor) > 0.001)
             return QStringLiteral("Valor inválido : '%1'").arg(valor, 0, 'f', 2);
         janela.bt_okClick();
         aceita = janela.result() == QDialog::Accepted;

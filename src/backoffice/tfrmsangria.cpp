@@ -5,10 +5,13 @@
 #include "backoffice/campovalor.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
+#include "backoffice/till/fechamentostore.h"
+#include "backoffice/till/resumofechamento.h"
+#include "core/money.h"
 #include "devices/printer/camadaimpressao.h"
+#include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -80,14 +83,46 @@ void TfrmSangria::keyPressEvent(QKeyEvent *event)
 
 void TfrmSangria::confirmaPeloBotao()
 {
-    confirmaRegistrandoFalha(QStringLiteral("Sangria"), [this] { bt_okClick(); });
+    confirmaRegistrandoFalha(QStringLiteral("Sangria"), [this] {
+        if (excedeODinheiroEmCaixa())
+            return;
+        bt_okClick();
+    });
+}
+
+bool TfrmSangria::excedeODinheiroEmCaixa()
+{
+    const std::optional<double> valor = m_valor->valor();
+    if (!valor || *valor <= 0)
+        return false; // bt_okClick tells why
+    const app::Globais &g = app::globais();
+    try {
+        const till::Periodo periodo{g.DataAbertura.isValid() ? g.DataAbertura : QDateTime(g.DataMovimento, QTime(0, 0)),
+                                    QDateTime::currentDateTime(), std::nullopt};
+        const double emCaixa = till::DinheiroEmCaixa(till::FechamentoStore(m_db), periodo);
+        if (core::arredondaABNT(*valor, 2) <= emCaixa)
+            return false;
+        if (ui::dialogs().question(QStringLiteral("Atenção"),
+                                   QStringLiteral("A retirada de R$ %1 é maior que o dinheiro em caixa (R$ %2).\r"
+                                                  "Deseja registrar a retirada assim mesmo?")
+                                       .arg(core::formataValor(*valor, 2), core::formataValor(emCaixa, 2)),
+                                   ui::MessageIcon::Warning))
+            return false;
+    } catch (const app::DatabaseError &e) {
+        registraLog(QStringLiteral("Sangria: dinheiro em caixa não conferido: ") + e.message());
+        return false;
+    }
+    ui::focusControl(m_valor);
+    m_valor->selectAll();
+    return true;
 }
 
 void TfrmSangria::bt_okClick()
 {
-    if (!valorMaiorQueZero(m_valor))
+    const std::optional<double> lido = valorMaiorQueZero(m_valor);
+    if (!lido)
         return;
-    const double valor = m_valor->value();
+    const double valor = *lido;
 
     app::Globais &g = app::globais();
     for (;;) {

@@ -4,8 +4,10 @@
 // order module creates it, fills ed_valor and edt_retirada, calls bt_okClick itself and
 // closes it.
 //
-// bt_okClick needs an amount above 0 (otherwise it tells the operator and the window stays).
-// It takes a document number (NumeroCupom), prints the withdrawal slip on the receipt printer
+// bt_okClick needs an amount above 0, read strictly (otherwise it tells the operator why and the
+// window stays). Confirmed by the operator (the button, or Enter in the description), an amount
+// above the cash the drawer holds for the till's day (DinheiroEmCaixa) is told first and goes on
+// only when the operator answers Yes; the module's own call is not asked. It takes a document number (NumeroCupom), prints the withdrawal slip on the receipt printer
 // (a failed slip asks "Deseja tentar outra vez?"; no records nothing and closes), takes the
 // non-fiscal counter (NumeroGNF) and, while that counter has 5 digits, a further document
 // number for the record; writes the NAO_FISCAL row "SANGRIA", prints the designed receipt
@@ -16,14 +18,16 @@
 // "&Cancelar" closes without writing. The opener deletes the window after it closed.
 #pragma once
 
+#include "backoffice/campovalor.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
 
 namespace corvane::backoffice {
+
 
 class TfrmSangria : public QDialog
 {
@@ -35,7 +39,7 @@ public:
     // The confirm action (see above). Throws app::DatabaseError.
     void bt_okClick();
 
-    QDoubleSpinBox *ed_valor() const { return m_valor; }
+    CampoValor *ed_valor() const { return m_valor; }
     QLineEdit *edt_retirada() const { return m_retirada; }
     QPushButton *bt_ok() const { return m_ok; }
     QPushButton *bt_cancelar() const { return m_cancelar; }
@@ -47,9 +51,11 @@ protected:
 
 private:
     void confirmaPeloBotao();
+    // True when the amount is above the drawer's cash and the operator did not confirm it.
+    bool excedeODinheiroEmCaixa();
 
     QSqlDatabase m_db;
-    QDoubleSpinBox *m_valor = nullptr;
+    CampoValor *m_valor = nullptr;
     QLineEdit *m_retirada = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancelar = nullptr;

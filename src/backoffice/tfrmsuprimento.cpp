@@ -11,7 +11,6 @@
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -129,9 +128,10 @@ void TfrmSuprimento::confirmaPeloBotao()
 
 void TfrmSuprimento::bt_okClick()
 {
-    if (!valorMaiorQueZero(m_valor))
+    const std::optional<double> lido = valorMaiorQueZero(m_valor);
+    if (!lido)
         return;
-    const double valor = m_valor->value();
+    const double valor = *lido;
     QListWidgetItem *escolhida = m_formas->currentItem();
     if (!escolhida || !escolhida->isSelected()) {
         ui::dialogs().error(QStringLiteral("Erro"), QStringLiteral("Favor selecionar uma forma!"));

@@ -4,7 +4,7 @@
 // opening; the companion order module creates it, fills ed_valor, edt_retirada and selects
 // the first entry of list_Forma, then calls bt_okClick itself and closes it.
 //
-// bt_okClick needs an amount above 0 and a payment form (otherwise it tells the operator and
+// bt_okClick needs an amount above 0, read strictly, and a payment form (otherwise it tells the operator and
 // the window stays). It takes a document number (NumeroCupom), prints the supply slip on the
 // receipt printer (a failed slip asks "Deseja tentar outra vez?"; no records nothing and
 // closes), takes the non-fiscal counter (NumeroGNF), writes the NAO_FISCAL row "SUPRIMENTO"
@@ -16,18 +16,20 @@
 // window after it closed.
 #pragma once
 
+#include "backoffice/campovalor.h"
+
 #include "app/formaspgto.h"
 
 #include <QDialog>
 #include <QList>
 #include <QSqlDatabase>
 
-class QDoubleSpinBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 
 namespace corvane::backoffice {
+
 
 class TfrmSuprimento : public QDialog
 {
@@ -44,7 +46,7 @@ public:
     // The confirm action (see above). Throws app::DatabaseError.
     void bt_okClick();
 
-    QDoubleSpinBox *ed_valor() const { return m_valor; }
+    CampoValor *ed_valor() const { return m_valor; }
     QLineEdit *edt_retirada() const { return m_retirada; }
     QListWidget *list_Forma() const { return m_formas; }
     QPushButton *bt_ok() const { return m_ok; }
@@ -62,7 +64,7 @@ private:
 
     QSqlDatabase m_db;
     QList<app::FormaPgto> m_tbForma;
-    QDoubleSpinBox *m_valor = nullptr;
+    CampoValor *m_valor = nullptr;
     QLineEdit *m_retirada = nullptr;
     QListWidget *m_formas = nullptr;
     QPushButton *m_ok = nullptr;

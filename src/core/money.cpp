@@ -112,14 +112,17 @@ std::optional<nfce::Decimal4> valorNota(double valor, CampoNota campo)
     return nfce::Decimal4::fromDouble(arredondaABNT(valor, casasNota(campo)));
 }
 
-std::optional<double> leValorDigitado(const QString &texto)
+std::optional<double> leValorDigitado(const QString &texto, const FormatoDigitado &formato)
 {
     QString t = texto.trimmed();
+    if (t.startsWith(QLatin1String("R$")))
+        t = t.mid(2).trimmed();
     if (t.endsWith(QLatin1Char('%')))
         t = t.chopped(1).trimmed();
     static const QRegularExpression virgula(QStringLiteral("^-?(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d+)?$"));
-    static const QRegularExpression ponto(QStringLiteral("^-?\\d+\\.\\d{1,2}$"));
-    if (ponto.match(t).hasMatch()) {
+    static const QRegularExpression ponto(QStringLiteral("^-?\\d+\\.(\\d+)$"));
+    const QRegularExpressionMatch comPonto = ponto.match(t);
+    if (comPonto.hasMatch() && comPonto.capturedLength(1) <= qMax(1, formato.casasPonto)) {
         // A keypad's decimal point.
     } else if (virgula.match(t).hasMatch()) {
         t.remove(QLatin1Char('.'));
@@ -129,7 +132,7 @@ std::optional<double> leValorDigitado(const QString &texto)
     }
     bool ok = false;
     const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > ValorMaximoDigitado)
+    if (!ok || !std::isfinite(v) || std::fabs(v) > formato.maximo)
         return std::nullopt;
     return v;
 }

@@ -43,12 +43,26 @@ QString formataValor(double valor, int casas, bool milhar = true);
 // The largest amount a person may type anywhere in the till (999.999.999,99).
 inline constexpr double ValorMaximoDigitado = 999999999.99;
 
-// An amount as a person types it, read strictly: an optional minus, digits with the decimal
-// comma ("1234,56"), thousands dots in groups of three ("1.234,56"), or a decimal point with one
-// or two decimals from a numeric keypad ("12.5"); blanks around it and a trailing "%" are
-// allowed. Nothing for anything else ("1e300", "12abc", "", "1,2,3") or for an amount beyond
-// ValorMaximoDigitado: never clamped, never read from the digits it happens to contain.
-std::optional<double> leValorDigitado(const QString &texto);
+// What a field takes beyond the common rules of leValorDigitado.
+struct FormatoDigitado
+{
+    // A lone point followed by 1 to `casasPonto` digits is a numeric keypad's decimal point
+    // ("12.5"); with more digits the point groups thousands ("12.500" is twelve thousand five
+    // hundred for money). The sale's item edits take quantities and unit prices with up to
+    // CasasUnitario decimals, so there "1.250" is one and a quarter.
+    int casasPonto = 2;
+    // The largest magnitude taken; beyond it the text is refused, never clamped.
+    double maximo = ValorMaximoDigitado;
+};
+
+// An amount or quantity as a person types it, read strictly. The one reader of typed numbers:
+// the closing panel, the item edits and the item discount of the sale screen, supply and
+// withdrawal. Taken: an optional minus, digits with the decimal comma ("1234,56"), thousands
+// dots in groups of three ("1.234,56", "1.234.567"), or a keypad's decimal point (see
+// FormatoDigitado); blanks around it, a leading "R$" and a trailing "%" are allowed. Nothing
+// for anything else ("1e300", "12abc", "", "1,2,3", "nan", "inf") or for a magnitude beyond
+// `formato.maximo`: never clamped, never read from the digits it happens to contain.
+std::optional<double> leValorDigitado(const QString &texto, const FormatoDigitado &formato = {});
 
 // True when the value, rounded to thousandths, has a non-zero third decimal (12.345 yes; 1.23
 // and 1.5 no). The sale switches its masks to three decimals for such an item total.

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>

@@ -122,4 +122,18 @@ void FixtureCaixa::respondeKDialog(bool confirma)
     });
 }
 
+void FixtureCaixa::vendaEmDinheiro(double valor)
+{
+    static int vendas = 0;
+    const QString codigo = QStringLiteral("DINHEIRO%1").arg(++vendas);
+    exec(QStringLiteral("INSERT INTO CUPOM (CODIGO, DATA, HORA, VALOR_TOTAL, VALOR_PRODUTO, VALOR_TROCO, CANCELADO) "
+                        "VALUES ('%1', '%2', '00:00:01', %3, %3, 0, 0)")
+             .arg(codigo, dataMovimento().toString(Qt::ISODate))
+             .arg(valor));
+    exec(QStringLiteral("INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, FORMA_TIPO, VALOR) "
+                        "VALUES ('F%1', '%1', 'DINHEIRO', 0, %2)")
+             .arg(codigo)
+             .arg(valor));
+}
+
 } // namespace corvane::backoffice::teste

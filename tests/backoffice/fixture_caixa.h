@@ -46,6 +46,9 @@ public:
     // Queues an answer to the next message dialog (KDialog): true confirms. The dialog's text
     // is recorded in `kdialogs`.
     void respondeKDialog(bool confirma);
+    // A cash sale of `valor` early on the day's business date (a CUPOM row and its DINHEIRO
+    // payment), so that withdrawals up to it find the cash in the drawer.
+    void vendaEmDinheiro(double valor);
 };
 
 } // namespace corvane::backoffice::teste

@@ -13,7 +13,6 @@
 #include "sale/ui/tfrmvenda.h"
 
 #include <QApplication>
-#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +82,7 @@ TEST(RegistroCaixa, ShowingDaVendaAbreOCaixa)
 TEST(RegistroCaixa, CtrlSECtrlRDepoisDoSupervisor)
 {
     FixtureCaixa f;
+    f.vendaEmDinheiro(100);
     app::globais().CaixaAberto = true;
     registrarJanelasBackoffice();
     sale::TfrmVenda tela(nullptr, f.db);

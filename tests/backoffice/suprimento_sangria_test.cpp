@@ -10,7 +10,8 @@
 #include "backoffice/tfrmsuprimento.h"
 
 #include <QApplication>
-#include <QDoubleSpinBox>
+#include "backoffice/campovalor.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -173,6 +174,7 @@ TEST(Suprimento, ConfirmarGravaNaoFiscalEFormaEImprime)
 TEST(Sangria, ConfirmarGravaNaoFiscalComOTerceiroNumero)
 {
     FixtureCaixa f;
+    f.vendaEmDinheiro(1000);
     TfrmSangria janela(nullptr, f.db);
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("Retirada"));
     janela.show();
@@ -190,7 +192,7 @@ TEST(Sangria, ConfirmarGravaNaoFiscalComOTerceiroNumero)
     EXPECT_EQ(nf.value("DESCRICAO").toString(), QStringLiteral("SANGRIA"));
     EXPECT_EQ(nf.value("INDICE").toString(), QStringLiteral("SG"));
     EXPECT_DOUBLE_EQ(nf.value("VALOR").toDouble(), 80.0);
-    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 0);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE COD_CUPOM NOT LIKE 'DINHEIRO%'")), 0);
 
     const QByteArray slip = f.bytesImpressora();
     EXPECT_TRUE(slip.contains("**** SANGRIA ****")) << slip.toStdString();
@@ -201,6 +203,7 @@ TEST(Sangria, ConfirmarGravaNaoFiscalComOTerceiroNumero)
 TEST(Sangria, NumeroDeSeisDigitosNoGNFMantemOCupomDoRecibo)
 {
     FixtureCaixa f;
+    f.vendaEmDinheiro(1000);
     f.exec(QStringLiteral("UPDATE SEQUENCIA SET NUMERO = 99998"));
     TfrmSangria janela(nullptr, f.db);
     janela.ed_valor()->setValue(10);
@@ -224,6 +227,7 @@ TEST(Sangria, ViasDoReciboPeloParametro)
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.nome);
         FixtureCaixa f;
+        f.vendaEmDinheiro(1000);
         f.exec(QStringLiteral("UPDATE PARAMETROS SET HAB_2V_SANGRIA = %1 WHERE COD_CAIXA = 1")
                    .arg(QString::fromLatin1(caso.hab2v)));
         TfrmSangria janela(nullptr, f.db);
@@ -247,6 +251,7 @@ TEST(CaixaOperacoes, ReciboFalhoSemNovaTentativaFechaSemGravar)
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.nome);
         FixtureCaixa f;
+        f.vendaEmDinheiro(1000);
         app::globais().PortaImpressora = QStringLiteral("/dev/corvane_porta_inexistente");
         for (const auto r : caso.respostas)
             f.dialogos.queueAnswer(r);
@@ -308,6 +313,7 @@ TEST(CaixaOperacoes, ErroDeBancoChegaAoChamadorSemGravarMetade)
 TEST(CaixaOperacoes, ErroDeBancoDaSangriaChegaAoChamador)
 {
     FixtureCaixa f;
+    f.vendaEmDinheiro(1000);
     f.exec(QStringLiteral("DROP PROCEDURE ST_NAO_FISCAL"));
     TfrmSangria sangria(nullptr, f.db);
     sangria.show();
@@ -383,6 +389,7 @@ TEST(CaixaOperacoes, EnterConfirmaComAPrimeiraFormaEscolhida)
 TEST(CaixaOperacoes, ReciboNaoImpressoAvisaOOperador)
 {
     FixtureCaixa f;
+    f.vendaEmDinheiro(1000);
     f.falhaRecibo = QStringLiteral("nenhuma impressora padrão instalada.");
     TfrmSangria sangria(nullptr, f.db);
     sangria.show();
@@ -429,4 +436,95 @@ TEST(CaixaOperacoes, ReciboDesenhadoDaSangria)
                                   QStringLiteral("________________________________"),
                                   QStringLiteral("Ass: Operador(a)")};
     EXPECT_EQ(linhas, esperado);
+}
+
+// What the operator types is read strictly: an amount beyond the largest is never clamped to
+// it, an exponent never read from its digits, and each refusal says why; nothing is recorded.
+TEST(CaixaOperacoes, ValoresDigitadosRecusadosComSuaMensagem)
+{
+    const char *const Invalido = "Valor inválido! Digite somente o valor, por exemplo 12,50.";
+    const char *const Acima = "Valor acima do permitido! O maior valor aceito é R$ 999.999.999,99.";
+    const struct
+    {
+        const char *texto;
+        const char *mensagem;
+    } casos[] = {
+        {"99999999999999", Acima}, {"1000000000,00", Acima}, {"1e300", Invalido}, {"12abc", Invalido},
+        {"", Invalido},            {"1,2,3", Invalido},      {"nan", Invalido},   {"0,00", ValorZero},
+        {"-5", ValorZero},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        FixtureCaixa f;
+        TfrmSuprimento suprimento(nullptr, f.db);
+        suprimento.setFormas(FixtureCaixa::formas());
+        suprimento.list_Forma()->setCurrentRow(0);
+        suprimento.ed_valor()->setText(QString::fromUtf8(c.texto));
+        suprimento.show();
+        suprimento.bt_ok()->click();
+        TfrmSangria sangria(nullptr, f.db);
+        sangria.ed_valor()->setText(QString::fromUtf8(c.texto));
+        sangria.show();
+        sangria.bt_ok()->click();
+        EXPECT_EQ(f.mensagens(), (QStringList{QString::fromUtf8(c.mensagem), QString::fromUtf8(c.mensagem)}));
+        EXPECT_TRUE(suprimento.isVisible() && sangria.isVisible());
+        // The text stays for the operator to mend.
+        EXPECT_EQ(sangria.ed_valor()->text(), QString::fromUtf8(c.texto));
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 0);
+        EXPECT_TRUE(f.bytesImpressora().isEmpty());
+    }
+    // A keypad's point and the thousands dots are amounts.
+    for (const auto &[texto, valor] : {std::pair{"1.234,56", 1234.56}, std::pair{"12.5", 12.5}}) {
+        FixtureCaixa f;
+        TfrmSuprimento suprimento(nullptr, f.db);
+        suprimento.setFormas(FixtureCaixa::formas());
+        suprimento.list_Forma()->setCurrentRow(0);
+        suprimento.ed_valor()->setText(QString::fromUtf8(texto));
+        suprimento.show();
+        suprimento.bt_ok()->click();
+        EXPECT_DOUBLE_EQ(f.valor(QStringLiteral("SELECT VALOR FROM NAO_FISCAL")).toDouble(), valor) << texto;
+    }
+}
+
+// A withdrawal above the cash of the till's day is told before anything is recorded; the
+// operator may still confirm it.
+TEST(Sangria, AcimaDoDinheiroEmCaixaPerguntaAntes)
+{
+    FixtureCaixa f;
+    {
+        TfrmSuprimento suprimento(nullptr, f.db);
+        suprimento.setFormas(FixtureCaixa::formas());
+        suprimento.list_Forma()->setCurrentRow(0);
+        suprimento.ed_valor()->setText(QStringLiteral("100,00"));
+        suprimento.show();
+        suprimento.bt_ok()->click();
+    }
+    ASSERT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 1);
+    f.dialogos.clear();
+    {
+        // Within the drawer: no question.
+        TfrmSangria sangria(nullptr, f.db);
+        sangria.ed_valor()->setText(QStringLiteral("40"));
+        sangria.show();
+        sangria.bt_ok()->click();
+        EXPECT_TRUE(f.dialogos.calls().isEmpty());
+        EXPECT_FALSE(sangria.isVisible());
+    }
+    const QString pergunta = QStringLiteral("A retirada de R$ 60,01 é maior que o dinheiro em caixa (R$ 60,00).\r"
+                                            "Deseja registrar a retirada assim mesmo?");
+    for (const ui::MessageAnswer resposta : {ui::MessageAnswer::No, ui::MessageAnswer::Yes}) {
+        f.dialogos.clear();
+        f.dialogos.queueAnswer(resposta);
+        TfrmSangria sangria(nullptr, f.db);
+        sangria.ed_valor()->setText(QStringLiteral("60,01"));
+        sangria.show();
+        sangria.bt_ok()->click();
+        ASSERT_FALSE(f.dialogos.calls().isEmpty());
+        EXPECT_EQ(f.dialogos.calls().first().text, pergunta);
+        EXPECT_EQ(f.dialogos.calls().first().buttons, ui::MessageButtons::YesNo);
+        EXPECT_EQ(sangria.isVisible(), resposta == ui::MessageAnswer::No);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL WHERE DESCRICAO = 'SANGRIA'")),
+                  resposta == ui::MessageAnswer::No ? 1 : 2);
+    }
 }

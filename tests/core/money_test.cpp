@@ -118,5 +118,55 @@ TEST(Dinheiro, NonNumbersNeverBecomeAnAmount)
     EXPECT_FALSE(temTerceiraCasa(nan));
 }
 
+
+// Every field a person types a number in reads it by one rule: what is no plain amount, or is
+// beyond the field's largest, is refused, never clamped or read from its digits.
+TEST(Dinheiro, ValorDigitadoLidoEstritamente)
+{
+    const FormatoDigitado dinheiro{};
+    const FormatoDigitado itemVenda{CasasUnitario, 9999999999999.0};
+    const struct
+    {
+        const char *texto;
+        FormatoDigitado formato;
+        std::optional<double> valor;
+    } casos[] = {
+        {"1234,56", dinheiro, 1234.56},
+        {"1.234,56", dinheiro, 1234.56},
+        {"R$ 1.234,50", dinheiro, 1234.5},
+        {" 10 % ", dinheiro, 10},
+        {"-10", dinheiro, -10},
+        {"12.5", dinheiro, 12.5},        // a keypad's point
+        {"12.500", dinheiro, 12500},     // three digits after a point group thousands in money
+        {"1.234.567", dinheiro, 1234567},
+        {"999999999,99", dinheiro, 999999999.99},
+        {"99999999999999", dinheiro, std::nullopt}, // never clamped to the largest
+        {"1000000000", dinheiro, std::nullopt},
+        {"1e300", dinheiro, std::nullopt},          // never 1.300,00 from its digits
+        {"1E3", dinheiro, std::nullopt},
+        {"12abc", dinheiro, std::nullopt},
+        {"", dinheiro, std::nullopt},
+        {"1,2,3", dinheiro, std::nullopt},
+        {"1234.567", dinheiro, std::nullopt},
+        {"nan", dinheiro, std::nullopt},
+        {"inf", dinheiro, std::nullopt},
+        {"--5", dinheiro, std::nullopt},
+        {"1,5", itemVenda, 1.5},
+        {"1.5", itemVenda, 1.5},
+        {"0.250", itemVenda, 0.25},      // a weight with the keypad's point
+        {"2.1234", itemVenda, 2.1234},
+        {" 3,000 ", itemVenda, 3.0},
+        {"99999999999", itemVenda, 99999999999.0},
+        {"99999999999999", itemVenda, std::nullopt},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        const std::optional<double> v = leValorDigitado(QString::fromUtf8(c.texto), c.formato);
+        ASSERT_EQ(v.has_value(), c.valor.has_value());
+        if (v)
+            EXPECT_DOUBLE_EQ(*v, *c.valor);
+    }
+}
+
 } // namespace
 } // namespace corvane::core

@@ -268,6 +268,19 @@ FechamentoDetalhado MontaFechamentoDetalhado(const FechamentoStore &store, const
     return {grade.linhas, QString::fromUtf8(QJsonDocument(registro).toJson(QJsonDocument::Compact))};
 }
 
+double DinheiroEmCaixa(const FechamentoStore &store, const Periodo &periodo)
+{
+    double dinheiro = 0;
+    for (const Grupo &g : agrupa(store.pagamentos(periodo, false), false, true)) {
+        const QString nome = normaliza(g.forma);
+        if (nome != QLatin1String("SANGRIA") && nome != QLatin1String("SUPRIMENTO") && ehDinheiro(g))
+            dinheiro += g.total - g.troco;
+    }
+    for (const GrupoNaoFiscal &g : store.naoFiscal(periodo, false, true, FechamentoStore::OperadorNaoFiscal::Nenhum))
+        dinheiro += normaliza(g.descricao) == QLatin1String("SANGRIA") ? -g.valor : g.valor;
+    return arredonda(dinheiro);
+}
+
 QList<LinhaResumo> MontaFechamentoSimples(const FechamentoStore &store, const Periodo &periodo)
 {
     Grade grade;

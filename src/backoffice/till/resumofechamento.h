@@ -51,6 +51,11 @@ struct FechamentoDetalhado
 FechamentoDetalhado MontaFechamentoDetalhado(const FechamentoStore &store, const Periodo &periodo,
                                              const DadosRegistro &dados);
 
+// The cash the drawer holds for the period, as the detailed closing's "TOTAL EM DINHEIRO" adds
+// it: the cash sales net of their change, plus every supply and other non-fiscal entry, less
+// every withdrawal (every operator's).
+double DinheiroEmCaixa(const FechamentoStore &store, const Periodo &periodo);
+
 // MontaFechamentoSimples: sales by form, the cash in the drawer and the cancelled payments.
 QList<LinhaResumo> MontaFechamentoSimples(const FechamentoStore &store, const Periodo &periodo);
 

@@ -1,7 +1,5 @@
 #include "sale/core/formatos.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 #include "app/funcoes.h"
@@ -27,28 +25,6 @@ QString CodigoTotalizador(const QString &cst, double aliquota)
     if (cst == QLatin1String("ISS"))
         return QStringLiteral("01S") + app::SoNumeros(app::TributacaoECF(cst, 0, aliquota));
     return app::CodigoAliquotaECF(aliquota);
-}
-
-std::optional<double> valorDigitado(const QString &texto)
-{
-    QString t = texto;
-    t.remove(QStringLiteral("R$"));
-    t = t.trimmed();
-    if (t.contains(QLatin1Char(','))) {
-        t.remove(QLatin1Char('.'));
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-    } else if (t.count(QLatin1Char('.')) > 1) {
-        t.remove(QLatin1Char('.')); // "1.234.567": dots that only group thousands
-    }
-    // Only digits, one point and a sign: no exponents, no "nan" or "inf".
-    static const QRegularExpression numero(QStringLiteral("^-?[0-9]*\\.?[0-9]*$"));
-    if (t.isEmpty() || !numero.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double valor = t.toDouble(&ok);
-    if (!ok || !std::isfinite(valor))
-        return std::nullopt;
-    return valor;
 }
 
 bool valoresDoItemValidos(double qtde, double unitario, double total)

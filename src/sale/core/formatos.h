@@ -6,8 +6,6 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace corvane::sale {
 
 // Screen text filled with blanks to `largura` (on the right, or on the left when `esquerda`)
@@ -19,12 +17,6 @@ QString preenche(const QString &texto, int largura, bool esquerda = false);
 // "N1" (041, 050, 051, 090), "01S" + the rate's digits for "ISS" (5 % gives 01S0500), else the
 // fiscal printer's code of the rate (CodigoAliquotaECF; "N1" when the rate is not in the table).
 QString CodigoTotalizador(const QString &cst, double aliquota);
-
-// A quantity or an amount typed in an item edit ("R$ 1.234,50", "1,5", "1.5"): a comma is the
-// decimal separator (dots before it group thousands); with no comma a single dot is the decimal
-// separator too, so "1,5" and "1.5" both mean one and a half. Nothing for a text that is no
-// finite number ("", "abc", "nan", "inf", "1e999").
-std::optional<double> valorDigitado(const QString &texto);
 
 // The largest quantity, unit price and item total the sale takes: what the note's fields
 // hold (quantity and unit price 11 integer digits, the item's value 13).

@@ -1,6 +1,7 @@
 #include "sale/ui/paineldescontoitem.h"
 
 #include "core/aprovacaosupervisor.h"
+#include "core/money.h"
 #include "platform/ui/focus.h"
 #include "sale/ui/painelvenda.h"
 #include "sale/ui/tfrmvenda.h"
@@ -26,22 +27,6 @@ const QString PassoValor = QStringLiteral("Valor R$");
 const QString PassoPercentual = QStringLiteral("Valor %");
 const QString PassoConfirmaValor = QStringLiteral("Confirma? R$");
 const QString PassoConfirmaPercentual = QStringLiteral("Confirma? %");
-
-// A typed value with decimal comma and thousands dots ("1.234,5"); without a comma a dot is
-// the decimal point. Nothing when the text is no number.
-std::optional<double> valorDigitado(QString texto)
-{
-    texto = texto.trimmed();
-    if (texto.contains(QLatin1Char(','))) {
-        texto.remove(QLatin1Char('.'));
-        texto.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
-    bool ok = false;
-    const double v = texto.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
 
 // The field takes an item number ("000#") or a value ("###,###,##0.000"); both validators are
 // children of the field, made once.
@@ -156,7 +141,8 @@ void PainelDescontoItem::confirma()
     }
     if (passo != PassoValor && passo != PassoPercentual)
         return;
-    const std::optional<double> valor = valorDigitado(m_ed->text());
+    // Read as every amount the till takes: "1e5", "inf" or "12abc" are no value.
+    const std::optional<double> valor = core::leValorDigitado(m_ed->text(), {3});
     if (!valor) {
         m_ed->selectAll();
         return;

@@ -44,7 +44,8 @@ bool teclaAceitaNoCodigo(const QKeyEvent *e)
 // What an item edit holds; not a number for a text that is none (the session refuses it).
 double valorEdicao(const QLineEdit *e)
 {
-    return valorDigitado(e->text()).value_or(std::numeric_limits<double>::quiet_NaN());
+    return core::leValorDigitado(e->text(), {core::CasasUnitario, TotalItemMaximo})
+        .value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 } // namespace

@@ -94,6 +94,8 @@ TEST(FechamentoDetalhado, SecoesDoDiaSemCancelado)
         {"Total", "2"},
     };
     EXPECT_EQ(textos(r.linhas), esperado);
+    // The withdrawal's check of the drawer adds the cash as this total does.
+    EXPECT_DOUBLE_EQ(DinheiroEmCaixa(FechamentoStore(f.db), dia()), 145.0);
     // Headers bold in their label, totals in both cells.
     EXPECT_TRUE(r.linhas[0].negritoRotulo && !r.linhas[0].negritoValor);
     EXPECT_TRUE(r.linhas[6].negritoRotulo && r.linhas[6].negritoValor);

@@ -441,27 +441,6 @@ TEST(EntradaItem, ConsultaDoModuloNuncaNoMeioDeUmPasso)
     EXPECT_FALSE(f.sessao->emPasso());
 }
 
-// "1,5" and "1.5" are one and a half; thousands keep their dots; no exponent, nan or inf.
-TEST(EntradaItem, ValorDigitadoNasEdicoes)
-{
-    const struct
-    {
-        const char *texto;
-        std::optional<double> valor;
-    } casos[] = {
-        {"1,5", 1.5},       {"1.5", 1.5},        {"R$ 1.234,50", 1234.5}, {"1.234.567", 1234567},
-        {" 3,000 ", 3.0},   {"2", 2.0},          {"", std::nullopt},      {"abc", std::nullopt},
-        {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e300", std::nullopt}, {"1,5,3", std::nullopt},
-    };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.texto);
-        const std::optional<double> v = valorDigitado(QString::fromUtf8(c.texto));
-        ASSERT_EQ(v.has_value(), c.valor.has_value());
-        if (v)
-            EXPECT_DOUBLE_EQ(*v, *c.valor);
-    }
-}
-
 // Quantities and prices that are no finite number, or beyond what the sale holds, are refused
 // on the code field and in the item edits; the edits meet the entry's refusals too.
 TEST(EntradaItem, QuantidadesEValoresForaDosLimitesERecusasDasEdicoes)
