@@ -2,9 +2,7 @@
 #include "sale/store/sqlvenda.h"
 
 #include "app/consultas.h"
-#include "platform/database/firebird.h"
-
-#include <QSqlError>
+#include "platform/database/native.h"
 
 namespace corvane::sale::store {
 
@@ -28,7 +26,7 @@ constexpr int LarguraCodBarra = 20;   // ESTOQUE.COD_BARRA, ESTOQUE_GRADE.CODBAR
 constexpr int LarguraReferencia = 30; // ESTOQUE.REFERENCIA
 constexpr int LarguraNome = 120;      // ESTOQUE.NOME
 
-ProdutoEstoque produtoDe(const QSqlQuery &q)
+ProdutoEstoque produtoDe(const db::NativeStatement &q)
 {
     const auto t = [&q](int c) { return app::texto(q.value(c)); };
     ProdutoEstoque p;
@@ -61,7 +59,7 @@ ProdutoEstoque produtoDe(const QSqlQuery &q)
 
 } // namespace
 
-RepositorioVenda::RepositorioVenda(QSqlDatabase db) : m_db(db) {}
+RepositorioVenda::RepositorioVenda(QSqlDatabase db) : m_db(db), m_nativa(std::make_unique<db::NativeConnection>(db)) {}
 
 RepositorioVenda::~RepositorioVenda()
 {
@@ -72,58 +70,27 @@ void RepositorioVenda::iniciaSeFechada()
 {
     if (m_transacao)
         return;
-    if (!m_db.isOpen())
-        throw db::DatabaseError(QStringLiteral("Banco de dados local não conectado."));
-    auto t = std::make_unique<db::Transaction>(m_db);
-    if (!t->isActive())
-        throw db::DatabaseError(t->lastError());
-    m_transacao = std::move(t);
+    m_transacao = std::make_unique<db::NativeTransaction>(*m_nativa);
 }
 
-QSqlQuery &RepositorioVenda::prepara(const QString &sql)
+db::NativeStatement &RepositorioVenda::executa(const QString &sql, const QVariantList &valores)
 {
     iniciaSeFechada();
-    auto it = m_preparadas.find(sql);
-    if (it != m_preparadas.end()) {
-        it->finish();
-        return *it;
-    }
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw db::DatabaseError(q.lastError().text());
-    return *m_preparadas.insert(sql, q);
-}
-
-QSqlQuery &RepositorioVenda::executa(const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery &q = prepara(sql);
-    for (int i = 0; i < valores.size(); ++i)
-        q.bindValue(i, valores.at(i));
-    if (!q.exec())
-        throw db::DatabaseError(q.lastError().text());
-    return q;
+    return m_transacao->execute(sql, valores);
 }
 
 void RepositorioVenda::confirma()
 {
     if (!m_transacao)
         return;
-    for (QSqlQuery &q : m_preparadas)
-        q.finish();
-    m_preparadas.clear();
-    std::unique_ptr<db::Transaction> t = std::move(m_transacao);
-    if (!t->commit())
-        throw db::DatabaseError(t->lastError());
+    std::unique_ptr<db::NativeTransaction> t = std::move(m_transacao);
+    t->commit();
 }
 
 void RepositorioVenda::desfaz()
 {
     if (!m_transacao)
         return;
-    for (QSqlQuery &q : m_preparadas)
-        q.finish();
-    m_preparadas.clear();
     m_transacao->rollback();
     m_transacao.reset();
 }
@@ -150,11 +117,32 @@ void RepositorioVenda::encerraLeitura()
     }
 }
 
+void RepositorioVenda::limpaMarcaAnterior()
+{
+    if (!m_marcasConhecidas) {
+        // Whatever an earlier run of the program left marked is settled by now (a recovery
+        // rebuilt the sale from these rows before it went on).
+        executa(QStringLiteral("UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = '' WHERE AGUARDA_IMPRESSORA <> ''"), {});
+        executa(QStringLiteral("UPDATE CUPOM_ITEM_TEMP SET AGUARDA_IMPRESSORA = 0 WHERE AGUARDA_IMPRESSORA <> 0"), {});
+    } else if (m_cabecalhoMarcado) {
+        executa(QStringLiteral("UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = ''"), {});
+    } else if (!m_linhaMarcada.isEmpty()) {
+        executa(QStringLiteral("UPDATE CUPOM_ITEM_TEMP SET AGUARDA_IMPRESSORA = 0 WHERE CODIGO = ?"), {m_linhaMarcada});
+    }
+}
+
+void RepositorioVenda::marcasGravadas(bool cabecalho, const QString &linha)
+{
+    m_marcasConhecidas = true;
+    m_cabecalhoMarcado = cabecalho;
+    m_linhaMarcada = linha;
+}
+
 // --- reads ---
 
 ParametrosTerminal RepositorioVenda::leParametrosTerminal(int codCaixa)
 {
-    QSqlQuery &q = executa(QStringLiteral("SELECT IMPRESSORA_TIPO, IMPRESSORA_PORTA, BALANCA_NDIGITOS, BALANCA_MODELO "
+    db::NativeStatement &q = executa(QStringLiteral("SELECT IMPRESSORA_TIPO, IMPRESSORA_PORTA, BALANCA_NDIGITOS, BALANCA_MODELO "
                                           "FROM PARAMETROS WHERE COD_CAIXA = ?"),
                            {codCaixa});
     ParametrosTerminal p;
@@ -169,7 +157,10 @@ ParametrosTerminal RepositorioVenda::leParametrosTerminal(int codCaixa)
 
 ParametrosEntrada RepositorioVenda::leParametrosEntrada(int codCaixa)
 {
-    QSqlQuery &q = executa(
+    // Read once per sale: the sale's opening forgets them.
+    if (m_parametrosEntrada && m_caixaLido == codCaixa)
+        return *m_parametrosEntrada;
+    db::NativeStatement &q = executa(
         QStringLiteral("SELECT LIMITE_PRECO, BALANCA_PUXA_PESO, MOSTRA_BALAO_PRODUTO FROM PARAMETROS WHERE COD_CAIXA = ?"),
         {codCaixa});
     ParametrosEntrada p;
@@ -182,18 +173,38 @@ ParametrosEntrada RepositorioVenda::leParametrosEntrada(int codCaixa)
         p.puxaPeso = 0;
         p.mostraBalao = 0;
     }
+    q.close();
+    if (m_caixaLido != codCaixa)
+        m_identificaVendedor.reset();
+    m_caixaLido = codCaixa;
+    m_parametrosEntrada = p;
     return p;
 }
 
 int RepositorioVenda::leIdentificaVendedor(int codCaixa)
 {
-    QSqlQuery &q = executa(QStringLiteral("SELECT IDENTIFICA_VENDEDOR FROM PARAMETROS WHERE COD_CAIXA = ?"), {codCaixa});
-    return q.next() ? q.value(0).toInt() : 0;
+    if (m_identificaVendedor && m_caixaLido == codCaixa)
+        return *m_identificaVendedor;
+    db::NativeStatement &q =
+        executa(QStringLiteral("SELECT IDENTIFICA_VENDEDOR FROM PARAMETROS WHERE COD_CAIXA = ?"), {codCaixa});
+    const int identifica = q.next() ? q.value(0).toInt() : 0;
+    q.close();
+    if (m_caixaLido != codCaixa)
+        m_parametrosEntrada.reset();
+    m_caixaLido = codCaixa;
+    m_identificaVendedor = identifica;
+    return identifica;
+}
+
+void RepositorioVenda::esqueceParametros()
+{
+    m_parametrosEntrada.reset();
+    m_identificaVendedor.reset();
 }
 
 std::optional<ClienteDocumento> RepositorioVenda::leCliente(int codigo)
 {
-    QSqlQuery &q =
+    db::NativeStatement &q =
         executa(QStringLiteral("SELECT CPF, NOME, ENDERECO, BAIRRO, CIDADE, UF FROM CLIENTE WHERE CODIGO = ?"), {codigo});
     if (!q.next())
         return std::nullopt;
@@ -211,7 +222,7 @@ std::optional<ProdutoEstoque> RepositorioVenda::produtoPorBarra(const QString &b
 {
     if (barra.size() > LarguraCodBarra)
         return std::nullopt;
-    QSqlQuery &q =
+    db::NativeStatement &q =
         executa(QStringLiteral("SELECT FIRST 1 ") + Colunas + QStringLiteral(" FROM ESTOQUE WHERE COD_BARRA = ?") + Ativo,
                 {barra});
     return q.next() ? std::optional<ProdutoEstoque>(produtoDe(q)) : std::nullopt;
@@ -219,7 +230,7 @@ std::optional<ProdutoEstoque> RepositorioVenda::produtoPorBarra(const QString &b
 
 std::optional<ProdutoEstoque> RepositorioVenda::produtoPorCodigo(int codigo)
 {
-    QSqlQuery &q =
+    db::NativeStatement &q =
         executa(QStringLiteral("SELECT FIRST 1 ") + Colunas + QStringLiteral(" FROM ESTOQUE WHERE CODIGO = ?") + Ativo,
                 {codigo});
     return q.next() ? std::optional<ProdutoEstoque>(produtoDe(q)) : std::nullopt;
@@ -231,13 +242,13 @@ std::optional<ProdutoEstoque> RepositorioVenda::produtoPorReferenciaIgualOuBarra
         return std::nullopt;
     const QString maiusculo = texto.toUpper();
     if (texto.size() > LarguraCodBarra) {
-        QSqlQuery &q = executa(QStringLiteral("SELECT FIRST 1 ") + Colunas
+        db::NativeStatement &q = executa(QStringLiteral("SELECT FIRST 1 ") + Colunas
                                    + QStringLiteral(" FROM ESTOQUE WHERE UPPER(REFERENCIA) = ?") + Ativo
                                    + QStringLiteral(" ORDER BY REFERENCIA, COR, TAMANHO"),
                                {maiusculo});
         return q.next() ? std::optional<ProdutoEstoque>(produtoDe(q)) : std::nullopt;
     }
-    QSqlQuery &q = executa(QStringLiteral("SELECT FIRST 1 ") + Colunas
+    db::NativeStatement &q = executa(QStringLiteral("SELECT FIRST 1 ") + Colunas
                                + QStringLiteral(" FROM ESTOQUE WHERE (UPPER(REFERENCIA) = ? OR COD_BARRA = ?)") + Ativo
                                + QStringLiteral(" ORDER BY CASE WHEN UPPER(REFERENCIA) = ? THEN 0 ELSE 1 END, "
                                                 "REFERENCIA, COR, TAMANHO"),
@@ -249,7 +260,7 @@ std::optional<ProdutoEstoque> RepositorioVenda::produtoPorReferencia(const QStri
 {
     if (contem.size() > LarguraReferencia)
         return std::nullopt;
-    QSqlQuery &q = executa(QStringLiteral("SELECT FIRST 1 ") + Colunas
+    db::NativeStatement &q = executa(QStringLiteral("SELECT FIRST 1 ") + Colunas
                                + QStringLiteral(" FROM ESTOQUE WHERE UPPER(REFERENCIA) LIKE ? ESCAPE '\\'") + Ativo
                                + QStringLiteral(" ORDER BY REFERENCIA, COR, TAMANHO"),
                            {contem});
@@ -260,7 +271,7 @@ QList<ProdutoEstoque> RepositorioVenda::produtosPorNome(const QString &contem, i
 {
     if (contem.size() > LarguraNome)
         return {};
-    QSqlQuery &q = executa(QStringLiteral("SELECT FIRST %1 ").arg(maximo) + Colunas
+    db::NativeStatement &q = executa(QStringLiteral("SELECT FIRST %1 ").arg(maximo) + Colunas
                                + QStringLiteral(" FROM ESTOQUE WHERE UPPER(NOME) LIKE ? ESCAPE '\\'") + Ativo
                                + QStringLiteral(" ORDER BY NOME"),
                            {contem});
@@ -274,7 +285,7 @@ std::optional<LinhaGrade> RepositorioVenda::gradePorBarra(const QString &barra)
 {
     if (barra.size() > LarguraCodBarra)
         return std::nullopt;
-    QSqlQuery &q = executa(QStringLiteral("SELECT FIRST 1 CODPRODUTO, NUMERACAO, COR, CODBARRA, DIFERENCA "
+    db::NativeStatement &q = executa(QStringLiteral("SELECT FIRST 1 CODPRODUTO, NUMERACAO, COR, CODBARRA, DIFERENCA "
                                           "FROM ESTOQUE_GRADE WHERE CODBARRA = ?"),
                            {barra});
     if (!q.next())
@@ -288,14 +299,17 @@ std::optional<LinhaGrade> RepositorioVenda::gradePorBarra(const QString &barra)
 void RepositorioVenda::abreCupom(const QString &numero, const QString &ccf, const QString &serie, const QDate &data,
                                  const QTime &hora, int codCaixa)
 {
-    // Reads of an earlier step never join the opening.
+    // Reads of an earlier step never join the opening; a new sale reads the terminal's
+    // parameters afresh.
     encerraLeitura();
+    esqueceParametros();
     unidade([&] {
         executa(QStringLiteral("EXECUTE PROCEDURE ST_CODIGO_GLOBAL"), {});
         executa(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT(?, ?, ?, ?, ?)"), {numero, ccf, serie, data, hora});
         executa(QStringLiteral("UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = ?"), {MarcaCabecalho});
         executa(QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = ? WHERE COD_CAIXA = ?"), {QStringLiteral("SIM"), codCaixa});
     });
+    marcasGravadas(true, QString());
 }
 
 void RepositorioVenda::desfazAbertura(int codCaixa)
@@ -305,6 +319,7 @@ void RepositorioVenda::desfazAbertura(int codCaixa)
         executa(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});
         executa(QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = ? WHERE COD_CAIXA = ?"), {QStringLiteral("NAO"), codCaixa});
     });
+    marcasGravadas(false, QString());
 }
 
 void RepositorioVenda::gravaPdvAberto(bool aberto, int codCaixa)
@@ -318,15 +333,18 @@ void RepositorioVenda::gravaPdvAberto(bool aberto, int codCaixa)
 
 void RepositorioVenda::gravaLinhaAguardandoImpressora(const LinhaItemTemp &l)
 {
-    // The step's reads stay open: they and the row are one transaction.
+    // The step's reads stay open: they and the row are one transaction. The row is recorded
+    // awaiting the printer (the column's default), and the row before it, which the printer
+    // printed, loses its mark in the same transaction (mostly the same page).
     unidade([&] {
+        limpaMarcaAnterior();
         executa(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                "?, ?, ?)"),
                 {l.codigo, l.cupom, l.item, l.codProduto, l.unidade, l.qtde, l.unitario, l.subtotal, l.desconto,
                  l.acrescimo, l.total, l.cst, l.aliquota, l.cancelado, l.totalizador, l.tamanho, l.cor, l.grade,
                  l.codBarrasGrade});
-        executa(QStringLiteral("UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = ?"), {l.codigo});
     });
+    marcasGravadas(false, l.codigo);
 }
 
 void RepositorioVenda::removeLinhaRecusada(const QString &codigo)
@@ -334,8 +352,10 @@ void RepositorioVenda::removeLinhaRecusada(const QString &codigo)
     encerraLeitura();
     unidade([&] {
         executa(QStringLiteral("DELETE FROM CUPOM_ITEM_TEMP WHERE CODIGO = ?"), {codigo});
-        executa(QStringLiteral("UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = ''"), {});
+        if (codigo != m_linhaMarcada)
+            limpaMarcaAnterior();
     });
+    marcasGravadas(false, QString());
 }
 
 void RepositorioVenda::gravaDescontoItem(int item, double desconto)
@@ -343,8 +363,9 @@ void RepositorioVenda::gravaDescontoItem(int item, double desconto)
     encerraLeitura();
     unidade([&] {
         executa(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_DESCONTO(?, ?)"), {item, desconto});
-        executa(QStringLiteral("UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = ''"), {});
+        limpaMarcaAnterior();
     });
+    marcasGravadas(false, QString());
 }
 
 void RepositorioVenda::gravaTipoImpressora(int tipo, int codCaixa)

@@ -9,14 +9,18 @@
 // share one short transaction that the item's write then commits with it, so a scanned item
 // costs one transaction; encerraLeitura() ends those reads when the step ends or before the
 // sale waits for anybody (a window, the scale, a pause), so no transaction stays open while
-// nothing runs. Statements are prepared once per unit of work and reused within it: the Qt
-// Firebird driver ties a prepared statement to the transaction it was prepared in.
+// nothing runs. The transactions are read committed (a price committed by the back office is
+// the next item's price). Statements are native ones (platform/database/native.h), prepared
+// once for the connection's life and reused by every later unit of work.
 //
-// Printer steps: a row the printer has still to print is recorded with the coupon's
-// AGUARDA_IMPRESSORA mark (its key, or "CABECALHO" for the coupon's opening) and committed
-// before the printer is asked. The next write clears the mark; a printer refusal removes the
-// row (or the opened coupon) in a new transaction. So nothing is on paper that the tables do
-// not hold.
+// The terminal's entry parameters (LIMITE_PRECO, BALANCA_PUXA_PESO, MOSTRA_BALAO_PRODUTO) and
+// IDENTIFICA_VENDEDOR are read once per sale: the sale's opening forgets them.
+//
+// Printer steps: a row the printer has still to print is recorded with its own
+// AGUARDA_IMPRESSORA mark (CUPOM_ITEM_TEMP; "CABECALHO" in CUPOM_TEMP for the coupon's opening)
+// and committed before the printer is asked. The next write clears the mark; a printer refusal
+// removes the row (or the opened coupon) in a new transaction. So nothing is on paper that the
+// tables do not hold.
 #pragma once
 
 #include "platform/database/erro.h"
@@ -37,7 +41,9 @@
 #include <optional>
 
 namespace corvane::db {
-class Transaction;
+class NativeConnection;
+class NativeStatement;
+class NativeTransaction;
 }
 
 namespace corvane::sale::store {
@@ -92,16 +98,28 @@ public:
     void gravaTipoImpressora(int tipo, int codCaixa) override;
 
 private:
-    QSqlQuery &prepara(const QString &sql);
-    QSqlQuery &executa(const QString &sql, const QVariantList &valores);
+    db::NativeStatement &executa(const QString &sql, const QVariantList &valores);
     void iniciaSeFechada();
     void confirma();
     void desfaz();
     template<typename F> void unidade(F &&trabalho);
+    void esqueceParametros();
+    // In the running unit of work: clears the mark of the row (or the opening) recorded before.
+    void limpaMarcaAnterior();
+    // After a committed write: what is now marked as awaiting the printer.
+    void marcasGravadas(bool cabecalho, const QString &linha);
 
     QSqlDatabase m_db;
-    std::unique_ptr<db::Transaction> m_transacao;
-    QHash<QString, QSqlQuery> m_preparadas; // of the open transaction
+    std::unique_ptr<db::NativeConnection> m_nativa;
+    std::unique_ptr<db::NativeTransaction> m_transacao;
+    // Parameters read in this sale, for terminal m_caixaLido.
+    std::optional<ParametrosEntrada> m_parametrosEntrada;
+    std::optional<int> m_identificaVendedor;
+    int m_caixaLido = 0;
+    // The marks this object wrote; until its first write, what is marked is unknown.
+    bool m_marcasConhecidas = false;
+    bool m_cabecalhoMarcado = false;
+    QString m_linhaMarcada;
 };
 
 } // namespace corvane::sale::store

@@ -238,6 +238,64 @@ TEST(RegistroItem, ImpressoraFalhandoNoPrimeiroItemNaoDeixaNadaPelaMetade)
     EXPECT_EQ(f.conta(QStringLiteral("SELECT ITEM FROM CUPOM_ITEM_TEMP")), 1);
 }
 
+// What the tables say while the printer prints a line: that line, and only it, awaits the
+// printer, in its own row; the opening's mark is gone once the first line is recorded; a line
+// the printer refused goes with its mark.
+TEST(RegistroItem, MarcaDeImpressoraNaPropriaLinha)
+{
+    FixtureVenda f;
+    struct Espia : ImpressoraQueFalha
+    {
+        using ImpressoraQueFalha::ImpressoraQueFalha;
+        FixtureVenda *f = nullptr;
+        QStringList vistas;
+        QString ImprimeItem(const QString &porta, const ItemImpressao &item) override
+        {
+            vistas << f->valor(QStringLiteral("SELECT COALESCE(LIST(ITEM || '=' || AGUARDA_IMPRESSORA, ' '), '') "
+                                              "FROM (SELECT * FROM CUPOM_ITEM_TEMP ORDER BY ITEM)"))
+                              .toString()
+                          + QStringLiteral(" [")
+                          + f->valor(QStringLiteral("SELECT AGUARDA_IMPRESSORA FROM CUPOM_TEMP")).toString()
+                          + QStringLiteral("]");
+            return ImpressoraQueFalha::ImprimeItem(porta, item);
+        }
+    } impressora(f.db);
+    impressora.f = &f;
+    f.sessao->setImpressora(&impressora);
+    ASSERT_TRUE(f.sessao->Abre_Venda());
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT AGUARDA_IMPRESSORA FROM CUPOM_TEMP")).toString(), MarcaCabecalho);
+    ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
+    ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
+    impressora.falhaItem = QStringLiteral("ERRO: IMPRESSORA SEM PAPEL");
+    EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Recusado);
+    EXPECT_EQ(impressora.vistas, (QStringList{QStringLiteral("1=1 []"), QStringLiteral("1=0 2=1 []"),
+                                              QStringLiteral("1=0 2=0 3=1 []")}));
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT LIST(ITEM || '=' || AGUARDA_IMPRESSORA, ' ') "
+                                     "FROM (SELECT * FROM CUPOM_ITEM_TEMP ORDER BY ITEM)"))
+                  .toString(),
+              QStringLiteral("1=0 2=0"));
+    impressora.falhaItem.clear();
+    ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT LIST(ITEM || '=' || AGUARDA_IMPRESSORA, ' ') "
+                                     "FROM (SELECT * FROM CUPOM_ITEM_TEMP ORDER BY ITEM)"))
+                  .toString(),
+              QStringLiteral("1=0 2=0 3=1"));
+}
+
+// The terminal's entry parameters are read once per sale: a limit changed during a sale holds
+// from the next sale on.
+TEST(EntradaItem, ParametrosDoTerminalLidosUmaVezPorVenda)
+{
+    FixtureVenda f;
+    ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET LIMITE_PRECO = 10 WHERE COD_CAIXA = 1"));
+    EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("7891000100103")), Resultado::Registrado);
+    f.exec(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"));
+    f.sessao->EstadoCupom.aberto = false;
+    EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("7891000100103")), Resultado::Recusado);
+    EXPECT_EQ(f.sessao->mensagem(), QStringLiteral("VALOR MÁXIMO DE ITEM ATINGIDO!"));
+}
+
 TEST(RegistroItem, PrimeiroItemRecusadoPelaImpressoraDeixaOCupomAbertoSemItens)
 {
     FixtureVenda f;
@@ -447,6 +505,8 @@ TEST(EntradaItem, QuantidadesEValoresForaDosLimitesERecusasDasEdicoes)
 {
     FixtureVenda f;
     SessaoVenda &s = *f.sessao;
+    // Before the sale opens: the terminal's parameters are read once per sale.
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET LIMITE_PRECO = 100 WHERE COD_CAIXA = 1"));
     for (const char *texto : {"nan*2", "inf*2", "1e300*2", "999999999999*2"}) {
         SCOPED_TRACE(texto);
         EXPECT_EQ(s.EntradaCodigo(QString::fromUtf8(texto)), Resultado::Recusado);
@@ -459,7 +519,6 @@ TEST(EntradaItem, QuantidadesEValoresForaDosLimitesERecusasDasEdicoes)
     g.MudaQtde = true;
     g.MudaUnitario = true;
     g.BloqueiaEstoqueNegativo = true;
-    f.exec(QStringLiteral("UPDATE PARAMETROS SET LIMITE_PRECO = 100 WHERE COD_CAIXA = 1"));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct
     {
