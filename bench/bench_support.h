@@ -75,6 +75,7 @@ constexpr int ProdutosHistorico = 100000;
 // A mature history: `itens` sold items (CUPOM_ITEM) in stored coupons of 50, random products of
 // the catalogue, dates over the year before `ate`, as a till holds after a few years of sales.
 // CORVANE_BENCH_HISTORICO overrides the count (0: an empty history, to compare).
+// The history's coupons are days old and were exported to the back office long ago (EX 1).
 inline void criaHistorico(QSqlDatabase db, int itens, const QDate &ate, Falha falha)
 {
     if (qEnvironmentVariableIsSet("CORVANE_BENCH_HISTORICO"))
@@ -86,7 +87,7 @@ inline void criaHistorico(QSqlDatabase db, int itens, const QDate &ate, Falha fa
         QSqlQuery cupom(db), item(db);
         cupom.prepare(QStringLiteral("INSERT INTO CUPOM (CODIGO, NUMERO, CCF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, "
                                      "VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, COD_CAIXA, NFCE_SERIE, NFCE_NUM, "
-                                     "CHAVE_NFCE, OFFLINE) VALUES (?, ?, ?, ?, '12:00', ?, 125, 125, 125, 0, 1, 1, ?, ?, 0)"));
+                                     "CHAVE_NFCE, OFFLINE, EX) VALUES (?, ?, ?, ?, '12:00', ?, 125, 125, 125, 0, 1, 1, ?, ?, 0, 1)"));
         item.prepare(QStringLiteral("INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
                                     "VALOR_UNITARIO, VALOR_SUBTOTAL, VALOR_TOTAL, CST) "
                                     "VALUES (?, ?, ?, ?, 'UN', 1, 2.5, 2.5, 2.5, '060')"));

@@ -142,6 +142,53 @@ void BM_SoAGravacao(benchmark::State &state)
 }
 BENCHMARK(BM_SoAGravacao)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// What each index of the stored sale's tables costs: the store alone with that one index made
+// inactive. Its page writes per sale beside BM_SoAGravacao's are what the index costs a sale on
+// this mature history. An index the database does not have is skipped.
+void BM_GravacaoSemOIndice(benchmark::State &state, const char *indice)
+{
+    QSqlDatabase db = banco();
+    {
+        db::Transaction t(db);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"));
+        q.addBindValue(QString::fromLatin1(indice));
+        if (!q.exec() || !q.next() || q.value(0).toInt() == 0) {
+            state.SkipWithError("the database has no such index");
+            return;
+        }
+    }
+    exec(db, QStringLiteral("ALTER INDEX %1 INACTIVE").arg(QString::fromLatin1(indice)));
+    GravacaoFechamentoFirebird store(db, [](const QString &) { return 0; });
+    RegistroFechamento r;
+    r.documento = DocumentoEmitido{QStringLiteral("COMPROVANTE"), 1, {}, {}, 2};
+    static int numero = 700000;
+    Contadores c;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const VendaFechamento v = abreCupom(db, ++numero);
+        c.inicio(db);
+        state.ResumeTiming();
+        store.grava(v, r);
+        state.PauseTiming();
+        c.fim(db);
+        state.ResumeTiming();
+    }
+    c.publica(state);
+    exec(db, QStringLiteral("ALTER INDEX %1 ACTIVE").arg(QString::fromLatin1(indice)));
+}
+#define CUSTO_DO_INDICE(nome) \
+    BENCHMARK_CAPTURE(BM_GravacaoSemOIndice, nome, #nome)->Unit(benchmark::kMillisecond)->Iterations(50)
+CUSTO_DO_INDICE(IX_CUPOM_NUMERO);
+CUSTO_DO_INDICE(IX_CUPOM_NFCE_NUM);
+CUSTO_DO_INDICE(IX_CUPOM_CHAVE_NFCE);
+CUSTO_DO_INDICE(IX_CUPOM_DATA);
+CUSTO_DO_INDICE(IX_CUPOM_OFFLINE);
+CUSTO_DO_INDICE(IX_CUPOM_EX);
+CUSTO_DO_INDICE(IX_CUPOM_ITEM_COD_CUPOM);
+CUSTO_DO_INDICE(IX_CUPOM_ITEM_COD_PRODUTO);
+CUSTO_DO_INDICE(IX_CUPOM_FORMA_COD_CUPOM);
+
 // The bare engine storing the same rows: the coupon, its 50 items and its payment inserted and
 // the temporary rows deleted, in one transaction, statements prepared once.
 void BM_GravacaoNua(benchmark::State &state)

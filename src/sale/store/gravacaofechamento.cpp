@@ -1,20 +1,15 @@
 #include "sale/store/gravacaofechamento.h"
 
-#include "platform/database/firebird.h"
+#include "platform/database/native.h"
 #include "sale/closing/parcelas.h"
 #include "sale/core/formatos.h"
 #include "sale/store/sqlvenda.h"
 
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace corvane::sale {
 
 namespace {
-
-using sql::executa;
 
 const QVariant nuloInt{QMetaType::fromType<int>()};
 const QVariant nuloTexto{QMetaType::fromType<QString>()};
@@ -31,30 +26,22 @@ QVariant inteiroOuNulo(const QString &texto)
     throw ErroGravacao(texto, texto.toUpper().contains(QLatin1String("VIOLATION")));
 }
 
-// Runs `trabalho` in one transaction; any failure rolls everything back and becomes an
-// ErroGravacao.
+// Runs `trabalho` in one transaction of `c` (Write, or a Read for reads only); any failure
+// rolls everything back and becomes an ErroGravacao.
 template<typename F>
-void emTransacao(QSqlDatabase db, F trabalho)
+void emTransacao(db::NativeConnection &c, F trabalho, db::NativeTransaction::Mode modo = db::NativeTransaction::Write)
 {
-    if (!db.isOpen())
-        falha(QStringLiteral("Banco de dados local não conectado."));
-    db::Transaction t(db);
-    if (!t.isActive())
-        falha(t.lastError());
     try {
-        trabalho();
+        db::NativeTransaction t(c, modo);
+        trabalho(t);
+        t.commit();
     } catch (const db::DatabaseError &e) {
-        t.rollback();
         falha(e.message());
     } catch (const ErroGravacao &) {
-        t.rollback();
         throw;
     } catch (const std::exception &e) {
-        t.rollback();
         falha(QString::fromStdString(e.what()));
     }
-    if (!t.commit())
-        falha(t.lastError());
 }
 
 QString digitos(const QString &t)
@@ -70,9 +57,12 @@ QString digitos(const QString &t)
 
 GravacaoFechamentoFirebird::GravacaoFechamentoFirebird(QSqlDatabase db, std::function<int(const QString &)> tipoForma,
                                                        std::function<QDateTime()> relogio)
-    : m_db(db), m_tipoForma(std::move(tipoForma)), m_relogio(std::move(relogio))
+    : m_db(db), m_nativa(std::make_unique<db::NativeConnection>(db)), m_tipoForma(std::move(tipoForma)),
+      m_relogio(std::move(relogio))
 {
 }
+
+GravacaoFechamentoFirebird::~GravacaoFechamentoFirebird() = default;
 
 void GravacaoFechamentoFirebird::passo(const QString &nome) const
 {
@@ -82,15 +72,15 @@ void GravacaoFechamentoFirebird::passo(const QString &nome) const
 
 void GravacaoFechamentoFirebird::gravaFormasTemporarias(const VendaFechamento &v)
 {
-    emTransacao(m_db, [&] {
-        executa(m_db, QStringLiteral("DELETE FROM CUPOM_FORMA WHERE CODIGO IN (?, ?, ?) OR COD_CUPOM = 'temp'"),
+    emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
+        t.execute(QStringLiteral("DELETE FROM CUPOM_FORMA WHERE CODIGO IN (?, ?, ?) OR COD_CUPOM = 'temp'"),
                 {v.chaveForma(1), v.chaveForma(2), v.chaveForma(3)});
         for (int n = 1; n <= 3; ++n) {
             const SlotPagamento &s = v.pagamentos[n - 1];
             if (!s.usado())
                 continue;
             const QString forma = s.forma.left(30);
-            executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
+            t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
                     {v.chaveForma(n), QStringLiteral("temp"), forma, s.valor, n, QStringLiteral("CUPOM NAO FISCAL"),
                      s.parcelas > 0 ? QVariant(s.parcelas) : nuloInt, m_tipoForma ? m_tipoForma(forma) : -1});
         }
@@ -99,7 +89,7 @@ void GravacaoFechamentoFirebird::gravaFormasTemporarias(const VendaFechamento &v
 
 void GravacaoFechamentoFirebird::removeFormasTemporarias(const VendaFechamento &)
 {
-    emTransacao(m_db, [&] { executa(m_db, QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {}); });
+    emTransacao(*m_nativa, [&](db::NativeTransaction &t) { t.execute(QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {}); });
 }
 
 void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroFechamento &r)
@@ -107,19 +97,19 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
     const QString chave = v.chaveCupom();
     const QDateTime agora = m_relogio ? m_relogio() : QDateTime::currentDateTime();
     const DocumentoEmitido doc = r.documento.value_or(DocumentoEmitido{});
-    emTransacao(m_db, [&] {
+    emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
         passo(QStringLiteral("ST_CUPOM_INSERT"));
         const int vendedor = (v.identificaVendedor && v.codVendedor != 0) ? v.codVendedor : v.codOperador;
         // The coupon keeps the NFC-e series of its terminal, the series its note was issued under.
         int serie = v.nfceSerie;
         if (serie == 0) {
-            QSqlQuery p = executa(m_db, QStringLiteral("SELECT NFCE_SERIE FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                                  {v.codCaixa});
+            db::NativeStatement &p = t.execute(QStringLiteral("SELECT NFCE_SERIE FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                                               {v.codCaixa});
             if (p.next())
                 serie = p.value(0).toInt();
         }
         // The note's key, protocol and state go with the row (a contingency note's file just after).
-        executa(m_db,
+        t.execute(
                 QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {chave, v.numeroCupom, v.numeroCCF, v.serieCaixa, v.dataMovimento, v.horaCupom, v.qtdeItens(),
@@ -131,31 +121,22 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
         passo(QStringLiteral("CUPOM_NFCE"));
         // A contingency note names its XML file, where the list of notes reprints and sends it from.
         if (doc.tipo == QLatin1String("NFCE") && doc.offline == 1 && !doc.arquivo.trimmed().isEmpty())
-            executa(m_db, QStringLiteral("UPDATE CUPOM SET CHAVE_NFCE_OFF = ? WHERE CODIGO = ?"),
+            t.execute(QStringLiteral("UPDATE CUPOM SET CHAVE_NFCE_OFF = ? WHERE CODIGO = ?"),
                     {doc.arquivo.trimmed().left(500), chave});
 
         passo(QStringLiteral("ST_CUPOM_TEMP_DELETE"));
-        executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});
+        t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});
 
-        // One statement prepared for every item.
-        QSqlQuery item(m_db);
-        item.setForwardOnly(true);
-        if (!v.itens.isEmpty()
-            && !item.prepare(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                            "?, ?, ?, ?, ?, ?, ?)")))
-            falha(item.lastError().text());
+        // One statement, prepared once for the connection, for every item.
+        const QString insereItem = QStringLiteral(
+            "EXECUTE PROCEDURE ST_CUPOM_ITEM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const ItemFechamento &i : v.itens) {
             passo(QStringLiteral("ST_CUPOM_ITEM_INSERT"));
-            const QVariantList valores = {v.chaveItem(i.item), chave, i.item, i.codProduto, i.unidade, i.qtde,
-                                          i.unitario, i.qtde * i.unitario, i.desconto, i.acrescimo, i.total, i.cst,
-                                          i.aliquota, i.cancelado ? 1 : 0, CodigoTotalizador(i.cst, i.aliquota),
-                                          i.tamanho.left(5), i.cor.left(5), i.grade ? 1 : 0, i.codigoBarras.left(13)};
-            for (int k = 0; k < valores.size(); ++k)
-                item.bindValue(k, valores[k]);
-            if (!item.exec())
-                falha(item.lastError().text());
+            t.execute(insereItem, {v.chaveItem(i.item), chave, i.item, i.codProduto, i.unidade, i.qtde, i.unitario,
+                                   i.qtde * i.unitario, i.desconto, i.acrescimo, i.total, i.cst, i.aliquota,
+                                   i.cancelado ? 1 : 0, CodigoTotalizador(i.cst, i.aliquota), i.tamanho.left(5),
+                                   i.cor.left(5), i.grade ? 1 : 0, i.codigoBarras.left(13)});
         }
-        item.finish();
 
         // Card slots are renamed after the modality of the card client's answer.
         QMap<int, int> modalidade;
@@ -172,16 +153,16 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
             else if (modalidade.value(n) == 2)
                 forma = QStringLiteral("Cartao Credito");
             passo(QStringLiteral("ST_CUPOM_FORMA_INSERT"));
-            executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
+            t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
                     {v.chaveForma(n), chave, forma, s.valor, n, QStringLiteral("CUPOM NAO FISCAL"),
                      s.parcelas > 0 ? QVariant(s.parcelas) : nuloInt, m_tipoForma ? m_tipoForma(forma) : -1});
         }
-        executa(m_db, QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {});
+        t.execute(QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {});
 
         if (r.crediarioConfirmado && r.parcelasCrediario > 0 && r.totalCrediario > 0) {
             for (const Parcela &p : calculaParcelas(r.totalCrediario, r.parcelasCrediario, v.dataMovimento)) {
                 passo(QStringLiteral("ST_CUPOM_CREDIARIO_INSERT"));
-                executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_CREDIARIO_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
+                t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_CREDIARIO_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
                         {v.chaveCrediario(p.numero), chave, v.dataMovimento, agora.time(),
                          inteiroOuNulo(v.cliente.codigo), p.vencimento, p.valor, r.formaCrediario.left(30)});
             }
@@ -193,7 +174,7 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
                 VendaFechamento doSlip = v;
                 doSlip.numeroCupom = coo;
                 passo(QStringLiteral("ST_NAO_FISCAL"));
-                executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_NAO_FISCAL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                t.execute(QStringLiteral("EXECUTE PROCEDURE ST_NAO_FISCAL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                         {doSlip.chaveCupom(), v.serieCaixa, v.dataMovimento, QStringLiteral("RG"),
                          QStringLiteral("RELATÓRIO GERENCIAL"), 0, coo, r.gnfCrediario, r.grgCrediario, nuloTexto,
                          QStringLiteral("RG"), agora.time()});
@@ -202,7 +183,7 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
 
         passo(QStringLiteral("ST_CUPOM_CONSUMIDOR_INSERT"));
         const ClienteFechamento &c = v.cliente;
-        executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_CONSUMIDOR_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_CONSUMIDOR_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {chave, inteiroOuNulo(c.codigo), c.nome.left(80), c.endereco.left(80), c.cidade.left(50), c.uf.left(2),
                  c.cep.left(9), c.documento.left(18), c.placa.left(10), c.km.left(10), c.vendedorVeiculo.left(50)});
 
@@ -210,7 +191,7 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
             if (!k.aprovado)
                 continue;
             passo(QStringLiteral("CUPOM_TEF_PENDENTE"));
-            executa(m_db,
+            t.execute(
                     QStringLiteral("INSERT INTO CUPOM_TEF_PENDENTE (COD_CUPOM, SEQUENCIAL, INDICE, VALOR) "
                                    "VALUES (?, ?, ?, ?)"),
                     {chave, k.sequencial, k.indice, k.valor});
@@ -221,43 +202,43 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
 
 bool GravacaoFechamentoFirebird::cupomGravado(const VendaFechamento &v)
 {
-    try {
-        return sql::leLinha(m_db, QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CODIGO = ?"), {v.chaveCupom()}, 1)
-                   .value(0)
-                   .toInt()
-               > 0;
-    } catch (const db::DatabaseError &e) {
-        falha(e.message());
-    }
+    bool gravado = false;
+    emTransacao(
+        *m_nativa,
+        [&](db::NativeTransaction &t) {
+            db::NativeStatement &q = t.execute(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CODIGO = ?"), {v.chaveCupom()});
+            gravado = q.next() && q.value(0).toInt() > 0;
+        },
+        db::NativeTransaction::Read);
+    return gravado;
 }
 
 QList<CartaoRegistrado> GravacaoFechamentoFirebird::confirmacoesPendentes()
 {
     QList<CartaoRegistrado> r;
-    try {
-        for (const QSqlRecord &l :
-             sql::leLinhas(m_db,
-                           QStringLiteral("SELECT COD_CUPOM, SEQUENCIAL, INDICE, VALOR FROM CUPOM_TEF_PENDENTE "
-                                          "ORDER BY COD_CUPOM, SEQUENCIAL, INDICE"),
-                           {}, 1000)) {
-            CartaoRegistrado c;
-            c.chaveCupom = l.value(0).toString();
-            c.sequencial = l.value(1).toString();
-            c.indice = l.value(2).toInt();
-            c.valor = l.value(3).toDouble();
-            c.aprovado = true;
-            r << c;
-        }
-    } catch (const db::DatabaseError &e) {
-        falha(e.message());
-    }
+    emTransacao(
+        *m_nativa,
+        [&](db::NativeTransaction &t) {
+            db::NativeStatement &l = t.execute(QStringLiteral("SELECT COD_CUPOM, SEQUENCIAL, INDICE, VALOR FROM "
+                                                              "CUPOM_TEF_PENDENTE ORDER BY COD_CUPOM, SEQUENCIAL, INDICE"));
+            while (r.size() < 1000 && l.next()) {
+                CartaoRegistrado c;
+                c.chaveCupom = l.value(0).toString();
+                c.sequencial = l.value(1).toString();
+                c.indice = l.value(2).toInt();
+                c.valor = l.value(3).toDouble();
+                c.aprovado = true;
+                r << c;
+            }
+        },
+        db::NativeTransaction::Read);
     return r;
 }
 
 void GravacaoFechamentoFirebird::confirmacoesEnviadas(const QString &chaveCupom)
 {
-    emTransacao(m_db, [&] {
-        executa(m_db, QStringLiteral("DELETE FROM CUPOM_TEF_PENDENTE WHERE COD_CUPOM = ?"), {chaveCupom});
+    emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
+        t.execute(QStringLiteral("DELETE FROM CUPOM_TEF_PENDENTE WHERE COD_CUPOM = ?"), {chaveCupom});
     });
 }
 
@@ -269,98 +250,98 @@ RegistroFechamento GravacaoFechamentoFirebird::carrega()
 
 void GravacaoFechamentoFirebird::salva(const RegistroFechamento &r)
 {
-    emTransacao(m_db, [&] {
+    emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
         // The items stay in CUPOM_ITEM_TEMP; the record keeps the rest of the sale.
         RegistroFechamento semItens = r;
         if (semItens.venda)
             semItens.venda->itens.clear();
-        QSqlQuery q = executa(m_db, QStringLiteral("UPDATE CUPOM_TEMP SET FECHAMENTO = ?"), {semItens.paraJson()});
-        if (q.numRowsAffected() == 0)
+        db::NativeStatement &q = t.execute(QStringLiteral("UPDATE CUPOM_TEMP SET FECHAMENTO = ?"), {semItens.paraJson()});
+        if (q.rowsAffected() == 0)
             falha(QStringLiteral("Não há cupom aberto para registrar o fechamento."));
         // The printer steps' flags of the open coupon, as the recovery reads them.
         for (const QString &etapa : {Etapa::Totalizado, Etapa::Pago(1), Etapa::Pago(2), Etapa::Pago(3),
                                      Etapa::Finalizado})
             if (r.feita(etapa))
-                executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_EDIT(?)"), {etapa});
+                t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_EDIT(?)"), {etapa});
     });
 }
 
 std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
 {
-    try {
-        const QList<QSqlRecord> cab = sql::leLinhas(
-            m_db,
-            QStringLiteral("SELECT NUMERO, CCF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO, FECHAMENTO "
-                           "FROM CUPOM_TEMP"),
-            {}, 1);
-        if (cab.isEmpty())
-            return std::nullopt;
-        CupomAberto c;
-        const QSqlRecord &h = cab.first();
-        c.numero = h.value(0).toString();
-        c.ccf = h.value(1).toString();
-        c.data = h.value(2).toDate();
-        c.hora = h.value(3).toTime();
-        c.totalizado = h.value(4).toInt() != 0;
-        c.pago1 = h.value(5).toInt() != 0;
-        c.pago2 = h.value(6).toInt() != 0;
-        c.pago3 = h.value(7).toInt() != 0;
-        c.finalizado = h.value(8).toInt() != 0;
-        c.registro = RegistroFechamento::deJson(h.value(9).toByteArray());
-        // Item rows and cancellation rows ("...C", CANCELADO 1) by item number.
-        const QList<QSqlRecord> linhas = sql::leLinhas(
-            m_db,
-            QStringLiteral("SELECT I.ITEM, I.COD_PRODUTO, P.NOME, I.UNIDADE, I.QTDE, I.VALOR_UNITARIO, I.VALOR_DESCONTO, "
-                           "I.VALOR_ACRESCIMO, I.VALOR_TOTAL, I.CST, I.ALIQUOTA, I.CANCELADO, I.TAMANHO, I.COR, "
-                           "I.GRADE, I.GRADE_CODBARRAS FROM CUPOM_ITEM_TEMP I LEFT JOIN ESTOQUE P "
-                           "ON P.CODIGO = I.COD_PRODUTO ORDER BY I.ITEM, I.CANCELADO"),
-            {}, 100000);
-        QSet<int> cancelados;
-        for (const QSqlRecord &l : linhas) {
-            if (l.value(11).toInt() != 0) {
-                cancelados.insert(l.value(0).toInt());
-                continue;
+    std::optional<CupomAberto> aberto;
+    // The coupon and its lines in one read transaction: they are seen as one moment left them.
+    emTransacao(
+        *m_nativa,
+        [&](db::NativeTransaction &t) {
+            db::NativeStatement &h = t.execute(QStringLiteral(
+                "SELECT NUMERO, CCF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO, FECHAMENTO FROM CUPOM_TEMP"));
+            if (!h.next())
+                return;
+            CupomAberto c;
+            c.numero = h.value(0).toString();
+            c.ccf = h.value(1).toString();
+            c.data = h.value(2).toDate();
+            c.hora = h.value(3).toTime();
+            c.totalizado = h.value(4).toInt() != 0;
+            c.pago1 = h.value(5).toInt() != 0;
+            c.pago2 = h.value(6).toInt() != 0;
+            c.pago3 = h.value(7).toInt() != 0;
+            c.finalizado = h.value(8).toInt() != 0;
+            c.registro = RegistroFechamento::deJson(h.value(9).toByteArray());
+            h.close();
+            // Item rows and cancellation rows ("...C", CANCELADO 1) by item number.
+            db::NativeStatement &l = t.execute(QStringLiteral(
+                "SELECT I.ITEM, I.COD_PRODUTO, P.NOME, I.UNIDADE, I.QTDE, I.VALOR_UNITARIO, I.VALOR_DESCONTO, "
+                "I.VALOR_ACRESCIMO, I.VALOR_TOTAL, I.CST, I.ALIQUOTA, I.CANCELADO, I.TAMANHO, I.COR, "
+                "I.GRADE, I.GRADE_CODBARRAS FROM CUPOM_ITEM_TEMP I LEFT JOIN ESTOQUE P "
+                "ON P.CODIGO = I.COD_PRODUTO ORDER BY I.ITEM, I.CANCELADO"));
+            QSet<int> cancelados;
+            while (l.next()) {
+                if (l.value(11).toInt() != 0) {
+                    cancelados.insert(l.value(0).toInt());
+                    continue;
+                }
+                ItemFechamento i;
+                i.item = l.value(0).toInt();
+                i.codProduto = l.value(1).toInt();
+                i.produto = l.value(2).toString();
+                i.unidade = l.value(3).toString();
+                i.qtde = l.value(4).toDouble();
+                i.unitario = l.value(5).toDouble();
+                i.desconto = l.value(6).toDouble();
+                i.acrescimo = l.value(7).toDouble();
+                i.total = l.value(8).toDouble();
+                i.cst = l.value(9).toString();
+                i.aliquota = l.value(10).toDouble();
+                i.tamanho = l.value(12).toString().trimmed();
+                i.cor = l.value(13).toString().trimmed();
+                i.grade = l.value(14).toInt() != 0;
+                i.codigoBarras = l.value(15).toString();
+                c.itens << i;
             }
-            ItemFechamento i;
-            i.item = l.value(0).toInt();
-            i.codProduto = l.value(1).toInt();
-            i.produto = l.value(2).toString();
-            i.unidade = l.value(3).toString();
-            i.qtde = l.value(4).toDouble();
-            i.unitario = l.value(5).toDouble();
-            i.desconto = l.value(6).toDouble();
-            i.acrescimo = l.value(7).toDouble();
-            i.total = l.value(8).toDouble();
-            i.cst = l.value(9).toString();
-            i.aliquota = l.value(10).toDouble();
-            i.tamanho = l.value(12).toString().trimmed();
-            i.cor = l.value(13).toString().trimmed();
-            i.grade = l.value(14).toInt() != 0;
-            i.codigoBarras = l.value(15).toString();
-            c.itens << i;
-        }
-        for (ItemFechamento &i : c.itens)
-            i.cancelado = cancelados.contains(i.item);
-        if (c.registro.venda)
-            c.registro.venda->itens = c.itens;
-        return c;
-    } catch (const db::DatabaseError &e) {
-        falha(e.message());
-    }
+            for (ItemFechamento &i : c.itens)
+                i.cancelado = cancelados.contains(i.item);
+            if (c.registro.venda)
+                c.registro.venda->itens = c.itens;
+            aberto = c;
+        },
+        db::NativeTransaction::Read);
+    return aberto;
 }
 
 void GravacaoFechamentoFirebird::cancelaCupomAberto(const VendaFechamento &v, int codGerente)
 {
     const QString chave = v.chaveCupom();
-    emTransacao(m_db, [&] {
-        executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});
-        QSqlQuery existe = executa(m_db, QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CODIGO = ?"), {chave});
-        existe.next();
-        if (existe.value(0).toInt() > 0) {
-            executa(m_db, QStringLiteral("UPDATE CUPOM SET CANCELADO = 1 WHERE CODIGO = ?"), {chave});
-            executa(m_db, QStringLiteral("UPDATE CUPOM_ITEM SET CANCELADO = 1 WHERE COD_CUPOM = ?"), {chave});
+    emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
+        t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});
+        db::NativeStatement &existe = t.execute(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CODIGO = ?"), {chave});
+        const bool gravado = existe.next() && existe.value(0).toInt() > 0;
+        existe.close();
+        if (gravado) {
+            t.execute(QStringLiteral("UPDATE CUPOM SET CANCELADO = 1 WHERE CODIGO = ?"), {chave});
+            t.execute(QStringLiteral("UPDATE CUPOM_ITEM SET CANCELADO = 1 WHERE COD_CUPOM = ?"), {chave});
         } else {
-            executa(m_db,
+            t.execute(
                     QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                    "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     {chave, v.numeroCupom, v.numeroCCF, v.serieCaixa, v.dataMovimento, v.horaCupom, v.qtdeItens(),
@@ -368,7 +349,7 @@ void GravacaoFechamentoFirebird::cancelaCupomAberto(const VendaFechamento &v, in
                      inteiroOuNulo(v.cliente.codigo), 1, nuloTexto, nuloTexto, v.codOperador, v.codCaixa, v.nfceSerie,
                      QStringLiteral("01"), 0, v.codOperador, nuloInt, nuloInt, v.numeroPedidoModulo});
             for (const ItemFechamento &i : v.itens)
-                executa(m_db,
+                t.execute(
                         QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                        "?, ?, ?, ?, ?)"),
                         {v.chaveItem(i.item), chave, i.item, i.codProduto, i.unidade, i.qtde, i.unitario,
@@ -380,13 +361,13 @@ void GravacaoFechamentoFirebird::cancelaCupomAberto(const VendaFechamento &v, in
                 if (!s.usado())
                     continue;
                 const QString forma = s.forma.left(30);
-                executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
+                t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
                         {v.chaveForma(n), chave, forma, s.valor, n, QStringLiteral("CUPOM NAO FISCAL"), nuloInt,
                          m_tipoForma ? m_tipoForma(forma) : -1});
             }
         }
-        executa(m_db, QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {});
-        executa(m_db, QStringLiteral("UPDATE CUPOM SET COD_SUP_AUT = ? WHERE CODIGO = ?"), {codGerente, chave});
+        t.execute(QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {});
+        t.execute(QStringLiteral("UPDATE CUPOM SET COD_SUP_AUT = ? WHERE CODIGO = ?"), {codGerente, chave});
     });
 }
 

@@ -3,8 +3,10 @@
 // send, the closing record kept in the open coupon (CUPOM_TEMP.FECHAMENTO), the open coupon
 // read back for a recovery, and the open coupon stored as cancelled.
 //
-// Every failure becomes an ErroGravacao carrying the driver's text; a key already stored is
-// marked as such. Updates of a stored coupon are keyed on its own CODIGO.
+// Every failure becomes an ErroGravacao carrying the engine's text; a key already stored is
+// marked as such. Updates of a stored coupon are keyed on its own CODIGO. Every operation is one
+// transaction of its own (the reads a read-only one), with statements prepared once for the
+// connection's life (platform/database/native.h).
 #pragma once
 
 #include "sale/closing/servicosfechamento.h"
@@ -13,6 +15,11 @@
 #include <QSqlDatabase>
 
 #include <functional>
+#include <memory>
+
+namespace corvane::db {
+class NativeConnection;
+}
 
 namespace corvane::sale {
 
@@ -35,6 +42,7 @@ public:
     // time written with instalments and slip records.
     GravacaoFechamentoFirebird(QSqlDatabase db, std::function<int(const QString &)> tipoForma,
                                std::function<QDateTime()> relogio = {});
+    ~GravacaoFechamentoFirebird() override;
 
     // Tests: called with the name of each step of `grava` before it runs; throwing there
     // stands for a failure in the middle of the transaction.
@@ -65,6 +73,8 @@ private:
     void passo(const QString &nome) const;
 
     QSqlDatabase m_db;
+    // The store's statements, prepared once for the connection's life.
+    std::unique_ptr<db::NativeConnection> m_nativa;
     std::function<int(const QString &)> m_tipoForma;
     std::function<QDateTime()> m_relogio;
     std::function<void(const QString &)> m_falha;

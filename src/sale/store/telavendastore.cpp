@@ -75,10 +75,13 @@ int TelaVendaStore::notasEmContingencia() const
 double TelaVendaStore::estoqueCorrigido(int codigo, double estoque) const
 {
     const QVariantList l = sql::leLinha(m_db,
-                                        QStringLiteral("SELECT SUM(CUPOM_ITEM.QTDE) FROM CUPOM_ITEM, CUPOM "
-                                                       "WHERE CUPOM_ITEM.COD_CUPOM = CUPOM.CODIGO "
-                                                       "AND CUPOM.EX = 0 AND CUPOM_ITEM.CANCELADO = 0 "
-                                                       "AND CUPOM_ITEM.COD_PRODUTO = ?"),
+                                        // From the coupons not yet exported (few, by IX_CUPOM_EX) to
+                                        // their items by coupon (IX_CUPOM_ITEM_COD_CUPOM): there is no
+                                        // index over every sold item's product. "|| ''" keeps the engine
+                                        // from starting at the items and reading all of them.
+                                        QStringLiteral("SELECT SUM(I.QTDE) FROM CUPOM C "
+                                                       "JOIN CUPOM_ITEM I ON I.COD_CUPOM = C.CODIGO || '' "
+                                                       "WHERE C.EX = 0 AND I.CANCELADO = 0 AND I.COD_PRODUTO = ?"),
                                         {codigo}, 1);
     return estoque - l.value(0).toDouble(); // no rows: NULL, nothing sold
 }

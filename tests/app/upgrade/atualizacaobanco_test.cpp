@@ -193,17 +193,23 @@ TEST_F(AtualizacaoBancoTest, BancoDaVersaoAnteriorComLinhasChegaAoModeloSemPerde
     ASSERT_TRUE(r.ok) << r.erro.toStdString() << "\n" << m_registro.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(r.passos, 0);
     EXPECT_TRUE(QFileInfo::exists(r.copiaSeguranca));
-    ASSERT_EQ(r.relatorio.size(), 1) << r.relatorio.join(QLatin1Char('\n')).toStdString();
+    // The shop's own column, and the product index over the sold items that the release's
+    // model no longer has (db/local/011): both kept and told.
+    ASSERT_EQ(r.relatorio.size(), 2) << r.relatorio.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(r.relatorio.first().contains(QLatin1String("CUPOM.OBS_LOJA")));
+    EXPECT_TRUE(r.relatorio.last().contains(QLatin1String("IX_CUPOM_ITEM_COD_PRODUTO")));
     EXPECT_TRUE(m_registro.join(QLatin1Char('\n')).contains(QLatin1String("CUPOM.OBS_LOJA")));
 
     // Firebird's own extraction: the upgraded structure is the model's apart from order, plus
-    // the shop's column.
+    // the shop's column and the kept index.
     const QStringList atualizado = extracao(instalado);
     const QStringList doModelo = extracao(modelo);
     ASSERT_FALSE(doModelo.isEmpty());
     EXPECT_EQ(diferenca(doModelo, atualizado), QStringList());
-    EXPECT_EQ(diferenca(atualizado, doModelo), QStringList{QStringLiteral("OBS_LOJA VARCHAR(30),")});
+    const QStringList mantidos = diferenca(atualizado, doModelo);
+    EXPECT_EQ(mantidos.size(), 2) << mantidos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(mantidos.contains(QStringLiteral("OBS_LOJA VARCHAR(30),")));
+    EXPECT_EQ(mantidos.filter(QStringLiteral("IX_CUPOM_ITEM_COD_PRODUTO")).size(), 1);
 
     QSqlDatabase depois = abre(instalado);
     db::Transaction t(depois);
