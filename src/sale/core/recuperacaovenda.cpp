@@ -16,24 +16,7 @@ void SessaoVenda::RestauraCupomAberto(const QString &numero, const QString &ccf,
     NumeroCupomAberto = numero;
     NumeroCCF = ccf;
     HoraCupom = hora;
-    EstadoCupom = estado;
-    EstadoCupom.aberto = true;
-    TotalCupom = 0;
-    QtdeItens = 0;
-    DescontoCupom = 0;
-    NumeroItem = 1;
-    m_topo.clear();
-    m_topo << DataMovimento.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ")
-                  + HoraCupom.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("                         COO: ")
-                  + app::StrZero(NumeroCupom, 6)
-           << QString(62, QLatin1Char('-'))
-           << QStringLiteral("<B><FONT size=\"12\">             CUPOM FISCAL</FONT></B>")
-           << (g.ExibeEstoqueVenda ? QStringLiteral("ITEM CÓDIGO DESCRIÇÃO       UN.    QTDE.  PREÇO   TOTAL   ESTQ")
-                                   : QStringLiteral("ITEM CÓDIGO DESCRIÇÃO       UN.    QTDE.  PREÇO   TOTAL   "))
-           << QString(62, QLatin1Char('-'));
-    emit topoMudou();
-    m_linhas.clear();
-    emit gridLimpo();
+    iniciaCupomAberto(estado);
     // The stock column shows what the catalogue holds now, read as an item entered now reads it.
     FimDasLeituras fim(*m_store, g.ExibeEstoqueVenda);
     const auto estoque = [&](int codigo) {

@@ -327,7 +327,16 @@ bool SessaoVenda::Abre_Venda()
     NumeroCupomAberto = NumeroCupom;
 
     Imprime_display(QStringLiteral("ABRINDO O CUPOM..."), CorMensagem::Branco);
-    EstadoCupom = TEstadoCupom{};
+    iniciaCupomAberto(TEstadoCupom{});
+    emit totaisMudaram();
+    if (g.SolicitaIdCupom == 0)
+        pontosSessao().executaPassos(MomentoSessao::NumeroCupom, *this);
+    return true;
+}
+
+void SessaoVenda::iniciaCupomAberto(const TEstadoCupom &estado)
+{
+    EstadoCupom = estado;
     EstadoCupom.aberto = true;
     TotalCupom = 0;
     QtdeItens = 0;
@@ -341,16 +350,13 @@ bool SessaoVenda::Abre_Venda()
                   + app::StrZero(NumeroCupom, 6)
            << QString(62, QLatin1Char('-'))
            << QStringLiteral("<B><FONT size=\"12\">             CUPOM FISCAL</FONT></B>")
-           << (g.ExibeEstoqueVenda ? QStringLiteral("ITEM CÓDIGO DESCRIÇÃO       UN.    QTDE.  PREÇO   TOTAL   ESTQ")
-                                   : QStringLiteral("ITEM CÓDIGO DESCRIÇÃO       UN.    QTDE.  PREÇO   TOTAL   "))
+           << (app::globais().ExibeEstoqueVenda
+                   ? QStringLiteral("ITEM CÓDIGO DESCRIÇÃO       UN.    QTDE.  PREÇO   TOTAL   ESTQ")
+                   : QStringLiteral("ITEM CÓDIGO DESCRIÇÃO       UN.    QTDE.  PREÇO   TOTAL   "))
            << QString(62, QLatin1Char('-'));
     emit topoMudou();
     m_linhas.clear();
     emit gridLimpo();
-    emit totaisMudaram();
-    if (g.SolicitaIdCupom == 0)
-        pontosSessao().executaPassos(MomentoSessao::NumeroCupom, *this);
-    return true;
 }
 
 void SessaoVenda::Grava_PDV_Aberto()

@@ -331,6 +331,9 @@ private:
     ImpressoraVenda &impressora();
     void espera(int ms);
     bool falhaAbertura(const QString &texto, bool dialogo);
+    // The open coupon's starting state, shared by a new sale and a recovered one: the step
+    // flags `estado` (open), totals and discounts at zero, item 1, the heading and an empty grid.
+    void iniciaCupomAberto(const TEstadoCupom &estado);
     ParametrosEntrada leParametrosEntrada(bool *ok);
     // Refusals of an item (message shown, true when refused): a quantity, price or total that
     // is no finite number within what the sale holds; the terminal's price limit, a fraction of

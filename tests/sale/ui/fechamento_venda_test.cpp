@@ -159,6 +159,21 @@ TEST(FechamentoVenda, RecuperaVendaComItemCanceladoAoProsseguir)
     janelasVenda().limpa();
 }
 
+// A recovered sale starts from the same state as a new one: a promotion discount the screen's
+// session still held from an earlier sale is gone.
+TEST(FechamentoVenda, RecuperaVendaSemODescontoDePromocaoAnterior)
+{
+    FixtureVenda f;
+    vendaInterrompida(f);
+    f.dialogos.setDefaultFormHandler([](QDialog &) { return int(QDialog::Accepted); }); // "Sim"
+    TelaFechamento t(f);
+    t.tela->sessao().DescontoPromocao = 2.5;
+    t.mostra();
+    ASSERT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+    EXPECT_DOUBLE_EQ(t.tela->sessao().DescontoPromocao, 0.0);
+    janelasVenda().limpa();
+}
+
 TEST(FechamentoVenda, RecuperaVendaMostraOEstoqueDosItens)
 {
     FixtureVenda f;
