@@ -11,6 +11,7 @@
 #include "app/login.h"
 #include "app/protecao.h"
 #include "app/tfrmmodulo.h"
+#include "backoffice/till/aberturacaixa.h"
 #include "app/tfrmsenha.h"
 #include "app/tfrmsenha_supervisor.h"
 #include "platform/core/inifile.h"
@@ -400,29 +401,12 @@ void TfrmPrincipal::vendaSistema()
 void TfrmPrincipal::verificaCaixaFechado()
 {
     Globais &g = globais();
-    QSqlDatabase db = frmmodulo->conexao();
-    QVariant abertura, fechamento;
-    QString situacao;
-    {
-        db::Transaction transaction(db);
-        QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT FIRST 1 ABERTURA, FECHAMENTO, CAIXA_SITUACAO FROM CONFIG "
-                                       "WHERE PARNOM IS NULL ORDER BY CODIGO")))
-            throw DatabaseError(query.lastError().text());
-        if (query.next()) {
-            abertura = query.value(0);
-            fechamento = query.value(1);
-            situacao = query.value(2).toString();
-        }
-        query.finish();
-        transaction.commit();
-    }
-    g.DataAbertura = abertura.isNull() ? QDateTime() : abertura.toDateTime();
+    backoffice::till::AberturaCaixaStore caixa(frmmodulo->conexao());
+    const backoffice::till::SituacaoCaixa situacao = caixa.situacao();
+    g.DataAbertura = situacao.abertura;
 
     // A till never closed has no closing time: any moment is after it.
-    const QDateTime agora = QDateTime::currentDateTime();
-    const bool depoisDoFechamento = fechamento.isNull() || agora > fechamento.toDateTime();
-    if (!depoisDoFechamento || situacao != QLatin1String("FECHADO"))
+    if (!situacao.fechadoEm(QDateTime::currentDateTime()))
         return;
 
     if (ui::dialogs().question(QStringLiteral("Aviso"),
@@ -430,21 +414,7 @@ void TfrmPrincipal::verificaCaixaFechado()
         QDateTime agoraSegundos = QDateTime::currentDateTime();
         agoraSegundos.setTime(QTime(agoraSegundos.time().hour(), agoraSegundos.time().minute(),
                                     agoraSegundos.time().second()));
-        db::Transaction transaction(db);
-        if (!transaction.isActive())
-            throw DatabaseError(transaction.lastError());
-        QSqlQuery config(db);
-        config.prepare(QStringLiteral("UPDATE CONFIG SET ABERTURA = :data WHERE PARNOM IS NULL"));
-        config.bindValue(QStringLiteral(":data"), agoraSegundos);
-        if (!config.exec())
-            throw DatabaseError(config.lastError().text());
-        QSqlQuery adm(db);
-        adm.prepare(QStringLiteral("UPDATE ADM SET DATA_USUARIO = :data"));
-        adm.bindValue(QStringLiteral(":data"), agoraSegundos);
-        if (!adm.exec())
-            throw DatabaseError(adm.lastError().text());
-        if (!transaction.commit())
-            throw DatabaseError(transaction.lastError());
+        caixa.abre(agoraSegundos);
         g.DataUsuario = agoraSegundos;
         g.DataAbertura = agoraSegundos;
         g.CaixaAberto = false;

@@ -1,0 +1,34 @@
+#include "backoffice/till/aberturacaixa.h"
+
+#include "platform/database/erro.h"
+#include "platform/database/firebird.h"
+#include "sale/store/sqlvenda.h"
+
+namespace corvane::backoffice::till {
+
+SituacaoCaixa AberturaCaixaStore::situacao()
+{
+    const QVariantList linha = sale::sql::leLinha(
+        m_db,
+        QStringLiteral("SELECT FIRST 1 ABERTURA, FECHAMENTO, CAIXA_SITUACAO FROM CONFIG "
+                       "WHERE PARNOM IS NULL ORDER BY CODIGO"),
+        {}, 3);
+    SituacaoCaixa s;
+    s.abertura = linha.at(0).isNull() ? QDateTime() : linha.at(0).toDateTime();
+    s.fechamento = linha.at(1);
+    s.situacao = linha.at(2).toString();
+    return s;
+}
+
+void AberturaCaixaStore::abre(const QDateTime &momento)
+{
+    db::Transaction transaction(m_db);
+    if (!transaction.isActive())
+        throw db::DatabaseError(transaction.lastError());
+    sale::sql::executa(m_db, QStringLiteral("UPDATE CONFIG SET ABERTURA = ? WHERE PARNOM IS NULL"), {momento});
+    sale::sql::executa(m_db, QStringLiteral("UPDATE ADM SET DATA_USUARIO = ?"), {momento});
+    if (!transaction.commit())
+        throw db::DatabaseError(transaction.lastError());
+}
+
+} // namespace corvane::backoffice::till
