@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <memory>
 
 namespace corvane::sale::modulo {
@@ -486,6 +487,13 @@ private:
         // The order's choice of document, and whether it is printed, hold for this sale only.
         const int modo = g.ModoNFCe;
         g.ModoNFCe = p.nfce ? 1 : 0;
+        // The marker file "ModuloNFCePorForma" in the program folder: the shop issues the NFC-e
+        // for the orders not paid with the first payment form alone, whatever the order says.
+        if (QFile::exists(programPath(QStringLiteral("ModuloNFCePorForma"))))
+            g.ModoNFCe = std::any_of(p.pagamentos.cbegin(), p.pagamentos.cend(),
+                                     [](const PagamentoPedido &pg) { return pg.tipo != 1; })
+                ? 1
+                : 0;
         s.ImprimeCupomModulo = p.imprime;
         s.ErroModulo.clear();
         const QString numeroCupom = s.NumeroCupomAberto;

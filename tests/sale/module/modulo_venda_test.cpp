@@ -299,6 +299,30 @@ TEST(ModuloVenda, ReimpressaoSemPedidoCorrespondenteRespondeErro)
               documentoResposta(12, QStringLiteral("ERRO"), QStringLiteral("Erro de reimpressao de cupom : '?'")));
 }
 
+// With the marker file "ModuloNFCePorForma" the payments choose the document: an order paid
+// only with the first form is a receipt even when it asks for the NFC-e; one paid otherwise takes
+// the NFC-e road (here no issuer is configured, so the closing says so).
+TEST(ModuloVenda, MarcadorEscolheODocumentoPelasFormas)
+{
+    FixtureVenda f;
+    TelaModulo t(f);
+    QFile marcador(f.pasta.path() + QStringLiteral("/ModuloNFCePorForma"));
+    ASSERT_TRUE(marcador.open(QIODevice::WriteOnly));
+    marcador.close();
+    const QList<ItemXml> item{{"MO", "MORANGO", "G", {}, {}}};
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
+                         pedidoXml({"true", "false", "true", "0", "0", "-1", "SEMCPF", "0", "false"}, {{1, "15"}}, item));
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("REALIZAR")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 1 AND OFFLINE = 2")), 1);
+
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV2.xml"),
+                         pedidoXml(cabecalhoReceita(), {{1, "5"}, {2, "10"}}, item));
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("REALIZAR")),
+              documentoResposta(99, QStringLiteral("ERRO"), QStringLiteral("Erro na venda : 'NFC-E INDISPONÍVEL NESTE TERMINAL!'")));
+    EXPECT_EQ(app::globais().ModoNFCe, 1);
+}
+
 // The screen's showing with the till open starts the companion of the program folder, with
 // "-nf" on the non-fiscal instance.
 TEST(ModuloVenda, CompanheiroIniciadoComATela)
