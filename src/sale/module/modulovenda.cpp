@@ -10,6 +10,7 @@
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "platform/ports/portwriter.h"
+#include "platform/ui/inputlock.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "report/escpos.h"
 #include "report/reporterror.h"
@@ -443,8 +444,25 @@ private:
                 painel->cancelar();
             m_tela.executaComando(Comando::CancelarCupom);
         }
-        if (!s.EstadoCupom.aberto && !s.Abre_Venda())
-            throw ErroComando(QStringLiteral("Não foi possível abrir venda : ''"));
+        if (!s.EstadoCupom.aberto) {
+            bool aberta = false;
+            {
+                // No keys or clicks while the sale opens; released however the opening ends.
+                struct Trava
+                {
+                    Trava() { ui::BlockInput(true); }
+                    ~Trava() { ui::BlockInput(false); }
+                } trava;
+                aberta = s.Abre_Venda();
+            }
+            if (!aberta) {
+                // No document brought in stays waiting for a later sale.
+                s.PreVendaImportada = false;
+                s.DAVImportado = false;
+                s.MesaImportada = false;
+                throw ErroComando(QStringLiteral("Não foi possível abrir venda : ''"));
+            }
+        }
         const QString nomecli = p.nomeNoDocumento ? p.documento : QStringLiteral(" ");
         for (const ItemPedido &i : p.itens) {
             registra(i.codigo + i.tamanho, QStringLiteral("Produto não encontrado : '%1'"), false);
