@@ -445,16 +445,16 @@ private:
             m_tela.executaComando(Comando::CancelarCupom);
         }
         if (!s.EstadoCupom.aberto) {
+            // No keys or clicks while the sale opens; released however the opening ends.
             bool aberta = false;
-            {
-                // No keys or clicks while the sale opens; released however the opening ends.
-                struct Trava
-                {
-                    Trava() { ui::BlockInput(true); }
-                    ~Trava() { ui::BlockInput(false); }
-                } trava;
+            ui::BlockInput(true);
+            try {
                 aberta = s.Abre_Venda();
+            } catch (...) {
+                ui::BlockInput(false);
+                throw;
             }
+            ui::BlockInput(false);
             if (!aberta) {
                 // No document brought in stays waiting for a later sale.
                 s.PreVendaImportada = false;
