@@ -20,15 +20,12 @@ Usage: scripts/fuel_emulator.py [program folder] [port name]
        (default: build/demo/PDV and COM2)
 """
 import os
-import pty
 import select
 import subprocess
 import sys
-import termios
-import tty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scale_emulator import set_key  # noqa: E402
+from emulated_port import demo_arguments, mapped_port  # noqa: E402
 
 # The demo's nozzles (db/demo/local/002_combustivel.sql): price per litre in thousandths.
 PRECOS = {1: 5899, 2: 3999, 3: 5899, 4: 6199}
@@ -59,26 +56,16 @@ def set_mode(folder, mode):
 
 
 def main():
-    here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "build", "demo", "PDV")
-    port = sys.argv[2] if len(sys.argv) > 2 else "COM2"
-    cfg = os.path.join(folder, "CFG", "cfg.ini")
-    if not os.path.isfile(cfg):
-        sys.exit(f"{cfg} not found: run scripts/run.sh once first")
+    folder, port, cfg = demo_arguments("COM2")
+    with mapped_port(cfg, port) as (master, device):
+        set_mode(folder, "3")
+        try:
+            serve(master, device, port, cfg)
+        finally:
+            set_mode(folder, "1")
 
-    master, slave = pty.openpty()
-    tty.setraw(slave)
-    attrs = termios.tcgetattr(slave)
-    attrs[3] &= ~termios.ECHO
-    termios.tcsetattr(slave, termios.TCSANOW, attrs)
-    device = os.ttyname(slave)
 
-    with open(cfg, encoding="utf-8") as f:
-        original = f.readlines()
-    with open(cfg, "w", encoding="utf-8") as f:
-        f.writelines(set_key(original, "Portas", port, device))
-    set_mode(folder, "3")
-
+def serve(master, device, port, cfg):
     states = {n: "L" for n in PRECOS}
     totalizers = {n: 1_000_000 for n in PRECOS}  # hundredths of a litre
     queue, number, lose = [], 0, 0
@@ -132,10 +119,6 @@ def main():
                     print("?")
     except KeyboardInterrupt:
         pass
-    finally:
-        with open(cfg, "w", encoding="utf-8") as f:
-            f.writelines(original)
-        set_mode(folder, "1")
 
 
 if __name__ == "__main__":

@@ -13,40 +13,12 @@ Usage: scripts/scale_emulator.py [program folder] [port name]
        (default: build/demo/PDV and COM1; the demo's PARAMETROS.BALANCA_PORTA)
 """
 import os
-import pty
 import select
 import sys
-import termios
-import tty
+
+from emulated_port import demo_arguments, mapped_port
 
 ENQ, STX, ETX = b"\x05", b"\x02", b"\x03"
-
-
-def set_key(lines, section, key, value):
-    """Sets key=value in [section] of the INI lines, adding the section or key when missing."""
-    out, in_section, done = [], False, False
-    for line in lines:
-        stripped = line.strip()
-        if stripped.startswith("[") and stripped.endswith("]"):
-            if in_section and not done:
-                blanks = []
-                while out and not out[-1].strip():
-                    blanks.append(out.pop())
-                out.append(f"{key}={value}\n")
-                out.extend(blanks)
-                done = True
-            in_section = stripped[1:-1].strip().lower() == section.lower()
-        elif in_section and "=" in stripped and stripped.split("=", 1)[0].strip().lower() == key.lower():
-            if not done:
-                out.append(f"{key}={value}\n")
-                done = True
-            continue
-        out.append(line)
-    if not done:
-        if not in_section:
-            out.append(f"\n[{section}]\n")
-        out.append(f"{key}={value}\n")
-    return out
 
 
 def field(reading):
@@ -57,53 +29,31 @@ def field(reading):
 
 
 def main():
-    here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "build", "demo", "PDV")
-    port = sys.argv[2] if len(sys.argv) > 2 else "COM1"
-    cfg = os.path.join(folder, "CFG", "cfg.ini")
-    if not os.path.isfile(cfg):
-        sys.exit(f"{cfg} not found: run scripts/run.sh once first")
-
-    master, slave = pty.openpty()
-    tty.setraw(slave)
-    attrs = termios.tcgetattr(slave)
-    attrs[3] &= ~termios.ECHO
-    termios.tcsetattr(slave, termios.TCSANOW, attrs)
-    device = os.ttyname(slave)
-
-    with open(cfg, encoding="utf-8") as f:
-        original = f.readlines()
-    lines = set_key(original, "Portas", port, device)
-    lines = set_key(lines, "Balanca", "Simulada", "0")
-    with open(cfg, "w", encoding="utf-8") as f:
-        f.writelines(lines)
-
-    reading = "0.500"
-    print(f"Scale on {device} ({port} in {cfg}); weight {reading} kg.")
-    print("Type a weight in kg, i (unstable), n (negative), s (overload), 0 (empty) or q.")
-    try:
-        while True:
-            ready, _, _ = select.select([master, sys.stdin], [], [])
-            if master in ready:
-                if ENQ in os.read(master, 64):
-                    os.write(master, STX + field(reading) + ETX)
-            if sys.stdin in ready:
-                typed = sys.stdin.readline()
-                if not typed or typed.strip().lower() == "q":
-                    break
-                typed = typed.strip().lower()
-                try:
-                    field(typed)
-                except ValueError:
-                    print("?")
-                    continue
-                reading = typed
-                print(f"scale: {reading}")
-    except KeyboardInterrupt:
-        pass
-    finally:
-        with open(cfg, "w", encoding="utf-8") as f:
-            f.writelines(original)
+    _, port, cfg = demo_arguments("COM1")
+    with mapped_port(cfg, port, extra=[("Balanca", "Simulada", "0")]) as (master, device):
+        reading = "0.500"
+        print(f"Scale on {device} ({port} in {cfg}); weight {reading} kg.")
+        print("Type a weight in kg, i (unstable), n (negative), s (overload), 0 (empty) or q.")
+        try:
+            while True:
+                ready, _, _ = select.select([master, sys.stdin], [], [])
+                if master in ready:
+                    if ENQ in os.read(master, 64):
+                        os.write(master, STX + field(reading) + ETX)
+                if sys.stdin in ready:
+                    typed = sys.stdin.readline()
+                    if not typed or typed.strip().lower() == "q":
+                        break
+                    typed = typed.strip().lower()
+                    try:
+                        field(typed)
+                    except ValueError:
+                        print("?")
+                        continue
+                    reading = typed
+                    print(f"scale: {reading}")
+        except KeyboardInterrupt:
+            pass
 
 
 if __name__ == "__main__":
