@@ -1,7 +1,7 @@
 #include "app/armazemterminal.h"
 
 #include "app/consultas.h"
-#include "app/funcoes.h"
+#include "core/texto.h"
 #include "core/money.h"
 #include "nfce/emission/danfe/impressaovenda.h"
 #include "platform/database/erro.h"
@@ -114,7 +114,7 @@ void ArmazemTerminal::leParametrosFinais(core::ConfiguracaoTerminal &c, int usaT
     c.HabLogo = i("HAB_LOGO") == 0;
     c.CaminhoLogo = t("CAMINHO_LOGO");
     c.ModuloAtivado = i("MODULO_ATIVADO") == 0;
-    c.SerieCaixa = QStringLiteral("CX") + StrZero(c.CodCaixa, 3);
+    c.SerieCaixa = QStringLiteral("CX") + core::StrZero(c.CodCaixa, 3);
     c.CasasDecimais = core::casasDecimais(i("CONFERE_CASA_DECIMAL"));
     c.HabTEF = i("HAB_TEF") == 0;
     c.UsaTefTecban = c.HabTEF && usaTefTecban == 1;

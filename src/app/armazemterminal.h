@@ -24,20 +24,20 @@ public:
     // COD_CAIXA of the first PARAMETROS row, that terminal's row (kept for leParametrosFinais),
     // the printer, drawer, sale and DANFE switches and the scale. The scale's columns never fail
     // the step: unreadable, the scale stays as it was (BalancaModelo 0: none). Throws
-    // DatabaseError for an unreadable table or a missing column.
+    // db::DatabaseError for an unreadable table or a missing column.
     void leParametros(core::ConfiguracaoTerminal &c);
     // The CONFIG settings row (the one without a parameter name): the shop's settings and the
     // payment-form name lists (left absent without a row). Answers usa_tef_tecban. Throws
-    // DatabaseError.
+    // db::DatabaseError.
     int leConfig(core::ConfiguracaoTerminal &c);
     // The remaining switches of the row leParametros read, the program folder `pastaPrograma`
     // (without a trailing separator) and its configuration file, the series and the decimals.
-    // EnviaEmailFechamento is only ever switched on here. Throws DatabaseError for a missing
+    // EnviaEmailFechamento is only ever switched on here. Throws db::DatabaseError for a missing
     // column.
     void leParametrosFinais(core::ConfiguracaoTerminal &c, int usaTefTecban, const QString &pastaPrograma);
 
     // PARAMETROS.FORMAS_PGTO of the terminal `codCaixa` (empty without a row). Throws
-    // DatabaseError.
+    // db::DatabaseError.
     QString mascaraFormas(int codCaixa);
 
     // A payment-form name list as stored in CONFIG: items end at a comma or a blank; an item in

@@ -1,8 +1,8 @@
 #include "app/backup.h"
 
 #include "app/janelas.h"
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 #include "platform/core/paths.h"
 
 #include <QCoreApplication>
@@ -125,7 +125,7 @@ bool Backup::executa()
 {
     const QString titulo = QString::fromUtf8(Titulo);
     auto falha = [&titulo](const QString &motivo) {
-        KDialog(QStringLiteral("Erro ao realizar backup: ") + CRLF + motivo, titulo, 1);
+        ui::KDialog(QStringLiteral("Erro ao realizar backup: ") + CRLF + motivo, titulo, 1);
         return false;
     };
     try {
@@ -151,9 +151,9 @@ bool Backup::executa()
             if (!erro.isEmpty())
                 return falha(erro);
         }
-        KDialog(QStringLiteral("Backup realizado em: ") + CRLF + QDir::toNativeSeparators(arquivo), titulo,
+        ui::KDialog(QStringLiteral("Backup realizado em: ") + CRLF + QDir::toNativeSeparators(arquivo), titulo,
                 2);
-        if (KDialog(QStringLiteral("Deseja abrir a pasta de backup?"), titulo, 0)) {
+        if (ui::KDialog(QStringLiteral("Deseja abrir a pasta de backup?"), titulo, 0)) {
             if (!m_abrePasta(QUrl::fromLocalFile(pasta))) {
                 try {
                     Log(QStringLiteral("Não foi possível abrir a pasta de backup ") + pasta);

@@ -1,7 +1,7 @@
 #include "app/codifica.h"
 
-#include "app/erros.h"
-#include "app/funcoes.h"
+#include "platform/ui/erros.h"
+#include "core/texto.h"
 #include "app/globais.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
@@ -33,7 +33,7 @@ std::optional<qint64> SequenciaC000000::avanca(const QString &codigo)
     for (int tentativa = 1; tentativa <= MaximoTentativas; ++tentativa) {
         db::Transaction transaction(m_db);
         if (!transaction.isActive())
-            throw DatabaseError(transaction.lastError());
+            throw db::DatabaseError(transaction.lastError());
         QSqlQuery query(m_db);
         query.prepare(QStringLiteral(
             "UPDATE C000000 SET SEQUENCIA = CASE WHEN SEQUENCIA > 0 THEN SEQUENCIA + 1 ELSE 2 END "
@@ -47,7 +47,7 @@ std::optional<qint64> SequenciaC000000::avanca(const QString &codigo)
                 QThread::msleep(qMin(5 * tentativa, 50));
                 continue;
             }
-            throw DatabaseError(error.text());
+            throw db::DatabaseError(error.text());
         }
         // With no matching row the statement still answers one row of NULLs.
         if (!query.next() || query.value(1).isNull()) {
@@ -63,7 +63,7 @@ std::optional<qint64> SequenciaC000000::avanca(const QString &codigo)
         }
         return anterior.isNull() ? 0 : anterior.toLongLong();
     }
-    throw DatabaseError(ultimoErro);
+    throw db::DatabaseError(ultimoErro);
 }
 
 QString SequenciaC000000::codificaPrincipal(const QString &Tabela, int qtde_digitos)
@@ -74,7 +74,7 @@ QString SequenciaC000000::codificaPrincipal(const QString &Tabela, int qtde_digi
         return QString();
     }
     if (*anterior > 0)
-        return StrZero(*anterior, qtde_digitos);
+        return core::StrZero(*anterior, qtde_digitos);
     return QStringLiteral("0000000001");
 }
 
@@ -86,7 +86,7 @@ QString SequenciaC000000::codificaModulo(const QString &TABELA)
         return QString();
     }
     if (*anterior > 0)
-        return StrZero(*anterior, 6);
+        return core::StrZero(*anterior, 6);
     return QStringLiteral("000001");
 }
 

@@ -21,7 +21,7 @@ public:
 
     // Advances the row of `codigo` (sequencia + 1, or 2 when it held 0 or less or NULL) and
     // answers the value it held before (0 for NULL). Answers nothing when there is no such row.
-    // Throws DatabaseError on a database failure.
+    // Throws db::DatabaseError on a database failure.
     std::optional<qint64> avanca(const QString &codigo);
 
     // TfrmPrincipal.codifica: the held value padded with "0" to `qtde_digitos` (a longer

@@ -7,8 +7,10 @@
 #pragma once
 
 #include "app/aprovacaoformulario.h"
-#include "app/consultaecf.h"
+#include "devices/fiscal/consultaecf.h"
+#include "app/globais.h"
 #include "devices/fiscal/unecf.h"
+#include "platform/ui/kdialog.h"
 #include "backoffice/registro.h"
 #include "sale/closing/montagemfechamento.h"
 #include "sale/ui/registro.h"
@@ -19,7 +21,7 @@ namespace corvane::app {
 
 // The fiscal-printer query of the general functions (the serial-number check before a fuel
 // sale and a service order), answered by the fiscal-printer layer.
-class ConsultaECFCamada : public ConsultaECF
+class ConsultaECFCamada : public fiscal::ConsultaECF
 {
 public:
     QString NumeroSerieECF(int modelo) override { return fiscal::NumeroSerieECF(modelo); }
@@ -27,8 +29,14 @@ public:
 
 inline void compoePrograma()
 {
+    // Nobody answers the till's messages while the companion order module drives the visible
+    // sale screen.
+    ui::setSemOperador([] {
+        const Globais &g = globais();
+        return g.ModuloAtivado && g.frmVenda && g.frmVenda->isVisible();
+    });
     static ConsultaECFCamada ecf;
-    setConsultaECF(&ecf);
+    fiscal::setConsultaECF(&ecf);
     sale::registrarJanelasVenda();
     backoffice::registrarJanelasBackoffice();
     static AprovacaoPorFormulario formulario;

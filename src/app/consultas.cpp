@@ -1,6 +1,6 @@
 #include "app/consultas.h"
 
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "platform/database/firebird.h"
 
 #include <QSqlError>
@@ -12,15 +12,15 @@ QSqlRecord primeiraLinha(QSqlDatabase db, const QString &sql, const QVariantList
 {
     db::Transaction transacao(db);
     if (!transacao.isActive())
-        throw DatabaseError(transacao.lastError());
+        throw db::DatabaseError(transacao.lastError());
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw DatabaseError(query.lastError().text());
+        throw db::DatabaseError(query.lastError().text());
     for (int i = 0; i < valores.size(); ++i)
         query.bindValue(i, valores.at(i));
     if (!query.exec())
-        throw DatabaseError(query.lastError().text());
+        throw db::DatabaseError(query.lastError().text());
     achou = query.next();
     QSqlRecord linha = query.record();
     if (achou) {

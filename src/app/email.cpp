@@ -1,7 +1,7 @@
 #include "app/email.h"
 
 #include "app/globais.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
 

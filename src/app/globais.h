@@ -7,6 +7,7 @@
 
 #include "core/sessaologin.h"
 #include "core/terminal.h"
+#include "devices/fiscal/tributacaoecf.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -60,16 +61,10 @@ struct Globais : core::ConfiguracaoTerminal, core::SessaoLogin
 
     // --- sale and display ---
     QString NumeroCupom;           // the current document number (coupon keys)
-    int EstadoDisplay = 0;         // 1 while the customer pole display is open
     QPointer<QWidget> frmVenda;    // the sale screen once created
 
     // The fiscal printer's rate table (the data module's tbAliquota): starts empty.
-    struct Aliquota
-    {
-        QString Codigo;
-        double Aliquota = 0;
-    };
-    QList<Aliquota> tbAliquota;
+    QList<fiscal::AliquotaECF> tbAliquota;
 
     FormatoRegional Formato;
 };

@@ -1,7 +1,7 @@
 #include "app/janelas.h"
 
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 #include "platform/ui/dialogservice.h"
 
 #include <QHash>
@@ -59,7 +59,7 @@ void Janelas::avisaIndisponivel(const QString &nome)
         Log(QStringLiteral("Janela não registrada: ") + nome);
     } catch (...) {
     }
-    KDialog(QString::fromUtf8(MensagemIndisponivel), QStringLiteral("Corvanetek"), 2, false);
+    ui::KDialog(QString::fromUtf8(MensagemIndisponivel), QStringLiteral("Corvanetek"), 2, false);
 }
 
 int Janelas::abrirModal(const QString &classe, QWidget *owner, const QString &titulo)

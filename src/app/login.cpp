@@ -1,7 +1,7 @@
 #include "app/login.h"
 
 #include "app/consultas.h"
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
 
@@ -42,7 +42,7 @@ int IsInteger(const QString &s)
 bool ValidaUsuario(const QString &usuario, const QString &senha, const QString &modo)
 {
     if (!frmmodulo)
-        throw DatabaseError(QStringLiteral("Banco de dados local não conectado"));
+        throw db::DatabaseError(QStringLiteral("Banco de dados local não conectado"));
     return ValidaUsuario(frmmodulo->conexao(), usuario, senha, modo);
 }
 

@@ -21,7 +21,7 @@ inline constexpr const char *ModoLoginOperador = "001";
 // - otherwise by code (CODIGO LIKE usuario), then by name (UPPER(INFO1) LIKE usuario; the user
 //   text is not upper-cased here), with INFO2 = senha. A row found with `modo` "001" makes
 //   its user the current operator (CodUsuario, NomeUsuario).
-// Works on the data module's local connection unless given another one. Throws DatabaseError
+// Works on the data module's local connection unless given another one. Throws db::DatabaseError
 // when the database fails.
 bool ValidaUsuario(const QString &usuario, const QString &senha, const QString &modo);
 bool ValidaUsuario(QSqlDatabase db, const QString &usuario, const QString &senha, const QString &modo);

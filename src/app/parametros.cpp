@@ -1,7 +1,6 @@
 #include "app/parametros.h"
 
-#include "app/erros.h"
-#include "app/funcoes.h"
+#include "platform/ui/erros.h"
 #include "app/tfrmmodulo.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
@@ -15,6 +14,41 @@
 
 namespace corvane::app {
 
+QString ValorParaTexto(const QString &tipo, const QVariant &valor)
+{
+    const QString letra = tipo.toUpper();
+    if (letra == QLatin1String("C"))
+        return valor.toString();
+    if (letra == QLatin1String("N")) {
+        bool ok = false;
+        const double numero = valor.toDouble(&ok);
+        if (!ok || !valor.isValid())
+            return QStringLiteral("0,00");
+        QString texto = QString::number(numero, 'g', 15);
+        texto.replace(QLatin1Char('.'), QLatin1Char(','));
+        return texto;
+    }
+    if (letra == QLatin1String("D")) {
+        QDate data;
+        if (valor.typeId() == QMetaType::QDate || valor.typeId() == QMetaType::QDateTime)
+            data = valor.toDate();
+        if (!data.isValid())
+            data = QDate::currentDate();
+        return data.toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    if (letra == QLatin1String("I")) {
+        bool ok = false;
+        const qlonglong numero = valor.toLongLong(&ok);
+        return ok && valor.isValid() ? QString::number(numero) : QStringLiteral("0");
+    }
+    if (letra == QLatin1String("B")) {
+        if (valor.typeId() == QMetaType::Bool)
+            return valor.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return QStringLiteral("0");
+    }
+    return QString();
+}
+
 namespace {
 
 QSqlDatabase conexaoLocal()
@@ -27,12 +61,12 @@ std::optional<QString> leValor(QSqlDatabase db, const QString &nome)
 {
     db::Transaction transaction(db);
     if (!transaction.isActive())
-        throw DatabaseError(transaction.lastError());
+        throw db::DatabaseError(transaction.lastError());
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT PARNOM, PARVAL, PARTIP FROM CONFIG WHERE PARNOM = ?"));
     query.bindValue(0, nome);
     if (!query.exec())
-        throw DatabaseError(query.lastError().text());
+        throw db::DatabaseError(query.lastError().text());
     std::optional<QString> valor;
     if (query.next()) {
         const QVariant v = query.value(1);
@@ -98,12 +132,12 @@ void LerParametro(QSqlDatabase db, const QString &nome, const QString &tipo, con
         GravarParametro(db, nome, tipo, padrao);
         texto = leValor(db, nome);
         if (!texto)
-            throw DatabaseError(QStringLiteral("O parâmetro %1 não foi gravado em CONFIG.").arg(nome));
+            throw db::DatabaseError(QStringLiteral("O parâmetro %1 não foi gravado em CONFIG.").arg(nome));
     }
     QVariant convertido;
     if (!converte(*texto, letra, convertido)) {
         ui::dialogs().error(QStringLiteral("Erro"), QStringLiteral("Erro de leitura de parâmetro da função LerParametro()"));
-        throw SilentAbort();
+        throw ui::SilentAbort();
     }
     valor = convertido;
 }
@@ -118,14 +152,14 @@ void GravarParametro(QSqlDatabase db, const QString &nome, const QString &tipo, 
     const QString texto = ValorParaTexto(tipo, valor);
     db::Transaction transaction(db);
     if (!transaction.isActive())
-        throw DatabaseError(transaction.lastError());
+        throw db::DatabaseError(transaction.lastError());
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE CONFIG SET PARVAL = ?, PARTIP = ? WHERE PARNOM = ?"));
     query.bindValue(0, texto);
     query.bindValue(1, tipo);
     query.bindValue(2, nome);
     if (!query.exec())
-        throw DatabaseError(query.lastError().text());
+        throw db::DatabaseError(query.lastError().text());
     if (query.numRowsAffected() <= 0) {
         query.finish();
         QSqlQuery insert(db);
@@ -134,10 +168,10 @@ void GravarParametro(QSqlDatabase db, const QString &nome, const QString &tipo, 
         insert.bindValue(1, texto);
         insert.bindValue(2, tipo);
         if (!insert.exec())
-            throw DatabaseError(insert.lastError().text());
+            throw db::DatabaseError(insert.lastError().text());
     }
     if (!transaction.commit())
-        throw DatabaseError(transaction.lastError());
+        throw db::DatabaseError(transaction.lastError());
 }
 
 } // namespace corvane::app

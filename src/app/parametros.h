@@ -12,10 +12,14 @@
 
 namespace corvane::app {
 
+// A parameter value as the text stored in CONFIG.PARVAL for its type letter
+// (C, N, D, I, B; compared in upper case).
+QString ValorParaTexto(const QString &tipo, const QVariant &valor);
+
 // Reads the parameter `nome` converted by its letter into `valor`. A parameter missing on
 // first read is stored with `padrao` (as ValorParaTexto writes it) and then read back once.
 // A stored text that does not convert shows "Erro de leitura de parâmetro da função
-// LerParametro()" and throws SilentAbort; database errors throw DatabaseError.
+// LerParametro()" and throws ui::SilentAbort; database errors throw db::DatabaseError.
 void LerParametro(const QString &nome, const QString &tipo, const QVariant &padrao, QVariant &valor);
 void LerParametro(QSqlDatabase db, const QString &nome, const QString &tipo, const QVariant &padrao,
                   QVariant &valor);

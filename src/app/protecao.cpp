@@ -1,8 +1,8 @@
 #include "app/protecao.h"
 
-#include "app/erros.h"
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "platform/ui/erros.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 
 namespace corvane::app {
 
@@ -16,7 +16,7 @@ void relataErro(const QString &onde, std::exception_ptr erro)
     QString texto;
     try {
         std::rethrow_exception(erro);
-    } catch (const SilentAbort &) {
+    } catch (const ui::SilentAbort &) {
         return;
     } catch (const std::exception &e) {
         texto = QString::fromStdString(e.what());
@@ -29,7 +29,7 @@ void relataErro(const QString &onde, std::exception_ptr erro)
         // A log that cannot be written must not hide the error from the operator.
     }
     try {
-        KDialog(mensagemErroInesperado(onde, texto), QStringLiteral("Corvane"), 1, true);
+        ui::KDialog(mensagemErroInesperado(onde, texto), QStringLiteral("Corvane"), 1, true);
     } catch (...) {
     }
 }

@@ -13,7 +13,7 @@ namespace corvane::app {
 // The text told to the operator for an unexpected error.
 QString mensagemErroInesperado(const QString &onde, const QString &erro);
 
-// Logs and tells an error caught at `onde` (SilentAbort is neither logged nor told).
+// Logs and tells an error caught at `onde` (ui::SilentAbort is neither logged nor told).
 void relataErro(const QString &onde, std::exception_ptr erro);
 
 // Runs `acao`; an exception it raises is reported by relataErro. Answers false when one was.

@@ -1,6 +1,6 @@
 #include "app/sinais.h"
 
-#include "app/log.h"
+#include "platform/core/log.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

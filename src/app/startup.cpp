@@ -1,10 +1,10 @@
 #include "app/startup.h"
 
 #include "app/backup.h"
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 #include "app/protecao.h"
 #include "app/sinais.h"
 #include "app/tfrmmodulo.h"
@@ -34,7 +34,7 @@ void preparaBanco()
 {
     QString erro;
     if (!db::prepareFirebirdEnvironment(QString(), &erro))
-        throw DatabaseError(erro);
+        throw db::DatabaseError(erro);
 }
 
 } // namespace
@@ -78,26 +78,26 @@ int Startup::leLockumApp()
         db::ConnectionSettings settings;
         settings.path = programPath(QStringLiteral("BD/DATPDV.FDB"));
         if (!QFileInfo::exists(settings.path))
-            throw DatabaseError(settings.path);
+            throw db::DatabaseError(settings.path);
         QString erro;
         QSqlDatabase db = db::openDatabase(nome, settings, &erro);
         if (!db.isOpen()) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(nome);
-            throw DatabaseError(erro);
+            throw db::DatabaseError(erro);
         }
         {
             db::Transaction transaction(db);
             QSqlQuery caixa(db);
             if (!caixa.exec(QStringLiteral("SELECT COD_CAIXA FROM PARAMETROS")))
-                throw DatabaseError(caixa.lastError().text());
+                throw db::DatabaseError(caixa.lastError().text());
             const int codCaixa = caixa.next() ? caixa.value(0).toInt() : 0;
             caixa.finish();
             QSqlQuery lockum(db);
             lockum.prepare(QStringLiteral("SELECT LOCKUM_APP FROM PARAMETROS WHERE COD_CAIXA = :cod"));
             lockum.bindValue(QStringLiteral(":cod"), codCaixa);
             if (!lockum.exec())
-                throw DatabaseError(lockum.lastError().text());
+                throw db::DatabaseError(lockum.lastError().text());
             valor = lockum.next() && !lockum.value(0).isNull() ? lockum.value(0).toInt() : 0;
             lockum.finish();
         }
@@ -136,7 +136,7 @@ Startup::Decisao Startup::decide()
     } catch (const std::exception &) {
         // The same end as a failed connection of the data module (nothing is logged: a
         // refused instance writes nothing).
-        KDialog(Tfrmmodulo::MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
+        ui::KDialog(Tfrmmodulo::MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
         return Decisao::Encerrar;
     }
     // The database engine has just replaced the signal handlers; the message below waits.
@@ -175,7 +175,7 @@ bool Startup::cria()
             Log(QStringLiteral("Ao preparar o banco de dados local: ") + QString::fromStdString(e.what()));
         } catch (...) {
         }
-        KDialog(Tfrmmodulo::MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
+        ui::KDialog(Tfrmmodulo::MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
         destroiJanelas();
         return false;
     }

@@ -8,11 +8,10 @@
 #include "app/codifica.h"
 #include "core/money.h"
 #include "app/consultas.h"
-#include "app/erros.h"
-#include "app/funcoes.h"
+#include "platform/ui/erros.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
 #include "platform/database/erro.h"
@@ -39,7 +38,7 @@ QString nomeSql(const QString &nome)
 {
     static const QRegularExpression valido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
     if (!valido.match(nome).hasMatch())
-        throw DatabaseError(QStringLiteral("Nome inválido numa consulta: \"%1\"").arg(nome));
+        throw db::DatabaseError(QStringLiteral("Nome inválido numa consulta: \"%1\"").arg(nome));
     return nome;
 }
 
@@ -65,7 +64,7 @@ void removeConexao(const char *nome)
 
 Tfrmmodulo::Tfrmmodulo(QObject *parent)
     : QObject(parent)
-    , m_balanca(std::make_unique<BalancaSemDriver>())
+    , m_balanca(std::make_unique<devices::BalancaSemDriver>())
     , m_fiscalNFCe(std::make_unique<nfce::TFiscalNFe>())
 {
     setObjectName(QStringLiteral("frmmodulo"));
@@ -269,12 +268,12 @@ bool Tfrmmodulo::DataModuleCreate()
         // 1. The local connection.
         const QString caminho = programPath(QStringLiteral("BD/DATPDV.FDB"));
         if (!QFileInfo::exists(caminho))
-            throw DatabaseError(QStringLiteral("%1 não existe").arg(caminho));
+            throw db::DatabaseError(QStringLiteral("%1 não existe").arg(caminho));
         db::ConnectionSettings settings;
         settings.path = caminho;
         QString erro;
         if (!db::openDatabase(QString::fromLatin1(NomeConexao), settings, &erro).isOpen())
-            throw DatabaseError(erro);
+            throw db::DatabaseError(erro);
         // 2.-4. The terminal and its parameters, the scale.
         armazem = std::make_unique<ArmazemTerminal>(conexao());
         armazem->leParametros(g);
@@ -284,7 +283,7 @@ bool Tfrmmodulo::DataModuleCreate()
         } catch (...) {
         }
         removeConexao(NomeConexao);
-        KDialog(MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
+        ui::KDialog(MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
         return false;
     }
     aplicaBalanca();
@@ -296,7 +295,7 @@ bool Tfrmmodulo::DataModuleCreate()
             Log(mensagem);
         } catch (...) {
         }
-        KDialog(mensagem, QStringLiteral("Corvane"), 1, false);
+        ui::KDialog(mensagem, QStringLiteral("Corvane"), 1, false);
     };
     int usaTefTecban = 0;
     try {

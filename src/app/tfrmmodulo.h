@@ -11,7 +11,7 @@
 // bound parameter.
 #pragma once
 
-#include "app/balanca.h"
+#include "devices/scale/balanca.h"
 #include "app/formaspgto.h"
 #include "app/nfce/configuracaonfce.h"
 #include "nfce/emission/component/fiscalnfe.h"
@@ -80,7 +80,7 @@ public:
     db::ConnectionSettings configuracaoServidor();
 
     // "SELECT <CampoRetorno> FROM <TABELA> WHERE <Campochave> = :cod": the first row's column
-    // as an integer (0 for NULL or no row) / as text (empty). Throw DatabaseError on a
+    // as an integer (0 for NULL or no row) / as text (empty). Throw db::DatabaseError on a
     // database failure.
     int RetornaIntegerTabela(const QString &CampoRetorno, const QString &TABELA, const QString &Campochave,
                              int ValorChave);
@@ -111,7 +111,7 @@ public:
     int tbeFormaparaIntTipo(const QString &forma) const;
 
     // True when some ADM row of level `nivel` has the password `senha` (both compared as
-    // text, equality); CodGerente then holds its CODIGO. Database errors throw DatabaseError.
+    // text, equality); CodGerente then holds its CODIGO. Database errors throw db::DatabaseError.
     bool GerenteLiberou(const QString &senha, const QString &nivel);
 
     // The NFC-e component `FiscalNFCe`, with its web services installed and the settings the
@@ -132,10 +132,10 @@ public:
         return ConfiguracaoNFCe::GetSiteConsulta(UF, Ambiente);
     }
 
-    Balanca &balanca() { return *m_balanca; }
-    ConfiguracaoBalanca configuracaoBalanca() const { return m_balanca->configuracao(); }
+    devices::Balanca &balanca() { return *m_balanca; }
+    devices::ConfiguracaoBalanca configuracaoBalanca() const { return m_balanca->configuracao(); }
     // Replaces the scale (the serial driver, when one is configured).
-    void setBalanca(std::unique_ptr<Balanca> balanca) { m_balanca = std::move(balanca); }
+    void setBalanca(std::unique_ptr<devices::Balanca> balanca) { m_balanca = std::move(balanca); }
 
 private:
     QVariant primeiroValor(const QString &sql, const QVariantList &valores);
@@ -145,7 +145,7 @@ private:
 
     ConfiguracaoNFCe configuracaoNFCe();
 
-    std::unique_ptr<Balanca> m_balanca;
+    std::unique_ptr<devices::Balanca> m_balanca;
     std::unique_ptr<nfce::TFiscalNFe> m_fiscalNFCe;
     std::unique_ptr<nfce::TFiscalNFeDANFCEFR> m_fiscalDANFENFCe; // goes before the component
     QString m_recusaNFCe; // the last ConfigurarNFCe refusal; empty once configured

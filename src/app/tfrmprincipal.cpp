@@ -2,12 +2,12 @@
 #include "app/aprovacaoformulario.h"
 
 #include "app/codifica.h"
-#include "app/erros.h"
-#include "app/funcoes.h"
+#include "platform/ui/erros.h"
+#include "app/formatoregional.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "app/janelas.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "app/login.h"
 #include "app/protecao.h"
 #include "app/tfrmmodulo.h"
@@ -174,12 +174,12 @@ QToolButton *TfrmPrincipal::botao(const QString &nome) const
 
 void TfrmPrincipal::Log(const QString &Texto)
 {
-    app::Log(Texto);
+    corvane::Log(Texto);
 }
 
 void TfrmPrincipal::LogDisplay(const QString &Texto)
 {
-    app::LogDisplay(Texto);
+    corvane::LogDisplay(Texto);
 }
 
 QString TfrmPrincipal::codifica(const QString &Tabela, int qtde_digitos)
@@ -202,7 +202,7 @@ int TfrmPrincipal::contaContingenciaAntiga(QSqlDatabase db, const QDateTime &ago
     query.prepare(QStringLiteral("select count(*) as contagem from cupom where offline = 1 and data <= :data"));
     query.bindValue(QStringLiteral(":data"), agora.addSecs(-168 * 3600).date());
     if (!query.exec())
-        throw DatabaseError(query.lastError().text());
+        throw db::DatabaseError(query.lastError().text());
     const int contagem = query.next() ? query.value(0).toInt() : 0;
     query.finish();
     transaction.commit();
@@ -319,7 +319,7 @@ void TfrmPrincipal::vendaSistema()
     g.VendaLiberada = true;
     g.LoginOk = false;
     if (!frmmodulo)
-        throw DatabaseError(QStringLiteral("Banco de dados local não conectado"));
+        throw db::DatabaseError(QStringLiteral("Banco de dados local não conectado"));
 
     // This terminal's ports; the receipt keeps five blank lines at its end.
     const QString parametros = QStringLiteral("PARAMETROS");
@@ -359,7 +359,7 @@ void TfrmPrincipal::vendaSistema()
         query.prepare(QStringLiteral("SELECT DATA_USUARIO FROM ADM WHERE CODIGO = :cod"));
         query.bindValue(QStringLiteral(":cod"), g.CodUsuario);
         if (!query.exec())
-            throw DatabaseError(query.lastError().text());
+            throw db::DatabaseError(query.lastError().text());
         g.DataUsuario = query.next() ? query.value(0).toDateTime() : QDateTime();
         query.finish();
         transaction.commit();
@@ -469,7 +469,7 @@ void TfrmPrincipal::FormShow()
         if (atualiza) {
             m_atualizacaoObrigatoria = false;
             protegido(QStringLiteral("Atualização obrigatória"), [this] {
-                KDialog(QStringLiteral("Uma nova versão obrigatória foi identifcada, seu sistema será atualizado."),
+                ui::KDialog(QStringLiteral("Uma nova versão obrigatória foi identifcada, seu sistema será atualizado."),
                         QString(), 2, false);
                 Janelas::abrirModal(QStringLiteral("TFrmUpdater"), this);
             });
@@ -481,7 +481,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent *event)
 {
     bool confirma = false;
     protegido(QStringLiteral("Ao fechar a janela principal"), [&confirma] {
-        confirma = KDialog(QStringLiteral("Confirma o fechamento do Sistema?"), QStringLiteral("Corvanetek"), 0);
+        confirma = ui::KDialog(QStringLiteral("Confirma o fechamento do Sistema?"), QStringLiteral("Corvanetek"), 0);
     });
     if (confirma)
         event->accept();

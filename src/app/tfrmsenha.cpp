@@ -1,6 +1,6 @@
 #include "app/tfrmsenha.h"
 
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "app/globais.h"
 #include "app/login.h"
 #include "app/protecao.h"
@@ -222,7 +222,7 @@ Tfrmsenha_touch::Tfrmsenha_touch(QWidget *parent) : TfrmLoginBase(parent)
         QSqlQuery query(db);
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT INFO1 FROM ADM")))
-            throw DatabaseError(query.lastError().text());
+            throw db::DatabaseError(query.lastError().text());
         while (query.next())
             m_usuarios->addItem(query.value(0).toString());
         query.finish();

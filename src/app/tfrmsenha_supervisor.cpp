@@ -1,8 +1,8 @@
 #include "app/tfrmsenha_supervisor.h"
 
-#include "app/displaycliente.h"
+#include "devices/display/displaycliente.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "app/login.h"
 #include "app/protecao.h"
 #include "app/tecladonumerico.h"
@@ -18,15 +18,6 @@
 #include <QVBoxLayout>
 
 namespace corvane::app {
-
-namespace {
-
-DisplayPoste *displayAberto()
-{
-    return globais().EstadoDisplay == 1 ? displayPoste() : nullptr;
-}
-
-} // namespace
 
 TfrmSenha_Supervisor::TfrmSenha_Supervisor(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint)
@@ -94,7 +85,7 @@ bool TfrmSenha_Supervisor::eventFilter(QObject *watched, QEvent *event)
     Globais &g = globais();
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (DisplayPoste *display = displayAberto()) {
+        if (devices::DisplayPoste *display = devices::displayAberto()) {
             display->LineFeed();
             display->CarRet();
         }
@@ -124,7 +115,7 @@ bool TfrmSenha_Supervisor::eventFilter(QObject *watched, QEvent *event)
             reject();
             return true;
         }
-        if (DisplayPoste *display = displayAberto(); display && !tecla->text().isEmpty()) {
+        if (devices::DisplayPoste *display = devices::displayAberto(); display && !tecla->text().isEmpty()) {
             display->DispStr(tecla->key() == Qt::Key_Backspace ? QByteArray("\b") : QByteArray("*"));
         }
         break;
@@ -154,7 +145,7 @@ void TfrmSenha_Supervisor::confirma()
         accept();
         return;
     }
-    KDialog(QStringLiteral("Acesso não autorizado"), QStringLiteral("Corvanetek"), 1, false);
+    ui::KDialog(QStringLiteral("Acesso não autorizado"), QStringLiteral("Corvanetek"), 1, false);
     g.SaidaLiberada = true;
     reject();
 }

@@ -3,7 +3,7 @@
 #include "backoffice/campovalor.h"
 #include "core/money.h"
 
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "backoffice/operacoescaixa.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
@@ -117,7 +117,7 @@ void confirmaRegistrandoFalha(const QString &operacao, const std::function<void(
 {
     try {
         confirmar();
-    } catch (const app::DatabaseError &e) {
+    } catch (const db::DatabaseError &e) {
         registraLog(operacao + QStringLiteral(": ") + e.message());
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
     }

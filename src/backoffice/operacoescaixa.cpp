@@ -2,10 +2,11 @@
 
 #include "core/money.h"
 
-#include "app/erros.h"
-#include "app/funcoes.h"
+#include "platform/ui/erros.h"
+#include "core/texto.h"
+#include "sale/store/chavecupom.h"
 #include "app/globais.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "devices/printer/camadaimpressao.h"
 #include "platform/database/firebird.h"
@@ -34,18 +35,18 @@ QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valor
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw app::DatabaseError(q.lastError().text());
+        throw db::DatabaseError(q.lastError().text());
     for (const QVariant &v : valores)
         q.addBindValue(v);
     if (!q.exec())
-        throw app::DatabaseError(q.lastError().text());
+        throw db::DatabaseError(q.lastError().text());
     return q;
 }
 
 void exigeConexao(QSqlDatabase db)
 {
     if (!db.isOpen())
-        throw app::DatabaseError(QStringLiteral("Banco de dados local não conectado."));
+        throw db::DatabaseError(QStringLiteral("Banco de dados local não conectado."));
 }
 
 QString imprimeNaImpressoraPadrao(const QStringList &linhas)
@@ -122,15 +123,15 @@ QString proximoNumero(QSqlDatabase db)
     QString erro;
     const std::optional<qint64> numero = devices::ProximaSequencia(db, &erro);
     if (!numero)
-        throw app::DatabaseError(erro);
-    return app::StrZero(*numero, 5);
+        throw db::DatabaseError(erro);
+    return core::StrZero(*numero, 5);
 }
 
 RegistroNaoFiscal registroCaixa(const QString &descricao, const QString &indice, double valor)
 {
     const app::Globais &g = app::globais();
     RegistroNaoFiscal r;
-    r.codigo = app::ChaveCupom();
+    r.codigo = sale::ChaveCupom(g.SerieCaixa, g.NumeroCupom);
     r.ecf = g.SerieCaixa;
     r.data = g.DataMovimento;
     r.indice = indice;
@@ -154,7 +155,7 @@ void gravaNaoFiscal(QSqlDatabase db, const RegistroNaoFiscal &r, const std::opti
     exigeConexao(db);
     db::Transaction t(db);
     if (!t.isActive())
-        throw app::DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     executa(db,
             QStringLiteral("EXECUTE PROCEDURE ST_NAO_FISCAL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {r.codigo, r.ecf, r.data.isValid() ? QVariant(r.data) : QVariant(QMetaType::fromType<QDate>()),
@@ -167,7 +168,7 @@ void gravaNaoFiscal(QSqlDatabase db, const RegistroNaoFiscal &r, const std::opti
                  forma->formaTipo >= 0 ? QVariant(forma->formaTipo) : QVariant(QMetaType::fromType<int>())});
     }
     if (!t.commit())
-        throw app::DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
 }
 
 void gravaAberturaCaixa(QSqlDatabase db, const QDate &data, const QString &cooInicial)
@@ -175,13 +176,13 @@ void gravaAberturaCaixa(QSqlDatabase db, const QDate &data, const QString &cooIn
     exigeConexao(db);
     db::Transaction t(db);
     if (!t.isActive())
-        throw app::DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     executa(db,
             QStringLiteral("UPDATE CONFIG SET CAIXA_DATA_MOVTO = ?, CAIXA_SITUACAO = 'ABERTO', "
                            "CAIXA_COO_INICIAL = ? WHERE PARNOM IS NULL"),
             {data.isValid() ? QVariant(data) : QVariant(QMetaType::fromType<QDate>()), cooInicial});
     if (!t.commit())
-        throw app::DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
 }
 
 int leHab2VSangria(QSqlDatabase db, int codCaixa)
@@ -189,7 +190,7 @@ int leHab2VSangria(QSqlDatabase db, int codCaixa)
     exigeConexao(db);
     db::Transaction t(db);
     if (!t.isActive())
-        throw app::DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     int valor = 0;
     {
         QSqlQuery q = executa(db, QStringLiteral("SELECT HAB_2V_SANGRIA FROM PARAMETROS WHERE COD_CAIXA = ?"),
@@ -243,7 +244,7 @@ void avisaReciboNaoImpresso(const QString &registrada, const QString &motivo)
 
 void registraLog(const QString &texto)
 {
-    app::LogSemFalha(texto);
+    corvane::LogSemFalha(texto);
 }
 
 } // namespace corvane::backoffice

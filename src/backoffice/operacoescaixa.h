@@ -4,7 +4,7 @@
 // receipts of the supply and the withdrawal.
 //
 // Every statement runs in a transaction of its own unless the caller passes rows to write
-// together; every failure throws app::DatabaseError with the driver's text. The windows catch
+// together; every failure throws db::DatabaseError with the driver's text. The windows catch
 // it and tell the operator; the companion order module, which calls the confirm actions
 // itself, gets it.
 #pragma once

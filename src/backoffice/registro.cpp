@@ -1,7 +1,7 @@
 #include "backoffice/registro.h"
 #include "app/aprovacaoformulario.h"
 
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "app/globais.h"
 #include "app/janelas.h"
 #include "app/tfrmsenha_supervisor.h"
@@ -106,7 +106,7 @@ QString movimentoDoModulo(sale::TfrmVenda &tela, bool sangria, double valor, con
             }
             recusa = confirma(janela);
         }
-    } catch (const app::DatabaseError &e) {
+    } catch (const db::DatabaseError &e) {
         registraLog((sangria ? QStringLiteral("Sangria: ") : QStringLiteral("Suprimento: ")) + e.message());
         return e.message();
     }

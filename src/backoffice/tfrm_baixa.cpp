@@ -1,6 +1,6 @@
 #include "backoffice/tfrm_baixa.h"
 
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "backoffice/operacoescaixa.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
@@ -28,7 +28,7 @@ int g_pausaAviso = 2000;
 
 [[noreturn]] void falha(const QSqlQuery &q)
 {
-    throw app::DatabaseError(q.lastError().text());
+    throw db::DatabaseError(q.lastError().text());
 }
 
 void executa(QSqlQuery &q)
@@ -40,13 +40,13 @@ void executa(QSqlQuery &q)
 void comita(db::Transaction &t)
 {
     if (!t.commit())
-        throw app::DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
 }
 
 db::Transaction &inicia(db::Transaction &t)
 {
     if (!t.isActive())
-        throw app::DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     return t;
 }
 
@@ -220,7 +220,7 @@ void TFrm_Baixa::ed_barraEnter()
             return;
         }
         carregaLista();
-    } catch (const app::DatabaseError &e) {
+    } catch (const db::DatabaseError &e) {
         registraLog(QStringLiteral("Baixa de estoque: ") + e.message());
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
         return;

@@ -40,7 +40,7 @@ struct ProdutoBaixa
     QVariant baixa;   // SEQUENCIA.BAIXA at the time of the search
 };
 
-// The database side of the window, usable without it. Every call throws app::DatabaseError
+// The database side of the window, usable without it. Every call throws db::DatabaseError
 // with the driver's text on a failure.
 class BaixaEstoque
 {

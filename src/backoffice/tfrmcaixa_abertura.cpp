@@ -1,8 +1,8 @@
 #include "backoffice/tfrmcaixa_abertura.h"
 
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "app/tfrmmsg_operador.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
@@ -137,14 +137,14 @@ void TfrmCaixa_Abertura::Confirmar()
         if (app::frmMsg_Operador)
             app::frmMsg_Operador->hide();
         gravaAberturaCaixa(m_db, m_data->date(), g.NumeroCupom);
-    } catch (const app::DatabaseError &e) {
+    } catch (const db::DatabaseError &e) {
         registraLog(QStringLiteral("Abertura de caixa: ") + e.message());
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
         return;
     }
     registraLog(QStringLiteral("Caixa aberto, documento inicial ") + g.NumeroCupom);
 
-    if (app::KDialog(QStringLiteral("Deseja lançar algum suprimento?"), QStringLiteral("Corvane"), 0, true)) {
+    if (ui::KDialog(QStringLiteral("Deseja lançar algum suprimento?"), QStringLiteral("Corvane"), 0, true)) {
         QPointer<TfrmSuprimento> suprimento = new TfrmSuprimento(this, m_db);
         ui::dialogs().exec(*suprimento);
         delete suprimento;
@@ -155,7 +155,7 @@ void TfrmCaixa_Abertura::Confirmar()
 
 void TfrmCaixa_Abertura::Cancelar()
 {
-    if (!app::KDialog(QStringLiteral("Isso irá cancelar a abertura, deseja continuar?"), QStringLiteral("Corvanetek"),
+    if (!ui::KDialog(QStringLiteral("Isso irá cancelar a abertura, deseja continuar?"), QStringLiteral("Corvanetek"),
                       0))
         return;
     registraLog(QStringLiteral("Abertura de caixa cancelada: o aplicativo será encerrado."));

@@ -1,6 +1,6 @@
 #include "backoffice/tfrmsangria.h"
 
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "app/globais.h"
 #include "backoffice/campovalor.h"
 #include "backoffice/janelacaixa.h"
@@ -108,7 +108,7 @@ bool TfrmSangria::excedeODinheiroEmCaixa()
                                        .arg(core::formataValor(*valor, 2), core::formataValor(emCaixa, 2)),
                                    ui::MessageIcon::Warning))
             return false;
-    } catch (const app::DatabaseError &e) {
+    } catch (const db::DatabaseError &e) {
         registraLog(QStringLiteral("Sangria: dinheiro em caixa não conferido: ") + e.message());
         return false;
     }
@@ -143,7 +143,7 @@ void TfrmSangria::bt_okClick()
         int duasVias = 1;
         try {
             duasVias = leHab2VSangria(m_db, g.CodCaixa);
-        } catch (const app::DatabaseError &e) {
+        } catch (const db::DatabaseError &e) {
             registraLog(QStringLiteral("Sangria: HAB_2V_SANGRIA ilegível: ") + e.message());
         }
         const QStringList recibo =

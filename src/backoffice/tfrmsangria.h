@@ -12,7 +12,7 @@
 // non-fiscal counter (NumeroGNF) and, while that counter has 5 digits, a further document
 // number for the record; writes the NAO_FISCAL row "SANGRIA", prints the designed receipt
 // (twice when the terminal's HAB_2V_SANGRIA is 0) and closes the window. Database failures
-// throw app::DatabaseError out of bt_okClick (the slip already printed is not undone); the
+// throw db::DatabaseError out of bt_okClick (the slip already printed is not undone); the
 // window's own button catches it, tells the operator and stays open.
 //
 // "&Cancelar" closes without writing. The opener deletes the window after it closed.
@@ -36,7 +36,7 @@ public:
     // `db`: the local database; an invalid handle takes the data module's connection.
     explicit TfrmSangria(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
 
-    // The confirm action (see above). Throws app::DatabaseError.
+    // The confirm action (see above). Throws db::DatabaseError.
     void bt_okClick();
 
     CampoValor *ed_valor() const { return m_valor; }

@@ -1,6 +1,6 @@
 #include "backoffice/tfrmsuprimento.h"
 
-#include "app/funcoes.h"
+#include "sale/store/chavecupom.h"
 #include "app/globais.h"
 #include "app/janelas.h"
 #include "app/tfrmmodulo.h"
@@ -151,8 +151,8 @@ void TfrmSuprimento::bt_okClick()
         }
         NumeroGNF() = proximoNumero(m_db);
         FormaSuprimento pagamento;
-        pagamento.codigo = app::ChaveCupomForma(1);
-        pagamento.codCupom = app::ChaveCupom();
+        pagamento.codigo = sale::ChaveCupomForma(g.SerieCaixa, g.NumeroCupom, 1);
+        pagamento.codCupom = sale::ChaveCupom(g.SerieCaixa, g.NumeroCupom);
         pagamento.forma = forma;
         pagamento.valor = valor;
         pagamento.formaTipo = tipoDaForma(forma);

@@ -9,7 +9,7 @@
 // receipt printer (a failed slip asks "Deseja tentar outra vez?"; no records nothing and
 // closes), takes the non-fiscal counter (NumeroGNF), writes the NAO_FISCAL row "SUPRIMENTO"
 // and its CUPOM_FORMA row as one unit, prints the designed receipt and closes the window.
-// Database failures throw app::DatabaseError out of bt_okClick (the slip already printed is
+// Database failures throw db::DatabaseError out of bt_okClick (the slip already printed is
 // not undone); the window's own button catches it, tells the operator and stays open.
 //
 // Esc cancels (closes without writing); F8 opens the fiscal menu. The opener deletes the
@@ -43,7 +43,7 @@ public:
     // "VALOR RECEBIDO" / "TROCO" (any letter case) left out.
     void setFormas(const QList<app::FormaPgto> &formas);
 
-    // The confirm action (see above). Throws app::DatabaseError.
+    // The confirm action (see above). Throws db::DatabaseError.
     void bt_okClick();
 
     CampoValor *ed_valor() const { return m_valor; }

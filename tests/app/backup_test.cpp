@@ -1,7 +1,7 @@
 #include "app/backup.h"
 #include "app/globais.h"
 #include "app/janelas.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "platform/core/paths.h"
 #include "platform/ui/inputlock.h"
 #include "platform/ui/scripteddialogservice.h"
@@ -44,7 +44,7 @@ protected:
         corvane::setProgramFolder(m_programa);
 
         m_dialogs.setDefaultFormHandler([this](QDialog &form) {
-            auto &d = static_cast<TfrmDialog &>(form);
+            auto &d = static_cast<corvane::ui::TfrmDialog &>(form);
             m_mensagens.push_back({d.lb_mensagem()->text(), d.windowTitle(), d.TipoDialogo()});
             if (d.TipoDialogo() != 0)
                 return int(QDialog::Accepted);

@@ -1,6 +1,6 @@
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "app/parametros.h"
 #include "app/tfrmmodulo.h"
 #include "platform/ui/scripteddialogservice.h"
@@ -26,7 +26,7 @@ struct KDialogsVistos
     explicit KDialogsVistos(ScriptedDialogService &dialogs)
     {
         dialogs.setDefaultFormHandler([this](QDialog &form) {
-            if (auto *d = qobject_cast<TfrmDialog *>(&form))
+            if (auto *d = qobject_cast<corvane::ui::TfrmDialog *>(&form))
                 textos << d->lb_mensagem()->text();
             return int(QDialog::Accepted);
         });
@@ -138,7 +138,7 @@ TEST_F(DataModuleTest, TerminalRowGivesTheGlobals)
              EXPECT_EQ(*g.FormasOutras, QStringList({"CARTAO", "VISA"}));
              ASSERT_TRUE(g.FormasCheque.has_value());
              EXPECT_TRUE(g.FormasCheque->isEmpty());
-             const ConfiguracaoBalanca b = m.configuracaoBalanca();
+             const corvane::devices::ConfiguracaoBalanca b = m.configuracaoBalanca();
              EXPECT_EQ(b.Modelo, 3);
              EXPECT_EQ(b.Velocidade, 9600);
              EXPECT_EQ(b.Porta, QStringLiteral("COM3"));
@@ -286,8 +286,8 @@ TEST_F(DataModuleTest, ColumnLookups)
     EXPECT_FALSE(modulo.RetornaCampoTabela("CODIGO", "ADM").isValid());
     // Names are constants of the callers: anything else is refused before reaching the database.
     EXPECT_THROW(modulo.RetornaIntegerTabela("1; DELETE FROM PARAMETROS", "PARAMETROS", "COD_CAIXA", 3),
-                 DatabaseError);
-    EXPECT_THROW(modulo.RetornaIntegerTabela("NAO_EXISTE", "PARAMETROS", "COD_CAIXA", 3), DatabaseError);
+                 corvane::db::DatabaseError);
+    EXPECT_THROW(modulo.RetornaIntegerTabela("NAO_EXISTE", "PARAMETROS", "COD_CAIXA", 3), corvane::db::DatabaseError);
     EXPECT_EQ(modulo.RetornaCampoTabela("COD_CAIXA", "PARAMETROS").toInt(), 3);
 }
 
@@ -338,7 +338,7 @@ TEST_F(DataModuleTest, LerParametroAndGravarParametro)
     // A stored text that does not convert: the box, then a silent abort.
     folder.exec(folder.local(), QStringLiteral("INSERT INTO CONFIG (CODIGO, PARNOM, PARVAL, PARTIP) "
                                                "VALUES (1, 'RUIM', 'abc', 'I')"));
-    EXPECT_THROW(LerParametro(QStringLiteral("RUIM"), QStringLiteral("I"), 0, valor), SilentAbort);
+    EXPECT_THROW(LerParametro(QStringLiteral("RUIM"), QStringLiteral("I"), 0, valor), corvane::ui::SilentAbort);
     EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("Erro de leitura de parâmetro da função LerParametro()"));
     EXPECT_EQ(dialogs.calls().last().caption, QStringLiteral("Erro"));
 }
@@ -361,7 +361,7 @@ TEST_F(DataModuleTest, LerParametroDoesNotLoopWhenTheInsertDoesNotShow)
     }
     ASSERT_TRUE(local.commit());
     QVariant valor;
-    EXPECT_THROW(LerParametro(QStringLiteral("SUMIDO"), QStringLiteral("I"), 1, valor), DatabaseError);
+    EXPECT_THROW(LerParametro(QStringLiteral("SUMIDO"), QStringLiteral("I"), 1, valor), corvane::db::DatabaseError);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "app/displaycliente.h"
+#include "devices/display/displaycliente.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "app/login.h"
 #include "app/tecladonumerico.h"
 #include "app/tfrmmodulo.h"
@@ -262,7 +262,7 @@ TEST_F(LoginTest, TouchFormListAndKeypad)
     EXPECT_EQ(outro.focusWidget(), outro.ed_senha());
 }
 
-struct DisplayGravado : DisplayPoste
+struct DisplayGravado : corvane::devices::DisplayPoste
 {
     QStringList chamadas;
     void OpenTec44() override { chamadas << "Open"; }
@@ -277,7 +277,7 @@ TEST_F(LoginTest, SupervisorFormAcceptsAnySupervisorOnly)
 {
     QStringList kdialogs;
     m_dialogs->setDefaultFormHandler([&kdialogs](QDialog &form) {
-        if (auto *d = qobject_cast<TfrmDialog *>(&form))
+        if (auto *d = qobject_cast<corvane::ui::TfrmDialog *>(&form))
             kdialogs << d->lb_mensagem()->text() + QStringLiteral("|") + d->windowTitle();
         return int(QDialog::Accepted);
     });
@@ -321,12 +321,12 @@ TEST_F(LoginTest, SupervisorFormAcceptsAnySupervisorOnly)
 TEST_F(LoginTest, SupervisorFormKeepsTheFocusAndEchoesToTheDisplay)
 {
     DisplayGravado display;
-    setDisplayPoste(&display);
+    corvane::devices::setDisplayPoste(&display);
     for (const bool touch : {false, true}) {
         SCOPED_TRACE(touch);
         display.chamadas.clear();
         globais().hab_touch = touch;
-        globais().EstadoDisplay = 1;
+        corvane::devices::setEstadoDisplay(1);
         TfrmSenha_Supervisor form;
         const int largura = form.width();
         form.show();
@@ -350,7 +350,8 @@ TEST_F(LoginTest, SupervisorFormKeepsTheFocusAndEchoesToTheDisplay)
         tecla(form.ed_senha(), Qt::Key_Escape, QStringLiteral("\x1b"));
         EXPECT_TRUE(globais().SaidaLiberada);
     }
-    setDisplayPoste(nullptr);
+    corvane::devices::setDisplayPoste(nullptr);
+    corvane::devices::setEstadoDisplay(0);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // configures the component, refusals leave it untouched, the issuer comes from EMITENTE, and a note
 // built in code is numbered from PARAMETROS, saved under the configured folders, loaded back and
 // given its QR text (the digest checked with `openssl dgst -sha1`).
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "app/nfce/configuracaonfce.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "platform/core/paths.h"

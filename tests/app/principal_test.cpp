@@ -1,6 +1,6 @@
 #include "app/globais.h"
 #include "app/janelas.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "app/sinais.h"
 #include "app/startup.h"
 #include "app/tfrmmodulo.h"
@@ -404,7 +404,7 @@ TEST_F(PrincipalTest, SaleEntryStopsBeforeTheScreen)
             Janelas::remover(QStringLiteral("TfrmVenda"));
         QStringList kdialogs;
         m_dialogs->setDefaultFormHandler([&kdialogs](QDialog &form) {
-            if (auto *d = qobject_cast<TfrmDialog *>(&form))
+            if (auto *d = qobject_cast<corvane::ui::TfrmDialog *>(&form))
                 kdialogs << d->lb_mensagem()->text();
             return int(QDialog::Accepted);
         });
@@ -429,7 +429,7 @@ TEST_F(PrincipalTest, ToolbarWindowsThroughTheRegistry)
     QStringList abertas;
     QStringList kdialogs;
     m_dialogs->setDefaultFormHandler([&](QDialog &form) {
-        if (auto *d = qobject_cast<TfrmDialog *>(&form))
+        if (auto *d = qobject_cast<corvane::ui::TfrmDialog *>(&form))
             kdialogs << d->lb_mensagem()->text();
         else
             abertas << form.objectName() + QStringLiteral("|") + form.parent()->objectName();

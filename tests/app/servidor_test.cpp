@@ -1,6 +1,6 @@
 // The shop server's connection of the data module, against a real Firebird server and
 // against the embedded default.
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
 #include "platform/core/inifile.h"
@@ -90,7 +90,7 @@ TEST_F(ServidorTest, FailuresRaiseAndLeaveTheFlag)
         ScriptedDialogService dialogs;
         Tfrmmodulo modulo;
         ASSERT_TRUE(modulo.DataModuleCreate());
-        EXPECT_THROW(modulo.ConectaBaseServidor(), DatabaseError);
+        EXPECT_THROW(modulo.ConectaBaseServidor(), corvane::db::DatabaseError);
         EXPECT_FALSE(globais().ServidorConectado);
         EXPECT_FALSE(modulo.Conexao_Servidor().isOpen());
     }

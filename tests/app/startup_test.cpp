@@ -1,7 +1,7 @@
 #include "app/aplicacao.h"
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "app/protecao.h"
 #include "app/startup.h"
 #include "app/tfrmmodulo.h"
@@ -198,7 +198,7 @@ TEST_F(StartupTest, DatabaseFailureTellsAndEndsWithNoWindow)
     ScriptedDialogService dialogs;
     QStringList textos;
     dialogs.setDefaultFormHandler([&textos](QDialog &form) {
-        if (auto *d = qobject_cast<TfrmDialog *>(&form))
+        if (auto *d = qobject_cast<corvane::ui::TfrmDialog *>(&form))
             textos << d->lb_mensagem()->text();
         return int(QDialog::Accepted);
     });
@@ -231,7 +231,7 @@ TEST_F(StartupTest, SecondStartWithAnUnreadableDatabaseEnds)
     ScriptedDialogService dialogs;
     QStringList textos;
     dialogs.setDefaultFormHandler([&textos](QDialog &form) {
-        if (auto *d = qobject_cast<TfrmDialog *>(&form))
+        if (auto *d = qobject_cast<corvane::ui::TfrmDialog *>(&form))
             textos << d->lb_mensagem()->text() + QLatin1Char('|') + d->windowTitle();
         return int(QDialog::Accepted);
     });
@@ -250,7 +250,7 @@ TEST_F(StartupTest, ProtegidoLogsAndTellsWhatEscapes)
     ScriptedDialogService dialogs;
     QStringList textos;
     dialogs.setDefaultFormHandler([&textos](QDialog &form) {
-        if (auto *d = qobject_cast<TfrmDialog *>(&form))
+        if (auto *d = qobject_cast<corvane::ui::TfrmDialog *>(&form))
             textos << d->lb_mensagem()->text();
         return int(QDialog::Accepted);
     });
@@ -261,7 +261,7 @@ TEST_F(StartupTest, ProtegidoLogsAndTellsWhatEscapes)
     globais().frmVenda = &venda;
 
     EXPECT_FALSE(protegido(QStringLiteral("Ao mostrar a janela"), [] { throw std::runtime_error("falhou"); }));
-    EXPECT_FALSE(protegido(QStringLiteral("Ao sair"), [] { throw SilentAbort(); }));
+    EXPECT_FALSE(protegido(QStringLiteral("Ao sair"), [] { throw corvane::ui::SilentAbort(); }));
     EXPECT_FALSE(protegido(QStringLiteral("Ao contar"), [] { throw 42; }));
     EXPECT_TRUE(protegido(QStringLiteral("Ao nada"), [] {}));
     EXPECT_EQ(textos,
@@ -284,7 +284,7 @@ TEST_F(StartupTest, EventHandlerErrorsAreCaughtAtTheDelivery)
         bool event(QEvent *e) override
         {
             if (e->type() == QEvent::User)
-                throw DatabaseError(QStringLiteral("conexão perdida"));
+                throw corvane::db::DatabaseError(QStringLiteral("conexão perdida"));
             return QObject::event(e);
         }
     };
@@ -292,7 +292,7 @@ TEST_F(StartupTest, EventHandlerErrorsAreCaughtAtTheDelivery)
     ScriptedDialogService dialogs;
     QStringList textos;
     dialogs.setDefaultFormHandler([&textos](QDialog &form) {
-        if (auto *d = qobject_cast<TfrmDialog *>(&form))
+        if (auto *d = qobject_cast<corvane::ui::TfrmDialog *>(&form))
             textos << d->lb_mensagem()->text();
         return int(QDialog::Accepted);
     });
@@ -368,7 +368,7 @@ TEST_F(StartupTest, CreationShowsTheMainWindowOfTheMode)
         // Closing asks first; only a confirmed answer closes.
         QString pergunta;
         dialogs.queueForm([&pergunta](QDialog &form) {
-            pergunta = static_cast<TfrmDialog &>(form).lb_mensagem()->text();
+            pergunta = static_cast<corvane::ui::TfrmDialog &>(form).lb_mensagem()->text();
             return int(QDialog::Rejected);
         });
         frmPrincipal->botao(QStringLiteral("btnSair"))->click();

@@ -4,6 +4,7 @@
 
 #include "backoffice/tfrmcaixa_abertura.h"
 #include "backoffice/tfrmsuprimento.h"
+#include "platform/ui/kdialog.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -176,6 +177,8 @@ TEST(AberturaCaixa, ComOModuloNaTelaACancelamentoNaoEPerguntadoEOSuprimentoSim)
     telaVenda.show();
     app::globais().frmVenda = &telaVenda;
     app::globais().ModuloAtivado = true;
+    // Nobody at the till while the module's sale screen shows (as the program installs it).
+    ui::setSemOperador([&telaVenda] { return telaVenda.isVisible(); });
     TfrmCaixa_Abertura janela(nullptr, f.db);
     janela.bt_fechar()->click();
     EXPECT_TRUE(f.dialogos.calls().isEmpty());
@@ -183,7 +186,7 @@ TEST(AberturaCaixa, ComOModuloNaTelaACancelamentoNaoEPerguntadoEOSuprimentoSim)
 
     janela.bt_confirmar()->click();
     EXPECT_EQ(f.kdialogs, QStringList{QStringLiteral("Deseja lançar algum suprimento?")});
-    EXPECT_TRUE(app::globais().CaixaAberto);
+    EXPECT_TRUE(app::globais().CaixaAberto);    ui::setSemOperador(nullptr);
 }
 
 TEST(AberturaCaixa, SequenciaQueFalhaRecusaAAberturaSemGravar)

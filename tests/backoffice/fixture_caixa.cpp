@@ -1,6 +1,6 @@
 #include "fixture_caixa.h"
 
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "backoffice/operacoescaixa.h"
 #include "backoffice/tfrmcaixa_abertura.h"
 #include "devices/printer/camadaimpressao.h"
@@ -42,7 +42,7 @@ FixtureCaixa::FixtureCaixa()
                         "VALUES (2, 'COLUNA_CONSULTA_PRODUTOS', '0', 'I')"));
 
     dialogos.setDefaultFormHandler([this](QDialog &form) {
-        if (auto *d = qobject_cast<app::TfrmDialog *>(&form))
+        if (auto *d = qobject_cast<ui::TfrmDialog *>(&form))
             kdialogs << d->lb_mensagem()->text();
         return int(QDialog::Rejected);
     });
@@ -114,7 +114,7 @@ QByteArray FixtureCaixa::bytesImpressora() const
 void FixtureCaixa::respondeKDialog(bool confirma)
 {
     dialogos.queueForm([this, confirma](QDialog &form) {
-        auto *d = qobject_cast<app::TfrmDialog *>(&form);
+        auto *d = qobject_cast<ui::TfrmDialog *>(&form);
         EXPECT_NE(d, nullptr) << "expected a message dialog, got " << form.metaObject()->className();
         if (d)
             kdialogs << d->lb_mensagem()->text();

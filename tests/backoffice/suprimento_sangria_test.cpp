@@ -3,7 +3,7 @@
 // reach the caller of the confirm action.
 #include "fixture_caixa.h"
 
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "app/janelas.h"
 #include "backoffice/operacoescaixa.h"
 #include "backoffice/tfrmsangria.h"
@@ -299,7 +299,7 @@ TEST(CaixaOperacoes, ErroDeBancoChegaAoChamadorSemGravarMetade)
     janela.show();
     janela.ed_valor()->setValue(10);
     janela.list_Forma()->setCurrentRow(0);
-    EXPECT_THROW(janela.bt_okClick(), app::DatabaseError);
+    EXPECT_THROW(janela.bt_okClick(), corvane::db::DatabaseError);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
     EXPECT_TRUE(janela.isVisible());
 
@@ -318,7 +318,7 @@ TEST(CaixaOperacoes, ErroDeBancoDaSangriaChegaAoChamador)
     TfrmSangria sangria(nullptr, f.db);
     sangria.show();
     sangria.ed_valor()->setValue(10);
-    EXPECT_THROW(sangria.bt_okClick(), app::DatabaseError);
+    EXPECT_THROW(sangria.bt_okClick(), corvane::db::DatabaseError);
     EXPECT_TRUE(sangria.isVisible());
     EXPECT_TRUE(f.recibos.isEmpty());
 }

@@ -1,6 +1,6 @@
 #include "fixture_venda.h"
 
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/store/repositoriovenda.h"
 
@@ -74,7 +74,7 @@ FixtureVenda::FixtureVenda()
                         "VALUES (1, 10, '7899999000011', 'M', 'AZUL', 59.90)"));
 
     dialogos.setDefaultFormHandler([this](QDialog &form) {
-        if (auto *d = qobject_cast<app::TfrmDialog *>(&form))
+        if (auto *d = qobject_cast<ui::TfrmDialog *>(&form))
             kdialogs << d->lb_mensagem()->text();
         return int(QDialog::Rejected);
     });

@@ -1,7 +1,7 @@
 #include "app/nfce/configuracaonfce.h"
 
 #include "app/consultas.h"
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "app/tfrmstatus.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/model/validation.h"
@@ -27,7 +27,7 @@ QString campo(const QSqlRecord &linha, const char *nome)
 {
     const int i = linha.indexOf(QLatin1String(nome));
     if (i < 0)
-        throw DatabaseError(QStringLiteral("Coluna %1 não encontrada").arg(QLatin1String(nome)));
+        throw db::DatabaseError(QStringLiteral("Coluna %1 não encontrada").arg(QLatin1String(nome)));
     return texto(linha.value(i));
 }
 

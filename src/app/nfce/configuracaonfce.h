@@ -10,7 +10,7 @@
 // component is then left exactly as it was: an environment other than 0/1, an emission form
 // that is no tpEmis code, a text that is no state (a lower-case or padded state is accepted),
 // a CSC identifier that is not a whole number, or an identifier without its CSC. Database
-// failures throw DatabaseError; nothing here catches them.
+// failures throw db::DatabaseError; nothing here catches them.
 #pragma once
 
 #include "nfce/model/enums/documento.h"

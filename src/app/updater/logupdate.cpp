@@ -1,6 +1,6 @@
 #include "app/updater/logupdate.h"
 
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "platform/core/paths.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "app/updater/tfrmupdater.h"
 
 #include "app/janelas.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "app/updater/logupdate.h"
 #include "app/upgrade/tfrmatualizabanco.h"
 #include "platform/core/inifile.h"
@@ -305,7 +305,7 @@ void TFrmUpdater::ConcluirAtualizacao(const ResultadoPassagemFtp &r)
         emit concluido(r);
     };
     if (!r.conectou) {
-        KDialog(QStringLiteral("Erro ao acessar o servidor de atualização: ") + CRLF + QStringLiteral("Mensagem de Erro: ")
+        ui::KDialog(QStringLiteral("Erro ao acessar o servidor de atualização: ") + CRLF + QStringLiteral("Mensagem de Erro: ")
                     + r.erroConexao,
                 Titulo, 2, true);
         fim();
@@ -319,14 +319,14 @@ void TFrmUpdater::ConcluirAtualizacao(const ResultadoPassagemFtp &r)
             reiniciar = true; // the till's database is upgraded at the start that follows
     }
     if (!r.falhas.isEmpty()) {
-        KDialog(QStringLiteral("Erro na Atualização: ") + CRLF + QStringLiteral("Não foi possível atualizar:") + CRLF
+        ui::KDialog(QStringLiteral("Erro na Atualização: ") + CRLF + QStringLiteral("Não foi possível atualizar:") + CRLF
                     + r.falhas.join(CRLF) + CRLF + QStringLiteral("Os demais arquivos foram atualizados; veja logUpdate.txt."),
                 Titulo, 1, true);
     } else if (AtualizacaoObrigatoria()) {
         setAtualizacaoObrigatoria(false);
     }
     if (reiniciar) {
-        KDialog(r.falhas.isEmpty() ? QStringLiteral("Sistema atualizado com sucesso, e irá reiniciar.")
+        ui::KDialog(r.falhas.isEmpty() ? QStringLiteral("Sistema atualizado com sucesso, e irá reiniciar.")
                                    : QStringLiteral("O sistema irá reiniciar."),
                 Titulo, 2, true);
         fim();
@@ -335,7 +335,7 @@ void TFrmUpdater::ConcluirAtualizacao(const ResultadoPassagemFtp &r)
         return;
     }
     if (r.falhas.isEmpty())
-        KDialog(QStringLiteral("Sistema atualizado com sucesso!"), Titulo, 2, true);
+        ui::KDialog(QStringLiteral("Sistema atualizado com sucesso!"), Titulo, 2, true);
     fim();
 }
 

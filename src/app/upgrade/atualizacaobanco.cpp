@@ -1,6 +1,6 @@
 #include "app/upgrade/atualizacaobanco.h"
 
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 #include "app/upgrade/comparadorbanco.h"
 #include "app/upgrade/estruturabanco.h"
 #include "platform/core/paths.h"
@@ -129,7 +129,7 @@ int outrasConexoes(QSqlDatabase db)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
                                "AND COALESCE(MON$SYSTEM_FLAG, 0) = 0")))
-        throw DatabaseError(q.lastError().text());
+        throw db::DatabaseError(q.lastError().text());
     const int n = q.next() ? q.value(0).toInt() : 0;
     q.finish();
     db.commit(); // the monitoring snapshot ends with its transaction
@@ -164,13 +164,13 @@ QStringList versoes(QSqlDatabase db)
     QStringList nomes;
     QSqlQuery existe(db);
     if (!existe.exec(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSAO_BANCO'")))
-        throw DatabaseError(existe.lastError().text());
+        throw db::DatabaseError(existe.lastError().text());
     if (!existe.next())
         return nomes;
     existe.finish();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT SCRIPT FROM VERSAO_BANCO ORDER BY SCRIPT")))
-        throw DatabaseError(q.lastError().text());
+        throw db::DatabaseError(q.lastError().text());
     while (q.next())
         nomes << q.value(0).toString().trimmed();
     return nomes;

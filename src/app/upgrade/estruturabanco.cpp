@@ -1,6 +1,6 @@
 #include "app/upgrade/estruturabanco.h"
 
-#include "app/erros.h"
+#include "platform/ui/erros.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,7 +31,7 @@ QSqlQuery consulta(QSqlDatabase db, const QString &sql)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(sql))
-        throw DatabaseError(q.lastError().text() + QStringLiteral(" (") + sql.left(80) + QLatin1Char(')'));
+        throw db::DatabaseError(q.lastError().text() + QStringLiteral(" (") + sql.left(80) + QLatin1Char(')'));
     return q;
 }
 
@@ -114,7 +114,7 @@ QString listaColunas(QSqlDatabase db, const QString &indice)
                              "ORDER BY RDB$FIELD_POSITION"));
     q.bindValue(QStringLiteral(":i"), indice);
     if (!q.exec())
-        throw DatabaseError(q.lastError().text());
+        throw db::DatabaseError(q.lastError().text());
     QStringList colunas;
     while (q.next())
         colunas << q.value(0).toString().trimmed();
@@ -299,7 +299,7 @@ EstruturaBanco extraiEstrutura(QSqlDatabase db)
                                           "WHERE C.RDB$CONSTRAINT_NAME = :n"));
                 ch.bindValue(QStringLiteral(":n"), l.nome);
                 if (!ch.exec())
-                    throw DatabaseError(ch.lastError().text());
+                    throw db::DatabaseError(ch.lastError().text());
                 r.definicao = ch.next() ? ch.value(0).toString().trimmed() : QString();
             } else if (l.tipo == QLatin1String("FOREIGN KEY")) {
                 QSqlQuery uq(db);
@@ -307,7 +307,7 @@ EstruturaBanco extraiEstrutura(QSqlDatabase db)
                                           "WHERE RDB$CONSTRAINT_NAME = :n"));
                 uq.bindValue(QStringLiteral(":n"), l.uq);
                 if (!uq.exec())
-                    throw DatabaseError(uq.lastError().text());
+                    throw db::DatabaseError(uq.lastError().text());
                 QString refTabela, refIndice;
                 if (uq.next()) {
                     refTabela = uq.value(0).toString().trimmed();

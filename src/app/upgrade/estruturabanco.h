@@ -88,7 +88,7 @@ struct EstruturaBanco
     QString charsetPadrao;                     // the database's default character set
 };
 
-// Reads the structure of an open database. Throws DatabaseError when a system table cannot
+// Reads the structure of an open database. Throws db::DatabaseError when a system table cannot
 // be read.
 EstruturaBanco extraiEstrutura(QSqlDatabase db);
 

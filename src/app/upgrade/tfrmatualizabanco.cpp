@@ -1,6 +1,6 @@
 #include "app/upgrade/tfrmatualizabanco.h"
 
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "app/tfrmmodulo.h"
 #include "app/updater/logupdate.h"
 #include "app/upgrade/atualizacaobanco.h"
@@ -132,7 +132,7 @@ void TfrmAtualizaBanco::ExecutarComparer()
     if (!AtualizacaoBanco::Caminhos(m_tipo, &instalado, &modelo)) {
         GravaLogUpdate(QString::fromUtf8(TextoSemTipo));
         m_statSB->setText(QStringLiteral("Tipo de banco de dados não especificado."));
-        KDialog(QStringLiteral("Não foi especificado o tipo do banco de dados a atualizar (\"%1\"; deve ser PDV ou "
+        ui::KDialog(QStringLiteral("Não foi especificado o tipo do banco de dados a atualizar (\"%1\"; deve ser PDV ou "
                                "SERVER). O banco de dados não foi alterado.")
                     .arg(m_tipo),
                 Titulo, 1, true);
@@ -151,7 +151,7 @@ void TfrmAtualizaBanco::ExecutarComparer()
     atualizacao.setProgresso([this](int v, int m) { Comparador2ProgressUpdate(v, m); });
     const ResultadoAtualizacaoBanco r = atualizacao.executa(instalado, modelo);
     if (!r.ok) {
-        KDialog(QStringLiteral("Erro na atualização do banco de dados: ") + CRLF + r.erro, Titulo, 1, true);
+        ui::KDialog(QStringLiteral("Erro na atualização do banco de dados: ") + CRLF + r.erro, Titulo, 1, true);
         return;
     }
     m_atualizou = true;
@@ -162,7 +162,7 @@ void TfrmAtualizaBanco::ExecutarComparer()
         QStringList linhas = r.relatorio.mid(0, LinhasNaMensagem);
         if (r.relatorio.size() > LinhasNaMensagem)
             linhas << QStringLiteral("... e mais %1 (veja logUpdate.txt).").arg(r.relatorio.size() - LinhasNaMensagem);
-        KDialog(QStringLiteral("Banco de dados atualizado. O que o novo modelo não tem foi mantido como estava:") + CRLF
+        ui::KDialog(QStringLiteral("Banco de dados atualizado. O que o novo modelo não tem foi mantido como estava:") + CRLF
                     + linhas.join(CRLF),
                 Titulo, 2, true);
     }

@@ -36,7 +36,7 @@ QString proximoCodigo(QSqlDatabase db, const QString &sequencia)
                                          "ELSE 2 END WHERE CODIGO = ? RETURNING OLD.SEQUENCIA, NEW.SEQUENCIA"),
                           {sequencia});
     if (!q.next() || q.value(1).isNull())
-        throw DatabaseError(QStringLiteral("Código de sequência %1 não encontrado na tabela de códigos.").arg(sequencia));
+        throw db::DatabaseError(QStringLiteral("Código de sequência %1 não encontrado na tabela de códigos.").arg(sequencia));
     const qint64 anterior = q.value(0).toLongLong();
     q.finish();
     return QString::number(anterior > 0 ? anterior : 1).rightJustified(6, QLatin1Char('0'));
@@ -113,10 +113,10 @@ QString PreVendaStore::concilia(const Conciliacao &c, Reivindicacao *resultado)
 {
     *resultado = Reivindicacao::Tomada;
     if (!m_db.isOpen() && !m_db.open())
-        throw DatabaseError(m_db.lastError().text());
+        throw db::DatabaseError(m_db.lastError().text());
     db::Transaction t(m_db);
     if (!t.isActive())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     // The joined pre-sales first: one already taken elsewhere stops the merge before anything
     // is written (the transaction is rolled back as it goes out of scope).
     for (const QString &codigo : c.preVendas) {
@@ -125,7 +125,7 @@ QString PreVendaStore::concilia(const Conciliacao &c, Reivindicacao *resultado)
         if (!q.exec()) {
             if (sql::conflito(q.lastError()))
                 return {};
-            throw DatabaseError(q.lastError().text());
+            throw db::DatabaseError(q.lastError().text());
         }
         if (q.numRowsAffected() != 1)
             return {};
@@ -149,7 +149,7 @@ QString PreVendaStore::concilia(const Conciliacao &c, Reivindicacao *resultado)
                  i.desconto, i.unidade, cliente, zeros(i.codVendedor, 6), c.data});
     }
     if (!t.commit())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     *resultado = Reivindicacao::Ganha;
     return codigo;
 }
@@ -208,10 +208,10 @@ void MesaStore::conferenciaImpressa(int numero, const QString &coo, const QStrin
     sql::abre(m_db);
     db::Transaction t(m_db);
     if (!t.isActive())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     executa(m_db, QStringLiteral("UPDATE R000001 SET COO = ?, CER = ?, ECF = '01' WHERE CODIGO = ?"), {coo, cer, numero});
     if (!t.commit())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
 }
 
 QString textoConferenciaMesa(const CabecalhoMesa &c, int numero)

@@ -1,7 +1,7 @@
 #include "backoffice/documents/importacaovenda.h"
 
 #include "app/globais.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
@@ -32,7 +32,7 @@ QSqlDatabase conectaServidor(PerguntaConexao pergunta)
         try {
             modulo->ConectaBaseServidor();
         } catch (const db::DatabaseError &e) {
-            app::LogSemFalha(QStringLiteral("Conexão com o servidor: ") + e.message());
+            corvane::LogSemFalha(QStringLiteral("Conexão com o servidor: ") + e.message());
             const QString texto = pergunta == PerguntaConexao::ComMensagem
                                       ? QStringLiteral("Erro na conexão com o banco de dados do servidor!\r\nMensagem: ")
                                             + e.message() + QStringLiteral("\r\nDeseja tentar outra vez?")
@@ -116,7 +116,7 @@ bool importaItens(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, cons
         if (ok && i.cancelado)
             ok = s.Cancela_Item(QString::number(numero));
         if (!ok) {
-            app::LogSemFalha(QStringLiteral("Documento do servidor: item %1 (%2) recusado; cupom cancelado.")
+            corvane::LogSemFalha(QStringLiteral("Documento do servidor: item %1 (%2) recusado; cupom cancelado.")
                                  .arg(numero)
                                  .arg(i.codproduto));
             // Nothing of the document may stay: the coupon goes as an ordinary open coupon.

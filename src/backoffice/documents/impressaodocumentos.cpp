@@ -1,6 +1,7 @@
 #include "backoffice/documents/impressaodocumentos.h"
 
-#include "app/funcoes.h"
+#include "core/texto.h"
+#include "devices/printer/textoimpressora.h"
 #include "app/globais.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
@@ -31,7 +32,7 @@ QString valor3(double v) { return core::formataValor(v, 3); }
 
 QString zeros(const QString &codigo, int largura)
 {
-    return app::StrZero(codigo.trimmed(), largura);
+    return core::StrZero(codigo.trimmed(), largura);
 }
 
 QStringList linhasTotais(double subtotal, double desconto, double total)
@@ -43,7 +44,7 @@ QStringList linhasTotais(double subtotal, double desconto, double total)
 
 QString numeroDocumento(const std::optional<qint64> &n)
 {
-    return n ? app::StrZero(*n, 6) : QStringLiteral("1");
+    return n ? core::StrZero(*n, 6) : QStringLiteral("1");
 }
 
 } // namespace
@@ -76,7 +77,7 @@ bool RelatorioDocumento::abre(const QString &titulo)
 
 bool RelatorioDocumento::linha(const QString &texto, const QString &erro)
 {
-    const QString impressora = app::ConverteTextoImpressora(texto);
+    const QString impressora = devices::ConverteTextoImpressora(texto);
     return tenta([&] { return devices::ImprimeLinha(m_porta, impressora); }, erro);
 }
 
@@ -84,7 +85,7 @@ bool RelatorioDocumento::bloco(const QStringList &linhas, const QString &erro)
 {
     QStringList impressora;
     for (const QString &l : linhas)
-        impressora << app::ConverteTextoImpressora(l);
+        impressora << devices::ConverteTextoImpressora(l);
     return tenta([&] { return devices::ImprimeTexto(m_porta, impressora); }, erro);
 }
 
@@ -97,7 +98,7 @@ void registraRelatorioGerencial(QSqlDatabase local, const QString &coo, const QS
 {
     const app::Globais &g = app::globais();
     RegistroNaoFiscal r;
-    r.codigo = app::StrZero(g.SerieCaixa, 20) + app::StrZero(QStringLiteral("01"), 3) + app::StrZero(coo, 12);
+    r.codigo = core::StrZero(g.SerieCaixa, 20) + core::StrZero(QStringLiteral("01"), 3) + core::StrZero(coo, 12);
     r.ecf = g.SerieCaixa;
     r.data = g.DataMovimento;
     r.indice = QStringLiteral("RG");
@@ -131,7 +132,7 @@ LinhasConferencia linhasConferenciaMesa(int numero, const QDate &data, const QTi
         int n = 0;
         for (const ItemDocumento &i : itens) {
             const QString descricao = i.cancelado ? QStringLiteral("** CANCELADO ** ") + i.produto : i.produto;
-            l.itens << app::StrZero(++n, 3) + QLatin1Char(' ') + app::StrZero(i.codproduto, 13) + QLatin1Char(' ')
+            l.itens << core::StrZero(++n, 3) + QLatin1Char(' ') + core::StrZero(i.codproduto, 13) + QLatin1Char(' ')
                            + esquerda(descricao, 30);
             l.itens << QString(14, QLatin1Char(' ')) + direita(valor3(i.qtde), 10) + esquerda(i.unidade, 2)
                            + QLatin1Char(' ') + direita(valor3(i.unitario), 10) + direita(valor2(i.total), 11);
@@ -183,7 +184,7 @@ QStringList linhasDavOS(const OrdemServicoListada &os, const QString &dav, const
           << Separador;
         int n = 0;
         for (const ServicoOS &s : servicos) {
-            l << app::StrZero(++n, 3) + QLatin1Char(' ') + zeros(s.codservico, 6) + QLatin1Char(' ') + esquerda(s.servico, 37);
+            l << core::StrZero(++n, 3) + QLatin1Char(' ') + zeros(s.codservico, 6) + QLatin1Char(' ') + esquerda(s.servico, 37);
             l << QString(14, QLatin1Char(' ')) + direita(QStringLiteral("1"), 10) + QStringLiteral("UN ")
                      + direita(valor3(s.valor), 10) + direita(valor2(s.valor), 11);
         }
@@ -196,7 +197,7 @@ QStringList linhasDavOS(const OrdemServicoListada &os, const QString &dav, const
           << Separador;
         int n = 0;
         for (const ItemDocumento &p : produtos) {
-            l << app::StrZero(++n, 3) + QLatin1Char(' ') + app::StrZero(p.codproduto, 13) + QLatin1Char(' ')
+            l << core::StrZero(++n, 3) + QLatin1Char(' ') + core::StrZero(p.codproduto, 13) + QLatin1Char(' ')
                      + esquerda(p.produto, 30);
             l << QString(14, QLatin1Char(' ')) + direita(valor3(p.qtde), 10) + esquerda(p.unidade, 2) + QLatin1Char(' ')
                      + direita(valor3(p.unitario), 10) + direita(valor2(p.total), 11);

@@ -1,7 +1,7 @@
 #include "backoffice/documents/listadocumentos.h"
 
 #include "app/janelas.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "backoffice/janelacaixa.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
@@ -155,7 +155,7 @@ void JanelaListaDocumentos::Atualiza()
         m_erroAvisado = false;
     } catch (const db::DatabaseError &e) {
         // Told once until a refresh succeeds again; the timer goes on trying.
-        app::LogSemFalha(windowTitle() + QStringLiteral(": ") + e.message());
+        corvane::LogSemFalha(windowTitle() + QStringLiteral(": ") + e.message());
         if (!m_erroAvisado) {
             m_erroAvisado = true;
             ui::dialogs().error(QStringLiteral("Erro"), QStringLiteral("Não foi possível atualizar a lista de ")

@@ -93,7 +93,7 @@ void DavLocalStore::registra(const QString &numero, const QString &serieCaixa, c
     executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_DAV(?, ?, ?, ?, ?, ?, ?)"),
             {numero, serieCaixa, QString(), numero, data, titulo, valor});
     if (!t.commit())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
 }
 
 void DavLocalStore::impresso(const QString &numero, const QString &coo, const QString &chave,
@@ -108,7 +108,7 @@ void DavLocalStore::impresso(const QString &numero, const QString &coo, const QS
         executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_DAV(?, ?, ?, ?, ?, ?, ?)"),
                 {chave, serieCaixa, coo, numero, data, titulo, valor});
     if (!t.commit())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
 }
 
 void DavLocalStore::cupomDoDav(const QString &numero, const QString &coo, const QString &ccf)
@@ -117,7 +117,7 @@ void DavLocalStore::cupomDoDav(const QString &numero, const QString &coo, const 
     db::Transaction t(m_db);
     executa(m_db, QStringLiteral("UPDATE DAV SET COO_CUPOM_FISCAL = ?, CCF = ? WHERE NUMERO = ?"), {coo, ccf, numero});
     if (!t.commit())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
 }
 
 } // namespace corvane::backoffice::documents

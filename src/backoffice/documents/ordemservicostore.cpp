@@ -73,10 +73,10 @@ QString OrdemServicoStore::novoDav()
     sql::abre(m_db);
     db::Transaction t(m_db);
     if (!t.isActive())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     const QString numero = sql::novoNumeroDav(m_db);
     if (!t.commit())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     return numero;
 }
 
@@ -129,7 +129,7 @@ void OrdemServicoStore::davImpresso(const QString &codigo, const QString &dav, c
     sql::abre(m_db);
     db::Transaction t(m_db);
     if (!t.isActive())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     if (anteriores)
         sql::executa(m_db, QStringLiteral("UPDATE C000051 SET DAV_IMPRESSO = 1, DAV_ATUAL = ?, DAV = ? WHERE CODIGO = ?"),
                      {dav, *anteriores, codigo});
@@ -137,7 +137,7 @@ void OrdemServicoStore::davImpresso(const QString &codigo, const QString &dav, c
         sql::executa(m_db, QStringLiteral("UPDATE C000051 SET DAV_IMPRESSO = 1, DAV_ATUAL = ? WHERE CODIGO = ?"),
                      {dav, codigo});
     if (!t.commit())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
 }
 
 Reivindicacao OrdemServicoStore::reivindica(const QString &codigo, QString *situacao)

@@ -1,6 +1,6 @@
 #include "backoffice/documents/pendenciasservidor.h"
 
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "backoffice/documents/documentosstore.h"
 #include "backoffice/documents/ordemservicostore.h"
 #include "backoffice/documents/sqldocumentos.h"
@@ -22,10 +22,10 @@ void emTransacao(QSqlDatabase db, const QString &comando, const QVariantList &va
     sql::abre(db);
     db::Transaction t(db);
     if (!t.isActive())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     sql::executa(db, comando, valores);
     if (!t.commit())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
 }
 
 QString textoItens(const QList<int> &itens)
@@ -73,7 +73,7 @@ int PendenciaStore::registra(const Pendencia &p)
     sql::abre(m_db);
     db::Transaction t(m_db);
     if (!t.isActive())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     QSqlQuery q = sql::executa(m_db,
                                QStringLiteral("INSERT INTO DOCUMENTO_SERVIDOR_PENDENTE (CODIGO, TIPO, DOCUMENTO, SITUACAO, "
                                               "ITENS, COD_CUPOM, NUMERO_CUPOM, VENDIDO) VALUES (NEXT VALUE FOR "
@@ -83,7 +83,7 @@ int PendenciaStore::registra(const Pendencia &p)
     const int id = q.next() ? q.value(0).toInt() : 0;
     q.finish();
     if (!t.commit())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     return id;
 }
 
@@ -151,7 +151,7 @@ ResultadoAcerto acertaPendencias(QSqlDatabase local, QSqlDatabase servidor)
     QList<Pendencia> lista;
     try {
         lista = store.todas();
-    } catch (const DatabaseError &e) {
+    } catch (const db::DatabaseError &e) {
         r.erro = e.message();
         return r;
     }
@@ -171,12 +171,12 @@ ResultadoAcerto acertaPendencias(QSqlDatabase local, QSqlDatabase servidor)
             }
             store.remove(p.id);
             ++r.acertados;
-        } catch (const DatabaseError &e) {
+        } catch (const db::DatabaseError &e) {
             // The server (or the local table) refused: this row and those after it wait for
             // the next try.
             r.erro = e.message();
             r.pendentes += int(lista.size()) - r.acertados - r.pendentes;
-            app::LogSemFalha(QStringLiteral("Documento %1 %2 do servidor não acertado: %3")
+            corvane::LogSemFalha(QStringLiteral("Documento %1 %2 do servidor não acertado: %3")
                                  .arg(p.tipo, p.documento, r.erro));
             return r;
         }
@@ -190,8 +190,8 @@ bool temPendencias(QSqlDatabase local)
     try {
         sql::le(local, QStringLiteral("SELECT FIRST 1 1 FROM DOCUMENTO_SERVIDOR_PENDENTE"), {},
                 [&](const QSqlQuery &) { tem = true; });
-    } catch (const DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("Documentos do servidor pendentes: ") + e.message());
+    } catch (const db::DatabaseError &e) {
+        corvane::LogSemFalha(QStringLiteral("Documentos do servidor pendentes: ") + e.message());
     }
     return tem;
 }

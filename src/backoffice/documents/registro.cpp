@@ -1,8 +1,9 @@
 #include "backoffice/documents/registro.h"
 
-#include "app/funcoes.h"
+#include "core/texto.h"
+#include "devices/fiscal/consultaecf.h"
 #include "app/globais.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "backoffice/documents/importacaovenda.h"
 #include "backoffice/documents/pendenciasservidor.h"
@@ -48,7 +49,7 @@ void anotaPendencia(sale::SessaoVenda &s, const Pendencia &p)
     try {
         g_pendencia = PendenciaStore(s.banco()).registra(p);
     } catch (const db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("Documento %1 %2 não anotado: %3").arg(p.tipo, p.documento, e.message()));
+        corvane::LogSemFalha(QStringLiteral("Documento %1 %2 não anotado: %3").arg(p.tipo, p.documento, e.message()));
     }
 }
 
@@ -59,11 +60,11 @@ std::function<void()> cupomDaPendencia(sale::SessaoVenda &s)
         if (g_pendencia <= 0)
             return;
         try {
-            const QString chave = app::StrZero(app::globais().SerieCaixa, 20) + app::StrZero(QStringLiteral("01"), 3)
-                                  + app::StrZero(s.NumeroCupom, 12);
+            const QString chave = core::StrZero(app::globais().SerieCaixa, 20) + core::StrZero(QStringLiteral("01"), 3)
+                                  + core::StrZero(s.NumeroCupom, 12);
             PendenciaStore(s.banco()).cupom(g_pendencia, chave, s.NumeroCupom);
         } catch (const db::DatabaseError &e) {
-            app::LogSemFalha(QStringLiteral("Cupom do documento não anotado: ") + e.message());
+            corvane::LogSemFalha(QStringLiteral("Cupom do documento não anotado: ") + e.message());
         }
     };
 }
@@ -76,7 +77,7 @@ void esquecePendencia(QSqlDatabase local)
     try {
         PendenciaStore(local).remove(g_pendencia);
     } catch (const db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("Documento devolvido ainda anotado: ") + e.message());
+        corvane::LogSemFalha(QStringLiteral("Documento devolvido ainda anotado: ") + e.message());
     }
     g_pendencia = 0;
 }
@@ -91,7 +92,7 @@ QSqlDatabase servidorSemPergunta()
         try {
             modulo->ConectaBaseServidor();
         } catch (const db::DatabaseError &e) {
-            app::LogSemFalha(QStringLiteral("Conexão com o servidor: ") + e.message());
+            corvane::LogSemFalha(QStringLiteral("Conexão com o servidor: ") + e.message());
             return {};
         }
     }
@@ -109,7 +110,7 @@ bool acertaDocumentos(sale::TfrmVenda &tela)
     const ResultadoAcerto r = servidor.isValid() ? acertaPendencias(s.banco(), servidor)
                                                  : ResultadoAcerto{0, 1, QStringLiteral("servidor não conectado")};
     if (!r.erro.isEmpty()) {
-        app::LogSemFalha(QStringLiteral("Documentos do servidor pendentes: %1 (%2)").arg(r.pendentes).arg(r.erro));
+        corvane::LogSemFalha(QStringLiteral("Documentos do servidor pendentes: %1 (%2)").arg(r.pendentes).arg(r.erro));
         s.Imprime_display(QStringLiteral("DOCUMENTO NÃO MARCADO NO SERVIDOR! NOVA TENTATIVA APÓS A PRÓXIMA VENDA."),
                           sale::CorMensagem::Vermelho);
     }
@@ -124,7 +125,7 @@ void marcaPreVenda(sale::SessaoVenda &s, const PreVendaListada &p)
     s.ClientePreVenda = p.codCliente.trimmed().toInt();
     s.VendedorPreVenda = p.codVendedor.trimmed().toInt();
     s.NomeVendedorPreVenda = p.vendedor;
-    s.DocumentoPreVenda = QStringLiteral("PV") + app::StrZero(s.CodigoPreVenda, 10);
+    s.DocumentoPreVenda = QStringLiteral("PV") + core::StrZero(s.CodigoPreVenda, 10);
 }
 
 // Gives a claimed document back (`libera`); when the server refuses, its row stays and is
@@ -136,7 +137,7 @@ std::function<void()> devolve(QSqlDatabase local, const QString &documento, cons
             libera();
             esquecePendencia(local);
         } catch (const db::DatabaseError &e) {
-            app::LogSemFalha(documento + QStringLiteral(" não devolvido ao servidor: ") + e.message());
+            corvane::LogSemFalha(documento + QStringLiteral(" não devolvido ao servidor: ") + e.message());
         }
         g_pendencia = 0;
     };
@@ -193,7 +194,7 @@ void cancelaNaVenda(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, co
             try {
                 marcaCancelado();
             } catch (const db::DatabaseError &e) {
-                app::LogSemFalha(QStringLiteral("Documento não marcado como cancelado: ") + e.message());
+                corvane::LogSemFalha(QStringLiteral("Documento não marcado como cancelado: ") + e.message());
             }
         }
     }
@@ -220,7 +221,7 @@ void marcaOrdemServico(sale::SessaoVenda &s, const OrdemServicoListada &os)
     s.NumeroDAV = os.dav;
     s.ClienteDAV = os.codCliente.trimmed().toInt();
     s.VendedorDAV = os.codAtendente.trimmed().toInt();
-    s.DocumentoDAV = QStringLiteral("DAV-OS") + app::StrZero(os.dav, 10);
+    s.DocumentoDAV = QStringLiteral("DAV-OS") + core::StrZero(os.dav, 10);
 }
 
 void vendeOrdemServico(sale::TfrmVenda &tela, QSqlDatabase servidor, const OrdemServicoEscolhida &escolhida)
@@ -231,7 +232,7 @@ void vendeOrdemServico(sale::TfrmVenda &tela, QSqlDatabase servidor, const Ordem
     anotaPendencia(s, pendencia(TipoPendencia::OrdemServico, os.codigo, escolhida.situacaoAnterior));
     const auto devolveOS = devolveOrdemServico(s.banco(), servidor, os.codigo, escolhida.situacaoAnterior);
     s.Imprime_display(QStringLiteral("Iniciando impressão da O.S.!"), sale::CorMensagem::Branco);
-    if (!app::VerificaSerieECF()) {
+    if (!fiscal::VerificaSerieECF(app::globais())) {
         s.LimpaDocumentoImportado();
         devolveOS();
         return;
@@ -242,7 +243,7 @@ void vendeOrdemServico(sale::TfrmVenda &tela, QSqlDatabase servidor, const Ordem
     try {
         DavLocalStore(s.banco()).cupomDoDav(os.dav, s.NumeroCupom, s.NumeroCCF);
     } catch (const db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("DAV %1 sem o cupom: %2").arg(os.dav, e.message()));
+        corvane::LogSemFalha(QStringLiteral("DAV %1 sem o cupom: %2").arg(os.dav, e.message()));
     }
     // The order is marked closed on the server by the closing, once the sale is stored.
     tela.executaComando(sale::Comando::FecharCupom);
@@ -288,7 +289,7 @@ void vendeMesa(sale::TfrmVenda &tela, QSqlDatabase servidor, const MesaEscolhida
     try {
         sale::DocumentoServidorStore(servidor).limpaMesa(m.numero, itens);
     } catch (const db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("Mesa %1 não removida do servidor: %2").arg(m.numero).arg(e.message()));
+        corvane::LogSemFalha(QStringLiteral("Mesa %1 não removida do servidor: %2").arg(m.numero).arg(e.message()));
     }
     // Nothing was sold: the table's row goes whatever the server said.
     esquecePendencia(s.banco());
@@ -304,7 +305,7 @@ void vendeOrcamento(sale::TfrmVenda &tela, const OrcamentoEscolhido &escolhido)
     s.NumeroDAV = o.dav;
     s.ClienteDAV = o.codCliente.trimmed().toInt();
     s.VendedorDAV = 0;
-    s.DocumentoDAV = QStringLiteral("DAV") + app::StrZero(o.dav, 10);
+    s.DocumentoDAV = QStringLiteral("DAV") + core::StrZero(o.dav, 10);
     anotaPendencia(s, pendencia(TipoPendencia::Orcamento, o.codigo));
     if (!importaItens(tela, escolhido.itens, QStringLiteral("Iniciando impressão do Cupom!"), esquece(s.banco()), {},
                       cupomDaPendencia(s)))
@@ -312,7 +313,7 @@ void vendeOrcamento(sale::TfrmVenda &tela, const OrcamentoEscolhido &escolhido)
     try {
         DavLocalStore(s.banco()).cupomDoDav(o.dav, s.NumeroCupom, s.NumeroCCF);
     } catch (const db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("DAV %1 sem o cupom: %2").arg(o.dav, e.message()));
+        corvane::LogSemFalha(QStringLiteral("DAV %1 sem o cupom: %2").arg(o.dav, e.message()));
     }
     // The quote is marked sold on the server by the closing, once the sale is stored.
     tela.executaComando(sale::Comando::FecharCupom);
@@ -433,11 +434,11 @@ void documentoVendido(sale::TfrmVenda &tela)
                 p.vendido = true;
                 if (s.PreVendaImportada) {
                     p.tipo = TipoPendencia::PreVenda;
-                    p.documento = app::StrZero(s.CodigoPreVenda, 6);
+                    p.documento = core::StrZero(s.CodigoPreVenda, 6);
                 } else if (s.DAVImportado) {
                     p.tipo = s.DocumentoDAV.startsWith(QLatin1String("DAV-OS")) ? TipoPendencia::OrdemServico
                                                                                  : TipoPendencia::Orcamento;
-                    p.documento = app::StrZero(s.CodigoDAV, 6);
+                    p.documento = core::StrZero(s.CodigoDAV, 6);
                 } else {
                     p.tipo = comanda ? TipoPendencia::Comanda : TipoPendencia::Mesa;
                     p.documento = QString::number(s.CodigoMesa);
@@ -446,7 +447,7 @@ void documentoVendido(sale::TfrmVenda &tela)
                 pendencias.registra(p);
             }
         } catch (const db::DatabaseError &e) {
-            app::LogSemFalha(QStringLiteral("Documento da venda não anotado como vendido: ") + e.message());
+            corvane::LogSemFalha(QStringLiteral("Documento da venda não anotado como vendido: ") + e.message());
         }
     }
     g_pendencia = 0;

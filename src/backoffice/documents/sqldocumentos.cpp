@@ -27,7 +27,7 @@ bool conflito(const QSqlError &erro)
 void abre(QSqlDatabase &db)
 {
     if (!db.isOpen() && !db.open())
-        throw DatabaseError(db.lastError().text());
+        throw db::DatabaseError(db.lastError().text());
 }
 
 QSqlQuery prepara(QSqlDatabase db, const QString &sql, const QVariantList &valores)
@@ -35,7 +35,7 @@ QSqlQuery prepara(QSqlDatabase db, const QString &sql, const QVariantList &valor
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DatabaseError(q.lastError().text());
+        throw db::DatabaseError(q.lastError().text());
     for (const QVariant &v : valores)
         q.addBindValue(v);
     return q;
@@ -45,7 +45,7 @@ QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valor
 {
     QSqlQuery q = prepara(db, sql, valores);
     if (!q.exec())
-        throw DatabaseError(q.lastError().text());
+        throw db::DatabaseError(q.lastError().text());
     return q;
 }
 
@@ -55,7 +55,7 @@ void le(QSqlDatabase db, const QString &sql, const QVariantList &valores,
     abre(db);
     db::Transaction t(db);
     if (!t.isActive())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     QSqlQuery q = executa(db, sql, valores);
     while (q.next())
         linha(q);
@@ -70,13 +70,13 @@ int atualizaCondicionado(QSqlDatabase db, const QString &sql, const QVariantList
     for (int tentativa = 1; tentativa <= TentativasConflito; ++tentativa) {
         db::Transaction t(db);
         if (!t.isActive())
-            throw DatabaseError(t.lastError());
+            throw db::DatabaseError(t.lastError());
         QSqlQuery q = prepara(db, sql, valores);
         if (!q.exec()) {
             const QSqlError erro = q.lastError();
             t.rollback();
             if (!conflito(erro))
-                throw DatabaseError(erro.text());
+                throw db::DatabaseError(erro.text());
             ultimo = erro.text();
             QThread::msleep(qMin(10 * tentativa, 100));
             continue;
@@ -84,10 +84,10 @@ int atualizaCondicionado(QSqlDatabase db, const QString &sql, const QVariantList
         const int linhas = q.numRowsAffected();
         q.finish();
         if (!t.commit())
-            throw DatabaseError(t.lastError());
+            throw db::DatabaseError(t.lastError());
         return linhas;
     }
-    throw DatabaseError(ultimo);
+    throw db::DatabaseError(ultimo);
 }
 
 Reivindicacao reivindica(QSqlDatabase db, const QString &sql, const QVariantList &valores)
@@ -99,7 +99,7 @@ QString novoNumeroDav(QSqlDatabase db)
 {
     QSqlQuery n = executa(db, QStringLiteral("EXECUTE PROCEDURE SPCODIGO_DAV"), {});
     if (!n.next())
-        throw DatabaseError(QStringLiteral("SPCODIGO_DAV não respondeu."));
+        throw db::DatabaseError(QStringLiteral("SPCODIGO_DAV não respondeu."));
     const QString numero =
         QStringLiteral("9000") + QString::number(n.value(0).toLongLong()).rightJustified(6, QLatin1Char('0'));
     n.finish();
@@ -113,13 +113,13 @@ QString numeraDav(QSqlDatabase db, const QString &atualiza, const QString &consu
     abre(db);
     db::Transaction t(db);
     if (!t.isActive())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     const QString numero = novoNumeroDav(db);
     QSqlQuery u = executa(db, atualiza, {numero, codigo});
     const bool gravado = u.numRowsAffected() == 1;
     u.finish();
     if (!t.commit())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     if (gravado) {
         *novo = true;
         return numero;

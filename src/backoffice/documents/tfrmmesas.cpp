@@ -1,6 +1,6 @@
 #include "backoffice/documents/tfrmmesas.h"
 
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "backoffice/documents/impressaodocumentos.h"
 #include "core/money.h"
 #include "platform/database/erro.h"
@@ -120,7 +120,7 @@ void TfrmMesas::Imprimir()
             m_store.conferenciaImpressa(mesa.numero, relatorio.coo, QStringLiteral("-1"));
         }
     } catch (const db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("Conferência de mesa: ") + e.message());
+        corvane::LogSemFalha(QStringLiteral("Conferência de mesa: ") + e.message());
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
     }
     Atualiza();

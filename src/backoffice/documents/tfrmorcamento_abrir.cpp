@@ -1,7 +1,7 @@
 #include "backoffice/documents/tfrmorcamento_abrir.h"
 
 #include "app/janelas.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "backoffice/janelacaixa.h"
 #include "core/money.h"
 #include "platform/database/erro.h"
@@ -178,7 +178,7 @@ void TfrmOrcamento_Abrir::Filtrar()
             }
         }
     } catch (const db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("Orçamentos: ") + e.message());
+        corvane::LogSemFalha(QStringLiteral("Orçamentos: ") + e.message());
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
     }
     if (m_grid->rowCount() > 0)

@@ -1,8 +1,8 @@
 #include "backoffice/documents/tfrmos.h"
 
 #include "app/aprovacaoformulario.h"
-#include "app/funcoes.h"
-#include "app/log.h"
+#include "core/texto.h"
+#include "platform/core/log.h"
 #include "backoffice/documents/impressaodocumentos.h"
 #include "core/aprovacaosupervisor.h"
 #include "core/money.h"
@@ -205,11 +205,11 @@ void TfrmOS::Imprimir()
         ui::dialogs().message({QStringLiteral("Informação"), QStringLiteral("Número do DAV: ") + dav,
                                ui::MessageIcon::Information, ui::MessageButtons::Ok});
         const QString chave =
-            app::StrZero(m_serie, 20) + app::StrZero(QStringLiteral("01"), 3) + app::StrZero(relatorio.coo, 12);
+            core::StrZero(m_serie, 20) + core::StrZero(QStringLiteral("01"), 3) + core::StrZero(relatorio.coo, 12);
         m_local.impresso(dav, relatorio.coo, chave, m_serie, m_data, QStringLiteral("OS"), selecao->total);
         m_store.davImpresso(os->codigo, dav, anteriores.guardados);
     } catch (const db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("DAV-OS: ") + e.message());
+        corvane::LogSemFalha(QStringLiteral("DAV-OS: ") + e.message());
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
     } catch (const std::exception &e) {
         ui::dialogs().error(QStringLiteral("Erro"), QString::fromUtf8(e.what()));

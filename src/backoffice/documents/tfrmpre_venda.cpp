@@ -1,7 +1,7 @@
 #include "backoffice/documents/tfrmpre_venda.h"
 
 #include "app/aprovacaoformulario.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "backoffice/documents/tfrmprevenda_conciliar.h"
 #include "backoffice/janelacaixa.h"
 #include "core/aprovacaosupervisor.h"

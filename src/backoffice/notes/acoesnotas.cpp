@@ -1,6 +1,6 @@
 #include "backoffice/notes/acoesnotas.h"
 
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscaldfereport.h"
 #include "platform/ports/portwriter.h"
@@ -58,7 +58,7 @@ AcoesNotas::AcoesNotas(QSqlDatabase db, TFiscalNFe &fiscal, TelaNotas &tela, Con
     : m_db(db), m_store(db), m_fiscal(fiscal), m_tela(tela), m_ctx(std::move(contexto))
 {
     if (!m_ctx.arquivoLog.isEmpty())
-        m_log = std::make_unique<app::LogFile>(m_ctx.arquivoLog, app::LimiteLogPDV);
+        m_log = std::make_unique<corvane::LogFile>(m_ctx.arquivoLog, corvane::LimiteLogPDV);
 }
 
 AcoesNotas::~AcoesNotas() = default;
@@ -70,7 +70,7 @@ void AcoesNotas::log(const QString &texto)
     try {
         m_log->append(texto);
     } catch (const std::exception &) {
-        app::LogSemFalha(QStringLiteral("Notas: ") + texto);
+        corvane::LogSemFalha(QStringLiteral("Notas: ") + texto);
     }
 }
 

@@ -26,7 +26,7 @@ struct PreparedReport;
 namespace corvane::sale::nfce {
 class EnvioNFCe;
 }
-namespace corvane::app {
+namespace corvane {
 class LogFile;
 }
 
@@ -87,7 +87,7 @@ private:
     corvane::nfce::TFiscalNFe &m_fiscal;
     TelaNotas &m_tela;
     ContextoNotas m_ctx;
-    std::unique_ptr<app::LogFile> m_log;
+    std::unique_ptr<corvane::LogFile> m_log;
 };
 
 } // namespace corvane::backoffice::notes

@@ -1,9 +1,9 @@
 #include "backoffice/notes/tfrmnotasconsumidor.h"
 
 #include "app/aprovacaoformulario.h"
-#include "app/funcoes.h"
+#include "platform/ui/caixaentrada.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "app/nfce/configuracaonfce.h"
 #include "app/tfrmmodulo.h"
 #include "nfce/emission/component/fiscalnfe.h"
@@ -235,13 +235,13 @@ void TfrmNotasconsumidor::Enviar()
 
 bool TfrmNotasconsumidor::justificativa(QString &texto)
 {
-    return app::CaixaEntrada(QStringLiteral("WebServices Cancelamento"), QStringLiteral("Justificativa"), QString(),
+    return ui::CaixaEntrada(QStringLiteral("WebServices Cancelamento"), QStringLiteral("Justificativa"), QString(),
                              texto, false);
 }
 
 void TfrmNotasconsumidor::mensagem(const QString &texto, const QString &titulo, int tipo)
 {
-    app::KDialog(texto, titulo, tipo);
+    ui::KDialog(texto, titulo, tipo);
 }
 
 void TfrmNotasconsumidor::painel(const QString &texto)
@@ -331,7 +331,7 @@ void TfrmNotasconsumidor::VerErroEnvio()
         return;
     const LinhaNota &l = m_linhas[i];
     const QString titulo = QStringLiteral("Mensagem de erro da nota ") + QString::number(l.nfceNum);
-    app::KDialog(l.erroContingencia.trimmed().isEmpty() ? QStringLiteral("NFC-e sem erros!") : l.erroContingencia, titulo, 2);
+    ui::KDialog(l.erroContingencia.trimmed().isEmpty() ? QStringLiteral("NFC-e sem erros!") : l.erroContingencia, titulo, 2);
 }
 
 } // namespace corvane::backoffice::notes

@@ -1,7 +1,7 @@
 #include "backoffice/receivables/receberstore.h"
 
 #include "app/codifica.h"
-#include "app/funcoes.h"
+#include "core/texto.h"
 #include "platform/database/erro.h"
 #include "platform/database/firebird.h"
 
@@ -32,11 +32,11 @@ QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valor
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DatabaseError(q.lastError().text());
+        throw db::DatabaseError(q.lastError().text());
     for (const QVariant &v : valores)
         q.addBindValue(v);
     if (!q.exec())
-        throw DatabaseError(q.lastError().text());
+        throw db::DatabaseError(q.lastError().text());
     return q;
 }
 
@@ -44,13 +44,13 @@ QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valor
 void emTransacao(QSqlDatabase db, const std::function<void()> &corpo)
 {
     if (!db.isOpen())
-        throw DatabaseError(QStringLiteral("Banco de dados do servidor não conectado."));
+        throw db::DatabaseError(QStringLiteral("Banco de dados do servidor não conectado."));
     db::Transaction t(db);
     if (!t.isActive())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
     corpo();
     if (!t.commit())
-        throw DatabaseError(t.lastError());
+        throw db::DatabaseError(t.lastError());
 }
 
 QList<QSqlRecord> le(QSqlDatabase db, const QString &sql, const QVariantList &valores)
@@ -140,7 +140,7 @@ QString condicaoSituacao(FiltroSituacao filtro, QVariantList &valores, const QDa
 
 QString zeros(int n, int largura)
 {
-    return app::StrZero(qint64(n), largura);
+    return core::StrZero(qint64(n), largura);
 }
 
 } // namespace
@@ -162,10 +162,10 @@ QString proximoCodigoServidor(QSqlDatabase db, const QString &tabela, int digito
                                          "ELSE 2 END WHERE CODIGO = ? RETURNING OLD.SEQUENCIA, NEW.SEQUENCIA"),
                           {tabela});
     if (!q.next() || q.value(1).isNull())
-        throw DatabaseError(app::mensagemSequenciaNaoEncontrada());
+        throw db::DatabaseError(app::mensagemSequenciaNaoEncontrada());
     const qint64 anterior = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
     q.finish();
-    return app::StrZero(anterior > 0 ? anterior : 1, digitos);
+    return core::StrZero(anterior > 0 ? anterior : 1, digitos);
 }
 
 ConfigReceber ReceberStore::config()

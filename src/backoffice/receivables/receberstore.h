@@ -109,7 +109,7 @@ public:
 
     // Writes the whole plan as one unit of work: the instalments, the receipt rows, the bank
     // posting, the remainder instalment and the movements, each new code taken from C000000
-    // inside the same transaction. On any failure nothing is left written and DatabaseError
+    // inside the same transaction. On any failure nothing is left written and db::DatabaseError
     // is thrown. Answers the remainder instalment's code (empty when none).
     QString gravaRecebimento(const PlanoRecebimento &plano, const ContextoRecebimento &ctx);
 
@@ -120,7 +120,7 @@ private:
 };
 
 // The next code of a numbered table, inside the caller's transaction: the value C000000 held
-// padded with "0" to `digitos` (1 when it held 0 or less). Throws DatabaseError (also for a
+// padded with "0" to `digitos` (1 when it held 0 or less). Throws db::DatabaseError (also for a
 // table without a row there).
 QString proximoCodigoServidor(QSqlDatabase db, const QString &tabela, int digitos);
 

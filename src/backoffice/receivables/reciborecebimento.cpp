@@ -1,6 +1,7 @@
 #include "backoffice/receivables/reciborecebimento.h"
 
-#include "app/funcoes.h"
+#include "devices/printer/textoimpressora.h"
+#include "sale/store/chavecupom.h"
 #include "app/globais.h"
 #include "backoffice/operacoescaixa.h"
 #include "backoffice/receivables/extenso.h"
@@ -26,7 +27,7 @@ QString tracejado()
 
 QString valorColuna(double v, int largura)
 {
-    return app::AlinhaTexto(core::formataValor(v, 2), largura, QStringLiteral(" "), 1);
+    return devices::AlinhaTexto(core::formataValor(v, 2), largura, QStringLiteral(" "), 1);
 }
 
 QTime agora()
@@ -50,8 +51,8 @@ QStringList LinhasReciboPagamento(const DadosReciboPagamento &d, const QString &
         if (p.filtro != 1)
             continue;
         l << p.dataVencimento.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ") +
-                 app::AlinhaTexto(p.codVenda, 6, QStringLiteral("0"), 1) + QStringLiteral("    ") +
-                 app::AlinhaTexto(p.documento, 10, QStringLiteral(" "), 0) + QStringLiteral("    ") +
+                 devices::AlinhaTexto(p.codVenda, 6, QStringLiteral("0"), 1) + QStringLiteral("    ") +
+                 devices::AlinhaTexto(p.documento, 10, QStringLiteral(" "), 0) + QStringLiteral("    ") +
                  valorColuna(p.valorAtual, 12);
     }
     l << tracejado();
@@ -74,7 +75,7 @@ void ImprimeReciboPagamento(QSqlDatabase local, const QString &porta, const Dado
     g.NumeroCupom = proximoNumero(local);
 
     RegistroNaoFiscal r;
-    r.codigo = app::ChaveCupom();
+    r.codigo = sale::ChaveCupom(g.SerieCaixa, g.NumeroCupom);
     r.ecf = QStringLiteral("NAO FISCAL");
     r.data = g.DataMovimento;
     r.hora = agora();

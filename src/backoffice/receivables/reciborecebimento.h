@@ -33,7 +33,7 @@ struct DadosReciboPagamento
 QStringList LinhasReciboPagamento(const DadosReciboPagamento &d, const QString &extenso);
 
 // Takes the next document number, records the receipt row, prints the lines on `porta` and
-// records the report row with a GNF number of its own. Throws DatabaseError (the sequence or a
+// records the report row with a GNF number of its own. Throws db::DatabaseError (the sequence or a
 // row); the printer's replies are not examined.
 void ImprimeReciboPagamento(QSqlDatabase local, const QString &porta, const DadosReciboPagamento &d);
 

@@ -1,7 +1,7 @@
 #include "backoffice/receivables/registroreceber.h"
 
 #include "app/globais.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "backoffice/receivables/tfrmcontasreceber.h"
 #include "platform/database/erro.h"
@@ -70,7 +70,7 @@ bool ConectaBaseServidor()
         QString erro;
         if (tentaConectar(&erro))
             return true;
-        app::LogSemFalha(QStringLiteral("Servidor não conectado: ") + erro);
+        corvane::LogSemFalha(QStringLiteral("Servidor não conectado: ") + erro);
         if (!ui::dialogs().question(QStringLiteral("Erro"),
                                     QStringLiteral("Não foi possível se conectar ao servidor!\r"
                                                    "Deseja tentar outra vez?")))

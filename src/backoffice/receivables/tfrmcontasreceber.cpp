@@ -1,7 +1,8 @@
 #include "backoffice/receivables/tfrmcontasreceber.h"
 
 #include "app/aprovacaoformulario.h"
-#include "app/funcoes.h"
+#include "core/texto.h"
+#include "platform/ui/caixaentrada.h"
 #include "app/globais.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/receivables/tfrmcontasreceber_pgto.h"
@@ -514,7 +515,7 @@ void Tfrmcontasreceber::localizaCliente()
 {
     const QString texto = m_edit1->text().trimmed();
     try {
-        const QString codigo = app::StrZero(texto, 6);
+        const QString codigo = core::StrZero(texto, 6);
         if (codigo != QLatin1String("000000")) {
             if (const std::optional<ClienteServidor> c = m_store.cliente(codigo)) {
                 m_cliente = c;
@@ -733,7 +734,7 @@ void Tfrmcontasreceber::nossoNumeroClick()
         m_nossoNumeroLiberado = true;
     }
     QString numero = m_lista[i].nossoNumero;
-    if (!app::CaixaEntrada(QStringLiteral("Alterar Boleto"), QStringLiteral("Informe o \"Nosso Número\":"), QString(),
+    if (!ui::CaixaEntrada(QStringLiteral("Alterar Boleto"), QStringLiteral("Informe o \"Nosso Número\":"), QString(),
                            numero, false))
         return;
     try {

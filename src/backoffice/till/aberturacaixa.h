@@ -29,10 +29,10 @@ class AberturaCaixaStore
 public:
     explicit AberturaCaixaStore(QSqlDatabase db) : m_db(std::move(db)) {}
 
-    // Reads the situation in a short transaction. Throws DatabaseError.
+    // Reads the situation in a short transaction. Throws db::DatabaseError.
     SituacaoCaixa situacao();
     // Opens the till at `momento` in one transaction: CONFIG.ABERTURA of the settings row and
-    // every operator's ADM.DATA_USUARIO (the start of the next closings). Throws DatabaseError
+    // every operator's ADM.DATA_USUARIO (the start of the next closings). Throws db::DatabaseError
     // (nothing written).
     void abre(const QDateTime &momento);
 

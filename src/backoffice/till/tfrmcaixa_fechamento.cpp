@@ -3,7 +3,7 @@
 #include "app/email.h"
 #include "app/globais.h"
 #include "app/janelas.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "devices/fiscal/unecf.h"
 #include "backoffice/operacoescaixa.h"
 #include "core/money.h"
@@ -274,7 +274,7 @@ void TfrmCaixa_Fechamento::enviaRelatorioPorEmail()
         }
         registraLog(QStringLiteral("Fechamento gravado sem o envio do e-mail: ") + erro);
         if (tentativa >= TentativasEmail
-            || !app::KDialog(QStringLiteral("O caixa foi fechado, mas o relatório não foi enviado por e-mail:\r")
+            || !ui::KDialog(QStringLiteral("O caixa foi fechado, mas o relatório não foi enviado por e-mail:\r")
                                  + erro + QStringLiteral("\r\rO arquivo Attach.pdf ficou na pasta do programa.\r"
                                                          "Deseja tentar enviar novamente?"),
                              QStringLiteral("Fechamento"), 0))
@@ -369,7 +369,7 @@ void TfrmCaixa_Fechamento::Finalizar()
     try {
         const QString erro = m_fechamento->finaliza(QDateTime::currentDateTime());
         if (!erro.isEmpty())
-            app::KDialog(QStringLiteral("Erro ao gravar fechamento: ") + erro, QString(), 2);
+            ui::KDialog(QStringLiteral("Erro ao gravar fechamento: ") + erro, QString(), 2);
     } catch (const std::exception &e) {
         avisa(QString::fromStdString(e.what()));
         return;
@@ -378,9 +378,9 @@ void TfrmCaixa_Fechamento::Finalizar()
     app::globais().CaixaAberto = false;
     if (m_fechamento->contexto().enviaEmail)
         enviaRelatorioPorEmail();
-    app::KDialog(QStringLiteral("Procedimento concluído com sucesso!"), QStringLiteral("Corvane"), 2);
+    ui::KDialog(QStringLiteral("Procedimento concluído com sucesso!"), QStringLiteral("Corvane"), 2);
     accept();
-    if (bFecharCaixa && app::KDialogPadraoNao(QStringLiteral("Deseja desligar o computador?"), QStringLiteral("Corvanetek"))) {
+    if (bFecharCaixa && ui::KDialogPadraoNao(QStringLiteral("Deseja desligar o computador?"), QStringLiteral("Corvanetek"))) {
         if (desligaComputador())
             desligaComputador()();
         else

@@ -1,6 +1,6 @@
 #include "backoffice/till/tfrmmeios_pagamento.h"
 
-#include "app/funcoes.h"
+#include "sale/store/chavecupom.h"
 #include "app/globais.h"
 #include "app/tfrmmsg_operador.h"
 #include "backoffice/janelacaixa.h"
@@ -117,7 +117,7 @@ void TfrmMeios_Pagamento::Ok()
         if (c) {
             g.NumeroCupom = c->coo;
             RegistroNaoFiscal r;
-            r.codigo = app::ChaveCupom();
+            r.codigo = sale::ChaveCupom(g.SerieCaixa, g.NumeroCupom);
             r.ecf = g.SerieCaixa;
             r.data = g.DataMovimento;
             r.hora = QTime::currentTime();

@@ -2,7 +2,8 @@
 
 #include "core/money.h"
 
-#include "app/funcoes.h"
+#include "core/texto.h"
+#include "devices/printer/textoimpressora.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
 #include "platform/database/erro.h"
@@ -194,11 +195,11 @@ QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString
             QStringLiteral("SELECT FANTASIA, ENDERECO, CIDADE, CEP, TELEFONE FROM EMITENTE "
                            "WHERE COD_EMP = ?"),
             {1}, 5);
-        const QString numero = QStringLiteral("No. ") + app::StrZero(app::globais().NumeroCupom, 6)
+        const QString numero = QStringLiteral("No. ") + core::StrZero(app::globais().NumeroCupom, 6)
                                + QStringLiteral("  Emis: ")
                                + dataMovimento().toString(QStringLiteral("dd/MM/yyyy"))
                                + QLatin1Char(' ') + agora().toString(QStringLiteral("HH:mm"))
-                               + QStringLiteral(" Caixa: ") + app::StrZero(QStringLiteral("01"), 6);
+                               + QStringLiteral(" Caixa: ") + core::StrZero(QStringLiteral("01"), 6);
         return QList<LinhaImpressao>{
             {texto(e[0]), fNegrito | Centraliza},
             {texto(e[1]), Centraliza},
@@ -228,7 +229,7 @@ QString ImprimeItem(const QString &porta, const QString &item, const QString &de
                                 + core::formataValor(unitario, casas) + QStringLiteral("    =    ")
                                 + core::formataValor(total, casas);
         return QList<LinhaImpressao>{
-            {app::StrZero(item, 6) + QLatin1Char(' ') + descricao, Esquerda},
+            {core::StrZero(item, 6) + QLatin1Char(' ') + descricao, Esquerda},
             {valores, Direita},
         };
     });
@@ -288,7 +289,7 @@ QString ImprimeFechamento(const QString &porta, const QString &mensagem, double 
                    << LinhaImpressao{QStringLiteral("-----------------------"), Centraliza}
                    << LinhaImpressao{QStringLiteral("assinatura"), Centraliza};
         }
-        const QString marca = app::AlinhaTexto(QStringLiteral("Corvane"), 48, QStringLiteral(" "), 1);
+        const QString marca = devices::AlinhaTexto(QStringLiteral("Corvane"), 48, QStringLiteral(" "), 1);
         linhas << LinhaImpressao{marca, t17cpi};
         linhas += vazias(ImpressoraRecibo()->LinhasFinal() + 1);
         return linhas;

@@ -1,6 +1,6 @@
 #include "devices/printer/timpressao.h"
 
-#include "app/funcoes.h"
+#include "devices/printer/textoimpressora.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -78,13 +78,13 @@ QString TImpressao::Alinha(const QString &sTexto, int largura, ElementoFonte ele
 {
     switch (elemento) {
     case Esquerda:
-        return app::AlinhaTexto(sTexto, largura, preenchimento, 0);
+        return devices::AlinhaTexto(sTexto, largura, preenchimento, 0);
     case Direita:
-        return app::AlinhaTexto(sTexto, largura, preenchimento, 1);
+        return devices::AlinhaTexto(sTexto, largura, preenchimento, 1);
     case Centraliza:
-        return app::AlinhaTexto(sTexto, largura, preenchimento, 2);
+        return devices::AlinhaTexto(sTexto, largura, preenchimento, 2);
     default:
-        return app::ConverteTextoImpressora(sTexto);
+        return devices::ConverteTextoImpressora(sTexto);
     }
 }
 

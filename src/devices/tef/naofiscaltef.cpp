@@ -1,8 +1,8 @@
 #include "devices/tef/naofiscaltef.h"
 
-#include "app/funcoes.h"
+#include "core/texto.h"
 #include "app/globais.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "platform/database/erro.h"
 
@@ -37,8 +37,8 @@ void gravaNaoFiscalTEF(QSqlDatabase db, const TerminalNaoFiscalTEF &terminal, co
         q.prepare(QStringLiteral("EXECUTE PROCEDURE ST_NAO_FISCAL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
         && [&] {
                for (const QVariant &v :
-                    {QVariant(app::StrZero(terminal.serieCaixa, 20) + app::StrZero(QStringLiteral("01"), 3)
-                              + app::StrZero(r.coo, 12)),
+                    {QVariant(core::StrZero(terminal.serieCaixa, 20) + core::StrZero(QStringLiteral("01"), 3)
+                              + core::StrZero(r.coo, 12)),
                      QVariant(terminal.serieCaixa), QVariant(terminal.dataMovimento), QVariant(r.indice),
                      QVariant(r.descricao), QVariant(r.valor), QVariant(r.coo), texto(r.gnf), texto(r.grg), texto(r.cdc),
                      QVariant(r.denominacao), QVariant(horaImpressora.isValid() ? horaImpressora : terminal.agora),
@@ -66,7 +66,7 @@ void gravaNaoFiscalTEFNoPrograma(const RegistroNaoFiscalTEF &r)
         gravaNaoFiscalTEF(QSqlDatabase::database(QString::fromLatin1(app::Tfrmmodulo::NomeConexao), false),
                           TerminalNaoFiscalTEF::doPrograma(), r);
     } catch (const std::exception &e) {
-        app::LogSemFalha(QStringLiteral("TEF - registro não fiscal do comprovante (%1, COO %2) não gravado: %3")
+        corvane::LogSemFalha(QStringLiteral("TEF - registro não fiscal do comprovante (%1, COO %2) não gravado: %3")
                              .arg(r.descricao, r.coo, QString::fromStdString(e.what())));
     }
 }

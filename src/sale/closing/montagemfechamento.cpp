@@ -2,7 +2,7 @@
 
 #include "app/formaspgto.h"
 #include "app/globais.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "core/aprovacaosupervisor.h"
 
@@ -82,7 +82,7 @@ ConfigFechamento MontagemFechamento::configSequencia(std::function<QDateTime()> 
     cfg.comprovanteCrediario = g.ComprovanteCrediario;
     cfg.comprovanteCrediarioProduto = g.ComprovanteCrediarioProduto;
     cfg.relogio = std::move(relogio);
-    cfg.log = [](const QString &t) { app::Log(t); };
+    cfg.log = [](const QString &t) { corvane::Log(t); };
     return cfg;
 }
 

@@ -1,6 +1,6 @@
 #include "sale/core/balancavenda.h"
 
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
@@ -15,7 +15,7 @@ namespace {
 void registraFalha(const QString &texto)
 {
     try {
-        app::Log(QStringLiteral("Balança: ") + texto);
+        corvane::Log(QStringLiteral("Balança: ") + texto);
     } catch (...) {
     }
 }
@@ -29,7 +29,7 @@ BalancaVenda *instalaBalanca()
         return nullptr;
     if (auto *b = dynamic_cast<BalancaVenda *>(&modulo->balanca()))
         return b;
-    const app::ConfiguracaoBalanca config = modulo->configuracaoBalanca();
+    const devices::ConfiguracaoBalanca config = modulo->configuracaoBalanca();
     if (!config.Modelo.has_value())
         return nullptr;
     const IniFile cfg(programPath(QStringLiteral("CFG/cfg.ini")));

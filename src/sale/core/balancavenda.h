@@ -3,7 +3,7 @@
 // BalancaSimulada stands for a scale in the demo (when CFG/cfg.ini asks for it) and the tests.
 #pragma once
 
-#include "app/balanca.h"
+#include "devices/scale/balanca.h"
 #include "devices/scale/balancaserial.h"
 
 #include <QList>
@@ -11,7 +11,7 @@
 
 namespace corvane::sale {
 
-class BalancaVenda : public app::Balanca
+class BalancaVenda : public devices::Balanca
 {
 public:
     // Switches the scale on for reading. False when it cannot be (errors are the caller's to
@@ -41,13 +41,13 @@ public:
     void setModelo(int modelo) override;
     void setVelocidade(int velocidade) override;
     void setPorta(const QString &porta) override;
-    app::ConfiguracaoBalanca configuracao() const override { return m_config; }
+    devices::ConfiguracaoBalanca configuracao() const override { return m_config; }
 
     devices::BalancaSerial &driver() { return m_driver; }
 
 private:
     devices::BalancaSerial m_driver;
-    app::ConfiguracaoBalanca m_config;
+    devices::ConfiguracaoBalanca m_config;
 };
 
 // A scale that answers the weights it was given, in order (the last one repeats).
@@ -72,10 +72,10 @@ public:
     void setModelo(int modelo) override { m_config.Modelo = modelo; }
     void setVelocidade(int velocidade) override { m_config.Velocidade = velocidade; }
     void setPorta(const QString &porta) override { m_config.Porta = porta; }
-    app::ConfiguracaoBalanca configuracao() const override { return m_config; }
+    devices::ConfiguracaoBalanca configuracao() const override { return m_config; }
 
 private:
-    app::ConfiguracaoBalanca m_config;
+    devices::ConfiguracaoBalanca m_config;
     QList<Leitura> m_leituras;
     int m_proxima = 0;
     int m_feitas = 0;

@@ -5,9 +5,10 @@
 #include "sale/core/sessaovenda.h"
 #include "app/aprovacaoformulario.h"
 
-#include "app/funcoes.h"
+#include "core/texto.h"
+#include "sale/store/chavecupom.h"
 #include "app/globais.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "app/tfrmsenha_supervisor.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
@@ -57,7 +58,7 @@ int SessaoVenda::linhaDeItemSozinho(const QString &sItem, int *numero, QString *
         *recusa = naoEncontrado;
         return -1;
     }
-    const QString chave = app::StrZero(qint64(n), 3);
+    const QString chave = core::StrZero(qint64(n), 3);
     int linha = -1;
     int outras = 0;
     for (int i = 0; i < m_linhas.size(); ++i) {
@@ -101,7 +102,7 @@ int SessaoVenda::LocalizaItemCancelar(const QString &sItem)
         return -1;
     }
     const LinhaGrid &l = m_linhas.at(linha);
-    Imprime_display(QStringLiteral("Cancelar: ") + app::StrZero(qint64(numero), 3) + QLatin1Char(' ')
+    Imprime_display(QStringLiteral("Cancelar: ") + core::StrZero(qint64(numero), 3) + QLatin1Char(' ')
                         + l.Produto.left(15) + QLatin1Char(' ') + core::formataValor(l.Qtde, 3) + QStringLiteral(" x ")
                         + QStringLiteral("R$ ") + core::formataValor(l.Preco, m_casas) + QStringLiteral(" = ")
                         + QStringLiteral("R$ ") + core::formataValor(l.Total, m_casas),
@@ -144,7 +145,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
     // The cancellation line: the item's values (positive), never its discount or surcharge.
     LinhaGrid c;
     c.tipo = TipoLinha::Cancelamento;
-    c.Item = app::StrZero(qint64(numero), 3);
+    c.Item = core::StrZero(qint64(numero), 3);
     c.Codigo = item.Codigo;
     c.Produto = item.Produto;
     c.Qtde = item.Qtde;
@@ -156,7 +157,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
     c.Tamanho = item.Tamanho;
     c.Cor = item.Cor;
     c.Cancelado = true;
-    c.Texto = QStringLiteral("<FONT color=\"#FF0000\">Cancelamento do Item ") + app::StrZero(qint64(numero), 4)
+    c.Texto = QStringLiteral("<FONT color=\"#FF0000\">Cancelamento do Item ") + core::StrZero(qint64(numero), 4)
               + QStringLiteral("  ") + preenche(core::formataValor(-item.Qtde, 3), 10, true)
               + preenche(core::formataValor(item.Preco, m_casas), 9, true)
               + preenche(core::formataValor(-item.Total, m_casas), 9, true) + QStringLiteral("</FONT>");
@@ -167,7 +168,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
     // could never be stored either.
     const QString falhaImpressora = [&]() -> QString {
         LinhaItemTemp temp;
-        temp.codigo = app::ChaveCupomItem(numero) + QLatin1Char('C');
+        temp.codigo = ChaveCupomItem(app::globais().SerieCaixa, NumeroCupom, numero) + QLatin1Char('C');
         temp.cupom = NumeroCupom;
         temp.item = numero;
         temp.codProduto = c.Codigo;
@@ -188,19 +189,19 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
             m_store->gravaLinhaAguardandoImpressora(temp);
         } catch (const db::DatabaseError &e) {
             const QString texto = QStringLiteral("ERRO AO GRAVAR O CANCELAMENTO DO ITEM! ") + e.message();
-            app::LogSemFalha(QStringLiteral("Cancela_Item: ") + texto);
+            corvane::LogSemFalha(QStringLiteral("Cancela_Item: ") + texto);
             return texto;
         }
         passoGravado(QStringLiteral("cancelamento gravado"));
         RetornoImpressora = impressora().ImprimeItemCancelado(PortaImpressora, c.Item);
         if (RetornoImpressora != QLatin1String("OK")) {
-            app::LogSemFalha(QStringLiteral("Cancela_Item: a impressora recusou o cancelamento do item %1: %2")
+            corvane::LogSemFalha(QStringLiteral("Cancela_Item: a impressora recusou o cancelamento do item %1: %2")
                                         .arg(numero)
                                         .arg(RetornoImpressora));
             try {
                 m_store->removeLinhaRecusada(temp.codigo);
             } catch (const db::DatabaseError &e) {
-                app::LogSemFalha(
+                corvane::LogSemFalha(
                     QStringLiteral("Cancela_Item: cancelamento do item %1 recusado pela impressora e não removido: %2")
                         .arg(numero)
                         .arg(e.message()));
@@ -243,7 +244,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
     TotalCupom = core::arredondaABNT(TotalCupom - (item.Total - descontoItem), g.CasasDecimais);
     DescontoCupom = core::arredondaABNT(DescontoCupom - descontoItem, g.CasasDecimais);
     emit totaisMudaram();
-    Imprime_display(QStringLiteral("ITEM ") + app::StrZero(qint64(numero), 4) + QStringLiteral(" CANCELADO!"),
+    Imprime_display(QStringLiteral("ITEM ") + core::StrZero(qint64(numero), 4) + QStringLiteral(" CANCELADO!"),
                     CorMensagem::Branco);
     espera(1000);
     Imprime_display(TextoInformeProduto, CorMensagem::Branco);

@@ -6,9 +6,9 @@
 #include "sale/core/sessaovenda.h"
 #include "app/aprovacaoformulario.h"
 
-#include "app/funcoes.h"
+#include "core/texto.h"
 #include "app/globais.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "app/tfrmsenha_supervisor.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
@@ -93,7 +93,7 @@ int SessaoVenda::LocalizaItemDesconto(const QString &sItem)
         return -1;
     }
     ItemDesconto = sItem.trimmed();
-    Imprime_display(QStringLiteral("Desconto: ") + app::StrZero(qint64(numero), 3) + QLatin1Char(' ')
+    Imprime_display(QStringLiteral("Desconto: ") + core::StrZero(qint64(numero), 3) + QLatin1Char(' ')
                         + m_linhas.at(linha).Produto.left(15) + QLatin1Char(' '),
                     CorMensagem::Branco);
     return linha;
@@ -117,7 +117,7 @@ std::optional<double> SessaoVenda::ValorDescontoItem(const QString &sItem, doubl
         Imprime_display(TextoDescontoItem, CorMensagem::Branco);
         return std::nullopt;
     }
-    Imprime_display(QStringLiteral("Desconto: ") + app::StrZero(qint64(numero), 3) + QLatin1Char(' ')
+    Imprime_display(QStringLiteral("Desconto: ") + core::StrZero(qint64(numero), 3) + QLatin1Char(' ')
                         + m_linhas.at(linha).Produto.left(15) + QStringLiteral(" DE R$ ")
                         + core::formataValor(desconto, m_casas),
                     CorMensagem::Branco);
@@ -148,7 +148,7 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
         m_store->gravaDescontoItem(numero, desconto);
     } catch (const db::DatabaseError &e) {
         const QString texto = QStringLiteral("ERRO AO GRAVAR O DESCONTO DO ITEM! ") + e.message();
-        app::LogSemFalha(QStringLiteral("Desconto_Item: ") + texto);
+        corvane::LogSemFalha(QStringLiteral("Desconto_Item: ") + texto);
         Imprime_display(texto, CorMensagem::Vermelho);
         espera(1000);
         Imprime_display(TextoInformeProduto, CorMensagem::Branco);
@@ -157,15 +157,15 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
 
     // The receipt gets the discount under the printed item, as the screen does; a printer that
     // refuses it leaves the discount out of the table again, so paper, table and screen agree.
-    RetornoImpressora = impressora().ImprimeDescontoItem(PortaImpressora, app::StrZero(qint64(numero), 4), desconto);
+    RetornoImpressora = impressora().ImprimeDescontoItem(PortaImpressora, core::StrZero(qint64(numero), 4), desconto);
     if (RetornoImpressora != QLatin1String("OK")) {
-        app::LogSemFalha(QStringLiteral("Desconto_Item: a impressora recusou o desconto do item %1: %2")
+        corvane::LogSemFalha(QStringLiteral("Desconto_Item: a impressora recusou o desconto do item %1: %2")
                                 .arg(numero)
                                 .arg(RetornoImpressora));
         try {
             m_store->gravaDescontoItem(numero, item.Desconto);
         } catch (const db::DatabaseError &e) {
-            app::LogSemFalha(QStringLiteral("Desconto_Item: desconto do item %1 recusado pela impressora e não "
+            corvane::LogSemFalha(QStringLiteral("Desconto_Item: desconto do item %1 recusado pela impressora e não "
                                                "desfeito: %2")
                                     .arg(numero)
                                     .arg(e.message()));
@@ -199,7 +199,7 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
     // total after the discount.
     LinhaGrid d;
     d.tipo = TipoLinha::Desconto;
-    d.Item = app::StrZero(qint64(numero), 3);
+    d.Item = core::StrZero(qint64(numero), 3);
     d.Codigo = item.Codigo;
     d.Produto = item.Produto;
     d.Qtde = item.Qtde;
@@ -212,7 +212,7 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
     d.Desconto = desconto;
     d.Total = item.Total - desconto;
     d.Cancelado = true;
-    d.Texto = QStringLiteral("<FONT color=\"#FF0000\">Desconto do Item ") + app::StrZero(qint64(numero), 4)
+    d.Texto = QStringLiteral("<FONT color=\"#FF0000\">Desconto do Item ") + core::StrZero(qint64(numero), 4)
               + QStringLiteral("  ") + preenche(core::formataValor(item.Qtde, 3), 10, true)
               + preenche(core::formataValor(-desconto, m_casas), 9, true)
               + preenche(core::formataValor(item.Preco - desconto, m_casas), 9, true) + QStringLiteral("</FONT>");
@@ -222,7 +222,7 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
     emit totaisMudaram();
 
     Imprime_display(QStringLiteral("DESCONTO DE ") + core::formataValor(desconto, m_casas) + QStringLiteral(" EM ")
-                        + app::StrZero(qint64(numero), 4),
+                        + core::StrZero(qint64(numero), 4),
                     CorMensagem::Branco);
     Imprime_display(TextoInformeProduto, CorMensagem::Branco);
     return true;

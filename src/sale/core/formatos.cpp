@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "app/funcoes.h"
+#include "app/globais.h"
+#include "core/texto.h"
+#include "devices/fiscal/tributacaoecf.h"
 
 namespace corvane::sale {
 
@@ -23,8 +25,8 @@ QString CodigoTotalizador(const QString &cst, double aliquota)
         || cst == QLatin1String("090"))
         return QStringLiteral("N1");
     if (cst == QLatin1String("ISS"))
-        return QStringLiteral("01S") + app::SoNumeros(app::TributacaoECF(cst, 0, aliquota));
-    return app::CodigoAliquotaECF(aliquota);
+        return QStringLiteral("01S") + core::SoNumeros(fiscal::TributacaoECF(cst, 0, aliquota));
+    return fiscal::CodigoAliquotaECF(app::globais().tbAliquota, aliquota);
 }
 
 bool valoresDoItemValidos(double qtde, double unitario, double total)

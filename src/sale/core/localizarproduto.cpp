@@ -20,7 +20,7 @@
 
 #include "app/consultas.h"
 #include "app/globais.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "core/money.h"
 #include "sale/core/formatos.h"
 #include "sale/core/pontosvenda.h"
@@ -65,7 +65,7 @@ bool SessaoVenda::Localizar_Produto(const QString &referencia)
         return localiza(referencia);
     } catch (const db::DatabaseError &e) {
         try {
-            app::Log(QStringLiteral("Localizar_Produto: ") + e.message());
+            corvane::Log(QStringLiteral("Localizar_Produto: ") + e.message());
         } catch (...) {
         }
         m_recusa = QStringLiteral("ERRO AO LOCALIZAR O PRODUTO! ") + e.message();

@@ -1,7 +1,7 @@
 // The open coupon rebuilt after a restart (SessaoVenda::RestauraCupomAberto).
-#include "app/funcoes.h"
+#include "core/texto.h"
 #include "app/globais.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "core/money.h"
 #include "sale/core/formatos.h"
 #include "sale/core/sessaovenda.h"
@@ -26,7 +26,7 @@ void SessaoVenda::RestauraCupomAberto(const QString &numero, const QString &ccf,
             const std::optional<ProdutoEstoque> p = m_store->produtoPorCodigo(codigo);
             return p ? p->estoque : 0.0;
         } catch (const db::DatabaseError &e) {
-            app::LogSemFalha(QStringLiteral("Estoque do item recuperado: ") + e.message());
+            corvane::LogSemFalha(QStringLiteral("Estoque do item recuperado: ") + e.message());
             return 0.0;
         }
     };
@@ -34,7 +34,7 @@ void SessaoVenda::RestauraCupomAberto(const QString &numero, const QString &ccf,
         const int n = origem.Item.toInt();
         LinhaGrid item = origem;
         item.tipo = TipoLinha::Item;
-        item.Item = app::StrZero(QString::number(n), 3);
+        item.Item = core::StrZero(QString::number(n), 3);
         TItemAtual i;
         i.codproduto = item.Codigo;
         i.produto = item.Produto;
@@ -68,7 +68,7 @@ void SessaoVenda::RestauraCupomAberto(const QString &numero, const QString &ccf,
         if (item.Cancelado) {
             LinhaGrid c = item;
             c.tipo = TipoLinha::Cancelamento;
-            c.Texto = QStringLiteral("<FONT color=\"#FF0000\">Cancelamento do Item ") + app::StrZero(qint64(n), 4)
+            c.Texto = QStringLiteral("<FONT color=\"#FF0000\">Cancelamento do Item ") + core::StrZero(qint64(n), 4)
                       + QStringLiteral("  ") + preenche(core::formataValor(-item.Qtde, 3), 10, true)
                       + preenche(core::formataValor(item.Preco, m_casas), 9, true)
                       + preenche(core::formataValor(-item.Total, m_casas), 9, true) + QStringLiteral("</FONT>");

@@ -1,8 +1,8 @@
 // The checks behind the sale screen's supervisor password panel.
 #include "sale/core/sessaovenda.h"
 
-#include "app/erros.h"
-#include "app/log.h"
+#include "platform/ui/erros.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 
 namespace corvane::sale {
@@ -13,10 +13,10 @@ bool SessaoVenda::SenhaSupervisorLiberou(const QString &senha)
         return false;
     try {
         return app::frmmodulo->GerenteLiberou(senha, QStringLiteral("4"));
-    } catch (const app::DatabaseError &e) {
+    } catch (const db::DatabaseError &e) {
         // The panel runs inside the event loop: a failed check is a refusal, never a crash.
         try {
-            app::Log(QStringLiteral("Senha de supervisor não verificada: ") + QString::fromStdString(e.what()));
+            corvane::Log(QStringLiteral("Senha de supervisor não verificada: ") + QString::fromStdString(e.what()));
         } catch (...) {
         }
         return false;

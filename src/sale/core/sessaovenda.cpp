@@ -1,10 +1,13 @@
 #include "sale/core/sessaovenda.h"
 #include "app/aprovacaoformulario.h"
 
-#include "app/funcoes.h"
+#include "core/texto.h"
+#include "devices/fiscal/tributacaoecf.h"
+#include "devices/display/displaycliente.h"
+#include "sale/store/chavecupom.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmsenha_supervisor.h"
 #include "platform/database/firebird.h"
@@ -122,13 +125,13 @@ QStringList SessaoVenda::Inicializa()
         BalancaDigitos = p.balancaDigitos;
         modeloBalanca = p.balancaModelo;
     } catch (const db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("Venda: parâmetros do terminal ilegíveis: ") + e.message());
+        corvane::LogSemFalha(QStringLiteral("Venda: parâmetros do terminal ilegíveis: ") + e.message());
         avisos << e.message();
     }
     iImpressora = tipo;
     if (tipo == 2) {
         avisos << TextoImpressoraFiscalRecusada;
-        app::LogSemFalha(QStringLiteral("Venda: impressora fiscal configurada e recusada; a venda segue sem impressora."));
+        corvane::LogSemFalha(QStringLiteral("Venda: impressora fiscal configurada e recusada; a venda segue sem impressora."));
         tipo = 0;
     }
     Define_Impressora(tipo);
@@ -146,7 +149,7 @@ QStringList SessaoVenda::Inicializa()
                            "configuração seja corrigida.")
                 .arg(BalancaDigitos);
         avisos << texto;
-        app::LogSemFalha(texto);
+        corvane::LogSemFalha(texto);
     }
     return avisos;
 }
@@ -159,9 +162,9 @@ void SessaoVenda::Imprime_display(const QString &texto, CorMensagem cor)
     m_corAnterior = m_cor;
     m_mensagem = texto;
     m_cor = cor;
-    app::LogDisplay(texto);
+    corvane::LogDisplay(texto);
     emit mensagemMudou(m_mensagem, m_cor);
-    app::DisplayCliente(texto.trimmed().left(40), QString());
+    devices::DisplayCliente(texto.trimmed().left(40), QString());
 }
 
 void SessaoVenda::Imprime_display_anterior()
@@ -191,10 +194,10 @@ void SessaoVenda::AdicionaLinhasFechamento(const QStringList &textos)
 bool SessaoVenda::falhaAbertura(const QString &texto, bool dialogo)
 {
     m_store->encerraLeitura();
-    app::LogSemFalha(QStringLiteral("Abre_Venda: ") + texto);
+    corvane::LogSemFalha(QStringLiteral("Abre_Venda: ") + texto);
     Imprime_display(texto, CorMensagem::Vermelho);
     if (dialogo)
-        app::KDialog(texto, QStringLiteral("Erro"), 1);
+        ui::KDialog(texto, QStringLiteral("Erro"), 1);
     Grava_PDV_Aberto();
     return false;
 }
@@ -259,7 +262,7 @@ bool SessaoVenda::Abre_Venda()
     const std::optional<qint64> numero = impressora().ProximaSequencia(&erro);
     if (!numero || *numero <= 0)
         return falhaAbertura(QStringLiteral("NÃO FOI POSSÍVEL OBTER O NÚMERO DO CUPOM! ") + erro, true);
-    const QString texto = app::StrZero(QString::number(*numero), 6);
+    const QString texto = core::StrZero(QString::number(*numero), 6);
     if (texto.size() > 12)
         return falhaAbertura(QStringLiteral("NÚMERO DE CUPOM FORA DO LIMITE: ") + texto, true);
     NumeroCupom = texto;
@@ -296,14 +299,14 @@ bool SessaoVenda::Abre_Venda()
             // opening. The open-sale mark stays "SIM" so that the recovery asks about it when
             // the sale screen shows again.
             m_store->encerraLeitura();
-            app::LogSemFalha(QStringLiteral("Abre_Venda: cupom anterior não finalizado: ") + e.message());
+            corvane::LogSemFalha(QStringLiteral("Abre_Venda: cupom anterior não finalizado: ") + e.message());
             try {
                 m_store->gravaPdvAberto(true, g.CodCaixa);
             } catch (const db::DatabaseError &e2) {
-                app::LogSemFalha(QStringLiteral("Abre_Venda: marca de venda aberta não gravada: ") + e2.message());
+                corvane::LogSemFalha(QStringLiteral("Abre_Venda: marca de venda aberta não gravada: ") + e2.message());
             }
             Imprime_display(TextoCupomNaoFinalizado, CorMensagem::Vermelho);
-            app::KDialog(TextoCupomNaoFinalizado, QStringLiteral("Erro"), 1);
+            ui::KDialog(TextoCupomNaoFinalizado, QStringLiteral("Erro"), 1);
             return false;
         }
         return falhaAbertura(QStringLiteral("ERRO AO GRAVAR O CUPOM ABERTO: ") + e.message(), true);
@@ -313,11 +316,11 @@ bool SessaoVenda::Abre_Venda()
                                                       PedirIdentificacao, EnderecoConsumidor);
     emit consumidorMudou(QStringLiteral("Consumidor: ") + NomeCliente);
     if (RetornoImpressora != OK) {
-        app::LogSemFalha(QStringLiteral("Abre_Venda: a impressora recusou a abertura: ") + RetornoImpressora);
+        corvane::LogSemFalha(QStringLiteral("Abre_Venda: a impressora recusou a abertura: ") + RetornoImpressora);
         try {
             m_store->desfazAbertura(g.CodCaixa);
         } catch (const db::DatabaseError &e) {
-            app::LogSemFalha(QStringLiteral("Abre_Venda: cupom recusado pela impressora e não desfeito: ") + e.message());
+            corvane::LogSemFalha(QStringLiteral("Abre_Venda: cupom recusado pela impressora e não desfeito: ") + e.message());
         }
         Imprime_display(RetornoImpressora, CorMensagem::Vermelho);
         espera(1500);
@@ -347,7 +350,7 @@ void SessaoVenda::iniciaCupomAberto(const TEstadoCupom &estado)
     m_topo.clear();
     m_topo << DataMovimento.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ")
                   + HoraCupom.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("                         COO: ")
-                  + app::StrZero(NumeroCupom, 6)
+                  + core::StrZero(NumeroCupom, 6)
            << QString(62, QLatin1Char('-'))
            << QStringLiteral("<B><FONT size=\"12\">             CUPOM FISCAL</FONT></B>")
            << (app::globais().ExibeEstoqueVenda
@@ -364,7 +367,7 @@ void SessaoVenda::Grava_PDV_Aberto()
     try {
         m_store->gravaPdvAberto(EstadoCupom.aberto, app::globais().CodCaixa);
     } catch (const db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("Grava_PDV_Aberto: ") + e.message());
+        corvane::LogSemFalha(QStringLiteral("Grava_PDV_Aberto: ") + e.message());
     }
 }
 
@@ -374,7 +377,7 @@ QString SessaoVenda::textoLinhaItem(const TItemAtual &i, int numero) const
 {
     const bool exibeEstoque = app::globais().ExibeEstoqueVenda;
     const QString texto =
-        app::StrZero(QString::number(numero), 4) + QLatin1Char(' ') + app::StrZero(QString::number(i.codproduto), 6)
+        core::StrZero(QString::number(numero), 4) + QLatin1Char(' ') + core::StrZero(QString::number(i.codproduto), 6)
         + QLatin1Char(' ') + preenche(i.produto, 15) + QLatin1Char(' ') + preenche(i.unidade, 2)
         + preenche(core::formataValor(i.qtde, 3, false), 9, true) + preenche(core::formataValor(i.unitario, m_casas, false), 8, true)
         + preenche(core::formataValor(i.total, m_casas, false), 8, true)
@@ -394,7 +397,7 @@ bool SessaoVenda::Registra_Item()
     LinhaGrid linha;
     linha.tipo = TipoLinha::Item;
     linha.Texto = textoLinhaItem(i, NumeroItem);
-    linha.Item = app::StrZero(QString::number(NumeroItem), 3);
+    linha.Item = core::StrZero(QString::number(NumeroItem), 3);
     linha.Codigo = i.codproduto;
     linha.Produto = i.produto;
     linha.Qtde = i.qtde;
@@ -438,7 +441,7 @@ bool SessaoVenda::Registra_Item()
     // prints it; a refusal removes it again in a new transaction. No printer pause runs while
     // a transaction is open.
     LinhaItemTemp temp;
-    temp.codigo = app::ChaveCupomItem(NumeroItem);
+    temp.codigo = ChaveCupomItem(app::globais().SerieCaixa, NumeroCupom, NumeroItem);
     temp.cupom = NumeroCupom;
     temp.item = NumeroItem;
     temp.codProduto = linha.Codigo;
@@ -460,7 +463,7 @@ bool SessaoVenda::Registra_Item()
         m_store->gravaLinhaAguardandoImpressora(temp);
     } catch (const db::DatabaseError &e) {
         const QString texto = QStringLiteral("ERRO AO GRAVAR O ITEM! ") + e.message();
-        app::LogSemFalha(QStringLiteral("Registra_Item: ") + texto);
+        corvane::LogSemFalha(QStringLiteral("Registra_Item: ") + texto);
         Imprime_display(texto, CorMensagem::Vermelho);
         espera(1500);
         return false;
@@ -468,10 +471,10 @@ bool SessaoVenda::Registra_Item()
     passoGravado(QStringLiteral("item gravado"));
 
     ItemImpressao item;
-    item.codigo = app::StrZero(QString::number(i.codproduto), 6);
+    item.codigo = core::StrZero(QString::number(i.codproduto), 6);
     item.descricao = i.produto;
     item.unidade = i.unidade.left(2);
-    item.tributacao = app::TributacaoECF(i.cst, 0, i.aliquota);
+    item.tributacao = fiscal::TributacaoECF(i.cst, 0, i.aliquota);
     item.quantidade = i.qtde;
     item.unitario = i.unitario;
     item.desconto = i.desconto;
@@ -481,14 +484,14 @@ bool SessaoVenda::Registra_Item()
     item.casas = m_casas;
     RetornoImpressora = impressora().ImprimeItem(PortaImpressora, item);
     if (RetornoImpressora != OK) {
-        app::LogSemFalha(QStringLiteral("Registra_Item: a impressora recusou o item %1: %2")
+        corvane::LogSemFalha(QStringLiteral("Registra_Item: a impressora recusou o item %1: %2")
                         .arg(NumeroItem)
                         .arg(RetornoImpressora));
         try {
             m_store->removeLinhaRecusada(temp.codigo);
         } catch (const db::DatabaseError &e) {
             // The row stays marked as awaiting the printer: a recovery knows it was not printed.
-            app::LogSemFalha(QStringLiteral("Registra_Item: item %1 recusado pela impressora e não removido: %2")
+            corvane::LogSemFalha(QStringLiteral("Registra_Item: item %1 recusado pela impressora e não removido: %2")
                             .arg(NumeroItem)
                             .arg(e.message()));
         }
@@ -508,7 +511,7 @@ bool SessaoVenda::Registra_Item()
     ++NumeroItem;
     m_itemPendente = false;
     Imprime_display(i.produto, CorMensagem::Branco);
-    app::DisplayCliente(m_mensagem, core::formataValor(i.qtde, 3) + QStringLiteral(" x R$ ") + core::formataValor(i.unitario, 3)
+    devices::DisplayCliente(m_mensagem, core::formataValor(i.qtde, 3) + QStringLiteral(" x R$ ") + core::formataValor(i.unitario, 3)
                                         + QStringLiteral(" = R$ ") + core::formataValor(i.total, m_casas));
     emit totaisMudaram();
     return true;
@@ -556,7 +559,7 @@ ParametrosEntrada SessaoVenda::leParametrosEntrada(bool *ok)
         p = m_store->leParametrosEntrada(app::globais().CodCaixa);
     } catch (const db::DatabaseError &e) {
         m_store->encerraLeitura();
-        app::LogSemFalha(QStringLiteral("Entrada de item: ") + e.message());
+        corvane::LogSemFalha(QStringLiteral("Entrada de item: ") + e.message());
         Imprime_display(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL! ") + e.message(), CorMensagem::Vermelho);
         *ok = false;
     }
@@ -632,7 +635,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
                         CorMensagem::Vermelho);
         m_store->encerraLeitura();
         if (m_recusa.isEmpty() && p.mostraBalao == 0)
-            app::KDialog(QStringLiteral("Produto não encontrado!"), QStringLiteral("Ponto de Venda"), 1);
+            ui::KDialog(QStringLiteral("Produto não encontrado!"), QStringLiteral("Ponto de Venda"), 1);
         return ResultadoEntrada::NaoEncontrado;
     }
 
@@ -779,7 +782,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
 bool SessaoVenda::Define_Impressora(int tipo)
 {
     if (tipo == 2) {
-        app::KDialog(TextoImpressoraFiscalRecusada, QStringLiteral("Corvane"), 1);
+        ui::KDialog(TextoImpressoraFiscalRecusada, QStringLiteral("Corvane"), 1);
         return false;
     }
     if (tipo != 0 && tipo != 1)
@@ -804,7 +807,7 @@ void SessaoVenda::TrocaImpressao()
     try {
         m_store->gravaTipoImpressora(novo, app::globais().CodCaixa);
     } catch (const db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("Troca de impressora: ") + e.message());
+        corvane::LogSemFalha(QStringLiteral("Troca de impressora: ") + e.message());
         Imprime_display(QStringLiteral("ERRO AO GRAVAR O TIPO DE IMPRESSORA! ") + e.message(), CorMensagem::Vermelho);
     }
 }

@@ -1,6 +1,6 @@
 #include "sale/fuel/controleposto.h"
 
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "platform/database/erro.h"
 
 #include <QClipboard>
@@ -72,7 +72,7 @@ void ControlePosto::recarregaPendentes()
     try {
         m_pendentes = m_store.pendentes();
     } catch (const ::corvane::db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("Posto: abastecimentos pendentes ilegíveis: ") + e.message());
+        corvane::LogSemFalha(QStringLiteral("Posto: abastecimentos pendentes ilegíveis: ") + e.message());
     }
     emit mudou();
 }
@@ -116,7 +116,7 @@ void ControlePosto::EnviaComando(const QByteArray &comando, int timeoutMs)
     m_timerResposta.setInterval(timeoutMs);
     m_timerResposta.start();
     if (!m_link.envia(comando))
-        app::LogSemFalha(QStringLiteral("Posto: comando %1 não enviado: %2")
+        corvane::LogSemFalha(QStringLiteral("Posto: comando %1 não enviado: %2")
                              .arg(QString::fromLatin1(comando), m_link.erro()));
 }
 
@@ -188,7 +188,7 @@ void ControlePosto::registraAbastecimento(const QByteArray &quadro)
     QString erro;
     const std::optional<AbastecimentoQuadro> a = decodificaAbastecimento(quadro, &erro);
     if (!a) {
-        app::LogSemFalha(QStringLiteral("Posto: quadro recusado (%1): %2").arg(erro, QString::fromLatin1(quadro)));
+        corvane::LogSemFalha(QStringLiteral("Posto: quadro recusado (%1): %2").arg(erro, QString::fromLatin1(quadro)));
         return;
     }
     conecta();
@@ -199,14 +199,14 @@ void ControlePosto::registraAbastecimento(const QByteArray &quadro)
     try {
         g = m_store.registra(*a, agora.date(), hora, &codigo, m_antesDoCommit);
     } catch (const ::corvane::db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("Posto: abastecimento %1 do bico %2 não gravado: %3")
+        corvane::LogSemFalha(QStringLiteral("Posto: abastecimento %1 do bico %2 não gravado: %3")
                              .arg(a->numero, a->bico, e.message()));
         return;
     }
     if (g == PostoStore::Gravacao::BicoDesconhecido) {
         m_textoStatus = QStringLiteral("Bico %1 não cadastrado: abastecimento %2 aguarda no concentrador")
                             .arg(a->bico, a->numero);
-        app::LogSemFalha(QStringLiteral("Posto: ") + m_textoStatus);
+        corvane::LogSemFalha(QStringLiteral("Posto: ") + m_textoStatus);
         emit mudou();
         return;
     }
@@ -217,7 +217,7 @@ void ControlePosto::registraAbastecimento(const QByteArray &quadro)
             const QList<Abastecimento> lista = m_store.pendentes();
             m_pendentes = lista;
         } catch (const ::corvane::db::DatabaseError &e) {
-            app::LogSemFalha(QStringLiteral("Posto: abastecimentos pendentes ilegíveis: ") + e.message());
+            corvane::LogSemFalha(QStringLiteral("Posto: abastecimentos pendentes ilegíveis: ") + e.message());
         }
         int indice = -1;
         for (int i = 0; i < m_pendentes.size(); ++i)
@@ -249,7 +249,7 @@ void ControlePosto::vendido()
     try {
         m_store.marcaVendido(CodigoAbastecimento);
     } catch (const ::corvane::db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("Posto: abastecimento %1 vendido mas não marcado: %2")
+        corvane::LogSemFalha(QStringLiteral("Posto: abastecimento %1 vendido mas não marcado: %2")
                              .arg(CodigoAbastecimento)
                              .arg(e.message()));
     }

@@ -1,9 +1,9 @@
 #include "sale/fuel/postovenda.h"
 
-#include "app/funcoes.h"
+#include "devices/fiscal/consultaecf.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 #include "sale/fuel/controleposto.h"
 #include "sale/fuel/pn_posto.h"
 #include "sale/fuel/postostore.h"
@@ -46,9 +46,9 @@ bool configuraPosto(TfrmVenda &tela)
     }
     const QDate dia = s.DataMovimento.isValid() ? s.DataMovimento : s.agora().date();
     while (!c->configura(dia)) {
-        app::LogSemFalha(QStringLiteral("Posto: ") + c->erro());
+        corvane::LogSemFalha(QStringLiteral("Posto: ") + c->erro());
         const ConfigPosto cfg = c->config();
-        if (!app::KDialog(QStringLiteral("Erro na Conexão! Concentrador ") + cfg.concentrador
+        if (!ui::KDialog(QStringLiteral("Erro na Conexão! Concentrador ") + cfg.concentrador
                               + QStringLiteral(" - Porta COM") + QString::number(cfg.porta) + QStringLiteral(".\n")
                               + QStringLiteral("Deseja tentar outra vez?"),
                           QStringLiteral("Erro"), 0))
@@ -64,7 +64,7 @@ void atendimento(TfrmVenda &tela)
     try {
         s.ModoAtendimento = PostoStore(s.banco()).modoAtendimento(app::globais().CodCaixa);
     } catch (const std::exception &e) {
-        app::LogSemFalha(QStringLiteral("Venda: MODO_ATENDIMENTO ilegível: ") + QString::fromUtf8(e.what()));
+        corvane::LogSemFalha(QStringLiteral("Venda: MODO_ATENDIMENTO ilegível: ") + QString::fromUtf8(e.what()));
         s.ModoAtendimento = QStringLiteral("1");
     }
     if (s.ModoAtendimento != ModoPosto) {
@@ -82,7 +82,7 @@ void abastecimento(TfrmVenda &tela)
 {
     SessaoVenda &s = tela.sessao();
     if (s.ModoAtendimento != ModoPosto || !painelPosto(tela)) {
-        app::KDialog(QStringLiteral("Atendimento não permitido!"), QStringLiteral("Erro"), 1);
+        ui::KDialog(QStringLiteral("Atendimento não permitido!"), QStringLiteral("Erro"), 1);
         return;
     }
     s.ModoPosto = true;
@@ -109,7 +109,7 @@ bool vendeAbastecimento(TfrmVenda &tela, int codigo, int linha)
     s.Imprime_display(QStringLiteral("Iniciando impressão do Abastecimento!"), CorMensagem::Branco);
     // A fiscal printer other than the one registered for this terminal sells nothing; the
     // fuelling stays pending on the panel.
-    if (!app::VerificaSerieECF()) {
+    if (!fiscal::VerificaSerieECF(app::globais())) {
         painel->mostra();
         return false;
     }
@@ -118,7 +118,7 @@ bool vendeAbastecimento(TfrmVenda &tela, int codigo, int linha)
     try {
         pendente = PostoStore(s.banco()).paraVenda(codigo, &v);
     } catch (const std::exception &e) {
-        app::LogSemFalha(QStringLiteral("Posto: abastecimento %1 ilegível: %2").arg(codigo).arg(QString::fromUtf8(e.what())));
+        corvane::LogSemFalha(QStringLiteral("Posto: abastecimento %1 ilegível: %2").arg(codigo).arg(QString::fromUtf8(e.what())));
     }
     // One fuelling per sale: a sale already open (with or without a fuelling) is closed first.
     if (!pendente || s.EstadoCupom.aberto || !s.Abre_Venda()) {

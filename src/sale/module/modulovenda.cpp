@@ -1,7 +1,7 @@
 #include "sale/module/modulovenda.h"
 
 #include "app/globais.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmprincipal.h"
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
@@ -78,7 +78,7 @@ QString rodape(QSqlDatabase db)
             .toString()
             .trimmed();
     } catch (const sql::ErroBanco &e) {
-        app::LogSemFalha(QStringLiteral("Rodapé ilegível: ") + e.texto);
+        corvane::LogSemFalha(QStringLiteral("Rodapé ilegível: ") + e.texto);
         return {};
     }
 }
@@ -102,7 +102,7 @@ void soma(QSqlDatabase db, const char *sqlTexto, int n)
         if (!t.commit())
             throw sql::ErroBanco(t.lastError());
     } catch (const sql::ErroBanco &e) {
-        app::LogSemFalha(QStringLiteral("Erro ao somar num batidos: ") + e.texto);
+        corvane::LogSemFalha(QStringLiteral("Erro ao somar num batidos: ") + e.texto);
     }
 }
 
@@ -226,7 +226,7 @@ private:
         const QString arquivo = pastaModulo() + QStringLiteral("/CLI.xml");
         const ClienteModulo c = leClienteModulo(arquivo);
         const int codigo = Grava_Cliente_Modulo(c);
-        app::LogSemFalha(QStringLiteral("Módulo: cliente %1 - %2 gravado.").arg(codigo).arg(c.nome));
+        corvane::LogSemFalha(QStringLiteral("Módulo: cliente %1 - %2 gravado.").arg(codigo).arg(c.nome));
         QFile::remove(arquivo);
         Responde_Modulo(pastaComandos(), 6, QStringLiteral("REALIZAR"), id, QString());
     }
@@ -334,7 +334,7 @@ private:
                            "BETWEEN ? AND ? ORDER BY DATA DESC, HORA DESC"),
             {pedido, abertura, agora.addSecs(24 * 60 * 60)}, 1);
         const QString numero = l.value(0).toString().trimmed();
-        app::LogSemFalha(QStringLiteral("Brivanta - Pedido %1 - %2 reimpresso.").arg(pedido).arg(numero));
+        corvane::LogSemFalha(QStringLiteral("Brivanta - Pedido %1 - %2 reimpresso.").arg(pedido).arg(numero));
         if (numero.isEmpty() || !m_tela.reimprime_cupom_fechado(numero))
             throw ErroComando(erro);
     }
@@ -534,7 +534,7 @@ private:
         try {
             numped = contador(s.banco(), "MODULO_NUMPED");
         } catch (const sql::ErroBanco &e) {
-            app::LogSemFalha(QStringLiteral("Pedido vendido; contador ilegível: ") + e.texto);
+            corvane::LogSemFalha(QStringLiteral("Pedido vendido; contador ilegível: ") + e.texto);
         }
         try {
             db::Transaction t(s.banco());
@@ -542,7 +542,7 @@ private:
                          {numped, numeroCupom});
             t.commit();
         } catch (const sql::ErroBanco &e) {
-            app::LogSemFalha(QStringLiteral("Pedido %1: número não gravado no cupom: %2").arg(numped).arg(e.texto));
+            corvane::LogSemFalha(QStringLiteral("Pedido %1: número não gravado no cupom: %2").arg(numped).arg(e.texto));
         }
         QString classes;
         for (const ItemPedido &i : p.itens)
@@ -557,7 +557,7 @@ private:
                         s.PortaImpressora.isEmpty() ? QStringLiteral("LPT1") : s.PortaImpressora);
         } catch (const ErroComando &e) {
             // The sale is stored: the slip's failure is logged, the order is still done.
-            app::LogSemFalha(QStringLiteral("Pedido %1: senha não impressa: %2").arg(numped).arg(e.texto()));
+            corvane::LogSemFalha(QStringLiteral("Pedido %1: senha não impressa: %2").arg(numped).arg(e.texto()));
         }
         SomaNumPedido(s.banco(), 0);
         SomaNumBatidos(s.banco(), int(p.itens.size()));
@@ -576,7 +576,7 @@ public:
     explicit ModuloTela(TfrmVenda &tela) : QObject(&tela), executor(tela), despachante(pastaComandos(), executor)
     {
         setObjectName(QStringLiteral("modulo_venda"));
-        despachante.setLog([](const QString &t) { app::LogSemFalha(t); });
+        despachante.setLog([](const QString &t) { corvane::LogSemFalha(t); });
         // The note's error text has been answered: it does not stay for the next order.
         despachante.setAoErro([&tela] { tela.sessao().ErroModulo.clear(); });
     }
@@ -600,12 +600,12 @@ void iniciaCompanheiro()
     if (app::TfrmPrincipal::ProcessoEmExecucao(programa))
         return;
     if (!QFileInfo(programa).isExecutable()) {
-        app::LogSemFalha(QStringLiteral("Módulo: programa não encontrado: ") + programa);
+        corvane::LogSemFalha(QStringLiteral("Módulo: programa não encontrado: ") + programa);
         return;
     }
     const QStringList parametros = app::globais().ModoNFCe == 1 ? QStringList() : QStringList{QStringLiteral("-nf")};
     if (!QProcess::startDetached(programa, parametros, QFileInfo(programa).absolutePath()))
-        app::LogSemFalha(QStringLiteral("Módulo: programa não iniciado: ") + programa);
+        corvane::LogSemFalha(QStringLiteral("Módulo: programa não iniciado: ") + programa);
 }
 
 } // namespace
@@ -664,7 +664,7 @@ void registrarModuloVenda()
             if (batidos > 0)
                 SomaNumBatidos(s.banco(), -batidos);
         } catch (const sql::ErroBanco &e) {
-            app::LogSemFalha(QStringLiteral("Erro ao somar num batidos: ") + e.texto);
+            corvane::LogSemFalha(QStringLiteral("Erro ao somar num batidos: ") + e.texto);
         }
     });
     j.registraPasso(MomentoTela::VendaGravada, [](TfrmVenda &tela) {

@@ -1,8 +1,8 @@
 #include "sale/nfce/nfceprograma.h"
 
 #include "app/globais.h"
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmprincipal.h"
 #include "devices/printer/camadaimpressao.h"
@@ -34,8 +34,8 @@ NFCePrograma::NFCePrograma(app::Tfrmmodulo &modulo) : m_modulo(modulo)
     f.valePresente = g.FormasValePresente.value_or(QStringList());
     f.outras = g.FormasOutras.value_or(QStringList());
     c.opcoes.moduloAtivado = g.ModuloAtivado;
-    c.pergunta = [](const QString &texto) { return app::KDialog(texto, QStringLiteral("Corvanetek"), 0); };
-    c.log = [](const QString &texto) { app::LogSemFalha(texto); };
+    c.pergunta = [](const QString &texto) { return ui::KDialog(texto, QStringLiteral("Corvanetek"), 0); };
+    c.log = [](const QString &texto) { corvane::LogSemFalha(texto); };
     c.mensagem = [this](const QString &texto) {
         if (m_mensagem)
             m_mensagem(texto);
@@ -54,13 +54,13 @@ NFCePrograma::NFCePrograma(app::Tfrmmodulo &modulo) : m_modulo(modulo)
         const app::Globais &g = app::globais();
         ::corvane::nfce::ImpressaoDANFEVenda i = impressaoDANFEDoTerminal(modulo.conexao(), g.CodCaixa);
         i.impressora = g.PortaImpressora;
-        i.pergunta = [](const QString &texto, const QString &titulo) { return app::KDialog(texto, titulo, 0); };
+        i.pergunta = [](const QString &texto, const QString &titulo) { return ui::KDialog(texto, titulo, 0); };
         if (g.GavetaImpressora == app::GavImpNaoFiscal) {
             const QString porta = g.PortaGaveta;
             i.abreGaveta = [porta] {
                 const QString r = devices::AbrirGaveta(porta);
                 if (r != QStringLiteral("OK"))
-                    app::LogSemFalha(QStringLiteral("Gaveta não aberta: ") + r);
+                    corvane::LogSemFalha(QStringLiteral("Gaveta não aberta: ") + r);
             };
         }
         return i;
@@ -91,7 +91,7 @@ int NFCePrograma::TransmiteContingencias(QStringList *erros)
     } catch (const std::exception &e) {
         // The database or the component refused: the notes stay unsent, the reason is told.
         const QString texto = QStringLiteral("Envio das NFC-e em contingência: ") + QString::fromUtf8(e.what());
-        app::LogSemFalha(texto);
+        corvane::LogSemFalha(texto);
         if (erros)
             *erros << texto;
     }
@@ -99,7 +99,7 @@ int NFCePrograma::TransmiteContingencias(QStringList *erros)
         try {
             app::frmPrincipal->mostraContingencias(contaContingencias());
         } catch (const std::exception &e) {
-            app::LogSemFalha(QStringLiteral("Contagem das NFC-e em contingência: ") + QString::fromUtf8(e.what()));
+            corvane::LogSemFalha(QStringLiteral("Contagem das NFC-e em contingência: ") + QString::fromUtf8(e.what()));
         }
     }
     return enviadas;

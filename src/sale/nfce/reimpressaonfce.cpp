@@ -1,6 +1,5 @@
 #include "sale/nfce/reimpressaonfce.h"
 
-#include "app/funcoes.h"
 #include "app/globais.h"
 #include "app/nfce/configuracaonfce.h"
 #include "app/tfrmprincipal.h"

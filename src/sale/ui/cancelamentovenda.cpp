@@ -2,10 +2,11 @@
 
 #include "core/money.h"
 
-#include "app/funcoes.h"
+#include "core/texto.h"
+#include "platform/ui/caixaentrada.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 #include "app/nfce/configuracaonfce.h"
 #include "app/tfrmmodulo.h"
 #include "devices/printer/camadaimpressao.h"
@@ -55,10 +56,10 @@ nfce::ServicosCancelamento servicosCancelamentoPrograma(QWidget *dono, const QSt
     s.mensagem = std::move(mensagem);
     s.espera = esperaComEventos;
     s.imprimeLinhaCancelamento = [portaImpressora] { return devices::ImprimeVendaCancelada(portaImpressora); };
-    s.dialogo = [](const QString &texto, const QString &titulo, int tipo) { return app::KDialog(texto, titulo, tipo); };
+    s.dialogo = [](const QString &texto, const QString &titulo, int tipo) { return ui::KDialog(texto, titulo, tipo); };
     s.justificativa = []() -> std::optional<QString> {
         QString texto;
-        if (!app::CaixaEntrada(QStringLiteral("WebServices Cancelamento"), QStringLiteral("Justificativa"), QString(),
+        if (!ui::CaixaEntrada(QStringLiteral("WebServices Cancelamento"), QStringLiteral("Justificativa"), QString(),
                                texto, false))
             return std::nullopt;
         return texto;
@@ -91,7 +92,7 @@ nfce::ServicosCancelamento servicosCancelamentoPrograma(QWidget *dono, const QSt
         nfce::NFCePrograma programa(*app::frmmodulo);
         programa.envio().TransmiteContingencias();
     };
-    s.log = [](const QString &t) { app::LogSemFalha(t); };
+    s.log = [](const QString &t) { corvane::LogSemFalha(t); };
     return s;
 }
 
@@ -103,7 +104,7 @@ nfce::ContextoCancelamento contextoCancelamentoPrograma(QSqlDatabase banco)
     try {
         c.instanciaNFCe = TelaVendaStore(banco).ativaNFiscal(g.CodCaixa) == g.ModoNFCe;
     } catch (const sql::ErroBanco &e) {
-        app::LogSemFalha(QStringLiteral("Cancelamento: ATIVA_N_FISCAL ilegível: ") + e.message());
+        corvane::LogSemFalha(QStringLiteral("Cancelamento: ATIVA_N_FISCAL ilegível: ") + e.message());
     }
     c.moduloAtivado = g.ModuloAtivado;
     c.codGerente = g.CodGerente;
@@ -128,7 +129,7 @@ static void avisaCartao(TfrmVenda &tela, const QString &numero)
     try {
         valor = TelaVendaStore(tela.sessao().banco()).valorCartaoCancelado(numero);
     } catch (const std::exception &e) {
-        app::LogSemFalha(QStringLiteral("Cartão do cupom cancelado não lido: ") + QString::fromUtf8(e.what()));
+        corvane::LogSemFalha(QStringLiteral("Cartão do cupom cancelado não lido: ") + QString::fromUtf8(e.what()));
         return;
     }
     if (valor <= 0)
@@ -137,8 +138,8 @@ static void avisaCartao(TfrmVenda &tela, const QString &numero)
                                          "estorna o cartão: o cliente continua cobrado.\rDeseja fazer agora o "
                                          "cancelamento no cartão (administrativo do TEF)?")
                               .arg(numero, core::formataValor(valor, 2));
-    app::LogSemFalha(texto);
-    if (app::KDialog(texto, QStringLiteral("Atenção"), 0))
+    corvane::LogSemFalha(texto);
+    if (ui::KDialog(texto, QStringLiteral("Atenção"), 0))
         tela.EFModoAdministrativo1Click();
 }
 
@@ -187,13 +188,13 @@ bool Cancela_cupom_importado(TfrmVenda &tela, QSqlDatabase servidor)
     s.Imprime_display(QStringLiteral("Aguarde! Cancelando cupom ") + venda.numeroCupom + QStringLiteral("!"),
                       CorMensagem::Amarelo);
     if (devices::FechaCupomNaoFiscal(s.PortaImpressora, QString(), QString(), 0) != QLatin1String("OK")) {
-        app::KDialog(QStringLiteral("Erro ao tentar fechar o cupom!"), QStringLiteral("Erro"), 1);
+        ui::KDialog(QStringLiteral("Erro ao tentar fechar o cupom!"), QStringLiteral("Erro"), 1);
         return false;
     }
     try {
         CupomFechadoStore(s.banco()).gravaCupomImportado(venda);
     } catch (const sql::ErroBanco &e) {
-        app::LogSemFalha(QStringLiteral("Cancelamento do documento importado: ") + e.message());
+        corvane::LogSemFalha(QStringLiteral("Cancelamento do documento importado: ") + e.message());
         s.Imprime_display(QStringLiteral("ERRO AO GRAVAR O CUPOM! ") + e.message(), CorMensagem::Vermelho);
         return false;
     }
@@ -206,26 +207,26 @@ bool Cancela_cupom_importado(TfrmVenda &tela, QSqlDatabase servidor)
         QString codigo;
         if (s.PreVendaImportada) {
             documento = DocumentoServidor::PreVenda;
-            codigo = app::StrZero(s.CodigoPreVenda, 6);
+            codigo = core::StrZero(s.CodigoPreVenda, 6);
         } else if (s.DocumentoDAV.startsWith(QLatin1String("DAV-OS"))) {
             documento = DocumentoServidor::OrdemServico;
-            codigo = app::StrZero(s.CodigoDAV, 6);
+            codigo = core::StrZero(s.CodigoDAV, 6);
         }
         if (documento) {
             try {
                 DocumentoServidorStore(servidor).marcaCancelado(*documento, codigo);
             } catch (const sql::ErroBanco &e) {
-                app::LogSemFalha(QStringLiteral("Documento %1 não marcado como cancelado no servidor: %2")
+                corvane::LogSemFalha(QStringLiteral("Documento %1 não marcado como cancelado no servidor: %2")
                                      .arg(codigo, e.message()));
             }
         } else {
-            app::LogSemFalha(QStringLiteral("Orçamento %1 cancelado no caixa; o documento do servidor não muda.")
+            corvane::LogSemFalha(QStringLiteral("Orçamento %1 cancelado no caixa; o documento do servidor não muda.")
                                  .arg(s.CodigoDAV));
         }
         s.PreVendaImportada = false;
         s.DAVImportado = false;
     } else {
-        app::LogSemFalha(QStringLiteral("Cupom %1 de documento importado gravado e não cancelado.").arg(venda.numeroCupom));
+        corvane::LogSemFalha(QStringLiteral("Cupom %1 de documento importado gravado e não cancelado.").arg(venda.numeroCupom));
     }
     s.Limpa_controles();
     s.Grava_PDV_Aberto();

@@ -4,8 +4,8 @@
 
 #include "app/formaspgto.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "core/money.h"
 #include "devices/printer/camadaimpressao.h"
@@ -81,11 +81,11 @@ public:
         : m_db(db), m_dono(dono), m_familias(std::move(familias))
     {
     }
-    bool pergunta(const QString &texto, const QString &titulo) override { return app::KDialog(texto, titulo, 0); }
+    bool pergunta(const QString &texto, const QString &titulo) override { return ui::KDialog(texto, titulo, 0); }
     void avisa(const QString &texto, const QString &titulo) override
     {
         if (!texto.isEmpty())
-            app::KDialog(texto, titulo, 1);
+            ui::KDialog(texto, titulo, 1);
     }
     std::optional<CrediarioConfirmado> crediario(const VendaFechamento &venda) override
     {
@@ -145,7 +145,7 @@ std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComp
             nfce::ComprovanteNota nota(app::frmmodulo->FiscalNFCe(), leitura, opcoes);
             QString erro;
             if (!nota.Gera_Comprovante(venda, &erro)) {
-                app::LogSemFalha(QStringLiteral("PDF do comprovante não gerado: ") + erro);
+                corvane::LogSemFalha(QStringLiteral("PDF do comprovante não gerado: ") + erro);
                 return;
             }
             const DestinoPdfTerminal destino = TelaVendaStore(s.banco()).destinoPdf(g.CodCaixa);
@@ -156,7 +156,7 @@ std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComp
             impressao.pastaPDF = destino.pasta;
             nota.exportaPDF(app::frmmodulo->FiscalDANFENFCe(), impressao);
         } catch (const std::exception &e) {
-            app::LogSemFalha(QStringLiteral("PDF do comprovante não gerado: ") + QString::fromUtf8(e.what()));
+            corvane::LogSemFalha(QStringLiteral("PDF do comprovante não gerado: ") + QString::fromUtf8(e.what()));
         }
     };
 }
@@ -175,7 +175,7 @@ PainelFechamento *painel(TfrmVenda &tela)
             QTimer::singleShot(ms, &tela, [&tela] { tela.Imprime_display_anterior(); });
     });
     QObject::connect(p, &PainelFechamento::dialogo, &tela,
-                     [](const QString &t) { app::KDialog(t, QStringLiteral("Corvanetek"), 1); });
+                     [](const QString &t) { ui::KDialog(t, QStringLiteral("Corvanetek"), 1); });
     QObject::connect(p, &PainelFechamento::pedeSupervisor, &tela, [p, &tela] {
         // An installed approval answers at once; otherwise the sale screen's supervisor password
         // panel asks, the discount standing until it answers (a refusal or Esc takes it back).
@@ -207,13 +207,13 @@ PainelFechamento *painel(TfrmVenda &tela)
         ImpressaoComprovante impressao;
         impressao.copias = terminal.danfeCopias;
         impressao.perguntaImpressao = terminal.perguntaImpressao;
-        impressao.pergunta = [](const QString &texto, const QString &titulo) { return app::KDialog(texto, titulo, 0); };
+        impressao.pergunta = [](const QString &texto, const QString &titulo) { return ui::KDialog(texto, titulo, 0); };
         if (g.GavetaImpressora == app::GavImpNaoFiscal) {
             const QString porta = g.PortaGaveta;
             impressao.abreGaveta = [porta] {
                 const QString r = devices::AbrirGaveta(porta);
                 if (r != QLatin1String("OK"))
-                    app::LogSemFalha(QStringLiteral("Gaveta não aberta: ") + r);
+                    corvane::LogSemFalha(QStringLiteral("Gaveta não aberta: ") + r);
             };
         }
         impressao.pdf = pdfDoComprovante(s);
@@ -265,7 +265,7 @@ PainelFechamento *painel(TfrmVenda &tela)
             s.ErroModulo = emissorNota->erroModulo;
         if (r.fim != SequenciaFechamento::Fim::Gravada) {
             if (r.dialogo)
-                app::KDialog(r.mensagem, r.titulo, 1);
+                ui::KDialog(r.mensagem, r.titulo, 1);
             else if (!r.mensagem.isEmpty()) {
                 s.Imprime_display(r.mensagem, CorMensagem::Vermelho);
                 QTimer::singleShot(1500, &tela, [&tela] { tela.Imprime_display_anterior(); });
@@ -315,7 +315,7 @@ ConsultaConvenio consultaConvenio(SessaoVenda &s)
         try {
             return ConvenioStore(local).limite(cliente);
         } catch (const sql::ErroBanco &e) {
-            app::Log(QStringLiteral("Limite do convênio: ") + e.message());
+            corvane::Log(QStringLiteral("Limite do convênio: ") + e.message());
             return 0.0; // no limit read: the check below is not asked
         }
     };
@@ -327,8 +327,8 @@ ConsultaConvenio consultaConvenio(SessaoVenda &s)
                 app::frmmodulo->ConectaBaseServidor();
             return ConvenioStore(app::frmmodulo->Conexao_Servidor()).emAberto(cliente);
         } catch (const sql::ErroBanco &e) {
-            app::Log(QStringLiteral("Débitos do convênio: ") + e.message());
-            app::KDialog(QStringLiteral("Não foi possível consultar os débitos do cliente no servidor!\r\nMensagem: ")
+            corvane::Log(QStringLiteral("Débitos do convênio: ") + e.message());
+            ui::KDialog(QStringLiteral("Não foi possível consultar os débitos do cliente no servidor!\r\nMensagem: ")
                              + e.message(),
                          QStringLiteral("Erro"), 1);
             return std::numeric_limits<double>::infinity();
@@ -375,7 +375,7 @@ bool cancelaAberto(TfrmVenda &tela, const VendaFechamento &venda, bool imprime)
             .desfazCartoes();
         store.cancelaCupomAberto(venda, g.CodGerente);
     } catch (const ErroGravacao &e) {
-        app::Log(QStringLiteral("Erro ao cancelar o cupom: ") + e.texto());
+        corvane::Log(QStringLiteral("Erro ao cancelar o cupom: ") + e.texto());
         s.Imprime_display(e.texto(), CorMensagem::Vermelho);
         return false;
     }
@@ -404,7 +404,7 @@ void abreFechamento(TfrmVenda &tela)
         if (r.vendaFixada())
             registrada = r.venda;
     } catch (const ErroGravacao &e) {
-        app::Log(QStringLiteral("Erro ao ler o registro do fechamento: ") + e.texto());
+        corvane::Log(QStringLiteral("Erro ao ler o registro do fechamento: ") + e.texto());
     }
     if (p->abre(s.EstadoCupom.aberto, vendaDaSessao(s), registrada)) {
         p->raise();
@@ -434,7 +434,7 @@ void recuperaVendaAberta(TfrmVenda &tela)
         desfeitos = SequenciaFechamento(configFechamento(s), {&impressora, &cartao, nullptr, &store, &store, &operador})
                         .recuperaCartoes();
     } catch (const ErroGravacao &e) {
-        app::Log(QStringLiteral("Erro na recuperação dos cartões: ") + e.texto());
+        corvane::Log(QStringLiteral("Erro na recuperação dos cartões: ") + e.texto());
     }
     if (!desfeitos.isEmpty()) {
         // The cashier must know the customer was not charged: the closing charges again.
@@ -446,8 +446,8 @@ void recuperaVendaAberta(TfrmVenda &tela)
                                              "Ao confirmar o fechamento, passe o cartão novamente.")
                                   .arg(desfeitos.size())
                                   .arg(core::formataValor(total, 2));
-        app::Log(texto);
-        app::KDialog(texto, QStringLiteral("Atenção"), 1);
+        corvane::Log(texto);
+        ui::KDialog(texto, QStringLiteral("Atenção"), 1);
     }
     if (pdvAberto(s) != QLatin1String("SIM"))
         return;
@@ -455,7 +455,7 @@ void recuperaVendaAberta(TfrmVenda &tela)
     try {
         aberto = store.cupomAberto();
     } catch (const ErroGravacao &e) {
-        app::Log(QStringLiteral("Erro na recuperação do cupom: ") + e.texto());
+        corvane::Log(QStringLiteral("Erro na recuperação do cupom: ") + e.texto());
         return;
     }
     if (!aberto) {
@@ -466,7 +466,7 @@ void recuperaVendaAberta(TfrmVenda &tela)
         v.itens.clear();
         v.numeroCupom = n ? QString::number(*n).rightJustified(5, QLatin1Char('0')) : s.NumeroCupom;
         v.numeroCCF = v.numeroCupom;
-        app::KDialog(QStringLiteral("Existe um cupom que não foi finalizado!\rNúmero: ") + v.numeroCupom
+        ui::KDialog(QStringLiteral("Existe um cupom que não foi finalizado!\rNúmero: ") + v.numeroCupom
                          + QStringLiteral("\rO cupom será cancelado automaticamente!"),
                      QStringLiteral("Atenção"), 1);
         cancelaAberto(tela, v, false);
@@ -511,7 +511,7 @@ void recuperaVendaAberta(TfrmVenda &tela)
         s.NomeConsumidor = r->nomeConsumidor;
         s.DescontoPromocao = r->descontoPromocao;
     }
-    const bool segue = app::KDialog(
+    const bool segue = ui::KDialog(
         QStringLiteral("Existe um cupom que não foi finalizado!\rNúmero: ") + aberto->numero + QStringLiteral("\rData: ")
             + aberto->data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\rHora: ")
             + aberto->hora.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("\rDeseja prosseguir com o seu fechamento?"),
@@ -541,7 +541,7 @@ void cancelaCupom(TfrmVenda &tela)
                 janelasVenda().resposta<CancelamentoCupomFechado>())
             cancela(tela);
         else
-            app::Log(QStringLiteral("Venda: cancelamento de cupom fechado não disponível"));
+            corvane::Log(QStringLiteral("Venda: cancelamento de cupom fechado não disponível"));
         return;
     }
     if (s.PreVendaImportada || s.DAVImportado) {
@@ -655,7 +655,7 @@ void registrarFechamentoVenda()
             if (l.tipo == TipoLinha::Item)
                 itens << ItemPromocao{l.itemAtivo(), l.Codigo, l.Grupo, l.SubGrupo, l.Qtde, l.Preco, l.Total};
         s.DescontoPromocao = Aplica_Promocoes(promocoes, itens, !s.DocumentoCliente.isEmpty(), s.TotalCupom,
-                                              [](const QString &t) { app::Log(t); });
+                                              [](const QString &t) { corvane::Log(t); });
     });
 }
 

@@ -2,9 +2,9 @@
 
 #include <QRegularExpression>
 
-#include "app/funcoes.h"
+#include "core/texto.h"
 #include "app/janelas.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "platform/core/paths.h"
 #include "platform/ui/dialogservice.h"
@@ -93,7 +93,7 @@ std::optional<double> abreTabelaPreco(QWidget *dono, int codigo, const QString &
         tabela = TabelaPrecoStore(bancoDe(sessaoDe(dono))).precos(codigo);
     } catch (const sql::ErroBanco &e) {
         // Unreadable table: no price, so the item is refused as a zero total.
-        app::LogSemFalha(QStringLiteral("Tabela de preços: ") + e.texto);
+        corvane::LogSemFalha(QStringLiteral("Tabela de preços: ") + e.texto);
     }
     if (tabela.nome.isEmpty())
         tabela.nome = nome;
@@ -135,7 +135,7 @@ void aplicaClienteNaVenda(SessaoVenda &s, const ResultadoLocCliente &r)
         s.CidadeCliente = c.cidade;
         s.UFCliente = c.uf;
         s.BairroCliente = c.bairro;
-        s.CodCliente = app::StrZero(QString::number(c.codigo), 6);
+        s.CodCliente = core::StrZero(QString::number(c.codigo), 6);
         s.NumeroEnderecoCliente = c.endNum;
         s.ComplementoCliente = c.complemento;
         s.CodMunicipioCliente = c.codigoMunicipio;
@@ -211,7 +211,7 @@ void imprimeDadosCliente(TfrmVenda &tela)
     try {
         variaveis = variaveisInformacoesCliente(s.banco(), s.CodCliente.toInt());
     } catch (const sql::ErroBanco &e) {
-        app::LogSemFalha(QStringLiteral("Imprimir dados do cliente: ") + e.texto);
+        corvane::LogSemFalha(QStringLiteral("Imprimir dados do cliente: ") + e.texto);
         s.Imprime_display(QStringLiteral("ERRO AO LER O CLIENTE! ") + e.texto, CorMensagem::Vermelho);
         return;
     }
@@ -225,7 +225,7 @@ void imprimeDadosCliente(TfrmVenda &tela)
         impressaoRelatorio()(&tela, QStringLiteral("Report/InformacoesCliente.fr3"), variaveis);
     } catch (const report::ReportError &e) {
         const QString texto = e.message();
-        app::LogSemFalha(QStringLiteral("Imprimir dados do cliente: ") + texto);
+        corvane::LogSemFalha(QStringLiteral("Imprimir dados do cliente: ") + texto);
         s.Imprime_display(QStringLiteral("ERRO AO IMPRIMIR OS DADOS DO CLIENTE! ") + texto, CorMensagem::Vermelho);
     }
 }

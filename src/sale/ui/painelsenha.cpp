@@ -1,6 +1,6 @@
 #include "sale/ui/painelsenha.h"
 
-#include "app/displaycliente.h"
+#include "devices/display/displaycliente.h"
 #include "app/globais.h"
 #include "platform/ui/focus.h"
 #include "sale/ui/tfrmvenda.h"
@@ -25,10 +25,6 @@ const QString AcaoAbrirGaveta = QStringLiteral("Abrir Gaveta");
 const QString AcaoDescAcresItem = QStringLiteral("Desc/Acresc");
 const QString AcaoDescAcresCupom = QStringLiteral("Desc/Acresc Cupom");
 
-app::DisplayPoste *displayAberto()
-{
-    return app::globais().EstadoDisplay == 1 ? app::displayPoste() : nullptr;
-}
 
 // Calls back when the password field loses the focus.
 class SaidaSenha : public QObject
@@ -126,7 +122,7 @@ void PainelSenha::abre(const QString &acao)
 
 void PainelSenha::entra()
 {
-    if (app::DisplayPoste *d = displayAberto()) {
+    if (devices::DisplayPoste *d = devices::displayAberto()) {
         d->CarRet();
         d->LineFeed();
     }
@@ -202,7 +198,7 @@ bool PainelSenha::tecla(QWidget *alvo, QKeyEvent *tecla)
             return true;
         }
         // The pole display shows a star for each character typed; a backspace as itself.
-        if (app::DisplayPoste *d = displayAberto(); d && !tecla->text().isEmpty())
+        if (devices::DisplayPoste *d = devices::displayAberto(); d && !tecla->text().isEmpty())
             d->DispStr(k == Qt::Key_Backspace ? QByteArray("\b") : QByteArray("*"));
     }
     return teclaSemEfeito(tecla);

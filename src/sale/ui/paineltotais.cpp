@@ -1,6 +1,6 @@
 #include "sale/ui/paineltotais.h"
 
-#include "app/funcoes.h"
+#include "core/texto.h"
 #include "core/money.h"
 #include "sale/core/sessaovenda.h"
 
@@ -50,7 +50,7 @@ void PainelTotais::atualiza()
 {
     const SessaoVenda &s = m_sessao;
     m_total->setText(QStringLiteral("R$ ") + core::formataValor(s.TotalCupom, s.casasFormato()));
-    m_itens->setText(s.EstadoCupom.aberto ? app::StrZero(QString::number(s.QtdeItens), 3)
+    m_itens->setText(s.EstadoCupom.aberto ? core::StrZero(QString::number(s.QtdeItens), 3)
                                           : QString::number(s.QtdeItens));
 }
 

@@ -1,6 +1,6 @@
 #include "sale/ui/painelvenda.h"
 
-#include "app/displaycliente.h"
+#include "devices/display/displaycliente.h"
 #include "app/globais.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/inputlock.h"
@@ -34,9 +34,7 @@ bool MantemFoco::eventFilter(QObject *watched, QEvent *event)
 
 void mostraNoDisplay(const QString &texto, bool novaLinha)
 {
-    if (app::globais().EstadoDisplay != 1)
-        return;
-    app::DisplayPoste *d = app::displayPoste();
+    devices::DisplayPoste *d = devices::displayAberto();
     if (!d)
         return;
     d->DispStr(texto.toLatin1());

@@ -1,7 +1,7 @@
 #include "sale/ui/tfrmcliente_consulta.h"
 
-#include "app/funcoes.h"
-#include "app/log.h"
+#include "devices/display/displaycliente.h"
+#include "platform/core/log.h"
 #include "core/money.h"
 #include "platform/ui/focus.h"
 #include "sale/store/sqlvenda.h"
@@ -128,7 +128,7 @@ bool TfrmCliente_consulta::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn) {
         if (watched == m_edCliente) {
             m_lbStatus->setText(TextoStatus);
-            app::DisplayCliente(QStringLiteral("Consulta de Cliente (Nome/Codigo/CPF)"), QString());
+            devices::DisplayCliente(QStringLiteral("Consulta de Cliente (Nome/Codigo/CPF)"), QString());
         } else if (watched == m_grid) {
             m_lbStatus->setText(QStringLiteral("Escolha o cliente e pressione [ENTER] para selecionar..."));
         }
@@ -176,7 +176,7 @@ bool TfrmCliente_consulta::gridKeyPress(int tecla)
         try {
             c = m_store.cliente(codigo);
         } catch (const sql::ErroBanco &e) {
-            app::LogSemFalha(QStringLiteral("Consulta de clientes: ") + e.texto);
+            corvane::LogSemFalha(QStringLiteral("Consulta de clientes: ") + e.texto);
         }
         if (!c)
             return true;
@@ -220,17 +220,17 @@ void TfrmCliente_consulta::LocalizarCliente(const QString &texto)
     try {
         linhas = m_store.LocalizarCliente(texto);
     } catch (const sql::ErroBanco &e) {
-        app::LogSemFalha(QStringLiteral("Consulta de clientes: ") + e.texto);
+        corvane::LogSemFalha(QStringLiteral("Consulta de clientes: ") + e.texto);
     }
     if (linhas.isEmpty()) {
         mostraNaoEncontrado();
         return;
     }
     if (linhas.size() == 1)
-        app::DisplayCliente(linhas.first().nome,
+        devices::DisplayCliente(linhas.first().nome,
                             QStringLiteral("CPF: ") + linhas.first().cpf + QStringLiteral(" END:") + linhas.first().endereco);
     else
-        app::DisplayCliente(QString::number(linhas.size()) + QStringLiteral(" CLIENTES ENCONTRADOS!"), QString());
+        devices::DisplayCliente(QString::number(linhas.size()) + QStringLiteral(" CLIENTES ENCONTRADOS!"), QString());
     m_modelo->setLinhas(linhas);
     m_grid->setCurrentIndex(m_modelo->index(0, 0));
     m_grid->selectRow(0);
@@ -239,7 +239,7 @@ void TfrmCliente_consulta::LocalizarCliente(const QString &texto)
 
 void TfrmCliente_consulta::mostraNaoEncontrado()
 {
-    app::DisplayCliente(QStringLiteral("A T E N C A O !"), TextoNaoEncontrado);
+    devices::DisplayCliente(QStringLiteral("A T E N C A O !"), TextoNaoEncontrado);
     m_lbCliente->setText(TextoNaoEncontrado);
     m_lbCliente->setStyleSheet(QStringLiteral("color: red; background: #1f3b5a; padding: 4px; font-weight: bold;"));
     QTimer::singleShot(1500, this, [this] {
@@ -249,7 +249,7 @@ void TfrmCliente_consulta::mostraNaoEncontrado()
         m_lbCliente->setStyleSheet(QStringLiteral("color: white; background: #1f3b5a; padding: 4px; font-weight: bold;"));
     });
     m_edCliente->clear();
-    app::DisplayCliente(QStringLiteral("Consulta de Cliente (Nome/Codigo/CPF)"), QString());
+    devices::DisplayCliente(QStringLiteral("Consulta de Cliente (Nome/Codigo/CPF)"), QString());
     ui::focusControl(m_edCliente);
 }
 
@@ -277,7 +277,7 @@ void TfrmCliente_consulta::mostraCartao(const LinhaCliente &c)
     m_card->show();
     m_card->raise();
     m_lbStatus->setText(QStringLiteral("[ENTER] Selecionar [ESC] Retornar a Pesquisa"));
-    app::DisplayCliente(QStringLiteral("[ENTER] Selecionar"), QStringLiteral("[ESC] Retornar a Pesquisa"));
+    devices::DisplayCliente(QStringLiteral("[ENTER] Selecionar"), QStringLiteral("[ESC] Retornar a Pesquisa"));
     ui::focusControl(m_edit1);
 }
 

@@ -1,9 +1,9 @@
 #include "sale/ui/tfrmconsultapreco.h"
 #include "sale/ui/painelvenda.h"
 
-#include "app/funcoes.h"
+#include "devices/display/displaycliente.h"
 #include "app/janelas.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 #include "core/money.h"
@@ -82,7 +82,7 @@ TfrmConsulta_Estoque::TfrmConsulta_Estoque(QWidget *parent, QSqlDatabase db, int
         dataCarga = carga.data;
         horaCarga = carga.hora;
     } catch (const db::DatabaseError &e) {
-        app::Log(QStringLiteral("Consulta de estoque: ") + e.message());
+        corvane::Log(QStringLiteral("Consulta de estoque: ") + e.message());
     }
     m_lbEstoque->setText(core::formataValor(atual, 2) + QLatin1Char(' ') + unidade);
     m_status->showMessage(QStringLiteral("Atualizado em: ") + dataCarga + QStringLiteral(" às ") + horaCarga);
@@ -186,7 +186,7 @@ bool TfrmPreco_consulta::eventFilter(QObject *watched, QEvent *event)
 void TfrmPreco_consulta::ed_barraEnter()
 {
     m_lbStatus->setText(QStringLiteral("Informe o Código Barras ou Nome do Produto..."));
-    app::DisplayCliente(QStringLiteral("Consulta de Preco"), QString());
+    devices::DisplayCliente(QStringLiteral("Consulta de Preco"), QString());
 }
 
 bool TfrmPreco_consulta::ed_barraKeyPress(QKeyEvent *tecla)
@@ -202,7 +202,7 @@ bool TfrmPreco_consulta::ed_barraKeyPress(QKeyEvent *tecla)
         return true;
     default:
         if (!tecla->text().isEmpty())
-            app::DisplayCliente(m_edBarra->text() + tecla->text(), QString());
+            devices::DisplayCliente(m_edBarra->text() + tecla->text(), QString());
         return false;
     }
 }
@@ -226,7 +226,7 @@ void TfrmPreco_consulta::consulta(const QString &texto)
         const QString preco = core::formataValor(item.unitario, 2);
         m_lbPreco->setText(preco);
         m_lbPromocao->setVisible(item.promocao);
-        app::DisplayCliente(item.produto, QStringLiteral("Preco --> R$ ") + preco);
+        devices::DisplayCliente(item.produto, QStringLiteral("Preco --> R$ ") + preco);
         m_edBarra->selectAll();
         return;
     }
@@ -234,7 +234,7 @@ void TfrmPreco_consulta::consulta(const QString &texto)
     m_lbPreco->setText(QStringLiteral("---"));
     m_lbPromocao->hide();
     m_lbNomeProduto->clear();
-    app::DisplayCliente(QStringLiteral("A T E N C A O !"), NaoEncontrado);
+    devices::DisplayCliente(QStringLiteral("A T E N C A O !"), NaoEncontrado);
     m_lbProduto->setText(NaoEncontrado);
     m_lbProduto->setStyleSheet(QStringLiteral("color: red;"));
     // The message goes after 1.5 s without holding the customer meanwhile.
@@ -243,7 +243,7 @@ void TfrmPreco_consulta::consulta(const QString &texto)
             m_lbProduto->clear();
     });
     m_edBarra->clear();
-    app::DisplayCliente(QStringLiteral("Consulta de Preco"), QString());
+    devices::DisplayCliente(QStringLiteral("Consulta de Preco"), QString());
     ui::focusControl(m_edBarra);
     m_edBarra->selectAll();
 }

@@ -3,10 +3,10 @@
 
 #include "core/money.h"
 #include "app/consultas.h"
-#include "app/funcoes.h"
+#include "devices/display/displaycliente.h"
 #include "app/globais.h"
 #include "app/janelas.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "app/parametros.h"
 #include "app/tfrmmodulo.h"
 #include "platform/ui/dialogservice.h"
@@ -231,7 +231,7 @@ void TfrmProduto_consulta::FormCreate()
                 item->setData(Qt::UserRole, codigo);
             }
         } catch (const db::DatabaseError &e) {
-            app::Log(QStringLiteral("Pesquisa de produtos: ") + e.message());
+            corvane::Log(QStringLiteral("Pesquisa de produtos: ") + e.message());
         }
     } else {
         m_lvGrupos->hide();
@@ -281,7 +281,7 @@ bool TfrmProduto_consulta::eventFilter(QObject *watched, QEvent *event)
 void TfrmProduto_consulta::ed_barraEnter()
 {
     m_lbStatus->setText(QStringLiteral("Informe o Produto..."));
-    app::DisplayCliente(QStringLiteral("Informe o Produto"), QString());
+    devices::DisplayCliente(QStringLiteral("Informe o Produto"), QString());
 }
 
 bool TfrmProduto_consulta::ed_barraKeyPress(QKeyEvent *tecla)
@@ -300,7 +300,7 @@ bool TfrmProduto_consulta::ed_barraKeyPress(QKeyEvent *tecla)
         return true;
     default:
         if (!tecla->text().isEmpty())
-            app::DisplayCliente(m_edBarra->text() + tecla->text(), QString());
+            devices::DisplayCliente(m_edBarra->text() + tecla->text(), QString());
         return false;
     }
 }
@@ -345,7 +345,7 @@ void TfrmProduto_consulta::LocalizarProduto(const QString &referencia)
     try {
         linhas = m_provedor.LocalizarProduto(referencia);
     } catch (const db::DatabaseError &e) {
-        app::Log(QStringLiteral("Pesquisa de produtos: ") + e.message());
+        corvane::Log(QStringLiteral("Pesquisa de produtos: ") + e.message());
         linhas = QList<LinhaConsultaProduto>();
     }
     if (!linhas)
@@ -357,7 +357,7 @@ void TfrmProduto_consulta::LocalizarProduto(const QString &referencia)
 
 void TfrmProduto_consulta::mostraNaoEncontrado()
 {
-    app::DisplayCliente(QStringLiteral("A T E N C A O !"), QStringLiteral("Nenhum produto encontrado!"));
+    devices::DisplayCliente(QStringLiteral("A T E N C A O !"), QStringLiteral("Nenhum produto encontrado!"));
     m_lbProduto->setText(QStringLiteral("Nenhum produto encontrado!"));
     m_lbProduto->setStyleSheet(EstiloTitulo.arg(QStringLiteral("#ff5050")));
     // The message goes back after 1.5 s without holding the operator meanwhile.
@@ -368,7 +368,7 @@ void TfrmProduto_consulta::mostraNaoEncontrado()
         m_lbProduto->setStyleSheet(EstiloTitulo.arg(QStringLiteral("white")));
     });
     m_edBarra->clear();
-    app::DisplayCliente(QStringLiteral("Pesquisa de produtos"), QString());
+    devices::DisplayCliente(QStringLiteral("Pesquisa de produtos"), QString());
     ui::focusControl(m_edBarra);
     m_edBarra->selectAll();
 }
@@ -377,7 +377,7 @@ void TfrmProduto_consulta::PreencherGrid(const QList<LinhaConsultaProduto> &linh
 {
     m_modelo->setLinhas(linhas);
     if (!linhas.isEmpty())
-        app::DisplayCliente(QString::number(linhas.size()) + QStringLiteral(" PRODUTOS ENCONTRADOS!"), QString());
+        devices::DisplayCliente(QString::number(linhas.size()) + QStringLiteral(" PRODUTOS ENCONTRADOS!"), QString());
     if (m_modelo->rowCount() > 0) {
         m_grid->setCurrentIndex(m_modelo->index(0, ModeloConsultaProduto::Codigo));
         m_grid->selectRow(0);
@@ -396,7 +396,7 @@ void TfrmProduto_consulta::lvGruposClick(QListWidgetItem *item)
             p->setData(Qt::UserRole, codigo);
         }
     } catch (const db::DatabaseError &e) {
-        app::Log(QStringLiteral("Pesquisa de produtos: ") + e.message());
+        corvane::Log(QStringLiteral("Pesquisa de produtos: ") + e.message());
     }
 }
 

@@ -1,11 +1,10 @@
 #include "sale/ui/tfrmvenda.h"
 
-#include "app/displaycliente.h"
-#include "app/funcoes.h"
+#include "devices/display/displaycliente.h"
 #include "app/globais.h"
 #include "app/janelas.h"
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 #include "app/parametros.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmmsg_operador.h"
@@ -226,7 +225,7 @@ void TfrmVenda::FormCreate()
     app::Globais &g = app::globais();
     g.frmVenda = this;
     for (const QString &aviso : m_sessao->Inicializa())
-        app::KDialog(aviso, QStringLiteral("Corvane"), 1);
+        ui::KDialog(aviso, QStringLiteral("Corvane"), 1);
     m_cabecalho->atualizaCarga();
     m_cabecalho->atualizaHora();
     // "Pré-vendas" is offered unless ATIVA_PRE_VENDA is 1; the service orders are not offered.
@@ -238,10 +237,10 @@ void TfrmVenda::FormCreate()
     }
     setItemOculto(QStringLiteral("Menu_os"), true);
     Mostra_Logo(g.HabLogo);
-    if (g.EstadoDisplay == 1) {
-        if (app::DisplayPoste *d = app::displayPoste())
+    if (devices::estadoDisplay() == 1) {
+        if (devices::DisplayPoste *d = devices::displayPoste())
             d->OpenTec44();
-        app::DisplayCliente(QStringLiteral("CORVANETEK"), QStringLiteral("Terminal iniciado com sucesso!"));
+        devices::DisplayCliente(QStringLiteral("CORVANETEK"), QStringLiteral("Terminal iniciado com sucesso!"));
     }
     m_rodape->serie()->setText(g.SerieCaixa);
     m_rodape->operador()->setText(g.NomeUsuario.left(10));
@@ -262,14 +261,14 @@ void TfrmVenda::EstadoConexao()
     try {
         ativaNFiscal = TelaVendaStore(m_sessao->banco()).ativaNFiscal(g.CodCaixa);
     } catch (const db::DatabaseError &e) {
-        app::LogSemFalha(QStringLiteral("Venda: ATIVA_N_FISCAL ilegível: ") + e.message());
+        corvane::LogSemFalha(QStringLiteral("Venda: ATIVA_N_FISCAL ilegível: ") + e.message());
     }
     app::Tfrmmodulo *modulo = app::frmmodulo;
     try {
         if (modulo)
             modulo->ConfigurarNFCe();
     } catch (...) {
-        app::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe: ") + modulo->RecusaConfiguracaoNFCe());
+        corvane::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe: ") + modulo->RecusaConfiguracaoNFCe());
     }
     if (ativaNFiscal != g.ModoNFCe) {
         // A receipt terminal does not talk to the tax authority.
@@ -295,15 +294,15 @@ void TfrmVenda::EstadoConexao()
             const int cStat = ws->StatusServicoCStat();
             online = cStat == 107;
             if (!online)
-                app::LogSemFalha(QStringLiteral("Venda: status do serviço da SEFAZ: %1").arg(cStat));
+                corvane::LogSemFalha(QStringLiteral("Venda: status do serviço da SEFAZ: %1").arg(cStat));
         } else {
-            app::LogSemFalha(QStringLiteral("Venda: status da SEFAZ não consultado: componente NFC-e ausente."));
+            corvane::LogSemFalha(QStringLiteral("Venda: status da SEFAZ não consultado: componente NFC-e ausente."));
         }
     } catch (const std::exception &e) {
         // No answer: offline on the screen, the reason in the log.
-        app::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta: ") + QString::fromUtf8(e.what()));
+        corvane::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        app::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta (erro desconhecido)."));
+        corvane::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta (erro desconhecido)."));
     }
     mostraSefaz(online);
     enviaContingencias(online);
@@ -327,7 +326,7 @@ void TfrmVenda::enviaContingencias(bool online)
         if (programa->contaContingencias() == 0)
             return;
     } catch (const std::exception &e) {
-        app::LogSemFalha(QStringLiteral("Venda: contagem das NFC-e em contingência: ") + QString::fromUtf8(e.what()));
+        corvane::LogSemFalha(QStringLiteral("Venda: contagem das NFC-e em contingência: ") + QString::fromUtf8(e.what()));
         return;
     }
     programa->envio().ContingenciasAEnviar = true;
@@ -394,7 +393,7 @@ void TfrmVenda::FormShow()
         if (app::frmmodulo)
             app::frmmodulo->CarregaDadosEmitente();
     } catch (...) {
-        app::LogSemFalha(QStringLiteral("Venda: dados do emitente ilegíveis."));
+        corvane::LogSemFalha(QStringLiteral("Venda: dados do emitente ilegíveis."));
     }
     if (g.HabTEF)
         ConfigurarEasyTEF();
@@ -421,11 +420,11 @@ void TfrmVenda::FormShow()
         if (app::frmmodulo)
             app::frmmodulo->ConfigurarNFCe();
     } catch (...) {
-        app::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe falhou."));
+        corvane::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe falhou."));
     }
     j.executaPassos(MomentoTela::Certificado, *this);
     if (g.DataAbertura.isValid() && DiaCaixaMudou(g.DataAbertura, QDateTime::currentDateTime())) {
-        app::KDialog(QStringLiteral("O caixa do dia anterior não foi fechado, favor realizar o fechamento."),
+        ui::KDialog(QStringLiteral("O caixa do dia anterior não foi fechado, favor realizar o fechamento."),
                      QStringLiteral("Corvane"), 2, true);
         j.executaPassos(MomentoTela::DiaCaixaMudou, *this);
         QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
@@ -542,7 +541,7 @@ void TfrmVenda::janelaDeOutraParte(Comando comando)
         {int(Comando::MenuFiscal), QStringLiteral("TfrmMenu_Fiscal")},
     };
     const QString classe = classes.value(int(comando));
-    app::LogSemFalha(QStringLiteral("Venda: comando %1 aberto pela parte que o traz").arg(nomeComando(comando)));
+    corvane::LogSemFalha(QStringLiteral("Venda: comando %1 aberto pela parte que o traz").arg(nomeComando(comando)));
     if (!classe.isEmpty()) {
         app::Janelas::abrirModal(classe, this);
         return;
@@ -660,7 +659,7 @@ void TfrmVenda::AlterarUsuario()
 void TfrmVenda::Sair()
 {
     if (!app::globais().ModuloAtivado
-        && !app::KDialog(QStringLiteral("Confirma a saída do sistema?"), QStringLiteral("Corvanetek"), 0))
+        && !ui::KDialog(QStringLiteral("Confirma a saída do sistema?"), QStringLiteral("Corvanetek"), 0))
         return;
     close();
 }
@@ -690,11 +689,9 @@ void TfrmVenda::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    app::DisplayCliente(QStringLiteral("Corvane Sistemas"), QStringLiteral("Sistema Corvane"));
-    if (app::globais().EstadoDisplay == 1) {
-        if (app::DisplayPoste *d = app::displayPoste())
-            d->CloseTec44();
-    }
+    devices::DisplayCliente(QStringLiteral("Corvane Sistemas"), QStringLiteral("Sistema Corvane"));
+    if (devices::DisplayPoste *d = devices::displayAberto())
+        d->CloseTec44();
     m_tmrModulo.stop();
     try {
         const int contingencia = TelaVendaStore(m_sessao->banco()).notasEmContingencia();
@@ -813,7 +810,7 @@ void TfrmVenda::abreGavetaAutorizada()
     if (g.iGaveta == 1) {
         const QString resposta = devices::AbrirGaveta(g.PortaGaveta);
         if (resposta != QLatin1String(devices::RespostaOK)) {
-            app::LogSemFalha(QStringLiteral("Abrir Gaveta: ") + resposta);
+            corvane::LogSemFalha(QStringLiteral("Abrir Gaveta: ") + resposta);
             m_sessao->Imprime_display(QStringLiteral("ERRO AO ABRIR A GAVETA! ") + resposta, CorMensagem::Vermelho);
         }
     }

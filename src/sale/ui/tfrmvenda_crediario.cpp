@@ -4,7 +4,7 @@
 
 #include "core/aprovacaosupervisor.h"
 
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "core/money.h"
 #include "sale/ui/estilojanelas.h"
 #include "sale/ui/janelasvenda.h"
@@ -161,12 +161,12 @@ void TfrmVenda_Crediario::bt_gravar_crediarioClick()
         return;
     const ClienteCrediario &c = *m_cliente;
     if (c.situacao == QLatin1String("3")) {
-        app::KDialog(QStringLiteral("Cliente com crédito bloqueado! Impossível prosseguir!"), QStringLiteral("Erro"), 1);
+        ui::KDialog(QStringLiteral("Cliente com crédito bloqueado! Impossível prosseguir!"), QStringLiteral("Erro"), 1);
         return;
     }
     bool supervisor = c.situacao == QLatin1String("2");
     if (c.limite > 0 && c.disponivel < m_total) {
-        if (!app::KDialog(QStringLiteral("Este cliente necessita de autorização para efetuar compra no crediário!\r"
+        if (!ui::KDialog(QStringLiteral("Este cliente necessita de autorização para efetuar compra no crediário!\r"
                                          "Verifique o limite/situação do cadastro!\rDeseja prosseguir?"),
                           QStringLiteral("Atenção"), 0))
             return;
@@ -176,7 +176,7 @@ void TfrmVenda_Crediario::bt_gravar_crediarioClick()
         // The closing's approval: the supervisor password form in the running program.
         core::AprovacaoSupervisor *aprovacao = montagemFechamento().aprovacao();
         if (!aprovacao || !aprovacao->aprova(QStringLiteral("Crediário"))) {
-            app::KDialog(QStringLiteral("Não autorizado!"), QStringLiteral("Erro"), 1);
+            ui::KDialog(QStringLiteral("Não autorizado!"), QStringLiteral("Erro"), 1);
             return;
         }
     }

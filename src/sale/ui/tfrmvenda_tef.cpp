@@ -3,8 +3,8 @@
 #include "sale/ui/tfrmvenda.h"
 
 #include "app/globais.h"
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "devices/tef/comprovantetef.h"
 #include "devices/tef/servicotef.h"
@@ -59,7 +59,7 @@ tef::TEFPrincipal &TfrmVenda::LigaTEF()
     tef.setSenhaSupervisor([](const QString &senha) {
         return app::frmmodulo && app::frmmodulo->GerenteLiberou(senha, QStringLiteral("4"));
     });
-    tef.setKDialog([](const QString &texto, const QString &titulo, int tipo) { app::KDialog(texto, titulo, tipo); });
+    tef.setKDialog([](const QString &texto, const QString &titulo, int tipo) { ui::KDialog(texto, titulo, tipo); });
     return tef;
 }
 
@@ -74,15 +74,15 @@ void TfrmVenda::ConfigurarEasyTEF()
             GravacaoFechamentoFirebird store(sessao().banco(), {}, [this] { return sessao().agora(); });
             return cartaoDeVendaGravada(store, sequencial);
         } catch (const ErroGravacao &e) {
-            app::LogSemFalha(QStringLiteral("Erro ao ler as confirmações de cartão: ") + e.texto());
+            corvane::LogSemFalha(QStringLiteral("Erro ao ler as confirmações de cartão: ") + e.texto());
             return false;
         }
     });
     tef.ConfigurarEasyTEF(app::globais().NomeUsuario);
     // The cashier must know the customer was not charged.
     if (!tef.pendenteDesfeito.isEmpty()) {
-        app::LogSemFalha(tef.pendenteDesfeito);
-        app::KDialog(tef.pendenteDesfeito, QStringLiteral("Atenção"), 1);
+        corvane::LogSemFalha(tef.pendenteDesfeito);
+        ui::KDialog(tef.pendenteDesfeito, QStringLiteral("Atenção"), 1);
     }
 }
 
@@ -102,7 +102,7 @@ void TfrmVenda::EFModoAdministrativo1Click()
                 break;
             }
     } catch (const ErroGravacao &e) {
-        app::LogSemFalha(QStringLiteral("Erro ao ler os cartões do cupom aberto: ") + e.texto());
+        corvane::LogSemFalha(QStringLiteral("Erro ao ler os cartões do cupom aberto: ") + e.texto());
     }
     tef.ModoAdministrativo();
 }

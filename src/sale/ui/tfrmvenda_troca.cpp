@@ -1,7 +1,7 @@
 #include "sale/ui/tfrmvenda_troca.h"
 
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 #include "core/money.h"
 #include "platform/ui/dialogservice.h"
 #include "sale/core/sessaovenda.h"
@@ -105,7 +105,7 @@ void Tfrmvenda_troca::Finalizar1Click()
             s.PreVendaImportada = false;
             s.DAVImportado = false;
             s.MesaImportada = false;
-            app::KDialog(QStringLiteral("Não foi possível abrir venda : 'Erro'"), QStringLiteral("Erro"), 1);
+            ui::KDialog(QStringLiteral("Não foi possível abrir venda : 'Erro'"), QStringLiteral("Erro"), 1);
             return;
         }
     }
@@ -117,7 +117,7 @@ void Tfrmvenda_troca::Finalizar1Click()
         // Registered once, as the lookup gives it: quantity 1 at today's price. Registered rows
         // are taken off, so a second F2 after a failure goes on where it stopped.
         if (!s.Localizar_Produto(codigo)) {
-            app::KDialog(QStringLiteral("Produto não encontrado : 'Erro'"), QStringLiteral("Erro"), 1);
+            ui::KDialog(QStringLiteral("Produto não encontrado : 'Erro'"), QStringLiteral("Erro"), 1);
             return;
         }
         s.ItemAtual.qtde = 1;
@@ -145,7 +145,7 @@ bool trocaMercadoria(TfrmVenda &tela, const QString &numero)
                 itens << i;
         }
     } catch (const sql::ErroBanco &e) {
-        app::LogSemFalha(QStringLiteral("Troca de mercadoria: ") + e.message());
+        corvane::LogSemFalha(QStringLiteral("Troca de mercadoria: ") + e.message());
     }
     if (!Cancela_cupom_fechado(tela, numero))
         return false;

@@ -1,8 +1,8 @@
 #include "sale/ui/tfrmvendedor.h"
 
-#include "app/funcoes.h"
+#include "devices/display/displaycliente.h"
 #include "app/janelas.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 #include "sale/core/sessaovenda.h"
@@ -38,7 +38,7 @@ QList<LinhaVendedor> procura(const VendedorStore &store, const QString &texto)
         return store.LocalizarVendedor(texto);
     } catch (const sql::ErroBanco &e) {
         try {
-            app::Log(QStringLiteral("Vendedor: ") + e.texto);
+            corvane::Log(QStringLiteral("Vendedor: ") + e.texto);
         } catch (...) {
         }
         return {};
@@ -105,7 +105,7 @@ void TfrmVendedorConsulta::Localizar(const QString &texto)
         return;
     m_linhas = procura(m_store, texto);
     if (m_linhas.isEmpty()) {
-        app::DisplayCliente(QStringLiteral("A T E N C A O !"), TextoNenhum);
+        devices::DisplayCliente(QStringLiteral("A T E N C A O !"), TextoNenhum);
         m_lbCliente->setText(TextoNenhum);
         m_lbCliente->setStyleSheet(QStringLiteral("color: red; background: #1f3b5a; padding: 4px; font-weight: bold;"));
         QTimer::singleShot(1500, this, [this] {
@@ -116,10 +116,10 @@ void TfrmVendedorConsulta::Localizar(const QString &texto)
                 QStringLiteral("color: white; background: #1f3b5a; padding: 4px; font-weight: bold;"));
         });
         m_edit->clear();
-        app::DisplayCliente(QStringLiteral("Consulta de Vendedor (Codigo/Nome)"), QString());
+        devices::DisplayCliente(QStringLiteral("Consulta de Vendedor (Codigo/Nome)"), QString());
         return;
     }
-    app::DisplayCliente(m_linhas.size() == 1 ? m_linhas.first().nome
+    devices::DisplayCliente(m_linhas.size() == 1 ? m_linhas.first().nome
                                              : QString::number(m_linhas.size()) + QStringLiteral(" VENDEDORES ENCONTRADOS!"),
                         QString());
     for (const LinhaVendedor &v : m_linhas) {
@@ -137,7 +137,7 @@ bool TfrmVendedorConsulta::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn) {
         if (watched == m_edit) {
             m_lbStatus->setText(QStringLiteral("Informe o Código ou Nome do Vendedor..."));
-            app::DisplayCliente(QStringLiteral("Consulta de Vendedor (Codigo/Nome)"), QString());
+            devices::DisplayCliente(QStringLiteral("Consulta de Vendedor (Codigo/Nome)"), QString());
         } else if (watched == m_grid) {
             m_lbStatus->setText(QStringLiteral("Escolha o vendedor e pressione [ENTER] para selecionar..."));
         }
@@ -325,7 +325,7 @@ bool TfrmVendedor::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn) {
         if (watched == m_edit) {
             mensagem(QStringLiteral("Informe o vendedor (Codigo/Nome)"), false);
-            app::DisplayCliente(m_edit->text(), QString());
+            devices::DisplayCliente(m_edit->text(), QString());
         } else if (watched == m_confirmar) {
             mensagem(QStringLiteral("ENTER para confirmar o vendedor"), false);
         } else if (watched == m_cancelar) {

@@ -1,8 +1,8 @@
 #include "sale/ui/tfrmxloc_cliente.h"
 
-#include "app/funcoes.h"
-#include "app/kdialog.h"
-#include "app/log.h"
+#include "core/texto.h"
+#include "platform/ui/kdialog.h"
+#include "platform/core/log.h"
 #include "core/money.h"
 #include "nfce/model/validation.h"
 #include "platform/ui/dialogservice.h"
@@ -55,7 +55,7 @@ ClienteLocalizadoPesquisa &ClienteLocalizado()
 
 QString formataDocumento(const QString &texto)
 {
-    const QString digitos = app::SoNumeros(texto);
+    const QString digitos = core::SoNumeros(texto);
     return texto.trimmed().size() < 12 ? aplicaMascara(digitos, QStringLiteral("999.999.999-99"))
                                        : aplicaMascara(digitos, QStringLiteral("99.999.999/9999-99"));
 }
@@ -67,7 +67,7 @@ bool documentoValido(const QString &texto)
         if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('/'))
             return false;
     const QString formatado = formataDocumento(texto);
-    const QString digitos = app::SoNumeros(formatado);
+    const QString digitos = core::SoNumeros(formatado);
     return (digitos.size() == 11 && nfce::ValidarCPF(formatado))
            || (digitos.size() == 14 && nfce::ValidarCNPJ(formatado));
 }
@@ -194,7 +194,7 @@ void Tfrmxloc_cliente::Pesquisa(const QString &texto)
         linhas = m_store.Pesquisa(texto);
     } catch (const sql::ErroBanco &e) {
         try {
-            app::Log(QStringLiteral("Localizar cliente: ") + e.texto);
+            corvane::Log(QStringLiteral("Localizar cliente: ") + e.texto);
         } catch (...) {
         }
     }
@@ -309,7 +309,7 @@ void Tfrmxloc_cliente::btnCPFClick()
         return;
     }
     if (!documentoValido(texto)) {
-        app::KDialog(QStringLiteral("Documento inválido"), QStringLiteral("Corvanetek"), 1);
+        ui::KDialog(QStringLiteral("Documento inválido"), QStringLiteral("Corvanetek"), 1);
         m_loc->clear();
         focaLoc();
         return;

@@ -1,7 +1,7 @@
 // The updater's window against the FTP server: its closing step (messages, the upgrade window
 // for a new database model, the restart) and the input lock around the pass.
 #include "app/globais.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "app/updater/tfrmupdater.h"
 #include "app/upgrade/tfrmatualizabanco.h"
 #include "platform/core/paths.h"
@@ -39,7 +39,7 @@ protected:
         QDir().mkpath(m_servidor.raiz() + QStringLiteral("/Downloads/atualizacao/CorvanePDV/BD/Update"));
         QDir().mkpath(m_servidor.raiz() + QStringLiteral("/Downloads/atualizacao/Ferramentas"));
         m_dialogs.setDefaultFormHandler([this](QDialog &form) {
-            if (auto *d = qobject_cast<TfrmDialog *>(&form)) {
+            if (auto *d = qobject_cast<corvane::ui::TfrmDialog *>(&form)) {
                 m_mensagens << d->lb_mensagem()->text();
                 // Every message releases the lock the pass took.
                 EXPECT_FALSE(ui::InputLock::isLocked());

@@ -2,7 +2,7 @@
 // the data module opens the database; a type the window does not know is refused.
 #include "app/globais.h"
 #include "app/janelas.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "app/startup.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmprincipal.h"
@@ -42,7 +42,7 @@ TEST(TfrmAtualizaBancoTest, TipoNaoInformadoEhRecusadoSemTocarNoBanco)
     ScriptedDialogService dialogs;
     QStringList mensagens;
     dialogs.setDefaultFormHandler([&mensagens](QDialog &form) {
-        mensagens << static_cast<TfrmDialog &>(form).lb_mensagem()->text();
+        mensagens << static_cast<corvane::ui::TfrmDialog &>(form).lb_mensagem()->text();
         return int(QDialog::Accepted);
     });
     TfrmAtualizaBanco janela;
@@ -67,7 +67,7 @@ TEST(TfrmAtualizaBancoTest, FalhaEhDitaERegistradaEAJanelaFica)
     ScriptedDialogService dialogs;
     QStringList mensagens;
     dialogs.setDefaultFormHandler([&mensagens](QDialog &form) {
-        mensagens << static_cast<TfrmDialog &>(form).lb_mensagem()->text();
+        mensagens << static_cast<corvane::ui::TfrmDialog &>(form).lb_mensagem()->text();
         return int(QDialog::Accepted);
     });
     const auto emUso = TfrmAtualizaBanco::BancoEmUso;
@@ -125,7 +125,7 @@ TEST(TfrmAtualizaBancoTest, InicioAplicaOModeloPendenteAntesDoModuloDeDadosEInst
             ordem << QStringLiteral("atualizador");
             return int(QDialog::Rejected);
         }
-        if (auto *d = qobject_cast<TfrmDialog *>(&form))
+        if (auto *d = qobject_cast<corvane::ui::TfrmDialog *>(&form))
             ordem << d->lb_mensagem()->text();
         return int(QDialog::Accepted);
     });

@@ -3,7 +3,7 @@
 #include "../fixture_venda.h"
 #include "core/aprovacaosupervisor.h"
 
-#include "app/funcoes.h"
+#include "core/texto.h"
 #include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
 #include "platform/ui/inputlock.h"
@@ -205,7 +205,7 @@ TEST(RegistroItem, LinhasTemporariasComCodigoTotalizador)
     EXPECT_EQ(linhas, QStringLiteral("1:2:F1:8.49:000042 2:1:T18:25.90:000042 3:5:I1:2.00:000042 "
                                      "4:19:01S0500:30.00:000042"));
     EXPECT_EQ(f.valor(QStringLiteral("SELECT CODIGO FROM CUPOM_ITEM_TEMP WHERE ITEM = 1")).toString(),
-              corvane::app::StrZero(QStringLiteral("CX001"), 20) + QStringLiteral("001000000000042001"));
+              corvane::core::StrZero(QStringLiteral("CX001"), 20) + QStringLiteral("001000000000042001"));
     EXPECT_EQ(s.QtdeItens, 4);
     EXPECT_EQ(s.NumeroItem, 5);
     EXPECT_DOUBLE_EQ(s.TotalCupom, 66.39);
@@ -407,7 +407,7 @@ TEST(EntradaItem, BalancaSerialPorPadraoESimuladaSoQuandoOCfgPede)
     EXPECT_EQ(serial->driver().modelo(), 2);
     EXPECT_EQ(serial->driver().porta(), QStringLiteral("COM3"));
 
-    modulo.setBalanca(std::make_unique<corvane::app::BalancaSemDriver>());
+    modulo.setBalanca(std::make_unique<corvane::devices::BalancaSemDriver>());
     modulo.balanca().setModelo(2);
     modulo.balanca().setPorta(QStringLiteral("COM3"));
     QDir().mkpath(f.pasta.path() + QStringLiteral("/CFG"));

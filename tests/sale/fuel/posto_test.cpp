@@ -6,7 +6,7 @@
 #include "../fixture_venda.h"
 #include "../nfce/emissao_simulada.h"
 
-#include "app/consultaecf.h"
+#include "devices/fiscal/consultaecf.h"
 #include "app/globais.h"
 #include "devices/fuel/quadroconcentrador.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
@@ -321,17 +321,17 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
 
     // A fiscal printer whose serial number is not this terminal's sells nothing: told, the
     // fuelling stays pending on the panel shown again.
-    struct EcfDeOutroCaixa : app::ConsultaECF
+    struct EcfDeOutroCaixa : fiscal::ConsultaECF
     {
         QString NumeroSerieECF(int) override { return QStringLiteral("BE0911"); }
     } outroEcf;
-    app::setConsultaECF(&outroEcf);
+    fiscal::setConsultaECF(&outroEcf);
     const app::TImpressora impressora = g.TipoImpressora;
     g.TipoImpressora = app::Fiscal;
     g.SerieCaixa = QStringLiteral("CX001");
     tecla(painel->grid_abastecimento, Qt::Key_Return);
     g.TipoImpressora = impressora;
-    app::setConsultaECF(nullptr);
+    fiscal::setConsultaECF(nullptr);
     EXPECT_FALSE(tela.sessao().EstadoCupom.aberto);
     EXPECT_TRUE(painel->isVisible());
     EXPECT_EQ(painel->grid_abastecimento->rowCount(), 1);

@@ -3,7 +3,6 @@
 #include "../fixture_venda.h"
 #include "core/aprovacaosupervisor.h"
 
-#include "app/funcoes.h"
 #include "app/globais.h"
 #include "sale/ui/modelosvenda.h"
 #include "sale/ui/tfrmvenda.h"

@@ -6,10 +6,11 @@
 #include "../fixture_venda.h"
 
 #include "app/composicao.h"
-#include "app/consultaecf.h"
+#include "devices/fiscal/consultaecf.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmsenha_supervisor.h"
+#include "platform/ui/kdialog.h"
 #include "core/aprovacaosupervisor.h"
 #include "sale/closing/montagemfechamento.h"
 #include "sale/module/modulovenda.h"
@@ -67,6 +68,7 @@ struct Programa
     {
         janelasVenda().limpa();
         instalaMontagemFechamento(nullptr);
+        ui::setSemOperador(nullptr);
         app::frmmodulo = nullptr;
         modulo.reset();
         QSqlDatabase::removeDatabase(QString::fromLatin1(app::Tfrmmodulo::NomeConexao));
@@ -148,10 +150,31 @@ TEST(ComposicaoDoPrograma, CrediarioPedeOFormularioDoSupervisor)
 TEST(ComposicaoDoPrograma, ConsultaDoECFEMovimentosDoModulo)
 {
     Programa p;
-    ASSERT_NE(app::consultaECF(), nullptr);
-    EXPECT_EQ(app::consultaECF()->NumeroSerieECF(0), QStringLiteral("ERRO"));
+    ASSERT_NE(fiscal::consultaECF(), nullptr);
+    EXPECT_EQ(fiscal::consultaECF()->NumeroSerieECF(0), QStringLiteral("ERRO"));
     EXPECT_TRUE(janelasVenda().resposta<modulo::MovimentoCaixaModulo>());
-    app::setConsultaECF(nullptr);
+    fiscal::setConsultaECF(nullptr);
+}
+
+// While the companion module drives the visible sale screen the till's messages go to the log
+// and its questions are not asked; a hidden screen has the operator back.
+TEST(ComposicaoDoPrograma, MensagensSemOperadorComOModuloNaTela)
+{
+    Programa p;
+    QWidget venda;
+    venda.show();
+    app::globais().frmVenda = &venda;
+    app::globais().ModuloAtivado = true;
+    const qsizetype antes = p.f.dialogos.calls().size();
+    EXPECT_TRUE(ui::KDialog(QStringLiteral("Produto não encontrado!"), QStringLiteral("Atenção"), 1));
+    EXPECT_FALSE(ui::KDialog(QStringLiteral("Confirma?"), QStringLiteral("Atenção"), 0));
+    EXPECT_EQ(p.f.dialogos.calls().size(), antes);
+
+    venda.hide();
+    EXPECT_TRUE(ui::KDialog(QStringLiteral("Produto não encontrado!"), QStringLiteral("Atenção"), 1));
+    EXPECT_EQ(p.f.dialogos.calls().size(), antes + 1);
+    app::globais().ModuloAtivado = false;
+    app::globais().frmVenda = nullptr;
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // the screen's keys.
 #include "../fixture_venda.h"
 
-#include "app/displaycliente.h"
+#include "devices/display/displaycliente.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
 #include "sale/ui/tfrmvenda.h"
@@ -37,7 +37,7 @@ void digita(QWidget *alvo, const QString &texto)
         tecla(alvo, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
 }
 
-struct DisplayGravado : corvane::app::DisplayPoste
+struct DisplayGravado : corvane::devices::DisplayPoste
 {
     QStringList chamadas;
     void OpenTec44() override {}
@@ -84,7 +84,8 @@ struct Tela
         tela.reset();
         corvane::app::frmmodulo = nullptr;
         modulo.reset();
-        corvane::app::setDisplayPoste(nullptr);
+        corvane::devices::setDisplayPoste(nullptr);
+        corvane::devices::setEstadoDisplay(0);
         QSqlDatabase::removeDatabase(QString::fromLatin1(corvane::app::Tfrmmodulo::NomeConexao));
     }
     // F5, the number, Enter, "SIM".
@@ -188,8 +189,8 @@ TEST(SenhaSupervisorTela, DescontoAbrePainelDoItemDepoisDaSenha)
     Tela t;
     corvane::app::globais().AutorizaDescAcres = true;
     DisplayGravado display;
-    corvane::app::setDisplayPoste(&display);
-    corvane::app::globais().EstadoDisplay = 1;
+    corvane::devices::setDisplayPoste(&display);
+    corvane::devices::setEstadoDisplay(1);
 
     tecla(t.tela->ed_barra(), Qt::Key_F5, Qt::ControlModifier);
     ASSERT_TRUE(t.tela->pn_senha_cancelar()->isVisible());

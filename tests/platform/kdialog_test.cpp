@@ -1,5 +1,4 @@
-#include "app/globais.h"
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 #include "platform/core/paths.h"
 #include "platform/ui/inputlock.h"
 #include "platform/ui/scripteddialogservice.h"
@@ -13,9 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace corvane::app;
-using corvane::ui::InputLock;
-using corvane::ui::ScriptedDialogService;
+using namespace corvane::ui;
 
 namespace {
 
@@ -40,13 +37,11 @@ class KDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        reiniciaGlobais();
         corvane::setProgramFolder(m_dir.path());
     }
     void TearDown() override
     {
-        delete globais().frmVenda.data();
-        reiniciaGlobais();
+        setSemOperador(nullptr);
         corvane::setProgramFolder(QString());
         InputLock::release();
     }
@@ -55,15 +50,14 @@ protected:
         QFile file(m_dir.filePath(QStringLiteral("logPDV.txt")));
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     }
-    // A visible sale screen driven by the companion module.
+    // Nobody at the till while the screen shows (as the program asks for its sale screen).
     void modoModulo()
     {
-        globais().ModuloAtivado = true;
-        auto *venda = new QWidget;
-        venda->show();
-        globais().frmVenda = venda;
+        m_venda.show();
+        setSemOperador([this] { return m_venda.isVisible(); });
     }
     QTemporaryDir m_dir;
+    QWidget m_venda;
 };
 
 TEST_F(KDialogTest, KindsButtonsAndKeys)
@@ -75,7 +69,7 @@ TEST_F(KDialogTest, KindsButtonsAndKeys)
     EXPECT_TRUE(KDialog(QStringLiteral("Produto não encontrado!"), QStringLiteral("Atenção"), 1, false));
     EXPECT_EQ(botao, QStringLiteral("(Enter)\r\nSair"));
     EXPECT_FALSE(cancelar);
-    EXPECT_EQ(dialogs.calls().last().formClass, QStringLiteral("corvane::app::TfrmDialog"));
+    EXPECT_EQ(dialogs.calls().last().formClass, QStringLiteral("corvane::ui::TfrmDialog"));
     EXPECT_EQ(dialogs.calls().last().caption, QStringLiteral("Atenção"));
 
     dialogs.queueForm(tecla(Qt::Key_Escape));
@@ -114,7 +108,7 @@ TEST_F(KDialogTest, SuppressedWhileTheModuleDrivesTheSale)
     EXPECT_EQ(dialogs.calls().size(), 1);
 
     // A hidden sale screen is no longer unattended.
-    globais().frmVenda->hide();
+    m_venda.hide();
     dialogs.queueForm(tecla(Qt::Key_Escape));
     EXPECT_FALSE(KDialog(QStringLiteral("x"), QStringLiteral("y"), 1, false));
     EXPECT_EQ(dialogs.calls().size(), 2);

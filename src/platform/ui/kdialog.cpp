@@ -1,7 +1,6 @@
-#include "app/kdialog.h"
+#include "platform/ui/kdialog.h"
 
-#include "app/globais.h"
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/inputlock.h"
@@ -16,20 +15,30 @@
 #include <QScreen>
 #include <QStyle>
 
-namespace corvane::app {
+namespace corvane::ui {
 
 namespace {
 constexpr int AlturaCabecalho = 41;
 constexpr int LarguraIcone = 60;
 constexpr int AlturaBotoes = 54;
 constexpr int MargemMensagem = 8;
+
+std::function<bool()> &semOperador()
+{
+    static std::function<bool()> pergunta;
+    return pergunta;
+}
 } // namespace
+
+void setSemOperador(std::function<bool()> pergunta)
+{
+    semOperador() = std::move(pergunta);
+}
 
 bool KDialog(const QString &Texto, const QString &Titulo, int TipoDialogo, bool Forcar)
 {
-    ui::InputLock::release();
-    const Globais &g = globais();
-    if (g.frmVenda && g.ModuloAtivado && g.frmVenda->isVisible() && !Forcar) {
+    InputLock::release();
+    if (!Forcar && semOperador() && semOperador()()) {
         // No operator at the till: messages go to the log, questions are not asked.
         if (TipoDialogo == 1 || TipoDialogo == 2) {
             Log(QStringLiteral("KDIALOG: Título: ") + Titulo + QStringLiteral(" Texto: ") + Texto);
@@ -39,16 +48,16 @@ bool KDialog(const QString &Texto, const QString &Titulo, int TipoDialogo, bool 
     }
     TfrmDialog dialog;
     dialog.configura(Texto, Titulo, TipoDialogo);
-    return ui::dialogs().exec(dialog) == QDialog::Accepted;
+    return dialogs().exec(dialog) == QDialog::Accepted;
 }
 
 bool KDialogPadraoNao(const QString &Texto, const QString &Titulo)
 {
-    ui::InputLock::release();
+    InputLock::release();
     TfrmDialog dialog;
     dialog.configura(Texto, Titulo, 0);
     dialog.setPadraoNao(true);
-    return ui::dialogs().exec(dialog) == QDialog::Accepted;
+    return dialogs().exec(dialog) == QDialog::Accepted;
 }
 
 TfrmDialog::TfrmDialog(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -189,4 +198,4 @@ void TfrmDialog::showEvent(QShowEvent *event)
     ui::focusControl(m_padraoNao ? m_cancelar : m_confirmar);
 }
 
-} // namespace corvane::app
+} // namespace corvane::ui

@@ -4,18 +4,25 @@
 // Kinds (TipoDialogo): 0 question (Confirmar / Cancelar), 1 error or refusal ("Sair"),
 // 2 information ("Sair"), 3 confirmation without cancel ("Confirmar").
 //
-// While the companion order module drives a visible sale screen (ModuloAtivado on) and
-// `Forcar` is false, nothing is shown: kinds 1 and 2 are written to logPDV.txt and answer
-// true, other kinds answer false. Every call releases the input lock first.
+// While nobody sits at the till to answer (the program's question: the companion order module
+// drives a visible sale screen) and `Forcar` is false, nothing is shown: kinds 1 and 2 are
+// written to logPDV.txt and answer true, other kinds answer false. Every call releases the
+// input lock first.
 #pragma once
 
 #include <QDialog>
 #include <QSize>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
-namespace corvane::app {
+namespace corvane::ui {
+
+// The question "is nobody at the till?" the program installs at start-up; none (the default)
+// answers no.
+void setSemOperador(std::function<bool()> semOperador);
 
 bool KDialog(const QString &Texto, const QString &Titulo, int TipoDialogo, bool Forcar = false);
 // A question whose answer left alone is No, for what cannot be taken back (switching the computer
@@ -60,4 +67,4 @@ private:
     bool m_simEscolhido = false; // with m_padraoNao: the arrows moved to "Confirmar"
 };
 
-} // namespace corvane::app
+} // namespace corvane::ui

@@ -1,11 +1,12 @@
 // The customer pole display as the till drives it: the operations of the display's library.
-// Nothing in the program opens the display yet; when a display is installed and
-// EstadoDisplay is 1, DisplayCliente mirrors the prompts on it.
+// Nothing in the program opens the display yet; when a display is installed and its state is
+// open (1), DisplayCliente mirrors the prompts on it.
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
-namespace corvane::app {
+namespace corvane::devices {
 
 class DisplayPoste
 {
@@ -24,4 +25,14 @@ public:
 DisplayPoste *displayPoste();
 void setDisplayPoste(DisplayPoste *display);
 
-} // namespace corvane::app
+// The display's state: 1 while it is open, 0 (the start) otherwise.
+int estadoDisplay();
+void setEstadoDisplay(int estado);
+
+// The installed display while it is open, else nullptr.
+DisplayPoste *displayAberto();
+
+// Mirrors two lines (accents folded) on the display while it is open.
+void DisplayCliente(const QString &linha1, const QString &linha2);
+
+} // namespace corvane::devices

@@ -15,7 +15,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace corvane::app {
+namespace corvane {
 
 class LogFile
 {
@@ -60,4 +60,4 @@ void LogSemFalha(const QString &texto) noexcept;
 // TfrmPrincipal.LogDisplay: one line in <program folder>/logDisplay.txt. Never throws.
 void LogDisplay(const QString &texto) noexcept;
 
-} // namespace corvane::app
+} // namespace corvane

@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "platform/core/log.h"
 
 #include "platform/core/paths.h"
 
@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace corvane::app {
+namespace corvane {
 
 namespace {
 
@@ -210,4 +210,4 @@ void LogDisplay(const QString &texto) noexcept
     }
 }
 
-} // namespace corvane::app
+} // namespace corvane

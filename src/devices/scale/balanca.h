@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace corvane::app {
+namespace corvane::devices {
 
 struct ConfiguracaoBalanca
 {
@@ -43,4 +43,4 @@ private:
     ConfiguracaoBalanca m_config;
 };
 
-} // namespace corvane::app
+} // namespace corvane::devices

@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "platform/core/log.h"
 #include "platform/core/paths.h"
 
 #include <QCoreApplication>
@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace corvane::app;
+using namespace corvane;
 
 namespace {
 
