@@ -1,6 +1,6 @@
 #include "app/armazemterminal.h"
 
-#include "app/consultas.h"
+#include "platform/database/consultas.h"
 #include "core/texto.h"
 #include "core/money.h"
 #include "nfce/emission/danfe/impressaovenda.h"
@@ -36,16 +36,16 @@ ArmazemTerminal::ArmazemTerminal(QSqlDatabase db) : m_db(std::move(db)) {}
 void ArmazemTerminal::leParametros(core::ConfiguracaoTerminal &c)
 {
     bool achou = false;
-    const QSqlRecord primeira = primeiraLinha(m_db, QStringLiteral("SELECT COD_CAIXA FROM PARAMETROS"), {}, achou);
+    const QSqlRecord primeira = db::primeiraLinha(m_db, QStringLiteral("SELECT COD_CAIXA FROM PARAMETROS"), {}, achou);
     c.CodCaixa = achou ? inteiro(primeira.value(0)) : 0;
 
     m_temParametros = false;
-    m_parametros = primeiraLinha(m_db, QStringLiteral("SELECT * FROM PARAMETROS WHERE COD_CAIXA = ?"),
+    m_parametros = db::primeiraLinha(m_db, QStringLiteral("SELECT * FROM PARAMETROS WHERE COD_CAIXA = ?"),
                                  {c.CodCaixa}, m_temParametros);
     const QSqlRecord &p = m_parametros;
     const bool tem = m_temParametros;
     auto i = [&](const char *nome) { return inteiro(coluna(p, nome, tem)); };
-    auto t = [&](const char *nome) { return texto(coluna(p, nome, tem)); };
+    auto t = [&](const char *nome) { return db::texto(coluna(p, nome, tem)); };
 
     c.iImpressora = i("IMPRESSORA_TIPO");
     if (c.iImpressora == 0)
@@ -87,7 +87,7 @@ void ArmazemTerminal::leParametrosFinais(core::ConfiguracaoTerminal &c, int usaT
     const QSqlRecord &p = m_parametros;
     const bool tem = m_temParametros;
     auto i = [&](const char *nome) { return inteiro(coluna(p, nome, tem)); };
-    auto t = [&](const char *nome) { return texto(coluna(p, nome, tem)); };
+    auto t = [&](const char *nome) { return db::texto(coluna(p, nome, tem)); };
 
     c.AutorizaCanItem = i("AUTORIZA_CAN_ITEM") == 0;
     c.AutorizaCanCupom = i("AUTORIZA_CAN_CUPOM") == 0;
@@ -127,10 +127,10 @@ int ArmazemTerminal::leConfig(core::ConfiguracaoTerminal &c)
 {
     // The settings row is the one without a parameter name; the others are name/value rows.
     bool achou = false;
-    const QSqlRecord r = primeiraLinha(
+    const QSqlRecord r = db::primeiraLinha(
         m_db, QStringLiteral("SELECT FIRST 1 * FROM CONFIG WHERE PARNOM IS NULL ORDER BY CODIGO"), {}, achou);
     auto i = [&](const char *nome) { return inteiro(coluna(r, nome, achou)); };
-    auto t = [&](const char *nome) { return texto(coluna(r, nome, achou)); };
+    auto t = [&](const char *nome) { return db::texto(coluna(r, nome, achou)); };
 
     c.SenhaDesconto = i("senha_desconto");
     const QVariant desconto = coluna(r, "desconto_maximo", achou);
@@ -165,9 +165,9 @@ int ArmazemTerminal::leConfig(core::ConfiguracaoTerminal &c)
 QString ArmazemTerminal::mascaraFormas(int codCaixa)
 {
     bool achou = false;
-    const QSqlRecord r = primeiraLinha(m_db, QStringLiteral("SELECT FORMAS_PGTO FROM PARAMETROS WHERE COD_CAIXA = ?"),
+    const QSqlRecord r = db::primeiraLinha(m_db, QStringLiteral("SELECT FORMAS_PGTO FROM PARAMETROS WHERE COD_CAIXA = ?"),
                                        {codCaixa}, achou);
-    return achou ? texto(r.value(0)) : QString();
+    return achou ? db::texto(r.value(0)) : QString();
 }
 
 QStringList ArmazemTerminal::separaNomes(const QString &texto)

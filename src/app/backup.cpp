@@ -1,6 +1,6 @@
 #include "app/backup.h"
 
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -169,7 +169,7 @@ bool Backup::executa()
 
 void registrarBackup()
 {
-    Janelas::registrarAcao(QStringLiteral("Backup"), [](QWidget *) { Backup().executa(); });
+    ui::Janelas::registrarAcao(QStringLiteral("Backup"), [](QWidget *) { Backup().executa(); });
 }
 
 } // namespace corvane::app

@@ -1,6 +1,6 @@
 #include "app/login.h"
 
-#include "app/consultas.h"
+#include "platform/database/consultas.h"
 #include "platform/ui/erros.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
@@ -22,7 +22,7 @@ struct Operador
 Operador procura(QSqlDatabase db, const QString &sql, const QVariantList &valores)
 {
     Operador operador;
-    const QSqlRecord linha = primeiraLinha(db, sql, valores, operador.achou);
+    const QSqlRecord linha = db::primeiraLinha(db, sql, valores, operador.achou);
     if (operador.achou) {
         operador.codigo = linha.value(0);
         operador.nome = linha.value(1).toString();

@@ -8,10 +8,10 @@
 #include "app/protecao.h"
 #include "app/sinais.h"
 #include "app/tfrmmodulo.h"
-#include "app/tfrmmsg_operador.h"
+#include "platform/ui/tfrmmsg_operador.h"
 #include "app/tfrmprincipal.h"
 #include "app/tfrmsenha.h"
-#include "app/tfrmstatus.h"
+#include "platform/ui/tfrmstatus.h"
 #include "app/updater/tfrmupdater.h"
 #include "app/upgrade/tfrmatualizabanco.h"
 #include "platform/core/paths.h"
@@ -53,8 +53,8 @@ void Startup::destroiJanelas()
     m_senha.reset();
     frmsenha = nullptr;
     m_msgOperador.reset();
-    frmMsg_Operador = nullptr;
-    TfrmStatus::Fechar();
+    ui::frmMsg_Operador = nullptr;
+    ui::TfrmStatus::Fechar();
     m_principal.reset();
     frmPrincipal = nullptr;
 }
@@ -159,9 +159,9 @@ bool Startup::cria()
     if (!protegido(QStringLiteral("Ao criar as janelas"), [this] {
             m_principal = std::make_unique<TfrmPrincipal>();
             frmPrincipal = m_principal.get();
-            frmStatus = new TfrmStatus();
-            m_msgOperador = std::make_unique<TfrmMsg_Operador>();
-            frmMsg_Operador = m_msgOperador.get();
+            ui::frmStatus = new ui::TfrmStatus();
+            m_msgOperador = std::make_unique<ui::TfrmMsg_Operador>();
+            ui::frmMsg_Operador = m_msgOperador.get();
             m_senha = std::make_unique<Tfrmsenha>();
             frmsenha = m_senha.get();
         })) {

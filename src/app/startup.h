@@ -23,12 +23,15 @@
 
 class QLockFile;
 
+namespace corvane::ui {
+class TfrmMsg_Operador;
+class TfrmStatus;
+} // namespace corvane::ui
+
 namespace corvane::app {
 
 class Tfrmmodulo;
-class TfrmMsg_Operador;
 class TfrmPrincipal;
-class TfrmStatus;
 class Tfrmsenha;
 
 class Startup
@@ -78,7 +81,7 @@ private:
     QStringList m_argumentos;
     std::unique_ptr<QLockFile> m_trava;
     std::unique_ptr<TfrmPrincipal> m_principal;
-    std::unique_ptr<TfrmMsg_Operador> m_msgOperador;
+    std::unique_ptr<ui::TfrmMsg_Operador> m_msgOperador;
     std::unique_ptr<Tfrmsenha> m_senha;
     std::unique_ptr<Tfrmmodulo> m_modulo;
 };

@@ -7,7 +7,7 @@
 #include "app/armazemterminal.h"
 #include "app/codifica.h"
 #include "core/money.h"
-#include "app/consultas.h"
+#include "platform/database/consultas.h"
 #include "platform/ui/erros.h"
 #include "app/globais.h"
 #include "platform/ui/kdialog.h"
@@ -69,8 +69,8 @@ Tfrmmodulo::Tfrmmodulo(QObject *parent)
 {
     setObjectName(QStringLiteral("frmmodulo"));
     nfce::InstalarWebServices(*m_fiscalNFCe);
-    ConfiguracaoNFCe::ConfigurarComponenteInicial(*m_fiscalNFCe);
-    m_fiscalNFCe->OnStatusChange = FiscalNFCeStatusChange;
+    sale::nfce::ConfiguracaoNFCe::ConfigurarComponenteInicial(*m_fiscalNFCe);
+    m_fiscalNFCe->OnStatusChange = sale::nfce::FiscalNFCeStatusChange;
 
     // The DANFE NFC-e printer with the settings it is stored with.
     m_fiscalDANFENFCe = std::make_unique<nfce::TFiscalNFeDANFCEFR>();
@@ -87,11 +87,11 @@ Tfrmmodulo::Tfrmmodulo(QObject *parent)
     danfe.SetFiscalNFe(m_fiscalNFCe.get());
 }
 
-ConfiguracaoNFCe Tfrmmodulo::configuracaoNFCe()
+sale::nfce::ConfiguracaoNFCe Tfrmmodulo::configuracaoNFCe()
 {
-    ConfiguracaoNFCe configuracao(conexao(), *m_fiscalNFCe, globais().CodCaixa);
+    sale::nfce::ConfiguracaoNFCe configuracao(conexao(), *m_fiscalNFCe, globais().CodCaixa);
     nfce::TFiscalNFeDANFCEFR *danfe = m_fiscalDANFENFCe.get();
-    DANFeConfiguracao ligacao;
+    sale::nfce::DANFeConfiguracao ligacao;
     ligacao.SetFastFile = [danfe](const QString &arquivo) { danfe->SetFastFile(arquivo); };
     ligacao.SetTipoNFCe = [danfe] { danfe->SetTipoDANFE(tiNFCe); };
     ligacao.SetLogo = [danfe](const QString &arquivo) { danfe->Logo = arquivo; };
@@ -200,7 +200,7 @@ void Tfrmmodulo::desconectaServidor()
 
 QSqlRecord Tfrmmodulo::primeiraLinha(const QString &sql, const QVariantList &valores, bool *achou)
 {
-    return app::primeiraLinha(conexao(), sql, valores, *achou);
+    return db::primeiraLinha(conexao(), sql, valores, *achou);
 }
 
 QVariant Tfrmmodulo::primeiroValor(const QString &sql, const QVariantList &valores)
@@ -223,7 +223,7 @@ QString Tfrmmodulo::RetornaStringTabela(const QString &CampoRetorno, const QStri
 {
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                             .arg(nomeSql(CampoRetorno), nomeSql(TABELA), nomeSql(Campochave));
-    return texto(primeiroValor(sql, {ValorChave}));
+    return db::texto(primeiroValor(sql, {ValorChave}));
 }
 
 QVariant Tfrmmodulo::RetornaCampoTabela(const QString &CampoRetorno, const QString &TABELA)
@@ -336,7 +336,7 @@ void Tfrmmodulo::CarregaFormasPgto()
     try {
         const Globais &g = globais();
         const QString mascara = ArmazemTerminal(conexao()).mascaraFormas(g.CodCaixa);
-        ok = montaFormasPgto(g, mascara, m_tbForma_Pgto);
+        ok = core::montaFormasPgto(g, mascara, m_tbForma_Pgto);
     } catch (const std::exception &e) {
         try {
             Log(QStringLiteral("Ao carregar as formas de pagamento: ") + QString::fromStdString(e.what()));
@@ -346,13 +346,13 @@ void Tfrmmodulo::CarregaFormasPgto()
     if (!ok) {
         const QString titulo = globais().TituloAplicacao.isEmpty() ? QStringLiteral("Corvane")
                                                                    : globais().TituloAplicacao;
-        ui::dialogs().information(titulo, QString::fromUtf8(MensagemErroFormasPgto));
+        ui::dialogs().information(titulo, QString::fromUtf8(core::MensagemErroFormasPgto));
     }
 }
 
 int Tfrmmodulo::tbeFormaparaIntTipo(const QString &forma) const
 {
-    return tipoDaForma(m_tbForma_Pgto, forma);
+    return core::tipoDaForma(m_tbForma_Pgto, forma);
 }
 
 bool Tfrmmodulo::GerenteLiberou(const QString &senha, const QString &nivel)

@@ -12,8 +12,8 @@
 #pragma once
 
 #include "devices/scale/balanca.h"
-#include "app/formaspgto.h"
-#include "app/nfce/configuracaonfce.h"
+#include "core/formaspgto.h"
+#include "sale/nfce/configuracaonfce.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 
@@ -101,7 +101,7 @@ public:
     QString codifica(const QString &TABELA);
 
     // The payment forms of this terminal (built by CarregaFormasPgto at the creation).
-    const QList<FormaPgto> &tbForma_Pgto() const { return m_tbForma_Pgto; }
+    const QList<core::FormaPgto> &tbForma_Pgto() const { return m_tbForma_Pgto; }
     // Builds tbForma_Pgto from the CONFIG name lists and PARAMETROS.FORMAS_PGTO of this
     // terminal. Lists absent, an empty mask or a database error: the operator is told
     // "Erro ao carregar formas de pagamento" (the table keeps what was built, usually nothing).
@@ -129,7 +129,7 @@ public:
     void CarregaDadosEmitente() { configuracaoNFCe().CarregaDadosEmitente(); }
     static QString GetSiteConsulta(const QString &UF, TTipoAmbiente Ambiente)
     {
-        return ConfiguracaoNFCe::GetSiteConsulta(UF, Ambiente);
+        return sale::nfce::ConfiguracaoNFCe::GetSiteConsulta(UF, Ambiente);
     }
 
     devices::Balanca &balanca() { return *m_balanca; }
@@ -143,13 +143,13 @@ private:
     // Puts the scale read with the terminal's configuration in place (BalancaModelo 0: none).
     void aplicaBalanca();
 
-    ConfiguracaoNFCe configuracaoNFCe();
+    sale::nfce::ConfiguracaoNFCe configuracaoNFCe();
 
     std::unique_ptr<devices::Balanca> m_balanca;
     std::unique_ptr<nfce::TFiscalNFe> m_fiscalNFCe;
     std::unique_ptr<nfce::TFiscalNFeDANFCEFR> m_fiscalDANFENFCe; // goes before the component
     QString m_recusaNFCe; // the last ConfigurarNFCe refusal; empty once configured
-    QList<FormaPgto> m_tbForma_Pgto;
+    QList<core::FormaPgto> m_tbForma_Pgto;
 };
 
 // The data module of the running program (set by the start-up), or nullptr.

@@ -6,7 +6,7 @@
 #include "app/formatoregional.h"
 #include "app/globais.h"
 #include "platform/ui/kdialog.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/core/log.h"
 #include "app/login.h"
 #include "app/protecao.h"
@@ -85,26 +85,26 @@ TfrmPrincipal::TfrmPrincipal(QWidget *parent) : QMainWindow(parent, Qt::Window |
     connect(botao(QStringLiteral("Vendas")), &QToolButton::clicked, this, [this] { CarregaSistemaVenda(); });
     connect(botao(QStringLiteral("Config")), &QToolButton::clicked, this, [this] {
         protegido(QStringLiteral("NFC-e Vendas"),
-                  [this] { Janelas::abrirModal(QStringLiteral("TfrmNotasconsumidor"), this); });
+                  [this] { ui::Janelas::abrirModal(QStringLiteral("TfrmNotasconsumidor"), this); });
     });
     connect(botao(QStringLiteral("btnRel")), &QToolButton::clicked, this, [this] {
         protegido(QStringLiteral("Relatórios"), [this] {
             if (supervisorAutoriza())
-                Janelas::abrirModal(QStringLiteral("TfrmCupom_Menu"), this);
+                ui::Janelas::abrirModal(QStringLiteral("TfrmCupom_Menu"), this);
         });
     });
     connect(botao(QStringLiteral("btnAtualizador")), &QToolButton::clicked, this, [this] {
         protegido(QStringLiteral("Atualização"), [this] {
             if (supervisorAutoriza())
-                Janelas::abrirModal(QStringLiteral("TFrmUpdater"), this);
+                ui::Janelas::abrirModal(QStringLiteral("TFrmUpdater"), this);
         });
     });
     connect(botao(QStringLiteral("btnbackup")), &QToolButton::clicked, this, [this] {
-        protegido(QStringLiteral("Backup"), [this] { Janelas::executar(QStringLiteral("Backup"), this); });
+        protegido(QStringLiteral("Backup"), [this] { ui::Janelas::executar(QStringLiteral("Backup"), this); });
     });
     connect(botao(QStringLiteral("btn_baixa")), &QToolButton::clicked, this, [this] {
         protegido(QStringLiteral("Baixa de Estoque"),
-                  [this] { Janelas::abrirModal(QStringLiteral("TFrm_Baixa"), this); });
+                  [this] { ui::Janelas::abrirModal(QStringLiteral("TFrm_Baixa"), this); });
     });
 
     m_imagem = new QLabel(central);
@@ -371,9 +371,9 @@ void TfrmPrincipal::vendaSistema()
         return;
 
     // The sale screen: a new one each time, kept in frmVenda while it exists.
-    QPointer<QDialog> venda = Janelas::criar(QStringLiteral("TfrmVenda"), this);
+    QPointer<QDialog> venda = ui::Janelas::criar(QStringLiteral("TfrmVenda"), this);
     if (!venda) {
-        Janelas::avisaIndisponivel(QStringLiteral("TfrmVenda"));
+        ui::Janelas::avisaIndisponivel(QStringLiteral("TfrmVenda"));
         return;
     }
     m_vendaCriada = true;
@@ -471,7 +471,7 @@ void TfrmPrincipal::FormShow()
             protegido(QStringLiteral("Atualização obrigatória"), [this] {
                 ui::KDialog(QStringLiteral("Uma nova versão obrigatória foi identifcada, seu sistema será atualizado."),
                         QString(), 2, false);
-                Janelas::abrirModal(QStringLiteral("TFrmUpdater"), this);
+                ui::Janelas::abrirModal(QStringLiteral("TFrmUpdater"), this);
             });
         }
     });

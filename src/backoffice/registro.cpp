@@ -3,7 +3,7 @@
 
 #include "platform/ui/erros.h"
 #include "app/globais.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "app/tfrmsenha_supervisor.h"
 #include "backoffice/documents/registro.h"
 #include "backoffice/operacoescaixa.h"
@@ -148,28 +148,28 @@ void registrarJanelasBackoffice()
     // The previous day's till was not closed: its closing, so the next day can sell.
     j.registraPasso(sale::MomentoTela::DiaCaixaMudou, [](sale::TfrmVenda &tela) { abreFechamento(tela, true); });
 
-    app::Janelas::registrar(QStringLiteral("TfrmCaixa_Abertura"),
+    ui::Janelas::registrar(QStringLiteral("TfrmCaixa_Abertura"),
                             [](QWidget *dono) -> QDialog * { return new TfrmCaixa_Abertura(dono); });
-    app::Janelas::registrar(QStringLiteral("TfrmSuprimento"),
+    ui::Janelas::registrar(QStringLiteral("TfrmSuprimento"),
                             [](QWidget *dono) -> QDialog * { return new TfrmSuprimento(dono); });
-    app::Janelas::registrar(QStringLiteral("TfrmSangria"),
+    ui::Janelas::registrar(QStringLiteral("TfrmSangria"),
                             [](QWidget *dono) -> QDialog * { return new TfrmSangria(dono); });
-    app::Janelas::registrar(QStringLiteral("TfrmNotasconsumidor"),
+    ui::Janelas::registrar(QStringLiteral("TfrmNotasconsumidor"),
                             [](QWidget *dono) -> QDialog * { return new notes::TfrmNotasconsumidor(dono); });
-    app::Janelas::registrar(QStringLiteral("TfrmCupom_Menu"),
+    ui::Janelas::registrar(QStringLiteral("TfrmCupom_Menu"),
                             [](QWidget *dono) -> QDialog * { return new till::TfrmCupom_Menu(dono); });
     // No key or menu entry opens it: the sale screen's operation only, by this name.
-    app::Janelas::registrar(QStringLiteral("TfrmMeios_Pagamento"),
+    ui::Janelas::registrar(QStringLiteral("TfrmMeios_Pagamento"),
                             [](QWidget *dono) -> QDialog * { return new till::TfrmMeios_Pagamento(dono); });
     // The fiscal menu: an empty dialog of its own (no fiscal printer functions behind it).
-    app::Janelas::registrar(QStringLiteral("TfrmMenu_Fiscal"), [](QWidget *dono) -> QDialog * {
+    ui::Janelas::registrar(QStringLiteral("TfrmMenu_Fiscal"), [](QWidget *dono) -> QDialog * {
         auto *menu = new QDialog(dono);
         menu->setObjectName(QStringLiteral("frmMenu_Fiscal"));
         menu->setWindowTitle(QStringLiteral("Menu Fiscal"));
         menu->resize(420, 300);
         return menu;
     });
-    app::Janelas::registrar(QStringLiteral("TFrm_Baixa"),
+    ui::Janelas::registrar(QStringLiteral("TFrm_Baixa"),
                             [](QWidget *dono) -> QDialog * { return new TFrm_Baixa(dono); });
 
     // Receivables: "Recebimento" (Ctrl+B) over the shop's server database.

@@ -1,5 +1,5 @@
 // Plugs the till windows into the sale screen (sale/janelasvenda.h) and the frame's window
-// registry (app/janelas.h): the till opening at the sale screen's showing, Ctrl+S (supply) and
+// registry (platform/ui/janelas.h): the till opening at the sale screen's showing, Ctrl+S (supply) and
 // Ctrl+R (withdrawal) after a supervisor authorisation, the till closing (Ctrl+F, and the
 // previous-day check of the sale screen) and the operator closing (Ctrl+Shift+F), and the classes "TfrmCaixa_Abertura",
 // "TfrmSuprimento", "TfrmSangria", "TfrmNotasconsumidor" (the issued NFC-e, Ctrl+N and the main

@@ -3,7 +3,7 @@
 #include "platform/ui/erros.h"
 #include "app/globais.h"
 #include "platform/ui/kdialog.h"
-#include "app/tfrmmsg_operador.h"
+#include "platform/ui/tfrmmsg_operador.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
 #include "backoffice/tfrmsuprimento.h"
@@ -134,8 +134,8 @@ void TfrmCaixa_Abertura::Confirmar()
     try {
         // The day's first document number; without one the day is not opened.
         g.NumeroCupom = proximoNumero(m_db);
-        if (app::frmMsg_Operador)
-            app::frmMsg_Operador->hide();
+        if (ui::frmMsg_Operador)
+            ui::frmMsg_Operador->hide();
         gravaAberturaCaixa(m_db, m_data->date(), g.NumeroCupom);
     } catch (const db::DatabaseError &e) {
         registraLog(QStringLiteral("Abertura de caixa: ") + e.message());

@@ -2,7 +2,7 @@
 
 #include "sale/store/chavecupom.h"
 #include "app/globais.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "app/tfrmmodulo.h"
 #include "backoffice/campovalor.h"
 #include "backoffice/janelacaixa.h"
@@ -55,11 +55,11 @@ TfrmSuprimento::TfrmSuprimento(QWidget *parent, QSqlDatabase db) : QDialog(paren
         setFormas(app::frmmodulo->tbForma_Pgto());
 }
 
-void TfrmSuprimento::setFormas(const QList<app::FormaPgto> &formas)
+void TfrmSuprimento::setFormas(const QList<core::FormaPgto> &formas)
 {
     m_tbForma = formas;
     m_formas->clear();
-    for (const app::FormaPgto &forma : formas) {
+    for (const core::FormaPgto &forma : formas) {
         const QString nome = forma.Nome.trimmed();
         const QString maiusculo = nome.toUpper();
         if (nome.isEmpty() || maiusculo == QLatin1String("VALOR RECEBIDO") || maiusculo == QLatin1String("TROCO"))
@@ -76,7 +76,7 @@ int TfrmSuprimento::tipoDaForma(const QString &forma) const
     // The list shows the names trimmed: the table's row is found by its trimmed name (the
     // later row wins, as in the data module's lookup).
     int tipo = -1;
-    for (const app::FormaPgto &linha : m_tbForma) {
+    for (const core::FormaPgto &linha : m_tbForma) {
         if (linha.Nome.trimmed() == forma)
             tipo = linha.forma_tipo;
     }
@@ -114,7 +114,7 @@ bool TfrmSuprimento::eventFilter(QObject *watched, QEvent *event)
 void TfrmSuprimento::keyPressEvent(QKeyEvent *event)
 {
     if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F8) {
-        app::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this);
+        ui::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this);
         return;
     }
     // Esc reaches QDialog: the window closes without writing.

@@ -18,7 +18,7 @@
 
 #include "backoffice/campovalor.h"
 
-#include "app/formaspgto.h"
+#include "core/formaspgto.h"
 
 #include <QDialog>
 #include <QList>
@@ -41,7 +41,7 @@ public:
 
     // Fills list_Forma from `formas` in their order: names trimmed, empty names and
     // "VALOR RECEBIDO" / "TROCO" (any letter case) left out.
-    void setFormas(const QList<app::FormaPgto> &formas);
+    void setFormas(const QList<core::FormaPgto> &formas);
 
     // The confirm action (see above). Throws db::DatabaseError.
     void bt_okClick();
@@ -63,7 +63,7 @@ private:
     int tipoDaForma(const QString &forma) const;
 
     QSqlDatabase m_db;
-    QList<app::FormaPgto> m_tbForma;
+    QList<core::FormaPgto> m_tbForma;
     CampoValor *m_valor = nullptr;
     QLineEdit *m_retirada = nullptr;
     QListWidget *m_formas = nullptr;

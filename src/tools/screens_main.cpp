@@ -15,7 +15,7 @@
 // A line without a picture only moves on.
 #include "app/aplicacao.h"
 #include "app/composicao.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "app/startup.h"
 #include "platform/database/firebird.h"
 #include "devices/fuel/quadroconcentrador.h"
@@ -410,7 +410,7 @@ void monta()
             // A window no key reaches, opened by its class name over the active window.
             if (achou.captured(1).startsWith(QLatin1String("janela:"))) {
                 const QString classe = achou.captured(1).mid(7);
-                g_acoes << Acao{[classe] { corvane::app::Janelas::abrirModal(classe, QApplication::activeWindow()); },
+                g_acoes << Acao{[classe] { corvane::ui::Janelas::abrirModal(classe, QApplication::activeWindow()); },
                                 400};
                 continue;
             }

@@ -1,6 +1,6 @@
 #include "app/backup.h"
 #include "app/globais.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/paths.h"
 #include "platform/ui/inputlock.h"
@@ -253,15 +253,15 @@ TEST_F(BackupTest, ToolbarActionRunsTheBackup)
     if (!tem7z())
         GTEST_SKIP() << "7z (p7zip-full) not installed";
     registrarBackup();
-    ASSERT_TRUE(Janelas::registrada(QStringLiteral("Backup")));
+    ASSERT_TRUE(corvane::ui::Janelas::registrada(QStringLiteral("Backup")));
     m_respostas = {false};
-    EXPECT_TRUE(Janelas::executar(QStringLiteral("Backup"), nullptr));
+    EXPECT_TRUE(corvane::ui::Janelas::executar(QStringLiteral("Backup"), nullptr));
     const QStringList zips = QDir(m_raiz + QStringLiteral("/Backup")).entryList({QStringLiteral("Backup__*.zip")});
     ASSERT_EQ(zips.size(), 1);
     EXPECT_TRUE(conteudo(m_raiz + QStringLiteral("/Backup/") + zips[0]).contains(QStringLiteral("BD/DATPDV.FDB")));
     ASSERT_EQ(m_mensagens.size(), 2);
     EXPECT_EQ(m_mensagens[1].texto, QStringLiteral("Deseja abrir a pasta de backup?"));
-    Janelas::remover(QStringLiteral("Backup"));
+    corvane::ui::Janelas::remover(QStringLiteral("Backup"));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/formaspgto.h"
+#include "core/formaspgto.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
 #include "platform/ui/scripteddialogservice.h"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvane::app;
+using namespace corvane::core;
 using corvane::test::TestProgramFolder;
 using corvane::ui::ScriptedDialogService;
 

@@ -3,7 +3,7 @@
 // built in code is numbered from PARAMETROS, saved under the configured folders, loaded back and
 // given its QR text (the digest checked with `openssl dgst -sha1`).
 #include "platform/ui/erros.h"
-#include "app/nfce/configuracaonfce.h"
+#include "sale/nfce/configuracaonfce.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "platform/core/paths.h"
 #include "support/test_database.h"
@@ -17,8 +17,13 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
-using namespace corvane::app;
 using namespace corvane::nfce;
+using corvane::sale::nfce::ConfiguracaoNFCe;
+using corvane::sale::nfce::DadosEmitente;
+using corvane::sale::nfce::DANFeConfiguracao;
+using corvane::sale::nfce::FiscalNFCeStatusChange;
+using corvane::sale::nfce::TDadosEmitente;
+using corvane::sale::nfce::TextoStatusNFCe;
 using corvane::test::TestProgramFolder;
 
 namespace {

@@ -1,14 +1,21 @@
 // The NFC-e status window: its shape, its class operations, and the texts it shows while a double
 // of the web services moves the component's status the way the real services do.
-#include "app/nfce/configuracaonfce.h"
-#include "app/tfrmstatus.h"
+#include "sale/nfce/configuracaonfce.h"
+#include "platform/ui/tfrmstatus.h"
 #include "nfce/emission/component/fiscalnfe.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
 
-using namespace corvane::app;
 using namespace corvane::nfce;
+using corvane::sale::nfce::ConfiguracaoNFCe;
+using corvane::sale::nfce::DadosEmitente;
+using corvane::sale::nfce::DANFeConfiguracao;
+using corvane::sale::nfce::FiscalNFCeStatusChange;
+using corvane::sale::nfce::TDadosEmitente;
+using corvane::sale::nfce::TextoStatusNFCe;
+using corvane::ui::frmStatus;
+using corvane::ui::TfrmStatus;
 
 namespace {
 

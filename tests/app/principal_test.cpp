@@ -1,5 +1,5 @@
 #include "app/globais.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/ui/kdialog.h"
 #include "app/sinais.h"
 #include "app/startup.h"
@@ -83,7 +83,7 @@ protected:
         m_dialogs.reset();
         m_folder.reset();
         for (const char *nome : {"TfrmVenda", "TfrmCupom_Menu", "TFrmUpdater", "Backup"})
-            Janelas::remover(QLatin1String(nome));
+            corvane::ui::Janelas::remover(QLatin1String(nome));
         reiniciaGlobais();
     }
 
@@ -132,7 +132,7 @@ protected:
 
     void registraVenda(VendaVista &vista, std::function<void(QDialog &)> durante = {})
     {
-        Janelas::registrar(QStringLiteral("TfrmVenda"), criaVenda);
+        corvane::ui::Janelas::registrar(QStringLiteral("TfrmVenda"), criaVenda);
         m_dialogs->setDefaultFormHandler([&vista, durante](QDialog &form) {
             if (form.objectName() != QLatin1String("frmVenda"))
                 return int(QDialog::Rejected);
@@ -392,7 +392,7 @@ TEST_F(PrincipalTest, SaleEntryStopsBeforeTheScreen)
         {"login given up", 1, false, true, {}, {}},
         {"terminal number 0", 0, true, true, {QStringLiteral("Número do caixa nao definido, favor verificar")}, {}},
         {"no sale screen in this installation", 1, true, false, {},
-         {QString::fromUtf8(Janelas::MensagemIndisponivel)}},
+         {QString::fromUtf8(corvane::ui::Janelas::MensagemIndisponivel)}},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.name);
@@ -401,7 +401,7 @@ TEST_F(PrincipalTest, SaleEntryStopsBeforeTheScreen)
         VendaVista vista;
         registraVenda(vista);
         if (!caso.registrada)
-            Janelas::remover(QStringLiteral("TfrmVenda"));
+            corvane::ui::Janelas::remover(QStringLiteral("TfrmVenda"));
         QStringList kdialogs;
         m_dialogs->setDefaultFormHandler([&kdialogs](QDialog &form) {
             if (auto *d = qobject_cast<corvane::ui::TfrmDialog *>(&form))
@@ -442,10 +442,10 @@ TEST_F(PrincipalTest, ToolbarWindowsThroughTheRegistry)
             return d;
         };
     };
-    Janelas::registrar(QStringLiteral("TfrmCupom_Menu"), fabrica("frmCupom_Menu"));
-    Janelas::registrar(QStringLiteral("TFrmUpdater"), fabrica("FrmUpdater"));
+    corvane::ui::Janelas::registrar(QStringLiteral("TfrmCupom_Menu"), fabrica("frmCupom_Menu"));
+    corvane::ui::Janelas::registrar(QStringLiteral("TFrmUpdater"), fabrica("FrmUpdater"));
     QWidget *backupOwner = nullptr;
-    Janelas::registrarAcao(QStringLiteral("Backup"), [&backupOwner](QWidget *owner) { backupOwner = owner; });
+    corvane::ui::Janelas::registrarAcao(QStringLiteral("Backup"), [&backupOwner](QWidget *owner) { backupOwner = owner; });
 
     auto supervisor = [this](const QString &senha) {
         m_dialogs->queueForm([senha](QDialog &form) {
@@ -472,7 +472,7 @@ TEST_F(PrincipalTest, ToolbarWindowsThroughTheRegistry)
     kdialogs.clear();
     m_principal->botao(QStringLiteral("Config"))->click();
     m_principal->botao(QStringLiteral("btn_baixa"))->click();
-    EXPECT_EQ(kdialogs, QStringList(2, QString::fromUtf8(Janelas::MensagemIndisponivel)));
+    EXPECT_EQ(kdialogs, QStringList(2, QString::fromUtf8(corvane::ui::Janelas::MensagemIndisponivel)));
     EXPECT_EQ(abertas.size(), 2);
 }
 

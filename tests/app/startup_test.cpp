@@ -5,9 +5,9 @@
 #include "app/protecao.h"
 #include "app/startup.h"
 #include "app/tfrmmodulo.h"
-#include "app/tfrmmsg_operador.h"
+#include "platform/ui/tfrmmsg_operador.h"
 #include "app/tfrmprincipal.h"
-#include "app/tfrmstatus.h"
+#include "platform/ui/tfrmstatus.h"
 #include "platform/core/paths.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "support/test_database.h"
@@ -27,6 +27,7 @@
 
 using namespace corvane::app;
 using corvane::test::TestProgramFolder;
+using corvane::ui::frmStatus;
 using corvane::ui::MessageAnswer;
 using corvane::ui::ScriptedDialogService;
 
@@ -209,7 +210,7 @@ TEST_F(StartupTest, DatabaseFailureTellsAndEndsWithNoWindow)
               QStringList{QStringLiteral("Não foi possível conectar ao banco de dados local!\r\n O sistema será finalizado!")});
     EXPECT_EQ(frmPrincipal, nullptr);
     EXPECT_EQ(frmStatus, nullptr);
-    EXPECT_EQ(frmMsg_Operador, nullptr);
+    EXPECT_EQ(corvane::ui::frmMsg_Operador, nullptr);
     EXPECT_EQ(frmmodulo, nullptr);
     EXPECT_EQ(startup.principal(), nullptr);
     EXPECT_EQ(janelasVisiveis(), 0);
@@ -311,7 +312,7 @@ TEST(TfrmMsg_OperadorTest, ShowingWaitsAndHidingLeavesNoPointer)
 {
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
     {
-        TfrmMsg_Operador aviso;
+        corvane::ui::TfrmMsg_Operador aviso;
         EXPECT_EQ(aviso.windowTitle(), QStringLiteral("Mensagem ao Operador"));
         EXPECT_EQ(aviso.size(), QSize(349, 112));
         aviso.show();
@@ -346,10 +347,10 @@ TEST_F(StartupTest, CreationShowsTheMainWindowOfTheMode)
         ASSERT_TRUE(startup.cria());
         ASSERT_NE(frmPrincipal, nullptr);
         ASSERT_NE(frmStatus, nullptr);
-        ASSERT_NE(frmMsg_Operador, nullptr);
+        ASSERT_NE(corvane::ui::frmMsg_Operador, nullptr);
         ASSERT_EQ(frmmodulo, startup.modulo());
         EXPECT_EQ(janelasVisiveis(), 0);
-        EXPECT_EQ(frmMsg_Operador->lb_msg()->text(), QStringLiteral("Aguarde"));
+        EXPECT_EQ(corvane::ui::frmMsg_Operador->lb_msg()->text(), QStringLiteral("Aguarde"));
         for (const char *nome : {"Vendas", "Config", "btnRel", "btnAtualizador", "btnSair", "btnbackup", "btn_baixa"})
             EXPECT_NE(frmPrincipal->botao(QString::fromLatin1(nome)), nullptr) << nome;
         EXPECT_EQ(frmPrincipal->botao(QStringLiteral("Config"))->text(), QStringLiteral("NFC-e Vendas"));

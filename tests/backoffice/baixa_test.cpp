@@ -2,7 +2,7 @@
 // quantity 1 and the counter step out, the day's list, the refusals, and its opening by name.
 #include "fixture_caixa.h"
 
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "backoffice/registro.h"
 #include "backoffice/tfrm_baixa.h"
 #include "platform/ui/inputlock.h"
@@ -189,7 +189,7 @@ TEST(Baixa, RegistroAbreAJanelaDonoPrincipal)
 {
     FixtureBaixa f;
     registrarJanelasBackoffice();
-    ASSERT_TRUE(app::Janelas::registrada(QStringLiteral("TFrm_Baixa")));
+    ASSERT_TRUE(ui::Janelas::registrada(QStringLiteral("TFrm_Baixa")));
     QWidget principal;
     bool vista = false;
     f.dialogos.queueForm([&](QDialog &form) {
@@ -201,7 +201,7 @@ TEST(Baixa, RegistroAbreAJanelaDonoPrincipal)
         vista = true;
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(app::Janelas::abrirModal(QStringLiteral("TFrm_Baixa"), &principal), int(QDialog::Rejected));
+    EXPECT_EQ(ui::Janelas::abrirModal(QStringLiteral("TFrm_Baixa"), &principal), int(QDialog::Rejected));
     EXPECT_TRUE(vista);
     EXPECT_TRUE(principal.findChildren<TFrm_Baixa *>().isEmpty()) << "freed after it closed";
 }

@@ -69,18 +69,18 @@ FixtureCaixa::~FixtureCaixa()
     app::reiniciaGlobais();
 }
 
-QList<app::FormaPgto> FixtureCaixa::formas()
+QList<core::FormaPgto> FixtureCaixa::formas()
 {
     auto forma = [](int id, const char *nome, int tipo) {
-        app::FormaPgto f;
+        core::FormaPgto f;
         f.id = id;
         f.Nome = QString::fromUtf8(nome);
         f.forma_tipo = tipo;
         return f;
     };
-    return {forma(1, " DINHEIRO ", app::FormaDinheiro), forma(2, "valor recebido", app::FormaDinheiro),
-            forma(3, "", app::FormaOutras),           forma(4, "Troco", app::FormaDinheiro),
-            forma(5, "CARTAO DEBITO", app::FormaCartaoDebito)};
+    return {forma(1, " DINHEIRO ", core::FormaDinheiro), forma(2, "valor recebido", core::FormaDinheiro),
+            forma(3, "", core::FormaOutras),           forma(4, "Troco", core::FormaDinheiro),
+            forma(5, "CARTAO DEBITO", core::FormaCartaoDebito)};
 }
 
 QList<QSqlRecord> FixtureCaixa::linhas(const QString &sql)

@@ -4,7 +4,7 @@
 // receipts captured, and the program's ending recorded instead of done.
 #pragma once
 
-#include "app/formaspgto.h"
+#include "core/formaspgto.h"
 #include "app/globais.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "support/test_database.h"
@@ -32,7 +32,7 @@ public:
     QStringList kdialogs;         // texts of the message dialogs answered by the default handler
 
     static QDate dataMovimento() { return QDate(2024, 5, 17); }
-    static QList<app::FormaPgto> formas();
+    static QList<core::FormaPgto> formas();
 
     void exec(const QString &sql) { pasta.exec(db, sql); }
     QVariant valor(const QString &sql);

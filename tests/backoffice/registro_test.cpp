@@ -3,7 +3,7 @@
 #include "fixture_caixa.h"
 #include "core/aprovacaosupervisor.h"
 
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "app/tfrmsenha_supervisor.h"
 #include "backoffice/registro.h"
 #include "backoffice/tfrmcaixa_abertura.h"
@@ -52,7 +52,7 @@ TEST(RegistroCaixa, ShowingDaVendaAbreOCaixa)
         SCOPED_TRACE(confirma);
         FixtureCaixa f;
         registrarJanelasBackoffice();
-        EXPECT_TRUE(app::Janelas::registrada(QStringLiteral("TfrmCaixa_Abertura")));
+        EXPECT_TRUE(ui::Janelas::registrada(QStringLiteral("TfrmCaixa_Abertura")));
         sale::TfrmVenda tela(nullptr, f.db);
         QWidget *dono = nullptr;
         f.dialogos.queueForm([&](QDialog &form) {

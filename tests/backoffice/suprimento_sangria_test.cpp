@@ -4,7 +4,7 @@
 #include "fixture_caixa.h"
 
 #include "platform/ui/erros.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "backoffice/operacoescaixa.h"
 #include "backoffice/tfrmsangria.h"
 #include "backoffice/tfrmsuprimento.h"
@@ -150,7 +150,7 @@ TEST(Suprimento, ConfirmarGravaNaoFiscalEFormaEImprime)
     EXPECT_DOUBLE_EQ(fp.value("VALOR").toDouble(), 1234.5);
     EXPECT_EQ(fp.value("PRESTACAO").toInt(), 1);
     EXPECT_EQ(fp.value("TIPO").toString(), QStringLiteral("SUPRIMENTO"));
-    EXPECT_EQ(fp.value("FORMA_TIPO").toInt(), int(app::FormaDinheiro));
+    EXPECT_EQ(fp.value("FORMA_TIPO").toInt(), int(core::FormaDinheiro));
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
 
     // The slip on the receipt printer: title, form, amount, signature.
@@ -327,7 +327,7 @@ TEST(CaixaOperacoes, TeclasDasJanelas)
 {
     FixtureCaixa f;
     int menusFiscais = 0;
-    app::Janelas::registrar(QStringLiteral("TfrmMenu_Fiscal"), [&](QWidget *dono) -> QDialog * {
+    ui::Janelas::registrar(QStringLiteral("TfrmMenu_Fiscal"), [&](QWidget *dono) -> QDialog * {
         ++menusFiscais;
         return new QDialog(dono);
     });
@@ -346,7 +346,7 @@ TEST(CaixaOperacoes, TeclasDasJanelas)
     sangria.bt_cancelar()->click();
     EXPECT_FALSE(sangria.isVisible());
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
-    app::Janelas::remover(QStringLiteral("TfrmMenu_Fiscal"));
+    ui::Janelas::remover(QStringLiteral("TfrmMenu_Fiscal"));
 }
 
 // From the keyboard: value, Enter, description, Enter confirms with the first form chosen;

@@ -1,6 +1,6 @@
 #include "app/updater/tfrmupdater.h"
 
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/ui/kdialog.h"
 #include "app/updater/logupdate.h"
 #include "app/upgrade/tfrmatualizabanco.h"
@@ -346,9 +346,9 @@ bool TFrmUpdater::ReinicioPedido()
 
 void registrarAtualizador()
 {
-    Janelas::registrar(QStringLiteral("TFrmUpdater"), [](QWidget *dono) -> QDialog * { return new TFrmUpdater(dono); });
+    ui::Janelas::registrar(QStringLiteral("TFrmUpdater"), [](QWidget *dono) -> QDialog * { return new TFrmUpdater(dono); });
     // The upgrade window by its class name too, of this program's type (the screens tour).
-    Janelas::registrar(QStringLiteral("TfrmAtualizaBanco"), [](QWidget *dono) -> QDialog * {
+    ui::Janelas::registrar(QStringLiteral("TfrmAtualizaBanco"), [](QWidget *dono) -> QDialog * {
         auto *janela = new TfrmAtualizaBanco(dono);
         janela->setTipo(AtualizacaoFtp::TipoBanco(
             AtualizacaoFtp::NomeSemExtensao(QFileInfo(QCoreApplication::applicationFilePath()).fileName())));

@@ -1,6 +1,6 @@
 #include "backoffice/documents/listadocumentos.h"
 
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/core/log.h"
 #include "backoffice/janelacaixa.h"
 #include "platform/database/erro.h"
@@ -99,7 +99,7 @@ void JanelaListaDocumentos::keyPressEvent(QKeyEvent *event)
     }
     switch (event->key()) {
     case Qt::Key_F8:
-        app::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this);
+        ui::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this);
         return;
     case Qt::Key_Escape:
         reject();

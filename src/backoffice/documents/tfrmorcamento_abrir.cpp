@@ -1,6 +1,6 @@
 #include "backoffice/documents/tfrmorcamento_abrir.h"
 
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/core/log.h"
 #include "backoffice/janelacaixa.h"
 #include "core/money.h"
@@ -134,7 +134,7 @@ void TfrmOrcamento_Abrir::keyPressEvent(QKeyEvent *event)
     case Qt::Key_F2:
         return; // "Imprimir DAV" acts only while its button is shown
     case Qt::Key_F8:
-        app::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this);
+        ui::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this);
         return;
     case Qt::Key_Escape:
         reject();

@@ -4,7 +4,7 @@
 #include "platform/ui/caixaentrada.h"
 #include "app/globais.h"
 #include "platform/ui/kdialog.h"
-#include "app/nfce/configuracaonfce.h"
+#include "sale/nfce/configuracaonfce.h"
 #include "app/tfrmmodulo.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "platform/core/paths.h"
@@ -172,7 +172,7 @@ AcoesNotas *TfrmNotasconsumidor::acoes()
         m_contexto.codCaixa = g.CodCaixa;
         m_contexto.portaImpressora = g.PortaImpressora;
         m_contexto.configurar = [modulo] { modulo->ConfigurarNFCe(); };
-        m_contexto.emitente = [] { return std::pair{app::DadosEmitente().cnpj, app::DadosEmitente().ie}; };
+        m_contexto.emitente = [] { return std::pair{sale::nfce::DadosEmitente().cnpj, sale::nfce::DadosEmitente().ie}; };
         m_contexto.aprovaSupervisor = [] { return app::aprovacaoSupervisor().aprova(QStringLiteral("Cancelar NFC-e")); };
         m_contexto.senhaSupervisor = [] { return app::globais().SenhaSupervisor; };
         m_contexto.envio = &m_programa->envio();

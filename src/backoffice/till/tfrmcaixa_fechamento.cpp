@@ -2,7 +2,7 @@
 
 #include "app/email.h"
 #include "app/globais.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/ui/kdialog.h"
 #include "devices/fiscal/unecf.h"
 #include "backoffice/operacoescaixa.h"
@@ -315,7 +315,7 @@ void TfrmCaixa_Fechamento::TotalizadorGeral()
 
 void TfrmCaixa_Fechamento::MenuFiscal()
 {
-    app::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this);
+    ui::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this);
 }
 
 void TfrmCaixa_Fechamento::LeituraX()

@@ -2,7 +2,7 @@
 
 #include "sale/store/chavecupom.h"
 #include "app/globais.h"
-#include "app/tfrmmsg_operador.h"
+#include "platform/ui/tfrmmsg_operador.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
 #include "platform/ui/dialogservice.h"
@@ -75,7 +75,7 @@ bool TfrmMeios_Pagamento::eventFilter(QObject *objeto, QEvent *evento)
 
 void TfrmMeios_Pagamento::mensagem(bool mostra)
 {
-    app::TfrmMsg_Operador *m = app::frmMsg_Operador;
+    ui::TfrmMsg_Operador *m = ui::frmMsg_Operador;
     if (!m)
         return;
     if (mostra) {
@@ -99,8 +99,8 @@ void TfrmMeios_Pagamento::Ok()
         ui::dialogs().error(QStringLiteral("Meios de Pagamento"), QString::fromStdString(e.what()));
         return;
     }
-    if (app::frmMsg_Operador)
-        app::frmMsg_Operador->lb_msg()->setText(QStringLiteral("Aguarde! Imprimindo Meios de Pagamento..."));
+    if (ui::frmMsg_Operador)
+        ui::frmMsg_Operador->lb_msg()->setText(QStringLiteral("Aguarde! Imprimindo Meios de Pagamento..."));
     mensagem(true);
     try {
         std::unique_ptr<RelatorioGerencial> rel = relatorio();

@@ -1,6 +1,6 @@
 #include "sale/closing/montagemfechamento.h"
 
-#include "app/formaspgto.h"
+#include "core/formaspgto.h"
 #include "app/globais.h"
 #include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
@@ -33,7 +33,7 @@ QStringList MontagemFechamento::nomesFormas() const
 {
     QStringList nomes;
     if (app::frmmodulo)
-        for (const app::FormaPgto &f : app::frmmodulo->tbForma_Pgto())
+        for (const core::FormaPgto &f : app::frmmodulo->tbForma_Pgto())
             nomes << f.Nome;
     if (nomes.isEmpty()) {
         // No payment-form table: the shop's name lists in the table's order.

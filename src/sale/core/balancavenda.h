@@ -1,4 +1,4 @@
-// The scale as the sale reads it: the data module's scale (app/balanca.h) plus the operations
+// The scale as the sale reads it: the data module's scale (devices/scale/balanca.h) plus the operations
 // that read a weight. BalancaSerialVenda reads a scale on a serial port (devices/scale);
 // BalancaSimulada stands for a scale in the demo (when CFG/cfg.ini asks for it) and the tests.
 #pragma once

@@ -168,7 +168,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
     // could never be stored either.
     const QString falhaImpressora = [&]() -> QString {
         LinhaItemTemp temp;
-        temp.codigo = ChaveCupomItem(app::globais().SerieCaixa, NumeroCupom, numero) + QLatin1Char('C');
+        temp.codigo = ChaveCupomItem(app::globais().SerieCaixa, app::globais().NumeroCupom, numero) + QLatin1Char('C');
         temp.cupom = NumeroCupom;
         temp.item = numero;
         temp.codProduto = c.Codigo;

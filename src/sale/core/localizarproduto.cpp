@@ -18,7 +18,7 @@
 // opens for it.
 #include "sale/core/sessaovenda.h"
 
-#include "app/consultas.h"
+#include "platform/database/consultas.h"
 #include "app/globais.h"
 #include "platform/core/log.h"
 #include "core/money.h"

@@ -441,7 +441,7 @@ bool SessaoVenda::Registra_Item()
     // prints it; a refusal removes it again in a new transaction. No printer pause runs while
     // a transaction is open.
     LinhaItemTemp temp;
-    temp.codigo = ChaveCupomItem(app::globais().SerieCaixa, NumeroCupom, NumeroItem);
+    temp.codigo = ChaveCupomItem(app::globais().SerieCaixa, app::globais().NumeroCupom, NumeroItem);
     temp.cupom = NumeroCupom;
     temp.item = NumeroItem;
     temp.codProduto = linha.Codigo;

@@ -1,6 +1,6 @@
 #include "sale/nfce/leituranotabanco.h"
 
-#include "app/nfce/configuracaonfce.h"
+#include "sale/nfce/configuracaonfce.h"
 #include "platform/database/firebird.h"
 #include "sale/store/sqlvenda.h"
 
@@ -115,7 +115,7 @@ EmitenteNota LeituraNotaBanco::emitente()
     e.telefone = texto(v.at(18));
     e.cep = texto(v.at(19));
     // The terminal's issuer data, once loaded, names the company the notes are issued for.
-    const app::TDadosEmitente &d = app::DadosEmitente();
+    const sale::nfce::TDadosEmitente &d = sale::nfce::DadosEmitente();
     if (!d.cnpj.isEmpty()) {
         e.cnpj = d.cnpj;
         e.ie = d.ie;

@@ -1,7 +1,7 @@
 #include "sale/nfce/reimpressaonfce.h"
 
 #include "app/globais.h"
-#include "app/nfce/configuracaonfce.h"
+#include "sale/nfce/configuracaonfce.h"
 #include "app/tfrmprincipal.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
@@ -52,7 +52,7 @@ bool ReimpressaoNFCe::reimprime_cupom_fechado(const QString &numero)
         if (configurar)
             configurar();
         const auto [cnpj, ie] = emitente ? emitente()
-                                         : std::pair{app::DadosEmitente().cnpj, app::DadosEmitente().ie};
+                                         : std::pair{sale::nfce::DadosEmitente().cnpj, sale::nfce::DadosEmitente().ie};
         auto &arquivos = m_fiscal.Configuracoes().Arquivos();
         arquivos.SetPathNFe(ArmazemNFCeBanco(m_banco, app::globais().CodCaixa).pastas().transmitidas);
         const QString arquivo = QDir(arquivos.GetPathNFe(c.at(4).toDate(), cnpj, ie, 55))

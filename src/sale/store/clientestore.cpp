@@ -1,6 +1,6 @@
 #include "sale/store/clientestore.h"
 
-#include "app/consultas.h"
+#include "platform/database/consultas.h"
 #include "sale/store/sqlvenda.h"
 
 #include <QRegularExpression>
@@ -38,7 +38,7 @@ bool inteiro(const QString &texto)
 
 QString txt(const QSqlRecord &r, const char *coluna)
 {
-    return app::texto(r.value(QLatin1String(coluna)));
+    return db::texto(r.value(QLatin1String(coluna)));
 }
 
 } // namespace

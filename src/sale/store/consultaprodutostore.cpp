@@ -1,6 +1,6 @@
 #include "sale/store/consultaprodutostore.h"
 
-#include "app/consultas.h"
+#include "platform/database/consultas.h"
 #include "sale/store/sqlvenda.h"
 
 #include <QRegularExpression>
@@ -34,7 +34,7 @@ bool inteiro(const QString &texto)
 
 QString txt(const QSqlRecord &r, const char *coluna)
 {
-    return app::texto(r.value(QLatin1String(coluna)));
+    return db::texto(r.value(QLatin1String(coluna)));
 }
 
 } // namespace
@@ -110,7 +110,7 @@ QList<QPair<int, QString>> ProvedorConsultaProduto::grupos() const
     QList<QPair<int, QString>> r;
     for (const QSqlRecord &g : sql::leLinhas(m_db, QStringLiteral("SELECT CODIGO, GRUPO FROM GRUPO ORDER BY GRUPO"),
                                              {}, std::numeric_limits<int>::max()))
-        r.append({g.value(0).toInt(), app::texto(g.value(1))});
+        r.append({g.value(0).toInt(), db::texto(g.value(1))});
     return r;
 }
 
@@ -121,7 +121,7 @@ QList<QPair<int, QString>> ProvedorConsultaProduto::produtosDoGrupo(int grupo) c
     for (const QSqlRecord &p :
          sql::leLinhas(m_db, QStringLiteral("SELECT NOME, CODIGO FROM ESTOQUE WHERE GRUPO = ? ORDER BY NOME"),
                        {codigo}, std::numeric_limits<int>::max()))
-        r.append({p.value(1).toInt(), app::texto(p.value(0))});
+        r.append({p.value(1).toInt(), db::texto(p.value(0))});
     return r;
 }
 

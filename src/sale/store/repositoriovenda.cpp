@@ -1,7 +1,7 @@
 #include "sale/store/repositoriovenda.h"
 #include "sale/store/sqlvenda.h"
 
-#include "app/consultas.h"
+#include "platform/database/consultas.h"
 #include "platform/database/native.h"
 
 namespace corvane::sale::store {
@@ -28,7 +28,7 @@ constexpr int LarguraNome = 120;      // ESTOQUE.NOME
 
 ProdutoEstoque produtoDe(const db::NativeStatement &q)
 {
-    const auto t = [&q](int c) { return app::texto(q.value(c)); };
+    const auto t = [&q](int c) { return db::texto(q.value(c)); };
     ProdutoEstoque p;
     p.codigo = q.value(cCodigo).toInt();
     p.nome = t(cNome);
@@ -148,7 +148,7 @@ ParametrosTerminal RepositorioVenda::leParametrosTerminal(int codCaixa)
     ParametrosTerminal p;
     if (q.next()) {
         p.impressoraTipo = q.value(0).toInt();
-        p.impressoraPorta = app::texto(q.value(1));
+        p.impressoraPorta = db::texto(q.value(1));
         p.balancaDigitos = q.value(2).toInt();
         p.balancaModelo = q.value(3).toInt();
     }
@@ -209,12 +209,12 @@ std::optional<ClienteDocumento> RepositorioVenda::leCliente(int codigo)
     if (!q.next())
         return std::nullopt;
     ClienteDocumento c;
-    c.cpf = app::texto(q.value(0));
-    c.nome = app::texto(q.value(1));
+    c.cpf = db::texto(q.value(0));
+    c.nome = db::texto(q.value(1));
     c.endereco = q.value(1).isNull() ? QString()
-                                     : app::texto(q.value(2)) + QLatin1Char(' ') + app::texto(q.value(3))
-                                           + QStringLiteral("  ") + app::texto(q.value(4)) + QStringLiteral("  ")
-                                           + app::texto(q.value(5));
+                                     : db::texto(q.value(2)) + QLatin1Char(' ') + db::texto(q.value(3))
+                                           + QStringLiteral("  ") + db::texto(q.value(4)) + QStringLiteral("  ")
+                                           + db::texto(q.value(5));
     return c;
 }
 
@@ -290,7 +290,7 @@ std::optional<LinhaGrade> RepositorioVenda::gradePorBarra(const QString &barra)
                            {barra});
     if (!q.next())
         return std::nullopt;
-    return LinhaGrade{q.value(0).toInt(), app::texto(q.value(1)), app::texto(q.value(2)), app::texto(q.value(3)),
+    return LinhaGrade{q.value(0).toInt(), db::texto(q.value(1)), db::texto(q.value(2)), db::texto(q.value(3)),
                       q.value(4).toDouble()};
 }
 

@@ -1,6 +1,6 @@
 #include "sale/store/tabelaprecostore.h"
 
-#include "app/consultas.h"
+#include "platform/database/consultas.h"
 #include "sale/store/sqlvenda.h"
 
 namespace corvane::sale {
@@ -20,7 +20,7 @@ TabelaPrecoProduto TabelaPrecoStore::precos(int codProduto) const
     t.codProduto = l[0].isNull() ? codProduto : l[0].toInt();
     for (int i = 0; i < 10; ++i)
         t.precos[size_t(i)] = l[i + 1].toDouble();
-    t.nome = app::texto(l[11]);
+    t.nome = db::texto(l[11]);
     return t;
 }
 

@@ -1,6 +1,6 @@
 #include "sale/store/vendedorstore.h"
 
-#include "app/consultas.h"
+#include "platform/database/consultas.h"
 #include "sale/store/sqlvenda.h"
 
 #include <QRegularExpression>
@@ -19,7 +19,7 @@ QList<LinhaVendedor> le(QSqlDatabase db, const QString &onde, const QVariant &va
          sql::leLinhas(db, QStringLiteral("SELECT CODIGO, NOME FROM VENDEDORES WHERE ") + onde
                                + QStringLiteral(" ORDER BY NOME, CODIGO"),
                        {valor}, std::numeric_limits<int>::max()))
-        linhas.append({app::texto(r.value(0)), app::texto(r.value(1))});
+        linhas.append({db::texto(r.value(0)), db::texto(r.value(1))});
     return linhas;
 }
 

@@ -7,7 +7,7 @@
 #include "app/globais.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
-#include "app/nfce/configuracaonfce.h"
+#include "sale/nfce/configuracaonfce.h"
 #include "app/tfrmmodulo.h"
 #include "devices/printer/camadaimpressao.h"
 #include "nfce/emission/component/fiscalnfe.h"
@@ -108,8 +108,8 @@ nfce::ContextoCancelamento contextoCancelamentoPrograma(QSqlDatabase banco)
     }
     c.moduloAtivado = g.ModuloAtivado;
     c.codGerente = g.CodGerente;
-    c.cnpj = app::DadosEmitente().cnpj;
-    c.ie = app::DadosEmitente().ie;
+    c.cnpj = sale::nfce::DadosEmitente().cnpj;
+    c.ie = sale::nfce::DadosEmitente().ie;
     // The authority's window for cancelling an NFC-e (30 minutes nationally; a state that allows
     // longer is set in cfg.ini [NFCe] PrazoCancelamento, in minutes).
     const int prazo = IniFile(programPath(QStringLiteral("CFG/cfg.ini")))

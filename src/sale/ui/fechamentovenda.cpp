@@ -2,7 +2,7 @@
 
 #include "core/aprovacaosupervisor.h"
 
-#include "app/formaspgto.h"
+#include "core/formaspgto.h"
 #include "app/globais.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
@@ -70,7 +70,7 @@ FamiliasFormas familias()
 
 int tipoForma(const QString &forma)
 {
-    return app::frmmodulo ? app::tipoDaForma(app::frmmodulo->tbForma_Pgto(), forma) : -1;
+    return app::frmmodulo ? core::tipoDaForma(app::frmmodulo->tbForma_Pgto(), forma) : -1;
 }
 
 // The operator through the message dialog and the store-credit form.

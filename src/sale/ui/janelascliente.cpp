@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/texto.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "platform/core/paths.h"
@@ -218,7 +218,7 @@ void imprimeDadosCliente(TfrmVenda &tela)
     if (variaveis.isEmpty())
         return;
     if (!impressaoRelatorio()) {
-        app::Janelas::avisaIndisponivel(QStringLiteral("Imprimir Dados Cliente"));
+        ui::Janelas::avisaIndisponivel(QStringLiteral("Imprimir Dados Cliente"));
         return;
     }
     try {

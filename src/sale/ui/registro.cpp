@@ -1,6 +1,6 @@
 #include "sale/ui/registro.h"
 
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "sale/fuel/postovenda.h"
 #include "sale/module/modulovenda.h"
 #include "sale/ui/cancelamentovenda.h"
@@ -15,7 +15,7 @@ namespace corvane::sale {
 
 void registrarJanelasVenda()
 {
-    app::Janelas::registrar(QStringLiteral("TfrmVenda"), [](QWidget *owner) -> QDialog * {
+    ui::Janelas::registrar(QStringLiteral("TfrmVenda"), [](QWidget *owner) -> QDialog * {
         return new TfrmVenda(owner);
     });
     janelasVenda().responde<PesquisaProduto>(abrePesquisaProduto);

@@ -1,4 +1,4 @@
-// Registers the sale's windows with the frame's window registry (app/janelas.h): the main
+// Registers the sale's windows with the frame's window registry (platform/ui/janelas.h): the main
 // window opens "TfrmVenda" by class name. Call once at start-up, before the main window shows.
 #pragma once
 

@@ -2,7 +2,7 @@
 #include "sale/ui/painelvenda.h"
 
 #include "devices/display/displaycliente.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/core/log.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
@@ -257,7 +257,7 @@ void TfrmPreco_consulta::Estoque1Click()
 
 void TfrmPreco_consulta::MenuFiscal2Click()
 {
-    app::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this, QStringLiteral("Menu Fiscal"));
+    ui::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this, QStringLiteral("Menu Fiscal"));
 }
 
 void TfrmPreco_consulta::Retornar1Click()

@@ -2,10 +2,10 @@
 #include "sale/ui/painelvenda.h"
 
 #include "core/money.h"
-#include "app/consultas.h"
+#include "platform/database/consultas.h"
 #include "devices/display/displaycliente.h"
 #include "app/globais.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/core/log.h"
 #include "app/parametros.h"
 #include "app/tfrmmodulo.h"
@@ -425,7 +425,7 @@ void TfrmProduto_consulta::MenuFiscal2Click()
                                ui::MessageIcon::Warning, ui::MessageButtons::Ok});
         return;
     }
-    app::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this, QStringLiteral("Menu Fiscal"));
+    ui::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this, QStringLiteral("Menu Fiscal"));
 }
 
 void TfrmProduto_consulta::done(int resultado)

@@ -2,12 +2,12 @@
 
 #include "devices/display/displaycliente.h"
 #include "app/globais.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
 #include "app/parametros.h"
 #include "app/tfrmmodulo.h"
-#include "app/tfrmmsg_operador.h"
+#include "platform/ui/tfrmmsg_operador.h"
 #include "app/tfrmprincipal.h"
 #include "app/tfrmsenha.h"
 #include "devices/printer/camadaimpressao.h"
@@ -398,7 +398,7 @@ void TfrmVenda::FormShow()
     if (g.HabTEF)
         ConfigurarEasyTEF();
     m_cabecalho->atualizaCarga();
-    app::TfrmMsg_Operador *aviso = app::frmMsg_Operador;
+    ui::TfrmMsg_Operador *aviso = ui::frmMsg_Operador;
     if (aviso) {
         aviso->lb_msg()->setText(QStringLiteral("Aguarde! Verificando status do Cupom Fiscal..."));
         aviso->show();
@@ -543,10 +543,10 @@ void TfrmVenda::janelaDeOutraParte(Comando comando)
     const QString classe = classes.value(int(comando));
     corvane::LogSemFalha(QStringLiteral("Venda: comando %1 aberto pela parte que o traz").arg(nomeComando(comando)));
     if (!classe.isEmpty()) {
-        app::Janelas::abrirModal(classe, this);
+        ui::Janelas::abrirModal(classe, this);
         return;
     }
-    app::Janelas::avisaIndisponivel(nomeComando(comando));
+    ui::Janelas::avisaIndisponivel(nomeComando(comando));
 }
 
 void TfrmVenda::PesquisaProdutos()

@@ -1,7 +1,7 @@
 #include "sale/ui/tfrmvendedor.h"
 
 #include "devices/display/displaycliente.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/core/log.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
@@ -145,7 +145,7 @@ bool TfrmVendedorConsulta::eventFilter(QObject *watched, QEvent *event)
         const auto *k = static_cast<QKeyEvent *>(event);
         const int tecla = k->key();
         if (tecla == Qt::Key_F8 && k->modifiers() == Qt::NoModifier) {
-            app::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this, QStringLiteral("Menu Fiscal"));
+            ui::Janelas::abrirModal(QStringLiteral("TfrmMenu_Fiscal"), this, QStringLiteral("Menu Fiscal"));
             return true;
         }
         if (watched == m_edit) {

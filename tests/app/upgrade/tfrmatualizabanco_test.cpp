@@ -1,7 +1,7 @@
 // The upgrade window and the program's start: a model waiting in BD/Update is applied before
 // the data module opens the database; a type the window does not know is refused.
 #include "app/globais.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "platform/ui/kdialog.h"
 #include "app/startup.h"
 #include "app/tfrmmodulo.h"
@@ -129,7 +129,7 @@ TEST(TfrmAtualizaBancoTest, InicioAplicaOModeloPendenteAntesDoModuloDeDadosEInst
             ordem << d->lb_mensagem()->text();
         return int(QDialog::Accepted);
     });
-    Janelas::remover(QStringLiteral("TFrmUpdater"));
+    corvane::ui::Janelas::remover(QStringLiteral("TFrmUpdater"));
     {
         Startup startup({QStringLiteral("CorvanePDV")});
         ASSERT_EQ(startup.decide(), Startup::Decisao::Executar);
@@ -137,7 +137,7 @@ TEST(TfrmAtualizaBancoTest, InicioAplicaOModeloPendenteAntesDoModuloDeDadosEInst
         ASSERT_FALSE(ordem.isEmpty());
         EXPECT_EQ(ordem.first(), QStringLiteral("banco PDV, módulo fechado"));
         EXPECT_FALSE(QFileInfo::exists(modelo));
-        EXPECT_TRUE(Janelas::registrada(QStringLiteral("TFrmUpdater")));
+        EXPECT_TRUE(corvane::ui::Janelas::registrada(QStringLiteral("TFrmUpdater")));
         {
             db::Transaction t(pasta.local());
             QSqlQuery q(pasta.local());
@@ -160,7 +160,7 @@ TEST(TfrmAtualizaBancoTest, InicioAplicaOModeloPendenteAntesDoModuloDeDadosEInst
         EXPECT_TRUE(ordem.contains(QStringLiteral("atualizador"))) << ordem.join(QLatin1Char('\n')).toStdString();
         frmPrincipal->hide();
     }
-    Janelas::remover(QStringLiteral("TFrmUpdater"));
+    corvane::ui::Janelas::remover(QStringLiteral("TFrmUpdater"));
     reiniciaGlobais();
 }
 

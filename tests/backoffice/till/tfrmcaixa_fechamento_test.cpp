@@ -4,7 +4,7 @@
 #include "dia_de_vendas.h"
 
 #include "app/globais.h"
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "report/reporterror.h"
 #include "support/servidor_smtp.h"
@@ -313,7 +313,7 @@ TEST(CaixaFechamento, MenuDoECFPerguntaACamadaFiscalEF8AbreOMenuFiscal)
 {
     FixtureFechamento f;
     int menusFiscais = 0;
-    app::Janelas::registrar(QStringLiteral("TfrmMenu_Fiscal"), [&](QWidget *dono) -> QDialog * {
+    ui::Janelas::registrar(QStringLiteral("TfrmMenu_Fiscal"), [&](QWidget *dono) -> QDialog * {
         ++menusFiscais;
         return new QDialog(dono);
     });
@@ -334,7 +334,7 @@ TEST(CaixaFechamento, MenuDoECFPerguntaACamadaFiscalEF8AbreOMenuFiscal)
     QApplication::sendEvent(j.get(), &f8);
     j->findChild<QAction *>(QStringLiteral("mn_menu_fiscal"))->trigger();
     EXPECT_EQ(menusFiscais, 2);
-    app::Janelas::remover(QStringLiteral("TfrmMenu_Fiscal"));
+    ui::Janelas::remover(QStringLiteral("TfrmMenu_Fiscal"));
 
     // Another period hides the finalise button: the menu's F2 does nothing then.
     j->bt_finalizar()->hide();

@@ -171,8 +171,9 @@ TEST(ComposicaoDoPrograma, MensagensSemOperadorComOModuloNaTela)
     EXPECT_EQ(p.f.dialogos.calls().size(), antes);
 
     venda.hide();
-    EXPECT_TRUE(ui::KDialog(QStringLiteral("Produto não encontrado!"), QStringLiteral("Atenção"), 1));
+    ui::KDialog(QStringLiteral("Produto não encontrado!"), QStringLiteral("Atenção"), 1);
     EXPECT_EQ(p.f.dialogos.calls().size(), antes + 1);
+    EXPECT_EQ(p.f.kdialogs.last(), QStringLiteral("Produto não encontrado!"));
     app::globais().ModuloAtivado = false;
     app::globais().frmVenda = nullptr;
 }

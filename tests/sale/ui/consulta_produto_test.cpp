@@ -2,7 +2,7 @@
 // that choose or leave, and the hook through which the sale opens it.
 #include "../fixture_venda.h"
 
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 #include "sale/ui/registro.h"
 #include "sale/ui/tfrmconsultaproduto.h"
 #include "sale/ui/tfrmvenda.h"
@@ -165,7 +165,7 @@ TEST(ConsultaProduto, MenuFiscalSoSemVendaAberta)
 {
     FixtureVenda f;
     int aberturas = 0;
-    app::Janelas::registrar(QStringLiteral("TfrmMenu_Fiscal"), [&](QWidget *owner) -> QDialog * {
+    ui::Janelas::registrar(QStringLiteral("TfrmMenu_Fiscal"), [&](QWidget *owner) -> QDialog * {
         ++aberturas;
         return new QDialog(owner);
     });
@@ -179,7 +179,7 @@ TEST(ConsultaProduto, MenuFiscalSoSemVendaAberta)
     f.sessao->EstadoCupom.aberto = false;
     tecla(janela.ed_barra(), Qt::Key_F8);
     EXPECT_EQ(aberturas, 1);
-    app::Janelas::remover(QStringLiteral("TfrmMenu_Fiscal"));
+    ui::Janelas::remover(QStringLiteral("TfrmMenu_Fiscal"));
 }
 
 TEST(ConsultaProduto, LocalizacaoDaVendaAbreAPesquisaPeloGancho)

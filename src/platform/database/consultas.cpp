@@ -1,26 +1,26 @@
-#include "app/consultas.h"
+#include "platform/database/consultas.h"
 
-#include "platform/ui/erros.h"
+#include "platform/database/erro.h"
 #include "platform/database/firebird.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace corvane::app {
+namespace corvane::db {
 
 QSqlRecord primeiraLinha(QSqlDatabase db, const QString &sql, const QVariantList &valores, bool &achou)
 {
-    db::Transaction transacao(db);
+    Transaction transacao(db);
     if (!transacao.isActive())
-        throw db::DatabaseError(transacao.lastError());
+        throw DatabaseError(transacao.lastError());
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw db::DatabaseError(query.lastError().text());
+        throw DatabaseError(query.lastError().text());
     for (int i = 0; i < valores.size(); ++i)
         query.bindValue(i, valores.at(i));
     if (!query.exec())
-        throw db::DatabaseError(query.lastError().text());
+        throw DatabaseError(query.lastError().text());
     achou = query.next();
     QSqlRecord linha = query.record();
     if (achou) {
@@ -41,4 +41,4 @@ QString texto(const QVariant &valor)
     return valor.toString();
 }
 
-} // namespace corvane::app
+} // namespace corvane::db

@@ -11,7 +11,7 @@
 
 class QLabel;
 
-namespace corvane::app {
+namespace corvane::ui {
 
 class TfrmMsg_Operador : public QWidget
 {
@@ -38,4 +38,4 @@ private:
 
 extern TfrmMsg_Operador *frmMsg_Operador;
 
-} // namespace corvane::app
+} // namespace corvane::ui

@@ -25,7 +25,7 @@ class TFiscalDFe;
 class TFiscalNFe;
 } // namespace corvane::nfce
 
-namespace corvane::app {
+namespace corvane::sale::nfce {
 
 // The issuer of this terminal as the sale and the till closing print it.
 struct TDadosEmitente
@@ -58,7 +58,7 @@ class ConfiguracaoNFCe
 {
 public:
     // `conexao`: the local database; `codCaixa`: this terminal (PARAMETROS.COD_CAIXA).
-    ConfiguracaoNFCe(QSqlDatabase conexao, nfce::TFiscalNFe &fiscal, int codCaixa);
+    ConfiguracaoNFCe(QSqlDatabase conexao, corvane::nfce::TFiscalNFe &fiscal, int codCaixa);
 
     // The DANFE report's setters (empty functions are skipped).
     void SetDANFE(const DANFeConfiguracao &danfe) { m_danfe = danfe; }
@@ -67,7 +67,7 @@ public:
     // CAPICOM set with the local SOAP transport, alert format, NFC-e model, QR code 2.00,
     // monthly folders, showing the messages, state MT, 3 attempts, 3500 ms time-out, "|" as
     // line-break replacement, folders under the program folder ("NFCe", "Schemas").
-    static void ConfigurarComponenteInicial(nfce::TFiscalNFe &fiscal);
+    static void ConfigurarComponenteInicial(corvane::nfce::TFiscalNFe &fiscal);
 
     // Copies the NFC-e columns of this terminal's PARAMETROS row into the component (emission
     // form, folders, schemas folder, model NFC-e 4.00, certificate serial, environment, state,
@@ -94,7 +94,7 @@ public:
 
 private:
     QSqlDatabase m_conexao;
-    nfce::TFiscalNFe &m_fiscal;
+    corvane::nfce::TFiscalNFe &m_fiscal;
     int m_codCaixa;
     DANFeConfiguracao m_danfe;
 };
@@ -102,9 +102,9 @@ private:
 // The component's OnStatusChange handler: shows the text of the new status in the status window
 // under the environment's heading, hides the window when the component is idle, and lets the
 // screen repaint. Statuses after "event" show nothing new.
-void FiscalNFCeStatusChange(nfce::TFiscalDFe *Sender);
+void FiscalNFCeStatusChange(corvane::nfce::TFiscalDFe *Sender);
 
 // The status window's text of a status (empty for idle and for statuses without a text).
 QString TextoStatusNFCe(int status);
 
-} // namespace corvane::app
+} // namespace corvane::sale::nfce

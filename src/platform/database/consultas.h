@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
-namespace corvane::app {
+namespace corvane::db {
 
 // The first row of `sql` run with `valores` bound by position, inside its own transaction that
 // is committed before returning. `achou` tells whether there was a row; only then does the
@@ -18,4 +18,4 @@ QSqlRecord primeiraLinha(QSqlDatabase db, const QString &sql, const QVariantList
 // A text column's value: NULL reads as empty, bytes (a column without a character set) as UTF-8.
 QString texto(const QVariant &valor);
 
-} // namespace corvane::app
+} // namespace corvane::db

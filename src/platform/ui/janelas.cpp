@@ -1,4 +1,4 @@
-#include "app/janelas.h"
+#include "platform/ui/janelas.h"
 
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
@@ -7,7 +7,7 @@
 #include <QHash>
 #include <QPointer>
 
-namespace corvane::app {
+namespace corvane::ui {
 
 namespace {
 
@@ -59,7 +59,7 @@ void Janelas::avisaIndisponivel(const QString &nome)
         Log(QStringLiteral("Janela não registrada: ") + nome);
     } catch (...) {
     }
-    ui::KDialog(QString::fromUtf8(MensagemIndisponivel), QStringLiteral("Corvanetek"), 2, false);
+    KDialog(QString::fromUtf8(MensagemIndisponivel), QStringLiteral("Corvanetek"), 2, false);
 }
 
 int Janelas::abrirModal(const QString &classe, QWidget *owner, const QString &titulo)
@@ -73,7 +73,7 @@ int Janelas::abrirModal(const QString &classe, QWidget *owner, const QString &ti
         janela->setWindowTitle(titulo);
     int resultado = 0;
     try {
-        resultado = ui::dialogs().exec(*janela);
+        resultado = dialogs().exec(*janela);
     } catch (...) {
         delete janela.data();
         throw;
@@ -93,4 +93,4 @@ bool Janelas::executar(const QString &nome, QWidget *owner)
     return true;
 }
 
-} // namespace corvane::app
+} // namespace corvane::ui

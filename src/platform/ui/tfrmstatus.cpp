@@ -1,4 +1,4 @@
-#include "app/tfrmstatus.h"
+#include "platform/ui/tfrmstatus.h"
 
 #include <QApplication>
 #include <QFont>
@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace corvane::app {
+namespace corvane::ui {
 
 TfrmStatus *frmStatus = nullptr;
 
@@ -88,4 +88,4 @@ void TfrmStatus::Fechar()
     delete janela;
 }
 
-} // namespace corvane::app
+} // namespace corvane::ui

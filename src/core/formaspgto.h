@@ -8,13 +8,14 @@
 // takes it in. Rows are numbered 1, 2, 3 ... in that order.
 #pragma once
 
+#include "core/terminal.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
 
-namespace corvane::app {
+namespace corvane::core {
 
-struct Globais;
 
 // forma_tipo codes.
 enum FormaTipo {
@@ -43,12 +44,12 @@ struct FormaPgto
 inline constexpr int TamanhoNomeForma = 20;
 inline constexpr const char *MensagemErroFormasPgto = "Erro ao carregar formas de pagamento";
 
-// Builds the rows from the name lists of `g` and the mask. Answers false, with `formas` left
+// Builds the rows from the terminal's name lists and the mask. Answers false, with `formas` left
 // empty, when the lists are absent (CONFIG had no settings row) or the mask is empty.
-bool montaFormasPgto(const Globais &g, const QString &mascara, QList<FormaPgto> &formas);
+bool montaFormasPgto(const ConfiguracaoTerminal &g, const QString &mascara, QList<FormaPgto> &formas);
 
 // The forma_tipo of the last row whose Nome equals `forma` exactly (letter case counts);
 // -1 when no row does.
 int tipoDaForma(const QList<FormaPgto> &formas, const QString &forma);
 
-} // namespace corvane::app
+} // namespace corvane::core

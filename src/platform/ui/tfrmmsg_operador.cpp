@@ -1,4 +1,4 @@
-#include "app/tfrmmsg_operador.h"
+#include "platform/ui/tfrmmsg_operador.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QStyle>
 
-namespace corvane::app {
+namespace corvane::ui {
 
 TfrmMsg_Operador *frmMsg_Operador = nullptr;
 
@@ -80,4 +80,4 @@ void TfrmMsg_Operador::hideEvent(QHideEvent *event)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-} // namespace corvane::app
+} // namespace corvane::ui

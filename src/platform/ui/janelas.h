@@ -18,7 +18,7 @@
 
 #include <functional>
 
-namespace corvane::app {
+namespace corvane::ui {
 
 class Janelas
 {
@@ -51,4 +51,4 @@ public:
     static constexpr const char *MensagemIndisponivel = "Esta função não está disponível nesta instalação.";
 };
 
-} // namespace corvane::app
+} // namespace corvane::ui

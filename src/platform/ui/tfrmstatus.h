@@ -8,7 +8,7 @@
 
 class QLabel;
 
-namespace corvane::app {
+namespace corvane::ui {
 
 class TfrmStatus : public QWidget
 {
@@ -36,4 +36,4 @@ private:
 // The status window of the running program, or nullptr. Cleared when that window is freed.
 extern TfrmStatus *frmStatus;
 
-} // namespace corvane::app
+} // namespace corvane::ui

@@ -1,12 +1,11 @@
-#include "app/formaspgto.h"
+#include "core/formaspgto.h"
 
-#include "app/globais.h"
 
 #include <optional>
 
-namespace corvane::app {
+namespace corvane::core {
 
-bool montaFormasPgto(const Globais &g, const QString &mascara, QList<FormaPgto> &formas)
+bool montaFormasPgto(const ConfiguracaoTerminal &g, const QString &mascara, QList<FormaPgto> &formas)
 {
     formas.clear();
     const std::pair<const std::optional<QStringList> *, int> listas[] = {
@@ -55,4 +54,4 @@ int tipoDaForma(const QList<FormaPgto> &formas, const QString &forma)
     return tipo;
 }
 
-} // namespace corvane::app
+} // namespace corvane::core

@@ -1,8 +1,8 @@
-#include "app/nfce/configuracaonfce.h"
+#include "sale/nfce/configuracaonfce.h"
 
-#include "app/consultas.h"
+#include "platform/database/consultas.h"
 #include "platform/ui/erros.h"
-#include "app/tfrmstatus.h"
+#include "platform/ui/tfrmstatus.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/model/validation.h"
 #include "platform/core/inifile.h"
@@ -11,9 +11,9 @@
 #include <QCoreApplication>
 #include <QSqlRecord>
 
-namespace corvane::app {
+namespace corvane::sale::nfce {
 
-using nfce::EFiscalDFeException;
+using corvane::nfce::EFiscalDFeException;
 
 TDadosEmitente &DadosEmitente()
 {
@@ -28,7 +28,7 @@ QString campo(const QSqlRecord &linha, const char *nome)
     const int i = linha.indexOf(QLatin1String(nome));
     if (i < 0)
         throw db::DatabaseError(QStringLiteral("Coluna %1 não encontrada").arg(QLatin1String(nome)));
-    return texto(linha.value(i));
+    return db::texto(linha.value(i));
 }
 
 bool somenteDigitos(const QString &s)
@@ -59,7 +59,7 @@ bool lerInteiro(const QString &valor, int &numero)
 QString ufValida(const QString &valor, const QString &origem)
 {
     const QString uf = valor.trimmed().toUpper();
-    if (uf.size() != 2 || nfce::UFparaCodigo(uf) == 0)
+    if (uf.size() != 2 || corvane::nfce::UFparaCodigo(uf) == 0)
         throw EFiscalDFeException(QStringLiteral("UF da NFC-e inválida (%1 = \"%2\"): informe a sigla de um "
                                                  "estado.")
                                       .arg(origem, valor.trimmed()));
@@ -84,14 +84,14 @@ void validarCSC(const QString &idCSC, const QString &csc, const QString &origemI
 
 } // namespace
 
-ConfiguracaoNFCe::ConfiguracaoNFCe(QSqlDatabase conexao, nfce::TFiscalNFe &fiscal, int codCaixa)
+ConfiguracaoNFCe::ConfiguracaoNFCe(QSqlDatabase conexao, corvane::nfce::TFiscalNFe &fiscal, int codCaixa)
     : m_conexao(std::move(conexao)), m_fiscal(fiscal), m_codCaixa(codCaixa)
 {
 }
 
-void ConfiguracaoNFCe::ConfigurarComponenteInicial(nfce::TFiscalNFe &fiscal)
+void ConfiguracaoNFCe::ConfigurarComponenteInicial(corvane::nfce::TFiscalNFe &fiscal)
 {
-    using namespace nfce;
+    using namespace corvane::nfce;
     auto &cfg = fiscal.Configuracoes();
     cfg.Geral().SetSSLLib(libCapicomLocalSoap);
     cfg.Geral().SetFormatoAlerta(QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."));
@@ -120,9 +120,9 @@ QString ConfiguracaoNFCe::ArquivoDANFENFCe()
 
 void ConfiguracaoNFCe::ConfigurarNFCe()
 {
-    using namespace nfce;
+    using namespace corvane::nfce;
     bool achou = false;
-    const QSqlRecord p = primeiraLinha(
+    const QSqlRecord p = db::primeiraLinha(
         m_conexao,
         QStringLiteral(
             "SELECT NFCE_FORMA_EMISSAO, NFCE_PATHSALVAR, NFCE_NUMERO_SERIE_CERTIFICADO, NFCE_AMBIENTE, "
@@ -196,7 +196,7 @@ void ConfiguracaoNFCe::ConfigurarNFCe()
 void ConfiguracaoNFCe::CarregaDadosEmitente()
 {
     bool achou = false;
-    const QSqlRecord e = primeiraLinha(
+    const QSqlRecord e = db::primeiraLinha(
         m_conexao,
         QStringLiteral(
             "SELECT E.FILIAL, E.FANTASIA, E.ENDERECO, E.BAIRRO, E.CIDADE, E.UF, E.CEP, E.TELEFONE, "
@@ -256,7 +256,7 @@ void ConfiguracaoNFCe::LerConfiguracao(QSqlDatabase servidor, const QString &cam
 {
     bool achou = false;
     const QSqlRecord filial =
-        primeiraLinha(servidor, QStringLiteral("SELECT UF FROM C000004 ORDER BY CODIGO"), {}, achou);
+        db::primeiraLinha(servidor, QStringLiteral("SELECT UF FROM C000004 ORDER BY CODIGO"), {}, achou);
     const QString uf = ufValida(achou ? campo(filial, "UF") : QString(), QStringLiteral("C000004.UF"));
 
     const IniFile ini(localPath(caminhoCfgIni));
@@ -289,7 +289,7 @@ void ConfiguracaoNFCe::LerConfiguracao(QSqlDatabase servidor, const QString &cam
 
 QString TextoStatusNFCe(int status)
 {
-    using namespace nfce;
+    using namespace corvane::nfce;
     switch (status) {
     case stNFeStatusServico: return QStringLiteral("Verificando Status do servico...");
     case stNFeRecepcao: return QStringLiteral("Enviando dados da NFCe...");
@@ -306,23 +306,23 @@ QString TextoStatusNFCe(int status)
     }
 }
 
-void FiscalNFCeStatusChange(nfce::TFiscalDFe *Sender)
+void FiscalNFCeStatusChange(corvane::nfce::TFiscalDFe *Sender)
 {
-    auto *fiscal = dynamic_cast<nfce::TFiscalNFe *>(Sender);
+    auto *fiscal = dynamic_cast<corvane::nfce::TFiscalNFe *>(Sender);
     if (fiscal) {
         const QString heading = fiscal->Configuracoes().WebServices().Ambiente() == taProducao
                                     ? QStringLiteral("Ambiente de Produção: \r\n")
                                     : QStringLiteral("Ambiente de Homologação: \r\n");
         if (fiscal->Status() == stIdle) {
-            if (frmStatus)
-                frmStatus->hide();
+            if (ui::frmStatus)
+                ui::frmStatus->hide();
         } else {
             const QString mensagem = TextoStatusNFCe(fiscal->Status());
             if (!mensagem.isEmpty())
-                TfrmStatus::MensagemStatus(heading, mensagem);
+                ui::TfrmStatus::MensagemStatus(heading, mensagem);
         }
     }
     QCoreApplication::processEvents();
 }
 
-} // namespace corvane::app
+} // namespace corvane::sale::nfce

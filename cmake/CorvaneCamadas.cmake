@@ -1,0 +1,74 @@
+cmake_minimum_required(VERSION 3.25)
+
+# Checks the map of the source tree: a folder includes only the folders below it.
+# Run by the build (target corvane_camadas) on every build; prints each include that breaks the
+# map and fails. Usage: cmake -DSRC=<src folder> -P CorvaneCamadas.cmake
+
+# <folder> -> the include prefixes it may use (its own folder always).
+set(regra_platform      "platform/")
+set(regra_core          "core/;nfce/model/")
+set(regra_nfce_model    "nfce/model/")
+set(regra_nfce_emission "nfce/;core/;platform/;report/")
+set(regra_report        "report/;core/")
+set(regra_devices       "devices/;core/;platform/;report/")
+set(regra_sale          "sale/;devices/;core/;platform/;nfce/;report/")
+set(regra_backoffice    "backoffice/;sale/;devices/;core/;platform/;nfce/;report/")
+
+# What the sale, the back office and the devices still take of the program's top floor, until
+# the terminal's values and the windows they use are passed to them. Nothing may join this list.
+set(ainda_devices "app/globais.h;app/tfrmmodulo.h")
+set(ainda_sale "app/globais.h;app/tfrmmodulo.h;app/aprovacaoformulario.h;app/tfrmprincipal.h;app/tfrmsenha_supervisor.h;app/parametros.h;app/tfrmsenha.h")
+set(ainda_backoffice "app/globais.h;app/tfrmmodulo.h;app/aprovacaoformulario.h;app/tfrmprincipal.h;app/tfrmsenha_supervisor.h;app/email.h;app/codifica.h")
+
+# Inside the sale, the roles below the windows never reach up to them.
+set(proibido_sale_core    "sale/ui/;sale/nfce/;sale/module/;sale/fuel/;sale/closing/")
+set(proibido_sale_store   "sale/ui/;sale/nfce/;sale/module/;sale/fuel/")
+set(proibido_sale_closing "sale/ui/;sale/module/;sale/fuel/")
+set(proibido_sale_nfce    "sale/ui/;sale/module/;sale/fuel/")
+
+set(pastas platform core nfce/model nfce/emission report devices sale backoffice)
+set(erros 0)
+foreach(pasta IN LISTS pastas)
+  string(REPLACE "/" "_" chave "${pasta}")
+  set(permitidos "${pasta}/;${regra_${chave}}")
+  set(ainda "${ainda_${chave}}")
+  file(GLOB_RECURSE arquivos "${SRC}/${pasta}/*.h" "${SRC}/${pasta}/*.cpp")
+  foreach(arquivo IN LISTS arquivos)
+    file(STRINGS "${arquivo}" linhas REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(linha IN LISTS linhas)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" incluido "${linha}")
+      # Headers of the same folder by their own name, and the generated ui_ headers.
+      if(NOT incluido MATCHES "/" OR incluido MATCHES "^ui_")
+        continue()
+      endif()
+      set(ok FALSE)
+      foreach(prefixo IN LISTS permitidos)
+        string(FIND "${incluido}" "${prefixo}" pos)
+        if(pos EQUAL 0)
+          set(ok TRUE)
+          break()
+        endif()
+      endforeach()
+      if(NOT ok AND incluido IN_LIST ainda)
+        set(ok TRUE)
+      endif()
+      # The role folder of a sale file (sale/<role>/...).
+      file(RELATIVE_PATH rel "${SRC}" "${arquivo}")
+      if(ok AND rel MATCHES "^sale/([a-z]+)/")
+        foreach(prefixo IN LISTS proibido_sale_${CMAKE_MATCH_1})
+          string(FIND "${incluido}" "${prefixo}" pos)
+          if(pos EQUAL 0)
+            set(ok FALSE)
+          endif()
+        endforeach()
+      endif()
+      if(NOT ok)
+        message("src/${rel}: includes \"${incluido}\", which its folder may not use")
+        math(EXPR erros "${erros} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(erros GREATER 0)
+  message(FATAL_ERROR "${erros} include(s) break the map of the source tree")
+endif()

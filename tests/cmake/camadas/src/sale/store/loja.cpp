@@ -1,0 +1,2 @@
+// A store that reaches up to the sale's windows.
+#include "sale/ui/tfrmvenda.h"
