@@ -14,9 +14,8 @@ set(regra_devices       "devices/;core/;platform/;report/")
 set(regra_sale          "sale/;devices/;core/;platform/;nfce/;report/")
 set(regra_backoffice    "backoffice/;sale/;devices/;core/;platform/;nfce/;report/")
 
-# What the sale, the back office and the devices still take of the program's top floor, until
+# What the sale and the back office still take of the program's top floor, until
 # the terminal's values and the windows they use are passed to them. Nothing may join this list.
-set(ainda_devices "app/globais.h;app/tfrmmodulo.h")
 set(ainda_sale "app/globais.h;app/tfrmmodulo.h;app/aprovacaoformulario.h;app/tfrmprincipal.h;app/tfrmsenha_supervisor.h;app/parametros.h;app/tfrmsenha.h")
 set(ainda_backoffice "app/globais.h;app/tfrmmodulo.h;app/aprovacaoformulario.h;app/tfrmprincipal.h;app/tfrmsenha_supervisor.h;app/email.h;app/codifica.h")
 

@@ -1,6 +1,33 @@
 #include "app/globais.h"
 
+#include "devices/printer/camadaimpressao.h"
+#include "devices/tef/naofiscaltef.h"
+
 namespace corvane::app {
+
+namespace {
+
+// The printer layer and the card receipts' records read the terminal and the sale entry of
+// this instance from here, as long as these values are program-wide.
+[[maybe_unused]] const bool fontesDosDispositivos = [] {
+    devices::setFonteTerminalImpressao([] {
+        const Globais &g = globais();
+        return devices::TerminalImpressao{g.TipoImpressora, g.CodCaixa, g.NumeroCupom, g.DataMovimento,
+                                          g.LinhasFinaisCupom};
+    });
+    tef::setFonteTerminalNaoFiscalTEF([] {
+        const Globais &g = globais();
+        tef::TerminalNaoFiscalTEF t;
+        t.serieCaixa = g.SerieCaixa;
+        t.dataMovimento = g.DataMovimento;
+        t.codCaixa = g.CodCaixa;
+        t.codUsuario = g.CodUsuario;
+        return t;
+    });
+    return true;
+}();
+
+} // namespace
 
 Globais &globais()
 {

@@ -16,6 +16,7 @@
 #include "sale/nfce/configuracaonfce.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
+#include "platform/database/conexaolocal.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -37,7 +38,7 @@ class Tfrmmodulo : public QObject
     Q_OBJECT
 public:
     // Connection names of the module's connections.
-    static constexpr const char *NomeConexao = "conexao";
+    static constexpr const char *NomeConexao = db::NomeConexaoLocal;
     static constexpr const char *NomeConexaoServidor = "Conexao_Servidor";
     static constexpr const char *NomeZBase = "zBASE";
 

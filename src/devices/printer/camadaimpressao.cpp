@@ -4,9 +4,8 @@
 
 #include "core/texto.h"
 #include "devices/printer/textoimpressora.h"
-#include "app/globais.h"
-#include "app/tfrmmodulo.h"
 #include "platform/database/erro.h"
+#include "platform/database/conexaolocal.h"
 #include "platform/database/firebird.h"
 #include "platform/ports/portwriter.h"
 
@@ -22,6 +21,12 @@
 namespace corvane::devices {
 
 namespace {
+
+std::function<TerminalImpressao()> &fonteTerminal()
+{
+    static std::function<TerminalImpressao()> fonte;
+    return fonte;
+}
 
 std::function<DadosVendaImpressao()> &fonteDadosVenda()
 {
@@ -54,7 +59,7 @@ DadosVendaImpressao dadosVenda()
 
 QDate dataMovimento()
 {
-    const QDate d = app::globais().DataMovimento;
+    const QDate d = terminalImpressao().DataMovimento;
     return d.isValid() ? d : QDate::currentDate();
 }
 
@@ -67,9 +72,7 @@ QSqlDatabase conexaoLocal()
 {
     if (conexaoFixada().isValid())
         return conexaoFixada();
-    if (app::frmmodulo)
-        return app::frmmodulo->conexao();
-    return QSqlDatabase::database(QString::fromLatin1(app::Tfrmmodulo::NomeConexao), false);
+    return QSqlDatabase::database(QString::fromLatin1(db::NomeConexaoLocal), false);
 }
 
 // A failed read of the local database, as the steps answer it.
@@ -118,7 +121,7 @@ QString rotulo(const QString &nome, double valor)
 QString imprime(const QString &porta, const std::function<QList<LinhaImpressao>()> &monta)
 {
     TImpressao *impressora = CriaImpressora();
-    if (app::globais().TipoImpressora != app::NaoFiscal)
+    if (terminalImpressao().TipoImpressora != core::NaoFiscal)
         return QString::fromLatin1(RespostaOK);
     QList<LinhaImpressao> linhas;
     try {
@@ -150,6 +153,16 @@ bool conflito(const QSqlError &e)
 }
 
 } // namespace
+
+void setFonteTerminalImpressao(std::function<TerminalImpressao()> fonte)
+{
+    fonteTerminal() = std::move(fonte);
+}
+
+TerminalImpressao terminalImpressao()
+{
+    return fonteTerminal() ? fonteTerminal()() : TerminalImpressao{};
+}
 
 void setFonteDadosVenda(std::function<DadosVendaImpressao()> fonte)
 {
@@ -195,7 +208,7 @@ QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString
             QStringLiteral("SELECT FANTASIA, ENDERECO, CIDADE, CEP, TELEFONE FROM EMITENTE "
                            "WHERE COD_EMP = ?"),
             {1}, 5);
-        const QString numero = QStringLiteral("No. ") + core::StrZero(app::globais().NumeroCupom, 6)
+        const QString numero = QStringLiteral("No. ") + core::StrZero(terminalImpressao().NumeroCupom, 6)
                                + QStringLiteral("  Emis: ")
                                + dataMovimento().toString(QStringLiteral("dd/MM/yyyy"))
                                + QLatin1Char(' ') + agora().toString(QStringLiteral("HH:mm"))
@@ -277,7 +290,7 @@ QString ImprimeFormaPagamento(const QString &porta, const QString &forma, double
 QString ImprimeFechamento(const QString &porta, const QString &mensagem, double pago, double troco)
 {
     const DadosVendaImpressao d = dadosVenda();
-    CriaImpressora()->setLinhasFinal(app::globais().LinhasFinaisCupom);
+    CriaImpressora()->setLinhasFinal(terminalImpressao().LinhasFinaisCupom);
     return imprime(porta, [&] {
         QList<LinhaImpressao> linhas{
             {QStringLiteral("                     VL. PAGO:    ") + core::formataValor(pago, 2), Esquerda},
@@ -377,7 +390,7 @@ QString AbrirGaveta(const QString &portaGaveta)
     QString modelo;
     try {
         modelo = texto(leLinha(QStringLiteral("SELECT IMPRESSORA_MODELO FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                               {app::globais().CodCaixa}, 1)
+                               {terminalImpressao().CodCaixa}, 1)
                            .value(0));
     } catch (const ErroLeitura &e) {
         return e.message();

@@ -14,6 +14,8 @@
 // port and concomitant mode, so the port is open only while a step writes.
 #pragma once
 
+#include "core/terminal.h"
+
 #include "devices/printer/timpressao.h"
 
 #include <QDate>
@@ -28,8 +30,22 @@ namespace corvane::devices {
 
 inline constexpr const char *RespostaOK = "OK";
 
-// What the steps read of the sale (the sale entry's values — NumeroCupom, DataMovimento,
-// LinhasFinaisCupom, TipoImpressora, CodCaixa — come from the program-wide values).
+// What the steps read of the terminal and the sale entry.
+struct TerminalImpressao
+{
+    core::TImpressora TipoImpressora = core::SemImpressora;
+    int CodCaixa = 0;
+    QString NumeroCupom;
+    QDate DataMovimento;           // the business date; invalid: today
+    int LinhasFinaisCupom = 0;     // blank lines after a receipt
+};
+
+// Where the steps get those values (the program's values of this instance feed it); by default
+// no printer.
+void setFonteTerminalImpressao(std::function<TerminalImpressao()> fonte);
+TerminalImpressao terminalImpressao();
+
+// What the steps read of the sale.
 struct DadosVendaImpressao
 {
     double SubtotalVenda = 0;    // running sum of the registered item totals
@@ -41,8 +57,8 @@ struct DadosVendaImpressao
 void setFonteDadosVenda(std::function<DadosVendaImpressao()> fonte);
 // The clock of the header's time (tests fix it); by default the current time.
 void setRelogioImpressao(std::function<QDateTime()> relogio);
-// The local database the steps read (EMITENTE, PARAMETROS, SEQUENCIA); by default the data
-// module's connection. An invalid handle restores the default.
+// The local database the steps read (EMITENTE, PARAMETROS, SEQUENCIA); by default the
+// program's local connection (db::NomeConexaoLocal). An invalid handle restores the default.
 void setConexaoImpressao(QSqlDatabase db);
 
 // The shared printer object: created by the first call, kept for the run. LiberaImpressora

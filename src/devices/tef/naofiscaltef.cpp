@@ -1,24 +1,34 @@
 #include "devices/tef/naofiscaltef.h"
 
 #include "core/texto.h"
-#include "app/globais.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
 #include "platform/database/erro.h"
+#include "platform/database/conexaolocal.h"
+#include "platform/database/firebird.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace corvane::tef {
 
+namespace {
+std::function<TerminalNaoFiscalTEF()> &fonteTerminal()
+{
+    static std::function<TerminalNaoFiscalTEF()> fonte;
+    return fonte;
+}
+} // namespace
+
+void setFonteTerminalNaoFiscalTEF(std::function<TerminalNaoFiscalTEF()> fonte)
+{
+    fonteTerminal() = std::move(fonte);
+}
+
 TerminalNaoFiscalTEF TerminalNaoFiscalTEF::doPrograma()
 {
-    const app::Globais &g = app::globais();
-    TerminalNaoFiscalTEF t;
-    t.serieCaixa = g.SerieCaixa;
-    t.dataMovimento = g.DataMovimento.isValid() ? g.DataMovimento : QDate::currentDate();
-    t.codCaixa = g.CodCaixa;
-    t.codUsuario = g.CodUsuario;
+    TerminalNaoFiscalTEF t = fonteTerminal() ? fonteTerminal()() : TerminalNaoFiscalTEF{};
+    if (!t.dataMovimento.isValid())
+        t.dataMovimento = QDate::currentDate();
     const QTime agora = QTime::currentTime();
     t.agora = QTime(agora.hour(), agora.minute(), agora.second());
     return t;
@@ -63,7 +73,7 @@ void gravaNaoFiscalTEF(QSqlDatabase db, const TerminalNaoFiscalTEF &terminal, co
 void gravaNaoFiscalTEFNoPrograma(const RegistroNaoFiscalTEF &r)
 {
     try {
-        gravaNaoFiscalTEF(QSqlDatabase::database(QString::fromLatin1(app::Tfrmmodulo::NomeConexao), false),
+        gravaNaoFiscalTEF(QSqlDatabase::database(QString::fromLatin1(db::NomeConexaoLocal), false),
                           TerminalNaoFiscalTEF::doPrograma(), r);
     } catch (const std::exception &e) {
         corvane::LogSemFalha(QStringLiteral("TEF - registro não fiscal do comprovante (%1, COO %2) não gravado: %3")

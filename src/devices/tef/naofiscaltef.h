@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTime>
 
+#include <functional>
+
 namespace corvane::tef {
 
 // What the row takes from the terminal and the session besides the receipt itself.
@@ -20,9 +22,14 @@ struct TerminalNaoFiscalTEF
     int codUsuario = 0;      // the operator, as seller and operator of the row
     QTime agora;             // the time when the fiscal printer gives none
 
-    // The running program's terminal and session.
+    // The running program's terminal and session (from the installed source; the business
+    // date today when it has none, the time now).
     static TerminalNaoFiscalTEF doPrograma();
 };
+
+// Where doPrograma gets the terminal and the session (the program's values of this instance
+// feed it); by default an empty terminal.
+void setFonteTerminalNaoFiscalTEF(std::function<TerminalNaoFiscalTEF()> fonte);
 
 // Writes the row in one transaction: CODIGO the key of the receipt's coupon (the terminal
 // padded to 20, "001", the coupon number padded to 12), ECF the terminal, DATA the business
@@ -30,8 +37,8 @@ struct TerminalNaoFiscalTEF
 // counters. Throws db::DatabaseError when it cannot be written.
 void gravaNaoFiscalTEF(QSqlDatabase db, const TerminalNaoFiscalTEF &terminal, const RegistroNaoFiscalTEF &r);
 
-// The program's writer of the rows (TEFDiscado's default): the local database of the data
-// module and the session's terminal; a failure is logged and never stops the receipt.
+// The program's writer of the rows (TEFDiscado's default): the program's local connection
+// (db::NomeConexaoLocal) and the session's terminal; a failure is logged and never stops the receipt.
 void gravaNaoFiscalTEFNoPrograma(const RegistroNaoFiscalTEF &r);
 
 } // namespace corvane::tef

@@ -1,7 +1,6 @@
 // The printer layer on a real local database: whole receipts against golden byte streams
 // (to the fallback file of a port and to a serial pseudo-terminal), the drawer pulses, the
 // printer kinds that print nothing, failing ports, and the document numbers.
-#include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
 #include "platform/database/firebird.h"
 #include "support/test_database.h"
@@ -34,15 +33,19 @@ namespace {
 const QByteArray fim = QByteArray("\x1B\x48\x14\x1B\x35\r\n", 7);
 const QString OK = QStringLiteral("OK");
 
+// The terminal and the sale entry the steps read (the program feeds them from its own values).
+TerminalImpressao terminal;
+
 class CamadaImpressao : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        app::reiniciaGlobais();
-        app::globais().TipoImpressora = app::NaoFiscal;
-        app::globais().CodCaixa = 1;
-        app::globais().LinhasFinaisCupom = 5; // as the sale entry sets it
+        terminal = {};
+        setFonteTerminalImpressao([] { return terminal; });
+        terminal.TipoImpressora = core::NaoFiscal;
+        terminal.CodCaixa = 1;
+        terminal.LinhasFinaisCupom = 5; // as the sale entry sets it
         QDir().mkpath(m_pdv.path() + QStringLiteral("/CFG"));
         m_db = m_pdv.local();
         setConexaoImpressao(m_db);
@@ -57,7 +60,8 @@ protected:
         setFonteDadosVenda({});
         setRelogioImpressao({});
         setConexaoImpressao(QSqlDatabase());
-        app::reiniciaGlobais();
+        setFonteTerminalImpressao({});
+        terminal = {};
     }
 
     void mapa(const QString &linhas)
@@ -146,9 +150,9 @@ static QString executaPassos(const QString &passos, const QString &porta, DadosV
                 const QString chave = par.section(QLatin1Char('='), 0, 0);
                 const QString valor = par.section(QLatin1Char('='), 1);
                 if (chave == QLatin1String("NumeroCupom"))
-                    app::globais().NumeroCupom = valor;
+                    terminal.NumeroCupom = valor;
                 else if (chave == QLatin1String("DataMovimento"))
-                    app::globais().DataMovimento = QDate::fromString(valor, Qt::ISODate);
+                    terminal.DataMovimento = QDate::fromString(valor, Qt::ISODate);
                 else if (chave == QLatin1String("SubtotalVenda"))
                     venda.SubtotalVenda = num(valor);
                 else if (chave == QLatin1String("TotalPagar"))
@@ -210,7 +214,7 @@ class Golden : public CamadaImpressao
 protected:
     QString roda(const QString &caso, const QString &porta)
     {
-        app::globais().NumeroCupom.clear();
+        terminal.NumeroCupom.clear();
         m_venda = {};
         return executaPassos(
             pastaGolden() + QLatin1Char('/') + caso + QStringLiteral("/passos.txt"), porta, m_venda,
@@ -351,8 +355,8 @@ TEST_F(CamadaImpressao, OtherPrinterKindsAnswerOkAndPrintNothing)
         [] { return AvancaPapel(QStringLiteral("LPT1")); },
     };
     setConexaoImpressao(QSqlDatabase()); // not even the database is read
-    for (app::TImpressora tipo : {app::SemImpressora, app::Fiscal}) {
-        app::globais().TipoImpressora = tipo;
+    for (core::TImpressora tipo : {core::SemImpressora, core::Fiscal}) {
+        terminal.TipoImpressora = tipo;
         for (const auto &passo : passos)
             EXPECT_EQ(passo(), OK);
     }
@@ -402,7 +406,7 @@ TEST_F(CamadaImpressao, DrawerPulsePerModelWhateverThePrinterKind)
         {"ELGIN", QByteArray()},
         {"", QByteArray()},
     };
-    app::globais().TipoImpressora = app::SemImpressora;
+    terminal.TipoImpressora = core::SemImpressora;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.modelo);
         modelo(QString::fromLatin1(c.modelo));

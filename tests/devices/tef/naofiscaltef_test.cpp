@@ -2,12 +2,13 @@
 // program makes it writes each printed receipt's NAO_FISCAL row into the local database (a real
 // Firebird copy) through ST_NAO_FISCAL; a row that cannot be written is logged and the receipt
 // still counts as printed.
-#include "app/globais.h"
-#include "app/tfrmmodulo.h"
 #include "devices/fiscal/simuladorecf.h"
 #include "devices/fiscal/unecf.h"
+#include "devices/tef/naofiscaltef.h"
 #include "devices/tef/untef.h"
 #include "platform/core/paths.h"
+#include "platform/database/conexaolocal.h"
+#include "platform/database/firebird.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "support/test_database.h"
 
@@ -53,7 +54,7 @@ TEST(NaoFiscalTEF, TheProgramRecordsEachPrintedReceiptInTheLocalDatabase)
     test::TestProgramFolder pasta;
     setProgramFolder(pasta.path());
     QSqlDatabase db = pasta.local();
-    const QString nome = QString::fromLatin1(app::Tfrmmodulo::NomeConexao);
+    const QString nome = QString::fromLatin1(db::NomeConexaoLocal);
     {
         QSqlDatabase conexao = QSqlDatabase::cloneDatabase(db, nome);
         ASSERT_TRUE(conexao.open());
@@ -66,15 +67,20 @@ TEST(NaoFiscalTEF, TheProgramRecordsEachPrintedReceiptInTheLocalDatabase)
             QSqlDatabase::database(nome, false).close();
             QSqlDatabase::removeDatabase(nome);
             fiscal::setBibliotecaECF(1, nullptr);
+            setFonteTerminalNaoFiscalTEF({});
             setProgramFolder(QString());
         }
     } sai{nome};
     ui::ScriptedDialogService dialogos;
-    app::Globais &g = app::globais();
-    g.SerieCaixa = QStringLiteral("CX001");
-    g.CodCaixa = 1;
-    g.CodUsuario = 3;
-    g.DataMovimento = QDate(2024, 5, 17);
+    // The terminal and the session as the program's values feed them.
+    setFonteTerminalNaoFiscalTEF([] {
+        TerminalNaoFiscalTEF t;
+        t.serieCaixa = QStringLiteral("CX001");
+        t.codCaixa = 1;
+        t.codUsuario = 3;
+        t.dataMovimento = QDate(2024, 5, 17);
+        return t;
+    });
 
     fiscal::SimuladorECF ecf(fiscal::SimuladorECF::Fabricante::Bematech);
     fiscal::setBibliotecaECF(1, &ecf);
