@@ -16,7 +16,7 @@ set(regra_backoffice    "backoffice/;sale/;devices/;core/;platform/;nfce/;report
 
 # What the sale and the back office still take of the program's top floor, until
 # the terminal's values and the windows they use are passed to them. Nothing may join this list.
-set(ainda_sale "app/globais.h;app/tfrmmodulo.h;app/aprovacaoformulario.h;app/tfrmprincipal.h;app/tfrmsenha_supervisor.h;app/parametros.h;app/tfrmsenha.h")
+set(ainda_sale "app/globais.h;app/tfrmmodulo.h;app/aprovacaoformulario.h;app/tfrmsenha_supervisor.h;app/tfrmsenha.h")
 set(ainda_backoffice "app/globais.h;app/tfrmmodulo.h;app/aprovacaoformulario.h;app/tfrmprincipal.h;app/tfrmsenha_supervisor.h;app/email.h;app/codifica.h")
 
 # Inside the sale, the roles below the windows never reach up to them.

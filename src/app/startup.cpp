@@ -8,6 +8,7 @@
 #include "app/protecao.h"
 #include "app/sinais.h"
 #include "app/tfrmmodulo.h"
+#include "sale/nfce/avisocontingencia.h"
 #include "platform/ui/tfrmmsg_operador.h"
 #include "app/tfrmprincipal.h"
 #include "app/tfrmsenha.h"
@@ -55,6 +56,7 @@ void Startup::destroiJanelas()
     m_msgOperador.reset();
     ui::frmMsg_Operador = nullptr;
     ui::TfrmStatus::Fechar();
+    sale::nfce::setAvisoContingencias({});
     m_principal.reset();
     frmPrincipal = nullptr;
 }
@@ -159,6 +161,8 @@ bool Startup::cria()
     if (!protegido(QStringLiteral("Ao criar as janelas"), [this] {
             m_principal = std::make_unique<TfrmPrincipal>();
             frmPrincipal = m_principal.get();
+            sale::nfce::setAvisoContingencias(
+                [principal = m_principal.get()](int contagem) { principal->mostraContingencias(contagem); });
             ui::frmStatus = new ui::TfrmStatus();
             m_msgOperador = std::make_unique<ui::TfrmMsg_Operador>();
             ui::frmMsg_Operador = m_msgOperador.get();

@@ -12,10 +12,12 @@
 #include "app/protecao.h"
 #include "app/tfrmmodulo.h"
 #include "backoffice/till/aberturacaixa.h"
+#include "sale/module/modulovenda.h"
 #include "app/tfrmsenha.h"
 #include "app/tfrmsenha_supervisor.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
+#include "platform/core/processos.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 
@@ -209,54 +211,15 @@ int TfrmPrincipal::contaContingenciaAntiga(QSqlDatabase db, const QDateTime &ago
     return contagem;
 }
 
-namespace {
-
-// The path /proc/<pid>/exe shows for an executable: links resolved.
-QString caminhoExecutavel(const QString &caminho)
-{
-    const QFileInfo info(caminho);
-    const QString canonico = info.canonicalFilePath();
-    return canonico.isEmpty() ? info.absoluteFilePath() : canonico;
-}
-
-// The processes (never this one) whose /proc/<pid>/exe is the executable at `caminho`.
-QList<pid_t> processosDoExecutavel(const QString &caminho)
-{
-    const QString alvo = caminhoExecutavel(caminho);
-    QList<pid_t> encontrados;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &texto : pids) {
-        bool numero = false;
-        const qint64 pid = texto.toLongLong(&numero);
-        if (!numero || pid <= 0 || pid == qint64(::getpid()))
-            continue;
-        const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(texto)).symLinkTarget();
-        if (!exe.isEmpty() && exe.compare(alvo, Qt::CaseInsensitive) == 0)
-            encontrados << pid_t(pid);
-    }
-    return encontrados;
-}
-
-} // namespace
 
 bool TfrmPrincipal::ProcessoEmExecucao(const QString &caminho)
 {
-    return !processosDoExecutavel(caminho).isEmpty();
+    return corvane::ProcessoEmExecucao(caminho);
 }
 
 bool TfrmPrincipal::EncerrarProcesso(const QString &caminho)
 {
-    bool resultado = false;
-    for (const pid_t pid : processosDoExecutavel(caminho))
-        resultado = ::kill(pid, SIGKILL) == 0;
-    return resultado;
-}
-
-QString TfrmPrincipal::CaminhoModulo()
-{
-    const QString nome = QStringLiteral("corvane_module.exe");
-    const QString achado = findFileIgnoringCase(PastaAplicativo(), nome);
-    return achado.isEmpty() ? programPath(nome) : achado;
+    return corvane::EncerrarProcesso(caminho);
 }
 
 QString TfrmPrincipal::LerIni(const QString &sArquivo, const QString &Secao, const QString &Linha,
@@ -288,7 +251,7 @@ void TfrmPrincipal::tmrModuloTimer()
         return;
     if (g.frmVenda && g.frmVenda->isVisible())
         return;
-    EncerrarProcesso(CaminhoModulo());
+    EncerrarProcesso(sale::modulo::CaminhoModulo());
 }
 
 bool TfrmPrincipal::supervisorAutoriza()

@@ -55,8 +55,6 @@ public:
     // letter case ignored), never this process. Answers whether the last one was ended (false
     // when none runs).
     static bool EncerrarProcesso(const QString &caminho);
-    // The order module's executable: "corvane_module.exe" in the program folder.
-    static QString CaminhoModulo();
 
     // The sale entry: operator login, the closed-till question, the sale screen "TfrmVenda"
     // shown modally with the caption "Venda Balcão". Called while an entry runs (the closings

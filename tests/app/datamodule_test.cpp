@@ -1,7 +1,7 @@
 #include "platform/ui/erros.h"
 #include "app/globais.h"
 #include "platform/ui/kdialog.h"
-#include "app/parametros.h"
+#include "platform/database/parametros.h"
 #include "app/tfrmmodulo.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "support/test_database.h"
@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 using namespace corvane::app;
+using corvane::db::GravarParametro;
+using corvane::db::LerParametro;
 using corvane::test::TestProgramFolder;
 using corvane::ui::ScriptedDialogService;
 

@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmprincipal.h"
+#include "sale/module/modulovenda.h"
 #include "app/tfrmsenha.h"
 #include "app/tfrmsenha_supervisor.h"
 #include "platform/core/paths.h"
@@ -536,7 +537,7 @@ TEST_F(PrincipalTest, OrderModuleEndedOnlyOnceASaleScreenExistedAndNoneIsVisible
     ASSERT_TRUE(globais().ModuloAtivado);
     EXPECT_EQ(m_principal->tmrModulo()->interval(), 500);
     EXPECT_TRUE(m_principal->tmrModulo()->isActive());
-    const QString caminho = TfrmPrincipal::CaminhoModulo();
+    const QString caminho = corvane::sale::modulo::CaminhoModulo();
     EXPECT_EQ(caminho, corvane::programPath(QStringLiteral("corvane_module.exe")));
 
     Modulo antes(caminho);
@@ -576,7 +577,7 @@ TEST_F(PrincipalTest, ModuleSwitchOffLeavesTheModuleAlone)
 {
     prepara(terminal(1, 1, 1), QStringLiteral("ABERTO"), QStringLiteral("NULL"));
     ASSERT_FALSE(globais().ModuloAtivado);
-    Modulo modulo(TfrmPrincipal::CaminhoModulo());
+    Modulo modulo(corvane::sale::modulo::CaminhoModulo());
     VendaVista vista;
     registraVenda(vista);
     queueLogin();

@@ -10,6 +10,7 @@
 #include "platform/ui/tfrmstatus.h"
 #include "platform/core/paths.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "sale/nfce/avisocontingencia.h"
 #include "support/test_database.h"
 
 #include <QApplication>
@@ -365,6 +366,11 @@ TEST_F(StartupTest, CreationShowsTheMainWindowOfTheMode)
         // Notes dated 7 and 8 days ago count; 6 days ago does not.
         EXPECT_EQ(frmPrincipal->lblAlertaContingencia()->text(),
                   QStringLiteral("Atenção! 2 notas estão em contingencia e sem enviar!"));
+        // The sale's count of unsent notes reaches the same line.
+        corvane::sale::nfce::avisaContingencias(3);
+        EXPECT_EQ(frmPrincipal->lblAlertaContingencia()->text(),
+                  QStringLiteral("Atenção! 3 notas estão em contingencia e sem enviar!"));
+        corvane::sale::nfce::avisaContingencias(2);
 
         // Closing asks first; only a confirmed answer closes.
         QString pergunta;

@@ -3,11 +3,11 @@
 #include "app/globais.h"
 #include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
-#include "app/tfrmprincipal.h"
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
 #include "sale/ui/cancelamentovenda.h"
 #include "devices/printer/camadaimpressao.h"
 #include "platform/core/paths.h"
+#include "platform/core/processos.h"
 #include "platform/database/firebird.h"
 #include "platform/ports/portwriter.h"
 #include "platform/ui/inputlock.h"
@@ -596,8 +596,8 @@ ModuloTela &moduloDe(TfrmVenda &tela)
 // companion that is not there is logged (the till answers its command files all the same).
 void iniciaCompanheiro()
 {
-    const QString programa = app::TfrmPrincipal::CaminhoModulo();
-    if (app::TfrmPrincipal::ProcessoEmExecucao(programa))
+    const QString programa = CaminhoModulo();
+    if (ProcessoEmExecucao(programa))
         return;
     if (!QFileInfo(programa).isExecutable()) {
         corvane::LogSemFalha(QStringLiteral("Módulo: programa não encontrado: ") + programa);
@@ -620,6 +620,13 @@ void SomaNumPedido(QSqlDatabase db, int n)
 void SomaNumBatidos(QSqlDatabase db, int n)
 {
     soma(db, "UPDATE PARAMETROS SET MODULO_BRIVANTA_NUMBAT = MODULO_BRIVANTA_NUMBAT + ? WHERE COD_CAIXA = ?", n);
+}
+
+QString CaminhoModulo()
+{
+    const QString nome = QStringLiteral("corvane_module.exe");
+    const QString achado = findFileIgnoringCase(PastaAplicativo(), nome);
+    return achado.isEmpty() ? programPath(nome) : achado;
 }
 
 void registrarModuloVenda()

@@ -17,6 +17,9 @@ namespace corvane::sale::modulo {
 
 void registrarModuloVenda();
 
+// The order module's executable: "corvane_module.exe" in the program folder.
+QString CaminhoModulo();
+
 // A withdrawal (sangria) or a supply the companion orders (commands 9 and 10), carried out by
 // the till's own windows, filled and confirmed with no one at the till. The answer is empty
 // when the operation was recorded, else what stopped it. Unanswered: the commands are refused.

@@ -4,7 +4,7 @@
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
-#include "app/tfrmprincipal.h"
+#include "sale/nfce/avisocontingencia.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/nfce/impressaodanfebanco.h"
 #include "sale/store/sqlvenda.h"
@@ -95,9 +95,9 @@ int NFCePrograma::TransmiteContingencias(QStringList *erros)
         if (erros)
             *erros << texto;
     }
-    if (enviadas > 0 && app::frmPrincipal) {
+    if (enviadas > 0 && avisoContingenciasInstalado()) {
         try {
-            app::frmPrincipal->mostraContingencias(contaContingencias());
+            avisaContingencias(contaContingencias());
         } catch (const std::exception &e) {
             corvane::LogSemFalha(QStringLiteral("Contagem das NFC-e em contingência: ") + QString::fromUtf8(e.what()));
         }

@@ -1,8 +1,8 @@
 #include "sale/nfce/reimpressaonfce.h"
 
 #include "app/globais.h"
+#include "platform/core/log.h"
 #include "sale/nfce/configuracaonfce.h"
-#include "app/tfrmprincipal.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "sale/nfce/armazemnfcebanco.h"
@@ -28,7 +28,7 @@ bool ReimpressaoNFCe::reimprime_cupom_fechado(const QString &numero)
         if (log)
             log(texto);
         else
-            app::TfrmPrincipal::Log(texto);
+            corvane::Log(texto);
     };
     try {
         QString texto = numero.trimmed();

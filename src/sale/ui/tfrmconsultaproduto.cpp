@@ -7,7 +7,7 @@
 #include "app/globais.h"
 #include "platform/ui/janelas.h"
 #include "platform/core/log.h"
-#include "app/parametros.h"
+#include "platform/database/parametros.h"
 #include "app/tfrmmodulo.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
@@ -447,7 +447,7 @@ int abrePesquisaProduto(QWidget *dono, const QString &texto)
     int coluna = 0;
     try {
         QVariant valor;
-        app::LerParametro(db, QStringLiteral("COLUNA_CONSULTA_PRODUTOS"), QStringLiteral("I"), 0, valor);
+        db::LerParametro(db, QStringLiteral("COLUNA_CONSULTA_PRODUTOS"), QStringLiteral("I"), 0, valor);
         coluna = valor.toInt();
     } catch (...) {
         coluna = 0;

@@ -5,10 +5,10 @@
 #include "platform/ui/janelas.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
-#include "app/parametros.h"
+#include "platform/database/parametros.h"
 #include "app/tfrmmodulo.h"
+#include "sale/nfce/avisocontingencia.h"
 #include "platform/ui/tfrmmsg_operador.h"
-#include "app/tfrmprincipal.h"
 #include "app/tfrmsenha.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/servicotef.h"
@@ -384,7 +384,7 @@ void TfrmVenda::FormShow()
     app::Globais &g = app::globais();
     try {
         QVariant coluna;
-        app::LerParametro(QStringLiteral("COLUNA_CONSULTA_PRODUTOS"), QStringLiteral("I"), 0, coluna);
+        db::LerParametro(QStringLiteral("COLUNA_CONSULTA_PRODUTOS"), QStringLiteral("I"), 0, coluna);
         m_colunaConsultaProdutos = coluna.toInt();
     } catch (...) {
         m_colunaConsultaProdutos = 0;
@@ -696,8 +696,7 @@ void TfrmVenda::closeEvent(QCloseEvent *event)
     try {
         const int contingencia = TelaVendaStore(m_sessao->banco()).notasEmContingencia();
         // Every unsent note counts; none left (all sent meanwhile) empties an earlier alert.
-        if (app::frmPrincipal)
-            app::frmPrincipal->mostraContingencias(contingencia);
+        nfce::avisaContingencias(contingencia);
     } catch (const db::DatabaseError &) {
     }
     QDialog::closeEvent(event);

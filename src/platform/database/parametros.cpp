@@ -1,7 +1,7 @@
-#include "app/parametros.h"
+#include "platform/database/parametros.h"
 
 #include "platform/ui/erros.h"
-#include "app/tfrmmodulo.h"
+#include "platform/database/conexaolocal.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 
@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace corvane::app {
+namespace corvane::db {
 
 QString ValorParaTexto(const QString &tipo, const QVariant &valor)
 {
@@ -53,20 +53,20 @@ namespace {
 
 QSqlDatabase conexaoLocal()
 {
-    return QSqlDatabase::database(QString::fromLatin1(Tfrmmodulo::NomeConexao), false);
+    return QSqlDatabase::database(QString::fromLatin1(NomeConexaoLocal), false);
 }
 
 // The stored row of a parameter: its PARVAL, or nothing when there is no row.
 std::optional<QString> leValor(QSqlDatabase db, const QString &nome)
 {
-    db::Transaction transaction(db);
+    Transaction transaction(db);
     if (!transaction.isActive())
-        throw db::DatabaseError(transaction.lastError());
+        throw DatabaseError(transaction.lastError());
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT PARNOM, PARVAL, PARTIP FROM CONFIG WHERE PARNOM = ?"));
     query.bindValue(0, nome);
     if (!query.exec())
-        throw db::DatabaseError(query.lastError().text());
+        throw DatabaseError(query.lastError().text());
     std::optional<QString> valor;
     if (query.next()) {
         const QVariant v = query.value(1);
@@ -132,7 +132,7 @@ void LerParametro(QSqlDatabase db, const QString &nome, const QString &tipo, con
         GravarParametro(db, nome, tipo, padrao);
         texto = leValor(db, nome);
         if (!texto)
-            throw db::DatabaseError(QStringLiteral("O parâmetro %1 não foi gravado em CONFIG.").arg(nome));
+            throw DatabaseError(QStringLiteral("O parâmetro %1 não foi gravado em CONFIG.").arg(nome));
     }
     QVariant convertido;
     if (!converte(*texto, letra, convertido)) {
@@ -150,16 +150,16 @@ void GravarParametro(const QString &nome, const QString &tipo, const QVariant &v
 void GravarParametro(QSqlDatabase db, const QString &nome, const QString &tipo, const QVariant &valor)
 {
     const QString texto = ValorParaTexto(tipo, valor);
-    db::Transaction transaction(db);
+    Transaction transaction(db);
     if (!transaction.isActive())
-        throw db::DatabaseError(transaction.lastError());
+        throw DatabaseError(transaction.lastError());
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE CONFIG SET PARVAL = ?, PARTIP = ? WHERE PARNOM = ?"));
     query.bindValue(0, texto);
     query.bindValue(1, tipo);
     query.bindValue(2, nome);
     if (!query.exec())
-        throw db::DatabaseError(query.lastError().text());
+        throw DatabaseError(query.lastError().text());
     if (query.numRowsAffected() <= 0) {
         query.finish();
         QSqlQuery insert(db);
@@ -168,10 +168,10 @@ void GravarParametro(QSqlDatabase db, const QString &nome, const QString &tipo, 
         insert.bindValue(1, texto);
         insert.bindValue(2, tipo);
         if (!insert.exec())
-            throw db::DatabaseError(insert.lastError().text());
+            throw DatabaseError(insert.lastError().text());
     }
     if (!transaction.commit())
-        throw db::DatabaseError(transaction.lastError());
+        throw DatabaseError(transaction.lastError());
 }
 
-} // namespace corvane::app
+} // namespace corvane::db

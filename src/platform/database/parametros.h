@@ -2,7 +2,7 @@
 // PARTIP its type letter: "C" text, "N" number (decimal comma), "D" date (dd/mm/yyyy),
 // "I" integer, "B" Boolean ("1" true). Letters are compared in upper case.
 //
-// Both routines work on the data module's local connection unless given another one; every
+// Both routines work on the program's local connection unless given another one; every
 // statement binds its values.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace corvane::app {
+namespace corvane::db {
 
 // A parameter value as the text stored in CONFIG.PARVAL for its type letter
 // (C, N, D, I, B; compared in upper case).
@@ -19,7 +19,7 @@ QString ValorParaTexto(const QString &tipo, const QVariant &valor);
 // Reads the parameter `nome` converted by its letter into `valor`. A parameter missing on
 // first read is stored with `padrao` (as ValorParaTexto writes it) and then read back once.
 // A stored text that does not convert shows "Erro de leitura de parâmetro da função
-// LerParametro()" and throws ui::SilentAbort; database errors throw db::DatabaseError.
+// LerParametro()" and throws ui::SilentAbort; database errors throw DatabaseError.
 void LerParametro(const QString &nome, const QString &tipo, const QVariant &padrao, QVariant &valor);
 void LerParametro(QSqlDatabase db, const QString &nome, const QString &tipo, const QVariant &padrao,
                   QVariant &valor);
@@ -28,4 +28,4 @@ void LerParametro(QSqlDatabase db, const QString &nome, const QString &tipo, con
 void GravarParametro(const QString &nome, const QString &tipo, const QVariant &valor);
 void GravarParametro(QSqlDatabase db, const QString &nome, const QString &tipo, const QVariant &valor);
 
-} // namespace corvane::app
+} // namespace corvane::db
