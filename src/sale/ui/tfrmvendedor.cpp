@@ -37,10 +37,7 @@ QList<LinhaVendedor> procura(const VendedorStore &store, const QString &texto)
     try {
         return store.LocalizarVendedor(texto);
     } catch (const sql::ErroBanco &e) {
-        try {
-            app::Log(QStringLiteral("Vendedor: ") + e.texto);
-        } catch (...) {
-        }
+        app::LogSemFalha(QStringLiteral("Vendedor: ") + e.texto);
         return {};
     }
 }
