@@ -264,49 +264,29 @@ void TfrmVenda::EstadoConexao()
     } catch (const db::DatabaseError &e) {
         app::LogSemFalha(QStringLiteral("Venda: ATIVA_N_FISCAL ilegível: ") + e.message());
     }
-    app::Tfrmmodulo *modulo = app::frmmodulo;
-    try {
-        if (modulo)
-            modulo->ConfigurarNFCe();
-    } catch (...) {
-        app::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe: ") + modulo->RecusaConfiguracaoNFCe());
-    }
-    if (ativaNFiscal != g.ModoNFCe) {
-        // A receipt terminal does not talk to the tax authority.
+    nfce::NFCePrograma *programa = nfce::NFCePrograma::doPrograma();
+    switch (nfce::NFCePrograma::consultaSefaz(programa, ativaNFiscal == g.ModoNFCe)) {
+    case nfce::EstadoSefaz::NaoFiscal:
         lbModo()->clear();
         return;
-    }
-    if (modulo && !modulo->NFCeConfigurada()) {
-        // The component still holds its start-up state and environment: the operator learns
-        // which value is wrong, and no note is issued until it is fixed.
+    case nfce::EstadoSefaz::NaoConfigurada:
+        // The operator learns which value is wrong, and no note is issued until it is fixed.
         ui::dialogs().error(QStringLiteral("Atenção"),
                             QStringLiteral("A configuração da NFC-e deste caixa foi recusada:\n")
-                                + modulo->RecusaConfiguracaoNFCe()
+                                + programa->recusaConfiguracao()
                                 + QStringLiteral("\nNenhuma NFC-e será emitida até que o parâmetro seja corrigido."));
         lbModo()->setText(QStringLiteral("NFC-e NÃO CONFIGURADA"));
         lbModo()->setStyleSheet(QStringLiteral("color: red;"));
         return;
+    case nfce::EstadoSefaz::Online:
+        mostraSefaz(true);
+        enviaContingencias(true);
+        return;
+    case nfce::EstadoSefaz::Offline:
+        break;
     }
-    bool online = false;
-    try {
-        ::corvane::nfce::IWebServicesNFe *ws = modulo ? modulo->FiscalNFCe().WebServices() : nullptr;
-        if (ws) {
-            ws->StatusServicoExecutar();
-            const int cStat = ws->StatusServicoCStat();
-            online = cStat == 107;
-            if (!online)
-                app::LogSemFalha(QStringLiteral("Venda: status do serviço da SEFAZ: %1").arg(cStat));
-        } else {
-            app::LogSemFalha(QStringLiteral("Venda: status da SEFAZ não consultado: componente NFC-e ausente."));
-        }
-    } catch (const std::exception &e) {
-        // No answer: offline on the screen, the reason in the log.
-        app::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta: ") + QString::fromUtf8(e.what()));
-    } catch (...) {
-        app::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta (erro desconhecido)."));
-    }
-    mostraSefaz(online);
-    enviaContingencias(online);
+    mostraSefaz(false);
+    enviaContingencias(false);
 }
 
 void TfrmVenda::mostraSefaz(bool online)
@@ -321,17 +301,7 @@ void TfrmVenda::enviaContingencias(bool online)
     // Contingency notes left unsent go to the authority as soon as it answers; while it does
     // not, the program's sender knows they wait and sends them after the next note authorised.
     nfce::NFCePrograma *programa = nfce::NFCePrograma::doPrograma();
-    if (!programa)
-        return;
-    try {
-        if (programa->contaContingencias() == 0)
-            return;
-    } catch (const std::exception &e) {
-        app::LogSemFalha(QStringLiteral("Venda: contagem das NFC-e em contingência: ") + QString::fromUtf8(e.what()));
-        return;
-    }
-    programa->envio().ContingenciasAEnviar = true;
-    if (!online)
+    if (!programa || !programa->marcaContingencias() || !online)
         return;
     const QString anterior = m_sessao->mensagem();
     const CorMensagem cor = m_sessao->corMensagem();
