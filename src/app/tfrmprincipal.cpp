@@ -12,6 +12,7 @@
 #include "app/protecao.h"
 #include "app/tfrmmodulo.h"
 #include "backoffice/till/aberturacaixa.h"
+#include "sale/store/telavendastore.h"
 #include "app/tfrmsenha.h"
 #include "app/tfrmsenha_supervisor.h"
 #include "platform/core/inifile.h"
@@ -29,7 +30,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -197,16 +197,7 @@ void TfrmPrincipal::mostraContingencias(int contagem)
 
 int TfrmPrincipal::contaContingenciaAntiga(QSqlDatabase db, const QDateTime &agora)
 {
-    db::Transaction transaction(db);
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("select count(*) as contagem from cupom where offline = 1 and data <= :data"));
-    query.bindValue(QStringLiteral(":data"), agora.addSecs(-168 * 3600).date());
-    if (!query.exec())
-        throw DatabaseError(query.lastError().text());
-    const int contagem = query.next() ? query.value(0).toInt() : 0;
-    query.finish();
-    transaction.commit();
-    return contagem;
+    return sale::TelaVendaStore(db).notasEmContingencia(agora.addSecs(-168 * 3600).date());
 }
 
 namespace {
@@ -352,18 +343,7 @@ void TfrmPrincipal::vendaSistema()
     }
 
     g.DataMovimento = QDate::currentDate();
-    {
-        QSqlDatabase db = frmmodulo->conexao();
-        db::Transaction transaction(db);
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT DATA_USUARIO FROM ADM WHERE CODIGO = :cod"));
-        query.bindValue(QStringLiteral(":cod"), g.CodUsuario);
-        if (!query.exec())
-            throw DatabaseError(query.lastError().text());
-        g.DataUsuario = query.next() ? query.value(0).toDateTime() : QDateTime();
-        query.finish();
-        transaction.commit();
-    }
+    g.DataUsuario = backoffice::till::AberturaCaixaStore(frmmodulo->conexao()).dataUsuario(g.CodUsuario);
     g.CaixaAberto = true;
 
     verificaCaixaFechado();
