@@ -3,7 +3,6 @@
 
 #include "app/funcoes.h"
 #include "app/globais.h"
-#include "app/kdialog.h"
 #include "app/log.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmsenha_supervisor.h"
@@ -188,13 +187,21 @@ void SessaoVenda::AdicionaLinhasFechamento(const QStringList &textos)
     emit linhasInseridas(primeira, int(m_linhas.size()) - 1);
 }
 
+void SessaoVenda::avisa(const QString &texto, const QString &titulo)
+{
+    if (m_aviso)
+        m_aviso->avisa(texto, titulo);
+    else
+        app::LogSemFalha(titulo + QStringLiteral(": ") + texto);
+}
+
 bool SessaoVenda::falhaAbertura(const QString &texto, bool dialogo)
 {
     m_store->encerraLeitura();
     app::LogSemFalha(QStringLiteral("Abre_Venda: ") + texto);
     Imprime_display(texto, CorMensagem::Vermelho);
     if (dialogo)
-        app::KDialog(texto, QStringLiteral("Erro"), 1);
+        avisa(texto, QStringLiteral("Erro"));
     Grava_PDV_Aberto();
     return false;
 }
@@ -303,7 +310,7 @@ bool SessaoVenda::Abre_Venda()
                 app::LogSemFalha(QStringLiteral("Abre_Venda: marca de venda aberta não gravada: ") + e2.message());
             }
             Imprime_display(TextoCupomNaoFinalizado, CorMensagem::Vermelho);
-            app::KDialog(TextoCupomNaoFinalizado, QStringLiteral("Erro"), 1);
+            avisa(TextoCupomNaoFinalizado, QStringLiteral("Erro"));
             return false;
         }
         return falhaAbertura(QStringLiteral("ERRO AO GRAVAR O CUPOM ABERTO: ") + e.message(), true);
@@ -632,7 +639,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
                         CorMensagem::Vermelho);
         m_store->encerraLeitura();
         if (m_recusa.isEmpty() && p.mostraBalao == 0)
-            app::KDialog(QStringLiteral("Produto não encontrado!"), QStringLiteral("Ponto de Venda"), 1);
+            avisa(QStringLiteral("Produto não encontrado!"), QStringLiteral("Ponto de Venda"));
         return ResultadoEntrada::NaoEncontrado;
     }
 
@@ -779,7 +786,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
 bool SessaoVenda::Define_Impressora(int tipo)
 {
     if (tipo == 2) {
-        app::KDialog(TextoImpressoraFiscalRecusada, QStringLiteral("Corvane"), 1);
+        avisa(TextoImpressoraFiscalRecusada, QStringLiteral("Corvane"));
         return false;
     }
     if (tipo != 0 && tipo != 1)

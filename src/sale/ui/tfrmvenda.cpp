@@ -70,6 +70,7 @@ TfrmVenda::TfrmVenda(QWidget *parent, QSqlDatabase db) : QDialog(parent)
         db = app::frmmodulo->conexao();
     m_sessao = std::make_unique<SessaoVenda>(db, std::make_unique<store::RepositorioVenda>(db), this);
     m_sessao->setDono(this);
+    m_sessao->setAviso(this);
     // Keys held back during a step are handled once it ended, after the screen's own follow-up
     // (the code field emptied, the focus back).
     connect(m_sessao.get(), &SessaoVenda::passoTerminou, this, &TfrmVenda::entregaTeclasRetidas,
@@ -253,6 +254,11 @@ void TfrmVenda::FormCreate()
     });
     m_totais->atualiza();
     m_mensagem->mostra(m_sessao->mensagem(), m_sessao->corMensagem());
+}
+
+void TfrmVenda::avisa(const QString &texto, const QString &titulo)
+{
+    app::KDialog(texto, titulo, 1);
 }
 
 void TfrmVenda::EstadoConexao()
