@@ -1,4 +1,5 @@
 #include "backoffice/operacoescaixa.h"
+#include "core/relogio.h"
 
 #include "core/money.h"
 
@@ -121,7 +122,7 @@ RegistroNaoFiscal registroCaixa(const QString &descricao, const QString &indice,
     r.grg = QVariant(QMetaType::fromType<QString>());
     r.cdc = QVariant(QMetaType::fromType<QString>());
     r.denominacao = QStringLiteral("CN");
-    const QTime agora = QTime::currentTime();
+    const QTime agora = core::agora().time();
     r.hora = QTime(agora.hour(), agora.minute(), agora.second());
     r.codVendedor = g.CodUsuario;
     r.codCaixa = QVariant(QMetaType::fromType<int>());

@@ -1,4 +1,5 @@
 #include "backoffice/tfrm_baixa.h"
+#include "core/relogio.h"
 
 #include "app/erros.h"
 #include "backoffice/operacoescaixa.h"
@@ -124,7 +125,7 @@ void TFrm_Baixa::ed_barraEnter()
         return;
     try {
         BaixaEstoque estoque(m_db);
-        if (!estoque.baixa(texto, QDateTime::currentDateTime())) {
+        if (!estoque.baixa(texto, core::agora())) {
             avisaNaoEncontrado(texto);
             return;
         }
@@ -142,7 +143,7 @@ void TFrm_Baixa::ed_barraEnter()
 
 void TFrm_Baixa::carregaLista()
 {
-    const QList<BaixaEstoque::Linha> linhas = BaixaEstoque(m_db).doDia(QDate::currentDate());
+    const QList<BaixaEstoque::Linha> linhas = BaixaEstoque(m_db).doDia(core::hoje());
     m_grid->setRowCount(0);
     m_grid->setRowCount(int(linhas.size()));
     int r = 0;

@@ -1,4 +1,5 @@
 #include "sale/core/sessaovenda.h"
+#include "core/relogio.h"
 #include "app/aprovacaoformulario.h"
 
 #include "app/funcoes.h"
@@ -38,7 +39,7 @@ bool inteiro(double v)
 SessaoVenda::SessaoVenda(QSqlDatabase db, std::unique_ptr<DadosVenda> dados, QObject *parent)
     : QObject(parent), m_db(db), m_store(std::move(dados))
 {
-    DataMovimento = app::globais().DataMovimento.isValid() ? app::globais().DataMovimento : QDate::currentDate();
+    DataMovimento = app::globais().DataMovimento.isValid() ? app::globais().DataMovimento : core::hoje();
     m_timerBalanca.setInterval(100);
     m_timerBalanca.setObjectName(QStringLiteral("timer_balanca"));
     connect(&m_timerBalanca, &QTimer::timeout, this, &SessaoVenda::leTickBalanca);
@@ -91,7 +92,7 @@ void SessaoVenda::setRelogio(std::function<QDateTime()> relogio)
 
 QDateTime SessaoVenda::agora() const
 {
-    return m_relogio ? m_relogio() : QDateTime::currentDateTime();
+    return m_relogio ? m_relogio() : core::agora();
 }
 
 void SessaoVenda::espera(int ms)

@@ -1,4 +1,5 @@
 #include "sale/ui/tfrmvenda.h"
+#include "core/relogio.h"
 
 #include "app/displaycliente.h"
 #include "app/funcoes.h"
@@ -400,7 +401,7 @@ void TfrmVenda::FormShow()
         app::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe falhou."));
     }
     j.executaPassos(MomentoTela::Certificado, *this);
-    if (g.DataAbertura.isValid() && DiaCaixaMudou(g.DataAbertura, QDateTime::currentDateTime())) {
+    if (g.DataAbertura.isValid() && DiaCaixaMudou(g.DataAbertura, core::agora())) {
         app::KDialog(QStringLiteral("O caixa do dia anterior não foi fechado, favor realizar o fechamento."),
                      QStringLiteral("Corvane"), 2, true);
         j.executaPassos(MomentoTela::DiaCaixaMudou, *this);
