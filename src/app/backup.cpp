@@ -155,10 +155,7 @@ bool Backup::executa()
                 2);
         if (ui::KDialog(QStringLiteral("Deseja abrir a pasta de backup?"), titulo, 0)) {
             if (!m_abrePasta(QUrl::fromLocalFile(pasta))) {
-                try {
-                    Log(QStringLiteral("Não foi possível abrir a pasta de backup ") + pasta);
-                } catch (...) {
-                }
+                LogSemFalha(QStringLiteral("Não foi possível abrir a pasta de backup ") + pasta);
             }
         }
         return true;

@@ -1,6 +1,7 @@
 // The program's composition: what the running till plugs together before it shows anything.
 // The sale's and the back office's windows register with the frame, and the closing is
-// assembled with the supervisor password form as its approval.
+// assembled with the supervisor password form as its approval and the program's NFC-e object as
+// its note.
 //
 // Header-only on purpose: it ties every subsystem together, so only the program, the screens
 // tour and the tests that link them all compile it; the frame's own library stays below them.
@@ -13,6 +14,7 @@
 #include "platform/ui/kdialog.h"
 #include "backoffice/registro.h"
 #include "sale/closing/montagemfechamento.h"
+#include "sale/nfce/nfceprograma.h"
 #include "sale/ui/registro.h"
 
 #include <memory>
@@ -40,7 +42,8 @@ inline void compoePrograma()
     sale::registrarJanelasVenda();
     backoffice::registrarJanelasBackoffice();
     static AprovacaoPorFormulario formulario;
-    sale::instalaMontagemFechamento(std::make_shared<sale::MontagemFechamento>(&formulario));
+    static sale::nfce::NotaFechamentoPrograma nota;
+    sale::instalaMontagemFechamento(std::make_shared<sale::MontagemFechamento>(&formulario, &nota));
 }
 
 } // namespace corvane::app

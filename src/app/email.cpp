@@ -58,10 +58,7 @@ size_t le(char *destino, size_t tamanho, size_t n, void *usuario)
 
 void registra(const QString &texto)
 {
-    try {
-        Log(texto);
-    } catch (...) {
-    }
+    LogSemFalha(texto);
 }
 
 } // namespace

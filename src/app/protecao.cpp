@@ -23,11 +23,7 @@ void relataErro(const QString &onde, std::exception_ptr erro)
     } catch (...) {
         texto = QStringLiteral("erro desconhecido");
     }
-    try {
-        Log(onde + QStringLiteral(": ") + texto);
-    } catch (...) {
-        // A log that cannot be written must not hide the error from the operator.
-    }
+    LogSemFalha(onde + QStringLiteral(": ") + texto);
     try {
         ui::KDialog(mensagemErroInesperado(onde, texto), QStringLiteral("Corvane"), 1, true);
     } catch (...) {

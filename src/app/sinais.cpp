@@ -35,10 +35,7 @@ void leSinais()
     while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
     const int sinal = g_sinal.load();
-    try {
-        Log(QStringLiteral("Aplicativo encerrado pelo sinal %1").arg(sinal));
-    } catch (...) {
-    }
+    LogSemFalha(QStringLiteral("Aplicativo encerrado pelo sinal %1").arg(sinal));
     QCoreApplication::exit(0);
 }
 

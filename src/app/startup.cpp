@@ -175,10 +175,7 @@ bool Startup::cria()
     try {
         preparaBanco();
     } catch (const std::exception &e) {
-        try {
-            Log(QStringLiteral("Ao preparar o banco de dados local: ") + QString::fromStdString(e.what()));
-        } catch (...) {
-        }
+        LogSemFalha(QStringLiteral("Ao preparar o banco de dados local: ") + QString::fromStdString(e.what()));
         ui::KDialog(Tfrmmodulo::MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
         destroiJanelas();
         return false;

@@ -278,10 +278,7 @@ bool Tfrmmodulo::DataModuleCreate()
         armazem = std::make_unique<ArmazemTerminal>(conexao());
         armazem->leParametros(g);
     } catch (const std::exception &e) {
-        try {
-            Log(QStringLiteral("Erro ao conectar ao banco de dados local: ") + QString::fromStdString(e.what()));
-        } catch (...) {
-        }
+        LogSemFalha(QStringLiteral("Erro ao conectar ao banco de dados local: ") + QString::fromStdString(e.what()));
         removeConexao(NomeConexao);
         ui::KDialog(MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
         return false;
@@ -291,10 +288,7 @@ bool Tfrmmodulo::DataModuleCreate()
     // 6.-13. Past the connection a failure is told and the start-up goes on.
     auto relata = [](const QString &onde, const std::exception &e) {
         const QString mensagem = onde + QString::fromStdString(e.what());
-        try {
-            Log(mensagem);
-        } catch (...) {
-        }
+        LogSemFalha(mensagem);
         ui::KDialog(mensagem, QStringLiteral("Corvane"), 1, false);
     };
     int usaTefTecban = 0;
@@ -338,10 +332,7 @@ void Tfrmmodulo::CarregaFormasPgto()
         const QString mascara = ArmazemTerminal(conexao()).mascaraFormas(g.CodCaixa);
         ok = core::montaFormasPgto(g, mascara, m_tbForma_Pgto);
     } catch (const std::exception &e) {
-        try {
-            Log(QStringLiteral("Ao carregar as formas de pagamento: ") + QString::fromStdString(e.what()));
-        } catch (...) {
-        }
+        LogSemFalha(QStringLiteral("Ao carregar as formas de pagamento: ") + QString::fromStdString(e.what()));
     }
     if (!ok) {
         const QString titulo = globais().TituloAplicacao.isEmpty() ? QStringLiteral("Corvane")

@@ -13,6 +13,7 @@
 #include "app/tfrmmodulo.h"
 #include "backoffice/till/aberturacaixa.h"
 #include "sale/module/modulovenda.h"
+#include "sale/store/telavendastore.h"
 #include "app/tfrmsenha.h"
 #include "app/tfrmsenha_supervisor.h"
 #include "platform/core/inifile.h"
@@ -31,7 +32,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -199,16 +199,7 @@ void TfrmPrincipal::mostraContingencias(int contagem)
 
 int TfrmPrincipal::contaContingenciaAntiga(QSqlDatabase db, const QDateTime &agora)
 {
-    db::Transaction transaction(db);
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("select count(*) as contagem from cupom where offline = 1 and data <= :data"));
-    query.bindValue(QStringLiteral(":data"), agora.addSecs(-168 * 3600).date());
-    if (!query.exec())
-        throw db::DatabaseError(query.lastError().text());
-    const int contagem = query.next() ? query.value(0).toInt() : 0;
-    query.finish();
-    transaction.commit();
-    return contagem;
+    return sale::TelaVendaStore(db).notasEmContingencia(agora.addSecs(-168 * 3600).date());
 }
 
 
@@ -315,18 +306,7 @@ void TfrmPrincipal::vendaSistema()
     }
 
     g.DataMovimento = QDate::currentDate();
-    {
-        QSqlDatabase db = frmmodulo->conexao();
-        db::Transaction transaction(db);
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT DATA_USUARIO FROM ADM WHERE CODIGO = :cod"));
-        query.bindValue(QStringLiteral(":cod"), g.CodUsuario);
-        if (!query.exec())
-            throw db::DatabaseError(query.lastError().text());
-        g.DataUsuario = query.next() ? query.value(0).toDateTime() : QDateTime();
-        query.finish();
-        transaction.commit();
-    }
+    g.DataUsuario = backoffice::till::AberturaCaixaStore(frmmodulo->conexao()).dataUsuario(g.CodUsuario);
     g.CaixaAberto = true;
 
     verificaCaixaFechado();

@@ -1,4 +1,5 @@
 #include "backoffice/operacoescaixa.h"
+#include "core/relogio.h"
 
 #include "core/money.h"
 
@@ -18,7 +19,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace corvane::backoffice {
 
@@ -28,25 +28,6 @@ std::function<QString(const QStringList &)> &impressoraRecibo()
 {
     static std::function<QString(const QStringList &)> impressora;
     return impressora;
-}
-
-QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw db::DatabaseError(q.lastError().text());
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw db::DatabaseError(q.lastError().text());
-    return q;
-}
-
-void exigeConexao(QSqlDatabase db)
-{
-    if (!db.isOpen())
-        throw db::DatabaseError(QStringLiteral("Banco de dados local não conectado."));
 }
 
 QString imprimeNaImpressoraPadrao(const QStringList &linhas)
@@ -142,65 +123,12 @@ RegistroNaoFiscal registroCaixa(const QString &descricao, const QString &indice,
     r.grg = QVariant(QMetaType::fromType<QString>());
     r.cdc = QVariant(QMetaType::fromType<QString>());
     r.denominacao = QStringLiteral("CN");
-    const QTime agora = QTime::currentTime();
+    const QTime agora = core::agora().time();
     r.hora = QTime(agora.hour(), agora.minute(), agora.second());
     r.codVendedor = g.CodUsuario;
     r.codCaixa = QVariant(QMetaType::fromType<int>());
     r.codOperador = g.CodUsuario;
     return r;
-}
-
-void gravaNaoFiscal(QSqlDatabase db, const RegistroNaoFiscal &r, const std::optional<FormaSuprimento> &forma)
-{
-    exigeConexao(db);
-    db::Transaction t(db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
-    executa(db,
-            QStringLiteral("EXECUTE PROCEDURE ST_NAO_FISCAL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {r.codigo, r.ecf, r.data.isValid() ? QVariant(r.data) : QVariant(QMetaType::fromType<QDate>()),
-             r.indice, r.descricao, r.valor, r.coo, r.gnf, r.grg, r.cdc, r.denominacao, r.hora,
-             r.codVendedor, r.codCaixa, r.codOperador});
-    if (forma) {
-        executa(db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
-                {forma->codigo, forma->codCupom, forma->forma, forma->valor, 1, QStringLiteral("SUPRIMENTO"),
-                 QVariant(QMetaType::fromType<int>()),
-                 forma->formaTipo >= 0 ? QVariant(forma->formaTipo) : QVariant(QMetaType::fromType<int>())});
-    }
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
-}
-
-void gravaAberturaCaixa(QSqlDatabase db, const QDate &data, const QString &cooInicial)
-{
-    exigeConexao(db);
-    db::Transaction t(db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
-    executa(db,
-            QStringLiteral("UPDATE CONFIG SET CAIXA_DATA_MOVTO = ?, CAIXA_SITUACAO = 'ABERTO', "
-                           "CAIXA_COO_INICIAL = ? WHERE PARNOM IS NULL"),
-            {data.isValid() ? QVariant(data) : QVariant(QMetaType::fromType<QDate>()), cooInicial});
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
-}
-
-int leHab2VSangria(QSqlDatabase db, int codCaixa)
-{
-    exigeConexao(db);
-    db::Transaction t(db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
-    int valor = 0;
-    {
-        QSqlQuery q = executa(db, QStringLiteral("SELECT HAB_2V_SANGRIA FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                              {codCaixa});
-        if (q.next())
-            valor = q.value(0).toInt();
-        q.finish();
-    }
-    t.commit();
-    return valor;
 }
 
 QString valorRecibo(double valor)

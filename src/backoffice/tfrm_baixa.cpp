@@ -1,4 +1,5 @@
 #include "backoffice/tfrm_baixa.h"
+#include "core/relogio.h"
 
 #include "platform/ui/erros.h"
 #include "backoffice/operacoescaixa.h"
@@ -14,8 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,96 +25,7 @@ namespace {
 
 int g_pausaAviso = 2000;
 
-[[noreturn]] void falha(const QSqlQuery &q)
-{
-    throw db::DatabaseError(q.lastError().text());
-}
-
-void executa(QSqlQuery &q)
-{
-    if (!q.exec())
-        falha(q);
-}
-
-void comita(db::Transaction &t)
-{
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
-}
-
-db::Transaction &inicia(db::Transaction &t)
-{
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
-    return t;
-}
-
 } // namespace
-
-std::optional<ProdutoBaixa> BaixaEstoque::baixa(const QString &codBarra, const QDateTime &quando)
-{
-    db::Transaction t(m_db);
-    inicia(t);
-
-    QSqlQuery busca(m_db);
-    busca.prepare(QStringLiteral("Select estoque.cod_barra, estoque.Nome, estoque.unidade, estoque.preco_venda, "
-                                 "sequencia.baixa from estoque, sequencia where estoque.cod_barra = :ed_barra"));
-    busca.bindValue(QStringLiteral(":ed_barra"), codBarra);
-    executa(busca);
-    if (!busca.next()) {
-        comita(t);
-        return std::nullopt;
-    }
-    ProdutoBaixa produto;
-    produto.codBarra = busca.value(0).toString();
-    produto.nome = busca.value(1).toString();
-    produto.unidade = busca.value(2).toString();
-    produto.precoVenda = busca.value(3).toDouble();
-    produto.baixa = busca.value(4);
-    busca.finish();
-
-    QSqlQuery grava(m_db);
-    grava.prepare(QStringLiteral("INSERT INTO BAIXA_ITENS (DATA, CODBAIXA, CODPRODUTO, PRODUTO, UNIDADE, QTDE, "
-                                 "UNITARIO, TOTAL, EX) VALUES (:data, :codbaixa, :codproduto, :produto, "
-                                 ":unidade, :qtde, :unitario, :total, :ex)"));
-    grava.bindValue(QStringLiteral(":data"), quando);
-    grava.bindValue(QStringLiteral(":codbaixa"), produto.baixa.toString() + QStringLiteral("/PBE"));
-    grava.bindValue(QStringLiteral(":codproduto"), produto.codBarra);
-    grava.bindValue(QStringLiteral(":produto"), produto.nome);
-    grava.bindValue(QStringLiteral(":unidade"), produto.unidade);
-    grava.bindValue(QStringLiteral(":qtde"), 1.0);
-    grava.bindValue(QStringLiteral(":unitario"), produto.precoVenda);
-    grava.bindValue(QStringLiteral(":total"), produto.precoVenda);
-    grava.bindValue(QStringLiteral(":ex"), 0);
-    executa(grava);
-
-    QSqlQuery contador(m_db);
-    if (!contador.exec(QStringLiteral("update sequencia set baixa = baixa +1")))
-        falha(contador);
-
-    comita(t);
-    return produto;
-}
-
-QList<BaixaEstoque::Linha> BaixaEstoque::doDia(const QDate &dia)
-{
-    db::Transaction t(m_db);
-    inicia(t);
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("Select codbaixa, data, codproduto, produto, unidade, qtde from baixa_itens "
-                             "where CAST(data AS Date) = :data"));
-    q.bindValue(QStringLiteral(":data"), dia);
-    executa(q);
-    QList<Linha> linhas;
-    while (q.next()) {
-        linhas.append({q.value(0).toString(), q.value(1).toDateTime(), q.value(2).toString(),
-                       q.value(3).toString(), q.value(4).toString(), q.value(5).toDouble()});
-    }
-    q.finish();
-    comita(t);
-    return linhas;
-}
 
 void TFrm_Baixa::setPausaAviso(int ms)
 {
@@ -215,7 +125,7 @@ void TFrm_Baixa::ed_barraEnter()
         return;
     try {
         BaixaEstoque estoque(m_db);
-        if (!estoque.baixa(texto, QDateTime::currentDateTime())) {
+        if (!estoque.baixa(texto, core::agora())) {
             avisaNaoEncontrado(texto);
             return;
         }
@@ -233,7 +143,7 @@ void TFrm_Baixa::ed_barraEnter()
 
 void TFrm_Baixa::carregaLista()
 {
-    const QList<BaixaEstoque::Linha> linhas = BaixaEstoque(m_db).doDia(QDate::currentDate());
+    const QList<BaixaEstoque::Linha> linhas = BaixaEstoque(m_db).doDia(core::hoje());
     m_grid->setRowCount(0);
     m_grid->setRowCount(int(linhas.size()));
     int r = 0;

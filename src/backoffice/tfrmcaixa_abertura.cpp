@@ -1,4 +1,5 @@
 #include "backoffice/tfrmcaixa_abertura.h"
+#include "core/relogio.h"
 
 #include "platform/ui/erros.h"
 #include "app/globais.h"
@@ -94,7 +95,7 @@ void TfrmCaixa_Abertura::showEvent(QShowEvent *event)
 void TfrmCaixa_Abertura::FormShow()
 {
     const app::Globais &g = app::globais();
-    m_data->setDate(g.DataMovimento.isValid() ? g.DataMovimento : QDate::currentDate());
+    m_data->setDate(g.DataMovimento.isValid() ? g.DataMovimento : core::hoje());
     m_operador->setText(g.NomeUsuario);
     m_caixa->setText(QString::number(g.CodCaixa));
 }

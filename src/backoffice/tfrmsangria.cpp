@@ -1,4 +1,5 @@
 #include "backoffice/tfrmsangria.h"
+#include "core/relogio.h"
 
 #include "platform/ui/erros.h"
 #include "app/globais.h"
@@ -98,7 +99,7 @@ bool TfrmSangria::excedeODinheiroEmCaixa()
     const app::Globais &g = app::globais();
     try {
         const till::Periodo periodo{g.DataAbertura.isValid() ? g.DataAbertura : QDateTime(g.DataMovimento, QTime(0, 0)),
-                                    QDateTime::currentDateTime(), std::nullopt};
+                                    core::agora(), std::nullopt};
         const double emCaixa = till::DinheiroEmCaixa(till::FechamentoStore(m_db), periodo);
         if (core::arredondaABNT(*valor, 2) <= emCaixa)
             return false;
@@ -147,7 +148,7 @@ void TfrmSangria::bt_okClick()
             registraLog(QStringLiteral("Sangria: HAB_2V_SANGRIA ilegível: ") + e.message());
         }
         const QStringList recibo =
-            ReciboSangria({QDateTime::currentDateTime(), g.CodCaixa, g.NomeUsuario, m_retirada->text(), valor});
+            ReciboSangria({core::agora(), g.CodCaixa, g.NomeUsuario, m_retirada->text(), valor});
         QString motivo = ImprimeReciboCaixa(recibo);
         if (motivo.isEmpty() && duasVias == 0)
             motivo = ImprimeReciboCaixa(recibo);

@@ -1,4 +1,5 @@
 #include "backoffice/tfrmsuprimento.h"
+#include "core/relogio.h"
 
 #include "sale/store/chavecupom.h"
 #include "app/globais.h"
@@ -158,7 +159,7 @@ void TfrmSuprimento::bt_okClick()
         pagamento.formaTipo = tipoDaForma(forma);
         gravaNaoFiscal(m_db, registroCaixa(QStringLiteral("SUPRIMENTO"), g.TotalizadorSuprimento, valor), pagamento);
         const QString motivo = ImprimeReciboCaixa(ReciboSuprimento(
-            {QDateTime::currentDateTime(), g.CodCaixa, g.NomeUsuario, m_retirada->text(), valor}));
+            {core::agora(), g.CodCaixa, g.NomeUsuario, m_retirada->text(), valor}));
         if (!motivo.isEmpty()) {
             // The slip did reach the receipt printer: only the receipt for the system printer is missing.
             avisaReciboNaoImpresso(QStringLiteral("O suprimento foi registrado e o comprovante saiu na impressora de "

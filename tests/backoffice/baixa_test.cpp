@@ -5,6 +5,7 @@
 #include "platform/ui/janelas.h"
 #include "backoffice/registro.h"
 #include "backoffice/tfrm_baixa.h"
+#include "core/relogio.h"
 #include "platform/ui/inputlock.h"
 
 #include <QApplication>
@@ -103,6 +104,29 @@ TEST(Baixa, CadaLeituraBaixaUmaUnidadeNumeradaELista)
     EXPECT_EQ(grid->item(1, 5)->text(), QStringLiteral("1"));
     EXPECT_EQ(grid->currentRow(), 1);
     EXPECT_TRUE(f.mensagens().isEmpty()) << f.mensagens().join(u'|').toStdString();
+}
+
+// The write-off and the day's list go by the program's clock: on the earlier day's clock the
+// new write-off is dated then and listed with that day's one.
+TEST(Baixa, DataEListaDoDiaPeloRelogioDoPrograma)
+{
+    FixtureBaixa f;
+    const QDateTime momento(QDate(2020, 1, 2), QTime(14, 5, 6));
+    core::instalaRelogio([momento] { return momento; });
+    struct Restaura
+    {
+        ~Restaura() { core::instalaRelogio({}); }
+    } restaura;
+    TFrm_Baixa janela(nullptr, f.db);
+    digita(janela.ed_barra(), QStringLiteral("7891000100103"));
+    tecla(janela.ed_barra(), Qt::Key_Return);
+
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT DATA FROM BAIXA_ITENS WHERE CODBAIXA = '1/PBE'")).toDateTime(), momento);
+    QTableWidget *grid = janela.grid1();
+    ASSERT_EQ(grid->rowCount(), 2);
+    QStringList codigos{grid->item(0, 0)->text(), grid->item(1, 0)->text()};
+    codigos.sort();
+    EXPECT_EQ(codigos, (QStringList{QStringLiteral("1/PBE"), QStringLiteral("77/PBE")}));
 }
 
 TEST(Baixa, CodigoDesconhecidoAvisaENaoGravaNada)

@@ -87,6 +87,7 @@ FixtureVenda::FixtureVenda()
     sessao->setEspera([this](int ms) { esperas << ms; });
     sessao->setRelogio([] { return agora(); });
     sessao->setBalanca(nullptr);
+    sessao->setAviso(&aviso);
     sessao->Inicializa();
 }
 

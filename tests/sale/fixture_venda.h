@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/globais.h"
+#include "platform/ui/kdialog.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/core/sessaovenda.h"
 #include "platform/ui/scripteddialogservice.h"
@@ -25,6 +26,11 @@ public:
     test::TestProgramFolder pasta;
     QSqlDatabase db;
     ui::ScriptedDialogService dialogos;
+    // The sale's message dialogs in the till's message dialog, as the sale screen shows them.
+    struct AvisoDialogo : AvisoVenda
+    {
+        void avisa(const QString &texto, const QString &titulo) override { ui::KDialog(texto, titulo, 1); }
+    } aviso;
     std::unique_ptr<SessaoVenda> sessao;
     QList<int> esperas;          // the waits the sale asked for, in ms
     QStringList kdialogs;        // texts of the message dialogs shown

@@ -1,4 +1,5 @@
 #include "backoffice/documents/impressaodocumentos.h"
+#include "core/relogio.h"
 
 #include "core/texto.h"
 #include "devices/printer/textoimpressora.h"
@@ -109,7 +110,7 @@ void registraRelatorioGerencial(QSqlDatabase local, const QString &coo, const QS
     r.grg = grg;
     r.cdc = QString();
     r.denominacao = QStringLiteral("RG");
-    const QTime agora = QTime::currentTime();
+    const QTime agora = core::agora().time();
     r.hora = QTime(agora.hour(), agora.minute(), agora.second());
     r.codVendedor = g.CodUsuario;
     r.codCaixa = g.CodCaixa;

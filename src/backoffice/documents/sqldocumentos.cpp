@@ -30,25 +30,6 @@ void abre(QSqlDatabase &db)
         throw db::DatabaseError(db.lastError().text());
 }
 
-QSqlQuery prepara(QSqlDatabase db, const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw db::DatabaseError(q.lastError().text());
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    return q;
-}
-
-QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery q = prepara(db, sql, valores);
-    if (!q.exec())
-        throw db::DatabaseError(q.lastError().text());
-    return q;
-}
-
 void le(QSqlDatabase db, const QString &sql, const QVariantList &valores,
         const std::function<void(const QSqlQuery &)> &linha)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "backoffice/documents/documentosstore.h"
+#include "platform/database/sql.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -17,8 +18,8 @@ namespace corvane::backoffice::documents::sql {
 
 // Opens `db` when it is closed.
 void abre(QSqlDatabase &db);
-QSqlQuery prepara(QSqlDatabase db, const QString &sql, const QVariantList &valores);
-QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valores);
+using db::sql::executa;
+using db::sql::prepara;
 // Every row of `sql`, read in a short transaction of its own.
 void le(QSqlDatabase db, const QString &sql, const QVariantList &valores,
         const std::function<void(const QSqlQuery &)> &linha);

@@ -1,4 +1,5 @@
 #include "backoffice/documents/tfrmorcamento_abrir.h"
+#include "core/relogio.h"
 
 #include "platform/ui/janelas.h"
 #include "platform/core/log.h"
@@ -99,8 +100,8 @@ void TfrmOrcamento_Abrir::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_grid->setRowCount(0);
-    m_inicio->setDate(QDate::currentDate());
-    m_fim->setDate(QDate::currentDate());
+    m_inicio->setDate(core::hoje());
+    m_fim->setDate(core::hoje());
     Filtrar();
 }
 

@@ -1,4 +1,5 @@
 #include "backoffice/notes/tfrmnotasconsumidor.h"
+#include "core/relogio.h"
 
 #include "app/aprovacaoformulario.h"
 #include "platform/ui/caixaentrada.h"
@@ -65,8 +66,8 @@ TfrmNotasconsumidor::TfrmNotasconsumidor(QWidget *parent, QSqlDatabase db)
 
     QLayout *topo = criaTopoLista(QStringLiteral("Notas Fiscais de Vendas"), this);
 
-    m_inicio = new QDateEdit(QDate::currentDate());
-    m_fim = new QDateEdit(QDate::currentDate());
+    m_inicio = new QDateEdit(core::hoje());
+    m_fim = new QDateEdit(core::hoje());
     for (QDateEdit *d : {m_inicio, m_fim}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

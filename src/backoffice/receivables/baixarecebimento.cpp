@@ -1,4 +1,5 @@
 #include "backoffice/receivables/baixarecebimento.h"
+#include "core/relogio.h"
 
 #include "app/globais.h"
 #include "backoffice/operacoescaixa.h"
@@ -73,7 +74,7 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
         for (const Parcela &p : lista)
             if (p.filtro == 1)
                 codigos << p.codigo;
-        abertas = m_store.parcelasAbertas(cliente.codigo, codigos, QDate::currentDate(), cfg);
+        abertas = m_store.parcelasAbertas(cliente.codigo, codigos, core::hoje(), cfg);
     } catch (const db::DatabaseError &e) {
         aviso(QString(), QStringLiteral("Houve erro no processamento!\r\n") + e.message(), ui::MessageIcon::Error);
         return Resultado::Falhou;
@@ -136,7 +137,7 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
 
     // Printed once everything is written; a print that fails never undoes the receipt.
     const QString motivo = ImprimeComprovanteRecebimento(
-        g.PortaImpressora, {textoCliente, g.NomeUsuario, g.CodCaixa, m_plano.somatorio, QDateTime::currentDateTime()});
+        g.PortaImpressora, {textoCliente, g.NomeUsuario, g.CodCaixa, m_plano.somatorio, core::agora()});
     if (!motivo.isEmpty())
         avisaReciboNaoImpresso(QStringLiteral("O recebimento foi registrado"), motivo);
     QString foraDoIntervalo;
@@ -154,7 +155,7 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
         d.somatorio = m_plano.somatorio;
         d.restante = m_plano.restante;
         d.parcelas = lista;
-        d.hoje = QDate::currentDate();
+        d.hoje = core::hoje();
         ImprimeReciboPagamento(m_local, g.PortaImpressora, d);
     } catch (const std::exception &e) {
         registraLog(QStringLiteral("Recibo de pagamento não impresso: ") + QString::fromUtf8(e.what()));

@@ -4,6 +4,7 @@
 #include "core/texto.h"
 #include "platform/database/erro.h"
 #include "platform/database/firebird.h"
+#include "platform/database/sql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,18 +28,7 @@ QVariant data(const QDate &d)
     return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
 }
 
-QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw db::DatabaseError(q.lastError().text());
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw db::DatabaseError(q.lastError().text());
-    return q;
-}
+using db::sql::executa;
 
 // Runs `corpo` in a transaction of its own, committed when it returns.
 void emTransacao(QSqlDatabase db, const std::function<void()> &corpo)

@@ -1,4 +1,5 @@
 #include "backoffice/receivables/reciborecebimento.h"
+#include "core/relogio.h"
 
 #include "devices/printer/textoimpressora.h"
 #include "sale/store/chavecupom.h"
@@ -32,7 +33,7 @@ QString valorColuna(double v, int largura)
 
 QTime agora()
 {
-    const QTime t = QTime::currentTime();
+    const QTime t = core::agora().time();
     return QTime(t.hour(), t.minute(), t.second());
 }
 

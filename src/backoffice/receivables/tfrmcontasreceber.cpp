@@ -1,4 +1,5 @@
 #include "backoffice/receivables/tfrmcontasreceber.h"
+#include "core/relogio.h"
 
 #include "app/aprovacaoformulario.h"
 #include "core/texto.h"
@@ -563,7 +564,7 @@ bool Tfrmcontasreceber::aplicaBusca(const QList<Parcela> &parcelas)
 
 void Tfrmcontasreceber::bfiltrarClick()
 {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = core::hoje();
     try {
         m_config = m_store.config();
         if (!m_edit1->text().trimmed().isEmpty()) {

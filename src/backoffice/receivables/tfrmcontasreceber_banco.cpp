@@ -1,4 +1,5 @@
 #include "backoffice/receivables/tfrmcontasreceber_banco.h"
+#include "core/relogio.h"
 
 #include "backoffice/janelacaixa.h"
 #include "platform/database/erro.h"
@@ -112,7 +113,7 @@ TfrmContasreceber_banco::TfrmContasreceber_banco(QWidget *parent, QSqlDatabase s
     setWindowTitle(QStringLiteral("CONTAS A RECEBER | Banco"));
     auto *titulo = criaTitulo(QStringLiteral("Lançamento em Conta Corrente"), this);
     auto *campos = new QFormLayout;
-    m_data = new QDateEdit(data.isValid() ? data : QDate::currentDate(), this);
+    m_data = new QDateEdit(data.isValid() ? data : core::hoje(), this);
     m_data->setObjectName(QStringLiteral("ed_data"));
     m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_data->setCalendarPopup(true);

@@ -1,4 +1,5 @@
 #include "backoffice/receivables/tfrmcontasreceber_pgto.h"
+#include "core/relogio.h"
 
 #include "app/aprovacaoformulario.h"
 #include "backoffice/janelacaixa.h"
@@ -85,7 +86,7 @@ Tfrmcontasreceber_pgto::Tfrmcontasreceber_pgto(QWidget *parent, QSqlDatabase ser
     m_dias->setAlignment(Qt::AlignRight);
     m_dias->installEventFilter(this);
     linha(QStringLiteral("Dias a mais:"), m_dias);
-    m_pagamento = new QDateEdit(m_dados.dataCaixa.isValid() ? m_dados.dataCaixa : QDate::currentDate(), this);
+    m_pagamento = new QDateEdit(m_dados.dataCaixa.isValid() ? m_dados.dataCaixa : core::hoje(), this);
     m_pagamento->setObjectName(QStringLiteral("ed_pagamento"));
     m_pagamento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_pagamento->installEventFilter(this);

@@ -31,4 +31,10 @@ void AberturaCaixaStore::abre(const QDateTime &momento)
         throw db::DatabaseError(transaction.lastError());
 }
 
+QDateTime AberturaCaixaStore::dataUsuario(int codigo)
+{
+    const QVariant v = sale::sql::leLinha(m_db, QStringLiteral("SELECT DATA_USUARIO FROM ADM WHERE CODIGO = ?"), {codigo}, 1)[0];
+    return v.isNull() ? QDateTime() : v.toDateTime();
+}
+
 } // namespace corvane::backoffice::till

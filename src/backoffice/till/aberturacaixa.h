@@ -35,6 +35,9 @@ public:
     // every operator's ADM.DATA_USUARIO (the start of the next closings). Throws db::DatabaseError
     // (nothing written).
     void abre(const QDateTime &momento);
+    // Operator `codigo`'s ADM.DATA_USUARIO (the start of the operator's next closing); invalid
+    // when NULL or without the operator. Throws DatabaseError.
+    QDateTime dataUsuario(int codigo);
 
 private:
     QSqlDatabase m_db;

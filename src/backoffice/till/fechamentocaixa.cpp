@@ -1,4 +1,5 @@
 #include "backoffice/till/fechamentocaixa.h"
+#include "core/relogio.h"
 
 #include "app/globais.h"
 #include "platform/core/paths.h"
@@ -68,7 +69,7 @@ void FechamentoCaixa::monta()
         dados.cnpj = m_store.cnpjEmitente(m_ctx.codCaixa);
         dados.caixa = QString::number(m_ctx.codCaixa);
         dados.operador = m_ctx.nomeUsuario;
-        dados.momento = QDateTime::currentDateTime();
+        dados.momento = core::agora();
         dados.agrupaVendedor = m_ctx.agrupaVendedor;
         FechamentoDetalhado d = MontaFechamentoDetalhado(m_store, m_periodo, dados);
         m_resumo = d.linhas;

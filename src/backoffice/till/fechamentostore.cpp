@@ -2,6 +2,7 @@
 
 #include "platform/database/erro.h"
 #include "platform/database/firebird.h"
+#include "platform/database/sql.h"
 #include "sale/store/sqlvenda.h"
 
 #include <QSqlQuery>
@@ -143,22 +144,7 @@ void FechamentoStore::insereFechamento(const QString &registro) const
         throw db::DatabaseError{t.lastError()};
 }
 
-namespace {
-
-void executaTransacao(QSqlDatabase db, const QString &sql, const QVariantList &valores)
-{
-    db::Transaction t(db);
-    if (!t.isActive())
-        throw db::DatabaseError{t.lastError()};
-    {
-        QSqlQuery q = sale::sql::executa(db, sql, valores);
-        q.finish();
-    }
-    if (!t.commit())
-        throw db::DatabaseError{t.lastError()};
-}
-
-} // namespace
+using db::sql::executaEmTransacao;
 
 FechamentoStore::Parametros FechamentoStore::parametros(int codCaixa) const
 {
@@ -183,7 +169,7 @@ QString FechamentoStore::cnpjEmitente(int codCaixa) const
 
 void FechamentoStore::fechaCaixa(const QDate &dataMovimento, const QDateTime &momento) const
 {
-    executaTransacao(m_db,
+    executaEmTransacao(m_db,
                      QStringLiteral("update CONFIG set CAIXA_SITUACAO = 'FECHADO', CAIXA_DATA_MOVTO = ?, "
                                     "FECHAMENTO = ? where PARNOM is null"),
                      {dataMovimento, momento});
@@ -191,7 +177,7 @@ void FechamentoStore::fechaCaixa(const QDate &dataMovimento, const QDateTime &mo
 
 void FechamentoStore::reiniciaContadoresModulo(int codCaixa) const
 {
-    executaTransacao(m_db,
+    executaEmTransacao(m_db,
                      QStringLiteral("update PARAMETROS set MODULO_NUMPED = 1, MODULO_BRIVANTA_NUMBAT = 0 "
                                     "where COD_CAIXA = ?"),
                      {codCaixa});
@@ -199,7 +185,7 @@ void FechamentoStore::reiniciaContadoresModulo(int codCaixa) const
 
 void FechamentoStore::fechaOperador(int codOperador, const QDateTime &momento) const
 {
-    executaTransacao(m_db, QStringLiteral("update ADM set DATA_USUARIO = ? where CODIGO = ?"),
+    executaEmTransacao(m_db, QStringLiteral("update ADM set DATA_USUARIO = ? where CODIGO = ?"),
                      {momento, codOperador});
 }
 

@@ -1,4 +1,5 @@
 #include "backoffice/till/tfrmcaixa_fechamento.h"
+#include "core/relogio.h"
 
 #include "app/email.h"
 #include "app/globais.h"
@@ -146,8 +147,8 @@ TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(QWidget *parent, QSqlDatabase db)
     connect(m_btSair, &QPushButton::clicked, this, &QDialog::reject);
 
     m_boxPeriodo = new QGroupBox(QStringLiteral("Período "));
-    m_de = new QDateEdit(QDate::currentDate());
-    m_ate = new QDateEdit(QDate::currentDate());
+    m_de = new QDateEdit(core::hoje());
+    m_ate = new QDateEdit(core::hoje());
     for (QDateEdit *d : {m_de, m_ate}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -238,7 +239,7 @@ void TfrmCaixa_Fechamento::FormShow()
     m_operador->setVisible(!bFecharCaixa);
     m_titulo->setText(bFecharCaixa ? QStringLiteral("Fechamento do CAIXA") : QStringLiteral("Fechamento do OPERADOR"));
     try {
-        m_fechamento->abre(QDateTime::currentDateTime());
+        m_fechamento->abre(core::agora());
     } catch (const std::exception &e) {
         avisa(QString::fromStdString(e.what()));
     }
@@ -334,8 +335,8 @@ void TfrmCaixa_Fechamento::SelecionarOutroPeriodo()
     if (!autorizaSupervisor || !autorizaSupervisor())
         return;
     m_btFinalizar->hide();
-    m_de->setDate(QDate::currentDate());
-    m_ate->setDate(QDate::currentDate());
+    m_de->setDate(core::hoje());
+    m_ate->setDate(core::hoje());
     m_boxPeriodo->show();
 }
 
@@ -367,7 +368,7 @@ void TfrmCaixa_Fechamento::Finalizar()
         return;
     }
     try {
-        const QString erro = m_fechamento->finaliza(QDateTime::currentDateTime());
+        const QString erro = m_fechamento->finaliza(core::agora());
         if (!erro.isEmpty())
             ui::KDialog(QStringLiteral("Erro ao gravar fechamento: ") + erro, QString(), 2);
     } catch (const std::exception &e) {

@@ -1,4 +1,5 @@
 #include "backoffice/till/tfrmcupom_menu.h"
+#include "core/relogio.h"
 
 #include "app/globais.h"
 #include "backoffice/operacoescaixa.h"
@@ -63,9 +64,9 @@ TfrmCupom_Menu::TfrmCupom_Menu(QWidget *parent, QSqlDatabase db) : QDialog(paren
 
     QLayout *topo = criaTopoLista(QStringLiteral("Relatórios Gerenciais"), this);
 
-    m_inicio = new QDateEdit(QDate::currentDate());
+    m_inicio = new QDateEdit(core::hoje());
     m_inicio->setObjectName(QStringLiteral("ed_inicio"));
-    m_fim = new QDateEdit(QDate::currentDate());
+    m_fim = new QDateEdit(core::hoje());
     m_fim->setObjectName(QStringLiteral("ed_fim"));
     for (QDateEdit *d : {m_inicio, m_fim}) {
         d->setCalendarPopup(true);
@@ -153,8 +154,8 @@ void TfrmCupom_Menu::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (screen())
         setGeometry(screen()->availableGeometry());
-    m_inicio->setDate(QDate::currentDate());
-    m_fim->setDate(QDate::currentDate());
+    m_inicio->setDate(core::hoje());
+    m_fim->setDate(core::hoje());
     carregaOperadores();
     m_inicio->setFocus();
 }

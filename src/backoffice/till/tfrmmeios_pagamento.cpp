@@ -1,4 +1,5 @@
 #include "backoffice/till/tfrmmeios_pagamento.h"
+#include "core/relogio.h"
 
 #include "sale/store/chavecupom.h"
 #include "app/globais.h"
@@ -54,7 +55,7 @@ TfrmMeios_Pagamento::TfrmMeios_Pagamento(QWidget *parent, QSqlDatabase db) : QDi
 void TfrmMeios_Pagamento::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    const QDate d = app::globais().DataMovimento.isValid() ? app::globais().DataMovimento : QDate::currentDate();
+    const QDate d = app::globais().DataMovimento.isValid() ? app::globais().DataMovimento : core::hoje();
     m_inicial->setDate(d);
     m_final->setDate(d);
     m_inicial->setFocus();
@@ -120,7 +121,7 @@ void TfrmMeios_Pagamento::Ok()
             r.codigo = sale::ChaveCupom(g.SerieCaixa, g.NumeroCupom);
             r.ecf = g.SerieCaixa;
             r.data = g.DataMovimento;
-            r.hora = QTime::currentTime();
+            r.hora = core::agora().time();
             r.indice = QStringLiteral("RG");
             r.descricao = QStringLiteral("RELATÓRIO GERENCIAL");
             r.valor = 0;

@@ -7,6 +7,7 @@
 #include "platform/database/erro.h"
 #include "platform/database/conexaolocal.h"
 #include "platform/database/firebird.h"
+#include "platform/database/sql.h"
 #include "platform/ports/portwriter.h"
 
 #include <QLocale>
@@ -84,24 +85,11 @@ QVariantList leLinha(const QString &sql, const QVariantList &valores, int coluna
     QSqlDatabase db = conexaoLocal();
     if (!db.isOpen())
         throw ErroLeitura{QStringLiteral("Banco de dados local não conectado.")};
-    db::Transaction t(db);
-    if (!t.isActive())
-        throw ErroLeitura{QStringLiteral("Erro ao ler o banco de dados local: %1").arg(t.lastError())};
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw ErroLeitura{QStringLiteral("Erro ao ler o banco de dados local: %1").arg(q.lastError().text())};
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw ErroLeitura{QStringLiteral("Erro ao ler o banco de dados local: %1").arg(q.lastError().text())};
-    QVariantList linha;
-    const bool achou = q.next();
-    for (int i = 0; i < colunas; ++i)
-        linha << (achou ? q.value(i) : QVariant());
-    q.finish();
-    t.commit();
-    return linha;
+    try {
+        return db::sql::leLinha(db, sql, valores, colunas);
+    } catch (const db::DatabaseError &e) {
+        throw ErroLeitura{QStringLiteral("Erro ao ler o banco de dados local: %1").arg(e.message())};
+    }
 }
 
 QString texto(const QVariant &v)

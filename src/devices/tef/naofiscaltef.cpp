@@ -5,9 +5,9 @@
 #include "platform/database/erro.h"
 #include "platform/database/conexaolocal.h"
 #include "platform/database/firebird.h"
+#include "platform/database/sql.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace corvane::tef {
 
@@ -40,34 +40,13 @@ void gravaNaoFiscalTEF(QSqlDatabase db, const TerminalNaoFiscalTEF &terminal, co
         throw db::DatabaseError(QStringLiteral("Banco de dados local não conectado."));
     const QTime horaImpressora = QTime::fromString(r.hora.trimmed(), QStringLiteral("hh:mm:ss"));
     const auto texto = [](const QString &v) { return v.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v); };
-    if (!db.transaction())
-        throw db::DatabaseError(db.lastError().text());
-    QSqlQuery q(db);
-    const bool ok =
-        q.prepare(QStringLiteral("EXECUTE PROCEDURE ST_NAO_FISCAL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
-        && [&] {
-               for (const QVariant &v :
-                    {QVariant(core::StrZero(terminal.serieCaixa, 20) + core::StrZero(QStringLiteral("01"), 3)
-                              + core::StrZero(r.coo, 12)),
-                     QVariant(terminal.serieCaixa), QVariant(terminal.dataMovimento), QVariant(r.indice),
-                     QVariant(r.descricao), QVariant(r.valor), QVariant(r.coo), texto(r.gnf), texto(r.grg), texto(r.cdc),
-                     QVariant(r.denominacao), QVariant(horaImpressora.isValid() ? horaImpressora : terminal.agora),
-                     QVariant(terminal.codUsuario), QVariant(terminal.codCaixa), QVariant(terminal.codUsuario)})
-                   q.addBindValue(v);
-               return q.exec();
-           }();
-    if (!ok) {
-        const QString erro = q.lastError().text();
-        q.finish();
-        db.rollback();
-        throw db::DatabaseError(erro);
-    }
-    q.finish();
-    if (!db.commit()) {
-        const QString erro = db.lastError().text();
-        db.rollback();
-        throw db::DatabaseError(erro);
-    }
+    db::sql::executaEmTransacao(
+        db, QStringLiteral("EXECUTE PROCEDURE ST_NAO_FISCAL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {QVariant(core::StrZero(terminal.serieCaixa, 20) + core::StrZero(QStringLiteral("01"), 3) + core::StrZero(r.coo, 12)),
+         QVariant(terminal.serieCaixa), QVariant(terminal.dataMovimento), QVariant(r.indice), QVariant(r.descricao),
+         QVariant(r.valor), QVariant(r.coo), texto(r.gnf), texto(r.grg), texto(r.cdc), QVariant(r.denominacao),
+         QVariant(horaImpressora.isValid() ? horaImpressora : terminal.agora), QVariant(terminal.codUsuario),
+         QVariant(terminal.codCaixa), QVariant(terminal.codUsuario)});
 }
 
 void gravaNaoFiscalTEFNoPrograma(const RegistroNaoFiscalTEF &r)

@@ -2,6 +2,7 @@
 
 #include "platform/database/erro.h"
 #include "platform/database/firebird.h"
+#include "platform/database/sql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,14 +14,7 @@ QSqlRecord primeiraLinha(QSqlDatabase db, const QString &sql, const QVariantList
     Transaction transacao(db);
     if (!transacao.isActive())
         throw DatabaseError(transacao.lastError());
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DatabaseError(query.lastError().text());
-    for (int i = 0; i < valores.size(); ++i)
-        query.bindValue(i, valores.at(i));
-    if (!query.exec())
-        throw DatabaseError(query.lastError().text());
+    QSqlQuery query = db::sql::executa(db, sql, valores);
     achou = query.next();
     QSqlRecord linha = query.record();
     if (achou) {

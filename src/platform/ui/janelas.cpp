@@ -55,10 +55,7 @@ QDialog *Janelas::criar(const QString &classe, QWidget *owner)
 
 void Janelas::avisaIndisponivel(const QString &nome)
 {
-    try {
-        Log(QStringLiteral("Janela não registrada: ") + nome);
-    } catch (...) {
-    }
+    LogSemFalha(QStringLiteral("Janela não registrada: ") + nome);
     KDialog(QString::fromUtf8(MensagemIndisponivel), QStringLiteral("Corvanetek"), 2, false);
 }
 

@@ -10,6 +10,7 @@
 // list. Confirmation and undo end the card payment and clear the totals.
 #pragma once
 
+#include "core/relogio.h"
 #include "devices/tef/clientetef.h"
 #include "sale/closing/servicosfechamento.h"
 
@@ -46,7 +47,7 @@ public:
     QTime hora;
 
 private:
-    QDateTime agora() const { return m_relogio ? m_relogio() : QDateTime::currentDateTime(); }
+    QDateTime agora() const { return m_relogio ? m_relogio() : core::agora(); }
     void encerra();
 
     tef::ClienteTEF *m_cliente;

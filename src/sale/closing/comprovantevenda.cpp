@@ -1,4 +1,5 @@
 #include "sale/closing/comprovantevenda.h"
+#include "core/relogio.h"
 
 #include "sale/closing/sequenciafechamento.h"
 #include "core/money.h"
@@ -47,7 +48,7 @@ QString ComprovanteVenda::imprimeCopias(const VendaFechamento &venda, const Docu
             m_impressao.abreGaveta();
         return RespostaImpressoraOK;
     }
-    const QStringList l = linhas(venda, documento, m_relogio ? m_relogio() : QDateTime::currentDateTime());
+    const QStringList l = linhas(venda, documento, m_relogio ? m_relogio() : core::agora());
     for (int copia = 0; copia < qMax(1, m_impressao.copias); ++copia) {
         const QString r = m_impressora->ImprimeTexto(l);
         if (r != RespostaImpressoraOK)

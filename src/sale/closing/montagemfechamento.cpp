@@ -5,6 +5,13 @@
 #include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "core/aprovacaosupervisor.h"
+#include "devices/printer/camadaimpressao.h"
+#include "devices/tef/principaltef.h"
+#include "devices/tef/servicotef.h"
+#include "sale/closing/cartaotef.h"
+#include "sale/closing/impressoracamada.h"
+
+#include <QTimer>
 
 namespace corvane::sale {
 
@@ -20,7 +27,10 @@ std::shared_ptr<MontagemFechamento> &instalada()
 
 } // namespace
 
-MontagemFechamento::MontagemFechamento(core::AprovacaoSupervisor *aprovacao) : m_aprovacao(aprovacao) {}
+MontagemFechamento::MontagemFechamento(core::AprovacaoSupervisor *aprovacao, NotaFechamento *nota)
+    : m_aprovacao(aprovacao), m_nota(nota)
+{
+}
 
 core::AprovacaoSupervisor *MontagemFechamento::aprovacao() const
 {
@@ -84,6 +94,44 @@ ConfigFechamento MontagemFechamento::configSequencia(std::function<QDateTime()> 
     cfg.relogio = std::move(relogio);
     cfg.log = [](const QString &t) { corvane::Log(t); };
     return cfg;
+}
+
+std::unique_ptr<ImpressoraFechamento> MontagemFechamento::impressora(const QString &porta) const
+{
+    return std::make_unique<ImpressoraCamada>(porta);
+}
+
+std::unique_ptr<ClienteCartao> MontagemFechamento::cartao(tef::TEFPrincipal &tef,
+                                                          std::function<QDateTime()> relogio) const
+{
+    return std::make_unique<ClienteCartaoTEF>(tef, std::move(relogio));
+}
+
+std::unique_ptr<ClienteCartao> MontagemFechamento::cartaoPendente() const
+{
+    tef::TEFPrincipal &tef = tef::principalTEF();
+    return std::make_unique<ClienteCartaoTEF>(&tef.EasyTEF(), [&tef] { return tef.GetSequencial(); });
+}
+
+EmissorDocumento *MontagemFechamento::emissorNota(std::function<void(const QString &)> mensagem) const
+{
+    return m_nota ? m_nota->emissor(std::move(mensagem)) : nullptr;
+}
+
+std::optional<QString> MontagemFechamento::proximoNumeroCupom(QSqlDatabase db, int digitos) const
+{
+    QString erro;
+    const std::optional<qint64> n = devices::ProximaSequencia(db, &erro);
+    if (!n)
+        return std::nullopt;
+    return QString::number(*n).rightJustified(digitos, QLatin1Char('0'));
+}
+
+void MontagemFechamento::notaAutorizadaOnline() const
+{
+    NotaFechamento *nota = m_nota;
+    if (nota && nota->contingenciasAEnviar())
+        QTimer::singleShot(0, [nota] { nota->transmiteContingencias(); });
 }
 
 MontagemFechamento &montagemFechamento()

@@ -1,4 +1,5 @@
 #include "sale/closing/sequenciafechamento.h"
+#include "core/relogio.h"
 
 #include "sale/closing/parcelas.h"
 #include "core/money.h"
@@ -419,7 +420,7 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
                           &resposta)
                       == Passo::Feito;
             if (ok && m_cfg.comprovanteCrediarioProduto == 1) {
-                const QTime hora = m_cfg.relogio ? m_cfg.relogio().time() : QTime::currentTime();
+                const QTime hora = m_cfg.relogio ? m_cfg.relogio().time() : core::agora().time();
                 ok = passoImpressora(
                          Etapa::CrediarioSegundaVia,
                          [&] { return m_s.impressora->ImprimeTexto(linhasSegundaVia(v, hora)); }, {}, &resposta)

@@ -14,10 +14,7 @@ namespace {
 // The driver's refusals go to the log; a log that cannot be written does not stop the sale.
 void registraFalha(const QString &texto)
 {
-    try {
-        corvane::Log(QStringLiteral("Balança: ") + texto);
-    } catch (...) {
-    }
+    corvane::LogSemFalha(QStringLiteral("Balança: ") + texto);
 }
 
 } // namespace

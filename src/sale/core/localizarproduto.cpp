@@ -64,10 +64,7 @@ bool SessaoVenda::Localizar_Produto(const QString &referencia)
     try {
         return localiza(referencia);
     } catch (const db::DatabaseError &e) {
-        try {
-            corvane::Log(QStringLiteral("Localizar_Produto: ") + e.message());
-        } catch (...) {
-        }
+        corvane::LogSemFalha(QStringLiteral("Localizar_Produto: ") + e.message());
         m_recusa = QStringLiteral("ERRO AO LOCALIZAR O PRODUTO! ") + e.message();
         return false;
     }

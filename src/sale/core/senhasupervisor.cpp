@@ -15,10 +15,7 @@ bool SessaoVenda::SenhaSupervisorLiberou(const QString &senha)
         return app::frmmodulo->GerenteLiberou(senha, QStringLiteral("4"));
     } catch (const db::DatabaseError &e) {
         // The panel runs inside the event loop: a failed check is a refusal, never a crash.
-        try {
-            corvane::Log(QStringLiteral("Senha de supervisor não verificada: ") + QString::fromStdString(e.what()));
-        } catch (...) {
-        }
+        corvane::LogSemFalha(QStringLiteral("Senha de supervisor não verificada: ") + QString::fromStdString(e.what()));
         return false;
     }
 }

@@ -1,4 +1,5 @@
 #include "sale/core/sessaovenda.h"
+#include "core/relogio.h"
 #include "app/aprovacaoformulario.h"
 
 #include "core/texto.h"
@@ -6,7 +7,6 @@
 #include "devices/display/displaycliente.h"
 #include "sale/store/chavecupom.h"
 #include "app/globais.h"
-#include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmsenha_supervisor.h"
@@ -42,7 +42,7 @@ bool inteiro(double v)
 SessaoVenda::SessaoVenda(QSqlDatabase db, std::unique_ptr<DadosVenda> dados, QObject *parent)
     : QObject(parent), m_db(db), m_store(std::move(dados))
 {
-    DataMovimento = app::globais().DataMovimento.isValid() ? app::globais().DataMovimento : QDate::currentDate();
+    DataMovimento = app::globais().DataMovimento.isValid() ? app::globais().DataMovimento : core::hoje();
     m_timerBalanca.setInterval(100);
     m_timerBalanca.setObjectName(QStringLiteral("timer_balanca"));
     connect(&m_timerBalanca, &QTimer::timeout, this, &SessaoVenda::leTickBalanca);
@@ -95,7 +95,7 @@ void SessaoVenda::setRelogio(std::function<QDateTime()> relogio)
 
 QDateTime SessaoVenda::agora() const
 {
-    return m_relogio ? m_relogio() : QDateTime::currentDateTime();
+    return m_relogio ? m_relogio() : core::agora();
 }
 
 void SessaoVenda::espera(int ms)
@@ -191,13 +191,21 @@ void SessaoVenda::AdicionaLinhasFechamento(const QStringList &textos)
     emit linhasInseridas(primeira, int(m_linhas.size()) - 1);
 }
 
+void SessaoVenda::avisa(const QString &texto, const QString &titulo)
+{
+    if (m_aviso)
+        m_aviso->avisa(texto, titulo);
+    else
+        corvane::LogSemFalha(titulo + QStringLiteral(": ") + texto);
+}
+
 bool SessaoVenda::falhaAbertura(const QString &texto, bool dialogo)
 {
     m_store->encerraLeitura();
     corvane::LogSemFalha(QStringLiteral("Abre_Venda: ") + texto);
     Imprime_display(texto, CorMensagem::Vermelho);
     if (dialogo)
-        ui::KDialog(texto, QStringLiteral("Erro"), 1);
+        avisa(texto, QStringLiteral("Erro"));
     Grava_PDV_Aberto();
     return false;
 }
@@ -306,7 +314,7 @@ bool SessaoVenda::Abre_Venda()
                 corvane::LogSemFalha(QStringLiteral("Abre_Venda: marca de venda aberta não gravada: ") + e2.message());
             }
             Imprime_display(TextoCupomNaoFinalizado, CorMensagem::Vermelho);
-            ui::KDialog(TextoCupomNaoFinalizado, QStringLiteral("Erro"), 1);
+            avisa(TextoCupomNaoFinalizado, QStringLiteral("Erro"));
             return false;
         }
         return falhaAbertura(QStringLiteral("ERRO AO GRAVAR O CUPOM ABERTO: ") + e.message(), true);
@@ -635,7 +643,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
                         CorMensagem::Vermelho);
         m_store->encerraLeitura();
         if (m_recusa.isEmpty() && p.mostraBalao == 0)
-            ui::KDialog(QStringLiteral("Produto não encontrado!"), QStringLiteral("Ponto de Venda"), 1);
+            avisa(QStringLiteral("Produto não encontrado!"), QStringLiteral("Ponto de Venda"));
         return ResultadoEntrada::NaoEncontrado;
     }
 
@@ -782,7 +790,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
 bool SessaoVenda::Define_Impressora(int tipo)
 {
     if (tipo == 2) {
-        ui::KDialog(TextoImpressoraFiscalRecusada, QStringLiteral("Corvane"), 1);
+        avisa(TextoImpressoraFiscalRecusada, QStringLiteral("Corvane"));
         return false;
     }
     if (tipo != 0 && tipo != 1)

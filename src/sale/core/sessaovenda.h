@@ -51,6 +51,15 @@ inline const QString TextoCupomNaoFinalizado = QStringLiteral(
 // Refusal of a product whose quantity would come from dividing by a zero price.
 inline const QString TextoPrecoZerado = QStringLiteral("PRODUTO SEM PREÇO DE VENDA!");
 
+// The message dialog the sale shows the operator (an error, a refusal); the sale screen
+// answers it, the session never opens a window itself.
+class AvisoVenda
+{
+public:
+    virtual ~AvisoVenda() = default;
+    virtual void avisa(const QString &texto, const QString &titulo) = 0;
+};
+
 class SessaoVenda : public QObject
 {
     Q_OBJECT
@@ -91,6 +100,8 @@ public:
     {
         m_observadorPassos = std::move(observador);
     }
+    // Who shows the sale's message dialogs [none: the text only goes to the log].
+    void setAviso(AvisoVenda *aviso) { m_aviso = aviso; }
     // The window that owns the windows the sale opens [none].
     void setDono(QWidget *dono) { m_dono = dono; }
     QWidget *dono() const { return m_dono; }
@@ -364,6 +375,8 @@ private:
     std::function<void(int)> m_espera;
     std::function<QDateTime()> m_relogio;
     QWidget *m_dono = nullptr;
+    AvisoVenda *m_aviso = nullptr;
+    void avisa(const QString &texto, const QString &titulo);
 
     QList<LinhaGrid> m_linhas;
     QStringList m_topo;

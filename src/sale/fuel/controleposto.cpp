@@ -1,4 +1,5 @@
 #include "sale/fuel/controleposto.h"
+#include "core/relogio.h"
 
 #include "platform/core/log.h"
 #include "platform/database/erro.h"
@@ -192,7 +193,7 @@ void ControlePosto::registraAbastecimento(const QByteArray &quadro)
         return;
     }
     conecta();
-    const QDateTime agora = m_relogio ? m_relogio() : QDateTime::currentDateTime();
+    const QDateTime agora = m_relogio ? m_relogio() : core::agora();
     const QTime hora(agora.time().hour(), agora.time().minute());
     int codigo = 0;
     PostoStore::Gravacao g;

@@ -1,4 +1,5 @@
 #include "sale/module/modulovenda.h"
+#include "core/relogio.h"
 
 #include "app/globais.h"
 #include "platform/core/log.h"
@@ -642,7 +643,7 @@ void registrarModuloVenda()
         // closes), the companion comes up with the screen.
         const app::Globais &g = app::globais();
         if (g.CaixaAberto
-            && !(g.DataAbertura.isValid() && TfrmVenda::DiaCaixaMudou(g.DataAbertura, QDateTime::currentDateTime())))
+            && !(g.DataAbertura.isValid() && TfrmVenda::DiaCaixaMudou(g.DataAbertura, core::agora())))
             iniciaCompanheiro();
     });
     j.registraPasso(MomentoTela::TickModulo, [](TfrmVenda &tela) {

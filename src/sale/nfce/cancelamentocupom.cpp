@@ -1,4 +1,5 @@
 #include "sale/nfce/cancelamentocupom.h"
+#include "core/relogio.h"
 
 #include "core/money.h"
 #include "nfce/emission/component/fiscalnfe.h"
@@ -114,7 +115,7 @@ void CancelamentoCupom::log(const QString &texto) const
 
 QDateTime CancelamentoCupom::agora() const
 {
-    return m_s.relogio ? m_s.relogio() : QDateTime::currentDateTime();
+    return m_s.relogio ? m_s.relogio() : core::agora();
 }
 
 void CancelamentoCupom::recibo(const ReciboCancelamento &r)

@@ -1,4 +1,5 @@
 #include "sale/nfce/comprovantenota.h"
+#include "core/relogio.h"
 
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/component/notasfiscais.h"
@@ -23,7 +24,7 @@ bool ComprovanteNota::Gera_Comprovante(const VendaFechamento &venda, QString *er
     NotaFiscal *nota = notas.Add();
     OpcoesNota opcoes = m_opcoes;
     if (!opcoes.agora.isValid())
-        opcoes.agora = QDateTime::currentDateTime();
+        opcoes.agora = core::agora();
     opcoes.ambiente = m_fiscal.Configuracoes().WebServices().Ambiente();
     const ResultadoGeraNFCe g = Gera_NFCe(nota->NFe(), numero, vendaDaNota(venda), m_leitura, opcoes);
     if (!g.ok) {

@@ -1,4 +1,5 @@
 #include "sale/nfce/envianfce.h"
+#include "core/relogio.h"
 
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/component/regrasnegocio.h"
@@ -78,7 +79,7 @@ EnvioNFCe::EnvioNFCe(TFiscalNFe &fiscal, LeituraNota &leitura, ArmazemNFCe &arma
 
 QDateTime EnvioNFCe::agora() const
 {
-    return m_cfg.relogio ? m_cfg.relogio() : QDateTime::currentDateTime();
+    return m_cfg.relogio ? m_cfg.relogio() : core::agora();
 }
 
 void EnvioNFCe::log(const QString &texto) const

@@ -1,4 +1,5 @@
 #include "sale/nfce/geranfce.h"
+#include "core/relogio.h"
 
 #include "nfce/model/chave.h"
 #include "nfce/model/nfe/nfe.h"
@@ -176,7 +177,7 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
     ResultadoGeraNFCe r;
     int &etapa = r.etapa;
     try {
-        const QDateTime agora = opcoes.agora.isValid() ? opcoes.agora : QDateTime::currentDateTime();
+        const QDateTime agora = opcoes.agora.isValid() ? opcoes.agora : core::agora();
         const EmitenteNota emitente = leitura.emitente();
         const ParametrosNota parametros = leitura.parametros();
         r.casasDanfe = parametros.tresCasas ? 3 : 2;

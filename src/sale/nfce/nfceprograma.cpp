@@ -7,7 +7,7 @@
 #include "sale/nfce/avisocontingencia.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/nfce/impressaodanfebanco.h"
-#include "sale/store/sqlvenda.h"
+#include "sale/store/telavendastore.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -77,9 +77,59 @@ NFCePrograma *NFCePrograma::doPrograma()
 
 int NFCePrograma::contaContingencias() const
 {
-    return sql::leLinha(m_modulo.conexao(), QStringLiteral("select count(*) as contagem from cupom where offline = 1"),
-                        {}, 1)[0]
-        .toInt();
+    return TelaVendaStore(m_modulo.conexao()).notasEmContingencia();
+}
+
+EstadoSefaz NFCePrograma::consultaSefaz(NFCePrograma *programa, bool terminalNFCe)
+{
+    app::Tfrmmodulo *modulo = programa ? &programa->m_modulo : nullptr;
+    try {
+        if (modulo)
+            modulo->ConfigurarNFCe();
+    } catch (...) {
+        corvane::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe: ") + modulo->RecusaConfiguracaoNFCe());
+    }
+    if (!terminalNFCe)
+        return EstadoSefaz::NaoFiscal;
+    // The component still holds its start-up state and environment.
+    if (modulo && !modulo->NFCeConfigurada())
+        return EstadoSefaz::NaoConfigurada;
+    try {
+        ::corvane::nfce::IWebServicesNFe *ws = modulo ? modulo->FiscalNFCe().WebServices() : nullptr;
+        if (!ws) {
+            corvane::LogSemFalha(QStringLiteral("Venda: status da SEFAZ não consultado: componente NFC-e ausente."));
+            return EstadoSefaz::Offline;
+        }
+        ws->StatusServicoExecutar();
+        const int cStat = ws->StatusServicoCStat();
+        if (cStat == 107)
+            return EstadoSefaz::Online;
+        corvane::LogSemFalha(QStringLiteral("Venda: status do serviço da SEFAZ: %1").arg(cStat));
+    } catch (const std::exception &e) {
+        // No answer: offline, the reason in the log.
+        corvane::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        corvane::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta (erro desconhecido)."));
+    }
+    return EstadoSefaz::Offline;
+}
+
+QString NFCePrograma::recusaConfiguracao() const
+{
+    return m_modulo.RecusaConfiguracaoNFCe();
+}
+
+bool NFCePrograma::marcaContingencias()
+{
+    try {
+        if (contaContingencias() == 0)
+            return false;
+    } catch (const std::exception &e) {
+        corvane::LogSemFalha(QStringLiteral("Venda: contagem das NFC-e em contingência: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    m_envio->ContingenciasAEnviar = true;
+    return true;
 }
 
 int NFCePrograma::TransmiteContingencias(QStringList *erros)
@@ -103,6 +153,27 @@ int NFCePrograma::TransmiteContingencias(QStringList *erros)
         }
     }
     return enviadas;
+}
+
+EmissorDocumento *NotaFechamentoPrograma::emissor(std::function<void(const QString &)> mensagem)
+{
+    NFCePrograma *programa = NFCePrograma::doPrograma();
+    if (!programa)
+        return nullptr;
+    programa->setMensagem(std::move(mensagem));
+    return &programa->emissor();
+}
+
+bool NotaFechamentoPrograma::contingenciasAEnviar()
+{
+    NFCePrograma *programa = NFCePrograma::doPrograma();
+    return programa && programa->envio().ContingenciasAEnviar;
+}
+
+void NotaFechamentoPrograma::transmiteContingencias()
+{
+    if (NFCePrograma *programa = NFCePrograma::doPrograma())
+        programa->TransmiteContingencias();
 }
 
 } // namespace corvane::sale::nfce

@@ -5,6 +5,7 @@
 // document stage.
 #pragma once
 
+#include "sale/closing/montagemfechamento.h"
 #include "sale/nfce/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
 #include "sale/nfce/envianfce.h"
@@ -19,10 +20,28 @@ class Tfrmmodulo;
 
 namespace corvane::sale::nfce {
 
+// The tax authority as the sale screen shows it.
+enum class EstadoSefaz {
+    NaoFiscal,      // a receipt terminal: it does not talk to the authority
+    NaoConfigurada, // the terminal's NFC-e parameters were refused: no note is issued
+    Online,         // the status service answered 107
+    Offline,        // any other answer, or none
+};
+
 class NFCePrograma
 {
 public:
     explicit NFCePrograma(app::Tfrmmodulo &modulo);
+
+    // The authority's status for a terminal that issues notes when `terminalNFCe`: the component
+    // configured from the terminal's parameters first (on every terminal), then the status
+    // service asked. `programa` nullptr (no data module): the status cannot be asked, offline.
+    static EstadoSefaz consultaSefaz(NFCePrograma *programa, bool terminalNFCe);
+    // Why the terminal's NFC-e parameters were refused.
+    QString recusaConfiguracao() const;
+    // Whether unsent contingency notes wait; they are then marked to go after the next note
+    // authorised online. A count that cannot be read is logged and counts as none.
+    bool marcaContingencias();
 
     // The run's one NFC-e sender over the data module, made at its first use; null before the
     // data module exists.
@@ -47,6 +66,16 @@ private:
     std::unique_ptr<ArmazemNFCeBanco> m_armazem;
     std::unique_ptr<EnvioNFCe> m_envio;
     std::unique_ptr<EmissorNFCe> m_emissor;
+};
+
+// The closing's NFC-e through the run's one NFC-e object (NFCePrograma::doPrograma()): its
+// issuer with the closing screen's message line, and its unsent contingency notes.
+class NotaFechamentoPrograma : public NotaFechamento
+{
+public:
+    EmissorDocumento *emissor(std::function<void(const QString &)> mensagem) override;
+    bool contingenciasAEnviar() override;
+    void transmiteContingencias() override;
 };
 
 } // namespace corvane::sale::nfce

@@ -1,4 +1,5 @@
 #include "sale/store/gravacaofechamento.h"
+#include "core/relogio.h"
 
 #include "platform/database/native.h"
 #include "sale/closing/parcelas.h"
@@ -95,7 +96,7 @@ void GravacaoFechamentoFirebird::removeFormasTemporarias(const VendaFechamento &
 void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroFechamento &r)
 {
     const QString chave = v.chaveCupom();
-    const QDateTime agora = m_relogio ? m_relogio() : QDateTime::currentDateTime();
+    const QDateTime agora = m_relogio ? m_relogio() : core::agora();
     const DocumentoEmitido doc = r.documento.value_or(DocumentoEmitido{});
     emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
         passo(QStringLiteral("ST_CUPOM_INSERT"));

@@ -67,9 +67,12 @@ CargaCatalogo TelaVendaStore::carga() const
     return {l[0].toString(), l[1].toString()};
 }
 
-int TelaVendaStore::notasEmContingencia() const
+int TelaVendaStore::notasEmContingencia(const QDate &ate) const
 {
-    return sql::leLinha(m_db, QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE OFFLINE = 1"), {}, 1)[0].toInt();
+    if (!ate.isValid())
+        return sql::leLinha(m_db, QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE OFFLINE = 1"), {}, 1)[0].toInt();
+    return sql::leLinha(m_db, QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE OFFLINE = 1 AND DATA <= ?"), {ate}, 1)[0]
+        .toInt();
 }
 
 double TelaVendaStore::estoqueCorrigido(int codigo, double estoque) const

@@ -4,6 +4,7 @@
 // a failure throws db::DatabaseError with the driver's text.
 #pragma once
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -52,8 +53,9 @@ public:
     // PDV_ABERTO of terminal `codCaixa`, trimmed ("SIM" while a sale is open).
     QString pdvAberto(int codCaixa) const;
     CargaCatalogo carga() const;
-    // Stored notes issued in contingency and not yet sent (CUPOM.OFFLINE 1).
-    int notasEmContingencia() const;
+    // Stored notes issued in contingency and not yet sent (CUPOM.OFFLINE 1); with `ate`, only
+    // those dated on or before it.
+    int notasEmContingencia(const QDate &ate = {}) const;
     // The stock of product `codigo` whose catalogue stock is `estoque`, less what the stored
     // coupons not yet sent (CUPOM.EX 0) sold of it. Cancelled item rows (CANCELADO 1) never
     // lowered the stock, so they do not raise it either.

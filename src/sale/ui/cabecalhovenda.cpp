@@ -1,4 +1,5 @@
 #include "sale/ui/cabecalhovenda.h"
+#include "core/relogio.h"
 
 #include "app/globais.h"
 #include "platform/database/erro.h"
@@ -93,7 +94,7 @@ void CabecalhoVenda::atualizaCarga()
 void CabecalhoVenda::atualizaHora()
 {
     m_hora->setText(QStringLiteral("Data: ")
-                    + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy ---- HH:mm:ss"))
+                    + core::agora().toString(QStringLiteral("dd/MM/yyyy ---- HH:mm:ss"))
                     + QStringLiteral(" hrs"));
 }
 

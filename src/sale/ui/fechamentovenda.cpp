@@ -10,16 +10,14 @@
 #include "core/money.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/principaltef.h"
-#include "devices/tef/servicotef.h"
 #include "sale/closing/cartaotef.h"
 #include "sale/closing/comprovantevenda.h"
-#include "sale/closing/impressoracamada.h"
 #include "sale/closing/montagemfechamento.h"
 #include "sale/closing/promocoes.h"
 #include "sale/closing/sequenciafechamento.h"
 #include "sale/nfce/comprovantenota.h"
+#include "sale/nfce/emissornfce.h"
 #include "sale/nfce/leituranotabanco.h"
-#include "sale/nfce/nfceprograma.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/store/conveniostore.h"
 #include "sale/store/gravacaofechamento.h"
@@ -202,7 +200,8 @@ PainelFechamento *painel(TfrmVenda &tela)
             ~Libera() { ui::BlockInput(false); }
         } libera;
         const app::Globais &g = app::globais();
-        ImpressoraCamada impressora(s.PortaImpressora);
+        const MontagemFechamento &montagem = montagemFechamento();
+        const std::unique_ptr<ImpressoraFechamento> impressora = montagem.impressora(s.PortaImpressora);
         const ParametrosFechamentoTerminal terminal = TelaVendaStore(s.banco()).parametrosFechamento(g.CodCaixa);
         ImpressaoComprovante impressao;
         impressao.copias = terminal.danfeCopias;
@@ -218,13 +217,15 @@ PainelFechamento *painel(TfrmVenda &tela)
         }
         impressao.pdf = pdfDoComprovante(s);
         impressao.imprimeCupomModulo = s.ImprimeCupomModulo;
-        ComprovanteVenda comprovante(&impressora, [&s] { return s.agora(); }, impressao);
+        ComprovanteVenda comprovante(impressora.get(), [&s] { return s.agora(); }, impressao);
         EmissorDocumento *documento = &comprovante;
         // Receipt mode unless this terminal's ATIVA_N_FISCAL equals the instance's fiscal mode.
         if (terminal.ativaNFiscal == g.ModoNFCe) {
             const std::function<EmissorNFCeFechamento::Assinatura> emissor =
                 janelasVenda().resposta<EmissorNFCeFechamento>();
-            documento = emissor ? emissor(tela) : emissorNFCePrograma(tela);
+            documento = emissor ? emissor(tela) : montagem.emissorNota([&tela](const QString &texto) {
+                tela.sessao().Imprime_display(texto, CorMensagem::Branco);
+            });
             if (!documento) {
                 s.Imprime_display(QStringLiteral("NFC-E INDISPONÍVEL NESTE TERMINAL!"), CorMensagem::Vermelho);
                 return;
@@ -234,24 +235,18 @@ PainelFechamento *painel(TfrmVenda &tela)
         // The card payment's dialogue tells the operator on this screen and prints its
         // receipts through the TEF receipt report.
         tef::TEFPrincipal &tef = tela.LigaTEF();
-        ClienteCartaoTEF cartao(tef, [&s] { return s.agora(); });
-        ImpressoraComprovanteTEF impressoraTEF(&impressora, tela.comprovanteTEF(), tela.telaTEF());
+        const std::unique_ptr<ClienteCartao> cartao = montagem.cartao(tef, [&s] { return s.agora(); });
+        ImpressoraComprovanteTEF impressoraTEF(impressora.get(), tela.comprovanteTEF(), tela.telaTEF());
         OperadorDialogo operador(s.banco(), &tela, familias());
-        ConfigFechamento cfg = montagemFechamento().configSequencia([&s] { return s.agora(); });
+        ConfigFechamento cfg = montagem.configSequencia([&s] { return s.agora(); });
         // The agreement credit is read where the sale is: the till and the shop's server.
         cfg.convenio = consultaConvenio(s);
         cfg.grade = [&s](const QStringList &linhas) {
             s.AdicionaLinhasFechamento(linhas);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
-        cfg.proximoNumero = [&s]() -> std::optional<QString> {
-            QString erro;
-            const std::optional<qint64> n = devices::ProximaSequencia(s.banco(), &erro);
-            if (!n)
-                return std::nullopt;
-            return QString::number(*n).rightJustified(6, QLatin1Char('0'));
-        };
-        SequenciaFechamento sequencia(cfg, {&impressoraTEF, &cartao, documento, &store, &store, &operador});
+        cfg.proximoNumero = [&s, &montagem] { return montagem.proximoNumeroCupom(s.banco(), 6); };
+        SequenciaFechamento sequencia(cfg, {&impressoraTEF, cartao.get(), documento, &store, &store, &operador});
         // The companion order module: its order's print choice, and the text it is answered
         // with when the note is not issued.
         auto *emissorNota = dynamic_cast<nfce::EmissorNFCe *>(documento);
@@ -290,11 +285,8 @@ PainelFechamento *painel(TfrmVenda &tela)
             tela.mostraSefaz(r.documento->offline == 0);
         // A note authorised online says the authority answers again: contingency notes still
         // unsent go now, once the screen is free.
-        if (documento != &comprovante && r.documento && r.documento->offline == 0) {
-            nfce::NFCePrograma *programa = nfce::NFCePrograma::doPrograma();
-            if (programa && programa->envio().ContingenciasAEnviar)
-                QTimer::singleShot(0, &tela, [programa] { programa->TransmiteContingencias(); });
-        }
+        if (documento != &comprovante && r.documento && r.documento->offline == 0)
+            montagem.notaAutorizadaOnline();
         QTimer::singleShot(20000, &tela, [&s] {
             if (!s.EstadoCupom.aberto)
                 s.Imprime_display(TextoCaixaLivre, CorMensagem::Branco);
@@ -366,12 +358,12 @@ bool cancelaAberto(TfrmVenda &tela, const VendaFechamento &venda, bool imprime)
         }
     }
     GravacaoFechamentoFirebird store(s.banco(), tipoForma, [&s] { return s.agora(); });
-    ImpressoraCamada impressora(s.PortaImpressora);
+    const MontagemFechamento &montagem = montagemFechamento();
+    const std::unique_ptr<ImpressoraFechamento> impressora = montagem.impressora(s.PortaImpressora);
     OperadorDialogo operador;
-    tef::TEFPrincipal &tef = tef::principalTEF();
-    ClienteCartaoTEF cartao(&tef.EasyTEF(), [&tef] { return tef.GetSequencial(); });
+    const std::unique_ptr<ClienteCartao> cartao = montagem.cartaoPendente();
     try {
-        SequenciaFechamento(configFechamento(s), {&impressora, &cartao, nullptr, &store, &store, &operador})
+        SequenciaFechamento(configFechamento(s), {impressora.get(), cartao.get(), nullptr, &store, &store, &operador})
             .desfazCartoes();
         store.cancelaCupomAberto(venda, g.CodGerente);
     } catch (const ErroGravacao &e) {
@@ -424,14 +416,14 @@ void recuperaVendaAberta(TfrmVenda &tela)
 {
     SessaoVenda &s = tela.sessao();
     GravacaoFechamentoFirebird store(s.banco(), tipoForma, [&s] { return s.agora(); });
-    ImpressoraCamada impressora(s.PortaImpressora);
+    const MontagemFechamento &montagem = montagemFechamento();
+    const std::unique_ptr<ImpressoraFechamento> impressora = montagem.impressora(s.PortaImpressora);
     OperadorDialogo operador;
-    tef::TEFPrincipal &tef = tef::principalTEF();
-    ClienteCartaoTEF cartao(&tef.EasyTEF(), [&tef] { return tef.GetSequencial(); });
+    const std::unique_ptr<ClienteCartao> cartao = montagem.cartaoPendente();
     QList<CartaoRegistrado> desfeitos;
     try {
         // Confirmations of stored coupons still to send; the open coupon's cards undone.
-        desfeitos = SequenciaFechamento(configFechamento(s), {&impressora, &cartao, nullptr, &store, &store, &operador})
+        desfeitos = SequenciaFechamento(configFechamento(s), {impressora.get(), cartao.get(), nullptr, &store, &store, &operador})
                         .recuperaCartoes();
     } catch (const ErroGravacao &e) {
         corvane::Log(QStringLiteral("Erro na recuperação dos cartões: ") + e.texto());
@@ -460,11 +452,9 @@ void recuperaVendaAberta(TfrmVenda &tela)
     }
     if (!aberto) {
         // Marked open but never written: a new number, cancelled at once.
-        QString erro;
-        const std::optional<qint64> n = devices::ProximaSequencia(s.banco(), &erro);
         VendaFechamento v = vendaDaSessao(s);
         v.itens.clear();
-        v.numeroCupom = n ? QString::number(*n).rightJustified(5, QLatin1Char('0')) : s.NumeroCupom;
+        v.numeroCupom = montagem.proximoNumeroCupom(s.banco(), 5).value_or(s.NumeroCupom);
         v.numeroCCF = v.numeroCupom;
         ui::KDialog(QStringLiteral("Existe um cupom que não foi finalizado!\rNúmero: ") + v.numeroCupom
                          + QStringLiteral("\rO cupom será cancelado automaticamente!"),
@@ -564,15 +554,6 @@ void cancelaCupom(TfrmVenda &tela)
     else if (auto *p = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")))
         v.pagamentos = p->regras().venda().pagamentos;
     cancelaAberto(tela, v, true);
-}
-
-EmissorDocumento *emissorNFCePrograma(TfrmVenda &tela)
-{
-    nfce::NFCePrograma *programa = nfce::NFCePrograma::doPrograma();
-    if (!programa)
-        return nullptr;
-    programa->setMensagem([&tela](const QString &texto) { tela.sessao().Imprime_display(texto, CorMensagem::Branco); });
-    return &programa->emissor();
 }
 
 VendaFechamento vendaDaSessao(const SessaoVenda &s)

@@ -45,14 +45,11 @@ struct CancelamentoDocumentoImportado
 bool cancelaCupomAbertoSemAutorizacao(TfrmVenda &tela);
 
 // The NFC-e document of the closing on this screen; nullptr: none can be had. Unanswered: the
-// program's one NFC-e sender (emissorNFCePrograma). A receipt instance asks for none.
+// issuer of the installed closing assembly (montagemFechamento().emissorNota). A receipt
+// instance asks for none.
 struct EmissorNFCeFechamento
 {
     using Assinatura = EmissorDocumento *(TfrmVenda &tela);
 };
-
-// The program's one NFC-e sender over the data module, made at the first NFC-e closing and kept
-// for the run, its messages on the closing screen's message line; nullptr without the data module.
-EmissorDocumento *emissorNFCePrograma(TfrmVenda &tela);
 
 } // namespace corvane::sale

@@ -1,4 +1,5 @@
 #include "sale/ui/tfrmvenda.h"
+#include "core/relogio.h"
 
 #include "devices/display/displaycliente.h"
 #include "app/globais.h"
@@ -69,6 +70,7 @@ TfrmVenda::TfrmVenda(QWidget *parent, QSqlDatabase db) : QDialog(parent)
         db = app::frmmodulo->conexao();
     m_sessao = std::make_unique<SessaoVenda>(db, std::make_unique<store::RepositorioVenda>(db), this);
     m_sessao->setDono(this);
+    m_sessao->setAviso(this);
     // Keys held back during a step are handled once it ended, after the screen's own follow-up
     // (the code field emptied, the focus back).
     connect(m_sessao.get(), &SessaoVenda::passoTerminou, this, &TfrmVenda::entregaTeclasRetidas,
@@ -254,6 +256,11 @@ void TfrmVenda::FormCreate()
     m_mensagem->mostra(m_sessao->mensagem(), m_sessao->corMensagem());
 }
 
+void TfrmVenda::avisa(const QString &texto, const QString &titulo)
+{
+    ui::KDialog(texto, titulo, 1);
+}
+
 void TfrmVenda::EstadoConexao()
 {
     const app::Globais &g = app::globais();
@@ -263,49 +270,29 @@ void TfrmVenda::EstadoConexao()
     } catch (const db::DatabaseError &e) {
         corvane::LogSemFalha(QStringLiteral("Venda: ATIVA_N_FISCAL ilegível: ") + e.message());
     }
-    app::Tfrmmodulo *modulo = app::frmmodulo;
-    try {
-        if (modulo)
-            modulo->ConfigurarNFCe();
-    } catch (...) {
-        corvane::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe: ") + modulo->RecusaConfiguracaoNFCe());
-    }
-    if (ativaNFiscal != g.ModoNFCe) {
-        // A receipt terminal does not talk to the tax authority.
+    nfce::NFCePrograma *programa = nfce::NFCePrograma::doPrograma();
+    switch (nfce::NFCePrograma::consultaSefaz(programa, ativaNFiscal == g.ModoNFCe)) {
+    case nfce::EstadoSefaz::NaoFiscal:
         lbModo()->clear();
         return;
-    }
-    if (modulo && !modulo->NFCeConfigurada()) {
-        // The component still holds its start-up state and environment: the operator learns
-        // which value is wrong, and no note is issued until it is fixed.
+    case nfce::EstadoSefaz::NaoConfigurada:
+        // The operator learns which value is wrong, and no note is issued until it is fixed.
         ui::dialogs().error(QStringLiteral("Atenção"),
                             QStringLiteral("A configuração da NFC-e deste caixa foi recusada:\n")
-                                + modulo->RecusaConfiguracaoNFCe()
+                                + programa->recusaConfiguracao()
                                 + QStringLiteral("\nNenhuma NFC-e será emitida até que o parâmetro seja corrigido."));
         lbModo()->setText(QStringLiteral("NFC-e NÃO CONFIGURADA"));
         lbModo()->setStyleSheet(QStringLiteral("color: red;"));
         return;
+    case nfce::EstadoSefaz::Online:
+        mostraSefaz(true);
+        enviaContingencias(true);
+        return;
+    case nfce::EstadoSefaz::Offline:
+        break;
     }
-    bool online = false;
-    try {
-        ::corvane::nfce::IWebServicesNFe *ws = modulo ? modulo->FiscalNFCe().WebServices() : nullptr;
-        if (ws) {
-            ws->StatusServicoExecutar();
-            const int cStat = ws->StatusServicoCStat();
-            online = cStat == 107;
-            if (!online)
-                corvane::LogSemFalha(QStringLiteral("Venda: status do serviço da SEFAZ: %1").arg(cStat));
-        } else {
-            corvane::LogSemFalha(QStringLiteral("Venda: status da SEFAZ não consultado: componente NFC-e ausente."));
-        }
-    } catch (const std::exception &e) {
-        // No answer: offline on the screen, the reason in the log.
-        corvane::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta: ") + QString::fromUtf8(e.what()));
-    } catch (...) {
-        corvane::LogSemFalha(QStringLiteral("Venda: status da SEFAZ sem resposta (erro desconhecido)."));
-    }
-    mostraSefaz(online);
-    enviaContingencias(online);
+    mostraSefaz(false);
+    enviaContingencias(false);
 }
 
 void TfrmVenda::mostraSefaz(bool online)
@@ -320,17 +307,7 @@ void TfrmVenda::enviaContingencias(bool online)
     // Contingency notes left unsent go to the authority as soon as it answers; while it does
     // not, the program's sender knows they wait and sends them after the next note authorised.
     nfce::NFCePrograma *programa = nfce::NFCePrograma::doPrograma();
-    if (!programa)
-        return;
-    try {
-        if (programa->contaContingencias() == 0)
-            return;
-    } catch (const std::exception &e) {
-        corvane::LogSemFalha(QStringLiteral("Venda: contagem das NFC-e em contingência: ") + QString::fromUtf8(e.what()));
-        return;
-    }
-    programa->envio().ContingenciasAEnviar = true;
-    if (!online)
+    if (!programa || !programa->marcaContingencias() || !online)
         return;
     const QString anterior = m_sessao->mensagem();
     const CorMensagem cor = m_sessao->corMensagem();
@@ -423,7 +400,7 @@ void TfrmVenda::FormShow()
         corvane::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe falhou."));
     }
     j.executaPassos(MomentoTela::Certificado, *this);
-    if (g.DataAbertura.isValid() && DiaCaixaMudou(g.DataAbertura, QDateTime::currentDateTime())) {
+    if (g.DataAbertura.isValid() && DiaCaixaMudou(g.DataAbertura, core::agora())) {
         ui::KDialog(QStringLiteral("O caixa do dia anterior não foi fechado, favor realizar o fechamento."),
                      QStringLiteral("Corvane"), 2, true);
         j.executaPassos(MomentoTela::DiaCaixaMudou, *this);

@@ -52,12 +52,15 @@ class PainelSobreposto;
 class PainelTotais;
 class RodapeVenda;
 
-class TfrmVenda : public QDialog
+class TfrmVenda : public QDialog, public AvisoVenda
 {
     Q_OBJECT
 public:
     // `db`: the local database; an invalid handle takes the data module's connection.
     explicit TfrmVenda(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+
+    // The sale's message dialogs, in the till's message dialog.
+    void avisa(const QString &texto, const QString &titulo) override;
     ~TfrmVenda() override;
 
     SessaoVenda &sessao() { return *m_sessao; }

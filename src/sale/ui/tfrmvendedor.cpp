@@ -37,10 +37,7 @@ QList<LinhaVendedor> procura(const VendedorStore &store, const QString &texto)
     try {
         return store.LocalizarVendedor(texto);
     } catch (const sql::ErroBanco &e) {
-        try {
-            corvane::Log(QStringLiteral("Vendedor: ") + e.texto);
-        } catch (...) {
-        }
+        corvane::LogSemFalha(QStringLiteral("Vendedor: ") + e.texto);
         return {};
     }
 }

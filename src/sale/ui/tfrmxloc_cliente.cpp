@@ -193,10 +193,7 @@ void Tfrmxloc_cliente::Pesquisa(const QString &texto)
     try {
         linhas = m_store.Pesquisa(texto);
     } catch (const sql::ErroBanco &e) {
-        try {
-            corvane::Log(QStringLiteral("Localizar cliente: ") + e.texto);
-        } catch (...) {
-        }
+        corvane::LogSemFalha(QStringLiteral("Localizar cliente: ") + e.texto);
     }
     m_modelo->setLinhas(linhas);
     m_grid->resizeColumnsToContents();

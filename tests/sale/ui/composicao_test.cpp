@@ -12,7 +12,10 @@
 #include "app/tfrmsenha_supervisor.h"
 #include "platform/ui/kdialog.h"
 #include "core/aprovacaosupervisor.h"
+#include "sale/closing/cartaotef.h"
+#include "sale/closing/impressoracamada.h"
 #include "sale/closing/montagemfechamento.h"
+#include "sale/nfce/nfceprograma.h"
 #include "sale/module/modulovenda.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
@@ -143,6 +146,30 @@ TEST(ComposicaoDoPrograma, CrediarioPedeOFormularioDoSupervisor)
         EXPECT_EQ(formularios, 1) << senha;
         EXPECT_EQ(form.resultado().has_value(), QByteArray(senha) == "456") << senha;
     }
+}
+
+// The closing's services come from the composed assembly: the printer layer on the receipt port,
+// the card client over the TEF side, the NFC-e issuer of the program's one NFC-e object, and the
+// coupon numbers from the terminal's sequence.
+TEST(ComposicaoDoPrograma, FechamentoTemImpressoraCartaoNotaENumeracaoDoPrograma)
+{
+    Programa p;
+    const MontagemFechamento &m = montagemFechamento();
+    EXPECT_NE(dynamic_cast<ImpressoraCamada *>(m.impressora(QStringLiteral("COM9")).get()), nullptr);
+    EXPECT_NE(dynamic_cast<ClienteCartaoTEF *>(m.cartaoPendente().get()), nullptr);
+    QStringList mensagens;
+    EmissorDocumento *emissor = m.emissorNota([&](const QString &t) { mensagens << t; });
+    ASSERT_NE(nfce::NFCePrograma::doPrograma(), nullptr);
+    EXPECT_EQ(emissor, &nfce::NFCePrograma::doPrograma()->emissor());
+
+    const std::optional<QString> a = m.proximoNumeroCupom(p.f.db, 6);
+    const std::optional<QString> b = m.proximoNumeroCupom(p.f.db, 6);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->size(), 6);
+    EXPECT_EQ(b->toInt(), a->toInt() + 1);
+
+    // Without the composition nothing issues a note.
+    EXPECT_EQ(MontagemFechamento().emissorNota({}), nullptr);
 }
 
 // The fiscal-printer serial check reads the fiscal-printer layer (model 0 names no maker:

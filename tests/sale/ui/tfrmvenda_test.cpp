@@ -87,6 +87,17 @@ TEST(TfrmVenda, CodigoRecusadoFicaNoCampoEmVermelho)
     EXPECT_EQ(t.tela.ed_barra()->text(), QStringLiteral("ZZZZ"));
 }
 
+// The sale's own message dialogs are shown by the screen it runs on: two printer changes pass
+// the refused fiscal kind once.
+TEST(TfrmVenda, AvisoDaVendaNoDialogoDaTela)
+{
+    Tela t;
+    t.f.kdialogs.clear();
+    t.tela.sessao().TrocaImpressao();
+    t.tela.sessao().TrocaImpressao();
+    EXPECT_EQ(t.f.kdialogs, QStringList{TextoImpressoraFiscalRecusada});
+}
+
 TEST(TfrmVenda, TeclasDoMapaChegamAoPontoDeJanelasAntesDoCampo)
 {
     Tela t;
