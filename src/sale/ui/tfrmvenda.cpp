@@ -17,6 +17,7 @@
 #include "nfce/emission/component/iwebservicesnfe.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/escalatela.h"
 #include "platform/ui/focus.h"
 #include "sale/core/balancavenda.h"
 #include "sale/core/formatos.h"
@@ -67,6 +68,8 @@ TfrmVenda::TfrmVenda(QWidget *parent, QSqlDatabase db) : QDialog(parent)
     setObjectName(QStringLiteral("frmVenda"));
     setWindowTitle(QStringLiteral("Venda Balcão"));
     setWindowFlag(Qt::FramelessWindowHint, true);
+    // The screen fills its screen and grows its fonts itself (aplicaEscala).
+    setProperty(ui::EscalaPropria, true);
     if (!db.isValid() && app::frmmodulo)
         db = app::frmmodulo->conexao();
     m_sessao = std::make_unique<SessaoVenda>(db, std::make_unique<store::RepositorioVenda>(db), this);
