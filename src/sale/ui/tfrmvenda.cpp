@@ -379,12 +379,6 @@ void TfrmVenda::FormShow()
     if (g.HabTEF)
         ConfigurarEasyTEF();
     m_cabecalho->atualizaCarga();
-    app::TfrmMsg_Operador *aviso = app::frmMsg_Operador;
-    if (aviso) {
-        aviso->lb_msg()->setText(QStringLiteral("Aguarde! Verificando status do Cupom Fiscal..."));
-        aviso->show();
-        aviso->repaint();
-    }
     JanelasVenda &j = janelasVenda();
     if (!g.CaixaAberto) {
         j.executaPassos(MomentoTela::AberturaCaixa, *this);
@@ -392,6 +386,14 @@ void TfrmVenda::FormShow()
             ui::dialogs().message({QStringLiteral("Atenção"), QStringLiteral("As funções de venda serão bloqueadas!"),
                                    ui::MessageIcon::Warning, ui::MessageButtons::Ok});
         }
+    }
+    // The waiting window covers the check of an unfinished sale only: the till's opening is a
+    // dialogue with the cashier, and nothing should lie half-hidden under it.
+    app::TfrmMsg_Operador *aviso = app::frmMsg_Operador;
+    if (aviso) {
+        aviso->lb_msg()->setText(QStringLiteral("Aguarde! Verificando status do Cupom Fiscal..."));
+        aviso->show();
+        aviso->repaint();
     }
     j.executaPassos(MomentoTela::RecuperacaoVenda, *this);
     if (aviso)
