@@ -1,6 +1,7 @@
 #include "devices/printer/timpressao.h"
 
 #include "app/funcoes.h"
+#include "platform/core/beforeoutput.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -142,6 +143,7 @@ bool TImpressao::Expulsa(QString *erro)
 
 bool TImpressao::escreve(const QByteArray &bytes, int linhas, QString *erro)
 {
+    beforeOutput(); // the logs that gather their lines write them first
     if (!FImpressaoAberta && !AbreImpressao(erro))
         return false;
     if (!FArquivo.write(bytes, erro)) {

@@ -73,6 +73,8 @@ public:
     void setPausaLinha(int ms) { FPausaLinha = ms; }
 
     bool ImpressaoAberta() const { return FImpressaoAberta; }
+    // Whether the port is open on `alvo` as the port map and the file system name it now.
+    bool AbertaEm(const ports::PortTarget &alvo) const { return FImpressaoAberta && FArquivo.isOpenOn(alvo); }
 
     // Opens `Porta` (a file standing for a port name is emptied, see portmap.h).
     bool AbreImpressao(QString *erro = nullptr);

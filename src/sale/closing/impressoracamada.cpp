@@ -48,8 +48,7 @@ QString ImpressoraCamada::ImprimeTexto(const QStringList &linhas)
     QList<devices::LinhaImpressao> job;
     for (const QString &l : linhas)
         job << devices::LinhaImpressao{l, devices::Esquerda};
-    impressora->setPorta(m_porta);
-    impressora->setConcomitante(true);
+    devices::UsaPorta(*impressora, m_porta);
     QString erro;
     if (!impressora->ImprimeLinhas(job, &erro))
         return erro;

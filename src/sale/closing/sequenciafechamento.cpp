@@ -3,6 +3,7 @@
 
 #include "sale/closing/parcelas.h"
 #include "core/money.h"
+#include "platform/core/beforeoutput.h"
 
 #include <cmath>
 
@@ -160,6 +161,7 @@ SequenciaFechamento::Passo SequenciaFechamento::passoImpressora(const QString &e
             m_r.etapas[etapa] = 1;
             salva();
         }
+        beforeOutput(); // the logs that gather their lines write them before anything is printed
         *resposta = passo();
         if (*resposta == RespostaImpressoraOK) {
             // Kept by the next save: until then the begun mark stands for it.

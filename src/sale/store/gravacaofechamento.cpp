@@ -1,6 +1,7 @@
 #include "sale/store/gravacaofechamento.h"
 #include "core/relogio.h"
 
+#include "platform/core/beforeoutput.h"
 #include "platform/database/native.h"
 #include "sale/closing/parcelas.h"
 #include "sale/core/formatos.h"
@@ -98,6 +99,7 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
     const QString chave = v.chaveCupom();
     const QDateTime agora = m_relogio ? m_relogio() : core::agora();
     const DocumentoEmitido doc = r.documento.value_or(DocumentoEmitido{});
+    beforeOutput(); // the logs that gather their lines write them before the sale is stored
     emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
         passo(QStringLiteral("ST_CUPOM_INSERT"));
         const int vendedor = (v.identificaVendedor && v.codVendedor != 0) ? v.codVendedor : v.codOperador;

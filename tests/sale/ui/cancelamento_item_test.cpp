@@ -142,8 +142,7 @@ TEST(CancelamentoItem, SegundoDeTresItensMarcaALinhaGravaOCancelamentoEImprime)
     EXPECT_EQ(coluna("GRADE").toInt(), 0);
 
     // The printer's job is the cancelled-item line alone.
-    const QByteArray novo = f.bytesImpressora();
-    EXPECT_NE(novo, antes);
+    const QByteArray novo = f.bytesImpressora().mid(antes.size());
     EXPECT_EQ(novo, QByteArray("Item 002 cancelado.").leftJustified(48, ' ') + QByteArray("\x1bH\x14\x1b" "5\r\n"))
         << novo.toStdString();
 
