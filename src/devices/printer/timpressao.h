@@ -15,6 +15,11 @@
 // under the port's job lock, so nothing printed from a timer or a click can land between
 // them; the pauses of all its lines follow the write.
 //
+// Between IniciaTrabalho and ConcluiTrabalho nothing reaches the port: the lines printed are
+// gathered and ConcluiTrabalho writes them as one job (DescartaTrabalho drops them), so a
+// process that dies meanwhile has printed none of them, and one that dies after has printed
+// them all.
+//
 // The port is closed (and flushed) when the object goes.
 #pragma once
 
@@ -89,6 +94,13 @@ public:
     // LinhasFinal is negative.
     bool Expulsa(QString *erro = nullptr);
 
+    // Gathering (see above). ConcluiTrabalho answers like a print: false with the port's error
+    // when the job could not be written (nothing of it kept).
+    void IniciaTrabalho();
+    bool ConcluiTrabalho(QString *erro = nullptr);
+    void DescartaTrabalho();
+    bool Juntando() const { return FJuntando; }
+
     // The bytes of one printed line.
     static QByteArray MontaLinha(const QString &sTexto, TFonte Fonte);
     // The receipt text laid out in `largura` columns by one layout element, converted to the
@@ -112,6 +124,9 @@ private:
     int FLinhasFinal = 0;
     int FPausaLinha = 50;
     ports::PortWriter FArquivo;
+    bool FJuntando = false;
+    QByteArray FTrabalho;    // the gathered bytes
+    int FLinhasTrabalho = 0; // and their lines (for the pause)
 };
 
 } // namespace corvane::devices

@@ -60,6 +60,26 @@ bool ImpressoraCamada::imprime() const
     return app::globais().TipoImpressora == app::NaoFiscal;
 }
 
+bool ImpressoraCamada::iniciaTrabalho()
+{
+    if (!imprime())
+        return false;
+    devices::CriaImpressora()->IniciaTrabalho();
+    return true;
+}
+
+QString ImpressoraCamada::concluiTrabalho(bool imprimir)
+{
+    devices::TImpressao *impressora = devices::CriaImpressora();
+    if (!imprimir) {
+        impressora->DescartaTrabalho();
+        return RespostaImpressoraOK;
+    }
+    devices::UsaPorta(*impressora, m_porta);
+    QString erro;
+    return impressora->ConcluiTrabalho(&erro) ? RespostaImpressoraOK : erro;
+}
+
 QString ImpressoraCamada::AvancaPapel()
 {
     return devices::AvancaPapel(m_porta);
