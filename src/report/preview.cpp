@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -57,7 +58,12 @@ PreviewWindow::PreviewWindow(const PreparedReport &report, std::function<void()>
     connect(btZoomOut, &QPushButton::clicked, this, [this] { setZoom(m_pixelsPerMm / 1.25); });
     connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
     render();
-    resize(qRound(m_report.paperMm * m_pixelsPerMm) + 80, 900);
+    // A page's width and as much of its height as the screen has room for, with the window's
+    // frame and title.
+    QSize tamanho(qRound(m_report.paperMm * m_pixelsPerMm) + 80, 900);
+    if (const QScreen *tela = parent ? parent->window()->screen() : screen())
+        tamanho = tamanho.boundedTo(tela->availableGeometry().size() - QSize(16, 48));
+    resize(tamanho);
 }
 
 void PreviewWindow::setZoom(double pixelsPerMm)

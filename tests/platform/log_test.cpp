@@ -1,4 +1,6 @@
 #include "platform/core/log.h"
+#include "devices/printer/timpressao.h"
+#include "platform/core/beforeoutput.h"
 #include "platform/core/paths.h"
 
 #include <QCoreApplication>
@@ -34,7 +36,11 @@ class LogTest : public ::testing::Test
 {
 protected:
     void SetUp() override { corvane::setProgramFolder(m_dir.path()); }
-    void TearDown() override { corvane::setProgramFolder(QString()); }
+    void TearDown() override
+    {
+        DescarregaLogDisplay(); // nothing gathered here goes to the next test's folder
+        corvane::setProgramFolder(QString());
+    }
     QString arquivo(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
     QTemporaryDir m_dir;
 };
@@ -53,10 +59,40 @@ TEST_F(LogTest, LineFormatAndAppending)
     Log(QStringLiteral("um"));
     LogDisplay(QStringLiteral("dois"));
     EXPECT_EQ(linhasDe(arquivo("logPDV.txt")).size(), 1);
+    // The display log gathers its lines until something is printed or stored.
+    EXPECT_TRUE(linhasDe(arquivo("logDisplay.txt")).isEmpty());
+    corvane::beforeOutput();
     const QStringList display = linhasDe(arquivo("logDisplay.txt"));
     ASSERT_EQ(display.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\[\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\] : dois$)"))
                     .match(display.at(0)).hasMatch());
+}
+
+// The receipt printer writes the display log's gathered lines before its own bytes.
+TEST_F(LogTest, DisplayLinesReachTheFileBeforeThePrinterPrints)
+{
+    LogDisplay(QStringLiteral("INFORME O PRODUTO..."));
+    LogDisplay(QStringLiteral("001 ARROZ"));
+    EXPECT_TRUE(linhasDe(arquivo("logDisplay.txt")).isEmpty());
+    corvane::devices::TImpressao impressora;
+    impressora.setPorta(arquivo("cupom.txt"));
+    impressora.setPausaLinha(0);
+    ASSERT_TRUE(impressora.Imprime(QStringLiteral("001 ARROZ")));
+    const QStringList display = linhasDe(arquivo("logDisplay.txt"));
+    ASSERT_EQ(display.size(), 2);
+    EXPECT_TRUE(display.at(1).endsWith(QStringLiteral("] : 001 ARROZ")));
+}
+
+// Lines written together meet the restart where one by one they would have.
+TEST_F(LogTest, LinesWrittenTogetherRestartWhereOneByOneWould)
+{
+    escreveLinhas(arquivo("x.txt"), 2999);
+    LogFile log(arquivo("x.txt"), LimiteLogPDV);
+    const QDateTime t(QDate(2026, 1, 2), QTime(3, 4, 5));
+    log.append({{t, QStringLiteral("a")}, {t, QStringLiteral("b")}, {t, QStringLiteral("c")}});
+    EXPECT_EQ(linhasDe(arquivo("x.txt")),
+              (QStringList{QStringLiteral("[02/01/2026 03:04:05] : Limite de Linhas Atingido! Limpando log..."),
+                           QStringLiteral("[02/01/2026 03:04:05] : b"), QStringLiteral("[02/01/2026 03:04:05] : c")}));
 }
 
 TEST_F(LogTest, RestartsAtTheLimitWithTheExactLine)
@@ -106,6 +142,7 @@ TEST_F(LogTest, LogRaisesAndLogDisplaySwallowsWhenTheFileCannotBeWritten)
     QDir(m_dir.path()).mkdir(QStringLiteral("logDisplay.txt"));
     EXPECT_THROW(Log(QStringLiteral("x")), std::runtime_error);
     EXPECT_NO_THROW(LogDisplay(QStringLiteral("x")));
+    EXPECT_NO_THROW(DescarregaLogDisplay());
 }
 
 // Two processes append to one log with the restart in the middle: no line is lost or torn,

@@ -129,4 +129,12 @@ QByteArray FixtureVenda::bytesImpressora() const
     return f.readAll();
 }
 
+QByteArray FixtureVenda::bytesNovos()
+{
+    const QByteArray tudo = bytesImpressora();
+    const QByteArray novos = tudo.mid(m_lidos);
+    m_lidos = tudo.size();
+    return novos;
+}
+
 } // namespace corvane::sale::teste

@@ -52,10 +52,15 @@ public:
     int conta(const QString &sql) { return valor(sql).toInt(); }
     // Bytes the receipt printer's file holds now.
     QByteArray bytesImpressora() const;
+    // What the printer got since the last call (the port file keeps every job: it stays open).
+    QByteArray bytesNovos();
     void exec(const QString &sql) { pasta.exec(db, sql); }
 
     static QDate dataMovimento() { return QDate(2024, 5, 17); }
     static QDateTime agora() { return QDateTime(dataMovimento(), QTime(10, 30, 15)); }
+
+private:
+    qsizetype m_lidos = 0; // bytes of the printer's file bytesNovos gave already
 };
 
 } // namespace corvane::sale::teste

@@ -117,8 +117,7 @@ QString imprime(const QString &porta, const std::function<QList<LinhaImpressao>(
     } catch (const ErroLeitura &e) {
         return e.message();
     }
-    impressora->setPorta(porta);
-    impressora->setConcomitante(true);
+    UsaPorta(*impressora, porta);
     QString erro;
     if (!impressora->ImprimeLinhas(linhas, &erro))
         return erro;
@@ -182,6 +181,16 @@ TImpressao *ImpressoraRecibo()
 void LiberaImpressora()
 {
     impressora().reset();
+}
+
+void UsaPorta(TImpressao &impressora, const QString &porta)
+{
+    const ports::PortTarget alvo = ports::resolvePort(porta);
+    const bool manter = alvo.kind == ports::PortTarget::Kind::File;
+    if (impressora.ImpressaoAberta() && !(manter && impressora.AbertaEm(alvo)))
+        impressora.FechaImpressao();
+    impressora.setPorta(porta);
+    impressora.setConcomitante(!manter);
 }
 
 QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome, bool identificado,

@@ -11,7 +11,8 @@
 // put its lines inside it.
 //
 // All steps share one printer object, ImpressoraRecibo, created on first use; each sets its
-// port and concomitant mode, so the port is open only while a step writes.
+// port through UsaPorta, which keeps a file standing for the printer open from one step to
+// the next and opens and closes any other port around each step.
 #pragma once
 
 #include "core/terminal.h"
@@ -66,6 +67,13 @@ void setConexaoImpressao(QSqlDatabase db);
 TImpressao *CriaImpressora();
 TImpressao *ImpressoraRecibo();
 void LiberaImpressora();
+
+// Points the printer at `porta` for the next job. A file that stands for the printer stays open
+// between jobs (opened again when the port map, the name or the file itself changed: a file
+// removed since is created again). A device, a serial port or a CUPS queue is opened and closed
+// by every job: another process (the drawer's pulse, a second instance) may need it, and a
+// CUPS queue sends its job when it closes.
+void UsaPorta(TImpressao &impressora, const QString &porta);
 
 // --- printing steps ---
 

@@ -1,11 +1,14 @@
 #include "devices/printer/timpressao.h"
 
 #include "devices/printer/textoimpressora.h"
+#include "platform/core/beforeoutput.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+
+#include <utility>
 
 namespace corvane::devices {
 
@@ -140,8 +143,38 @@ bool TImpressao::Expulsa(QString *erro)
     return escreve(trabalho, FLinhasFinal + 1, erro);
 }
 
+void TImpressao::IniciaTrabalho()
+{
+    FJuntando = true;
+    FTrabalho.clear();
+    FLinhasTrabalho = 0;
+}
+
+bool TImpressao::ConcluiTrabalho(QString *erro)
+{
+    if (!FJuntando)
+        return true;
+    FJuntando = false;
+    const QByteArray trabalho = std::exchange(FTrabalho, QByteArray());
+    const int linhas = std::exchange(FLinhasTrabalho, 0);
+    return trabalho.isEmpty() || escreve(trabalho, linhas, erro);
+}
+
+void TImpressao::DescartaTrabalho()
+{
+    FJuntando = false;
+    FTrabalho.clear();
+    FLinhasTrabalho = 0;
+}
+
 bool TImpressao::escreve(const QByteArray &bytes, int linhas, QString *erro)
 {
+    if (FJuntando) {
+        FTrabalho += bytes;
+        FLinhasTrabalho += linhas;
+        return true;
+    }
+    beforeOutput(); // the logs that gather their lines write them first
     if (!FImpressaoAberta && !AbreImpressao(erro))
         return false;
     if (!FArquivo.write(bytes, erro)) {

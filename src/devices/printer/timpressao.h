@@ -15,6 +15,11 @@
 // under the port's job lock, so nothing printed from a timer or a click can land between
 // them; the pauses of all its lines follow the write.
 //
+// Between IniciaTrabalho and ConcluiTrabalho nothing reaches the port: the lines printed are
+// gathered and ConcluiTrabalho writes them as one job (DescartaTrabalho drops them), so a
+// process that dies meanwhile has printed none of them, and one that dies after has printed
+// them all.
+//
 // The port is closed (and flushed) when the object goes.
 #pragma once
 
@@ -73,6 +78,8 @@ public:
     void setPausaLinha(int ms) { FPausaLinha = ms; }
 
     bool ImpressaoAberta() const { return FImpressaoAberta; }
+    // Whether the port is open on `alvo` as the port map and the file system name it now.
+    bool AbertaEm(const ports::PortTarget &alvo) const { return FImpressaoAberta && FArquivo.isOpenOn(alvo); }
 
     // Opens `Porta` (a file standing for a port name is emptied, see portmap.h).
     bool AbreImpressao(QString *erro = nullptr);
@@ -86,6 +93,13 @@ public:
     // Ejects the paper: LinhasFinal + 1 lines, each a form feed (0C) and CR LF; nothing when
     // LinhasFinal is negative.
     bool Expulsa(QString *erro = nullptr);
+
+    // Gathering (see above). ConcluiTrabalho answers like a print: false with the port's error
+    // when the job could not be written (nothing of it kept).
+    void IniciaTrabalho();
+    bool ConcluiTrabalho(QString *erro = nullptr);
+    void DescartaTrabalho();
+    bool Juntando() const { return FJuntando; }
 
     // The bytes of one printed line.
     static QByteArray MontaLinha(const QString &sTexto, TFonte Fonte);
@@ -110,6 +124,9 @@ private:
     int FLinhasFinal = 0;
     int FPausaLinha = 50;
     ports::PortWriter FArquivo;
+    bool FJuntando = false;
+    QByteArray FTrabalho;    // the gathered bytes
+    int FLinhasTrabalho = 0; // and their lines (for the pause)
 };
 
 } // namespace corvane::devices

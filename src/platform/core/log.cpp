@@ -1,5 +1,6 @@
 #include "platform/core/log.h"
 
+#include "platform/core/beforeoutput.h"
 #include "platform/core/paths.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QStringEncoder>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -99,6 +101,13 @@ QString LogFile::formatLine(const QDateTime &now, const QString &text)
 
 void LogFile::append(const QString &text, const QDateTime &now)
 {
+    append(QList<std::pair<QDateTime, QString>>{{now, text}});
+}
+
+void LogFile::append(const QList<std::pair<QDateTime, QString>> &lines)
+{
+    if (lines.isEmpty())
+        return;
     const QByteArray path = QFile::encodeName(m_fileName);
     // The file stays open between lines; it is opened again only when its name now leads to
     // another file (removed or replaced by a rotation or a backup).
@@ -151,24 +160,35 @@ void LogFile::append(const QString &text, const QDateTime &now)
     }
     m_known = true;
 
-    QByteArray bytes;
-    if (m_lines >= m_limit) {
-        if (::ftruncate(file.fd, 0) != 0)
-            fail(m_fileName, "cannot restart log");
-        bytes += encodeLine(formatLine(now, QString::fromLatin1(TextoLimiteLog))) + "\r\n";
-        m_lines = 1;
+    if (m_bound && m_lines + lines.size() >= m_limit) {
+        // The limit may be met inside this call: the count must be exact.
+        m_lines = countLines(file.fd, 0, size);
         m_bound = false;
-        m_size = 0;
-    } else {
-        m_size = size;
     }
-    const QByteArray line = encodeLine(formatLine(now, text)) + "\r\n";
-    bytes += line;
+    QByteArray bytes;
+    m_size = size;
+    bool restart = false;
+    for (const auto &[now, text] : lines) {
+        if (m_lines >= m_limit) {
+            // What this call gathered before the restart goes with the file's old lines.
+            bytes.clear();
+            bytes += encodeLine(formatLine(now, QString::fromLatin1(TextoLimiteLog))) + "\r\n";
+            m_lines = 1;
+            m_bound = false;
+            m_size = 0;
+            restart = true;
+        }
+        bytes += encodeLine(formatLine(now, text)) + "\r\n";
+        m_lines += 1;
+    }
+    if (restart && ::ftruncate(file.fd, 0) != 0) {
+        m_known = false;
+        fail(m_fileName, "cannot restart log");
+    }
     if (!writeAll(file.fd, bytes)) {
         m_known = false;
         fail(m_fileName, "cannot write log");
     }
-    m_lines += 1;
     m_size += bytes.size();
 }
 
@@ -201,10 +221,47 @@ void LogSemFalha(const QString &texto) noexcept
     }
 }
 
+namespace {
+
+// The display log's gathered lines (the sale screen's thread writes them).
+QList<std::pair<QDateTime, QString>> &linhasDisplay()
+{
+    static QList<std::pair<QDateTime, QString>> *linhas = [] {
+        static QList<std::pair<QDateTime, QString>> l;
+        // Written before any print or stored sale, and at exit (after the logs' table was
+        // made, so before it goes).
+        logFor(QStringLiteral("logDisplay.txt"), LimiteLogDisplay);
+        registerBeforeOutput(&DescarregaLogDisplay);
+        std::atexit(&DescarregaLogDisplay);
+        return &l;
+    }();
+    return *linhas;
+}
+
+constexpr int LinhasDisplayJuntas = 200;
+
+} // namespace
+
 void LogDisplay(const QString &texto) noexcept
 {
     try {
-        logFor(QStringLiteral("logDisplay.txt"), LimiteLogDisplay).append(texto);
+        QList<std::pair<QDateTime, QString>> &linhas = linhasDisplay();
+        linhas.append({QDateTime::currentDateTime(), texto});
+        if (linhas.size() >= LinhasDisplayJuntas)
+            DescarregaLogDisplay();
+    } catch (...) {
+        // The sale screen never stops on its display log.
+    }
+}
+
+void DescarregaLogDisplay() noexcept
+{
+    try {
+        QList<std::pair<QDateTime, QString>> &linhas = linhasDisplay();
+        if (linhas.isEmpty())
+            return;
+        const QList<std::pair<QDateTime, QString>> juntas = std::exchange(linhas, {});
+        logFor(QStringLiteral("logDisplay.txt"), LimiteLogDisplay).append(juntas);
     } catch (...) {
         // The sale screen never stops on its display log.
     }

@@ -13,7 +13,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace corvane {
 
@@ -28,6 +31,9 @@ public:
     // Appends one line stamped with `now`. Throws std::runtime_error when the file cannot be
     // opened or written.
     void append(const QString &text, const QDateTime &now = QDateTime::currentDateTime());
+    // Several lines, each stamped with its own time, in one write (a restart due in the middle
+    // leaves out the lines before it, as line by line would have).
+    void append(const QList<std::pair<QDateTime, QString>> &lines);
 
     QString fileName() const { return m_fileName; }
     qint64 limit() const { return m_limit; }
@@ -57,7 +63,11 @@ void Log(const QString &texto);
 // TfrmPrincipal.Log for steps that must go on when the log cannot be written. Never throws.
 void LogSemFalha(const QString &texto) noexcept;
 
-// TfrmPrincipal.LogDisplay: one line in <program folder>/logDisplay.txt. Never throws.
+// TfrmPrincipal.LogDisplay: one line in <program folder>/logDisplay.txt, stamped now. Never
+// throws. The lines are gathered in memory and written together by DescarregaLogDisplay, which
+// runs before anything is printed or a sale is stored (platform/core/beforeoutput.h), after 200
+// lines and at the program's exit; a process killed meanwhile loses the gathered lines.
 void LogDisplay(const QString &texto) noexcept;
+void DescarregaLogDisplay() noexcept;
 
 } // namespace corvane

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane::ports {
@@ -86,6 +87,19 @@ bool PortWriter::isOpen() const
     return m_open;
 }
 
+bool PortWriter::isOpenOn(const PortTarget &target) const
+{
+    if (!m_open || target.kind != m_target.kind || target.path != m_target.path
+        || target.truncate != m_target.truncate || target.baudRate != m_target.baudRate)
+        return false;
+    if (m_fd < 0)
+        return true;
+    struct stat byName {};
+    struct stat held {};
+    return ::stat(QFile::encodeName(target.path).constData(), &byName) == 0 && ::fstat(m_fd, &held) == 0
+           && byName.st_dev == held.st_dev && byName.st_ino == held.st_ino;
+}
+
 bool PortWriter::open(const PortTarget &target, QString *error)
 {
     if (m_open)
@@ -102,11 +116,11 @@ bool PortWriter::open(const PortTarget &target, QString *error)
     case PortTarget::Kind::Device: {
         // Non-blocking: opening a device or a pipe with nobody behind it fails at once, and a
         // printer that takes no bytes is waited for in writeFd with a limit.
-        int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+        // Every job goes to the end: a file kept open while somebody else empties or extends it
+        // (the drawer's own opening, another instance) gets no hole and overwrites nothing.
+        int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_APPEND;
         if (target.kind == PortTarget::Kind::File)
-            flags |= O_CREAT | (target.truncate ? O_TRUNC : O_APPEND);
-        else
-            flags |= O_APPEND;
+            flags |= O_CREAT | (target.truncate ? O_TRUNC : 0);
         const QByteArray path = QFile::encodeName(target.path);
         int fd;
         do {

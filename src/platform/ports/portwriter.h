@@ -40,6 +40,10 @@ public:
     bool open(const PortTarget &target, QString *error = nullptr);
     bool isOpen() const;
     const PortTarget &target() const { return m_target; }
+    // Whether the writer is open on `target` as it stands now: the same kind, path and
+    // settings, and for a file or a device the very file its path names (a file removed or
+    // replaced since the opening is another port). Costs a stat, not an opening.
+    bool isOpenOn(const PortTarget &target) const;
 
     // Writes all the bytes as one job (see above).
     bool write(const QByteArray &bytes, QString *error = nullptr);

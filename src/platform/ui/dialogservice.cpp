@@ -1,5 +1,6 @@
 #include "platform/ui/dialogservice.h"
 
+#include "platform/ui/escalatela.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/inputlock.h"
 
@@ -78,6 +79,8 @@ int DialogService::exec(QDialog &form)
 {
     InputLock::release();
     KeyboardReturn keyboard(form.parentWidget());
+    // Every form grows with a screen larger than the one it was drawn for and stays inside it.
+    ajustaJanelaATela(form);
     return showForm(form);
 }
 
@@ -106,6 +109,7 @@ MessageAnswer QtDialogService::showMessage(const MessageRequest &request)
         box.setEscapeButton(QMessageBox::No);
         break;
     }
+    ajustaJanelaATela(box);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     switch (clicked) {

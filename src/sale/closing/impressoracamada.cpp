@@ -48,8 +48,7 @@ QString ImpressoraCamada::ImprimeTexto(const QStringList &linhas)
     QList<devices::LinhaImpressao> job;
     for (const QString &l : linhas)
         job << devices::LinhaImpressao{l, devices::Esquerda};
-    impressora->setPorta(m_porta);
-    impressora->setConcomitante(true);
+    devices::UsaPorta(*impressora, m_porta);
     QString erro;
     if (!impressora->ImprimeLinhas(job, &erro))
         return erro;
@@ -59,6 +58,26 @@ QString ImpressoraCamada::ImprimeTexto(const QStringList &linhas)
 bool ImpressoraCamada::imprime() const
 {
     return app::globais().TipoImpressora == app::NaoFiscal;
+}
+
+bool ImpressoraCamada::iniciaTrabalho()
+{
+    if (!imprime())
+        return false;
+    devices::CriaImpressora()->IniciaTrabalho();
+    return true;
+}
+
+QString ImpressoraCamada::concluiTrabalho(bool imprimir)
+{
+    devices::TImpressao *impressora = devices::CriaImpressora();
+    if (!imprimir) {
+        impressora->DescartaTrabalho();
+        return RespostaImpressoraOK;
+    }
+    devices::UsaPorta(*impressora, m_porta);
+    QString erro;
+    return impressora->ConcluiTrabalho(&erro) ? RespostaImpressoraOK : erro;
 }
 
 QString ImpressoraCamada::AvancaPapel()

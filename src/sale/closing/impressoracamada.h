@@ -22,6 +22,9 @@ public:
     QString AvancaPapel() override;
     // Only the receipt printer kind prints.
     bool imprime() const override;
+    // The layer's printer object gathers the steps' lines (TImpressao::IniciaTrabalho).
+    bool iniciaTrabalho() override;
+    QString concluiTrabalho(bool imprimir) override;
 
 private:
     QString m_porta;

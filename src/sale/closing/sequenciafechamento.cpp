@@ -3,6 +3,7 @@
 
 #include "sale/closing/parcelas.h"
 #include "core/money.h"
+#include "platform/core/beforeoutput.h"
 
 #include <cmath>
 
@@ -147,7 +148,7 @@ SequenciaFechamento::Passo SequenciaFechamento::passoImpressora(const QString &e
     *resposta = RespostaImpressoraOK;
     if (m_r.feita(etapa))
         return Passo::Feito;
-    if (m_r.iniciada(etapa)) {
+    if (m_r.iniciada(etapa) && !m_marcadas.contains(etapa)) {
         // Cut short while printing: taken as printed, never printed twice.
         m_r.etapas[etapa] = 2;
         salva();
@@ -156,10 +157,11 @@ SequenciaFechamento::Passo SequenciaFechamento::passoImpressora(const QString &e
     // A printer that prints nothing (no receipt printer on the terminal) needs no marks.
     const bool imprime = m_s.impressora->imprime();
     for (int tentativa = 0;; ++tentativa) {
-        if (imprime) {
+        if (imprime && !m_marcadas.remove(etapa)) {
             m_r.etapas[etapa] = 1;
             salva();
         }
+        beforeOutput(); // the logs that gather their lines write them before anything is printed
         *resposta = passo();
         if (*resposta == RespostaImpressoraOK) {
             // Kept by the next save: until then the begun mark stands for it.
@@ -173,6 +175,38 @@ SequenciaFechamento::Passo SequenciaFechamento::passoImpressora(const QString &e
         if (!m_s.operador->pergunta(pergunta(*resposta), QStringLiteral("Erro")))
             return Passo::Desistiu;
     }
+}
+
+void SequenciaFechamento::trabalhoImpressora(const QStringList &etapas, const QList<std::function<QString()>> &passos)
+{
+    if (!m_s.impressora->imprime() || !m_s.impressora->iniciaTrabalho())
+        return;
+    for (const QString &e : etapas)
+        m_r.etapas[e] = 1;
+    try {
+        salva();
+    } catch (...) {
+        m_s.impressora->concluiTrabalho(false);
+        throw;
+    }
+    QString resposta = RespostaImpressoraOK;
+    for (const auto &passo : passos) {
+        resposta = passo();
+        if (resposta != RespostaImpressoraOK)
+            break;
+    }
+    const bool imprimir = resposta == RespostaImpressoraOK;
+    resposta = m_s.impressora->concluiTrabalho(imprimir);
+    if (imprimir && resposta == RespostaImpressoraOK) {
+        // Kept by the next save: until then the begun marks stand for them.
+        for (const QString &e : etapas)
+            m_r.etapas[e] = 2;
+        return;
+    }
+    // Nothing printed: the steps run one by one, each with its own question.
+    for (const QString &e : etapas)
+        m_r.etapas.remove(e);
+    salva();
 }
 
 bool SequenciaFechamento::cobraCartoes()
@@ -241,6 +275,7 @@ SequenciaFechamento::Resultado SequenciaFechamento::confirma(const VendaFechamen
 SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechamento &entrada)
 {
     m_r = m_s.registro->carrega();
+    m_marcadas.clear();
     m_venda = m_r.vendaFixada() ? *m_r.venda : entrada;
     VendaFechamento &v = m_venda;
     const FamiliasFormas &fam = m_cfg.familias;
@@ -260,20 +295,27 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
 
         // Stages 3 and 4: the temporary payment rows (the note reads its payments from them;
         // a document built here alone needs none) and the document.
+        // Issuing outside is recorded before it is asked: with the temporary rows in one
+        // transaction where the store keeps the record too.
         const bool externo = m_s.documento->efeitoExterno();
+        bool registrado = false;
         try {
-            if (externo)
-                m_s.gravacao->gravaFormasTemporarias(v);
+            if (externo) {
+                m_r.emitindo = true;
+                registrado = dynamic_cast<RegistroEtapas *>(m_s.gravacao) == m_s.registro
+                             && m_s.gravacao->gravaFormasTemporarias(v, m_r);
+                if (!registrado)
+                    m_s.gravacao->gravaFormasTemporarias(v);
+            }
         } catch (const ErroGravacao &e) {
             log(QStringLiteral("Erro na venda: ") + e.texto());
+            m_r.emitindo = false;
             desfazTodos();
             salva();
             return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
         }
-        if (externo) {
-            m_r.emitindo = true;
+        if (externo && !registrado)
             salva();
-        }
         QString erro;
         const std::optional<DocumentoEmitido> doc = m_s.documento->emite(v, &erro);
         if (!doc) {
@@ -292,9 +334,15 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         m_r.documento = doc;
         m_r.emitindo = false;
         // A document built here alone is built again, the same, after a stop before the next
-        // save; one issued outside is recorded at once.
-        if (externo || !m_r.cartoes.isEmpty())
+        // save; one issued outside is recorded at once. With no card receipt to print first,
+        // that save also marks the document's print begun.
+        if (externo || !m_r.cartoes.isEmpty()) {
+            if (m_r.cartoes.isEmpty() && m_s.impressora->imprime()) {
+                m_r.etapas[Etapa::Documento] = 1;
+                m_marcadas.insert(Etapa::Documento);
+            }
             salva();
+        }
     } else if (!cobraCartoes()) {
         // The document exists: the cards of an attempt undone after a restart are charged again.
         return parada(TextoCartoesCancelados, true, QStringLiteral("TEF"));
@@ -356,15 +404,39 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         static const char *tipos[] = {"D", "D", "A", "A"};
         static const char *unidades[] = {"%", "$", "%", "$"};
         const int k = qBound(0, v.tipoAjuste, 3);
-        const bool totalizar = !m_r.feita(Etapa::Totalizado) && !m_r.iniciada(Etapa::Totalizado);
-        if (passoImpressora(
-                Etapa::Totalizado,
-                [&] {
-                    return m_s.impressora->ImprimeTotais(QString::fromLatin1(tipos[k]), QString::fromLatin1(unidades[k]),
-                                                         v.valorAjuste);
-                },
-                {}, &resposta)
-            != Passo::Feito)
+        const auto livre = [&](const QString &etapa) { return !m_r.feita(etapa) && !m_r.iniciada(etapa); };
+        const bool totalizar = livre(Etapa::Totalizado);
+        bool pagar[3] = {};
+        for (int n = 1; n <= 3; ++n)
+            pagar[n - 1] = v.pagamentos[n - 1].usado() && livre(Etapa::Pago(n));
+        const bool finalizar = livre(Etapa::Finalizado);
+        const QString mensagem = mensagemFechamento(v);
+        const auto totais = [&] {
+            return m_s.impressora->ImprimeTotais(QString::fromLatin1(tipos[k]), QString::fromLatin1(unidades[k]),
+                                                 v.valorAjuste);
+        };
+        const auto fechamento = [&] { return m_s.impressora->ImprimeFechamento(mensagem, v.totalizador, v.troco); };
+        bool nenhumIniciado = totalizar && finalizar;
+        for (int n = 1; n <= 3; ++n)
+            nenhumIniciado = nenhumIniciado && (pagar[n - 1] || !v.pagamentos[n - 1].usado());
+        if (nenhumIniciado) {
+            // None of them begun: the totals, the payments and the finish are one print job
+            // under one mark.
+            QStringList etapas{Etapa::Totalizado};
+            QList<std::function<QString()>> passos{totais};
+            for (int n = 1; n <= 3; ++n) {
+                if (!v.pagamentos[n - 1].usado())
+                    continue;
+                etapas << Etapa::Pago(n);
+                passos << [this, &s = v.pagamentos[n - 1]] {
+                    return m_s.impressora->ImprimeFormaPagamento(s.forma, s.valor);
+                };
+            }
+            etapas << Etapa::Finalizado;
+            passos << fechamento;
+            trabalhoImpressora(etapas, passos);
+        }
+        if (passoImpressora(Etapa::Totalizado, totais, {}, &resposta) != Passo::Feito)
             return parada(resposta);
         if (totalizar)
             grade(linhasGradeTotais(v));
@@ -373,7 +445,6 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
             const SlotPagamento &s = v.pagamentos[n - 1];
             if (!s.usado())
                 continue;
-            const bool pagar = !m_r.feita(Etapa::Pago(n)) && !m_r.iniciada(Etapa::Pago(n));
             if (passoImpressora(
                     Etapa::Pago(n), [&] { return m_s.impressora->ImprimeFormaPagamento(s.forma, s.valor); },
                     [&](const QString &r) {
@@ -383,17 +454,14 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
                     &resposta)
                 != Passo::Feito)
                 return parada(resposta);
-            if (pagar)
+            if (pagar[n - 1])
                 grade({linhaGradePagamento(s)});
         }
 
-        const QString mensagem = mensagemFechamento(v);
-        const bool finalizar = !m_r.feita(Etapa::Finalizado) && !m_r.iniciada(Etapa::Finalizado);
         if (finalizar && v.troco > 0)
             grade({linhaGradeTroco(v.troco)});
         if (passoImpressora(
-                Etapa::Finalizado,
-                [&] { return m_s.impressora->ImprimeFechamento(mensagem, v.totalizador, v.troco); },
+                Etapa::Finalizado, fechamento,
                 [](const QString &r) {
                     return QStringLiteral("Erro no ECF!\rMensagem: ") + r + QStringLiteral("\rDeseja tentar outra vez?");
                 },

@@ -23,6 +23,7 @@
 #include "sale/closing/validacaofechamento.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <functional>
 
@@ -109,6 +110,10 @@ private:
     // given. Begun/done marks as described in registrofechamento.h.
     Passo passoImpressora(const QString &etapa, const std::function<QString()> &passo,
                           const std::function<QString(const QString &)> &pergunta, QString *resposta);
+    // Several printer steps, none begun, as one print job: all marked begun in one save, printed
+    // at once; done when the job printed. When the printer cannot join them or the job failed
+    // (nothing printed), the marks are gone and the steps are left to passoImpressora.
+    void trabalhoImpressora(const QStringList &etapas, const QList<std::function<QString()>> &passos);
     void salva();
     void desfazTodos();
     // Charges the cards not yet approved; false (all undone) when one is refused.
@@ -118,6 +123,8 @@ private:
 
     ConfigFechamento m_cfg;
     ServicosFechamento m_s;
+    // Printer steps this run marked begun in a save of its own making (not cut short).
+    QSet<QString> m_marcadas;
     RegistroFechamento m_r;
     VendaFechamento m_venda;
 };

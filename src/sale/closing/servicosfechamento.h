@@ -39,6 +39,16 @@ public:
     virtual QString ImprimeComprovanteTEF(const QStringList &linhas) { return ImprimeTexto(linhas); }
     // False when the steps print nothing (no receipt printer): they then need no record.
     virtual bool imprime() const { return true; }
+    // Several steps as one print job: after iniciaTrabalho answered true the steps answer "OK"
+    // and print nothing yet; concluiTrabalho(true) prints all of them at once and answers "OK"
+    // or the port's error (nothing of the job printed as far as the till can tell);
+    // concluiTrabalho(false) drops them. False from iniciaTrabalho: each step prints by itself.
+    virtual bool iniciaTrabalho() { return false; }
+    virtual QString concluiTrabalho(bool imprimir)
+    {
+        Q_UNUSED(imprimir);
+        return RespostaImpressoraOK;
+    }
 };
 
 // One card transaction's answer.
@@ -107,6 +117,15 @@ public:
     virtual ~GravacaoVenda() = default;
     // The temporary payment rows (COD_CUPOM "temp") the document reads.
     virtual void gravaFormasTemporarias(const VendaFechamento &venda) = 0;
+    // The same rows and the closing record in one transaction, for a store that keeps the
+    // closing record too (`registro` is then that store's RegistroEtapas). False when it does not:
+    // nothing was written.
+    virtual bool gravaFormasTemporarias(const VendaFechamento &venda, const RegistroFechamento &registro)
+    {
+        Q_UNUSED(venda);
+        Q_UNUSED(registro);
+        return false;
+    }
     virtual void removeFormasTemporarias(const VendaFechamento &venda) = 0;
     // The closed sale, all of it or nothing: coupon, items, payments, instalments, the
     // store-credit slip record, the consumer, the card confirmations still to send, and the

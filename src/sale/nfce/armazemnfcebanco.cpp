@@ -68,6 +68,13 @@ void ArmazemNFCeBanco::gravaProximoNumero(int numero)
     executa(QStringLiteral("update PARAMETROS set NFCE_NUMERO = ? where COD_CAIXA = ?"), {numero, m_codCaixa});
 }
 
+void ArmazemNFCeBanco::avancaNumero(int proximo)
+{
+    executa(QStringLiteral("update PARAMETROS set NFCE_NUMERO = ? where COD_CAIXA = ? "
+                           "and (NFCE_NUMERO is null or NFCE_NUMERO < ?)"),
+            {proximo, m_codCaixa, proximo});
+}
+
 PastasNFCe ArmazemNFCeBanco::pastas()
 {
     QVariantList v;

@@ -18,6 +18,8 @@ public:
 
     int numeroAtual() override;
     void gravaProximoNumero(int numero) override;
+    // One conditional update, no read.
+    void avancaNumero(int proximo) override;
     PastasNFCe pastas() override;
     std::optional<NotaPendente> pendente() override;
     void gravaPendente(const std::optional<NotaPendente> &nota) override;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -151,8 +152,7 @@ ResultadoEnvio EnvioNFCe::numeroOcupado(const VendaNota &venda, const NotaPenden
 {
     log(QStringLiteral("NFC-e número %1: a chave %2 já foi autorizada para outra nota").arg(p.numero).arg(p.chave));
     m_armazem.gravaPendente(std::nullopt);
-    if (m_armazem.numeroAtual() <= p.numero)
-        m_armazem.gravaProximoNumero(p.numero + 1);
+    m_armazem.avancaNumero(p.numero + 1);
     if (++m_numerosOcupados > 5) {
         m_numerosOcupados = 0;
         ResultadoEnvio r;
@@ -196,8 +196,7 @@ int EnvioNFCe::envia(NotaFiscal &nota, QString *motivo)
 
 ResultadoEnvio EnvioNFCe::doPendente(const NotaPendente &p) const
 {
-    if (m_armazem.numeroAtual() <= p.numero)
-        m_armazem.gravaProximoNumero(p.numero + 1);
+    m_armazem.avancaNumero(p.numero + 1);
     ResultadoEnvio r;
     r.ok = true;
     r.numero = p.numero;
@@ -217,7 +216,7 @@ ResultadoEnvio EnvioNFCe::autorizada(const NotaPendente &pendente, const QString
     m_armazem.gravaPendente(p);
     if (gravarArquivos) {
         NotaFiscal *nota = m_fiscal.NotasFiscais().Items(0);
-        const PastasNFCe pastas = m_armazem.pastas();
+        const PastasNFCe pastas = this->pastas();
         try {
             if (nota && nota->NumID() == p.chave) {
                 // Each in its folder's month sub-folder, where the lists and the reprint look.
@@ -235,8 +234,20 @@ ResultadoEnvio EnvioNFCe::autorizada(const NotaPendente &pendente, const QString
     return doPendente(p);
 }
 
+PastasNFCe EnvioNFCe::pastas()
+{
+    if (m_envioDaVenda == 0)
+        return m_armazem.pastas();
+    if (!m_pastasVenda)
+        m_pastasVenda = m_armazem.pastas();
+    return *m_pastasVenda;
+}
+
 ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupom)
 {
+    if (m_envioDaVenda++ == 0)
+        m_pastasVenda.reset();
+    const auto fim = qScopeGuard([this] { --m_envioDaVenda; });
     std::optional<NotaPendente> p = m_armazem.pendente();
     if (p && p->cupom == cupom) {
         if (p->estado != NotaPendente::Assinada)
@@ -244,8 +255,8 @@ ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupo
         return enviaAssinada(*p, venda, true);
     }
     // The previous sale's note keeps its number even when the number was not stored yet.
-    if (p && p->estado != NotaPendente::Assinada && m_armazem.numeroAtual() <= p->numero)
-        m_armazem.gravaProximoNumero(p->numero + 1);
+    if (p && p->estado != NotaPendente::Assinada)
+        m_armazem.avancaNumero(p->numero + 1);
 
     const int numero = std::max(1, m_armazem.numeroAtual());
     if (OfflineForcado && agora() >= OfflineAte)
@@ -272,7 +283,7 @@ ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupo
         return r;
     }
 
-    const PastasNFCe pastas = m_armazem.pastas();
+    const PastasNFCe pastas = this->pastas();
     NotaPendente nova;
     try {
         m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.validadas);
@@ -330,7 +341,7 @@ ResultadoEnvio EnvioNFCe::enviaAssinada(NotaPendente p, const VendaNota &venda, 
     }
 
     mensagem(TextoEnviando);
-    m_fiscal.Configuracoes().Arquivos().SetPathNFe(m_armazem.pastas().transmitidas);
+    m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas().transmitidas);
     QString motivo;
     int cStat = 0;
     try {
@@ -420,7 +431,7 @@ ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cu
         }
     }
 
-    const PastasNFCe pastas = m_armazem.pastas();
+    const PastasNFCe pastas = this->pastas();
     NotaPendente p;
     try {
         TIde &ide = nota->NFe().Ide;
@@ -468,7 +479,7 @@ int EnvioNFCe::TransmiteContingencias(QStringList *erros)
     int enviadas = 0;
     bool semResposta = false; // a rejected note waits for a person; one without an answer, for the next run
     const QList<ContingenciaPendente> pendentes = m_armazem.contingenciasPendentes();
-    const PastasNFCe pastas = m_armazem.pastas();
+    const PastasNFCe pastas = this->pastas();
     for (const ContingenciaPendente &c : pendentes) {
         QString erro;
         const EnvioContingencia r = enviaContingencia(c, pastas, &erro);
@@ -492,7 +503,7 @@ bool EnvioNFCe::TransmiteContingencia(const QString &chave, QString *erro)
         if (c.chave != procurada)
             continue;
         QString texto;
-        const bool enviada = enviaContingencia(c, m_armazem.pastas(), &texto) == EnvioContingencia::Enviada;
+        const bool enviada = enviaContingencia(c, pastas(), &texto) == EnvioContingencia::Enviada;
         if (erro)
             *erro = texto;
         return enviada;
@@ -589,7 +600,7 @@ bool EnvioNFCe::CarregaNota(const QString &chave)
     TNotasFiscais &notas = m_fiscal.NotasFiscais();
     if (NotaFiscal *n = notas.Items(0); n && notas.Count() == 1 && n->NumID() == chave)
         return true;
-    const PastasNFCe pastas = m_armazem.pastas();
+    const PastasNFCe pastas = this->pastas();
     QString arquivo;
     for (const QString &raiz : {pastas.transmitidas, pastas.contingencias, pastas.validadas}) {
         QDirIterator it(raiz, {chave + QStringLiteral("-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);

@@ -68,6 +68,12 @@ public:
     virtual ~ArmazemNFCe() = default;
     virtual int numeroAtual() = 0;                    // PARAMETROS.NFCE_NUMERO of this terminal
     virtual void gravaProximoNumero(int numero) = 0;  // this terminal's row only
+    // The next number moved up to `proximo` when it is below it (never down).
+    virtual void avancaNumero(int proximo)
+    {
+        if (numeroAtual() < proximo)
+            gravaProximoNumero(proximo);
+    }
     virtual PastasNFCe pastas() = 0;
     virtual std::optional<NotaPendente> pendente() = 0;
     virtual void gravaPendente(const std::optional<NotaPendente> &nota) = 0;
@@ -169,12 +175,17 @@ private:
                                 ::corvane::nfce::NotaFiscal *base);
     ResultadoEnvio enviaAssinada(NotaPendente pendente, const VendaNota &venda, bool retomada);
     ResultadoEnvio doPendente(const NotaPendente &p) const;
+    // The terminal's note folders: read once for the sale being sent (inside Envia_NFCe), else
+    // when used.
+    PastasNFCe pastas();
 
     ::corvane::nfce::TFiscalNFe &m_fiscal;
     LeituraNota &m_leitura;
     ArmazemNFCe &m_armazem;
     ConfigEnvioNFCe m_cfg;
     int m_numerosOcupados = 0;
+    int m_envioDaVenda = 0;                    // Envia_NFCe calls under way (it may call itself)
+    std::optional<PastasNFCe> m_pastasVenda;   // read by the first use inside them
 };
 
 } // namespace corvane::sale::nfce

@@ -6,6 +6,8 @@
 #include "nfce/model/validation.h"
 #include "sale/nfce/valoresnota.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -177,6 +179,9 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
     ResultadoGeraNFCe r;
     int &etapa = r.etapa;
     try {
+        // The issuer, the parameters and the products are read in one read transaction.
+        leitura.iniciaLeitura();
+        const auto encerra = qScopeGuard([&] { leitura.encerraLeitura(); });
         const QDateTime agora = opcoes.agora.isValid() ? opcoes.agora : core::agora();
         const EmitenteNota emitente = leitura.emitente();
         const ParametrosNota parametros = leitura.parametros();

@@ -2,6 +2,7 @@
 
 #include "sale/nfce/configuracaonfce.h"
 #include "platform/database/firebird.h"
+#include "platform/database/native.h"
 #include "sale/store/sqlvenda.h"
 
 #include <QSqlError>
@@ -18,19 +19,15 @@ QString texto(const QVariant &v)
     return v.isNull() ? QString() : v.toString();
 }
 
-std::runtime_error erroBanco(const sql::ErroBanco &e)
-{
-    return std::runtime_error(e.texto.toStdString());
-}
-
-} // namespace
-
-namespace {
-
 const QString SqlProduto = QStringLiteral("select CODIGO, NOME, COD_BARRA, NCM, CST, ALIQNACIONAL, CSOSN, CEST, CFOP, "
                                           "UNIDADE, FCP_PERCENT, C_BENEF from ESTOQUE where CODIGO = ?");
+const QString SqlEmitente = QStringLiteral("select UF, COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, COMPLEMENTO, "
+                                           "BAIRRO, CIDADE, CRT, PIS, COFINS, CSTPIS, CSTCOFINS, CNPJ, IE, FILIAL, "
+                                           "FANTASIA, IM, CNAE, TELEFONE, CEP from EMITENTE where COD_EMP = 1");
+const QString SqlParametros = QStringLiteral("select NFCE_SERIE, CONFERE_CASA_DECIMAL, TEXTO_RODAPE, MODULO_NUMPED "
+                                             "from PARAMETROS where COD_CAIXA = ?");
 
-ProdutoNota produtoDaLinha(const QSqlQuery &q)
+ProdutoNota produtoDaLinha(const db::NativeStatement &q)
 {
     ProdutoNota p;
     p.codigo = q.value(0).toInt();
@@ -48,7 +45,72 @@ ProdutoNota produtoDaLinha(const QSqlQuery &q)
     return p;
 }
 
+// The first row of a read (`colunas` values; nulls when there is no row).
+QVariantList primeiraLinha(db::NativeTransaction &t, const QString &sql, const QVariantList &valores, int colunas)
+{
+    db::NativeStatement &q = t.execute(sql, valores);
+    const bool achou = q.next();
+    QVariantList linha;
+    for (int i = 0; i < colunas; ++i)
+        linha << (achou ? q.value(i) : QVariant());
+    q.close();
+    return linha;
+}
+
 } // namespace
+
+LeituraNotaBanco::LeituraNotaBanco(QSqlDatabase db, int codCaixa)
+    : m_db(db), m_codCaixa(codCaixa), m_nativa(std::make_unique<db::NativeConnection>(db))
+{
+}
+
+LeituraNotaBanco::~LeituraNotaBanco()
+{
+    encerraLeitura();
+}
+
+template<typename F>
+auto LeituraNotaBanco::le(F leitura)
+{
+    if (!m_db.isOpen())
+        throw std::runtime_error("Banco de dados local não conectado.");
+    try {
+        if (m_transacao && m_transacao->isActive())
+            return leitura(*m_transacao);
+        db::NativeTransaction t(*m_nativa, db::NativeTransaction::Read);
+        auto r = leitura(t);
+        t.commit();
+        return r;
+    } catch (const db::DatabaseError &e) {
+        // The build's transaction is over with its failure: the next read starts another.
+        m_transacao.reset();
+        throw std::runtime_error(e.message().toStdString());
+    }
+}
+
+void LeituraNotaBanco::iniciaLeitura()
+{
+    encerraLeitura();
+    if (!m_db.isOpen())
+        return; // the first read tells
+    try {
+        m_transacao = std::make_unique<db::NativeTransaction>(*m_nativa, db::NativeTransaction::Read);
+    } catch (const db::DatabaseError &e) {
+        throw std::runtime_error(e.message().toStdString());
+    }
+}
+
+void LeituraNotaBanco::encerraLeitura() noexcept
+{
+    if (!m_transacao)
+        return;
+    // A read-only transaction: its end changes nothing, whichever way it goes.
+    try {
+        m_transacao->commit();
+    } catch (...) {
+    }
+    m_transacao.reset();
+}
 
 ProdutoNota LeituraNotaBanco::produto(int codigo)
 {
@@ -57,42 +119,26 @@ ProdutoNota LeituraNotaBanco::produto(int codigo)
 
 QList<ProdutoNota> LeituraNotaBanco::produtos(const QList<int> &codigos)
 {
-    if (!m_db.isOpen())
-        throw std::runtime_error("Banco de dados local não conectado.");
-    db::Transaction t(m_db);
-    if (!t.isActive())
-        throw std::runtime_error(t.lastError().toStdString());
     QList<ProdutoNota> out;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(SqlProduto))
-        throw std::runtime_error(q.lastError().text().toStdString());
-    for (int codigo : codigos) {
-        q.addBindValue(codigo);
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
-        if (!q.next())
-            throw std::runtime_error(
-                QStringLiteral("Produto %1 não encontrado no estoque").arg(codigo).toStdString());
-        out << produtoDaLinha(q);
-        q.finish();
-    }
-    t.commit();
+    le([&](db::NativeTransaction &t) {
+        for (int codigo : codigos) {
+            db::NativeStatement &q = t.execute(SqlProduto, {codigo});
+            if (!q.next()) {
+                q.close();
+                throw std::runtime_error(
+                    QStringLiteral("Produto %1 não encontrado no estoque").arg(codigo).toStdString());
+            }
+            out << produtoDaLinha(q);
+            q.close();
+        }
+        return 0;
+    });
     return out;
 }
 
 EmitenteNota LeituraNotaBanco::emitente()
 {
-    QVariantList v;
-    try {
-        v = sql::leLinha(m_db,
-                         QStringLiteral("select UF, COD_MUNICIPIO_IBGE, ENDERECO, ENDERECO_NUMERO, COMPLEMENTO, "
-                                        "BAIRRO, CIDADE, CRT, PIS, COFINS, CSTPIS, CSTCOFINS, CNPJ, IE, FILIAL, "
-                                        "FANTASIA, IM, CNAE, TELEFONE, CEP from EMITENTE where COD_EMP = 1"),
-                         {}, 20);
-    } catch (const sql::ErroBanco &e) {
-        throw erroBanco(e);
-    }
+    const QVariantList v = le([&](db::NativeTransaction &t) { return primeiraLinha(t, SqlEmitente, {}, 20); });
     EmitenteNota e;
     e.uf = texto(v.at(0)).trimmed();
     e.codMunicipio = v.at(1).toInt();
@@ -131,15 +177,8 @@ EmitenteNota LeituraNotaBanco::emitente()
 
 ParametrosNota LeituraNotaBanco::parametros()
 {
-    QVariantList v;
-    try {
-        v = sql::leLinha(m_db,
-                         QStringLiteral("select NFCE_SERIE, CONFERE_CASA_DECIMAL, TEXTO_RODAPE, MODULO_NUMPED "
-                                        "from PARAMETROS where COD_CAIXA = ?"),
-                         {m_codCaixa}, 4);
-    } catch (const sql::ErroBanco &e) {
-        throw erroBanco(e);
-    }
+    const QVariantList v =
+        le([&](db::NativeTransaction &t) { return primeiraLinha(t, SqlParametros, {m_codCaixa}, 4); });
     ParametrosNota p;
     p.serie = v.at(0).toInt();
     p.tresCasas = v.at(1).toInt() != 0;

@@ -144,6 +144,10 @@ public:
     }
     virtual EmitenteNota emitente() = 0;
     virtual ParametrosNota parametros() = 0;
+    // A note's build reads between these two calls; a store may serve those reads from one read
+    // transaction. Nothing by default.
+    virtual void iniciaLeitura() {}
+    virtual void encerraLeitura() noexcept {}
 };
 
 } // namespace corvane::sale::nfce

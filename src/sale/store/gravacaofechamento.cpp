@@ -1,6 +1,7 @@
 #include "sale/store/gravacaofechamento.h"
 #include "core/relogio.h"
 
+#include "platform/core/beforeoutput.h"
 #include "platform/database/native.h"
 #include "sale/closing/parcelas.h"
 #include "sale/core/formatos.h"
@@ -71,21 +72,33 @@ void GravacaoFechamentoFirebird::passo(const QString &nome) const
         m_falha(nome);
 }
 
+void GravacaoFechamentoFirebird::gravaFormas(db::NativeTransaction &t, const VendaFechamento &v)
+{
+    t.execute(QStringLiteral("DELETE FROM CUPOM_FORMA WHERE CODIGO IN (?, ?, ?) OR COD_CUPOM = 'temp'"),
+              {v.chaveForma(1), v.chaveForma(2), v.chaveForma(3)});
+    for (int n = 1; n <= 3; ++n) {
+        const SlotPagamento &s = v.pagamentos[n - 1];
+        if (!s.usado())
+            continue;
+        const QString forma = s.forma.left(30);
+        t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {v.chaveForma(n), QStringLiteral("temp"), forma, s.valor, n, QStringLiteral("CUPOM NAO FISCAL"),
+                   s.parcelas > 0 ? QVariant(s.parcelas) : nuloInt, m_tipoForma ? m_tipoForma(forma) : -1});
+    }
+}
+
 void GravacaoFechamentoFirebird::gravaFormasTemporarias(const VendaFechamento &v)
 {
+    emTransacao(*m_nativa, [&](db::NativeTransaction &t) { gravaFormas(t, v); });
+}
+
+bool GravacaoFechamentoFirebird::gravaFormasTemporarias(const VendaFechamento &v, const RegistroFechamento &r)
+{
     emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
-        t.execute(QStringLiteral("DELETE FROM CUPOM_FORMA WHERE CODIGO IN (?, ?, ?) OR COD_CUPOM = 'temp'"),
-                {v.chaveForma(1), v.chaveForma(2), v.chaveForma(3)});
-        for (int n = 1; n <= 3; ++n) {
-            const SlotPagamento &s = v.pagamentos[n - 1];
-            if (!s.usado())
-                continue;
-            const QString forma = s.forma.left(30);
-            t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {v.chaveForma(n), QStringLiteral("temp"), forma, s.valor, n, QStringLiteral("CUPOM NAO FISCAL"),
-                     s.parcelas > 0 ? QVariant(s.parcelas) : nuloInt, m_tipoForma ? m_tipoForma(forma) : -1});
-        }
+        gravaFormas(t, v);
+        gravaRegistro(t, r);
     });
+    return true;
 }
 
 void GravacaoFechamentoFirebird::removeFormasTemporarias(const VendaFechamento &)
@@ -98,6 +111,7 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
     const QString chave = v.chaveCupom();
     const QDateTime agora = m_relogio ? m_relogio() : core::agora();
     const DocumentoEmitido doc = r.documento.value_or(DocumentoEmitido{});
+    beforeOutput(); // the logs that gather their lines write them before the sale is stored
     emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
         passo(QStringLiteral("ST_CUPOM_INSERT"));
         const int vendedor = (v.identificaVendedor && v.codVendedor != 0) ? v.codVendedor : v.codOperador;
@@ -249,22 +263,25 @@ RegistroFechamento GravacaoFechamentoFirebird::carrega()
     return c ? c->registro : RegistroFechamento{};
 }
 
+void GravacaoFechamentoFirebird::gravaRegistro(db::NativeTransaction &t, const RegistroFechamento &r)
+{
+    // The items stay in CUPOM_ITEM_TEMP; the record keeps the rest of the sale.
+    RegistroFechamento semItens = r;
+    if (semItens.venda)
+        semItens.venda->itens.clear();
+    db::NativeStatement &q = t.execute(QStringLiteral("UPDATE CUPOM_TEMP SET FECHAMENTO = ?"), {semItens.paraJson()});
+    if (q.rowsAffected() == 0)
+        falha(QStringLiteral("Não há cupom aberto para registrar o fechamento."));
+    // The printer steps' flags of the open coupon, as the recovery reads them.
+    for (const QString &etapa : {Etapa::Totalizado, Etapa::Pago(1), Etapa::Pago(2), Etapa::Pago(3),
+                                 Etapa::Finalizado})
+        if (r.feita(etapa))
+            t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_EDIT(?)"), {etapa});
+}
+
 void GravacaoFechamentoFirebird::salva(const RegistroFechamento &r)
 {
-    emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
-        // The items stay in CUPOM_ITEM_TEMP; the record keeps the rest of the sale.
-        RegistroFechamento semItens = r;
-        if (semItens.venda)
-            semItens.venda->itens.clear();
-        db::NativeStatement &q = t.execute(QStringLiteral("UPDATE CUPOM_TEMP SET FECHAMENTO = ?"), {semItens.paraJson()});
-        if (q.rowsAffected() == 0)
-            falha(QStringLiteral("Não há cupom aberto para registrar o fechamento."));
-        // The printer steps' flags of the open coupon, as the recovery reads them.
-        for (const QString &etapa : {Etapa::Totalizado, Etapa::Pago(1), Etapa::Pago(2), Etapa::Pago(3),
-                                     Etapa::Finalizado})
-            if (r.feita(etapa))
-                t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_EDIT(?)"), {etapa});
-    });
+    emTransacao(*m_nativa, [&](db::NativeTransaction &t) { gravaRegistro(t, r); });
 }
 
 std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()

@@ -19,7 +19,8 @@
 
 namespace corvane::db {
 class NativeConnection;
-}
+class NativeTransaction;
+} // namespace corvane::db
 
 namespace corvane::sale {
 
@@ -50,6 +51,7 @@ public:
 
     // --- GravacaoVenda ---
     void gravaFormasTemporarias(const VendaFechamento &venda) override;
+    bool gravaFormasTemporarias(const VendaFechamento &venda, const RegistroFechamento &registro) override;
     void removeFormasTemporarias(const VendaFechamento &venda) override;
     void grava(const VendaFechamento &venda, const RegistroFechamento &registro) override;
     bool cupomGravado(const VendaFechamento &venda) override;
@@ -71,6 +73,8 @@ public:
 
 private:
     void passo(const QString &nome) const;
+    void gravaFormas(db::NativeTransaction &t, const VendaFechamento &v);
+    void gravaRegistro(db::NativeTransaction &t, const RegistroFechamento &r);
 
     QSqlDatabase m_db;
     // The store's statements, prepared once for the connection's life.

@@ -47,8 +47,6 @@ PainelCancelarItem::PainelCancelarItem(TfrmVenda &tela) : PainelSobreposto(tela,
     v->addWidget(m_botoes);
     connect(m_sim, &QPushButton::clicked, this, &PainelCancelarItem::simClick);
     connect(m_nao, &QPushButton::clicked, this, &PainelCancelarItem::naoClick);
-    move(300, 300);
-    resize(420, 90);
     hide();
 }
 
@@ -60,6 +58,7 @@ void PainelCancelarItem::abre()
     m_lb->setText(QStringLiteral("Número do Item:"));
     m_ed->show();
     m_botoes->hide();
+    posicionaAoLadoDosItens(420, 90);
     show();
     raise();
     m_ed->setText(QStringLiteral("0"));

@@ -75,8 +75,6 @@ PainelDescontoItem::PainelDescontoItem(TfrmVenda &tela) : PainelSobreposto(tela,
     v->addWidget(m_botoes);
     connect(m_sim, &QPushButton::clicked, this, &PainelDescontoItem::simClick);
     connect(m_nao, &QPushButton::clicked, this, &PainelDescontoItem::naoClick);
-    move(300, 300);
-    resize(420, 90);
     hide();
 }
 
@@ -105,6 +103,7 @@ void PainelDescontoItem::abre()
     formatoCampo(m_ed, false);
     m_ed->show();
     m_botoes->hide();
+    posicionaAoLadoDosItens(420, 90);
     show();
     raise();
     m_ed->setText(QStringLiteral("0"));

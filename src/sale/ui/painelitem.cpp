@@ -126,6 +126,11 @@ void PainelItem::mostraValores(double qtde, double unitario, double total)
 void PainelItem::confirmaCodigo()
 {
     const QString texto = m_barra->text();
+    // A new code: the last item's quantity, price and total do not stand beside it while it is
+    // looked up (its price table, its search); the session shows the new item's values.
+    if (!texto.trimmed().isEmpty())
+        for (QLineEdit *e : {m_qtde, m_unitario, m_total})
+            e->clear();
     const SessaoVenda::ResultadoEntrada r = m_sessao.EntradaCodigo(texto);
     switch (r) {
     case SessaoVenda::ResultadoEntrada::Registrado:

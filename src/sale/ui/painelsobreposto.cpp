@@ -64,6 +64,23 @@ bool PainelSobreposto::teclaCampoSimNao(QWidget *alvo, QKeyEvent *tecla, const Q
     return teclaSemEfeito(tecla);
 }
 
+void PainelSobreposto::posicionaAoLadoDosItens(int largura, int altura)
+{
+    constexpr int Margem = 8;
+    const double escala = m_tela.escala() > 0 ? m_tela.escala() : 1.0;
+    const QTableView *grid = m_tela.grid();
+    const QRect itens(grid->mapTo(&m_tela, QPoint(0, 0)), grid->size());
+    const int direita = m_tela.width() - Margem;
+    const int esquerda = itens.right() + 1 + Margem;
+    const int w = qMax(qMin(qRound(largura * escala), direita - esquerda), minimumSizeHint().width());
+    const int h = qMax(qRound(altura * escala), minimumSizeHint().height());
+    resize(w, h);
+    // Beside the lines when there is room, else against the screen's right edge.
+    const int x = qMin(esquerda, direita - w);
+    const int y = qBound(0, itens.top() + (itens.height() - h) / 2, qMax(0, m_tela.height() - h));
+    move(qMax(0, x), y);
+}
+
 void PainelSobreposto::voltaAoUltimoItem()
 {
     QTableView *grid = m_tela.grid();

@@ -39,6 +39,10 @@ protected:
                                  const std::function<void()> &naoClick);
     // After the item step: the last row selected and the focus back on the code field.
     void voltaAoUltimoItem();
+    // A panel that asks for an item number stands beside the coupon's lines, not over them:
+    // over the item column on the right, `largura` × `altura` in the screen's design scale
+    // (grown with the screen, narrowed to the room there is).
+    void posicionaAoLadoDosItens(int largura, int altura);
 
     TfrmVenda &m_tela;
 };

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -86,6 +87,26 @@ TfrmConsulta_Estoque::TfrmConsulta_Estoque(QWidget *parent, QSqlDatabase db, int
     }
     m_lbEstoque->setText(core::formataValor(atual, 2) + QLatin1Char(' ') + unidade);
     m_status->showMessage(QStringLiteral("Atualizado em: ") + dataCarga + QStringLiteral(" às ") + horaCarga);
+}
+
+void TfrmConsulta_Estoque::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    const QWidget *dono = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *tela = dono ? dono->screen() : screen();
+    if (!dono || !tela)
+        return;
+    constexpr int Folga = 8;
+    const QRect area = tela->availableGeometry();
+    const QRect janelaDono = dono->frameGeometry();
+    const QSize tamanho = frameGeometry().size();
+    int y = janelaDono.bottom() + 1 + Folga;
+    if (y + tamanho.height() > area.bottom() + 1)
+        y = janelaDono.top() - Folga - tamanho.height() >= area.top() ? janelaDono.top() - Folga - tamanho.height()
+                                                                       : area.bottom() + 1 - tamanho.height();
+    const int x = qBound(area.left(), janelaDono.center().x() - tamanho.width() / 2,
+                         qMax(area.left(), area.right() + 1 - tamanho.width()));
+    move(x, qMax(area.top(), y));
 }
 
 void TfrmConsulta_Estoque::Fechar1Click()

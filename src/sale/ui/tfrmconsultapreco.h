@@ -38,6 +38,11 @@ public:
 
     void Fechar1Click();
 
+protected:
+    // The window stands below the one that opened it (the product's name and price stay in
+    // sight), above it when the screen has no room below, else at the screen's foot.
+    void showEvent(QShowEvent *event) override;
+
 private:
     QLabel *m_lbEstoque = nullptr;
     QStatusBar *m_status = nullptr;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,11 +21,11 @@ Tfrmtabela_preco::Tfrmtabela_preco(QWidget *parent, const TabelaPrecoProduto &ta
     setObjectName(QStringLiteral("frmtabela_preco"));
     setStyleSheet(QLatin1String(EstiloJanelaVenda));
     setWindowTitle(QStringLiteral("TABELA DE PREÇOS"));
-    resize(760, 460);
+    setWindowFlag(Qt::FramelessWindowHint, true);
     auto *layout = new QVBoxLayout(this);
     auto *topo = new QHBoxLayout;
     auto *titulo = new QLabel(QStringLiteral("TABELA DE PREÇOS"), this);
-    titulo->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold;"));
+    titulo->setStyleSheet(QStringLiteral("font-size: 20pt; font-weight: bold;"));
     topo->addWidget(titulo, 1);
     m_fechar = new QToolButton(this);
     m_fechar->setObjectName(QStringLiteral("Image1"));
@@ -34,7 +35,7 @@ Tfrmtabela_preco::Tfrmtabela_preco(QWidget *parent, const TabelaPrecoProduto &ta
     layout->addLayout(topo);
     m_lbProduto = new QLabel(tabela.nome, this);
     m_lbProduto->setObjectName(QStringLiteral("lbProduto"));
-    m_lbProduto->setStyleSheet(QStringLiteral("font-size: 13pt; font-weight: bold; color: #1f3b5a;"));
+    m_lbProduto->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold; color: #1f3b5a;"));
     layout->addWidget(m_lbProduto);
 
     auto *grade = new QGridLayout;
@@ -45,14 +46,18 @@ Tfrmtabela_preco::Tfrmtabela_preco(QWidget *parent, const TabelaPrecoProduto &ta
         botao->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
         botao->setFocusPolicy(Qt::NoFocus);
         botao->setAutoDefault(false);
-        botao->setMinimumSize(64, 44);
-        auto *valor = new QLineEdit(QStringLiteral("R$ ") + core::formataValor(tabela.precos[size_t(i)], 3), this);
+        botao->setMinimumSize(96, 60);
+        botao->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold;"));
+        // Money with its cents; a price kept to a tenth of a cent shows that third place.
+        const double preco = tabela.precos[size_t(i)];
+        auto *valor = new QLineEdit(QStringLiteral("R$ ") + core::formataValor(preco, core::temTerceiraCasa(preco) ? 3 : 2),
+                                    this);
         valor->setObjectName(QStringLiteral("edPreco%1").arg(i + 1));
         valor->setReadOnly(true);
         valor->setFocusPolicy(Qt::NoFocus);
         valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        valor->setMinimumHeight(44);
-        valor->setStyleSheet(QStringLiteral("font-size: 14pt;"));
+        valor->setMinimumHeight(60);
+        valor->setStyleSheet(QStringLiteral("font-size: 22pt;"));
         const int linha = 1 + i % 5;
         const int coluna = i < 5 ? 0 : 2;
         grade->addWidget(botao, linha, coluna);
@@ -61,16 +66,23 @@ Tfrmtabela_preco::Tfrmtabela_preco(QWidget *parent, const TabelaPrecoProduto &ta
         m_precos[i] = valor;
         connect(botao, &QPushButton::clicked, this, [this, i] { PrecoTabelaF(i + 1); });
     }
+    grade->setVerticalSpacing(16);
+    grade->setHorizontalSpacing(12);
+    layout->addSpacing(12);
     layout->addLayout(grade);
+    layout->addStretch(1);
     layout->addWidget(new QLabel(QStringLiteral("F1 a F10 escolhe o preço    ESC sem preço"), this));
     connect(m_fechar, &QToolButton::clicked, this, &Tfrmtabela_preco::reject);
     // The buttons take no focus: the window itself holds the keyboard for F1 to F10 and Esc.
     setFocusPolicy(Qt::StrongFocus);
-    move(0, 0);
 }
 
 void Tfrmtabela_preco::showEvent(QShowEvent *event)
 {
+    // The whole screen from its top left corner, over the sale it interrupts.
+    const QWidget *dono = parentWidget() ? parentWidget()->window() : nullptr;
+    if (const QScreen *tela = dono ? dono->screen() : screen())
+        setGeometry(tela->availableGeometry());
     QDialog::showEvent(event);
     setFocus(Qt::OtherFocusReason);
 }

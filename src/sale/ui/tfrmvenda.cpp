@@ -16,6 +16,7 @@
 #include "nfce/emission/component/iwebservicesnfe.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/escalatela.h"
 #include "platform/ui/focus.h"
 #include "sale/core/balancavenda.h"
 #include "sale/core/formatos.h"
@@ -66,6 +67,8 @@ TfrmVenda::TfrmVenda(QWidget *parent, QSqlDatabase db) : QDialog(parent)
     setObjectName(QStringLiteral("frmVenda"));
     setWindowTitle(QStringLiteral("Venda Balcão"));
     setWindowFlag(Qt::FramelessWindowHint, true);
+    // The screen fills its screen and grows its fonts itself (aplicaEscala).
+    setProperty(ui::EscalaPropria, true);
     if (!db.isValid() && app::frmmodulo)
         db = app::frmmodulo->conexao();
     m_sessao = std::make_unique<SessaoVenda>(db, std::make_unique<store::RepositorioVenda>(db), this);
@@ -375,12 +378,6 @@ void TfrmVenda::FormShow()
     if (g.HabTEF)
         ConfigurarEasyTEF();
     m_cabecalho->atualizaCarga();
-    ui::TfrmMsg_Operador *aviso = ui::frmMsg_Operador;
-    if (aviso) {
-        aviso->lb_msg()->setText(QStringLiteral("Aguarde! Verificando status do Cupom Fiscal..."));
-        aviso->show();
-        aviso->repaint();
-    }
     JanelasVenda &j = janelasVenda();
     if (!g.CaixaAberto) {
         j.executaPassos(MomentoTela::AberturaCaixa, *this);
@@ -388,6 +385,14 @@ void TfrmVenda::FormShow()
             ui::dialogs().message({QStringLiteral("Atenção"), QStringLiteral("As funções de venda serão bloqueadas!"),
                                    ui::MessageIcon::Warning, ui::MessageButtons::Ok});
         }
+    }
+    // The waiting window covers the check of an unfinished sale only: the till's opening is a
+    // dialogue with the cashier, and nothing should lie half-hidden under it.
+    app::TfrmMsg_Operador *aviso = app::frmMsg_Operador;
+    if (aviso) {
+        aviso->lb_msg()->setText(QStringLiteral("Aguarde! Verificando status do Cupom Fiscal..."));
+        aviso->show();
+        aviso->repaint();
     }
     j.executaPassos(MomentoTela::RecuperacaoVenda, *this);
     if (aviso)

@@ -95,25 +95,37 @@ Tfrmxloc_cliente::Tfrmxloc_cliente(QWidget *parent, QSqlDatabase db, const QStri
     m_btnCPF->setObjectName(QStringLiteral("btnCPF"));
     m_btnCPF->setAutoDefault(false);
     topo->addWidget(m_btnCPF);
-    m_lvoltar = new QLabel(QStringLiteral("FECHAR"), this);
+    // Esc's button: "FECHAR" closes the window, "VOLTAR" (while the grid has the keyboard) goes
+    // back to the search text. It takes no focus, so a click leaves the grid focused.
+    m_lvoltar = new QPushButton(QStringLiteral("FECHAR"), this);
     m_lvoltar->setObjectName(QStringLiteral("lvoltar"));
+    m_lvoltar->setAutoDefault(false);
+    m_lvoltar->setFocusPolicy(Qt::NoFocus);
     m_lvoltar->setStyleSheet(QStringLiteral("font-weight: bold;"));
     topo->addWidget(m_lvoltar);
     layout->addLayout(topo);
 
-    m_modelo = new ModeloClientes(
-        {{ModeloClientes::Codigo, QStringLiteral("CODIGO")},       {ModeloClientes::Cpf, QStringLiteral("CPF")},
-         {ModeloClientes::Nome, QStringLiteral("NOME")},           {ModeloClientes::Endereco, QStringLiteral("ENDERECO")},
-         {ModeloClientes::Complemento, QStringLiteral("COMPLEMENTO")}, {ModeloClientes::Bairro, QStringLiteral("BAIRRO")},
-         {ModeloClientes::Cidade, QStringLiteral("CIDADE")},       {ModeloClientes::Uf, QStringLiteral("UF")},
-         {ModeloClientes::Cep, QStringLiteral("CEP")},             {ModeloClientes::Situacao, QStringLiteral("SITUACAO")},
-         {ModeloClientes::Obs, QStringLiteral("OBS")},             {ModeloClientes::Limite, QStringLiteral("LIMITE")},
-         {ModeloClientes::Utilizado, QStringLiteral("UTILIZADO")}, {ModeloClientes::Disponivel, QStringLiteral("DISPONIVEL")},
-         {ModeloClientes::Atualizado, QStringLiteral("ATUALIZADO")},
-         {ModeloClientes::PrecoAPrazo, QStringLiteral("PRECOAPRAZO")},
-         {ModeloClientes::PrecoAVista, QStringLiteral("PRECOAVISTA")}, {ModeloClientes::EndNum, QStringLiteral("END_NUM")},
-         {ModeloClientes::CodigoMunicipio, QStringLiteral("CODIGO_MUNICIPIO")}},
-        this);
+    // The query's columns, in its order, under the words a cashier reads.
+    m_modelo = new ModeloClientes({{ModeloClientes::Codigo, QStringLiteral("Código")},
+                                   {ModeloClientes::Cpf, QStringLiteral("CPF/CNPJ")},
+                                   {ModeloClientes::Nome, QStringLiteral("Nome")},
+                                   {ModeloClientes::Endereco, QStringLiteral("Endereço")},
+                                   {ModeloClientes::Complemento, QStringLiteral("Complemento")},
+                                   {ModeloClientes::Bairro, QStringLiteral("Bairro")},
+                                   {ModeloClientes::Cidade, QStringLiteral("Cidade")},
+                                   {ModeloClientes::Uf, QStringLiteral("UF")},
+                                   {ModeloClientes::Cep, QStringLiteral("CEP")},
+                                   {ModeloClientes::Situacao, QStringLiteral("Situação")},
+                                   {ModeloClientes::Obs, QStringLiteral("Observação")},
+                                   {ModeloClientes::Limite, QStringLiteral("Limite")},
+                                   {ModeloClientes::Utilizado, QStringLiteral("Utilizado")},
+                                   {ModeloClientes::Disponivel, QStringLiteral("Disponível")},
+                                   {ModeloClientes::Atualizado, QStringLiteral("Atualizado em")},
+                                   {ModeloClientes::PrecoAPrazo, QStringLiteral("Preço a prazo")},
+                                   {ModeloClientes::PrecoAVista, QStringLiteral("Preço à vista")},
+                                   {ModeloClientes::EndNum, QStringLiteral("Número")},
+                                   {ModeloClientes::CodigoMunicipio, QStringLiteral("Cód. município")}},
+                                  this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GRID"));
     m_grid->setModel(m_modelo);
@@ -162,6 +174,7 @@ Tfrmxloc_cliente::Tfrmxloc_cliente(QWidget *parent, QSqlDatabase db, const QStri
         Pesquisa(texto);
     });
     connect(m_btnCPF, &QPushButton::clicked, this, &Tfrmxloc_cliente::btnCPFClick);
+    connect(m_lvoltar, &QPushButton::clicked, this, &Tfrmxloc_cliente::Fechar1Click);
     connect(m_grid, &QTableView::doubleClicked, this, [this] { escolheLinha(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { atualizaLimite(); });
     m_loc->installEventFilter(this);
@@ -251,18 +264,23 @@ void Tfrmxloc_cliente::keyPressEvent(QKeyEvent *event)
         focaLoc();
         return;
     case Qt::Key_Escape:
-        if (m_gridFocado || focusWidget() == m_grid) {
-            focaLoc();
-            return;
-        }
-        ClienteLocalizado().codigo.clear();
-        ClienteLocalizado().nome.clear();
-        m_resultado = ResultadoLocCliente();
-        QDialog::reject();
+        Fechar1Click();
         return;
     default:
         QDialog::keyPressEvent(event);
     }
+}
+
+void Tfrmxloc_cliente::Fechar1Click()
+{
+    if (m_gridFocado || focusWidget() == m_grid) {
+        focaLoc();
+        return;
+    }
+    ClienteLocalizado().codigo.clear();
+    ClienteLocalizado().nome.clear();
+    m_resultado = ResultadoLocCliente();
+    QDialog::reject();
 }
 
 void Tfrmxloc_cliente::focaGrid()

@@ -57,13 +57,16 @@ public:
     const ResultadoLocCliente &resultado() const { return m_resultado; }
 
     void btnCPFClick();
+    // Esc, or the "FECHAR"/"VOLTAR" button: back to the search text from the grid, else closes
+    // without a choice.
+    void Fechar1Click();
     void Pesquisa(const QString &texto);
 
     QLineEdit *loc() const { return m_loc; }
     QPushButton *btnCPF() const { return m_btnCPF; }
     QTableView *GRID() const { return m_grid; }
     ModeloClientes *modelo() const { return m_modelo; }
-    QLabel *lvoltar() const { return m_lvoltar; }
+    QPushButton *lvoltar() const { return m_lvoltar; }
     QLabel *lbLimite() const { return m_lbLimite; }
 
 protected:
@@ -87,7 +90,7 @@ private:
     QPushButton *m_btnCPF = nullptr;
     QTableView *m_grid = nullptr;
     ModeloClientes *m_modelo = nullptr;
-    QLabel *m_lvoltar = nullptr;
+    QPushButton *m_lvoltar = nullptr;
     QLabel *m_lbLimite = nullptr;
     QMenu *m_menu = nullptr;
 };

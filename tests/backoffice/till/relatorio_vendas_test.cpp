@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -198,4 +199,23 @@ TEST(RelatorioVendas, RelatorioImpressoSomaSoAsAtivas)
     EXPECT_FALSE(impresso.has_value());
     ASSERT_EQ(f.mensagens().size(), 1);
     EXPECT_TRUE(f.mensagens().first().contains(QStringLiteral("Vendas.fr3"))) << f.mensagens().first().toStdString();
+}
+
+// The preview the window opens fits the screen it shows on: its page's width, and no taller
+// than the screen's room (a 900-pixel window on a 768-pixel screen hid its buttons' row end).
+TEST(RelatorioVendas, PreviaCabeNaTela)
+{
+    FixtureVendas f;
+    auto j = f.janela();
+    QRect previa, area;
+    f.dialogos.queueForm([&](QDialog &form) {
+        form.show();
+        previa = form.frameGeometry();
+        area = form.screen()->availableGeometry();
+        return int(QDialog::Rejected);
+    });
+    j->Imprimir();
+    ASSERT_TRUE(previa.isValid());
+    EXPECT_TRUE(area.contains(previa)) << previa.height() << " > " << area.height();
+    EXPECT_GE(previa.width(), 300); // an 80 mm page at 4 pixels a millimetre
 }

@@ -383,6 +383,46 @@ TEST_F(CamadaImpressao, AFailingPortGivesTheErrorTextAndTheRetryPrintsTheStepOnc
               QByteArray("Item 002 cancelado.") + QByteArray(29, ' ') + fim);
 }
 
+TEST_F(CamadaImpressao, AFilePortStaysOpenBetweenStepsAndFollowsItsFile)
+{
+    // A path names a file that every opening empties: what it holds tells the openings apart.
+    const QString porta = m_pdv.path() + QStringLiteral("/cupom.txt");
+    const QString outra = m_pdv.path() + QStringLiteral("/outra.txt");
+    const QByteArray itemCancelado = QByteArray("Item 002 cancelado.") + QByteArray(29, ' ') + fim;
+    const QByteArray linhaX = QByteArray("X") + fim;
+    {
+        QFile velho(porta);
+        ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
+        velho.write("antes da abertura");
+    }
+    ASSERT_EQ(ImprimeLinha(porta, QStringLiteral("X")), OK);
+    ASSERT_EQ(ImprimeItemCancelado(porta, QStringLiteral("002")), OK);
+    EXPECT_EQ(arquivo(QStringLiteral("cupom.txt")), linhaX + itemCancelado); // opened once, by the first step
+
+    // The drawer's pulse opens the same file on its own (and empties it): the printer's next job
+    // goes after the pulse, leaving no hole where its earlier bytes were.
+    modelo(QStringLiteral("DARUMA"));
+    ASSERT_EQ(AbrirGaveta(porta), OK);
+    ASSERT_EQ(ImprimeLinha(porta, QStringLiteral("X")), OK);
+    EXPECT_EQ(arquivo(QStringLiteral("cupom.txt")), QByteArray("\x1B\x70", 2) + linhaX);
+
+    // A file removed meanwhile is created again; another port closes this one.
+    QFile::remove(porta);
+    ASSERT_EQ(ImprimeLinha(porta, QStringLiteral("X")), OK);
+    EXPECT_EQ(arquivo(QStringLiteral("cupom.txt")), linhaX);
+    ASSERT_EQ(ImprimeLinha(outra, QStringLiteral("X")), OK);
+    ASSERT_EQ(ImprimeLinha(porta, QStringLiteral("X")), OK);
+    EXPECT_EQ(arquivo(QStringLiteral("cupom.txt")), linhaX);
+    EXPECT_EQ(arquivo(QStringLiteral("outra.txt")), linhaX);
+
+    // A port the map sends elsewhere now is left for its new target.
+    ASSERT_EQ(ImprimeLinha(QStringLiteral("LPT1"), QStringLiteral("X")), OK);
+    mapa(QStringLiteral("LPT1=") + outra);
+    ASSERT_EQ(ImprimeLinha(QStringLiteral("LPT1"), QStringLiteral("X")), OK);
+    EXPECT_EQ(arquivo(QStringLiteral("LPT1.txt")), linhaX);
+    EXPECT_EQ(arquivo(QStringLiteral("outra.txt")), linhaX + linhaX);
+}
+
 TEST_F(CamadaImpressao, AHeaderWithoutTheLocalDatabaseAnswersTheErrorText)
 {
     setConexaoImpressao(QSqlDatabase());

@@ -63,11 +63,11 @@ TEST(ComprovanteGolden, ReciboSegundaViaEDebito)
     d.numero = 123;
     ASSERT_EQ(impressora.ImprimeTexto(ComprovanteVenda::linhas(v, d, QDateTime(v.dataMovimento, hora))),
               QStringLiteral("OK"));
-    comparaGolden(QStringLiteral("comprovante.bin"), f.bytesImpressora());
+    comparaGolden(QStringLiteral("comprovante.bin"), f.bytesNovos());
     ASSERT_EQ(impressora.ImprimeTexto(SequenciaFechamento::linhasSegundaVia(v, hora)), QStringLiteral("OK"));
-    comparaGolden(QStringLiteral("segunda_via.bin"), f.bytesImpressora());
+    comparaGolden(QStringLiteral("segunda_via.bin"), f.bytesNovos());
     ASSERT_EQ(impressora.ImprimeTexto(SequenciaFechamento::linhasDebito(v, 2, 3, 16.67)), QStringLiteral("OK"));
-    comparaGolden(QStringLiteral("debito_2_de_3.bin"), f.bytesImpressora());
+    comparaGolden(QStringLiteral("debito_2_de_3.bin"), f.bytesNovos());
 }
 
 } // namespace

@@ -17,15 +17,51 @@ struct ImpressoraDobra : ImpressoraFechamento
     QStringList log;                 // one entry per step that answered "OK"
     QMap<QString, int> falhas;       // step name -> how many times it answers an error first
     QMap<QString, int> antes;        // step name -> answers "OK" this many times before failing
+    // Joins steps into print jobs: a job fails as a whole (nothing printed, the counters above
+    // untouched) when one of its steps would fail, so the steps printed one by one afterwards
+    // meet the same answers as without jobs.
+    bool juntaTrabalhos = false;
+    int trabalhos = 0;               // jobs printed
+    bool juntando = false;
+    bool trabalhoFalha = false;
+    QStringList trabalho;
+    QMap<QString, int> falhasTrabalho, antesTrabalho;
     QString responde(const QString &passo, const QString &detalhe)
     {
-        if (antes.value(passo) > 0)
-            --antes[passo];
-        else if (falhas.value(passo) > 0) {
-            --falhas[passo];
-            return QStringLiteral("Impressora desligada");
+        QMap<QString, int> &a = juntando ? antesTrabalho : antes;
+        QMap<QString, int> &f = juntando ? falhasTrabalho : falhas;
+        if (a.value(passo) > 0)
+            --a[passo];
+        else if (f.value(passo) > 0) {
+            --f[passo];
+            trabalhoFalha = juntando;
+            return juntando ? RespostaImpressoraOK : QStringLiteral("Impressora desligada");
         }
-        log << passo + QStringLiteral(" ") + detalhe;
+        (juntando ? trabalho : log) << passo + QStringLiteral(" ") + detalhe;
+        return RespostaImpressoraOK;
+    }
+    bool iniciaTrabalho() override
+    {
+        if (!juntaTrabalhos)
+            return false;
+        juntando = true;
+        trabalhoFalha = false;
+        trabalho.clear();
+        antesTrabalho = antes;
+        falhasTrabalho = falhas;
+        return true;
+    }
+    QString concluiTrabalho(bool imprimir) override
+    {
+        juntando = false;
+        if (!imprimir)
+            return RespostaImpressoraOK;
+        if (trabalhoFalha)
+            return QStringLiteral("Impressora desligada");
+        log << trabalho;
+        antes = antesTrabalho;
+        falhas = falhasTrabalho;
+        ++trabalhos;
         return RespostaImpressoraOK;
     }
     QString ImprimeTotais(const QString &tipo, const QString &unidade, double valor) override

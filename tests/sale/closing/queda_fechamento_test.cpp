@@ -78,6 +78,8 @@ struct ImpressoraQueCai : ImpressoraFechamento
     QString ImprimeCentralizado(const QString &t) override { return e(base->ImprimeCentralizado(t)); }
     QString ImprimeTexto(const QStringList &l) override { return e(base->ImprimeTexto(l)); }
     QString AvancaPapel() override { return e(base->AvancaPapel()); }
+    bool iniciaTrabalho() override { return base->iniciaTrabalho(); }
+    QString concluiTrabalho(bool imprimir) override { return e(base->concluiTrabalho(imprimir)); }
 };
 
 struct CartaoQueCai : ClienteCartao

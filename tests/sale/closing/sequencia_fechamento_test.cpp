@@ -109,11 +109,16 @@ TEST(SequenciaFechamento, VendaCompletaNumaPassada)
 
 // A stop at each printer step (the operator answers No to "try again", or the totalize step
 // refuses): the next CONFIRMAR resumes without a second document, card charge or slip.
+// With the totals, payments and finish joined in one print job, a failed job prints nothing and
+// the steps then run one by one: the same stops and resumptions.
 TEST(SequenciaFechamento, ParadaEmCadaEtapaRetomaSemRepetir)
 {
     const char *etapas[] = {"TOTAIS", "FORMA", "FECHAMENTO", "CENTRALIZADO", "TEXTO", "AVANCO"};
+    for (const bool juntos : {false, true})
     for (const char *etapa : etapas) {
+        SCOPED_TRACE(juntos ? "um trabalho" : "passo a passo");
         Bancada b;
+        b.impressora.juntaTrabalhos = juntos;
         // "TEXTO": the card receipt (told, not retried) and then the second copy fail.
         b.impressora.falhas[QString::fromLatin1(etapa)] = qstrcmp(etapa, "TEXTO") == 0 ? 2 : 1;
         b.operador.respostas = {false};
@@ -172,16 +177,20 @@ TEST(SequenciaFechamento, LinhasDaGradeUmaVezPorEtapa)
         tracos,
         QStringLiteral("              Obrigado!!! Volte Sempre!!!               "),
     };
-    {
+    for (const bool juntos : {false, true}) {
+        SCOPED_TRACE(juntos ? "um trabalho" : "passo a passo");
         Bancada b;
+        b.impressora.juntaTrabalhos = juntos;
         QStringList linhas;
         b.cfg.grade = [&](const QStringList &l) { linhas << l; };
         ASSERT_EQ(b.confirma(v).fim, SequenciaFechamento::Fim::Gravada);
         EXPECT_EQ(linhas, esperadas);
     }
-    {
+    for (const bool juntos : {false, true}) {
+        SCOPED_TRACE(juntos ? "um trabalho" : "passo a passo");
         // Payment 2 refused and not retried: the rows so far stay; the second CONFIRMAR adds the rest.
         Bancada b;
+        b.impressora.juntaTrabalhos = juntos;
         QStringList linhas;
         b.cfg.grade = [&](const QStringList &l) { linhas << l; };
         b.impressora.falhas[QStringLiteral("FORMA")] = 1;
@@ -192,6 +201,30 @@ TEST(SequenciaFechamento, LinhasDaGradeUmaVezPorEtapa)
         ASSERT_EQ(b.confirma(v).fim, SequenciaFechamento::Fim::Gravada);
         EXPECT_EQ(linhas, esperadas);
     }
+}
+
+// The totals, the payments and the finish as one print job: one record save marks them begun
+// instead of one per step, and the job prints each of them once, in order.
+TEST(SequenciaFechamento, TotaisFormasEFechamentoNumTrabalhoComUmaMarca)
+{
+    Bancada porPasso;
+    ASSERT_EQ(porPasso.confirma().fim, SequenciaFechamento::Fim::Gravada);
+    Bancada juntos;
+    juntos.impressora.juntaTrabalhos = true;
+    ASSERT_EQ(juntos.confirma().fim, SequenciaFechamento::Fim::Gravada);
+    juntos.confereUmaVez();
+    EXPECT_EQ(juntos.impressora.trabalhos, 1);
+    EXPECT_EQ(juntos.impressora.log, porPasso.impressora.log);
+    EXPECT_EQ(porPasso.registro.gravacoes - juntos.registro.gravacoes, 4); // 5 steps, 1 mark
+
+    // A job the port refused printed nothing: the steps go one by one.
+    Bancada recusado;
+    recusado.impressora.juntaTrabalhos = true;
+    recusado.impressora.falhas[QStringLiteral("FECHAMENTO")] = 1;
+    ASSERT_EQ(recusado.confirma().fim, SequenciaFechamento::Fim::Gravada);
+    recusado.confereUmaVez();
+    EXPECT_EQ(recusado.impressora.trabalhos, 0);
+    EXPECT_EQ(recusado.impressora.log, porPasso.impressora.log);
 }
 
 TEST(SequenciaFechamento, TotalizacaoQueFalhaEhTentadaDeNovo)

@@ -88,11 +88,11 @@ TEST(AberturaVenda, BytesDaAberturaEDeCadaItem)
     FixtureVenda f;
     SessaoVenda &s = *f.sessao;
     ASSERT_TRUE(s.Abre_Venda());
-    comparaGolden(QStringLiteral("abertura.bin"), f.bytesImpressora());
+    comparaGolden(QStringLiteral("abertura.bin"), f.bytesNovos());
     ASSERT_EQ(s.EntradaCodigo(QStringLiteral("3*2")), Resultado::Registrado);
-    comparaGolden(QStringLiteral("item_feijao.bin"), f.bytesImpressora());
+    comparaGolden(QStringLiteral("item_feijao.bin"), f.bytesNovos());
     ASSERT_EQ(s.EntradaCodigo(QStringLiteral("7891000100509")), Resultado::Registrado);
-    comparaGolden(QStringLiteral("item_agua.bin"), f.bytesImpressora());
+    comparaGolden(QStringLiteral("item_agua.bin"), f.bytesNovos());
 }
 
 TEST(AberturaVenda, SequenciaQueFalhaRecusaAAberturaSemCupomZero)

@@ -39,6 +39,12 @@ TEST(ArmazemNFCeBanco, NumbersFoldersContingenciesAndThePendingNote)
     EXPECT_EQ(armazem.numeroAtual(), 41);
     armazem.gravaProximoNumero(42);
     EXPECT_EQ(armazem.numeroAtual(), 42);
+    // Moved up only, by this terminal's row alone.
+    armazem.avancaNumero(42);
+    armazem.avancaNumero(40);
+    EXPECT_EQ(armazem.numeroAtual(), 42);
+    armazem.avancaNumero(43);
+    EXPECT_EQ(armazem.numeroAtual(), 43);
     EXPECT_EQ(ArmazemNFCeBanco(db, 2).numeroAtual(), 900); // the other terminal's row is untouched
 
     const PastasNFCe p = armazem.pastas();

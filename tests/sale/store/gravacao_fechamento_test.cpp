@@ -184,6 +184,23 @@ TEST(GravacaoFechamento, FalhaNoMeioDaTransacaoNaoDeixaNada)
     }
 }
 
+// The temporary payment rows and the record that the document is being issued: both or neither.
+TEST(GravacaoFechamento, FormasTemporariasComORegistroNumaTransacao)
+{
+    Fixture f;
+    RegistroFechamento r;
+    r.venda = venda();
+    r.emitindo = true;
+    ASSERT_TRUE(f.store.gravaFormasTemporarias(venda(), r));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'")), 3);
+    EXPECT_TRUE(f.store.carrega().emitindo);
+
+    // No open coupon to hold the record: the rows are not left behind either.
+    f.pasta.exec(f.db, QStringLiteral("DELETE FROM CUPOM_FORMA; DELETE FROM CUPOM_TEMP"));
+    EXPECT_THROW(f.store.gravaFormasTemporarias(venda(), r), ErroGravacao);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 0);
+}
+
 TEST(GravacaoFechamento, NumeroJaGravadoEhViolacaoDeChave)
 {
     Fixture f;

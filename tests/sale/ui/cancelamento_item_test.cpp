@@ -141,8 +141,7 @@ TEST(CancelamentoItem, SegundoDeTresItensMarcaALinhaGravaOCancelamentoEImprime)
     EXPECT_EQ(coluna("GRADE").toInt(), 0);
 
     // The printer's job is the cancelled-item line alone.
-    const QByteArray novo = f.bytesImpressora();
-    EXPECT_NE(novo, antes);
+    const QByteArray novo = f.bytesImpressora().mid(antes.size());
     EXPECT_EQ(novo, QByteArray("Item 002 cancelado.").leftJustified(48, ' ') + QByteArray("\x1bH\x14\x1b" "5\r\n"))
         << novo.toStdString();
 
@@ -400,4 +399,25 @@ TEST(CancelamentoItemTela, SemItensSoAvisa)
     tecla(tela.ed_barra(), Qt::Key_F5);
     EXPECT_FALSE(tela.pn_cancelar_item()->isVisible());
     EXPECT_EQ(tela.lb_produto()->text(), TextoCaixaLivre);
+}
+
+// The cashier reads the coupon's lines to pick the number: the panel asking for it stands beside
+// them, inside the screen, at the till's usual sizes and on the test's small screen.
+TEST(CancelamentoItemTela, PainelNaoCobreAsLinhas)
+{
+    Tela t;
+    for (const QSize tamanho : {t.tela.size(), QSize(1366, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(std::to_string(tamanho.width()));
+        t.tela.resize(tamanho);
+        QApplication::processEvents();
+        tecla(t.tela.ed_barra(), Qt::Key_F5);
+        QFrame *painel = t.tela.pn_cancelar_item();
+        ASSERT_TRUE(painel->isVisible());
+        const QRect linhas(t.tela.grid()->mapTo(&t.tela, QPoint(0, 0)), t.tela.grid()->size());
+        if (tamanho.width() >= 1366)
+            EXPECT_FALSE(painel->geometry().intersects(linhas)) << painel->x() << " < " << linhas.right();
+        EXPECT_TRUE(t.tela.rect().contains(painel->geometry()));
+        EXPECT_TRUE(t.tela.ed_cancelar_item()->isVisible());
+        tecla(t.tela.ed_cancelar_item(), Qt::Key_Escape);
+    }
 }

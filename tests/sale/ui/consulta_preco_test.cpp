@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -139,6 +140,31 @@ TEST(ConsultaPreco, EstoqueDescontaCuponsNaoEnviados)
     EXPECT_EQ(estoque, QStringLiteral("7,00 UN"));
     EXPECT_EQ(status, QStringLiteral("Atualizado em: 17/05/2024 às 07:45:00"));
     EXPECT_TRUE(janela.isVisible());
+}
+
+// The stock window leaves the product's name and price in sight: it stands off the price
+// check, inside the screen.
+TEST(ConsultaPreco, EstoqueNaoCobreONomeDoProduto)
+{
+    FixtureVenda f;
+    preparaCupons(f);
+    TfrmPreco_consulta janela(nullptr, *f.sessao);
+    janela.show();
+    digita(janela.ed_barra(), QStringLiteral("7891000100103"));
+    QRect estoque;
+    f.dialogos.queueForm([&](QDialog &form) {
+        form.show();
+        QApplication::processEvents();
+        estoque = form.frameGeometry();
+        return int(QDialog::Rejected);
+    });
+    tecla(janela.ed_barra(), Qt::Key_F2);
+    ASSERT_TRUE(estoque.isValid());
+    for (const QLabel *l : {janela.lb_nome_produto(), janela.lb_preco()}) {
+        const QRect rotulo(l->mapToGlobal(QPoint(0, 0)), l->size());
+        EXPECT_FALSE(estoque.intersects(rotulo)) << l->objectName().toStdString();
+    }
+    EXPECT_TRUE(janela.screen()->availableGeometry().contains(estoque));
 }
 
 TEST(ConsultaPreco, EstoqueDaPesquisaDeProdutos)

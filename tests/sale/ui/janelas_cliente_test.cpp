@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -29,11 +30,11 @@ using Resultado = SessaoVenda::ResultadoEntrada;
 
 namespace {
 
-void tecla(QWidget *alvo, int key, const QString &texto = QString())
+void tecla(QWidget *alvo, int key, const QString &texto = QString(), Qt::KeyboardModifiers mod = Qt::NoModifier)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QKeyEvent press(QEvent::KeyPress, key, mod, texto);
     QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
+    QKeyEvent release(QEvent::KeyRelease, key, mod, texto);
     QApplication::sendEvent(alvo, &release);
 }
 
@@ -174,11 +175,16 @@ TEST(Tfrmtabela_preco, TeclasEscolhemEFecharEhEsc)
     t.nome = QStringLiteral("CAFE RELAMPAGO");
     for (int i = 0; i < 10; ++i)
         t.precos[size_t(i)] = 10 + i;
+    t.precos[2] = 18.9;
+    t.precos[3] = 5.899;
     {
         Tfrmtabela_preco janela(nullptr, t);
         janela.open();
         EXPECT_EQ(janela.lbProduto()->text(), QStringLiteral("CAFE RELAMPAGO"));
-        EXPECT_EQ(janela.preco(6)->text(), QStringLiteral("R$ 15,000"));
+        // Money with two decimals; a price kept to the third shows it.
+        EXPECT_EQ(janela.preco(6)->text(), QStringLiteral("R$ 15,00"));
+        EXPECT_EQ(janela.preco(3)->text(), QStringLiteral("R$ 18,90"));
+        EXPECT_EQ(janela.preco(4)->text(), QStringLiteral("R$ 5,899"));
         tecla(&janela, Qt::Key_A); // ignored
         EXPECT_TRUE(janela.isVisible());
         tecla(&janela, Qt::Key_F6); // the first wholesale price
@@ -217,9 +223,11 @@ TEST(Tfrmtabela_preco, ProdutoSemLinhaNaTabelaDaZeroERecusaOTotal)
     registrarJanelasCliente();
     f.exec(QStringLiteral("UPDATE ESTOQUE SET USA_TB_PC = 'SIM' WHERE CODIGO = 2;"
                           "INSERT INTO TABELA_PRECO (COD_PRODUTO, VAR_PRECO1, ATAC_PRECO1) VALUES (2, 11.5, 9.75)"));
+    QRect janela;
     const auto escolhe = [&](int key) {
-        f.dialogos.queueForm([key](QDialog &form) {
+        f.dialogos.queueForm([key, &janela](QDialog &form) {
             form.show();
+            janela = form.geometry();
             tecla(&form, key);
             return form.result();
         });
@@ -227,6 +235,8 @@ TEST(Tfrmtabela_preco, ProdutoSemLinhaNaTabelaDaZeroERecusaOTotal)
     escolhe(Qt::Key_F6);
     ASSERT_EQ(s.EntradaCodigo(QStringLiteral("2")), Resultado::Registrado) << s.mensagem().toStdString();
     EXPECT_DOUBLE_EQ(s.grid().last().Preco, 9.75);
+    // The window takes the whole screen from its top left corner, over the sale.
+    EXPECT_EQ(janela, tela.screen()->availableGeometry());
 
     f.exec(QStringLiteral("DELETE FROM TABELA_PRECO"));
     escolhe(Qt::Key_F1);
@@ -320,6 +330,50 @@ TEST(Tfrmxloc_cliente, EscolhaDoClienteViraOClienteDaVenda)
     aplicaClienteNaVenda(s, outra.resultado());
     EXPECT_EQ(s.CidadeCliente, QStringLiteral("LUGAR NENHUM"));
     EXPECT_TRUE(s.CodMunicipioCliente.isEmpty());
+}
+
+// Ctrl+I on the sale screen opens the look-up the cashier reads: its columns under words, not
+// the table's column names, and "FECHAR"/"VOLTAR" a button that does what Esc does.
+TEST(Tfrmxloc_cliente, LegendasLegiveisEBotaoFechar)
+{
+    FixtureVenda f;
+    TfrmVenda tela{nullptr, f.db};
+    tela.sessao().setBalanca(nullptr);
+    registrarJanelasVenda();
+    tela.show();
+    QStringList legendas;
+    QString antes, noGrid, depois;
+    bool fechouPeloBotao = false;
+    f.dialogos.queueForm([&](QDialog &form) {
+        auto *janela = qobject_cast<Tfrmxloc_cliente *>(&form);
+        EXPECT_NE(janela, nullptr);
+        if (!janela)
+            return int(QDialog::Rejected);
+        form.show();
+        digita(janela->loc(), QStringLiteral("SILVA"));
+        for (int c = 0; c < janela->GRID()->model()->columnCount(); ++c)
+            legendas << janela->GRID()->model()->headerData(c, Qt::Horizontal).toString();
+        antes = janela->lvoltar()->text();
+        tecla(janela->loc(), Qt::Key_Down);
+        noGrid = janela->lvoltar()->text();
+        janela->lvoltar()->click(); // from the grid: back to the search text
+        EXPECT_EQ(janela->focusWidget(), janela->loc());
+        depois = janela->lvoltar()->text();
+        janela->lvoltar()->click(); // from the search text: closes
+        fechouPeloBotao = !janela->isVisible() && janela->result() == QDialog::Rejected;
+        return janela->result();
+    });
+    tecla(tela.ed_barra(), Qt::Key_I, QString(), Qt::ControlModifier);
+    ASSERT_EQ(legendas.size(), 19);
+    for (const char *coluna : {"CODIGO", "SITUACAO", "PRECOAPRAZO", "PRECOAVISTA", "END_NUM", "CODIGO_MUNICIPIO",
+                               "ENDERECO", "DISPONIVEL", "ATUALIZADO", "OBS"})
+        EXPECT_FALSE(legendas.contains(QLatin1String(coluna))) << coluna;
+    EXPECT_TRUE(legendas.contains(QStringLiteral("Situação")));
+    EXPECT_TRUE(legendas.contains(QStringLiteral("Preço a prazo")));
+    EXPECT_EQ(antes, QStringLiteral("FECHAR"));
+    EXPECT_EQ(noGrid, QStringLiteral("VOLTAR"));
+    EXPECT_EQ(depois, QStringLiteral("FECHAR"));
+    EXPECT_TRUE(fechouPeloBotao);
 }
 
 TEST(Tfrmxloc_cliente, UsarSomenteCpf)
