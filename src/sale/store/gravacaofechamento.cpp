@@ -4,6 +4,7 @@
 #include "platform/core/beforeoutput.h"
 #include "platform/database/native.h"
 #include "sale/closing/parcelas.h"
+#include "sale/core/dadosvenda.h"
 #include "sale/core/formatos.h"
 #include "sale/store/sqlvenda.h"
 
@@ -292,7 +293,8 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
         *m_nativa,
         [&](db::NativeTransaction &t) {
             db::NativeStatement &h = t.execute(QStringLiteral(
-                "SELECT NUMERO, CCF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO, FECHAMENTO FROM CUPOM_TEMP"));
+                "SELECT NUMERO, CCF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO, FECHAMENTO, "
+                "AGUARDA_IMPRESSORA FROM CUPOM_TEMP"));
             if (!h.next())
                 return;
             CupomAberto c;
@@ -306,19 +308,25 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
             c.pago3 = h.value(7).toInt() != 0;
             c.finalizado = h.value(8).toInt() != 0;
             c.registro = RegistroFechamento::deJson(h.value(9).toByteArray());
+            c.cabecalhoAguardando = h.value(10).toString().trimmed() == MarcaCabecalho;
             h.close();
             // Item rows and cancellation rows ("...C", CANCELADO 1) by item number.
             db::NativeStatement &l = t.execute(QStringLiteral(
                 "SELECT I.ITEM, I.COD_PRODUTO, P.NOME, I.UNIDADE, I.QTDE, I.VALOR_UNITARIO, I.VALOR_DESCONTO, "
                 "I.VALOR_ACRESCIMO, I.VALOR_TOTAL, I.CST, I.ALIQUOTA, I.CANCELADO, I.TAMANHO, I.COR, "
-                "I.GRADE, I.GRADE_CODBARRAS FROM CUPOM_ITEM_TEMP I LEFT JOIN ESTOQUE P "
+                "I.GRADE, I.GRADE_CODBARRAS, I.AGUARDA_IMPRESSORA FROM CUPOM_ITEM_TEMP I LEFT JOIN ESTOQUE P "
                 "ON P.CODIGO = I.COD_PRODUTO ORDER BY I.ITEM, I.CANCELADO"));
             QSet<int> cancelados;
             while (l.next()) {
+                const bool aguardando = l.value(16).toInt() != 0;
                 if (l.value(11).toInt() != 0) {
                     cancelados.insert(l.value(0).toInt());
+                    if (aguardando)
+                        c.cancelamentosAguardando << l.value(0).toInt();
                     continue;
                 }
+                if (aguardando)
+                    c.itensAguardando << l.value(0).toInt();
                 ItemFechamento i;
                 i.item = l.value(0).toInt();
                 i.codProduto = l.value(1).toInt();

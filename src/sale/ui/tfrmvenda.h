@@ -5,12 +5,14 @@
 // (rodapevenda.h) and the panels raised over the screen (item cancellation, item discount,
 // coupon number, supervisor password; painelsobreposto.h).
 //
-// The screen's key preview sees every key first: keys that arrive while a sale step runs wait
-// their turn; a raised panel takes the keys while it is up; otherwise every command is an item
-// of the active popup menu (pop_principal, or pop_fechamento while the closing panel is open),
-// dispatched by the keyboard map (mapateclas.h) before any control sees the key, and what is
-// left goes to the item panel. The commands whose windows other parts of the program bring
-// reach the plug-in place (janelasvenda.h).
+// The screen's key preview sees every key first: keys that arrive while a sale step runs (or
+// while the screen is being shown, the recovery's question included) wait their turn, and so do
+// the codes a scanner types into a window the sale opened meanwhile (leitorjanelas.h); a raised
+// panel takes the keys while it is up; otherwise every command is an item of the active popup
+// menu (pop_principal, or pop_fechamento while the closing panel is open), dispatched by the
+// keyboard map (mapateclas.h) before any control sees the key, and what is left goes to the item
+// panel. The commands whose windows other parts of the program bring reach the plug-in place
+// (janelasvenda.h).
 #pragma once
 
 #include "sale/core/mapateclas.h"
@@ -50,6 +52,7 @@ class PainelNumeroCupom;
 class PainelSenha;
 class PainelSobreposto;
 class PainelTotais;
+class LeitorJanelas;
 class RodapeVenda;
 
 class TfrmVenda : public QDialog, public AvisoVenda
@@ -190,6 +193,11 @@ private:
     // The supervisor refused (or Esc left) the password panel of `acao`.
     void recusaAcaoSupervisor(const QString &acao);
 
+    // A sale step runs, or the screen's showing does (its windows and questions).
+    bool ocupada() const;
+    // Puts a key press after the keys held so far.
+    void retem(const QKeyEvent &tecla);
+
     std::unique_ptr<SessaoVenda> m_sessao;
     std::unique_ptr<tef::TelaTEF> m_telaTEF;
     std::unique_ptr<tef::ComprovanteTEFImpressao> m_comprovanteTEF;
@@ -204,6 +212,8 @@ private:
     };
     QList<TeclaRetida> m_teclasRetidas;
     bool m_entregando = false;
+    bool m_mostrando = false;
+    LeitorJanelas *m_leitor = nullptr;
     MenuAtivo m_menuAtivo = MenuAtivo::Principal;
     QSet<QString> m_ocultos;
     bool m_mostrada = false;
