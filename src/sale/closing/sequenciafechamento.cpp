@@ -245,6 +245,10 @@ bool SequenciaFechamento::cobraCartoes()
         m_r.cartoes.last().aprovado = true;
         m_r.cartoes.last().autorizacao = t.autorizacao;
         m_r.cartoes.last().modalidade = t.modalidade;
+        m_r.cartoes.last().nsu = t.nsu;
+        m_r.cartoes.last().codigoAutorizacao = t.codigoAutorizacao;
+        m_r.cartoes.last().rede = t.rede;
+        m_r.cartoes.last().momento = t.momento;
         salva();
     }
     // Cards approved without a receipt to print: taken as cancelled by the operator.

@@ -58,6 +58,10 @@ struct TransacaoCartao
     QString mensagem;      // the client's error text when refused (may be empty)
     QString autorizacao;   // the transaction's identification when approved
     int modalidade = 0;    // 1 debit, 2 credit, 0 unknown
+    // What an administrative cancellation of the card asks for: the NSU, the authorisation
+    // code, the network (institution) and the moment of the transaction.
+    QString nsu, codigoAutorizacao, rede;
+    QDateTime momento;
 };
 
 // The card-payment client as the closing needs it. The cards of one closing attempt share a

@@ -164,14 +164,22 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
             if (!s.usado())
                 continue;
             QString forma = s.forma.left(30);
-            if (modalidade.value(n) == 1)
+            // A renamed card slot keeps the type of its card (3 debit, 2 credit): the new name
+            // need not be one of the shop's form names.
+            int tipo = -1;
+            if (modalidade.value(n) == 1) {
                 forma = QStringLiteral("Cartao Debito");
-            else if (modalidade.value(n) == 2)
+                tipo = 3;
+            } else if (modalidade.value(n) == 2) {
                 forma = QStringLiteral("Cartao Credito");
+                tipo = 2;
+            } else if (m_tipoForma) {
+                tipo = m_tipoForma(forma);
+            }
             passo(QStringLiteral("ST_CUPOM_FORMA_INSERT"));
             t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
                     {v.chaveForma(n), chave, forma, s.valor, n, QStringLiteral("CUPOM NAO FISCAL"),
-                     s.parcelas > 0 ? QVariant(s.parcelas) : nuloInt, m_tipoForma ? m_tipoForma(forma) : -1});
+                     s.parcelas > 0 ? QVariant(s.parcelas) : nuloInt, tipo});
         }
         t.execute(QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {});
 
@@ -211,6 +219,13 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
                     QStringLiteral("INSERT INTO CUPOM_TEF_PENDENTE (COD_CUPOM, SEQUENCIAL, INDICE, VALOR) "
                                    "VALUES (?, ?, ?, ?)"),
                     {chave, k.sequencial, k.indice, k.valor});
+            // What the card's administrative cancellation asks for, if the coupon is cancelled.
+            passo(QStringLiteral("CUPOM_CARTAO"));
+            t.execute(QStringLiteral("INSERT INTO CUPOM_CARTAO (COD_CUPOM, INDICE, SLOT, VALOR, NSU, AUTORIZACAO, REDE, "
+                                     "MOMENTO, MODALIDADE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {chave, k.indice, k.slot, k.valor, k.nsu.left(20), k.codigoAutorizacao.left(20), k.rede.left(20),
+                       k.momento.isValid() ? QVariant(k.momento) : QVariant(QMetaType(QMetaType::QDateTime)),
+                       k.modalidade});
         }
         passo(QStringLiteral("COMMIT"));
     });

@@ -34,6 +34,7 @@ class QPushButton;
 class QTableView;
 
 namespace corvane::tef {
+struct CartaoACancelar;
 class TelaTEF;
 class ComprovanteTEFImpressao;
 class TEFPrincipal;
@@ -79,6 +80,9 @@ public:
     // messages on the message line), and the TEF menu's "Modo Administrativo" (Ctrl+T).
     void ConfigurarEasyTEF();
     void EFModoAdministrativo1Click();
+    // The administrative transaction that refunds a card of a cancelled coupon, the card's data
+    // given to the card client as it asks for them.
+    void CancelaCartaoAdministrativo(const tef::CartaoACancelar &cartao);
     // The program's card side with this screen's message line, cancel button and receipt
     // report hooked (no set-up: a card payment on a terminal without TEF uses it too).
     tef::TEFPrincipal &LigaTEF();
@@ -168,6 +172,8 @@ private:
     void criaControles();
     // The drawer opening the supervisor allowed (Ctrl+G, "Abrir Gaveta").
     void abreGavetaAutorizada();
+    // The administrative transaction, for `cartao` when given.
+    void modoAdministrativo(const tef::CartaoACancelar *cartao);
     // Fits fonts and fixed heights to the screen's current size.
     void aplicaEscala();
     // The captions of the item panel and of the totals in one column.
