@@ -34,9 +34,13 @@ public:
     virtual QString ImprimeFechamento(const QString &mensagem, double pago, double troco) = 0;
     virtual QString ImprimeCentralizado(const QString &texto) = 0;
     virtual QString ImprimeTexto(const QStringList &linhas) = 0;
+    // A whole document (the receipt of a sale in receipt mode, a card receipt) as one job that
+    // ends with the paper cut.
+    virtual QString ImprimeDocumento(const QStringList &linhas) { return ImprimeTexto(linhas); }
+    // Feeds the paper and cuts it: the end of the document printed before.
     virtual QString AvancaPapel() = 0;
     // One card receipt of the card client, as one job.
-    virtual QString ImprimeComprovanteTEF(const QStringList &linhas) { return ImprimeTexto(linhas); }
+    virtual QString ImprimeComprovanteTEF(const QStringList &linhas) { return ImprimeDocumento(linhas); }
     // False when the steps print nothing (no receipt printer): they then need no record.
     virtual bool imprime() const { return true; }
     // Several steps as one print job: after iniciaTrabalho answered true the steps answer "OK"

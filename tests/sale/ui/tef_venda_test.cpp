@@ -231,7 +231,9 @@ TEST(VendaCartaoTEF, DoisCartoesNumaVendaUmSequencialQuatroComprovantesPeloRelat
     EXPECT_EQ(papel.count("        COMPROVANTE DE TRANSACAO"), 4);
     EXPECT_EQ(papel.count("DEBITO A VISTA"), 2);
     EXPECT_EQ(papel.count("CREDITO A VISTA"), 2);
-    EXPECT_EQ(papel.count("\x1d" "V"), 4); // the paper cut after each receipt
+    // The paper cut after each card receipt, after the sale's receipt begun with its first item,
+    // and after the receipt-mode document.
+    EXPECT_EQ(papel.count("\x1d" "V"), 6);
 }
 
 TEST(VendaCartaoTEF, CancelarTEFDuranteASenhaParaOPagamentoEMantemAVendaAberta)
