@@ -851,6 +851,7 @@ bool TfrmVenda::reimprime_cupom_fechado(const QString &numero)
         return false;
     nfce::ReimpressaoNFCe reimpressao(m_sessao->banco(), modulo->FiscalNFCe(), modulo->FiscalDANFENFCe());
     reimpressao.configurar = [modulo] { modulo->ConfigurarNFCe(); };
+    reimpressao.impressora = m_sessao->PortaImpressora;
     return reimpressao.reimprime_cupom_fechado(numero);
 }
 

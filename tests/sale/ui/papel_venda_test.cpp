@@ -3,17 +3,21 @@
 // tax-authority simulator, then the next sale's first item. Every byte against a golden file
 // (tests/sale/golden/fechamento/venda_inteira.bin; CORVANE_UPDATE_GOLDEN=1 writes it), and the
 // paper read as the pieces the cutter leaves: each document the customer takes away ends with
-// its cut, and nothing of one is printed on another's paper.
+// its cut, and nothing of one is printed on another's paper. And the reprint of that sale's DANFE
+// (Ctrl+Shift+P) through the sale screen and the data module.
 #include "../fixture_venda.h"
 #include "../nfce/emissao_simulada.h"
 
 #include "app/formaspgto.h"
+#include "app/nfce/configuracaonfce.h"
+#include "app/tfrmmodulo.h"
 #include "backoffice/campovalor.h"
 #include "backoffice/tfrmsuprimento.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/printer/timpressao.h"
 #include "devices/tef/servicotef.h"
 #include "devices/tef/simuladortef.h"
+#include "nfce/model/nfe/nfew.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
@@ -24,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -31,6 +36,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -254,6 +260,63 @@ TEST(PapelDaVenda, SuprimentoEVendaComCpfDinheiroECartaoCadaDocumentoTerminaNoSe
         devices::TImpressao::MontaLinha(QStringLiteral("MERCADO TESTE"), devices::fNegrito | devices::Centraliza)));
     EXPECT_TRUE(p[5].contains("AGUA D'AGUA MINERAL"));
     EXPECT_FALSE(p[5].contains("Meios de  Pagamento"));
+}
+
+// Ctrl+Shift+P after the sale, through the sale screen and the data module as the running program
+// has them: the DANFE of the stored note, without its items, names the consumer the sale named
+// (the note's file holds the test environment's fixed name), ends with its cut, and the message
+// line says the items were left out.
+TEST(PapelDaVenda, ReimpressaoSemItensComOConsumidorEAvisoNaTela)
+{
+    VendaNoPapel v(VendaNoPapel::Hoje);
+    ASSERT_TRUE(v.emissao->pronta());
+    v.mostra();
+    v.vende();
+    if (HasFatalFailure())
+        return;
+    const QString chave = v.f.valor(QStringLiteral("SELECT TRIM(CHAVE_NFCE) FROM CUPOM")).toString();
+    QDirIterator arquivos(v.f.pasta.path() + QStringLiteral("/NFCe/Transmitidas"), {chave + QStringLiteral("-nfe.xml")},
+                          QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(arquivos.hasNext());
+    QFile xml(arquivos.next());
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(xml.readAll().contains(corvane::nfce::XNomeHomologacao.toUtf8()));
+
+    // The data module of the running program, on this terminal's database and issuer.
+    const QString nome = QString::fromLatin1(app::Tfrmmodulo::NomeConexao);
+    QSqlDatabase conexao = QSqlDatabase::cloneDatabase(v.f.db, nome);
+    ASSERT_TRUE(conexao.open());
+    auto modulo = std::make_unique<app::Tfrmmodulo>();
+    app::frmmodulo = modulo.get();
+    const auto sai = qScopeGuard([&] {
+        app::frmmodulo = nullptr;
+        modulo.reset();
+        conexao = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nome);
+    });
+    v.f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_FORMA_EMISSAO = '1', NFCE_AMBIENTE = '1', NFCE_UF = 'MT' "
+                            "WHERE COD_CAIXA = 1"));
+    app::DadosEmitente().cnpj = comptest::kCNPJLoja;
+    app::DadosEmitente().ie = QStringLiteral("00130000019");
+    QDir().mkpath(v.f.pasta.path() + QStringLiteral("/Schemas"));
+    QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/DANFeNFCe.fr3"),
+                v.f.pasta.path() + QStringLiteral("/Schemas/DANFeNFCe.fr3"));
+
+    devices::LiberaImpressora();
+    const qsizetype antes = v.papel().size();
+    QKeyEvent ctrlShiftP(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(v.tela->ed_barra(), &ctrlShiftP);
+    ASSERT_TRUE(v.tela->pn_numero_cupom()->isVisible());
+    tecla(v.tela->ed_numero_cupom(), Qt::Key_Return); // 0: the last coupon
+    EXPECT_EQ(v.tela->sessao().mensagem(), QStringLiteral("DANFE REIMPRESSO SEM OS ITENS"));
+
+    const QByteArray danfe = v.papel().mid(antes);
+    ASSERT_FALSE(danfe.isEmpty());
+    EXPECT_TRUE(danfe.endsWith(QByteArray("\x1D\x56\x42\x00", 4)));
+    EXPECT_TRUE(danfe.contains("123.456.789-09 MARIA DA SILVA")) << danfe.toStdString();
+    EXPECT_FALSE(danfe.contains("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO"));
+    EXPECT_FALSE(danfe.contains("FEIJAO CARIOCA"));
+    EXPECT_FALSE(danfe.contains("ARROZ BRANCO"));
 }
 
 } // namespace

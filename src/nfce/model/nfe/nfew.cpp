@@ -15,7 +15,6 @@ const QString kTamanhoMaior = QStringLiteral("Tamanho maior que o máximo permit
 const QString kNamespaceNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 const QString kXProdHomologacao =
     QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
-const QString kXNomeHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 const QString kIsento = QStringLiteral("ISENTO");
 
 QVariant dec(const Decimal4 &d)
@@ -582,7 +581,7 @@ void TNFeW::GerarDest()
               QStringLiteral("Identificação do destinatário no caso de comprador estrangeiro"));
     else
         campoCNPJCPF(QStringLiteral("E02"), QStringLiteral("E03"), dest.CNPJCPF, modelo55, true);
-    const QString xNome = nfe.Ide.tpAmb == taHomologacao ? kXNomeHomologacao : dest.xNome;
+    const QString xNome = nfe.Ide.tpAmb == taHomologacao ? XNomeHomologacao : dest.xNome;
     campo(tcStr, QStringLiteral("E04"), QStringLiteral("xNome"), 2, 60, modelo55 ? 1 : 0, xNome,
           QStringLiteral("Razão Social ou nome do destinatário"));
     QString ufEscrita;

@@ -21,6 +21,10 @@
 
 namespace corvane::nfce {
 
+// The consumer's name the test environment (taHomologacao) writes in place of Dest.xNome, as the
+// authority requires; a note read back from its file carries it instead of the consumer's name.
+inline const QString XNomeHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+
 class TNFeW
 {
 public:
