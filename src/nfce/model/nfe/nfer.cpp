@@ -3,6 +3,7 @@
 #include "nfce/model/exceptions.h"
 #include "nfce/model/validation.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace corvane::nfce {
@@ -46,9 +47,76 @@ int parte(QStringView texto, qsizetype de, qsizetype n, const QString &tag, bool
 // content begins and ends, and its last descendant) and checks that the elements nest: a
 // truncated text, an element left open or a closing tag that does not match is refused. Content
 // is not checked, so a text whose character entities were already decoded still reads.
+void TNFeR::Nomes::limpar()
+{
+    if (m_usadas == 0)
+        return;
+    std::fill(m_vagas.begin(), m_vagas.end(), Vaga());
+    for (std::vector<int> &lista : elementos)
+        lista.clear();
+    m_usadas = 0;
+}
+
+std::size_t TNFeR::Nomes::hash(QStringView nome)
+{
+    std::size_t h = 2166136261u;
+    for (QChar c : nome)
+        h = (h ^ c.unicode()) * 16777619u;
+    return h;
+}
+
+int TNFeR::Nomes::achar(QStringView nome) const
+{
+    const std::size_t mascara = m_vagas.size() - 1;
+    for (std::size_t i = hash(nome) & mascara;; i = (i + 1) & mascara) {
+        const Vaga &v = m_vagas[i];
+        if (v.numero < 0)
+            return -1;
+        if (v.nome.size() == nome.size() && v.nome == nome)
+            return v.numero;
+    }
+}
+
+int TNFeR::Nomes::numero(QStringView nome)
+{
+    const std::size_t mascara = m_vagas.size() - 1;
+    std::size_t i = hash(nome) & mascara;
+    for (;; i = (i + 1) & mascara) {
+        const Vaga &v = m_vagas[i];
+        if (v.numero < 0)
+            break;
+        if (v.nome.size() == nome.size() && v.nome == nome)
+            return v.numero;
+    }
+    if (2 * (m_usadas + 1) > int(m_vagas.size())) {
+        crescer();
+        return numero(nome);
+    }
+    m_vagas[i] = Vaga{nome, m_usadas};
+    if (int(elementos.size()) <= m_usadas)
+        elementos.emplace_back();
+    return m_usadas++;
+}
+
+void TNFeR::Nomes::crescer()
+{
+    std::vector<Vaga> antigas(m_vagas.size() * 2);
+    antigas.swap(m_vagas);
+    const std::size_t mascara = m_vagas.size() - 1;
+    for (const Vaga &v : antigas) {
+        if (v.numero < 0)
+            continue;
+        std::size_t i = hash(v.nome) & mascara;
+        while (m_vagas[i].numero >= 0)
+            i = (i + 1) & mascara;
+        m_vagas[i] = v;
+    }
+}
+
 void TNFeR::indexar(const QString &xml)
 {
     m_elementos.clear();
+    m_nomes.limpar();
     m_elementos.reserve(xml.size() / 24);
     QVarLengthArray<int, 32> pilha;
     const qsizetype n = xml.size();
@@ -114,6 +182,7 @@ void TNFeR::indexar(const QString &xml)
             const bool vazio = xml[j - 1] == u'/';
             if (pilha.isEmpty())
                 ++raizes;
+            m_nomes.elementos[std::size_t(m_nomes.numero(nome))].push_back(int(m_elementos.size()));
             m_elementos.push_back(Elemento{nome, lt, j + 1, j + 1, int(m_elementos.size())});
             if (vazio)
                 m_elementos.back().fimConteudo = j + 1;
@@ -132,15 +201,13 @@ int TNFeR::procurar(int pai, const QString &tag) const
 {
     if (pai < 0)
         return -1;
-    const int ultimo = m_elementos[pai].ultimo;
-    const qsizetype tamanho = tag.size();
-    const QChar primeiro = tamanho ? tag[0] : QChar();
-    for (int e = pai + 1; e <= ultimo; ++e) {
-        const QStringView nome = m_elementos[e].nome;
-        if (nome.size() == tamanho && nome[0] == primeiro && nome == tag)
-            return e;
-    }
-    return -1;
+    // The first element of the name after pai, when it lies inside pai.
+    const int numero = m_nomes.achar(tag);
+    if (numero < 0)
+        return -1;
+    const std::vector<int> &lista = m_nomes.elementos[std::size_t(numero)];
+    const auto e = std::upper_bound(lista.begin(), lista.end(), pai);
+    return e != lista.end() && *e <= m_elementos[pai].ultimo ? *e : -1;
 }
 
 int TNFeR::filho(int pai, const QString &tag) const
