@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace corvane::nfce {
 
@@ -15,6 +16,11 @@ const QDate kDataZero(1899, 12, 30);
 [[noreturn]] void malformado(const QString &motivo)
 {
     throw EFiscalDFeException(QStringLiteral("XML da NF-e incompleto ou malformado: ") + motivo);
+}
+
+bool mesmoNome(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::memcmp(a.utf16(), b.utf16(), std::size_t(a.size()) * sizeof(char16_t)) == 0;
 }
 
 bool nomeChar(QChar c)
@@ -57,12 +63,20 @@ void TNFeR::Nomes::limpar()
     m_usadas = 0;
 }
 
+// The size and a few letters spread the names of a note well enough; the probe compares them whole.
 std::size_t TNFeR::Nomes::hash(QStringView nome)
 {
-    std::size_t h = 2166136261u;
-    for (QChar c : nome)
-        h = (h ^ c.unicode()) * 16777619u;
-    return h;
+    const std::size_t n = std::size_t(nome.size());
+    if (n == 0)
+        return 0;
+    const char16_t *c = nome.utf16();
+    std::size_t h = n * 0x9E3779B1u;
+    h ^= c[0] * 0x85EBCA77u;
+    h ^= c[n - 1] * 0xC2B2AE3Du + (h >> 7);
+    h ^= c[n / 2] * 0x27D4EB2Fu + (h >> 11);
+    if (n > 3)
+        h ^= c[1] * 0x165667B1u + (h >> 5);
+    return h ^ (h >> 15);
 }
 
 int TNFeR::Nomes::achar(QStringView nome) const
@@ -72,7 +86,7 @@ int TNFeR::Nomes::achar(QStringView nome) const
         const Vaga &v = m_vagas[i];
         if (v.numero < 0)
             return -1;
-        if (v.nome.size() == nome.size() && v.nome == nome)
+        if (mesmoNome(v.nome, nome))
             return v.numero;
     }
 }
@@ -85,7 +99,7 @@ int TNFeR::Nomes::numero(QStringView nome)
         const Vaga &v = m_vagas[i];
         if (v.numero < 0)
             break;
-        if (v.nome.size() == nome.size() && v.nome == nome)
+        if (mesmoNome(v.nome, nome))
             return v.numero;
     }
     if (2 * (m_usadas + 1) > int(m_vagas.size())) {
@@ -126,39 +140,51 @@ void TNFeR::indexar(const QString &xml)
         const qsizetype lt = xml.indexOf(u'<', i);
         if (lt < 0)
             break;
-        if (QStringView(xml).mid(lt, 4) == u"<!--") {
+        const QChar depois = lt + 1 < n ? xml[lt + 1] : QChar();
+        if (depois == u'!' && QStringView(xml).mid(lt, 4) == u"<!--") {
             const qsizetype fim = xml.indexOf(QStringLiteral("-->"), lt + 4);
             if (fim < 0)
                 malformado(QStringLiteral("comentário sem fim"));
             i = fim + 3;
             continue;
         }
-        if (QStringView(xml).mid(lt, 9) == u"<![CDATA[") {
+        if (depois == u'!' && QStringView(xml).mid(lt, 9) == u"<![CDATA[") {
             const qsizetype fim = xml.indexOf(QStringLiteral("]]>"), lt + 9);
             if (fim < 0)
                 malformado(QStringLiteral("seção CDATA sem fim"));
             i = fim + 3;
             continue;
         }
-        if (lt + 1 < n && (xml[lt + 1] == u'?' || xml[lt + 1] == u'!')) {
+        if (depois == u'?' || depois == u'!') {
             const qsizetype fim = xml.indexOf(u'>', lt + 2);
             if (fim < 0)
                 malformado(QStringLiteral("declaração sem fim"));
             i = fim + 1;
             continue;
         }
-        // End of the tag, skipping quoted attribute values.
-        qsizetype j = lt + 1;
-        QChar aspas;
-        for (; j < n; ++j) {
-            const QChar c = xml[j];
-            if (!aspas.isNull()) {
-                if (c == aspas)
-                    aspas = QChar();
-            } else if (c == u'"' || c == u'\'') {
-                aspas = c;
-            } else if (c == u'>') {
+        // End of the tag: right after the name for most tags; else the first ">" that is not in a
+        // quoted attribute value.
+        const QChar *texto = xml.constData();
+        qsizetype j = lt + (depois == u'/' ? 2 : 1);
+        while (j < n) {
+            const char16_t c = texto[j].unicode();
+            if (c == u'>' || c == u'"' || c == u'\'' || c == u'/' || c <= u' ')
                 break;
+            ++j;
+        }
+        if (j >= n || texto[j] != u'>') {
+            j = lt + 1;
+            QChar aspas;
+            for (; j < n; ++j) {
+                const QChar c = texto[j];
+                if (!aspas.isNull()) {
+                    if (c == aspas)
+                        aspas = QChar();
+                } else if (c == u'"' || c == u'\'') {
+                    aspas = c;
+                } else if (c == u'>') {
+                    break;
+                }
             }
         }
         if (j >= n)
@@ -172,7 +198,7 @@ void TNFeR::indexar(const QString &xml)
         if (nome.isEmpty())
             malformado(QStringLiteral("marca sem nome"));
         if (fechamento) {
-            if (pilha.isEmpty() || m_elementos[pilha.back()].nome != nome)
+            if (pilha.isEmpty() || !mesmoNome(m_elementos[pilha.back()].nome, nome))
                 malformado(QStringLiteral("</%1> não fecha o elemento aberto").arg(nome));
             Elemento &e = m_elementos[pilha.back()];
             e.fimConteudo = lt;
