@@ -109,7 +109,7 @@ public:
     {
         throw EFiscalDFeException(E ? Msg + QStringLiteral("\r\n") + QString::fromUtf8(E->what()) : Msg);
     }
-    bool Gravar(const QString &NomeArquivo, const QString &ConteudoXML, const QString &aPath, bool) override
+    bool Gravar(const QString &NomeArquivo, const QString &ConteudoXML, const QString &aPath, bool, bool) override
     {
         QString nome = NomeArquivo;
         if (!nome.contains(u'/'))

@@ -54,8 +54,9 @@ Strict by default, it judges a request as the authority does:
       states publish, kept in the simulator's own table (--addresses, sefaz_enderecos_nfce.csv;
       395 and 878), never in the program's services table;
     - dhEmi more than 5 minutes ahead of the authority's clock (703) or behind it (704; 24 hours
-      for an offline contingency note); the clock is now, or "relogio" (ISO date-time) in the
-      control file;
+      for an offline contingency note); the clock is now, or "relogio" (ISO date-time with its
+      offset) in the control file, which then also gives the answers' times and the protocols'
+      year, so that a test's documents come out the same on every run;
     - a key already authorised is a duplicate (204 with its protocol), another key with the same
       issuer, model, series and number is 539 with the key held;
     - a key it never authorised is unknown to a query (217).
@@ -125,7 +126,9 @@ ARGS = None
 
 def agora():
     tz = datetime.timezone(datetime.timedelta(hours=-3))
-    return datetime.datetime.now(tz).strftime("%Y-%m-%dT%H:%M:%S-03:00")
+    fixado = controle().get("relogio")
+    momento = datetime.datetime.fromisoformat(fixado).astimezone(tz) if fixado else datetime.datetime.now(tz)
+    return momento.strftime("%Y-%m-%dT%H:%M:%S-03:00")
 
 
 def campo(texto, tag):
@@ -151,7 +154,7 @@ def controle():
 def proximo_protocolo(cuf):
     with TRAVA:
         ESTADO["protocolo"] += 1
-        return "1%s%s%010d" % (str(cuf).zfill(2)[:2], datetime.date.today().strftime("%y"), ESTADO["protocolo"])
+        return "1%s%s%010d" % (str(cuf).zfill(2)[:2], agora()[2:4], ESTADO["protocolo"])
 
 
 def proximo_recibo(cuf):

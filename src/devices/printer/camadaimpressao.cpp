@@ -12,6 +12,7 @@
 
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -104,9 +105,13 @@ QString rotulo(const QString &nome, double valor)
     return CompletaTexto(nome, QStringLiteral("."), 35) + QStringLiteral(": ") + core::formataValor(valor, 2);
 }
 
+// How a step's job ends: the paper stays for the lines that follow, or the document ends with
+// the paper cut, so that nothing printed after it lands on the same paper.
+enum class Fim { Continua, Corta };
+
 // The common frame of the printing steps: lines are built (and the database read) only for
 // the receipt printer, then written as one job.
-QString imprime(const QString &porta, const std::function<QList<LinhaImpressao>()> &monta)
+QString imprime(const QString &porta, const std::function<QList<LinhaImpressao>()> &monta, Fim fim = Fim::Continua)
 {
     TImpressao *impressora = CriaImpressora();
     if (terminalImpressao().TipoImpressora != core::NaoFiscal)
@@ -119,7 +124,9 @@ QString imprime(const QString &porta, const std::function<QList<LinhaImpressao>(
     }
     UsaPorta(*impressora, porta);
     QString erro;
-    if (!impressora->ImprimeLinhas(linhas, &erro))
+    const bool impresso = fim == Fim::Corta ? impressora->ImprimeDocumento(linhas, &erro)
+                                            : impressora->ImprimeLinhas(linhas, &erro);
+    if (!impresso)
         return erro;
     return QString::fromLatin1(RespostaOK);
 }
@@ -259,7 +266,7 @@ QString ImprimeVendaCancelada(const QString &porta)
         return QList<LinhaImpressao>{{QString(), Centraliza},
                                      {QStringLiteral("***** VENDA CANCELADA *****"), Centraliza}}
                + vazias(6);
-    });
+    }, Fim::Corta);
 }
 
 QString ImprimeTotais(const QString &porta, const QString &tipo, const QString &unidade, double valor)
@@ -292,8 +299,11 @@ QString ImprimeFechamento(const QString &porta, const QString &mensagem, double 
         QList<LinhaImpressao> linhas{
             {QStringLiteral("                     VL. PAGO:    ") + core::formataValor(pago, 2), Esquerda},
             {QStringLiteral("                        TROCO:    ") + core::formataValor(troco, 2), Esquerda},
-            {mensagem, {}},
         };
+        // The message's own line breaks start new lines (as text they would be printer commands).
+        static const QRegularExpression quebra(QStringLiteral("\r\n|\r|\n"));
+        for (const QString &l : mensagem.split(quebra))
+            linhas << LinhaImpressao{l, {}};
         if (d.ValorCrediario > 0) {
             linhas << LinhaImpressao{QString(), Centraliza} << LinhaImpressao{QString(), Centraliza}
                    << LinhaImpressao{QStringLiteral("-----------------------"), Centraliza}
@@ -303,7 +313,7 @@ QString ImprimeFechamento(const QString &porta, const QString &mensagem, double 
         linhas << LinhaImpressao{marca, t17cpi};
         linhas += vazias(ImpressoraRecibo()->LinhasFinal() + 1);
         return linhas;
-    });
+    }, Fim::Corta);
 }
 
 QString FechaCupomNaoFiscal(const QString &porta, const QString &forma, const QString &mensagem,
@@ -326,6 +336,16 @@ QString ImprimeLinha(const QString &porta, const QString &texto)
     return imprime(porta, [&] { return QList<LinhaImpressao>{{texto, {}}}; });
 }
 
+QString ImprimeDocumento(const QString &porta, const QStringList &linhas)
+{
+    return imprime(porta, [&] {
+        QList<LinhaImpressao> l;
+        for (const QString &t : linhas)
+            l << LinhaImpressao{t, Esquerda};
+        return l;
+    }, Fim::Corta);
+}
+
 QString ImprimeTexto(const QString &porta, const QStringList &linhas)
 {
     return imprime(porta, [&] {
@@ -345,7 +365,7 @@ QString ImprimeSuprimento(const QString &porta, const QString &forma, double val
                + vazias(3)
                + QList<LinhaImpressao>{{QStringLiteral("---------------------"), Centraliza},
                                        {QStringLiteral("Responsavel"), Centraliza}};
-    });
+    }, Fim::Corta);
 }
 
 QString ImprimeSangria(const QString &porta, double valor)
@@ -357,7 +377,7 @@ QString ImprimeSangria(const QString &porta, double valor)
                + vazias(3)
                + QList<LinhaImpressao>{{QStringLiteral("---------------------"), Centraliza},
                                        {QStringLiteral("Responsavel"), Centraliza}};
-    });
+    }, Fim::Corta);
 }
 
 QString AvancaPapel(const QString &porta)
@@ -367,7 +387,7 @@ QString AvancaPapel(const QString &porta)
         for (int i = 0; i <= ImpressoraRecibo()->LinhasFinal(); ++i)
             linhas << LinhaImpressao{QStringLiteral(" "), {}};
         return linhas;
-    });
+    }, Fim::Corta);
 }
 
 QByteArray PulsoGaveta(const QString &modelo)

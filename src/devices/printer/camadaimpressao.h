@@ -10,6 +10,10 @@
 // port (TImpressao::ImprimeLinhas), so a timer or a click that prints meanwhile cannot
 // put its lines inside it.
 //
+// A step that ends a document the customer (or the till) takes away — the receipt's closing,
+// the cancelled sale, the supply and withdrawal slips, the paper feed that ends a document —
+// cuts the paper after its lines, in the same job: what prints next starts on new paper.
+//
 // All steps share one printer object, ImpressoraRecibo, created on first use; each sets its
 // port through UsaPorta, which keeps a file standing for the printer open from one step to
 // the next and opens and closes any other port around each step.
@@ -92,12 +96,14 @@ QString ImprimeItem(const QString &porta, const QString &item, const QString &de
                     double desconto, double acrescimo, const QString &tipoDesconto, double total,
                     int casas = 2);
 QString ImprimeItemCancelado(const QString &porta, const QString &item);
+// The cancelled sale's lines and the paper cut.
 QString ImprimeVendaCancelada(const QString &porta);
 // `tipo` "D" prints a discount, anything else a surcharge; `unidade` is "%" or "$".
 QString ImprimeTotais(const QString &porta, const QString &tipo, const QString &unidade, double valor);
 QString ImprimeFormaPagamento(const QString &porta, const QString &forma, double valor);
-// Paid, change, the message as it is, the signature lines when ValorCrediario > 0, the
-// "Corvane" line, and LinhasFinaisCupom + 1 empty lines (LinhasFinal is set to it).
+// Paid, change, the message (a line of its own at each of its line breaks), the signature
+// lines when ValorCrediario > 0, the "Corvane" line, and LinhasFinaisCupom + 1 empty lines
+// (LinhasFinal is set to it); then the paper is cut.
 // A DataMovimento not yet set prints today's date.
 QString ImprimeFechamento(const QString &porta, const QString &mensagem, double pago, double troco);
 // Does nothing; "OK" whatever the printer kind.
@@ -107,9 +113,14 @@ QString ImprimeCentralizado(const QString &porta, const QString &texto);
 QString ImprimeLinha(const QString &porta, const QString &texto);
 // Lines of text as they are (a TEF receipt), left-aligned, written as one job.
 QString ImprimeTexto(const QString &porta, const QStringList &linhas);
+// A whole document's lines, left-aligned in 48 columns in the printer's code page, and the paper
+// cut after them, as one job.
+QString ImprimeDocumento(const QString &porta, const QStringList &linhas);
+// The slips end with the paper cut.
 QString ImprimeSuprimento(const QString &porta, const QString &forma, double valor);
 QString ImprimeSangria(const QString &porta, double valor);
-// LinhasFinal + 1 lines of one blank (the value last set: 0 before the first closing).
+// LinhasFinal + 1 lines of one blank (the value last set: 0 before the first closing), then the
+// paper cut: the end of the document printed before it.
 QString AvancaPapel(const QString &porta);
 
 // The cash-drawer pulse on the drawer port (PortaGaveta), chosen by this terminal's

@@ -40,6 +40,7 @@ char byteDe(QChar c)
 } // namespace
 
 const QByteArray TImpressao::SequenciaReset = QByteArray("\x1B\x48\x14\x1B\x35", 5);
+const QByteArray TImpressao::SequenciaCorte = QByteArray("\x1D\x56\x42\x00", 4);
 
 TImpressao::TImpressao()
     : FPorta(QStringLiteral("LPT1"))
@@ -130,6 +131,15 @@ bool TImpressao::ImprimeLinhas(const QList<LinhaImpressao> &linhas, QString *err
     QByteArray trabalho;
     for (const LinhaImpressao &l : linhas)
         trabalho += MontaLinha(l.texto, l.fonte);
+    return escreve(trabalho, int(linhas.size()), erro);
+}
+
+bool TImpressao::ImprimeDocumento(const QList<LinhaImpressao> &linhas, QString *erro)
+{
+    QByteArray trabalho;
+    for (const LinhaImpressao &l : linhas)
+        trabalho += MontaLinha(l.texto, l.fonte);
+    trabalho += SequenciaCorte;
     return escreve(trabalho, int(linhas.size()), erro);
 }
 

@@ -13,7 +13,8 @@
 //
 // ImprimeLinhas prints several lines as one job: their bytes reach the port in one write,
 // under the port's job lock, so nothing printed from a timer or a click can land between
-// them; the pauses of all its lines follow the write.
+// them; the pauses of all its lines follow the write. ImprimeDocumento does the same and cuts
+// the paper after the lines (SequenciaCorte): the end of a document the customer takes away.
 //
 // Between IniciaTrabalho and ConcluiTrabalho nothing reaches the port: the lines printed are
 // gathered and ConcluiTrabalho writes them as one job (DescartaTrabalho drops them), so a
@@ -90,6 +91,8 @@ public:
     bool Imprime(const QString &sTexto, TFonte Fonte = {}, QString *erro = nullptr);
     // Prints the lines as one job.
     bool ImprimeLinhas(const QList<LinhaImpressao> &linhas, QString *erro = nullptr);
+    // Prints the lines and the paper cut as one job.
+    bool ImprimeDocumento(const QList<LinhaImpressao> &linhas, QString *erro = nullptr);
     // Ejects the paper: LinhasFinal + 1 lines, each a form feed (0C) and CR LF; nothing when
     // LinhasFinal is negative.
     bool Expulsa(QString *erro = nullptr);
@@ -113,6 +116,8 @@ public:
     static QByteArray BytesImpressora(const QString &texto);
 
     static const QByteArray SequenciaReset; // 1B 48 14 1B 35
+    // GS V 66 0: feed to the cutter and cut (partial cut), as the DANFE's print ends.
+    static const QByteArray SequenciaCorte;
 
 private:
     bool escreve(const QByteArray &bytes, int linhas, QString *erro);

@@ -75,6 +75,11 @@ enum class TipoDado { Nenhum, Cheque, Monetario, CodigoBarras };
 namespace CampoColeta {
 inline constexpr int Generico = 0;
 inline constexpr int DataPreDatado = 7;    // date of a pre-dated debit
+// The transaction an administrative cancellation cancels: its value, its date (DDMMAAAA) and
+// its document number (the NSU).
+inline constexpr int ValorCancelamento = 146;
+inline constexpr int DataCancelamento = 515;
+inline constexpr int DocumentoCancelamento = 516;
 bool mascarado(int campo);                 // 29, 41, 45, 46, 47, 53, 54, 55, 89, 90
 }
 

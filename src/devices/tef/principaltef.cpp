@@ -238,6 +238,51 @@ void TEFPrincipal::ModoAdministrativo()
     totalSaqueCielo = 0;
 }
 
+void TEFPrincipal::CancelamentoAdministrativo(const CartaoACancelar &cartao)
+{
+    struct Fim
+    {
+        std::optional<CartaoACancelar> &cancelando;
+        ~Fim() { cancelando.reset(); }
+    } fim{m_cancelando};
+    m_cancelando = cartao;
+    ModoAdministrativo();
+}
+
+std::optional<QString> TEFPrincipal::respostaCancelamento(int campo, const QString &mensagem) const
+{
+    if (!m_cancelando)
+        return std::nullopt;
+    const CartaoACancelar &c = *m_cancelando;
+    const QString valor = QString::number(c.valor, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    const QString data = c.momento.date().toString(QStringLiteral("ddMMyyyy"));
+    const auto dado = [](const QString &texto) { return texto.isEmpty() ? std::nullopt : std::optional<QString>(texto); };
+    switch (campo) {
+    case CampoColeta::ValorCancelamento:
+        return dado(c.valor > 0 ? valor : QString());
+    case CampoColeta::DataCancelamento:
+        return dado(c.momento.isValid() ? data : QString());
+    case CampoColeta::DocumentoCancelamento:
+        return dado(c.nsu);
+    default:
+        break;
+    }
+    if (campo != CampoColeta::Generico)
+        return std::nullopt;
+    const QString m = mensagem.toUpper();
+    if (m.contains(QLatin1String("AUTORIZA")))
+        return dado(c.autorizacao);
+    if (m.contains(QLatin1String("NSU")) || m.contains(QLatin1String("DOCUMENTO")))
+        return dado(c.nsu);
+    if (m.contains(QLatin1String("REDE")) || m.contains(QLatin1String("INSTITUI")))
+        return dado(c.rede);
+    if (m.contains(QLatin1String("DATA")))
+        return dado(c.momento.isValid() ? data : QString());
+    if (m.contains(QLatin1String("VALOR")))
+        return dado(c.valor > 0 ? valor : QString());
+    return std::nullopt;
+}
+
 void TEFPrincipal::mensagemTela(const QString &texto, const QColor &cor)
 {
     if (m_tela)
@@ -278,6 +323,14 @@ bool TEFPrincipal::LerRespostaBooleana(const QString &mensagem)
 Continuacao TEFPrincipal::ExibirMenuOpcoesOperador(const QString &titulo, const QStringList &opcoes,
                                                    QString &opcao)
 {
+    if (m_cancelando && !m_cancelando->rede.isEmpty()) {
+        // The network of the card being cancelled, when exactly one option names it.
+        const QStringList daRede = opcoes.filter(m_cancelando->rede, Qt::CaseInsensitive);
+        if (daRede.size() == 1) {
+            opcao = daRede.first();
+            return Continuacao::Continuar;
+        }
+    }
     TMenuOperadorForm janela;
     janela.setTitulo(titulo);
     janela.setOpcoes(opcoes);
@@ -296,6 +349,10 @@ Continuacao TEFPrincipal::ExibirMenuOpcoesOperador(const QString &titulo, const 
 Continuacao TEFPrincipal::LerValor(const QString &mensagem, int tamanhoMinimo, int tamanhoMaximo,
                                    QString &valor)
 {
+    if (const std::optional<QString> resposta = respostaCancelamento(m_cliente.campoColetaAtual(), mensagem)) {
+        valor = *resposta;
+        return Continuacao::Continuar;
+    }
     TValoresForm janela;
     janela.setTamanhoMinimo(tamanhoMinimo);
     janela.setTamanhoMaximo(tamanhoMaximo);

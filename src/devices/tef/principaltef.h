@@ -16,6 +16,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <optional>
 
 namespace corvane::tef {
 
@@ -46,6 +47,16 @@ QString MD5Hex(const QString &texto);
 // ("EasyTEFCliSiTefi.ini" in the program folder, section REQUISICAO1: cupomFiscal, data, hora).
 QString ArquivoPendenteTEF();
 void GravaPendenteTEF(const QString &cupomFiscal, const QDate &data, const QTime &hora);
+
+// A card payment to refund through the administrative transaction, as the sale stored it.
+struct CartaoACancelar
+{
+    double valor = 0;
+    QDateTime momento; // when the transaction was asked for
+    QString nsu;
+    QString autorizacao;
+    QString rede;      // the institution that processed it
+};
 
 class TEFPrincipal : public EventosClienteTEF
 {
@@ -89,6 +100,14 @@ public:
     // the sale's last `sequencial`, its receipt printed once (template Report\ComprovanteTEF.fr3),
     // then confirmed and finished in every case.
     void ModoAdministrativo();
+    // The administrative transaction run to cancel `cartao`: while it runs, what the client
+    // asks about the transaction to cancel is answered from the card instead of by the
+    // operator: the fields ValorCancelamento ("8,49"), DataCancelamento (DDMMAAAA) and
+    // DocumentoCancelamento (the NSU), and a generic question whose text asks for the
+    // authorisation, the NSU or document, the network or institution, the date or the value;
+    // a menu with one option naming the card's network takes that option. Everything else
+    // (the choice of the cancellation itself, the supervisor's password) is the operator's.
+    void CancelamentoAdministrativo(const CartaoACancelar &cartao);
 
     // --- the main window's fields of the card flow ---
     bool houveCancelamento = false;
@@ -119,6 +138,8 @@ public:
 
 private:
     void mensagemTela(const QString &texto, const QColor &cor);
+    // The answer the card being cancelled gives to a question of the client (none: the operator's).
+    std::optional<QString> respostaCancelamento(int campo, const QString &mensagem) const;
 
     ClienteTEF &m_cliente;
     TelaTEF *m_tela = nullptr;
@@ -129,6 +150,7 @@ private:
     std::function<void(const QString &, const QString &, int)> m_kdialog;
     bool FInterromperFluxo = false;
     qint64 m_ultimoSequencial = 0;
+    std::optional<CartaoACancelar> m_cancelando;
 };
 
 } // namespace corvane::tef

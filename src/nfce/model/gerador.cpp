@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <iterator>
 
 namespace corvane::nfce {
 
@@ -129,10 +130,9 @@ QString padLeftZeros(const QString &text, int min)
 
 // Appends the content of a field written without the XML text filter: kept as given, with the
 // characters that would break the document escaped, unless it is exactly one CDATA section.
-void appendRawContent(QString &out, const QString &content)
+void appendRawContent(QString &out, QStringView content)
 {
-    if (content.startsWith(QStringLiteral("<![CDATA[")) && content.endsWith(QStringLiteral("]]>"))
-        && content.indexOf(QStringLiteral("]]>")) == content.size() - 3) {
+    if (content.startsWith(u"<![CDATA[") && content.endsWith(u"]]>") && content.indexOf(u"]]>") == content.size() - 3) {
         out += content;
         return;
     }
@@ -501,6 +501,78 @@ void TGerador::wCampo(TTipoCampo Tipo, QStringView ID_, QStringView TAG_, qint16
     appendPecas(out, {u"</", TAG, u">"});
     if (identar)
         out += u"\r\n";
+}
+
+namespace {
+
+bool semBrancosNasPontas(QStringView texto)
+{
+    return texto.isEmpty() || (!texto.front().isSpace() && !texto.back().isSpace());
+}
+
+} // namespace
+
+bool TGerador::wCampoDecimalDireto(TTipoCampo Tipo, QStringView TAG, qint16 min, qint16 max, qint16 ocorrencias,
+                                   const Decimal4 &valor)
+{
+    // A separator that the text filter would change, or any option that changes the field's
+    // form, takes the whole road.
+    const char16_t ponto = Opcoes.DecimalChar.unicode();
+    if (Opcoes.SomenteValidar || Opcoes.IdentarXML || Opcoes.SuprimirDecimais || TAG.isEmpty()
+        || !semBrancosNasPontas(TAG) || ponto <= 0x20 || ponto >= 0x7f || ponto == u'&' || ponto == u'<'
+        || ponto == u'>' || ponto == u'"' || ponto == u'\'')
+        return false;
+    const int places = Tipo == tcDe2 ? 2 : Tipo == tcDe3 ? 3 : Tipo == tcDe4 ? 4 : Tipo == tcDe6 ? 6 : 10;
+    if (Tipo != tcDe2 && Tipo != tcDe3 && Tipo != tcDe4 && Tipo != tcDe6 && Tipo != tcDe10)
+        return false;
+    const int minLength = min + 1; // the separator counts
+    const int maxLength = max + 1;
+    char16_t buffer[Decimal4::MaxTexto + 24];
+    if (minLength > int(std::size(buffer)))
+        return false;
+    char16_t *const fim = buffer + std::size(buffer);
+    char16_t *inicio = valor.escrever(fim, places, Opcoes.DecimalChar);
+    while (fim - inicio < minLength)
+        *--inicio = u'0';
+    const bool mandatory = ocorrencias > 0;
+    const bool empty = !mandatory && valor.rounded(qMin(places, Decimal4::Places)).isZero();
+    if (fim - inicio > maxLength)
+        return false;
+    if (empty)
+        return true; // an optional zero is left out
+    appendPecas(ArquivoFormatoXML, {u"<", TAG, u">", QStringView(inicio, fim), u"</", TAG, u">"});
+    return true;
+}
+
+bool TGerador::wCampoTextoDireto(QStringView TAG, qint16 min, qint16 max, qint16 ocorrencias, const QString &valor,
+                                 bool ParseTextoXML, QStringView Atributo)
+{
+    if (Opcoes.SomenteValidar || Opcoes.IdentarXML || TAG.isEmpty() || !semBrancosNasPontas(TAG)
+        || !semBrancosNasPontas(Atributo))
+        return false;
+    // The value without the control characters and blanks at its ends (TrimControle).
+    QStringView content(valor);
+    while (!content.isEmpty() && content.front().unicode() <= 0x20)
+        content = content.mid(1);
+    while (!content.isEmpty() && content.back().unicode() <= 0x20)
+        content.chop(1);
+    const bool mandatory = ocorrencias > 0;
+    const int length = ContarCaracteres(content);
+    if (content.isEmpty())
+        return !mandatory && max >= 0; // an optional empty text is left out; a mandatory one is told
+    if (length < min || length > max)
+        return false;
+    QString &out = ArquivoFormatoXML;
+    if (Atributo.isEmpty())
+        appendPecas(out, {u"<", TAG, u">"});
+    else
+        appendPecas(out, {u"<", TAG, u" ", Atributo, u">"});
+    if (ParseTextoXML)
+        AcrescentarTextoXML(out, content, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, true, u";");
+    else
+        appendRawContent(out, content);
+    appendPecas(out, {u"</", TAG, u">"});
+    return true;
 }
 
 void TGerador::wCampoCNPJCPF(const QString &ID1, const QString &ID2, const QString &CNPJCPF, bool obrigatorio,

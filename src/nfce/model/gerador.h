@@ -12,6 +12,7 @@
 // section (the QR-code text), which is written as given.
 #pragma once
 
+#include "nfce/model/core/decimal4.h"
 #include "nfce/model/enums/itens.h"
 
 #include <QString>
@@ -77,6 +78,14 @@ public:
     void wCampo(TTipoCampo Tipo, QStringView ID, QStringView TAG, qint16 min, qint16 max, qint16 ocorrencias,
                 const QVariant &valor, QStringView Descricao = {}, bool ParseTextoXML = true,
                 QStringView Atributo = {});
+    // wCampo for an amount (tcDe2 to tcDe10) or a text (tcStr) as it stands, without a QVariant
+    // or a copy: the same bytes. False when the field needs wCampo's whole road (it raises an
+    // alert, it is an empty mandatory field, an option changes its form); nothing is written then,
+    // and the caller hands it to wCampo.
+    bool wCampoDecimalDireto(TTipoCampo Tipo, QStringView TAG, qint16 min, qint16 max, qint16 ocorrencias,
+                             const Decimal4 &valor);
+    bool wCampoTextoDireto(QStringView TAG, qint16 min, qint16 max, qint16 ocorrencias, const QString &valor,
+                           bool ParseTextoXML = true, QStringView Atributo = {});
     // A document number written as "CNPJ" or "CPF" by its digit count.
     void wCampoCNPJCPF(const QString &ID1, const QString &ID2, const QString &CNPJCPF,
                        bool obrigatorio = true, bool PreencheZeros = true);

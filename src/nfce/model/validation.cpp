@@ -302,6 +302,11 @@ bool ValidarCodigoNumerico(int cNF, int nNF)
 
 int ContarCaracteres(const QString &texto)
 {
+    return ContarCaracteres(QStringView(texto));
+}
+
+int ContarCaracteres(QStringView texto)
+{
     int count = 0;
     for (qsizetype i = 0; i < texto.size(); ++i) {
         if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())

@@ -104,6 +104,7 @@ T IIf(bool condicao, const T &verdadeiro, const T &falso)
 
 // Number of characters (Unicode code points) of a text: an accented letter counts one.
 int ContarCaracteres(const QString &texto);
+int ContarCaracteres(QStringView texto);
 // Only the decimal digits of a text.
 QString SoDigitos(const QString &texto);
 // Drops trailing and leading blanks and control characters (code points up to U+0020).

@@ -68,6 +68,12 @@ TransacaoCartao ClienteCartaoTEF::paga(const QString &sequencial, int indice, in
     const QString modalidade = retornos.valorCampo100().left(2);
     r.modalidade = modalidade == QLatin1String("01") ? 1 : modalidade == QLatin1String("02") ? 2 : 0;
     r.autorizacao = retornos.valorCampo133() + QLatin1Char(';') + retornos.valorCampo134();
+    // Fields 133 (NSU), 134 (authorisation, as the receipt shows it) and 131 (the institution
+    // that processed it), with the moment the transaction was asked for.
+    r.nsu = retornos.valorCampo133();
+    r.codigoAutorizacao = retornos.valorCampo134();
+    r.rede = retornos.valorCampo(131);
+    r.momento = QDateTime(data, hora);
     return r;
 }
 

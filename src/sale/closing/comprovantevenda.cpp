@@ -50,7 +50,7 @@ QString ComprovanteVenda::imprimeCopias(const VendaFechamento &venda, const Docu
     }
     const QStringList l = linhas(venda, documento, m_relogio ? m_relogio() : core::agora());
     for (int copia = 0; copia < qMax(1, m_impressao.copias); ++copia) {
-        const QString r = m_impressora->ImprimeTexto(l);
+        const QString r = m_impressora->ImprimeDocumento(l);
         if (r != RespostaImpressoraOK)
             return r;
     }

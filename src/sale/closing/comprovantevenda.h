@@ -1,6 +1,6 @@
 // The non-fiscal sale receipt ("Comprovante"): the document of a sale in receipt mode. It is
 // numbered with the coupon number, has no key and no protocol, and is stored with OFFLINE 2.
-// Printed on the receipt printer as one job.
+// Printed on the receipt printer as one job per copy, each ending with the paper cut.
 #pragma once
 
 #include "sale/closing/servicosfechamento.h"

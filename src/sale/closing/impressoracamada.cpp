@@ -55,6 +55,11 @@ QString ImpressoraCamada::ImprimeTexto(const QStringList &linhas)
     return RespostaImpressoraOK;
 }
 
+QString ImpressoraCamada::ImprimeDocumento(const QStringList &linhas)
+{
+    return devices::ImprimeDocumento(m_porta, linhas);
+}
+
 bool ImpressoraCamada::imprime() const
 {
     return app::globais().TipoImpressora == app::NaoFiscal;

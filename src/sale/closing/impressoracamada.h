@@ -19,6 +19,8 @@ public:
     QString ImprimeCentralizado(const QString &texto) override;
     // The lines left-aligned in 48 columns, in the printer's code page, as one job.
     QString ImprimeTexto(const QStringList &linhas) override;
+    // The same lines and the paper cut.
+    QString ImprimeDocumento(const QStringList &linhas) override;
     QString AvancaPapel() override;
     // Only the receipt printer kind prints.
     bool imprime() const override;

@@ -23,7 +23,9 @@ QByteArray RegistroFechamento::paraJson() const
     for (const CartaoRegistrado &c : cartoes)
         cs.append(QJsonObject{{"slot", c.slot}, {"valor", c.valor}, {"sequencial", c.sequencial},
                               {"indice", c.indice}, {"aprovado", c.aprovado}, {"autorizacao", c.autorizacao},
-                              {"modalidade", c.modalidade}});
+                              {"modalidade", c.modalidade}, {"nsu", c.nsu},
+                              {"codigoAutorizacao", c.codigoAutorizacao}, {"rede", c.rede},
+                              {"momento", c.momento.toString(Qt::ISODate)}});
     o["cartoes"] = cs;
     o["crediarioConfirmado"] = crediarioConfirmado;
     o["parcelasCrediario"] = parcelasCrediario;
@@ -65,6 +67,10 @@ RegistroFechamento RegistroFechamento::deJson(const QByteArray &json)
         k.aprovado = c["aprovado"].toBool();
         k.autorizacao = c["autorizacao"].toString();
         k.modalidade = c["modalidade"].toInt();
+        k.nsu = c["nsu"].toString();
+        k.codigoAutorizacao = c["codigoAutorizacao"].toString();
+        k.rede = c["rede"].toString();
+        k.momento = QDateTime::fromString(c["momento"].toString(), Qt::ISODate);
         r.cartoes.append(k);
     }
     r.crediarioConfirmado = o["crediarioConfirmado"].toBool();

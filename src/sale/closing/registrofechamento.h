@@ -10,6 +10,7 @@
 #include "sale/closing/vendafechamento.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -40,6 +41,9 @@ struct CartaoRegistrado
     QString autorizacao;
     int modalidade = 0;
     QString chaveCupom;    // the stored coupon (pending confirmations only)
+    // The approved card as its administrative cancellation asks for it.
+    QString nsu, codigoAutorizacao, rede;
+    QDateTime momento;
 };
 
 // Names of the recorded steps.

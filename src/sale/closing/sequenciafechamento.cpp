@@ -245,6 +245,10 @@ bool SequenciaFechamento::cobraCartoes()
         m_r.cartoes.last().aprovado = true;
         m_r.cartoes.last().autorizacao = t.autorizacao;
         m_r.cartoes.last().modalidade = t.modalidade;
+        m_r.cartoes.last().nsu = t.nsu;
+        m_r.cartoes.last().codigoAutorizacao = t.codigoAutorizacao;
+        m_r.cartoes.last().rede = t.rede;
+        m_r.cartoes.last().momento = t.momento;
         salva();
     }
     // Cards approved without a receipt to print: taken as cancelled by the operator.
@@ -349,28 +353,6 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
     }
 
     QString resposta;
-    if (!m_r.cartoes.isEmpty()) {
-        const QList<QStringList> comprovantes = m_s.cartao->comprovantes();
-        if (passoImpressora(
-                Etapa::ComprovantesCartao,
-                [&] {
-                    for (const QStringList &c : comprovantes) {
-                        const QString r = m_s.impressora->ImprimeComprovanteTEF(c);
-                        if (r != RespostaImpressoraOK)
-                            return r;
-                    }
-                    return RespostaImpressoraOK;
-                },
-                {}, &resposta)
-            != Passo::Feito)
-            m_s.operador->avisa(resposta, QStringLiteral("TEF"));
-    }
-
-    // The document's print (once; a failure is told and the closing goes on).
-    if (passoImpressora(Etapa::Documento, [&] { return m_s.documento->imprime(v, *m_r.documento); }, {}, &resposta)
-        != Passo::Feito)
-        m_s.operador->avisa(resposta, QStringLiteral("Corvane PDV"));
-
     // Stage 5: cheque question and the store-credit form.
     const double cheques = somaFamilia(v.pagamentos, fam.cheque);
     if (m_cfg.habTef && cheques > 0
@@ -397,6 +379,36 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         m_r.venda = v;
         salva();
     }
+
+    // The card receipts and the document's print (each once; a failure is told and the closing
+    // goes on). They follow the receipt's own end, so that the receipt started with the first
+    // item is whole on one paper and each of these starts on paper of its own.
+    bool documentosImpressos = false;
+    const auto imprimeDocumentos = [&] {
+        if (documentosImpressos)
+            return;
+        documentosImpressos = true;
+        QString aviso;
+        if (!m_r.cartoes.isEmpty()) {
+            const QList<QStringList> comprovantes = m_s.cartao->comprovantes();
+            if (passoImpressora(
+                    Etapa::ComprovantesCartao,
+                    [&] {
+                        for (const QStringList &c : comprovantes) {
+                            const QString r = m_s.impressora->ImprimeComprovanteTEF(c);
+                            if (r != RespostaImpressoraOK)
+                                return r;
+                        }
+                        return RespostaImpressoraOK;
+                    },
+                    {}, &aviso)
+                != Passo::Feito)
+                m_s.operador->avisa(aviso, QStringLiteral("TEF"));
+        }
+        if (passoImpressora(Etapa::Documento, [&] { return m_s.documento->imprime(v, *m_r.documento); }, {}, &aviso)
+            != Passo::Feito)
+            m_s.operador->avisa(aviso, QStringLiteral("Corvane PDV"));
+    };
 
     // Stage 6: printer steps and the store, in bounded passes.
     m_s.impressora->preparaVenda(v, comCrediario ? crediario : 0);
@@ -470,6 +482,7 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
             return parada(resposta);
         if (finalizar)
             grade(linhasGradeFim(v));
+        imprimeDocumentos();
 
         if (comCrediario && m_cfg.comprovanteCrediario == 1) {
             bool ok = passoImpressora(

@@ -2,8 +2,11 @@
 //
 // One call of `confirma` runs the stages in order: the checks of the amounts and of the
 // agreement limit, the card payments, the temporary payment rows, the document, the cheque
-// question and the store-credit form, the printer steps (totalize, payments, finish, the
-// store-credit slips) and the store of the sale, then the card confirmations. Every stage
+// question and the store-credit form, the printer steps (totalize, payments, finish), the card
+// receipts and the document's print, the store-credit slips, and the store of the sale, then
+// the card confirmations. On the receipt printer the receipt begun with the first item thus
+// ends (with its paper cut) before the card receipts and the document start, each on paper of
+// its own. Every stage
 // that has an effect outside the program is written to the closing record (RegistroEtapas)
 // before and after it runs, so a second CONFIRMAR after any stop, or the recovery after a
 // restart, resumes where the closing stopped: it never issues a second document, charges a

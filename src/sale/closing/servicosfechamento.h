@@ -34,9 +34,13 @@ public:
     virtual QString ImprimeFechamento(const QString &mensagem, double pago, double troco) = 0;
     virtual QString ImprimeCentralizado(const QString &texto) = 0;
     virtual QString ImprimeTexto(const QStringList &linhas) = 0;
+    // A whole document (the receipt of a sale in receipt mode, a card receipt) as one job that
+    // ends with the paper cut.
+    virtual QString ImprimeDocumento(const QStringList &linhas) { return ImprimeTexto(linhas); }
+    // Feeds the paper and cuts it: the end of the document printed before.
     virtual QString AvancaPapel() = 0;
     // One card receipt of the card client, as one job.
-    virtual QString ImprimeComprovanteTEF(const QStringList &linhas) { return ImprimeTexto(linhas); }
+    virtual QString ImprimeComprovanteTEF(const QStringList &linhas) { return ImprimeDocumento(linhas); }
     // False when the steps print nothing (no receipt printer): they then need no record.
     virtual bool imprime() const { return true; }
     // Several steps as one print job: after iniciaTrabalho answered true the steps answer "OK"
@@ -58,6 +62,10 @@ struct TransacaoCartao
     QString mensagem;      // the client's error text when refused (may be empty)
     QString autorizacao;   // the transaction's identification when approved
     int modalidade = 0;    // 1 debit, 2 credit, 0 unknown
+    // What an administrative cancellation of the card asks for: the NSU, the authorisation
+    // code, the network (institution) and the moment of the transaction.
+    QString nsu, codigoAutorizacao, rede;
+    QDateTime momento;
 };
 
 // The card-payment client as the closing needs it. The cards of one closing attempt share a

@@ -208,6 +208,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
             }
             return RetornoImpressora;
         }
+        impressoraImprimiu();
         passoGravado(QStringLiteral("cancelamento impresso"));
         return QString();
     }();

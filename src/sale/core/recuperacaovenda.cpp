@@ -85,4 +85,40 @@ void SessaoVenda::RestauraCupomAberto(const QString &numero, const QString &ccf,
     emit totaisMudaram();
 }
 
+QStringList SessaoVenda::ImprimeAguardando(bool cabecalho, const QList<int> &itens, const QList<int> &cancelados)
+{
+    QStringList falhas;
+    if (!cabecalho && itens.isEmpty() && cancelados.isEmpty())
+        return falhas;
+    const auto imprime = [&](const QString &linha, const QString &resposta) {
+        if (resposta == QLatin1String("OK")) {
+            corvane::LogSemFalha(QStringLiteral("Recuperação do cupom %1: %2 impresso(a) agora; a impressora não o(a) "
+                                            "tinha impresso antes da interrupção.")
+                                 .arg(NumeroCupom, linha));
+            return;
+        }
+        corvane::LogSemFalha(QStringLiteral("Recuperação do cupom %1: %2 recusado(a) pela impressora: %3")
+                             .arg(NumeroCupom, linha, resposta));
+        falhas << linha + QStringLiteral(": ") + resposta;
+    };
+    if (cabecalho)
+        imprime(QStringLiteral("abertura do cupom"),
+                impressora().ImprimeCabecalho(PortaImpressora, DocumentoConsumidor, NomeCliente, PedirIdentificacao,
+                                              EnderecoConsumidor));
+    for (const LinhaGrid &l : std::as_const(m_linhas)) {
+        if (l.tipo == TipoLinha::Item && itens.contains(l.Item.toInt()))
+            imprime(QStringLiteral("item ") + l.Item + QLatin1Char(' ') + l.Produto,
+                    impressora().ImprimeItem(PortaImpressora, itemImpressao(l)));
+    }
+    for (const LinhaGrid &l : std::as_const(m_linhas)) {
+        if (l.tipo == TipoLinha::Cancelamento && cancelados.contains(l.Item.toInt()))
+            imprime(QStringLiteral("cancelamento do item ") + l.Item,
+                    impressora().ImprimeItemCancelado(PortaImpressora, l.Item));
+    }
+    // What the printer refused is told to the operator; its mark stays until the sale writes again.
+    if (falhas.isEmpty())
+        impressoraImprimiu();
+    return falhas;
+}
+
 } // namespace corvane::sale

@@ -56,6 +56,33 @@ void SessaoVenda::passoGravado(const QString &passo)
         m_observadorPassos(passo);
 }
 
+void SessaoVenda::impressoraImprimiu()
+{
+    try {
+        m_store->impressoraImprimiu();
+    } catch (const db::DatabaseError &e) {
+        // The line stays marked: a recovery would print it once more.
+        corvane::LogSemFalha(QStringLiteral("Marca de impressão não apagada: ") + e.message());
+    }
+}
+
+ItemImpressao SessaoVenda::itemImpressao(const LinhaGrid &l) const
+{
+    ItemImpressao item;
+    item.codigo = core::StrZero(QString::number(l.Codigo), 6);
+    item.descricao = l.Produto;
+    item.unidade = l.Unidade.left(2);
+    item.tributacao = fiscal::TributacaoECF(l.CST, 0, l.Aliquota);
+    item.quantidade = l.Qtde;
+    item.unitario = l.Preco;
+    item.desconto = l.Desconto;
+    item.acrescimo = l.Acrescimo;
+    // The paper's item line keeps what is paid for it, as the running total does.
+    item.total = core::arredondaABNT(l.Total - l.Desconto, app::globais().CasasDecimais);
+    item.casas = m_casas;
+    return item;
+}
+
 void SessaoVenda::setImpressora(ImpressoraVenda *impressora)
 {
     m_impressora = impressora;
@@ -334,6 +361,7 @@ bool SessaoVenda::Abre_Venda()
         espera(1500);
         return false;
     }
+    impressoraImprimiu();
     passoGravado(QStringLiteral("cabecalho impresso"));
     NumeroCupomAberto = NumeroCupom;
 
@@ -478,19 +506,7 @@ bool SessaoVenda::Registra_Item()
     }
     passoGravado(QStringLiteral("item gravado"));
 
-    ItemImpressao item;
-    item.codigo = core::StrZero(QString::number(i.codproduto), 6);
-    item.descricao = i.produto;
-    item.unidade = i.unidade.left(2);
-    item.tributacao = fiscal::TributacaoECF(i.cst, 0, i.aliquota);
-    item.quantidade = i.qtde;
-    item.unitario = i.unitario;
-    item.desconto = i.desconto;
-    item.acrescimo = i.acrescimo;
-    // The paper's item line keeps what is paid for it, as before the rule above.
-    item.total = core::arredondaABNT(i.total - i.desconto, g.CasasDecimais);
-    item.casas = m_casas;
-    RetornoImpressora = impressora().ImprimeItem(PortaImpressora, item);
+    RetornoImpressora = impressora().ImprimeItem(PortaImpressora, itemImpressao(linha));
     if (RetornoImpressora != OK) {
         corvane::LogSemFalha(QStringLiteral("Registra_Item: a impressora recusou o item %1: %2")
                         .arg(NumeroItem)
@@ -507,6 +523,7 @@ bool SessaoVenda::Registra_Item()
         espera(1500);
         return false;
     }
+    impressoraImprimiu();
     passoGravado(QStringLiteral("item impresso"));
 
     const int primeira = int(m_linhas.size());

@@ -284,6 +284,11 @@ public:
     // cancellation line, a discounted one its discount line), the totals and the item discounts.
     void RestauraCupomAberto(const QString &numero, const QString &ccf, const QTime &hora,
                              const TEstadoCupom &estado, const QList<LinhaGrid> &itens);
+    // What the printer had still to print when the program stopped, read back as still marked
+    // (the opening `cabecalho`, the item lines `itens`, the cancellation lines of `cancelados`,
+    // by item number), printed now in that order; the marks go once all is on paper. Answers
+    // what the printer refused, to tell the operator (empty: all printed).
+    QStringList ImprimeAguardando(bool cabecalho, const QList<int> &itens, const QList<int> &cancelados);
 
     // Enter in the code field.
     ResultadoEntrada EntradaCodigo(const QString &texto);
@@ -352,6 +357,10 @@ private:
     bool foraDosLimites(double qtde, double unitario, double total);
     bool recusaDoTerminal(const ParametrosEntrada &p, double qtde, double total);
     void passoGravado(const QString &passo);
+    // The printer printed what was marked: the mark goes (a failure is logged).
+    void impressoraImprimiu();
+    // The printer's sell-item line of an item row.
+    ItemImpressao itemImpressao(const LinhaGrid &linha) const;
     void leTickBalanca();
     void definirFormato(int casas);
     QString textoLinhaItem(const TItemAtual &item, int numero) const;

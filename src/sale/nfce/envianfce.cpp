@@ -219,11 +219,13 @@ ResultadoEnvio EnvioNFCe::autorizada(const NotaPendente &pendente, const QString
         const PastasNFCe pastas = this->pastas();
         try {
             if (nota && nota->NumID() == p.chave) {
-                // Each in its folder's month sub-folder, where the lists and the reprint look.
+                // Each in its folder's month sub-folder, where the lists and the reprint look. The
+                // transmitted envelope is the one that must reach the disk; the validated folder
+                // keeps a copy.
                 m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.transmitidas);
                 nota->GravarXML();
                 m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.validadas);
-                nota->GravarXML();
+                nota->GravarXML(QString(), QString(), false);
             }
         } catch (const std::exception &e) {
             log(QStringLiteral("NFC-e %1 autorizada, XML não gravado: %2").arg(p.chave, textoDe(e)));
@@ -287,8 +289,7 @@ ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupo
     NotaPendente nova;
     try {
         m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.validadas);
-        nota->GerarXML();
-        nota->Assinar();
+        nota->Assinar(); // writes the note first
         nota->Validar();
         if (!nota->ValidarRegrasdeNegocios(agora())) {
             descartarAssinada(*nota);
@@ -439,7 +440,6 @@ ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cu
         ide.dhCont = agora();
         ide.xJust = JustificativaContingencia;
         m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.contingencias);
-        nota->GerarXML();
         nota->Assinar();
         nota->Validar();
         if (!nota->ValidarRegrasdeNegocios(agora())) {

@@ -5,6 +5,7 @@
 #include "sale/nfce/configuracaonfce.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
+#include "nfce/model/nfe/nfew.h"
 #include "sale/nfce/armazemnfcebanco.h"
 #include "sale/store/cupomfechadostore.h"
 #include "sale/store/sqlvenda.h"
@@ -65,6 +66,17 @@ bool ReimpressaoNFCe::reimprime_cupom_fechado(const QString &numero)
         auto &notas = m_fiscal.NotasFiscais();
         notas.Clear();
         notas.LoadFromFile(arquivo);
+        if (notas.Count() > 0) {
+            corvane::nfce::TNFe &nfe = notas.Items(0)->NFe();
+            if (nfe.Ide.tpAmb == taHomologacao && nfe.Dest.xNome == corvane::nfce::XNomeHomologacao) {
+                // The sale's default name names nobody, as in the note the sale printed.
+                const QString nome = cupons.nomeConsumidor(cupom->codigo).simplified();
+                nfe.Dest.xNome =
+                    nome.compare(QLatin1String("CONSUMIDOR FINAL"), Qt::CaseInsensitive) == 0 ? QString() : nome;
+            }
+        }
+        if (!impressora.isEmpty())
+            m_danfe.Impressora = impressora;
         // The item lines are left out of this one print only: the next sale's DANFE has them again.
         const bool imprimeItens = m_danfe.ImprimeItens;
         m_danfe.MostraPreview = false;

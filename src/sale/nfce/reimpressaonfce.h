@@ -27,9 +27,12 @@ public:
     std::function<void(const QString &)> log;
     // The issuer's CNPJ and state registration for the note folder (DadosEmitente when not set).
     std::function<std::pair<QString, QString>()> emitente;
+    // The receipt printer's port the DANFE goes to; empty leaves the DANFE printer's as it is.
+    QString impressora;
 
     // True when the DANFE was sent to print. An empty number means the coupon with the highest
-    // NUMERO. The reprint leaves out the item lines.
+    // NUMERO. The reprint leaves out the item lines. Its consumer is the one the sale named (a
+    // note of the test environment holds the authority's fixed text in its file instead).
     bool reimprime_cupom_fechado(const QString &numero);
 
 private:

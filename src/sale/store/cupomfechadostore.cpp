@@ -53,6 +53,13 @@ QString CupomFechadoStore::ultimoNumero()
     return v.at(0).isNull() ? QString() : v.at(0).toString();
 }
 
+QString CupomFechadoStore::nomeConsumidor(const QString &codigo)
+{
+    const QVariantList v =
+        sql::leLinha(m_db, QStringLiteral("select trim(NOME) from CUPOM_CONSUMIDOR where CODIGO = ?"), {codigo}, 1);
+    return v.at(0).isNull() ? QString() : v.at(0).toString();
+}
+
 std::optional<CupomFechado> CupomFechadoStore::localiza(const QString &numero, int numeroNFCe)
 {
     const qint64 n = numero.trimmed().toLongLong();

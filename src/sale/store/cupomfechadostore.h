@@ -75,6 +75,10 @@ public:
     QString pastaCanceladas(int codCaixa);
     QString pastaSalvar(int codCaixa);
 
+    // The name of the customer stored with coupon `codigo` (CUPOM_CONSUMIDOR.NOME, trimmed); empty
+    // when none.
+    QString nomeConsumidor(const QString &codigo);
+
     // The items of coupon `codigo` not cancelled in its sale, in item order, with the product's
     // name and current price.
     QList<ItemTroca> itensParaTroca(const QString &codigo);

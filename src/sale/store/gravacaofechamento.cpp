@@ -4,6 +4,7 @@
 #include "platform/core/beforeoutput.h"
 #include "platform/database/native.h"
 #include "sale/closing/parcelas.h"
+#include "sale/core/dadosvenda.h"
 #include "sale/core/formatos.h"
 #include "sale/store/sqlvenda.h"
 
@@ -163,14 +164,22 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
             if (!s.usado())
                 continue;
             QString forma = s.forma.left(30);
-            if (modalidade.value(n) == 1)
+            // A renamed card slot keeps the type of its card (3 debit, 2 credit): the new name
+            // need not be one of the shop's form names.
+            int tipo = -1;
+            if (modalidade.value(n) == 1) {
                 forma = QStringLiteral("Cartao Debito");
-            else if (modalidade.value(n) == 2)
+                tipo = 3;
+            } else if (modalidade.value(n) == 2) {
                 forma = QStringLiteral("Cartao Credito");
+                tipo = 2;
+            } else if (m_tipoForma) {
+                tipo = m_tipoForma(forma);
+            }
             passo(QStringLiteral("ST_CUPOM_FORMA_INSERT"));
             t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_FORMA_INSERT(?, ?, ?, ?, ?, ?, ?, ?)"),
                     {v.chaveForma(n), chave, forma, s.valor, n, QStringLiteral("CUPOM NAO FISCAL"),
-                     s.parcelas > 0 ? QVariant(s.parcelas) : nuloInt, m_tipoForma ? m_tipoForma(forma) : -1});
+                     s.parcelas > 0 ? QVariant(s.parcelas) : nuloInt, tipo});
         }
         t.execute(QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {});
 
@@ -210,6 +219,13 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
                     QStringLiteral("INSERT INTO CUPOM_TEF_PENDENTE (COD_CUPOM, SEQUENCIAL, INDICE, VALOR) "
                                    "VALUES (?, ?, ?, ?)"),
                     {chave, k.sequencial, k.indice, k.valor});
+            // What the card's administrative cancellation asks for, if the coupon is cancelled.
+            passo(QStringLiteral("CUPOM_CARTAO"));
+            t.execute(QStringLiteral("INSERT INTO CUPOM_CARTAO (COD_CUPOM, INDICE, SLOT, VALOR, NSU, AUTORIZACAO, REDE, "
+                                     "MOMENTO, MODALIDADE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {chave, k.indice, k.slot, k.valor, k.nsu.left(20), k.codigoAutorizacao.left(20), k.rede.left(20),
+                       k.momento.isValid() ? QVariant(k.momento) : QVariant(QMetaType(QMetaType::QDateTime)),
+                       k.modalidade});
         }
         passo(QStringLiteral("COMMIT"));
     });
@@ -292,7 +308,8 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
         *m_nativa,
         [&](db::NativeTransaction &t) {
             db::NativeStatement &h = t.execute(QStringLiteral(
-                "SELECT NUMERO, CCF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO, FECHAMENTO FROM CUPOM_TEMP"));
+                "SELECT NUMERO, CCF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO, FECHAMENTO, "
+                "AGUARDA_IMPRESSORA FROM CUPOM_TEMP"));
             if (!h.next())
                 return;
             CupomAberto c;
@@ -306,19 +323,25 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
             c.pago3 = h.value(7).toInt() != 0;
             c.finalizado = h.value(8).toInt() != 0;
             c.registro = RegistroFechamento::deJson(h.value(9).toByteArray());
+            c.cabecalhoAguardando = h.value(10).toString().trimmed() == MarcaCabecalho;
             h.close();
             // Item rows and cancellation rows ("...C", CANCELADO 1) by item number.
             db::NativeStatement &l = t.execute(QStringLiteral(
                 "SELECT I.ITEM, I.COD_PRODUTO, P.NOME, I.UNIDADE, I.QTDE, I.VALOR_UNITARIO, I.VALOR_DESCONTO, "
                 "I.VALOR_ACRESCIMO, I.VALOR_TOTAL, I.CST, I.ALIQUOTA, I.CANCELADO, I.TAMANHO, I.COR, "
-                "I.GRADE, I.GRADE_CODBARRAS FROM CUPOM_ITEM_TEMP I LEFT JOIN ESTOQUE P "
+                "I.GRADE, I.GRADE_CODBARRAS, I.AGUARDA_IMPRESSORA FROM CUPOM_ITEM_TEMP I LEFT JOIN ESTOQUE P "
                 "ON P.CODIGO = I.COD_PRODUTO ORDER BY I.ITEM, I.CANCELADO"));
             QSet<int> cancelados;
             while (l.next()) {
+                const bool aguardando = l.value(16).toInt() != 0;
                 if (l.value(11).toInt() != 0) {
                     cancelados.insert(l.value(0).toInt());
+                    if (aguardando)
+                        c.cancelamentosAguardando << l.value(0).toInt();
                     continue;
                 }
+                if (aguardando)
+                    c.itensAguardando << l.value(0).toInt();
                 ItemFechamento i;
                 i.item = l.value(0).toInt();
                 i.codProduto = l.value(1).toInt();

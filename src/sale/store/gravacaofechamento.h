@@ -34,6 +34,10 @@ struct CupomAberto
     // Items in item-number order; an item with a cancellation row comes back cancelled.
     QList<ItemFechamento> itens;
     RegistroFechamento registro;
+    // Still marked as awaiting the printer (never printed): the opening, and the item and
+    // cancellation lines by item number.
+    bool cabecalhoAguardando = false;
+    QList<int> itensAguardando, cancelamentosAguardando;
 };
 
 class GravacaoFechamentoFirebird : public GravacaoVenda, public RegistroEtapas

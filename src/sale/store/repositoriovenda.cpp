@@ -334,8 +334,8 @@ void RepositorioVenda::gravaPdvAberto(bool aberto, int codCaixa)
 void RepositorioVenda::gravaLinhaAguardandoImpressora(const LinhaItemTemp &l)
 {
     // The step's reads stay open: they and the row are one transaction. The row is recorded
-    // awaiting the printer (the column's default), and the row before it, which the printer
-    // printed, loses its mark in the same transaction (mostly the same page).
+    // awaiting the printer (the column's default); a mark the printer's answer could not clear
+    // goes in the same transaction.
     unidade([&] {
         limpaMarcaAnterior();
         executa(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
@@ -355,6 +355,15 @@ void RepositorioVenda::removeLinhaRecusada(const QString &codigo)
         if (codigo != m_linhaMarcada)
             limpaMarcaAnterior();
     });
+    marcasGravadas(false, QString());
+}
+
+void RepositorioVenda::impressoraImprimiu()
+{
+    encerraLeitura();
+    if (m_marcasConhecidas && !m_cabecalhoMarcado && m_linhaMarcada.isEmpty())
+        return;
+    unidade([&] { limpaMarcaAnterior(); });
     marcasGravadas(false, QString());
 }
 

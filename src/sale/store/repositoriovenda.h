@@ -18,9 +18,9 @@
 //
 // Printer steps: a row the printer has still to print is recorded with its own
 // AGUARDA_IMPRESSORA mark (CUPOM_ITEM_TEMP; "CABECALHO" in CUPOM_TEMP for the coupon's opening)
-// and committed before the printer is asked. The next write clears the mark; a printer refusal
-// removes the row (or the opened coupon) in a new transaction. So nothing is on paper that the
-// tables do not hold.
+// and committed before the printer is asked. The mark goes as soon as the printer printed it; a
+// printer refusal removes the row (or the opened coupon) in a new transaction. So nothing is on
+// paper that the tables do not hold, and a mark found after a restart is a line the paper lacks.
 #pragma once
 
 #include "platform/database/erro.h"
@@ -92,6 +92,8 @@ public:
     void gravaLinhaAguardandoImpressora(const LinhaItemTemp &linha) override;
     // The printer refused the row: it goes and the mark is cleared.
     void removeLinhaRecusada(const QString &codigo) override;
+    // One short unit of work of its own, right after the printer answered.
+    void impressoraImprimiu() override;
     // ST_CUPOM_ITEM_TEMP_DESCONTO for item `item` (clears a printed row's mark too).
     void gravaDescontoItem(int item, double desconto) override;
     // PARAMETROS.IMPRESSORA_TIPO of this terminal.

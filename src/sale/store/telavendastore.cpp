@@ -2,6 +2,8 @@
 
 #include "sale/store/sqlvenda.h"
 
+#include <QSqlRecord>
+
 namespace corvane::sale {
 
 int TelaVendaStore::ativaPreVenda(int codCaixa) const
@@ -97,6 +99,21 @@ double TelaVendaStore::valorCartaoCancelado(const QString &numero) const
                                                        "AND C.CANCELADO = 1 AND F.FORMA_TIPO IN (2, 3)"),
                                         {numero}, 1);
     return l.value(0).toDouble();
+}
+
+QList<CartaoCupom> TelaVendaStore::cartoesCancelados(const QString &numero) const
+{
+    QList<CartaoCupom> cartoes;
+    const QList<QSqlRecord> linhas = sql::leLinhas(
+        m_db,
+        QStringLiteral("SELECT K.VALOR, K.NSU, K.AUTORIZACAO, K.REDE, K.MOMENTO FROM CUPOM_CARTAO K, CUPOM C "
+                       "WHERE K.COD_CUPOM = C.CODIGO AND C.NUMERO = ? AND C.CANCELADO = 1 "
+                       "ORDER BY K.COD_CUPOM, K.INDICE"),
+        {numero}, 100);
+    for (const QSqlRecord &l : linhas)
+        cartoes << CartaoCupom{l.value(0).toDouble(), l.value(1).toString().trimmed(), l.value(2).toString().trimmed(),
+                               l.value(3).toString().trimmed(), l.value(4).toDateTime()};
+    return cartoes;
 }
 
 } // namespace corvane::sale

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -39,6 +41,16 @@ struct DestinoPdfTerminal
     int tipoDanfe = 0; // TIPODANFENFCE
 };
 
+// A card approved for a stored coupon (CUPOM_CARTAO), as its administrative cancellation asks for it.
+struct CartaoCupom
+{
+    double valor = 0;
+    QString nsu;
+    QString autorizacao;
+    QString rede;
+    QDateTime momento;
+};
+
 class TelaVendaStore
 {
 public:
@@ -62,6 +74,8 @@ public:
     double estoqueCorrigido(int codigo, double estoque) const;
     // What the cancelled coupon `numero` took by credit or debit card (0 when none).
     double valorCartaoCancelado(const QString &numero) const;
+    // The cards approved for the cancelled coupon `numero`, in the order they were charged.
+    QList<CartaoCupom> cartoesCancelados(const QString &numero) const;
 
 private:
     QSqlDatabase m_db;

@@ -10,6 +10,7 @@
 #include "sale/nfce/configuracaonfce.h"
 #include "app/tfrmmodulo.h"
 #include "devices/printer/camadaimpressao.h"
+#include "devices/tef/principaltef.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
@@ -122,25 +123,43 @@ nfce::ContextoCancelamento contextoCancelamentoPrograma(QSqlDatabase banco)
 }
 
 // Cancelling the note leaves the customer's card charged: the cashier is told and offered the
-// card client's administrative cancellation at once.
+// card client's administrative cancellation at once, given each card's data as the sale stored it.
 static void avisaCartao(TfrmVenda &tela, const QString &numero)
 {
     double valor = 0;
+    QList<CartaoCupom> cartoes;
     try {
-        valor = TelaVendaStore(tela.sessao().banco()).valorCartaoCancelado(numero);
+        const TelaVendaStore store(tela.sessao().banco());
+        valor = store.valorCartaoCancelado(numero);
+        cartoes = store.cartoesCancelados(numero);
     } catch (const std::exception &e) {
         corvane::LogSemFalha(QStringLiteral("Cartão do cupom cancelado não lido: ") + QString::fromUtf8(e.what()));
         return;
     }
-    if (valor <= 0)
-        return;
-    const QString texto = QStringLiteral("O cupom %1 foi pago com cartão (R$ %2). O cancelamento da nota não "
-                                         "estorna o cartão: o cliente continua cobrado.\rDeseja fazer agora o "
-                                         "cancelamento no cartão (administrativo do TEF)?")
-                              .arg(numero, core::formataValor(valor, 2));
+    if (valor <= 0) {
+        for (const CartaoCupom &c : std::as_const(cartoes))
+            valor += c.valor;
+        if (valor <= 0)
+            return;
+    }
+    QString texto = QStringLiteral("O cupom %1 foi pago com cartão (R$ %2). O cancelamento da nota não "
+                                   "estorna o cartão: o cliente continua cobrado.")
+                        .arg(numero, core::formataValor(valor, 2));
+    for (const CartaoCupom &c : std::as_const(cartoes))
+        texto += QStringLiteral("\rCartão de R$ %1 em %2: NSU %3, autorização %4%5")
+                     .arg(core::formataValor(c.valor, 2), c.momento.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                          c.nsu, c.autorizacao, c.rede.isEmpty() ? QString() : QStringLiteral(", rede ") + c.rede);
+    texto += QStringLiteral("\rDeseja fazer agora o cancelamento no cartão (administrativo do TEF)?");
     corvane::LogSemFalha(texto);
-    if (ui::KDialog(texto, QStringLiteral("Atenção"), 0))
+    if (!ui::KDialog(texto, QStringLiteral("Atenção"), 0))
+        return;
+    if (cartoes.isEmpty()) {
+        // A sale stored before its cards' data was kept: the operator types it in.
         tela.EFModoAdministrativo1Click();
+        return;
+    }
+    for (const CartaoCupom &c : std::as_const(cartoes))
+        tela.CancelaCartaoAdministrativo(tef::CartaoACancelar{c.valor, c.momento, c.nsu, c.autorizacao, c.rede});
 }
 
 bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)

@@ -501,6 +501,15 @@ void recuperaVendaAberta(TfrmVenda &tela)
         s.NomeConsumidor = r->nomeConsumidor;
         s.DescontoPromocao = r->descontoPromocao;
     }
+    // What was recorded and never reached the paper (the program stopped between the two) is
+    // printed now, so the receipt holds every line the sale holds before the sale goes on.
+    const QStringList recusas =
+        s.ImprimeAguardando(aberto->cabecalhoAguardando, aberto->itensAguardando, aberto->cancelamentosAguardando);
+    if (!recusas.isEmpty())
+        ui::KDialog(QStringLiteral("Faltam no papel do cupom %1 linhas que a impressora não imprimiu:\r")
+                         .arg(aberto->numero)
+                         + recusas.join(QLatin1Char('\r')),
+                     QStringLiteral("Atenção"), 1);
     const bool segue = ui::KDialog(
         QStringLiteral("Existe um cupom que não foi finalizado!\rNúmero: ") + aberto->numero + QStringLiteral("\rData: ")
             + aberto->data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\rHora: ")

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 
 namespace corvane::sale {
 
@@ -21,6 +22,7 @@ namespace {
 const QString MensagemReimprimir = QStringLiteral("REIMPRIMIR CUPOM...");
 const QString MensagemAlterar = QStringLiteral("ALTERAR NUMERO DO CUPOM...");
 const QString MensagemTroca = QStringLiteral("DIGITE O NUMERO DO CUPOM...");
+const QString TextoReimpressoSemItens = QStringLiteral("DANFE REIMPRESSO SEM OS ITENS");
 
 } // namespace
 
@@ -117,11 +119,20 @@ bool PainelNumeroCupom::tecla(QWidget *alvo, QKeyEvent *tecla)
             fecha();
         } else if (mensagem == MensagemReimprimir) {
             s.Imprime_display(QStringLiteral("REIMPRIMINDO CUPOM: ") + texto, CorMensagem::Branco);
+            bool reimpresso = false;
             {
                 TravaEntrada trava;
-                m_tela.reimprime_cupom_fechado(texto);
+                reimpresso = m_tela.reimprime_cupom_fechado(texto);
             }
             fecha();
+            // The reprint leaves the item lines out: the cashier is told so for a while.
+            if (reimpresso) {
+                s.Imprime_display(TextoReimpressoSemItens, CorMensagem::Branco);
+                QTimer::singleShot(3000, &m_tela, [&s] {
+                    if (s.mensagem() == TextoReimpressoSemItens)
+                        s.Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
+                });
+            }
         }
         return true;
     }

@@ -26,6 +26,7 @@
 #include "sale/store/telavendastore.h"
 #include "sale/ui/cabecalhovenda.h"
 #include "sale/ui/janelasvenda.h"
+#include "sale/ui/leitorjanelas.h"
 #include "sale/ui/linhamensagem.h"
 #include "sale/ui/painelcancelaritem.h"
 #include "sale/ui/painelconsumidor.h"
@@ -78,6 +79,7 @@ TfrmVenda::TfrmVenda(QWidget *parent, QSqlDatabase db) : QDialog(parent)
     // (the code field emptied, the focus back).
     connect(m_sessao.get(), &SessaoVenda::passoTerminou, this, &TfrmVenda::entregaTeclasRetidas,
             Qt::QueuedConnection);
+    m_leitor = new LeitorJanelas([this](const QKeyEvent &tecla) { retem(tecla); }, this);
     criaControles();
     FormCreate();
 }
@@ -330,6 +332,8 @@ void TfrmVenda::showEvent(QShowEvent *event)
     if (m_mostrada)
         return;
     m_mostrada = true;
+    // Keys wait from now until the showing (and its recovery question) is over.
+    m_mostrando = true;
     QTimer::singleShot(0, this, &TfrmVenda::FormShow);
     // The tax authority's status is asked once the screen is up, never while it is being built.
     QTimer::singleShot(0, this, &TfrmVenda::EstadoConexao);
@@ -361,6 +365,17 @@ void TfrmVenda::aplicaEscala()
 
 void TfrmVenda::FormShow()
 {
+    // What was typed meanwhile (a scan during the recovery's question) is handled once the
+    // showing is over, however it ends.
+    struct FimDaExibicao
+    {
+        TfrmVenda &tela;
+        ~FimDaExibicao()
+        {
+            tela.m_mostrando = false;
+            QMetaObject::invokeMethod(&tela, &TfrmVenda::entregaTeclasRetidas, Qt::QueuedConnection);
+        }
+    } fim{*this};
     app::Globais &g = app::globais();
     try {
         QVariant coluna;
@@ -388,7 +403,7 @@ void TfrmVenda::FormShow()
     }
     // The waiting window covers the check of an unfinished sale only: the till's opening is a
     // dialogue with the cashier, and nothing should lie half-hidden under it.
-    app::TfrmMsg_Operador *aviso = app::frmMsg_Operador;
+    ui::TfrmMsg_Operador *aviso = ui::frmMsg_Operador;
     if (aviso) {
         aviso->lb_msg()->setText(QStringLiteral("Aguarde! Verificando status do Cupom Fiscal..."));
         aviso->show();
@@ -435,12 +450,23 @@ void TfrmVenda::Mostra_Logo(bool mostra)
     m_cabecalho->mostraLogo(mostra);
 }
 
+bool TfrmVenda::ocupada() const
+{
+    return m_mostrando || m_sessao->emPasso();
+}
+
+void TfrmVenda::retem(const QKeyEvent &tecla)
+{
+    m_teclasRetidas << TeclaRetida{QEvent::KeyPress, tecla.key(), tecla.modifiers(), tecla.text(), tecla.isAutoRepeat(),
+                                   ushort(tecla.count())};
+}
+
 void TfrmVenda::entregaTeclasRetidas()
 {
     if (m_entregando)
         return;
     m_entregando = true;
-    while (!m_teclasRetidas.isEmpty() && !m_sessao->emPasso()) {
+    while (!m_teclasRetidas.isEmpty() && !ocupada()) {
         const TeclaRetida t = m_teclasRetidas.takeFirst();
         // To the control that has the focus now, as if the key were typed after the step.
         QWidget *alvo = QApplication::focusWidget();
@@ -455,20 +481,31 @@ void TfrmVenda::entregaTeclasRetidas()
 bool TfrmVenda::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type tipo = event->type();
-    if ((tipo == QEvent::KeyPress || tipo == QEvent::KeyRelease || tipo == QEvent::ShortcutOverride)
-        && m_sessao->emPasso()) {
-        // A key for this screen while a sale step runs (the printer's pauses and the waits keep
-        // the event loop going): held back and handled after the step, in order, so a fast
-        // scanner never re-enters a step and never loses a code.
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->window() == this) {
-            if (tipo == QEvent::ShortcutOverride) {
-                event->accept();
+    auto *w = tipo == QEvent::KeyPress || tipo == QEvent::KeyRelease || tipo == QEvent::ShortcutOverride
+                  ? qobject_cast<QWidget *>(watched)
+                  : nullptr;
+    if (w && !m_leitor->entregando(event)) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (w->window() == this) {
+            if (!m_entregando)
+                m_leitor->teclaDaVenda(*k);
+            if (ocupada()) {
+                // A key for this screen while a sale step runs (the printer's pauses and the
+                // waits keep the event loop going) or while the screen is being shown: held back
+                // and handled afterwards, in order, so a fast scanner never re-enters a step and
+                // never loses a code.
+                if (tipo == QEvent::ShortcutOverride) {
+                    event->accept();
+                    return true;
+                }
+                m_teclasRetidas << TeclaRetida{tipo, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), ushort(k->count())};
                 return true;
             }
-            const auto *k = static_cast<QKeyEvent *>(event);
-            m_teclasRetidas << TeclaRetida{tipo, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), ushort(k->count())};
-            return true;
+        } else if (tipo != QEvent::ShortcutOverride && ocupada() && isVisible()
+                   && !LeitorJanelas::aceitaLeitor(w->window())) {
+            // A window the sale opened over the screen: a scanner's code is the sale's.
+            if (m_leitor->teclaDaJanela(w, *k))
+                return true;
         }
     }
     if (tipo == QEvent::FocusIn && watched == ed_barra()) {
@@ -810,6 +847,7 @@ bool TfrmVenda::reimprime_cupom_fechado(const QString &numero)
         return false;
     nfce::ReimpressaoNFCe reimpressao(m_sessao->banco(), modulo->FiscalNFCe(), modulo->FiscalDANFENFCe());
     reimpressao.configurar = [modulo] { modulo->ConfigurarNFCe(); };
+    reimpressao.impressora = m_sessao->PortaImpressora;
     return reimpressao.reimprime_cupom_fechado(numero);
 }
 

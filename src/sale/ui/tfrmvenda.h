@@ -5,12 +5,14 @@
 // (rodapevenda.h) and the panels raised over the screen (item cancellation, item discount,
 // coupon number, supervisor password; painelsobreposto.h).
 //
-// The screen's key preview sees every key first: keys that arrive while a sale step runs wait
-// their turn; a raised panel takes the keys while it is up; otherwise every command is an item
-// of the active popup menu (pop_principal, or pop_fechamento while the closing panel is open),
-// dispatched by the keyboard map (mapateclas.h) before any control sees the key, and what is
-// left goes to the item panel. The commands whose windows other parts of the program bring
-// reach the plug-in place (janelasvenda.h).
+// The screen's key preview sees every key first: keys that arrive while a sale step runs (or
+// while the screen is being shown, the recovery's question included) wait their turn, and so do
+// the codes a scanner types into a window the sale opened meanwhile (leitorjanelas.h); a raised
+// panel takes the keys while it is up; otherwise every command is an item of the active popup
+// menu (pop_principal, or pop_fechamento while the closing panel is open), dispatched by the
+// keyboard map (mapateclas.h) before any control sees the key, and what is left goes to the item
+// panel. The commands whose windows other parts of the program bring reach the plug-in place
+// (janelasvenda.h).
 #pragma once
 
 #include "sale/core/mapateclas.h"
@@ -32,6 +34,7 @@ class QPushButton;
 class QTableView;
 
 namespace corvane::tef {
+struct CartaoACancelar;
 class TelaTEF;
 class ComprovanteTEFImpressao;
 class TEFPrincipal;
@@ -50,6 +53,7 @@ class PainelNumeroCupom;
 class PainelSenha;
 class PainelSobreposto;
 class PainelTotais;
+class LeitorJanelas;
 class RodapeVenda;
 
 class TfrmVenda : public QDialog, public AvisoVenda
@@ -76,6 +80,9 @@ public:
     // messages on the message line), and the TEF menu's "Modo Administrativo" (Ctrl+T).
     void ConfigurarEasyTEF();
     void EFModoAdministrativo1Click();
+    // The administrative transaction that refunds a card of a cancelled coupon, the card's data
+    // given to the card client as it asks for them.
+    void CancelaCartaoAdministrativo(const tef::CartaoACancelar &cartao);
     // The program's card side with this screen's message line, cancel button and receipt
     // report hooked (no set-up: a card payment on a terminal without TEF uses it too).
     tef::TEFPrincipal &LigaTEF();
@@ -165,6 +172,8 @@ private:
     void criaControles();
     // The drawer opening the supervisor allowed (Ctrl+G, "Abrir Gaveta").
     void abreGavetaAutorizada();
+    // The administrative transaction, for `cartao` when given.
+    void modoAdministrativo(const tef::CartaoACancelar *cartao);
     // Fits fonts and fixed heights to the screen's current size.
     void aplicaEscala();
     // The captions of the item panel and of the totals in one column.
@@ -190,6 +199,11 @@ private:
     // The supervisor refused (or Esc left) the password panel of `acao`.
     void recusaAcaoSupervisor(const QString &acao);
 
+    // A sale step runs, or the screen's showing does (its windows and questions).
+    bool ocupada() const;
+    // Puts a key press after the keys held so far.
+    void retem(const QKeyEvent &tecla);
+
     std::unique_ptr<SessaoVenda> m_sessao;
     std::unique_ptr<tef::TelaTEF> m_telaTEF;
     std::unique_ptr<tef::ComprovanteTEFImpressao> m_comprovanteTEF;
@@ -204,6 +218,8 @@ private:
     };
     QList<TeclaRetida> m_teclasRetidas;
     bool m_entregando = false;
+    bool m_mostrando = false;
+    LeitorJanelas *m_leitor = nullptr;
     MenuAtivo m_menuAtivo = MenuAtivo::Principal;
     QSet<QString> m_ocultos;
     bool m_mostrada = false;

@@ -88,6 +88,16 @@ void TfrmVenda::ConfigurarEasyTEF()
 
 void TfrmVenda::EFModoAdministrativo1Click()
 {
+    modoAdministrativo(nullptr);
+}
+
+void TfrmVenda::CancelaCartaoAdministrativo(const tef::CartaoACancelar &cartao)
+{
+    modoAdministrativo(&cartao);
+}
+
+void TfrmVenda::modoAdministrativo(const tef::CartaoACancelar *cartao)
+{
     if (!m_telaTEF)
         ConfigurarEasyTEF();
     tef::TEFPrincipal &tef = tef::principalTEF();
@@ -104,7 +114,10 @@ void TfrmVenda::EFModoAdministrativo1Click()
     } catch (const ErroGravacao &e) {
         corvane::LogSemFalha(QStringLiteral("Erro ao ler os cartões do cupom aberto: ") + e.texto());
     }
-    tef.ModoAdministrativo();
+    if (cartao)
+        tef.CancelamentoAdministrativo(*cartao);
+    else
+        tef.ModoAdministrativo();
 }
 
 void TfrmVenda::btncancelartefClick()

@@ -331,8 +331,51 @@ TEST_F(CamadaImpressao, TheSignatureLinesFollowOnlyAStoreCreditSale)
         const QStringList l = linhas(arquivo(QStringLiteral("LPT1.txt")));
         const bool assinatura = l.contains(QStringLiteral("                   assinatura                   "));
         EXPECT_EQ(assinatura, crediario > 0);
-        EXPECT_EQ(l.size(), crediario > 0 ? 14 : 10); // 6 feed lines: LinhasFinal is 5 now
+        EXPECT_EQ(l.size(), crediario > 0 ? 15 : 11); // 6 feed lines (LinhasFinal is 5 now), then the cut
         EXPECT_EQ(CriaImpressora()->LinhasFinal(), 5);
+    }
+}
+
+// A step that ends a document cuts the paper after its lines, in the same job; the steps of a
+// document under way never do, so a receipt's lines stay on one paper and what prints after a
+// document's end starts on paper of its own.
+TEST_F(CamadaImpressao, TheStepsThatEndADocumentCutThePaperAndNoOtherStepDoes)
+{
+    const QString porta = QStringLiteral("LPT1");
+    struct Caso
+    {
+        const char *passo;
+        std::function<QString()> chama;
+        bool corta;
+    };
+    const Caso casos[] = {
+        {"ImprimeCabecalho", [&] { return ImprimeCabecalho(porta, {}, {}, false, {}); }, false},
+        {"ImprimeItem",
+         [&] {
+             return ImprimeItem(porta, QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("UN"),
+                                QStringLiteral("FF"), 1, 1, 0, 0, QStringLiteral("$"), 1);
+         },
+         false},
+        {"ImprimeItemCancelado", [&] { return ImprimeItemCancelado(porta, QStringLiteral("001")); }, false},
+        {"ImprimeTotais", [&] { return ImprimeTotais(porta, QStringLiteral("D"), QStringLiteral("%"), 1); }, false},
+        {"ImprimeFormaPagamento", [&] { return ImprimeFormaPagamento(porta, QStringLiteral("DINHEIRO"), 1); }, false},
+        {"ImprimeCentralizado", [&] { return ImprimeCentralizado(porta, QStringLiteral("x")); }, false},
+        {"ImprimeLinha", [&] { return ImprimeLinha(porta, QStringLiteral("x")); }, false},
+        {"ImprimeTexto", [&] { return ImprimeTexto(porta, {QStringLiteral("x"), QStringLiteral("y")}); }, false},
+        {"ImprimeFechamento", [&] { return ImprimeFechamento(porta, QStringLiteral("msg"), 1, 0); }, true},
+        {"ImprimeVendaCancelada", [&] { return ImprimeVendaCancelada(porta); }, true},
+        {"ImprimeSuprimento", [&] { return ImprimeSuprimento(porta, QStringLiteral("DINHEIRO"), 1); }, true},
+        {"ImprimeSangria", [&] { return ImprimeSangria(porta, 1); }, true},
+        {"AvancaPapel", [&] { return AvancaPapel(porta); }, true},
+        {"ImprimeDocumento", [&] { return ImprimeDocumento(porta, {QStringLiteral("x"), QStringLiteral("y")}); }, true},
+    };
+    for (const Caso &c : casos) {
+        QFile::remove(m_pdv.path() + QStringLiteral("/LPT1.txt"));
+        ASSERT_EQ(c.chama(), OK) << c.passo;
+        const QByteArray bytes = arquivo(QStringLiteral("LPT1.txt"));
+        ASSERT_FALSE(bytes.isEmpty()) << c.passo;
+        EXPECT_EQ(bytes.count(TImpressao::SequenciaCorte), c.corta ? 1 : 0) << c.passo;
+        EXPECT_EQ(bytes.endsWith(QByteArray("\r\n") + TImpressao::SequenciaCorte), c.corta) << c.passo;
     }
 }
 
@@ -353,6 +396,7 @@ TEST_F(CamadaImpressao, OtherPrinterKindsAnswerOkAndPrintNothing)
         [] { return ImprimeSuprimento(QStringLiteral("LPT1"), QStringLiteral("DINHEIRO"), 1); },
         [] { return ImprimeSangria(QStringLiteral("LPT1"), 1); },
         [] { return AvancaPapel(QStringLiteral("LPT1")); },
+        [] { return ImprimeDocumento(QStringLiteral("LPT1"), {QStringLiteral("x")}); },
     };
     setConexaoImpressao(QSqlDatabase()); // not even the database is read
     for (core::TImpressora tipo : {core::SemImpressora, core::Fiscal}) {

@@ -167,6 +167,67 @@ TEST_F(ComponenteTest, SignedNfceCarriesItsQrCodeAndVerifiesWithXmlsec)
     EXPECT_TRUE(nota->ErroValidacao().startsWith(QStringLiteral("Falha na validação da assinatura da nota: 77\r\n")));
 }
 
+// The till's signer (xmlsec1 through the store's certificate) puts the QR group into the signed
+// text and validates the document it keeps in memory; both must stand for the text itself.
+TEST_F(ComponenteTest, TheTillsSignerGivesTheWritersBytesAndValidatesTheTextItGave)
+{
+    ASSERT_TRUE(usarCertificado());
+    m_fiscal.Configuracoes().Geral().SetSSLLib(libCapicomLocalSoap);
+    NotaFiscal *nota = novaNota(61);
+    nota->NFe().Emit.xFant = QStringLiteral("A & B <Mercado> \"Ção\"");
+    nota->Assinar();
+    const QString assinado = nota->XMLAssinado();
+    EXPECT_TRUE(assinado.contains(QStringLiteral("</infNFe><infNFeSupl><qrCode><![CDATA[")));
+    EXPECT_NO_THROW(nota->Validar());
+    QByteArray saida;
+    const QString arquivo = pastaMesAtual() + QLatin1Char('/') + nota->NumID() + QStringLiteral("-nfe.xml");
+    EXPECT_EQ(ssltest::executar(m_dir.path(), QStringLiteral("xmlsec1"),
+                                {"--verify", "--trusted-pem", ssltest::arquivo("ca.pem"), "--id-attr:Id",
+                                 "http://www.portalfiscal.inf.br/nfe:infNFe", arquivo},
+                                &saida),
+              0)
+        << saida.toStdString();
+    // The writer gives the same bytes from the tree.
+    EXPECT_EQ(nota->GerarXML().toStdString(), assinado.toStdString());
+
+    // A note validates its own text: not the document of a note signed after it, nor the one it
+    // was signed as when its text changed since.
+    NotaFiscal *semNome = novaNota(62);
+    semNome->NFe().Emit.xNome.clear();
+    semNome->Assinar();
+    NotaFiscal *boa = novaNota(63);
+    boa->Assinar();
+    EXPECT_TRUE(erroDe([&] { semNome->Validar(); }).startsWith(QStringLiteral("Falha na validação dos dados da nota: 62")));
+    EXPECT_NO_THROW(boa->Validar());
+    NotaFiscal *mudada = novaNota(64);
+    mudada->Assinar();
+    mudada->SetXMLOriginal(mudada->XMLAssinado().replace(QStringLiteral("<mod>65</mod>"), QStringLiteral("<mod>99</mod>")));
+    EXPECT_TRUE(erroDe([&] { mudada->Validar(); }).startsWith(QStringLiteral("Falha na validação dos dados da nota: 64")));
+}
+
+// A copy is not waited on to reach the disk, but it still replaces the file whole and leaves
+// nothing else in the folder; a text already saved is saved again once its file is gone.
+TEST_F(ComponenteTest, ACopyReplacesTheFileWholeAndAGoneFileIsWrittenAgain)
+{
+    NotaFiscal *nota = novaNota(71);
+    nota->GerarXML();
+    const QString pasta = m_dir.path() + QStringLiteral("/Copias");
+    const QString arquivo = pasta + QStringLiteral("/nota.xml");
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    {
+        QFile velho(arquivo);
+        ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
+        velho.write(QByteArray(200000, 'x'));
+    }
+    EXPECT_TRUE(nota->GravarXML(QStringLiteral("nota.xml"), pasta, false));
+    EXPECT_EQ(lerTexto(arquivo), nota->XMLOriginal());
+    EXPECT_EQ(QDir(pasta).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("nota.xml")});
+
+    ASSERT_TRUE(QFile::remove(arquivo));
+    EXPECT_TRUE(nota->GravarXML(QStringLiteral("nota.xml"), pasta));
+    EXPECT_EQ(lerTexto(arquivo), nota->XMLOriginal());
+}
+
 TEST_F(ComponenteTest, ReadingXmlAssinadoOfAnUnsignedNoteSignsAndSavesIt)
 {
     ASSERT_TRUE(usarCertificado());

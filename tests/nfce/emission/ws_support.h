@@ -153,7 +153,7 @@ public:
             throw EFiscalDFeException(texto);
     }
     bool Gravar(const QString &NomeArquivo, const QString &ConteudoXML, const QString &aPath,
-                bool ConteudoEhUTF8) override
+                bool ConteudoEhUTF8, bool) override
     {
         QString pasta = QFileInfo(NomeArquivo).path();
         QString nome = NomeArquivo;

@@ -237,3 +237,61 @@ TEST(Gerador, IndentationAndWellFormedOutput)
 }
 
 } // namespace
+
+// The direct writers of amounts and texts give wCampo's bytes and alerts, or hand the field back
+// to it untouched, whatever the value and the options.
+TEST(Gerador, DirectFieldsWriteWhatTheWholeRoadWrites)
+{
+    using Preparo = void (*)(TGerador &);
+    const Preparo opcoes[] = {
+        [](TGerador &) {},
+        [](TGerador &g) { g.Opcoes.DecimalChar = u','; },
+        [](TGerador &g) { g.Opcoes.SuprimirDecimais = true; },
+        [](TGerador &g) { g.Opcoes.IdentarXML = true; },
+        [](TGerador &g) { g.Opcoes.RetirarAcentos = false; g.Opcoes.RetirarEspacos = false; },
+        [](TGerador &g) { g.Opcoes.DecimalChar = u'&'; },
+    };
+    struct Valor { TTipoCampo tipo; qint16 min, max, occ; qint64 bruto; };
+    const Valor valores[] = {
+        {tcDe2, 1, 15, 1, 123456}, {tcDe2, 1, 15, 0, 0}, {tcDe2, 1, 15, 1, 0}, {tcDe2, 1, 15, 0, 49},
+        {tcDe2, 1, 15, 0, 50}, {tcDe4, 0, 15, 1, -12345}, {tcDe10, 0, 21, 1, 39900}, {tcDe3, 1, 3, 1, 99999999},
+        {tcDe6, 5, 12, 1, 7}, {tcDe2, 1, 2, 0, 0},
+    };
+    struct Texto { qint16 min, max, occ; const char *valor; bool parse; const char *atributo; };
+    const Texto textos[] = {
+        {1, 60, 1, "ARROZ 5KG", true, ""}, {1, 60, 1, "  A & B <C> \"D\" 'E'  ", true, ""},
+        {1, 60, 1, "CAFÉ  COM   AÇÚCAR", true, ""}, {1, 5, 1, "LONGO DEMAIS", true, ""},
+        {3, 60, 1, "AB", true, ""}, {1, 60, 1, "", true, ""}, {0, 60, 1, "", true, ""}, {0, 60, 0, "  ", true, ""},
+        {1, 60, 1, "<![CDATA[x<y]]>", false, ""}, {1, 60, 1, "a<b", false, ""}, {1, 60, 1, "1\r\n2", true, ""},
+        {1, 60, 1, "10", true, "nItem=\"1\""}, {2, 2, 1, "\xF0\x9F\x98\x80", true, ""},
+    };
+    for (std::size_t o = 0; o < std::size(opcoes); ++o) {
+        for (const Valor &v : valores) {
+            TGerador todo, direto;
+            opcoes[o](todo);
+            opcoes[o](direto);
+            const Decimal4 d = Decimal4::fromRaw(v.bruto);
+            todo.wCampo(v.tipo, u"X01", u"vX", v.min, v.max, v.occ, QVariant::fromValue(d), u"Valor");
+            if (!direto.wCampoDecimalDireto(v.tipo, u"vX", v.min, v.max, v.occ, d)) {
+                EXPECT_TRUE(direto.ArquivoFormatoXML.isEmpty());
+                direto.wCampo(v.tipo, u"X01", u"vX", v.min, v.max, v.occ, QVariant::fromValue(d), u"Valor");
+            }
+            EXPECT_EQ(direto.ArquivoFormatoXML, todo.ArquivoFormatoXML) << o << " " << v.bruto;
+            EXPECT_EQ(direto.ListaDeAlertas, todo.ListaDeAlertas) << o << " " << v.bruto;
+        }
+        for (const Texto &t : textos) {
+            TGerador todo, direto;
+            opcoes[o](todo);
+            opcoes[o](direto);
+            const QString valor = QString::fromUtf8(t.valor);
+            const QString atributo = QString::fromUtf8(t.atributo);
+            todo.wCampo(tcStr, u"X02", u"xT", t.min, t.max, t.occ, valor, u"Texto", t.parse, atributo);
+            if (!direto.wCampoTextoDireto(u"xT", t.min, t.max, t.occ, valor, t.parse, atributo)) {
+                EXPECT_TRUE(direto.ArquivoFormatoXML.isEmpty());
+                direto.wCampo(tcStr, u"X02", u"xT", t.min, t.max, t.occ, valor, u"Texto", t.parse, atributo);
+            }
+            EXPECT_EQ(direto.ArquivoFormatoXML, todo.ArquivoFormatoXML) << o << " " << t.valor;
+            EXPECT_EQ(direto.ListaDeAlertas, todo.ListaDeAlertas) << o << " " << t.valor;
+        }
+    }
+}

@@ -447,4 +447,31 @@ TEST(NFeR, EveryReadStartsFromAFreshTree)
     EXPECT_EQ(alvo.Det.Count(), 4);
 }
 
+// One reader reading notes one after another: a note of many names it does not know (its name
+// table grows) reads as the same note without them, and nothing of one note's names stays for the
+// next.
+TEST(NFeR, OneReaderReadsNotesOfManyNamesOneAfterAnother)
+{
+    TNFe grande;
+    NotaNFe55(grande);
+    const QString xml = Escrever(grande);
+    QString estranhos;
+    for (int i = 0; i < 300; ++i)
+        estranhos += QStringLiteral("<extra%1 a=\"<b>\">x</extra%1>").arg(i);
+    QString comEstranhos = xml;
+    comEstranhos.replace(QStringLiteral("<ide>"), estranhos + QStringLiteral("<ide>"));
+    ASSERT_NE(comEstranhos, xml);
+    TNFe pequena;
+    NotaNFCe(pequena, taProducao, true, false);
+    const QString xmlPequena = Escrever(pequena);
+
+    TNFe lida;
+    TNFeR leitor(&lida);
+    for (const QString &texto : {comEstranhos, xmlPequena, comEstranhos, xmlPequena}) {
+        leitor.Leitor().setArquivo(texto);
+        ASSERT_TRUE(leitor.LerXml());
+        EXPECT_EQ(Escrever(lida), texto == xmlPequena ? xmlPequena : xml);
+    }
+}
+
 } // namespace

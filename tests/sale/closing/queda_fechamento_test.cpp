@@ -77,6 +77,7 @@ struct ImpressoraQueCai : ImpressoraFechamento
     QString ImprimeFechamento(const QString &m, double p, double t) override { return e(base->ImprimeFechamento(m, p, t)); }
     QString ImprimeCentralizado(const QString &t) override { return e(base->ImprimeCentralizado(t)); }
     QString ImprimeTexto(const QStringList &l) override { return e(base->ImprimeTexto(l)); }
+    QString ImprimeDocumento(const QStringList &l) override { return e(base->ImprimeDocumento(l)); }
     QString AvancaPapel() override { return e(base->AvancaPapel()); }
     bool iniciaTrabalho() override { return base->iniciaTrabalho(); }
     QString concluiTrabalho(bool imprimir) override { return e(base->concluiTrabalho(imprimir)); }

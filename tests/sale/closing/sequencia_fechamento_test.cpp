@@ -317,7 +317,7 @@ TEST(SequenciaFechamento, NaPartidaOsCartoesDoCupomAbertoSaoDesfeitosECobradosDe
     RegistroFechamento r;
     r.venda = v;
     r.documento = DocumentoEmitido{QStringLiteral("NFCE"), 1001, {}, {}, 0};
-    r.cartoes = {{2, 30, QStringLiteral("77"), 1, true, {}, 1, {}}, {1, 20, QStringLiteral("77"), 2, false, {}, 0, {}}};
+    r.cartoes = {{2, 30, QStringLiteral("77"), 1, true, {}, 1, {}, {}, {}, {}, {}}, {1, 20, QStringLiteral("77"), 2, false, {}, 0, {}, {}, {}, {}, {}}};
     b.registro.json = r.paraJson();
     b.emissor.emitido = r.documento;
     b.sequencia().recuperaCartoes();

@@ -239,8 +239,8 @@ TEST(RegistroItem, ImpressoraFalhandoNoPrimeiroItemNaoDeixaNadaPelaMetade)
 }
 
 // What the tables say while the printer prints a line: that line, and only it, awaits the
-// printer, in its own row; the opening's mark is gone once the first line is recorded; a line
-// the printer refused goes with its mark.
+// printer, in its own row; once printed (the opening too) nothing awaits it any more, so a mark
+// found after a restart is a line the paper lacks; a line the printer refused goes with its mark.
 TEST(RegistroItem, MarcaDeImpressoraNaPropriaLinha)
 {
     FixtureVenda f;
@@ -263,7 +263,7 @@ TEST(RegistroItem, MarcaDeImpressoraNaPropriaLinha)
     impressora.f = &f;
     f.sessao->setImpressora(&impressora);
     ASSERT_TRUE(f.sessao->Abre_Venda());
-    EXPECT_EQ(f.valor(QStringLiteral("SELECT AGUARDA_IMPRESSORA FROM CUPOM_TEMP")).toString(), MarcaCabecalho);
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT AGUARDA_IMPRESSORA FROM CUPOM_TEMP")).toString(), QString());
     ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
     ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
     impressora.falhaItem = QStringLiteral("ERRO: IMPRESSORA SEM PAPEL");
@@ -279,7 +279,7 @@ TEST(RegistroItem, MarcaDeImpressoraNaPropriaLinha)
     EXPECT_EQ(f.valor(QStringLiteral("SELECT LIST(ITEM || '=' || AGUARDA_IMPRESSORA, ' ') "
                                      "FROM (SELECT * FROM CUPOM_ITEM_TEMP ORDER BY ITEM)"))
                   .toString(),
-              QStringLiteral("1=0 2=0 3=1"));
+              QStringLiteral("1=0 2=0 3=0"));
 }
 
 // The terminal's entry parameters are read once per sale: a limit changed during a sale holds

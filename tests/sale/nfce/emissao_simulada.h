@@ -11,6 +11,9 @@
 #include "sale/nfce/emissornfce.h"
 #include "support/sefaz_simulator.h"
 
+#include <QJsonObject>
+
+#include <functional>
 #include <memory>
 
 namespace corvane::sale::teste {
@@ -28,9 +31,17 @@ struct EmissaoSimulada
     int danfes = 0;
 
     // The terminal of `f` (COD_CAIXA 1), paid in the cash forms `dinheiro`; `moduloAtivado` as
-    // the companion order module's terminal. Check pronta() before use.
-    EmissaoSimulada(FixtureVenda &f, const QStringList &dinheiro, bool moduloAtivado = false)
+    // the companion order module's terminal; `cartaoCredito` its credit-card forms. With `relogio`
+    // the note is issued at its time and the authority's clock stands at it, so its documents come
+    // out the same on every run. Check pronta() before use.
+    EmissaoSimulada(FixtureVenda &f, const QStringList &dinheiro, bool moduloAtivado = false,
+                    std::function<QDateTime()> relogio = {}, const QStringList &cartaoCredito = {})
     {
+        if (relogio) {
+            const QDateTime agora = relogio();
+            sim.setControl(QJsonObject{{QStringLiteral("relogio"),
+                                        agora.toOffsetFromUtc(agora.offsetFromUtc()).toString(Qt::ISODate)}});
+        }
         if (::ssltest::pastaCertificados().isEmpty() || !sim.start())
             return;
         const QString ini = f.pasta.path() + QStringLiteral("/FiscalNFeServicos.ini");
@@ -43,7 +54,9 @@ struct EmissaoSimulada
         nfce::ConfigEnvioNFCe cfg;
         cfg.opcoes.ambiente = ::taHomologacao;
         cfg.opcoes.formas.dinheiro = dinheiro;
+        cfg.opcoes.formas.cartaoCredito = cartaoCredito;
         cfg.opcoes.moduloAtivado = moduloAtivado;
+        cfg.relogio = relogio;
         cfg.pergunta = [](const QString &) { return false; };
         envio = std::make_unique<nfce::EnvioNFCe>(fiscal, leitura, *armazem, cfg);
         envio->ModuloAtivado = moduloAtivado;

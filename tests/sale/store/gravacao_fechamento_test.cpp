@@ -71,7 +71,7 @@ RegistroFechamento registro()
 {
     RegistroFechamento r;
     r.documento = DocumentoEmitido{QStringLiteral("COMPROVANTE"), 123, {}, {}, 2};
-    r.cartoes = {{2, 30, QStringLiteral("42"), 1, true, QStringLiteral("A1"), 1, {}}};
+    r.cartoes = {{2, 30, QStringLiteral("42"), 1, true, QStringLiteral("A1"), 1, {}, {}, {}, {}, {}}};
     r.crediarioConfirmado = true;
     r.parcelasCrediario = 3;
     r.totalCrediario = 50;

@@ -341,6 +341,9 @@ TEST(Tfrmxloc_cliente, LegendasLegiveisEBotaoFechar)
     tela.sessao().setBalanca(nullptr);
     registrarJanelasVenda();
     tela.show();
+    // Keys typed while the screen is being shown wait for the showing to end.
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     QStringList legendas;
     QString antes, noGrid, depois;
     bool fechouPeloBotao = false;

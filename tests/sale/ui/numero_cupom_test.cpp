@@ -61,12 +61,14 @@ struct Tela
         tecla(tela.ed_barra(), Qt::Key_Return);
         ASSERT_TRUE(tela.sessao().EstadoCupom.aberto);
     }
-    void fechado()
+    void fechado(const QString &texto = QStringLiteral("INFORME O PRODUTO..."))
     {
         EXPECT_FALSE(tela.pn_numero_cupom()->isVisible());
-        EXPECT_EQ(mensagem(), QStringLiteral("INFORME O PRODUTO..."));
+        EXPECT_EQ(mensagem(), texto);
         EXPECT_EQ(QApplication::focusWidget(), tela.ed_barra());
     }
+    // A reprint tells that the DANFE came out without its items.
+    void reimpresso() { fechado(QStringLiteral("DANFE REIMPRESSO SEM OS ITENS")); }
 };
 
 } // namespace
@@ -93,13 +95,13 @@ TEST(PainelNumeroCupom, ReprintsTheLastCouponOrTheNumberTypedAndEscLeaves)
     // The field left at 0: the last coupon.
     tecla(t.campo(), Qt::Key_Return);
     EXPECT_EQ(t.reimpressos, QStringList{QString()});
-    t.fechado();
+    t.reimpresso();
 
     t.reimprimir();
     digita(t.campo(), QStringLiteral("12"));
     tecla(t.campo(), Qt::Key_Return);
     EXPECT_EQ(t.reimpressos, (QStringList{QString(), QStringLiteral("12")}));
-    t.fechado();
+    t.reimpresso();
 
     corvane::app::globais().SaidaLiberada = false;
     t.reimprimir();

@@ -11,7 +11,9 @@
 #include "devices/tef/simuladortef.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
+#include "platform/ui/kdialog.h"
 #include "sale/store/gravacaofechamento.h"
+#include "sale/ui/cancelamentovenda.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
@@ -24,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -228,7 +231,9 @@ TEST(VendaCartaoTEF, DoisCartoesNumaVendaUmSequencialQuatroComprovantesPeloRelat
     EXPECT_EQ(papel.count("        COMPROVANTE DE TRANSACAO"), 4);
     EXPECT_EQ(papel.count("DEBITO A VISTA"), 2);
     EXPECT_EQ(papel.count("CREDITO A VISTA"), 2);
-    EXPECT_EQ(papel.count("\x1d" "V"), 4); // the paper cut after each receipt
+    // The paper cut after each card receipt, after the sale's receipt begun with its first item,
+    // and after the receipt-mode document.
+    EXPECT_EQ(papel.count("\x1d" "V"), 6);
 }
 
 TEST(VendaCartaoTEF, CancelarTEFDuranteASenhaParaOPagamentoEMantemAVendaAberta)
@@ -305,7 +310,7 @@ TEST(VendaCartaoTEF, MenuAdministrativoNaoConfirmaOCartaoDaVendaAberta)
     QString erro;
     t.simulador.executarFuncaoSiTef(tef::FuncaoSiTef::fcsPadrao, "5", erro, QStringLiteral("TEF"), {}, {}, {}, 8.49);
     RegistroFechamento r;
-    r.cartoes = {{1, 8.49, QStringLiteral("5"), 1, true, {}, 2, {}}};
+    r.cartoes = {{1, 8.49, QStringLiteral("5"), 1, true, {}, 2, {}, {}, {}, {}, {}}};
     GravacaoFechamentoFirebird store(t.f.db, {});
     store.salva(r);
     tef::principalTEF().sequencial = QStringLiteral("5");
@@ -359,7 +364,7 @@ TEST(VendaCartaoTEF, CartaoDoCupomAbertoDesfeitoNaRecuperacaoEAvisado)
     QString erro;
     t.simulador.executarFuncaoSiTef(tef::FuncaoSiTef::fcsPadrao, "5", erro, QStringLiteral("TEF"), {}, {}, {}, 8.49);
     RegistroFechamento r;
-    r.cartoes = {{1, 8.49, QStringLiteral("5"), 1, true, {}, 2, {}}};
+    r.cartoes = {{1, 8.49, QStringLiteral("5"), 1, true, {}, 2, {}, {}, {}, {}, {}}};
     GravacaoFechamentoFirebird(t.f.db, {}).salva(r);
     t.tela.reset();
     t.f.kdialogs.clear();
@@ -368,6 +373,71 @@ TEST(VendaCartaoTEF, CartaoDoCupomAbertoDesfeitoNaRecuperacaoEAvisado)
     const QStringList avisos = t.f.kdialogs.filter(QStringLiteral("cartão do cupom não finalizado foi desfeito"));
     ASSERT_EQ(avisos.size(), 1) << t.f.kdialogs.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(avisos.first().contains(QStringLiteral("R$ 8,49")));
+}
+
+// A card-paid coupon cancelled (F4): the cashier is told the card's data, and the card client's
+// administrative cancellation gets the value, date, NSU, authorisation and network of the card
+// from the stored sale, without a window for the operator to type them.
+TEST(VendaCartaoTEF, CancelarOCupomPassaOsDadosDoCartaoAoCancelamentoAdministrativo)
+{
+    VendaComTEF t;
+    registrarCancelamentoVenda();
+    t.mostra();
+    tef::RoteiroTEF pagamento = tef::RoteiroTEF::aprovar();
+    pagamento.campos.insert(131, QStringLiteral("00125"));
+    t.simulador.enfileirar(pagamento);
+    PainelFechamento *p = t.fecha(QStringLiteral("Crédito"), QStringLiteral("8,49"));
+    tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
+    ASSERT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
+    const QDateTime momento = t.f.valor(QStringLiteral("SELECT MOMENTO FROM CUPOM_CARTAO")).toDateTime();
+    ASSERT_TRUE(momento.isValid());
+
+    // The administrative dialogue of a cancellation as the card client asks it.
+    t.simulador.enfileirar(tef::RoteiroTEF::aprovar(
+        {tef::PassoRoteiro::menu(QStringLiteral("Transações gerenciais"),
+                                 {QStringLiteral("Cancelamento"), QStringLiteral("Reimpressão")}),
+         tef::PassoRoteiro::menu(QStringLiteral("Selecione a rede"),
+                                 {QStringLiteral("00001 CIELO"), QStringLiteral("00125 REDE")}),
+         tef::PassoRoteiro::valor(QStringLiteral("Valor a cancelar"), 1, 12, tef::CampoColeta::ValorCancelamento),
+         tef::PassoRoteiro::valor(QStringLiteral("Data da transação (DDMMAAAA)"), 8, 8,
+                                  tef::CampoColeta::DataCancelamento),
+         tef::PassoRoteiro::valor(QStringLiteral("Documento a cancelar"), 1, 12,
+                                  tef::CampoColeta::DocumentoCancelamento),
+         tef::PassoRoteiro::valor(QStringLiteral("Código de autorização"), 1, 12)}));
+    QString pergunta;
+    QStringList janelas;
+    t.f.dialogos.setDefaultFormHandler([&](QDialog &d) {
+        janelas << QString::fromLatin1(d.metaObject()->className());
+        if (auto *dialogo = qobject_cast<ui::TfrmDialog *>(&d)) {
+            if (!dialogo->lb_mensagem()->text().contains(QStringLiteral("foi pago com cartão")))
+                return int(QDialog::Rejected);
+            pergunta = dialogo->lb_mensagem()->text();
+            return int(QDialog::Accepted); // yes, cancel the card now
+        }
+        if (auto *menu = qobject_cast<tef::TMenuOperadorForm *>(&d)) {
+            menu->rbOpcoes()->buttons().at(0)->setChecked(true); // the operator chooses the cancellation
+            d.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+            return d.result();
+        }
+        return int(QDialog::Rejected);
+    });
+    const qsizetype antes = t.simulador.respostas().size();
+    tecla(t.tela->ed_barra(), Qt::Key_F4);
+
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM")), 1);
+    EXPECT_TRUE(pergunta.contains(QStringLiteral("Cartão de R$ 8,49 em %1: NSU 000001, autorização A00001, rede 00125")
+                                      .arg(momento.toString(QStringLiteral("dd/MM/yyyy HH:mm")))))
+        << pergunta.toStdString();
+    EXPECT_EQ(t.simulador.respostas().mid(antes),
+              QStringList({"menu:Cancelamento", "menu:00125 REDE", "valor:8,49",
+                           "valor:" + momento.toString(QStringLiteral("ddMMyyyy")), "valor:000001", "valor:A00001"}));
+    // Only the choice of the cancellation was the operator's: no window asked for the card's data.
+    EXPECT_EQ(janelas.filter(QStringLiteral("TValoresForm")).size(), 0) << janelas.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(janelas.filter(QStringLiteral("TMenuOperadorForm")).size(), 1);
+    const QList<tef::RegistroTEF> log = tef::SimuladorTEF::lerRegistro(t.simulador.arquivoRegistro());
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last().evento, tef::RegistroTEF::Confirmada);
+    EXPECT_EQ(log.at(log.size() - 2).funcao, int(tef::FuncaoSiTef::fcsTransacoesGerenciais));
 }
 
 } // namespace

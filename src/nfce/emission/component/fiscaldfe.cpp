@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace corvane::nfce {
 
@@ -34,6 +36,21 @@ QString semDeclaracao(const QString &texto)
         return texto;
     const int fim = t.indexOf(QLatin1String("?>"));
     return fim < 0 ? texto : t.mid(fim + 2);
+}
+
+// The file replaced whole, as QSaveFile does (a new file renamed over the old one, so a reader or
+// a killed process never meets half a file), without waiting for the disk.
+void substituirSemSincronizar(const QString &caminho, const QByteArray &dados)
+{
+    QTemporaryFile novo(caminho + QStringLiteral(".XXXXXX"));
+    novo.setAutoRemove(true);
+    if (!novo.open() || novo.write(dados) != dados.size() || !novo.flush())
+        throw EFiscalDFeException(novo.errorString());
+    novo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ReadOther);
+    if (std::rename(QFile::encodeName(novo.fileName()).constData(), QFile::encodeName(caminho).constData()) != 0)
+        throw EFiscalDFeException(QStringLiteral("Não foi possível gravar ") + caminho);
+    novo.setAutoRemove(false);
 }
 
 // Hundredths of a version, so 3.1 and "3.10" compare equal.
@@ -125,7 +142,7 @@ void TFiscalDFe::GerarException(const QString &Msg, const std::exception *E)
 // front; any other encoding declaration is replaced, since the file is always written as UTF-8.
 // The folder is created with its parents; an existing file is replaced, except by an empty text.
 bool TFiscalDFe::Gravar(const QString &NomeArquivo, const QString &ConteudoXML, const QString &aPath,
-                        bool ConteudoEhUTF8)
+                        bool ConteudoEhUTF8, bool Sincronizar)
 {
     Q_UNUSED(ConteudoEhUTF8) // QString is Unicode: both cases write the same UTF-8 bytes.
     try {
@@ -155,6 +172,10 @@ bool TFiscalDFe::Gravar(const QString &NomeArquivo, const QString &ConteudoXML, 
             return true;
         if (!QDir().mkpath(pasta))
             throw EFiscalDFeException(QStringLiteral("Não foi possível criar a pasta: ") + pasta);
+        if (!Sincronizar) {
+            substituirSemSincronizar(caminho, texto.toUtf8());
+            return true;
+        }
         QSaveFile arquivo(caminho);
         if (!arquivo.open(QIODevice::WriteOnly))
             throw EFiscalDFeException(arquivo.errorString());

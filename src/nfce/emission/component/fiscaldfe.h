@@ -64,9 +64,11 @@ public:
     virtual QString GetNameSpaceURI() const;
 
     // Saves an XML text as a file; see fiscaldfe.cpp for the folder and encoding rules. True when
-    // saved; false only when a log handler took the failure ("Erro ao salvar.").
+    // saved; false only when a log handler took the failure ("Erro ao salvar."). The file is
+    // always replaced whole; Sincronizar false leaves it to the system's cache (a copy or a log
+    // that no recovery reads) instead of waiting for the disk.
     bool Gravar(const QString &NomeArquivo, const QString &ConteudoXML, const QString &aPath = QString(),
-                bool ConteudoEhUTF8 = true);
+                bool ConteudoEhUTF8 = true, bool Sincronizar = true);
     // Logs "ERRO: " + message (+ "\r\n" + the caught exception's text) and, unless handled,
     // raises EFiscalDFeException with the message (without "ERRO: ").
     void GerarException(const QString &Msg, const std::exception *E = nullptr);

@@ -18,6 +18,9 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <optional>
+#include <utility>
+
 namespace corvane::nfce {
 
 namespace {
@@ -115,6 +118,8 @@ void NotaFiscal::Assign(const NotaFiscal &source)
     NomeArq = source.NomeArq;
     m_xmlOriginal = source.m_xmlOriginal;
     m_xmlAssinado = source.m_xmlAssinado;
+    m_geracaoAssinado = 0;
+    m_gravados.clear();
     m_alertas = source.m_alertas;
     m_erroValidacao = source.m_erroValidacao;
     m_erroValidacaoCompleto = source.m_erroValidacaoCompleto;
@@ -123,6 +128,7 @@ void NotaFiscal::Assign(const NotaFiscal &source)
 
 void NotaFiscal::SetXMLOriginal(const QString &value)
 {
+    m_geracaoAssinado = 0;
     m_xmlOriginal = declaraUTF8(value) ? value : kDeclaracaoUTF8 + semDeclaracao(value);
     if (XmlEstaAssinado(m_xmlOriginal))
         m_xmlAssinado = m_xmlOriginal;
@@ -216,7 +222,9 @@ QString NotaFiscal::GerarTXT()
 }
 
 // A note signed before carries its old signature and QR code in the tree; both are dropped
-// first, so the text signed holds no signature and the new one is the only one.
+// first, so the text signed holds no signature and the new one is the only one. The QR group,
+// which needs the signature's digest, and the signature then go into the text written for
+// signing, as the writer would give them from the tree: the note is written once.
 void NotaFiscal::Assinar()
 {
     TFiscalNFe &fiscalNFe = fiscal();
@@ -229,17 +237,12 @@ void NotaFiscal::Assinar()
     m_nfe->infNFeSupl.urlChave.clear();
     const QString xml = GerarXML();
 
+    const quint64 geracaoAntes = ssl.GeracaoAssinado();
     const QString assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
     SetXMLOriginal(assinado);
     m_xmlAssinado = m_xmlOriginal;
-
-    TLeitor leitor;
-    leitor.setArquivo(assinado);
-    leitor.setGrupo(assinado);
-    m_nfe->signature.URI = leitor.rAtributo(QStringLiteral("Reference URI=")).toString();
-    m_nfe->signature.DigestValue = leitor.rCampo(tcStr, QStringLiteral("DigestValue")).toString();
-    m_nfe->signature.SignatureValue = leitor.rCampo(tcStr, QStringLiteral("SignatureValue")).toString();
-    m_nfe->signature.X509Certificate = leitor.rCampo(tcStr, QStringLiteral("X509Certificate")).toString();
+    const quint64 geracao = ssl.GeracaoAssinado() != geracaoAntes ? ssl.GeracaoAssinado() : 0;
+    lerAssinatura();
 
     if (m_nfe->Ide.modelo == 65) {
         const TNFe &n = *m_nfe;
@@ -251,14 +254,79 @@ void NotaFiscal::Assinar()
                                                           n.signature.DigestValue, versao);
         if (versao >= 4)
             m_nfe->infNFeSupl.urlChave = fiscalNFe.GetURLConsultaNFCe(n.Ide.cUF, n.Ide.tpAmb, versao);
-        GerarXML();
+        if (!completarAssinado(xml, geracao))
+            GerarXML();
+    } else {
+        m_geracaoAssinado = geracao;
     }
 
     const TArquivosConfNFe &arquivos = config().Arquivos();
     if (arquivos.Salvar() && !arquivos.SalvarApenasNFeProcessadas()) {
         const QString nome = NomeArq.isEmpty() ? CalcularNomeArquivoCompleto() : NomeArq;
-        fiscalNFe.Gravar(nome, m_xmlAssinado);
+        gravar(nome, m_xmlAssinado, true);
     }
+}
+
+// The signature's values as the signed text holds them (its Signature element is the last one).
+void NotaFiscal::lerAssinatura()
+{
+    const QStringView texto(m_xmlAssinado);
+    qsizetype assinatura = texto.lastIndexOf(u"<Signature ");
+    if (assinatura < 0)
+        assinatura = qMax<qsizetype>(0, texto.lastIndexOf(u"<Signature>"));
+    const QStringView sig = texto.mid(assinatura);
+    auto campo = [&sig](QLatin1StringView tag) {
+        const QString abre = QStringLiteral("<%1>").arg(tag);
+        const qsizetype ini = sig.indexOf(abre, 0, Qt::CaseInsensitive);
+        if (ini < 0)
+            return QString();
+        const qsizetype fim = sig.indexOf(QStringLiteral("</%1>").arg(tag), ini + abre.size(), Qt::CaseInsensitive);
+        if (fim < 0)
+            return QString();
+        return RestaurarTextoXML(sig.mid(ini + abre.size(), fim - ini - abre.size()).trimmed().toString());
+    };
+    QString uri;
+    const qsizetype ref = sig.indexOf(u"Reference URI=");
+    if (ref >= 0) {
+        const qsizetype aspas = ref + 14;
+        if (aspas < sig.size() && (sig[aspas] == u'"' || sig[aspas] == u'\'')) {
+            const qsizetype fim = sig.indexOf(sig[aspas], aspas + 1);
+            if (fim > aspas)
+                uri = RestaurarTextoXML(sig.mid(aspas + 1, fim - aspas - 1).toString());
+        }
+    }
+    m_nfe->signature.URI = uri;
+    m_nfe->signature.DigestValue = campo(QLatin1StringView("DigestValue"));
+    m_nfe->signature.SignatureValue = campo(QLatin1StringView("SignatureValue"));
+    m_nfe->signature.X509Certificate = campo(QLatin1StringView("X509Certificate"));
+}
+
+// The text written for signing with the supplement group and the signature after infNFe, as
+// the writer gives them from the tree. False when that text cannot take them so (an indented
+// text, a signature element already there, an authorised envelope): the caller writes the whole
+// note again. The signer's document in memory takes the group too, for the validation that
+// follows.
+bool NotaFiscal::completarAssinado(const QString &escrito, quint64 geracao)
+{
+    if (m_writer->Gerador().Opcoes.IdentarXML || !m_nfe->procNFe.nProt.isEmpty())
+        return false;
+    const qsizetype fimInf = escrito.lastIndexOf(QLatin1String("</infNFe>"));
+    if (fimInf < 0 || QStringView(escrito).mid(fimInf + 9) != u"</NFe>")
+        return false;
+    const QString supl = m_writer->GerarInfNFeSuplXml();
+    const QString assinatura = m_writer->GerarSignatureXml();
+    QString texto;
+    texto.reserve(escrito.size() + supl.size() + assinatura.size());
+    texto += QStringView(escrito).left(fimInf + 9);
+    texto += supl;
+    texto += assinatura;
+    texto += u"</NFe>";
+    SetXMLOriginal(texto);
+    m_xmlAssinado = m_xmlOriginal;
+    m_alertas = m_writer->Gerador().ListaDeAlertas.join(QStringLiteral("\r\n"));
+    if (geracao != 0 && fiscal().SSL().AcrescentarAoAssinado(geracao, supl, QStringLiteral("infNFe")))
+        m_geracaoAssinado = geracao;
+    return true;
 }
 
 bool NotaFiscal::LerArqIni(const QString &AIniString)
@@ -337,7 +405,15 @@ void NotaFiscal::Validar()
                                                                                     : LayNfeRecepcao;
     const QString arquivoSchema = fiscalNFe.GerarNomeArqSchema(layout, m_nfe->infNFe.Versao());
 
+    // The signed document still in the signer's memory is validated there; a refusal is looked
+    // at again through the text, whose messages name lines and positions.
     QString erro;
+    if (m_geracaoAssinado != 0) {
+        const quint64 geracao = std::exchange(m_geracaoAssinado, 0);
+        const std::optional<bool> valido = fiscalNFe.SSL().ValidarAssinado(geracao, arquivoSchema, erro);
+        if (valido && *valido)
+            return;
+    }
     if (fiscalNFe.SSL().Validar(textoParaValidar(), arquivoSchema, erro))
         return;
 
@@ -395,12 +471,24 @@ QString NotaFiscal::CalcularNomeArquivoCompleto(QString NomeArquivo, QString Pat
     return PathArquivo + NomeArquivo;
 }
 
-bool NotaFiscal::GravarXML(const QString &NomeArquivo, const QString &PathArquivo)
+bool NotaFiscal::GravarXML(const QString &NomeArquivo, const QString &PathArquivo, bool Sincronizar)
 {
     if (m_xmlOriginal.isEmpty())
         GerarXML();
     NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
-    return fiscal().Gravar(NomeArq, m_xmlOriginal);
+    return gravar(NomeArq, m_xmlOriginal, Sincronizar);
+}
+
+bool NotaFiscal::gravar(const QString &caminho, const QString &texto, bool sincronizar)
+{
+    const auto feito = m_gravados.constFind(caminho);
+    if (feito != m_gravados.cend() && (feito->sincronizado || !sincronizar) && feito->texto == texto
+        && QFileInfo::exists(localPath(caminho)))
+        return true;
+    const bool gravou = fiscal().Gravar(caminho, texto, QString(), true, sincronizar);
+    if (gravou)
+        m_gravados.insert(caminho, Gravado{texto, sincronizar});
+    return gravou;
 }
 
 bool NotaFiscal::GravarTXT(const QString &NomeArquivo, const QString &PathArquivo)

@@ -14,6 +14,7 @@
 #include "nfce/emission/component/fiscalnfeexception.h"
 #include "nfce/model/nfe/nfe.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -99,8 +100,11 @@ public:
     // infNFe.ID holds no valid access key.
     QString GerarNFeIni() const;
 
-    // Saves XMLOriginal (generated first when empty) under CalcularNomeArquivoCompleto.
-    bool GravarXML(const QString &NomeArquivo = QString(), const QString &PathArquivo = QString());
+    // Saves XMLOriginal (generated first when empty) under CalcularNomeArquivoCompleto. The same
+    // text already saved by this note to the same file (still there) is not written again.
+    // Sincronizar false: a copy, not waited on to reach the disk (see TFiscalDFe::Gravar).
+    bool GravarXML(const QString &NomeArquivo = QString(), const QString &PathArquivo = QString(),
+                   bool Sincronizar = true);
     bool GravarTXT(const QString &NomeArquivo = QString(), const QString &PathArquivo = QString());
     // Empties the device and writes XMLOriginal (generated first when empty) as UTF-8.
     bool GravarStream(QIODevice &AStream);
@@ -130,6 +134,8 @@ private:
     // XMLAssinado (or XMLOriginal) reduced to the declaration and the NFe element.
     QString textoParaValidar() const;
     void prepararWriter(bool txt);
+    void lerAssinatura();
+    bool completarAssinado(const QString &escrito, quint64 geracao);
 
     TNotasFiscais &m_lista;
     std::unique_ptr<TNFe> m_nfe;
@@ -137,6 +143,14 @@ private:
     std::unique_ptr<TNFeR> m_reader;
     QString m_xmlOriginal;
     QString m_xmlAssinado;
+    quint64 m_geracaoAssinado = 0; // the signer's document in memory is this note's signed text
+    struct Gravado
+    {
+        QString texto;
+        bool sincronizado = false;
+    };
+    QHash<QString, Gravado> m_gravados; // the texts this note saved, by file
+    bool gravar(const QString &caminho, const QString &texto, bool sincronizar);
     QString m_alertas;
     QString m_erroValidacao;
     QString m_erroValidacaoCompleto;

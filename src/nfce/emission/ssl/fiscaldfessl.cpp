@@ -217,6 +217,16 @@ bool TDFeSSLXmlSignClass::Validar(const QString &, const QString &, QString &)
     throw EFiscalDFeException(QStringLiteral("\"Validar\" não suportado em: ") + ClassName());
 }
 
+bool TDFeSSLXmlSignClass::AcrescentarAoAssinado(quint64, const QString &, const QString &)
+{
+    return false;
+}
+
+std::optional<bool> TDFeSSLXmlSignClass::ValidarAssinado(quint64, const QString &, QString &)
+{
+    return std::nullopt;
+}
+
 bool TDFeSSLXmlSignClass::VerificarAssinatura(const QString &, QString &, const QString &, const QString &,
                                               const QString &, const QString &, const QString &)
 {
@@ -605,14 +615,42 @@ QString TDFeSSL::Enviar(const QString &ConteudoXML, const QString &AURL, const Q
     return response;
 }
 
-bool TDFeSSL::Validar(const QString &ConteudoXML, const QString &ArqSchema, QString &MsgErro)
+namespace {
+
+void conferirSchema(const QString &ArqSchema)
 {
-    MsgErro.clear();
     if (ArqSchema.isEmpty())
         throw EFiscalDFeException(QStringLiteral("Arquivo de Schema não especificado"));
     if (!QFileInfo(ArqSchema).isFile())
         throw EFiscalDFeException(QStringLiteral("Arquivo \r\n") + ArqSchema + QStringLiteral("\r\nNão encontrado"));
+}
+
+} // namespace
+
+bool TDFeSSL::Validar(const QString &ConteudoXML, const QString &ArqSchema, QString &MsgErro)
+{
+    MsgErro.clear();
+    conferirSchema(ArqSchema);
     return FSSLXmlSignClass->Validar(ConteudoXML, ArqSchema, MsgErro);
+}
+
+quint64 TDFeSSL::GeracaoAssinado() const
+{
+    return FSSLXmlSignClass ? FSSLXmlSignClass->GeracaoAssinado() : 0;
+}
+
+bool TDFeSSL::AcrescentarAoAssinado(quint64 geracao, const QString &fragmento, const QString &depoisDe)
+{
+    return FSSLXmlSignClass && FSSLXmlSignClass->AcrescentarAoAssinado(geracao, fragmento, depoisDe);
+}
+
+std::optional<bool> TDFeSSL::ValidarAssinado(quint64 geracao, const QString &ArqSchema, QString &MsgErro)
+{
+    MsgErro.clear();
+    conferirSchema(ArqSchema);
+    if (!FSSLXmlSignClass)
+        return std::nullopt;
+    return FSSLXmlSignClass->ValidarAssinado(geracao, ArqSchema, MsgErro);
 }
 
 bool TDFeSSL::VerificarAssinatura(const QString &ConteudoXML, QString &MsgErro, const QString &infElement,
@@ -763,13 +801,18 @@ void TDFeSSL::ValidarCNPJCertificado(const QString &CNPJDocumento)
     const QString documento = digitos(CNPJDocumento);
     if (documento.size() != 14)
         return;
+    // A certificate is checked once for a document's CNPJ: the notes that follow name the same.
     const QString certificado = digitos(CertCNPJ());
+    const QString conferido = CertNumeroSerie() + u'|' + certificado + u'|' + documento;
+    if (conferido == FCNPJConferido)
+        return;
     if (certificado.size() != 14)
         return;
     if (!ValidarCNPJ(documento))
         throw EFiscalDFeException(QStringLiteral("Erro CNPJ Documento: CNPJ inválido"));
     if (documento.left(8) != certificado.left(8))
         throw EFiscalDFeException(QStringLiteral("O CNPJ do Documento é diferente do CNPJ do Certificado Digital"));
+    FCNPJConferido = conferido;
 }
 
 bool TDFeSSL::CertificadoLido() const { return FSSLCryptClass && FSSLCryptClass->CertificadoLido(); }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -201,6 +202,17 @@ public:
                                      const QString &SignatureNode, const QString &SelectionNamespaces,
                                      const QString &IdSignature, const QString &IdAttr);
 
+    // The document of the last signing, kept in memory as the signed text reads, so that the
+    // validation that follows needs no parse. GeracaoAssinado names it (0: none kept; it changes
+    // with every signing that keeps one); a strategy that keeps none answers 0 and false.
+    virtual quint64 GeracaoAssinado() const { return 0; }
+    // Puts whole elements (a fragment in the document element's namespace) right after the
+    // element named depoisDe, as the caller puts them in the signed text.
+    virtual bool AcrescentarAoAssinado(quint64 geracao, const QString &fragmento, const QString &depoisDe);
+    // Validates the kept document against the schema and lets it go; nullopt when that document
+    // is not kept (any more).
+    virtual std::optional<bool> ValidarAssinado(quint64 geracao, const QString &ArqSchema, QString &MsgErro);
+
 protected:
     // The text with the empty signature template put right before the last closing tag of
     // docElement (the signature becomes docElement's last child).
@@ -276,6 +288,11 @@ public:
     QString Enviar(const QString &ConteudoXML, const QString &AURL, const QString &ASoapAction,
                    const QString &AMimeType = {});
     bool Validar(const QString &ConteudoXML, const QString &ArqSchema, QString &MsgErro);
+    // The signed document the XML-signature strategy keeps after Assinar (see TDFeSSLXmlSignClass).
+    quint64 GeracaoAssinado() const;
+    bool AcrescentarAoAssinado(quint64 geracao, const QString &fragmento, const QString &depoisDe);
+    // As Validar, for the kept document; nullopt when it is not kept.
+    std::optional<bool> ValidarAssinado(quint64 geracao, const QString &ArqSchema, QString &MsgErro);
     bool VerificarAssinatura(const QString &ConteudoXML, QString &MsgErro, const QString &infElement = {},
                              const QString &SignatureNode = {}, const QString &SelectionNamespaces = {},
                              const QString &IdSignature = {}, const QString &IdAttr = {});
@@ -408,6 +425,7 @@ private:
     QString FPastaCertificados;
     QByteArray FSenhaCertificados;
     QString FCABundle;
+    QString FCNPJConferido; // certificate serial | certificate CNPJ | document CNPJ last found to agree
     std::shared_ptr<std::mutex> FHttpSendCriticalSection;
     // Sends abandoned at their deadline, still ending on their threads; the facade waits for
     // them when destroyed, since they read its settings.

@@ -91,6 +91,26 @@ xmlNode *filhoDSig(xmlNode *parent, const char *name)
     return nullptr;
 }
 
+// The signature's text nodes as AjustarXMLAssinado leaves them in the text: without line
+// breaks, and from the signature value on without blanks either.
+void ajustarComoTexto(xmlNode *no, bool semBrancos)
+{
+    for (xmlNode *c = no ? no->children : nullptr; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE) {
+            semBrancos = semBrancos || xmlStrEqual(c->name, X("SignatureValue"));
+            ajustarComoTexto(c, semBrancos);
+        } else if (c->type == XML_TEXT_NODE && c->content) {
+            QByteArray texto(reinterpret_cast<const char *>(c->content));
+            const qsizetype antes = texto.size();
+            texto.replace('\n', QByteArray()).replace('\r', QByteArray());
+            if (semBrancos)
+                texto.replace(' ', QByteArray());
+            if (texto.size() != antes)
+                xmlNodeSetContent(c, X(texto.constData()));
+        }
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- helpers of the base
@@ -260,7 +280,64 @@ QString TDFeSSLXmlSignMsXml::AssinarCom(const QString &ConteudoXML, const QStrin
     xmlNewChild(x509Data, signature->ns, X("X509Certificate"), X(der.toLatin1().constData()));
 
     const QString assinado = EscreverXml(doc.get());
-    return AjustarXMLAssinado(assinado, viaCapicom ? QString() : FpDFeSSL->DadosCertificado()->DERBase64());
+    const QString certificado = viaCapicom ? QString() : FpDFeSSL->DadosCertificado()->DERBase64();
+    const QString ajustado = AjustarXMLAssinado(assinado, certificado);
+    // Kept for the validation that follows, as the adjusted text reads: the line breaks of the
+    // signature's Base64 values out, like the text's. A certificate put in by the adjustment is
+    // not in the document, so that document is not kept.
+    m_assinado.reset();
+    if (certificado.isEmpty()) {
+        ajustarComoTexto(signature, false);
+        m_assinado = std::move(doc);
+        ++m_geracao;
+    }
+    return ajustado;
+}
+
+bool TDFeSSLXmlSignMsXml::AcrescentarAoAssinado(quint64 geracao, const QString &fragmento, const QString &depoisDe)
+{
+    if (!m_assinado || geracao != m_geracao)
+        return false;
+    xmlNode *raiz = xmlDocGetRootElement(m_assinado.get());
+    xmlNode *antes = nullptr;
+    for (xmlNode *c = raiz ? raiz->children : nullptr; c && !antes; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, X(depoisDe.toUtf8().constData())))
+            antes = c;
+    if (!antes)
+        return false;
+    const QByteArray utf8 = fragmento.toUtf8();
+    xmlNode *lista = nullptr;
+    if (xmlParseInNodeContext(raiz, utf8.constData(), int(utf8.size()), XML_PARSE_NONET, &lista) != XML_ERR_OK
+        || !lista) {
+        xmlFreeNodeList(lista);
+        m_assinado.reset();
+        return false;
+    }
+    while (lista) {
+        xmlNode *proximo = lista->next;
+        xmlUnlinkNode(lista);
+        antes = xmlAddNextSibling(antes, lista);
+        lista = proximo;
+    }
+    return true;
+}
+
+std::optional<bool> TDFeSSLXmlSignMsXml::ValidarAssinado(quint64 geracao, const QString &ArqSchema, QString &MsgErro)
+{
+    MsgErro.clear();
+    if (!m_assinado || geracao != m_geracao)
+        return std::nullopt;
+    const XmlDocPtr doc = std::move(m_assinado);
+    const ResultadoSchema r = ValidarComSchema(doc.get(), ArqSchema);
+    if (!r.schemaOk) {
+        MsgErro = QStringLiteral("Erro: Schema inválido") + (r.primeiro.message.isEmpty()
+                                                                 ? QString()
+                                                                 : QStringLiteral(" - ") + r.primeiro.message);
+        return false;
+    }
+    if (!r.valido)
+        MsgErro = r.primeiro.message;
+    return r.valido;
 }
 
 QString TDFeSSLXmlSignMsXml::Assinar(const QString &ConteudoXML, const QString &docElement, const QString &,

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "nfce/emission/ssl/fiscaldfessl.h"
+#include "nfce/emission/ssl/xmlsupport.h"
 
 #include <libxml/tree.h>
 
@@ -40,10 +41,19 @@ public:
     // declaration of the ds prefix.
     static void VerificarValoresPadrao(QString &SignatureNode, QString &SelectionNamespaces);
 
+    quint64 GeracaoAssinado() const override { return m_assinado ? m_geracao : 0; }
+    bool AcrescentarAoAssinado(quint64 geracao, const QString &fragmento, const QString &depoisDe) override;
+    std::optional<bool> ValidarAssinado(quint64 geracao, const QString &ArqSchema, QString &MsgErro) override;
+
 protected:
     QString AssinarCom(const QString &ConteudoXML, const QString &docElement, const QString &SignatureNode,
                        const QString &SelectionNamespaces, const QString &IdSignature, const QString &IdAttr,
                        const TCertContext *contexto, bool viaCapicom);
+
+private:
+    // The last signed document, its text nodes made as the returned text has them.
+    ssl::XmlDocPtr m_assinado;
+    quint64 m_geracao = 0;
 };
 
 class TDFeSSLXmlSignMsXmlCapicom : public TDFeSSLXmlSignMsXml

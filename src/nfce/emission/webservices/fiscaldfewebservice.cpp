@@ -226,7 +226,9 @@ QString TDFeWebService::NomeArquivoLivre(const QString &prefixo, const QString &
 
 void TDFeWebService::GravarArquivo(const QString &nome, const QString &conteudo, bool utf8, const QString &pasta)
 {
-    if (FPDFeOwner->Gravar(nome, conteudo, pasta, utf8))
+    // The messages sent and received are a record of the exchange: no recovery reads them, so
+    // they are not waited on to reach the disk.
+    if (FPDFeOwner->Gravar(nome, conteudo, pasta, utf8, false))
         m_arquivosGravados << (pasta.isEmpty() ? FPConfiguracoes->Arquivos().PathSalvar() : pasta) + nome;
 }
 

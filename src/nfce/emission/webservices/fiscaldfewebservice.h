@@ -90,8 +90,9 @@ public:
     // Logs "ERRO: " + message (+ line break + E's text) and raises EFiscalDFeException unless the
     // log handler marked it handled (then it returns).
     virtual void GerarException(const QString &Msg, const std::exception *E = nullptr) = 0;
+    // Sincronizar false: a record that is not waited on to reach the disk (TFiscalDFe::Gravar).
     virtual bool Gravar(const QString &NomeArquivo, const QString &ConteudoXML, const QString &aPath = QString(),
-                        bool ConteudoEhUTF8 = true) = 0;
+                        bool ConteudoEhUTF8 = true, bool Sincronizar = true) = 0;
     virtual QString GetNameSpaceURI() const = 0;
     virtual void SetStatus(TStatusFiscalNFe status) = 0;
 

@@ -259,9 +259,7 @@ void TNFeStatusServico::DefinirDadosMsg()
     TConsStatServ cons(FPVersaoServico, NameSpaceNFeAtributo(), QString(), true);
     cons.tpAmb = Config().WebServices().Ambiente();
     cons.cUF = Config().WebServices().UFCodigo();
-    ConfigurarGerador(cons.Gerador().Opcoes);
-    cons.GerarXML();
-    FPDadosMsg = cons.Gerador().ArquivoFormatoXML;
+    FPDadosMsg = EscreverMensagem(cons);
 }
 
 QString TNFeStatusServico::HostSVRS()
@@ -280,13 +278,10 @@ QString TNFeStatusServico::HostSVRS()
 
 bool TNFeStatusServico::TratarResposta()
 {
-    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("nfeStatusServicoNF2Result"),
-                                                    QStringLiteral("NfeStatusServicoNFResult"),
-                                                    QStringLiteral("nfeResultMsg")});
-    ConferirResposta();
+    ExtrairRetorno({QStringLiteral("nfeStatusServicoNF2Result"), QStringLiteral("NfeStatusServicoNFResult"),
+                    QStringLiteral("nfeResultMsg")});
     TRetConsStatServ ret;
-    ret.Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
-    ret.LerXml();
+    LerRetorno(ret);
 
     Fversao = ret.versao;
     FtpAmb = ret.tpAmb;
@@ -434,15 +429,12 @@ void TNFeRecepcao::DefinirDadosMsg()
 
 bool TNFeRecepcao::TratarResposta()
 {
-    FPRetWS = ExtrairConteudoElemento(
-        FPRetornoWS, {QStringLiteral("nfeAutorizacaoLoteResult"), QStringLiteral("nfeAutorizacaoResult"),
-                      QStringLiteral("nfeAutorizacaoLoteZipResult"), QStringLiteral("nfeResultMsg"),
-                      QStringLiteral("nfeResultMsgZip"), QStringLiteral("nfeRecepcaoLote2Result")});
-    ConferirResposta();
+    ExtrairRetorno({QStringLiteral("nfeAutorizacaoLoteResult"), QStringLiteral("nfeAutorizacaoResult"),
+                    QStringLiteral("nfeAutorizacaoLoteZipResult"), QStringLiteral("nfeResultMsg"),
+                    QStringLiteral("nfeResultMsgZip"), QStringLiteral("nfeRecepcaoLote2Result")});
 
     if (!FSincrono || (Config().Geral().ModeloDF() != moNFCe && FVersaoDF < ve310)) {
-        FNFeRetorno->Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
-        FNFeRetorno->LerXml();
+        LerRetorno(*FNFeRetorno);
         Fversao = FNFeRetorno->versao;
         FTpAmb = FNFeRetorno->tpAmb;
         FverAplic = FNFeRetorno->verAplic;
@@ -593,18 +585,13 @@ void TNFeConsultaReciboBase::DefinirDadosMsg()
     TConsReciDFe cons(FPVersaoServico, NameSpaceNFeAtributo(), QStringLiteral("NFe"));
     cons.tpAmb = FTpAmb;
     cons.nRec = Recibo();
-    ConfigurarGerador(cons.Gerador().Opcoes);
-    cons.GerarXML();
-    FPDadosMsg = cons.Gerador().ArquivoFormatoXML;
+    FPDadosMsg = EscreverMensagem(cons);
 }
 
 void TNFeConsultaReciboBase::LerResposta()
 {
-    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("nfeRetAutorizacaoResult"),
-                                                    QStringLiteral("nfeRetAutorizacaoLoteResult"),
-                                                    QStringLiteral("nfeResultMsg"),
-                                                    QStringLiteral("nfeRetRecepcao2Result")});
-    ConferirResposta();
+    ExtrairRetorno({QStringLiteral("nfeRetAutorizacaoResult"), QStringLiteral("nfeRetAutorizacaoLoteResult"),
+                    QStringLiteral("nfeResultMsg"), QStringLiteral("nfeRetRecepcao2Result")});
     FNFeRetorno->Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
     FNFeRetorno->LerXML();
     Fversao = FNFeRetorno->versao;
@@ -850,20 +837,15 @@ void TNFeConsulta::DefinirDadosMsg()
     cons.tpAmb = FTpAmb;
     cons.chNFe = FNFeChave;
     cons.Versao = FPVersaoServico;
-    ConfigurarGerador(cons.Gerador().Opcoes);
-    cons.GerarXML();
-    FPDadosMsg = cons.Gerador().ArquivoFormatoXML;
+    FPDadosMsg = EscreverMensagem(cons);
 }
 
 bool TNFeConsulta::TratarResposta()
 {
-    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("NfeConsultaNF2Result"),
-                                                    QStringLiteral("NfeConsultaNFResult"),
-                                                    QStringLiteral("nfeResultMsg")});
-    ConferirResposta();
+    ExtrairRetorno({QStringLiteral("NfeConsultaNF2Result"), QStringLiteral("NfeConsultaNFResult"),
+                    QStringLiteral("nfeResultMsg")});
     TRetConsSitNFe ret;
-    ret.Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
-    ret.LerXml();
+    LerRetorno(ret);
 
     bool cancelada = false;
     Fversao = ret.versao;
@@ -1292,9 +1274,7 @@ void TNFeEnvEvento::DefinirDadosMsg()
     lote.Versao = FPVersaoServico;
     for (int i = 0; i < lote.Evento.Count(); ++i)
         lote.Evento.Items(i)->InfEvento.tpAmb = FTpAmb;
-    ConfigurarGerador(lote.Gerador().Opcoes);
-    lote.GerarXML();
-    const QString x = lote.Gerador().ArquivoFormatoXML;
+    const QString x = EscreverMensagem(lote);
 
     // Each evento is signed on its own (its infEvento Id is the reference), then the batch is put
     // together again around the signed events.
@@ -1354,13 +1334,10 @@ bool TNFeEnvEvento::TratarResposta()
 {
     TEventoNFe &lote = Lote();
     lote.idLote = FidLote;
-    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("nfeRecepcaoEventoResult"),
-                                                    QStringLiteral("nfeRecepcaoEventoNFResult"),
-                                                    QStringLiteral("nfeResultMsg")});
-    ConferirResposta();
+    ExtrairRetorno({QStringLiteral("nfeRecepcaoEventoResult"), QStringLiteral("nfeRecepcaoEventoNFResult"),
+                    QStringLiteral("nfeResultMsg")});
     FEventoRetorno = std::make_unique<TRetEventoNFe>();
-    FEventoRetorno->Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
-    FEventoRetorno->LerXml();
+    LerRetorno(*FEventoRetorno);
     FcStat = FEventoRetorno->cStat;
     FxMotivo = FEventoRetorno->xMotivo;
     FPMsg = FxMotivo;
@@ -1526,7 +1503,6 @@ void TNFeInutilizacao::DefinirServicoEAction()
 void TNFeInutilizacao::DefinirDadosMsg()
 {
     TinutNFe inut;
-    ConfigurarGerador(inut.Gerador().Opcoes);
     inut.tpAmb = Config().WebServices().Ambiente();
     inut.cUF = Config().WebServices().UFCodigo();
     inut.ano = Ano;
@@ -1537,8 +1513,7 @@ void TNFeInutilizacao::DefinirDadosMsg()
     inut.nNFFin = NumeroFinal;
     inut.xJust = FJustificativa;
     inut.Versao = FPVersaoServico;
-    inut.GerarXML();
-    AssinarDados(inut.Gerador().ArquivoFormatoXML, QStringLiteral("inutNFe"), QStringLiteral("infInut"),
+    AssinarDados(EscreverMensagem(inut), QStringLiteral("inutNFe"), QStringLiteral("infInut"),
                  QStringLiteral("Falha ao assinar Inutilização Nota Fiscal Eletrônica "));
     FPDadosMsg = semDeclaracao(FPDadosMsg);
     FID = inut.ID();
@@ -1575,13 +1550,10 @@ void TNFeInutilizacao::GravarResposta()
 
 bool TNFeInutilizacao::TratarResposta()
 {
-    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("nfeInutilizacaoNF2Result"),
-                                                    QStringLiteral("nfeInutilizacaoNFResult"),
-                                                    QStringLiteral("nfeResultMsg")});
-    ConferirResposta();
+    ExtrairRetorno({QStringLiteral("nfeInutilizacaoNF2Result"), QStringLiteral("nfeInutilizacaoNFResult"),
+                    QStringLiteral("nfeResultMsg")});
     TRetInutNFe ret;
-    ret.Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
-    ret.LerXml();
+    LerRetorno(ret);
     Fversao = ret.versao;
     FTpAmb = ret.tpAmb;
     FverAplic = ret.verAplic;

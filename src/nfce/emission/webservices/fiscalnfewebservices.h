@@ -58,6 +58,28 @@ protected:
     TNotaFiscalWebService *NotaPorChave(const QString &chave);
     TConfiguracoesNFe &Config() { return *FPConfiguracoesNFe; }
 
+    // The request's message as its own writer writes it with the service's options.
+    template <typename Mensagem>
+    QString EscreverMensagem(Mensagem &mensagem)
+    {
+        ConfigurarGerador(mensagem.Gerador().Opcoes);
+        mensagem.GerarXML();
+        return mensagem.Gerador().ArquivoFormatoXML;
+    }
+    // The answer's content (the first of the result elements found) into RetWS, checked.
+    void ExtrairRetorno(const QStringList &elementos)
+    {
+        FPRetWS = ExtrairConteudoElemento(FPRetornoWS, elementos);
+        ConferirResposta();
+    }
+    // The answer's content read by the answer message's own reader.
+    template <typename Retorno>
+    void LerRetorno(Retorno &retorno)
+    {
+        retorno.Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
+        retorno.LerXml();
+    }
+
     // Clears the service's version, URL, service name and SOAP action before they are looked up.
     void LimparServico();
     // PrepararServico for a service about the component's notes: their version is the first

@@ -25,9 +25,9 @@ public:
     void FazerLog(const QString &Msg, bool &Tratado) override { m_fiscal.FazerLog(Msg, Tratado); }
     void GerarException(const QString &Msg, const std::exception *E) override { m_fiscal.GerarException(Msg, E); }
     bool Gravar(const QString &NomeArquivo, const QString &ConteudoXML, const QString &aPath,
-                bool ConteudoEhUTF8) override
+                bool ConteudoEhUTF8, bool Sincronizar) override
     {
-        return m_fiscal.Gravar(NomeArquivo, ConteudoXML, aPath, ConteudoEhUTF8);
+        return m_fiscal.Gravar(NomeArquivo, ConteudoXML, aPath, ConteudoEhUTF8, Sincronizar);
     }
     QString GetNameSpaceURI() const override { return m_fiscal.GetNameSpaceURI(); }
     void SetStatus(TStatusFiscalNFe status) override { m_fiscal.SetStatus(status); }

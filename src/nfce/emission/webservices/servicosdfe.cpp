@@ -137,22 +137,17 @@ void TNFeConsultaCadastro::DefinirDadosMsg()
     // The register message has one layout, 2.00, whatever the service's version: a ConsCad
     // carrying the service's 4.00 is refused by its schema.
     cons.Versao = QStringLiteral("2.00");
-    ConfigurarGerador(cons.Gerador().Opcoes);
-    cons.GerarXML();
-    FPDadosMsg = cons.Gerador().ArquivoFormatoXML;
+    FPDadosMsg = EscreverMensagem(cons);
     if (Config().Geral().VersaoDF() == ve400 && mt)
         FPDadosMsg = QStringLiteral("<nfeDadosMsg>") + FPDadosMsg + QStringLiteral("</nfeDadosMsg>");
 }
 
 bool TNFeConsultaCadastro::TratarResposta()
 {
-    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("consultaCadastro2Result"),
-                                                    QStringLiteral("nfeResultMsg"),
-                                                    QStringLiteral("consultaCadastro4Result")});
-    ConferirResposta();
+    ExtrairRetorno({QStringLiteral("consultaCadastro2Result"), QStringLiteral("nfeResultMsg"),
+                    QStringLiteral("consultaCadastro4Result")});
     FRetConsCad = std::make_unique<TRetConsCad>();
-    FRetConsCad->Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
-    FRetConsCad->LerXml();
+    LerRetorno(*FRetConsCad);
     Fversao = FRetConsCad->versao;
     FverAplic = FRetConsCad->verAplic;
     FcStat = FRetConsCad->cStat;
@@ -205,18 +200,14 @@ void TAdministrarCSCNFCe::DefinirDadosMsg()
     adm.idCsc = idCsc;
     adm.codigoCsc = codigoCsc;
     adm.Versao = FPVersaoServico;
-    ConfigurarGerador(adm.Gerador().Opcoes);
-    adm.GerarXML();
-    FPDadosMsg = adm.Gerador().ArquivoFormatoXML;
+    FPDadosMsg = EscreverMensagem(adm);
 }
 
 bool TAdministrarCSCNFCe::TratarResposta()
 {
-    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("cscNFCeResult"), QStringLiteral("nfeResultMsg")});
-    ConferirResposta();
+    ExtrairRetorno({QStringLiteral("cscNFCeResult"), QStringLiteral("nfeResultMsg")});
     FretAdmCSCNFCe = std::make_unique<TRetAdmCSCNFCe>();
-    FretAdmCSCNFCe->Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
-    FretAdmCSCNFCe->LerXml();
+    LerRetorno(*FretAdmCSCNFCe);
     FPMsg = FretAdmCSCNFCe->xMotivo;
     return FretAdmCSCNFCe->cStat >= 150 && FretAdmCSCNFCe->cStat <= 153;
 }
@@ -279,9 +270,7 @@ void TDistribuicaoDFe::DefinirDadosMsg()
     dist.ultNSU = ultNSU.trimmed();
     dist.NSU = NSU.trimmed();
     dist.Chave = chNFe.trimmed();
-    ConfigurarGerador(dist.Gerador().Opcoes);
-    dist.GerarXML();
-    FPDadosMsg = dist.Gerador().ArquivoFormatoXML;
+    FPDadosMsg = EscreverMensagem(dist);
 }
 
 QString TDistribuicaoDFe::NomeDocumento(const TdocZipCollectionItem &item) const
@@ -344,9 +333,7 @@ QString TDistribuicaoDFe::PastaDistribuicao(const TdocZipCollectionItem &item)
 
 bool TDistribuicaoDFe::TratarResposta()
 {
-    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("nfeDistDFeInteresseResult"),
-                                                    QStringLiteral("nfeResultMsg")});
-    ConferirResposta();
+    ExtrairRetorno({QStringLiteral("nfeDistDFeInteresseResult"), QStringLiteral("nfeResultMsg")});
     FretDistDFeInt = std::make_unique<TRetDistDFeInt>(QStringLiteral("NFe"));
     FretDistDFeInt->Leitor().setArquivo(FPRetWS);
     FretDistDFeInt->LerXml();
@@ -374,8 +361,7 @@ bool TDistribuicaoDFe::TratarResposta()
     }
 
     FretDistDFeInt = std::make_unique<TRetDistDFeInt>(QStringLiteral("NFe"));
-    FretDistDFeInt->Leitor().setArquivo(DecodificarTextoXML(FPRetWS));
-    FretDistDFeInt->LerXml();
+    LerRetorno(*FretDistDFeInt);
     FPMsg = FretDistDFeInt->xMotivo;
     return FretDistDFeInt->cStat == 137 || FretDistDFeInt->cStat == 138;
 }
@@ -439,8 +425,7 @@ QString TNFeEnvioWebService::GerarVersaoDadosSoap()
 
 bool TNFeEnvioWebService::TratarResposta()
 {
-    FPRetWS = ExtrairConteudoElemento(FPRetornoWS, {QStringLiteral("soap:Body")});
-    ConferirResposta();
+    ExtrairRetorno({QStringLiteral("soap:Body")});
     return true;
 }
 

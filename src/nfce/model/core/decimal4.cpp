@@ -180,13 +180,19 @@ Decimal4 Decimal4::rounded(int places) const
 
 QString Decimal4::toString(int places, QChar decimalChar) const
 {
+    char16_t buffer[MaxTexto];
+    char16_t *end = buffer + std::size(buffer);
+    const char16_t *p = escrever(end, places, decimalChar);
+    return QString(reinterpret_cast<const QChar *>(p), qsizetype(end - p));
+}
+
+char16_t *Decimal4::escrever(char16_t *end, int places, QChar decimalChar) const
+{
     places = qBound(0, places, 10);
     const Decimal4 r = rounded(places);
     // Work on the magnitude as unsigned so that the smallest value has a magnitude too.
     const quint64 magnitude = r.m_units < 0 ? quint64(0) - quint64(r.m_units) : quint64(r.m_units);
-    // Written right to left into a fixed buffer: sign, up to 20 integer digits, point, 10 places.
-    char16_t buffer[40];
-    char16_t *end = buffer + std::size(buffer);
+    // Written right to left: sign, up to 20 integer digits, point, 10 places.
     char16_t *p = end;
     if (places > Places)
         for (int k = Places; k < places; ++k)
@@ -206,7 +212,7 @@ QString Decimal4::toString(int places, QChar decimalChar) const
     } while (whole > 0);
     if (r.m_units < 0)
         *--p = u'-';
-    return QString(reinterpret_cast<const QChar *>(p), qsizetype(end - p));
+    return p;
 }
 
 Decimal4 operator*(Decimal4 a, Decimal4 b)

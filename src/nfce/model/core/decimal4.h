@@ -53,6 +53,10 @@ public:
     // rounded half away from zero, "-" for negative values, no thousands separators. A value that
     // rounds to zero is written without sign.
     QString toString(int places, QChar decimalChar = u'.') const;
+    // The same text written so that it ends right before `fim` (room for MaxTexto characters
+    // before it), with nothing allocated; answers where it begins.
+    static constexpr int MaxTexto = 40;
+    char16_t *escrever(char16_t *fim, int places, QChar decimalChar = u'.') const;
 
     friend constexpr bool operator==(Decimal4 a, Decimal4 b) { return a.m_units == b.m_units; }
     friend constexpr auto operator<=>(Decimal4 a, Decimal4 b) { return a.m_units <=> b.m_units; }

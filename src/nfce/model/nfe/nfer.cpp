@@ -3,7 +3,9 @@
 #include "nfce/model/exceptions.h"
 #include "nfce/model/validation.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace corvane::nfce {
 
@@ -14,6 +16,11 @@ const QDate kDataZero(1899, 12, 30);
 [[noreturn]] void malformado(const QString &motivo)
 {
     throw EFiscalDFeException(QStringLiteral("XML da NF-e incompleto ou malformado: ") + motivo);
+}
+
+bool mesmoNome(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::memcmp(a.utf16(), b.utf16(), std::size_t(a.size()) * sizeof(char16_t)) == 0;
 }
 
 bool nomeChar(QChar c)
@@ -46,9 +53,84 @@ int parte(QStringView texto, qsizetype de, qsizetype n, const QString &tag, bool
 // content begins and ends, and its last descendant) and checks that the elements nest: a
 // truncated text, an element left open or a closing tag that does not match is refused. Content
 // is not checked, so a text whose character entities were already decoded still reads.
+void TNFeR::Nomes::limpar()
+{
+    if (m_usadas == 0)
+        return;
+    std::fill(m_vagas.begin(), m_vagas.end(), Vaga());
+    for (std::vector<int> &lista : elementos)
+        lista.clear();
+    m_usadas = 0;
+}
+
+// The size and a few letters spread the names of a note well enough; the probe compares them whole.
+std::size_t TNFeR::Nomes::hash(QStringView nome)
+{
+    const std::size_t n = std::size_t(nome.size());
+    if (n == 0)
+        return 0;
+    const char16_t *c = nome.utf16();
+    std::size_t h = n * 0x9E3779B1u;
+    h ^= c[0] * 0x85EBCA77u;
+    h ^= c[n - 1] * 0xC2B2AE3Du + (h >> 7);
+    h ^= c[n / 2] * 0x27D4EB2Fu + (h >> 11);
+    if (n > 3)
+        h ^= c[1] * 0x165667B1u + (h >> 5);
+    return h ^ (h >> 15);
+}
+
+int TNFeR::Nomes::achar(QStringView nome) const
+{
+    const std::size_t mascara = m_vagas.size() - 1;
+    for (std::size_t i = hash(nome) & mascara;; i = (i + 1) & mascara) {
+        const Vaga &v = m_vagas[i];
+        if (v.numero < 0)
+            return -1;
+        if (mesmoNome(v.nome, nome))
+            return v.numero;
+    }
+}
+
+int TNFeR::Nomes::numero(QStringView nome)
+{
+    const std::size_t mascara = m_vagas.size() - 1;
+    std::size_t i = hash(nome) & mascara;
+    for (;; i = (i + 1) & mascara) {
+        const Vaga &v = m_vagas[i];
+        if (v.numero < 0)
+            break;
+        if (mesmoNome(v.nome, nome))
+            return v.numero;
+    }
+    if (2 * (m_usadas + 1) > int(m_vagas.size())) {
+        crescer();
+        return numero(nome);
+    }
+    m_vagas[i] = Vaga{nome, m_usadas};
+    if (int(elementos.size()) <= m_usadas)
+        elementos.emplace_back();
+    return m_usadas++;
+}
+
+void TNFeR::Nomes::crescer()
+{
+    std::vector<Vaga> antigas(m_vagas.size() * 2);
+    antigas.swap(m_vagas);
+    const std::size_t mascara = m_vagas.size() - 1;
+    for (const Vaga &v : antigas) {
+        if (v.numero < 0)
+            continue;
+        std::size_t i = hash(v.nome) & mascara;
+        while (m_vagas[i].numero >= 0)
+            i = (i + 1) & mascara;
+        m_vagas[i] = v;
+    }
+}
+
 void TNFeR::indexar(const QString &xml)
 {
     m_elementos.clear();
+    m_nomes.limpar();
     m_elementos.reserve(xml.size() / 24);
     QVarLengthArray<int, 32> pilha;
     const qsizetype n = xml.size();
@@ -58,39 +140,51 @@ void TNFeR::indexar(const QString &xml)
         const qsizetype lt = xml.indexOf(u'<', i);
         if (lt < 0)
             break;
-        if (QStringView(xml).mid(lt, 4) == u"<!--") {
+        const QChar depois = lt + 1 < n ? xml[lt + 1] : QChar();
+        if (depois == u'!' && QStringView(xml).mid(lt, 4) == u"<!--") {
             const qsizetype fim = xml.indexOf(QStringLiteral("-->"), lt + 4);
             if (fim < 0)
                 malformado(QStringLiteral("comentário sem fim"));
             i = fim + 3;
             continue;
         }
-        if (QStringView(xml).mid(lt, 9) == u"<![CDATA[") {
+        if (depois == u'!' && QStringView(xml).mid(lt, 9) == u"<![CDATA[") {
             const qsizetype fim = xml.indexOf(QStringLiteral("]]>"), lt + 9);
             if (fim < 0)
                 malformado(QStringLiteral("seção CDATA sem fim"));
             i = fim + 3;
             continue;
         }
-        if (lt + 1 < n && (xml[lt + 1] == u'?' || xml[lt + 1] == u'!')) {
+        if (depois == u'?' || depois == u'!') {
             const qsizetype fim = xml.indexOf(u'>', lt + 2);
             if (fim < 0)
                 malformado(QStringLiteral("declaração sem fim"));
             i = fim + 1;
             continue;
         }
-        // End of the tag, skipping quoted attribute values.
-        qsizetype j = lt + 1;
-        QChar aspas;
-        for (; j < n; ++j) {
-            const QChar c = xml[j];
-            if (!aspas.isNull()) {
-                if (c == aspas)
-                    aspas = QChar();
-            } else if (c == u'"' || c == u'\'') {
-                aspas = c;
-            } else if (c == u'>') {
+        // End of the tag: right after the name for most tags; else the first ">" that is not in a
+        // quoted attribute value.
+        const QChar *texto = xml.constData();
+        qsizetype j = lt + (depois == u'/' ? 2 : 1);
+        while (j < n) {
+            const char16_t c = texto[j].unicode();
+            if (c == u'>' || c == u'"' || c == u'\'' || c == u'/' || c <= u' ')
                 break;
+            ++j;
+        }
+        if (j >= n || texto[j] != u'>') {
+            j = lt + 1;
+            QChar aspas;
+            for (; j < n; ++j) {
+                const QChar c = texto[j];
+                if (!aspas.isNull()) {
+                    if (c == aspas)
+                        aspas = QChar();
+                } else if (c == u'"' || c == u'\'') {
+                    aspas = c;
+                } else if (c == u'>') {
+                    break;
+                }
             }
         }
         if (j >= n)
@@ -104,7 +198,7 @@ void TNFeR::indexar(const QString &xml)
         if (nome.isEmpty())
             malformado(QStringLiteral("marca sem nome"));
         if (fechamento) {
-            if (pilha.isEmpty() || m_elementos[pilha.back()].nome != nome)
+            if (pilha.isEmpty() || !mesmoNome(m_elementos[pilha.back()].nome, nome))
                 malformado(QStringLiteral("</%1> não fecha o elemento aberto").arg(nome));
             Elemento &e = m_elementos[pilha.back()];
             e.fimConteudo = lt;
@@ -114,6 +208,7 @@ void TNFeR::indexar(const QString &xml)
             const bool vazio = xml[j - 1] == u'/';
             if (pilha.isEmpty())
                 ++raizes;
+            m_nomes.elementos[std::size_t(m_nomes.numero(nome))].push_back(int(m_elementos.size()));
             m_elementos.push_back(Elemento{nome, lt, j + 1, j + 1, int(m_elementos.size())});
             if (vazio)
                 m_elementos.back().fimConteudo = j + 1;
@@ -132,15 +227,13 @@ int TNFeR::procurar(int pai, const QString &tag) const
 {
     if (pai < 0)
         return -1;
-    const int ultimo = m_elementos[pai].ultimo;
-    const qsizetype tamanho = tag.size();
-    const QChar primeiro = tamanho ? tag[0] : QChar();
-    for (int e = pai + 1; e <= ultimo; ++e) {
-        const QStringView nome = m_elementos[e].nome;
-        if (nome.size() == tamanho && nome[0] == primeiro && nome == tag)
-            return e;
-    }
-    return -1;
+    // The first element of the name after pai, when it lies inside pai.
+    const int numero = m_nomes.achar(tag);
+    if (numero < 0)
+        return -1;
+    const std::vector<int> &lista = m_nomes.elementos[std::size_t(numero)];
+    const auto e = std::upper_bound(lista.begin(), lista.end(), pai);
+    return e != lista.end() && *e <= m_elementos[pai].ultimo ? *e : -1;
 }
 
 int TNFeR::filho(int pai, const QString &tag) const

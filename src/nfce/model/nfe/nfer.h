@@ -19,6 +19,7 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <vector>
 
 namespace corvane::nfce {
 
@@ -76,6 +77,29 @@ private:
         int ultimo = 0;               // index of the last descendant (itself when none)
     };
     static constexpr int NiveisMaximos = 8;
+    // The element names of the text, each with its elements in document order: a field is found
+    // by its name's hash and a binary search, not by walking the group.
+    class Nomes
+    {
+    public:
+        void limpar();
+        // The name's number, a new one for a name not met before.
+        int numero(QStringView nome);
+        // The name's number, or -1.
+        int achar(QStringView nome) const;
+        std::vector<std::vector<int>> elementos; // by name number, ascending
+
+    private:
+        struct Vaga
+        {
+            QStringView nome;
+            int numero = -1;
+        };
+        static std::size_t hash(QStringView nome);
+        void crescer();
+        std::vector<Vaga> m_vagas = std::vector<Vaga>(256);
+        int m_usadas = 0;
+    };
 
     void indexar(const QString &xml);
     int procurar(int pai, const QString &tag) const;
@@ -105,6 +129,7 @@ private:
     double m_versao = 2;
     QString m_xml;
     QList<Elemento> m_elementos;
+    Nomes m_nomes;
     std::array<int, NiveisMaximos> m_nivel{};
     int m_grupo = -1;
 };

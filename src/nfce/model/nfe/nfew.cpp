@@ -4,6 +4,8 @@
 #include "nfce/model/datetime.h"
 #include "nfce/model/validation.h"
 
+#include <utility>
+
 
 namespace corvane::nfce {
 
@@ -15,7 +17,6 @@ const QString kTamanhoMaior = QStringLiteral("Tamanho maior que o máximo permit
 const QString kNamespaceNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 const QString kXProdHomologacao =
     QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
-const QString kXNomeHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 const QString kIsento = QStringLiteral("ISENTO");
 
 QVariant dec(const Decimal4 &d)
@@ -113,6 +114,10 @@ void TNFeW::campo(TTipoCampo tipo, QStringView id, QStringView tag, int min, int
 {
     if (tipo == tcStr && ocorr == 0 && valor.isEmpty())
         return;
+    // A text that raises nothing goes straight to the document.
+    if (tipo == tcStr && !m_txt.Ativo()
+        && m_gerador.wCampoTextoDireto(tag, qint16(min), qint16(max), qint16(ocorr), valor, parse, atributo))
+        return;
     campo(tipo, id, tag, min, max, ocorr, QVariant(valor), descricao, parse, atributo);
 }
 
@@ -130,7 +135,8 @@ void TNFeW::campoDec(TTipoCampo tipo, QStringView id, QStringView tag, int min, 
         if (qMax(tamanho, minimo) <= maximo)
             return;
     }
-    campo(tipo, id, tag, min, max, ocorr, dec(valor), descricao);
+    if (m_txt.Ativo() || !m_gerador.wCampoDecimalDireto(tipo, tag, qint16(min), qint16(max), qint16(ocorr), valor))
+        campo(tipo, id, tag, min, max, ocorr, dec(valor), descricao);
     // The schema's amounts, quantities and rates are never negative.
     if (valor < Decimal4())
         alerta(id, tag, descricao, kConteudoInvalido);
@@ -582,7 +588,7 @@ void TNFeW::GerarDest()
               QStringLiteral("Identificação do destinatário no caso de comprador estrangeiro"));
     else
         campoCNPJCPF(QStringLiteral("E02"), QStringLiteral("E03"), dest.CNPJCPF, modelo55, true);
-    const QString xNome = nfe.Ide.tpAmb == taHomologacao ? kXNomeHomologacao : dest.xNome;
+    const QString xNome = nfe.Ide.tpAmb == taHomologacao ? XNomeHomologacao : dest.xNome;
     campo(tcStr, QStringLiteral("E04"), QStringLiteral("xNome"), 2, 60, modelo55 ? 1 : 0, xNome,
           QStringLiteral("Razão Social ou nome do destinatário"));
     QString ufEscrita;
@@ -2190,6 +2196,20 @@ void TNFeW::GerarInfNFeSupl()
         campo(tcStr, QStringLiteral("ZX03"), QStringLiteral("urlChave"), 21, 85, 1, s.urlChave,
               QStringLiteral("URL de consulta por chave de acesso a ser impressa no DANFE NFC-e"), false);
     fecha(QStringLiteral("infNFeSupl"));
+}
+
+QString TNFeW::GerarInfNFeSuplXml()
+{
+    QString documento = std::exchange(m_gerador.ArquivoFormatoXML, QString());
+    GerarInfNFeSupl();
+    return std::exchange(m_gerador.ArquivoFormatoXML, std::move(documento));
+}
+
+QString TNFeW::GerarSignatureXml()
+{
+    QString documento = std::exchange(m_gerador.ArquivoFormatoXML, QString());
+    GerarSignature();
+    return std::exchange(m_gerador.ArquivoFormatoXML, std::move(documento));
 }
 
 void TNFeW::GerarSignature()

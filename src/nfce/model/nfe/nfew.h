@@ -21,6 +21,10 @@
 
 namespace corvane::nfce {
 
+// The consumer's name the test environment (taHomologacao) writes in place of Dest.xNome, as the
+// authority requires; a note read back from its file carries it instead of the consumer's name.
+inline const QString XNomeHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+
 class TNFeW
 {
 public:
@@ -54,6 +58,12 @@ public:
     // Builds the document into Gerador().ArquivoFormatoXML (and ArquivoFormatoTXT with
     // GerarTXTSimultaneamente). True when no alert was raised.
     bool GerarXml();
+    // The NFC-e supplement group (infNFeSupl) and the signature element alone, as a build would
+    // write them after infNFe, for a note whose QR code and signature are set after signing: the
+    // text written before signing takes them in place. Alerts join Gerador().ListaDeAlertas.
+    // Empty when the note has no QR code (no signature).
+    QString GerarInfNFeSuplXml();
+    QString GerarSignatureXml();
     // The digits of infNFe.ID followed by "-nfe.xml".
     QString ObterNomeArquivo() const;
 

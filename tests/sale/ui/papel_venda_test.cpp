@@ -1,0 +1,323 @@
+// The receipt printer's paper as the running program prints it: the till's supply slip, then a
+// sale with a customer's CPF paid in cash and by card, its note authorised by the local
+// tax-authority simulator, then the next sale's first item. Every byte against a golden file
+// (tests/sale/golden/fechamento/venda_inteira.bin; CORVANE_UPDATE_GOLDEN=1 writes it), and the
+// paper read as the pieces the cutter leaves: each document the customer takes away ends with
+// its cut, and nothing of one is printed on another's paper. And the reprint of that sale's DANFE
+// (Ctrl+Shift+P) through the sale screen and the data module.
+#include "../fixture_venda.h"
+#include "../nfce/emissao_simulada.h"
+
+#include "core/formaspgto.h"
+#include "sale/nfce/configuracaonfce.h"
+#include "app/tfrmmodulo.h"
+#include "backoffice/campovalor.h"
+#include "backoffice/tfrmsuprimento.h"
+#include "devices/printer/camadaimpressao.h"
+#include "devices/printer/timpressao.h"
+#include "devices/tef/servicotef.h"
+#include "devices/tef/simuladortef.h"
+#include "nfce/model/nfe/nfew.h"
+#include "sale/ui/fechamentovenda.h"
+#include "sale/ui/janelasvenda.h"
+#include "sale/ui/painelfechamento.h"
+#include "sale/ui/registro.h"
+#include "sale/ui/tfrmvenda.h"
+#include "sale/ui/tfrmxloc_cliente.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QScopeGuard>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace corvane::sale::teste {
+namespace {
+
+void tecla(QWidget *alvo, int key, const QString &texto = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(alvo, &release);
+}
+
+void digita(QLineEdit *e, const QString &texto)
+{
+    e->clear();
+    for (const QChar c : texto)
+        tecla(e, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()), QString(c));
+    tecla(e, Qt::Key_Return);
+}
+
+void comparaGolden(const QString &nome, const QByteArray &bytes)
+{
+    const QString caminho = QStringLiteral(CORVANE_SOURCE_DIR "/tests/sale/golden/fechamento/") + nome;
+    if (qEnvironmentVariableIntValue("CORVANE_UPDATE_GOLDEN") == 1) {
+        QDir().mkpath(QFileInfo(caminho).absolutePath());
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return;
+    }
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
+    EXPECT_TRUE(f.readAll() == bytes) << nome.toStdString() << " differs (CORVANE_UPDATE_GOLDEN=1 rewrites it)";
+}
+
+// The pieces of paper the cutter leaves, in order; the last one is still on the printer.
+QList<QByteArray> pedacos(const QByteArray &papel)
+{
+    QList<QByteArray> r;
+    qsizetype inicio = 0;
+    for (;;) {
+        const qsizetype corte = papel.indexOf(devices::TImpressao::SequenciaCorte, inicio);
+        if (corte < 0)
+            break;
+        r << papel.mid(inicio, corte - inicio);
+        inicio = corte + devices::TImpressao::SequenciaCorte.size();
+    }
+    r << papel.mid(inicio);
+    return r;
+}
+
+// A terminal issuing NFC-e on a receipt printer, with the card client and the authority
+// simulated. On the fixture's fixed day and time (the bytes come out the same on every run), or
+// today, where the folders of the stored notes are the current month's.
+struct VendaNoPapel
+{
+    FixtureVenda f;
+    tef::SimuladorTEF simulador{f.pasta.path() + QStringLiteral("/CliSiTef/tef.log")};
+    std::unique_ptr<EmissaoSimulada> emissao;
+    std::unique_ptr<TfrmVenda> tela;
+    std::function<QDateTime()> relogio;
+
+    enum Dia { DiaFixo, Hoje };
+    explicit VendaNoPapel(Dia dia = DiaFixo)
+    {
+        f.duasCasas();
+        app::Globais &g = app::globais();
+        if (dia == Hoje)
+            g.DataMovimento = QDate::currentDate();
+        relogio = dia == Hoje ? std::function<QDateTime()>([] { return QDateTime::currentDateTime(); })
+                              : std::function<QDateTime()>([] { return FixtureVenda::agora(); });
+        g.ModoNFCe = 1;
+        g.HabTEF = true;
+        g.TipoImpressora = app::NaoFiscal;
+        g.PortaImpressora = Porta;
+        g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
+        g.FormasCartaoCredito = QStringList{QStringLiteral("Crédito")};
+        f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1, NFCE_NUMERO = 300, IMPRESSORA_PORTA = 'LPT1' "
+                              "WHERE COD_CAIXA = 1"));
+        // The customer's address as the note takes it: a number and a city with its code.
+        f.exec(QStringLiteral("INSERT INTO MUNICIPIOS (CODIGO_MUNICIPIO, DESCRICAO, UF) VALUES ('3548500', 'SANTOS', 'SP');"
+                              "UPDATE CLIENTE SET END_NUM = '12' WHERE CODIGO = 7"));
+        QDir().mkpath(f.pasta.path() + QStringLiteral("/Report"));
+        QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/ComprovanteTEF.fr3"),
+                    f.pasta.path() + QStringLiteral("/Report/ComprovanteTEF.fr3"));
+        tef::liberaPrincipalTEF();
+        simulador.setRelogio(relogio);
+        EXPECT_TRUE(tef::setClienteTEF(&simulador));
+
+        // The note authorised by the simulator, its DANFE printed on the receipt printer's port.
+        emissao = std::make_unique<EmissaoSimulada>(f, g.FormasDinheiro.value(), false,
+                                                    dia == Hoje ? std::function<QDateTime()>() : relogio,
+                                                    g.FormasCartaoCredito.value());
+        if (!emissao->pronta())
+            return;
+        emissao->danfe.Driver().Imprimir = nullptr;
+        emissao->emissor->impressaoDANFE = [this] {
+            corvane::nfce::ImpressaoDANFEVenda i;
+            i.impressora = Porta;
+            i.modelo = QStringLiteral(CORVANE_SOURCE_DIR "/report/DANFeNFCe.fr3");
+            return i;
+        };
+        registrarJanelasVenda();
+        janelasVenda().responde<EmissorNFCeFechamento>(
+            [this](TfrmVenda &) -> EmissorDocumento * { return emissao->emissor.get(); });
+    }
+    // The receipt printer's port: a port name, whose file keeps all that was printed on it.
+    static inline const QString Porta = QStringLiteral("LPT1");
+    QByteArray papel() const
+    {
+        QFile porta(f.pasta.path() + QStringLiteral("/LPT1.txt"));
+        return porta.open(QIODevice::ReadOnly) ? porta.readAll() : QByteArray();
+    }
+
+    ~VendaNoPapel()
+    {
+        tela.reset();
+        tef::liberaPrincipalTEF();
+    }
+
+    void suprimento()
+    {
+        backoffice::TfrmSuprimento janela(nullptr, f.db);
+        core::FormaPgto dinheiro;
+        dinheiro.id = 1;
+        dinheiro.Nome = QStringLiteral("DINHEIRO");
+        dinheiro.forma_tipo = core::FormaDinheiro;
+        janela.setFormas({dinheiro});
+        janela.show();
+        janela.ed_valor()->setValue(100);
+        janela.list_Forma()->setCurrentRow(0);
+        janela.bt_okClick();
+    }
+
+    void mostra()
+    {
+        tela = std::make_unique<TfrmVenda>(nullptr, f.db);
+        tela->sessao().setEspera([](int) {});
+        tela->sessao().setRelogio(relogio);
+        tela->sessao().setBalanca(nullptr);
+        tela->sessao().Inicializa();
+        tela->show();
+        QApplication::processEvents();
+    }
+
+    // Two items for MARIA DA SILVA (CPF 123.456.789-09, chosen in the customer look-up, Ctrl+I):
+    // 34,39 paid with 30,00 in cash and 9,39 by credit card, change 5,00.
+    void vende()
+    {
+        digita(tela->ed_barra(), QStringLiteral("2")); // FEIJAO CARIOCA 8,49
+        digita(tela->ed_barra(), QStringLiteral("1")); // ARROZ BRANCO 5KG 25,90
+        f.dialogos.queueForm([](QDialog &d) {
+            auto &janela = static_cast<Tfrmxloc_cliente &>(d);
+            digita(janela.loc(), QStringLiteral("silva"));
+            tecla(janela.GRID(), Qt::Key_Return);
+            return d.result();
+        });
+        tela->executaComando(Comando::IdentificarCliente);
+        ASSERT_EQ(tela->sessao().DocumentoCliente, QStringLiteral("123.456.789-09"));
+
+        tela->executaComando(Comando::FecharCupom);
+        auto *p = tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        ASSERT_TRUE(p && p->isVisible());
+        digita(p->ED_DESC_ACRE, QStringLiteral("0"));
+        p->cb_forma[0]->setCurrentText(QStringLiteral("Dinheiro"));
+        tecla(p->cb_forma[0], Qt::Key_Return);
+        digita(p->ed_forma[0], QStringLiteral("30"));
+        p->cb_forma[1]->setCurrentText(QStringLiteral("Crédito"));
+        tecla(p->cb_forma[1], Qt::Key_Return);
+        digita(p->ed_forma[1], QStringLiteral("9,39"));
+        simulador.enfileirar(tef::RoteiroTEF::aprovar());
+        tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
+        ASSERT_FALSE(tela->sessao().EstadoCupom.aberto)
+            << tela->sessao().mensagem().toStdString() << " | " << f.kdialogs.join(QLatin1Char('|')).toStdString()
+            << " | " << f.dialogos.messageTexts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE OFFLINE = 0 AND NFCE_PROTOCOLO <> ''")), 1);
+    }
+};
+
+TEST(PapelDaVenda, SuprimentoEVendaComCpfDinheiroECartaoCadaDocumentoTerminaNoSeuCorte)
+{
+    VendaNoPapel v;
+    ASSERT_TRUE(v.emissao->pronta());
+    v.suprimento();
+    ASSERT_TRUE(v.papel().contains("**** SUPRIMENTO ****"));
+    v.mostra();
+    ASSERT_EQ(v.tela->sessao().PortaImpressora, VendaNoPapel::Porta);
+    v.vende();
+    if (HasFatalFailure())
+        return;
+    // The next customer's first item.
+    digita(v.tela->ed_barra(), QStringLiteral("5"));
+    ASSERT_TRUE(v.tela->sessao().EstadoCupom.aberto);
+
+    devices::LiberaImpressora();
+    const QByteArray papel = v.papel();
+    comparaGolden(QStringLiteral("venda_inteira.bin"), papel);
+
+    // The supply slip; the sale's receipt from its header to its end; the card's two receipts;
+    // the DANFE; and the next sale, still on the printer.
+    const QList<QByteArray> p = pedacos(papel);
+    ASSERT_EQ(p.size(), 6);
+    EXPECT_TRUE(p[0].contains("**** SUPRIMENTO ****"));
+    EXPECT_FALSE(p[0].contains("MERCADO TESTE"));
+    for (const char *parte : {"MERCADO TESTE", "FEIJAO CARIOCA", "ARROZ BRANCO 5KG", "** Meios de  Pagamento **",
+                              "Dinheiro", "VL. PAGO:", "TROCO:", "Cliente: MARIA DA SILVA", "CPF....: 123.456.789-09",
+                              "Corvane"})
+        EXPECT_TRUE(p[1].contains(parte)) << parte;
+    EXPECT_LT(p[1].indexOf("ARROZ BRANCO 5KG"), p[1].indexOf("** Meios de  Pagamento **"));
+    EXPECT_FALSE(p[1].contains("VIA CLIENTE"));
+    EXPECT_TRUE(p[2].contains("VIA CLIENTE"));
+    EXPECT_TRUE(p[3].contains("VIA ESTABELECIMENTO"));
+    EXPECT_FALSE(p[4].contains("MERCADO TESTE"));
+    EXPECT_FALSE(p[4].contains("Meios de  Pagamento"));
+    EXPECT_TRUE(p[4].contains("123.456.789-09")); // the DANFE's consumer
+    EXPECT_TRUE(p[5].startsWith(
+        devices::TImpressao::MontaLinha(QStringLiteral("MERCADO TESTE"), devices::fNegrito | devices::Centraliza)));
+    EXPECT_TRUE(p[5].contains("AGUA D'AGUA MINERAL"));
+    EXPECT_FALSE(p[5].contains("Meios de  Pagamento"));
+}
+
+// Ctrl+Shift+P after the sale, through the sale screen and the data module as the running program
+// has them: the DANFE of the stored note, without its items, names the consumer the sale named
+// (the note's file holds the test environment's fixed name), ends with its cut, and the message
+// line says the items were left out.
+TEST(PapelDaVenda, ReimpressaoSemItensComOConsumidorEAvisoNaTela)
+{
+    VendaNoPapel v(VendaNoPapel::Hoje);
+    ASSERT_TRUE(v.emissao->pronta());
+    v.mostra();
+    v.vende();
+    if (HasFatalFailure())
+        return;
+    const QString chave = v.f.valor(QStringLiteral("SELECT TRIM(CHAVE_NFCE) FROM CUPOM")).toString();
+    QDirIterator arquivos(v.f.pasta.path() + QStringLiteral("/NFCe/Transmitidas"), {chave + QStringLiteral("-nfe.xml")},
+                          QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(arquivos.hasNext());
+    QFile xml(arquivos.next());
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(xml.readAll().contains(corvane::nfce::XNomeHomologacao.toUtf8()));
+
+    // The data module of the running program, on this terminal's database and issuer.
+    const QString nome = QString::fromLatin1(app::Tfrmmodulo::NomeConexao);
+    QSqlDatabase conexao = QSqlDatabase::cloneDatabase(v.f.db, nome);
+    ASSERT_TRUE(conexao.open());
+    auto modulo = std::make_unique<app::Tfrmmodulo>();
+    app::frmmodulo = modulo.get();
+    const auto sai = qScopeGuard([&] {
+        app::frmmodulo = nullptr;
+        modulo.reset();
+        conexao = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nome);
+    });
+    v.f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_FORMA_EMISSAO = '1', NFCE_AMBIENTE = '1', NFCE_UF = 'MT' "
+                            "WHERE COD_CAIXA = 1"));
+    sale::nfce::DadosEmitente().cnpj = comptest::kCNPJLoja;
+    sale::nfce::DadosEmitente().ie = QStringLiteral("00130000019");
+    QDir().mkpath(v.f.pasta.path() + QStringLiteral("/Schemas"));
+    QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/DANFeNFCe.fr3"),
+                v.f.pasta.path() + QStringLiteral("/Schemas/DANFeNFCe.fr3"));
+
+    devices::LiberaImpressora();
+    const qsizetype antes = v.papel().size();
+    QKeyEvent ctrlShiftP(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(v.tela->ed_barra(), &ctrlShiftP);
+    ASSERT_TRUE(v.tela->pn_numero_cupom()->isVisible());
+    tecla(v.tela->ed_numero_cupom(), Qt::Key_Return); // 0: the last coupon
+    EXPECT_EQ(v.tela->sessao().mensagem(), QStringLiteral("DANFE REIMPRESSO SEM OS ITENS"));
+
+    const QByteArray danfe = v.papel().mid(antes);
+    ASSERT_FALSE(danfe.isEmpty());
+    EXPECT_TRUE(danfe.endsWith(QByteArray("\x1D\x56\x42\x00", 4)));
+    EXPECT_TRUE(danfe.contains("123.456.789-09 MARIA DA SILVA")) << danfe.toStdString();
+    EXPECT_FALSE(danfe.contains("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO"));
+    EXPECT_FALSE(danfe.contains("FEIJAO CARIOCA"));
+    EXPECT_FALSE(danfe.contains("ARROZ BRANCO"));
+}
+
+} // namespace
+} // namespace corvane::sale::teste
