@@ -5,9 +5,15 @@
 #include "core/money.h"
 #include "nfce/emission/danfe/impressaovenda.h"
 #include "platform/database/erro.h"
+#include "platform/database/firebird.h"
+#include "platform/database/sql.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QVariant>
+
+#include <limits>
 
 namespace corvane::app {
 
@@ -27,6 +33,17 @@ QVariant coluna(const QSqlRecord &linha, const char *nome, bool achou)
 int inteiro(const QVariant &valor)
 {
     return valor.isNull() ? 0 : valor.toInt();
+}
+
+// The widest text bound against the operator columns (they are 40 characters wide).
+constexpr int TamanhoMaximoTexto = 255;
+
+QString nomeSql(const QString &nome)
+{
+    static const QRegularExpression valido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    if (!valido.match(nome).hasMatch())
+        throw db::DatabaseError(QStringLiteral("Nome inválido numa consulta: \"%1\"").arg(nome));
+    return nome;
 }
 
 } // namespace
@@ -168,6 +185,60 @@ QString ArmazemTerminal::mascaraFormas(int codCaixa)
     const QSqlRecord r = db::primeiraLinha(m_db, QStringLiteral("SELECT FORMAS_PGTO FROM PARAMETROS WHERE COD_CAIXA = ?"),
                                        {codCaixa}, achou);
     return achou ? db::texto(r.value(0)) : QString();
+}
+
+int ArmazemTerminal::lockumApp()
+{
+    db::Transaction transaction(m_db);
+    if (!transaction.isActive())
+        throw db::DatabaseError(transaction.lastError());
+    int codCaixa = 0;
+    {
+        QSqlQuery caixa = db::sql::executa(m_db, QStringLiteral("SELECT COD_CAIXA FROM PARAMETROS"), {});
+        if (caixa.next())
+            codCaixa = inteiro(caixa.value(0));
+    }
+    QSqlQuery lockum = db::sql::executa(m_db, QStringLiteral("SELECT LOCKUM_APP FROM PARAMETROS WHERE COD_CAIXA = ?"),
+                                        {codCaixa});
+    const int valor = lockum.next() ? inteiro(lockum.value(0)) : 0;
+    lockum.finish();
+    transaction.commit();
+    return valor;
+}
+
+QVariant ArmazemTerminal::valorColuna(const QString &campo, const QString &tabela, const QString &chave, int valor)
+{
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(nomeSql(campo), nomeSql(tabela), nomeSql(chave));
+    return db::sql::leLinha(m_db, sql, {valor}, 1).value(0);
+}
+
+QVariant ArmazemTerminal::valorColuna(const QString &campo, const QString &tabela)
+{
+    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(nomeSql(campo), nomeSql(tabela));
+    return db::sql::leLinha(m_db, sql, {}, 1).value(0);
+}
+
+QStringList ArmazemTerminal::nomesOperadores()
+{
+    QStringList nomes;
+    for (const QSqlRecord &linha : db::sql::leLinhas(m_db, QStringLiteral("SELECT INFO1 FROM ADM"), {},
+                                                     std::numeric_limits<int>::max()))
+        nomes << linha.value(0).toString();
+    return nomes;
+}
+
+std::optional<int> ArmazemTerminal::supervisor(const QString &senha, const QString &nivel)
+{
+    if (senha.size() > TamanhoMaximoTexto || nivel.size() > TamanhoMaximoTexto)
+        return std::nullopt; // wider than the columns: no row can hold it
+    const QVariantList linha = db::sql::leLinha(
+        m_db,
+        QStringLiteral("SELECT CODIGO, INFO2 FROM ADM WHERE INFO3 = CAST(? AS VARCHAR(255)) "
+                       "AND INFO2 = CAST(? AS VARCHAR(255)) ORDER BY CODIGO"),
+        {nivel, senha}, 2);
+    if (linha.value(1).isNull())
+        return std::nullopt;
+    return linha.value(0).toInt();
 }
 
 QStringList ArmazemTerminal::separaNomes(const QString &texto)

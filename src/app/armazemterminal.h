@@ -13,6 +13,10 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
 
 namespace corvane::app {
 
@@ -39,6 +43,25 @@ public:
     // PARAMETROS.FORMAS_PGTO of the terminal `codCaixa` (empty without a row). Throws
     // db::DatabaseError.
     QString mascaraFormas(int codCaixa);
+
+    // LOCKUM_APP of the terminal of the first PARAMETROS row, read in one transaction (0 for
+    // NULL, for no row, or for an empty table). Throws db::DatabaseError.
+    int lockumApp();
+
+    // "SELECT <campo> FROM <tabela> WHERE <chave> = ?" with `valor` bound: the first row's value
+    // (invalid with no row). The names must be plain SQL names (anything else is refused with
+    // db::DatabaseError, as is a failing statement).
+    QVariant valorColuna(const QString &campo, const QString &tabela, const QString &chave, int valor);
+    // "SELECT <campo> FROM <tabela>": the first row's value (invalid with no row).
+    QVariant valorColuna(const QString &campo, const QString &tabela);
+
+    // The operators' names (ADM.INFO1), in the order the table gives them. Throws
+    // db::DatabaseError.
+    QStringList nomesOperadores();
+    // ADM.CODIGO of the first operator (by CODIGO) of level `nivel` whose password is `senha`
+    // (both compared as text, equality); nothing when there is none or either is wider than
+    // the columns can hold. Throws db::DatabaseError.
+    std::optional<int> supervisor(const QString &senha, const QString &nivel);
 
     // A payment-form name list as stored in CONFIG: items end at a comma or a blank; an item in
     // double quotes may hold both ("" inside it is one quote).

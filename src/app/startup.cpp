@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/armazemterminal.h"
 #include "app/backup.h"
 #include "platform/ui/erros.h"
 #include "app/globais.h"
@@ -24,8 +25,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace corvane::app {
 
@@ -88,20 +87,13 @@ int Startup::leLockumApp()
             QSqlDatabase::removeDatabase(nome);
             throw db::DatabaseError(erro);
         }
-        {
-            db::Transaction transaction(db);
-            QSqlQuery caixa(db);
-            if (!caixa.exec(QStringLiteral("SELECT COD_CAIXA FROM PARAMETROS")))
-                throw db::DatabaseError(caixa.lastError().text());
-            const int codCaixa = caixa.next() ? caixa.value(0).toInt() : 0;
-            caixa.finish();
-            QSqlQuery lockum(db);
-            lockum.prepare(QStringLiteral("SELECT LOCKUM_APP FROM PARAMETROS WHERE COD_CAIXA = :cod"));
-            lockum.bindValue(QStringLiteral(":cod"), codCaixa);
-            if (!lockum.exec())
-                throw db::DatabaseError(lockum.lastError().text());
-            valor = lockum.next() && !lockum.value(0).isNull() ? lockum.value(0).toInt() : 0;
-            lockum.finish();
+        try {
+            valor = ArmazemTerminal(db).lockumApp();
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(nome);
+            throw;
         }
         db.close();
     }

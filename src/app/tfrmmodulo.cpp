@@ -20,27 +20,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
 
 namespace corvane::app {
 
 Tfrmmodulo *frmmodulo = nullptr;
 
 namespace {
-
-// The widest text bound against the operator columns (they are 40 characters wide).
-constexpr int TamanhoMaximoTexto = 255;
-
-QString nomeSql(const QString &nome)
-{
-    static const QRegularExpression valido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    if (!valido.match(nome).hasMatch())
-        throw db::DatabaseError(QStringLiteral("Nome inválido numa consulta: \"%1\"").arg(nome));
-    return nome;
-}
 
 int inteiro(const QVariant &valor)
 {
@@ -198,38 +183,21 @@ void Tfrmmodulo::desconectaServidor()
     removeConexao(NomeConexaoServidor);
 }
 
-QSqlRecord Tfrmmodulo::primeiraLinha(const QString &sql, const QVariantList &valores, bool *achou)
-{
-    return db::primeiraLinha(conexao(), sql, valores, *achou);
-}
-
-QVariant Tfrmmodulo::primeiroValor(const QString &sql, const QVariantList &valores)
-{
-    bool achou = false;
-    const QSqlRecord linha = primeiraLinha(sql, valores, &achou);
-    return achou ? linha.value(0) : QVariant();
-}
-
 int Tfrmmodulo::RetornaIntegerTabela(const QString &CampoRetorno, const QString &TABELA,
                                      const QString &Campochave, int ValorChave)
 {
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                            .arg(nomeSql(CampoRetorno), nomeSql(TABELA), nomeSql(Campochave));
-    return inteiro(primeiroValor(sql, {ValorChave}));
+    return inteiro(ArmazemTerminal(conexao()).valorColuna(CampoRetorno, TABELA, Campochave, ValorChave));
 }
 
 QString Tfrmmodulo::RetornaStringTabela(const QString &CampoRetorno, const QString &TABELA,
                                         const QString &Campochave, int ValorChave)
 {
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                            .arg(nomeSql(CampoRetorno), nomeSql(TABELA), nomeSql(Campochave));
-    return db::texto(primeiroValor(sql, {ValorChave}));
+    return db::texto(ArmazemTerminal(conexao()).valorColuna(CampoRetorno, TABELA, Campochave, ValorChave));
 }
 
 QVariant Tfrmmodulo::RetornaCampoTabela(const QString &CampoRetorno, const QString &TABELA)
 {
-    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(nomeSql(CampoRetorno), nomeSql(TABELA));
-    return primeiroValor(sql, {});
+    return ArmazemTerminal(conexao()).valorColuna(CampoRetorno, TABELA);
 }
 
 QVariant Tfrmmodulo::Iif(bool Condicao, const QVariant &Verdadeiro, const QVariant &Falso)
@@ -348,16 +316,10 @@ int Tfrmmodulo::tbeFormaparaIntTipo(const QString &forma) const
 
 bool Tfrmmodulo::GerenteLiberou(const QString &senha, const QString &nivel)
 {
-    if (senha.size() > TamanhoMaximoTexto || nivel.size() > TamanhoMaximoTexto)
-        return false; // wider than the columns: no row can hold it
-    bool achou = false;
-    const QSqlRecord linha = primeiraLinha(
-        QStringLiteral("SELECT CODIGO, INFO2 FROM ADM WHERE INFO3 = CAST(? AS VARCHAR(255)) "
-                       "AND INFO2 = CAST(? AS VARCHAR(255)) ORDER BY CODIGO"),
-        {nivel, senha}, &achou);
-    if (!achou || linha.value(1).isNull())
+    const std::optional<int> codigo = ArmazemTerminal(conexao()).supervisor(senha, nivel);
+    if (!codigo)
         return false;
-    globais().CodGerente = linha.value(0).toInt();
+    globais().CodGerente = *codigo;
     return true;
 }
 

@@ -6,9 +6,9 @@
 // its store (armazemterminal.h) into the program-wide values (globais.h) once; later changes to
 // the tables take effect at the next start.
 //
-// The column lookups build their statement from the column and table names given, which must
-// be the callers' constants (plain SQL names; anything else is refused); the key is always a
-// bound parameter.
+// The column lookups (run by the terminal's store) build their statement from the column and
+// table names given, which must be the callers' constants (plain SQL names; anything else is
+// refused); the key is always a bound parameter.
 #pragma once
 
 #include "devices/scale/balanca.h"
@@ -139,8 +139,6 @@ public:
     void setBalanca(std::unique_ptr<devices::Balanca> balanca) { m_balanca = std::move(balanca); }
 
 private:
-    QVariant primeiroValor(const QString &sql, const QVariantList &valores);
-    QSqlRecord primeiraLinha(const QString &sql, const QVariantList &valores, bool *achou);
     // Puts the scale read with the terminal's configuration in place (BalancaModelo 0: none).
     void aplicaBalanca();
 

@@ -1,5 +1,6 @@
 #include "app/tfrmsenha.h"
 
+#include "app/armazemterminal.h"
 #include "platform/ui/erros.h"
 #include "app/globais.h"
 #include "app/login.h"
@@ -16,8 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -217,16 +216,7 @@ Tfrmsenha_touch::Tfrmsenha_touch(QWidget *parent) : TfrmLoginBase(parent)
     resize(640, 460);
 
     if (frmmodulo) {
-        QSqlDatabase db = frmmodulo->conexao();
-        db::Transaction transaction(db);
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT INFO1 FROM ADM")))
-            throw db::DatabaseError(query.lastError().text());
-        while (query.next())
-            m_usuarios->addItem(query.value(0).toString());
-        query.finish();
-        transaction.commit();
+        m_usuarios->addItems(ArmazemTerminal(frmmodulo->conexao()).nomesOperadores());
     }
     connect(m_usuarios, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         // The user field holds capitals only, also for a name set from the list (the name

@@ -18,6 +18,7 @@
 #include "platform/ui/janelas.h"
 #include "app/startup.h"
 #include "platform/database/firebird.h"
+#include "platform/database/sql.h"
 #include "devices/fuel/quadroconcentrador.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
@@ -35,8 +36,6 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -265,14 +264,19 @@ public:
             banco.path = corvane::programPath(QStringLiteral("BD/DATPDV.FDB"));
             QString erro;
             QSqlDatabase db = corvane::db::openDatabase(QStringLiteral("tour_posto"), banco, &erro);
-            QSqlQuery q(db);
-            if (!db.isOpen() || !db.transaction()
-                || !q.exec(QStringLiteral("UPDATE PARAMETROS SET MODO_ATENDIMENTO = '3'")) || !db.commit()) {
-                std::printf("AVISO: MODO_ATENDIMENTO não gravado: %s %s\n", qPrintable(erro),
-                            qPrintable(q.lastError().text()));
+            QString motivo;
+            if (db.isOpen()) {
+                try {
+                    corvane::db::sql::executaEmTransacao(db, QStringLiteral("UPDATE PARAMETROS SET MODO_ATENDIMENTO = '3'"),
+                                                         {});
+                } catch (const corvane::db::DatabaseError &e) {
+                    motivo = e.message();
+                }
+            }
+            if (!db.isOpen() || !motivo.isEmpty()) {
+                std::printf("AVISO: MODO_ATENDIMENTO não gravado: %s %s\n", qPrintable(erro), qPrintable(motivo));
                 ++g_avisosPosto;
             }
-            q = QSqlQuery();
             db.close();
         }
         using corvane::devices::combustivel::montaAbastecimento;

@@ -20,8 +20,6 @@
 #include "platform/database/erro.h"
 
 #include <QEventLoop>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <cmath>
 
