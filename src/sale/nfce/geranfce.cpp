@@ -32,10 +32,16 @@ Decimal4 percentual(double valor)
     return ValorNota(valor, core::CampoNota::Percentual);
 }
 
+// Cents of a sale's amount; a zero (most items' own discount and surcharge) needs no conversion.
+qint64 centavosDe(double valor)
+{
+    return valor == 0 ? 0 : Centavos(ValorNota(valor));
+}
+
 // cents of p% of `base` cents, ABNT-rounded.
 qint64 centavosDePercentual(qint64 base, double percentual)
 {
-    return Centavos(ValorNota(double(base) / 100.0 * percentual / 100.0));
+    return centavosDe(double(base) / 100.0 * percentual / 100.0);
 }
 
 TCSTIcms cstDoTexto(const QString &cst)
@@ -118,7 +124,7 @@ std::vector<qint64> ratear(qint64 totalCupom, const std::vector<qint64> &proprio
     if (parteCupom > 0 && totalVenda > 0) {
         const double razao = double(parteCupom) / 100.0 / totalVenda;
         for (std::size_t i = 0; i < valores.size(); ++i)
-            valores[i] += Centavos(ValorNota(razao * double(bases[i]) / 100.0));
+            valores[i] += centavosDe(razao * double(bases[i]) / 100.0);
     }
     if (!limites.empty())
         for (std::size_t i = 0; i < valores.size(); ++i)
@@ -288,17 +294,19 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
             codigos << it.codigo;
         const QList<ProdutoNota> produtos = leitura.produtos(codigos);
         std::vector<qint64> vProd(n), descontoProprio(n), acrescimoProprio(n), liquido(n), frete(n, 0);
-        std::vector<double> exato(n);
+        std::vector<double> exato(n), vUnCom(n);
+        std::vector<Decimal4> qCom(n);
         double somaExata = 0;
         for (int i = 0; i < n; ++i) {
             const ItemNota &it = venda.itens[i];
             // As the note writes them, so that vProd is qCom x vUnCom.
-            exato[i] = ValorNota(it.qtde, core::CampoNota::Quantidade).toDouble()
-                * ValorNota(it.preco, core::CampoNota::Unitario).toDouble();
+            qCom[i] = ValorNota(it.qtde, core::CampoNota::Quantidade);
+            vUnCom[i] = ValorNota(it.preco, core::CampoNota::Unitario).toDouble();
+            exato[i] = qCom[i].toDouble() * vUnCom[i];
             somaExata += exato[i];
             vProd[i] = Centavos(ValorNota(exato[i]));
-            descontoProprio[i] = Centavos(ValorNota(it.desconto));
-            acrescimoProprio[i] = Centavos(ValorNota(it.acrescimo));
+            descontoProprio[i] = centavosDe(it.desconto);
+            acrescimoProprio[i] = centavosDe(it.acrescimo);
         }
         // The products' values add up to the sale's rounded total: the rounding difference goes,
         // a cent at a time, to the items whose own rounding was farthest from their value.
@@ -329,16 +337,19 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
         for (int i = 0; i < n; ++i)
             liquido[i] = std::max<qint64>(0, vProd[i] - descontoProprio[i]);
 
-        const std::vector<qint64> vDesc = ratear(Centavos(ValorNota(venda.descontoCupom)), descontoProprio, liquido,
+        const std::vector<qint64> vDesc = ratear(centavosDe(venda.descontoCupom), descontoProprio, liquido,
                                                  venda.totalCupom, vProd, "desconto");
-        const std::vector<qint64> vOutro = ratear(Centavos(ValorNota(venda.acrescimoCupom)), acrescimoProprio,
-                                                  liquido, venda.totalCupom, {}, "acréscimo");
+        const std::vector<qint64> vOutro = ratear(centavosDe(venda.acrescimoCupom), acrescimoProprio, liquido,
+                                                  venda.totalCupom, {}, "acréscimo");
         if (venda.pedidoDelivery) {
             const qint64 taxa = Centavos(ValorNota(venda.taxaEntrega));
             for (int i = 0; i < n; ++i)
                 frete[i] = taxa / n + (i < taxa % n ? 1 : 0);
         }
 
+        // The issuer's PIS and COFINS rates are the same for every item.
+        const Decimal4 pPIS = regimeNormal ? percentual(emitente.pis) : Decimal4();
+        const Decimal4 pCOFINS = regimeNormal ? percentual(emitente.cofins) : Decimal4();
         for (int i = 0; i < n; ++i) {
             etapa = 6;
             const ItemNota &it = venda.itens[i];
@@ -356,9 +367,9 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
             prod.EXTIPI.clear();
             prod.CFOP = p.cfop;
             prod.CEST = p.cest;
-            prod.qCom = ValorNota(it.qtde, core::CampoNota::Quantidade);
+            prod.qCom = qCom[i];
             prod.qTrib = prod.qCom;
-            prod.vUnCom = ValorNota(it.preco, core::CampoNota::Unitario).toDouble();
+            prod.vUnCom = vUnCom[i];
             prod.vUnTrib = prod.vUnCom;
             prod.vProd = DeCentavos(vProd[i]);
             prod.vDesc = DeCentavos(vDesc[i]);
@@ -387,12 +398,12 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
                 const int cstPis = emitente.cstPis;
                 imp.PIS.CST = cstPis >= 1 && cstPis <= 9 ? TCstPis(pis01 + (cstPis - 1)) : pis01;
                 imp.PIS.vBC = DeCentavos(vProd[i]);
-                imp.PIS.pPIS = percentual(emitente.pis);
+                imp.PIS.pPIS = pPIS;
                 imp.PIS.vPIS = DeCentavos(centavosDePercentual(vProd[i], emitente.pis));
                 const int cstCof = emitente.cstCofins;
                 imp.COFINS.CST = cstCof >= 1 && cstCof <= 9 ? TCstCofins(cof01 + (cstCof - 1)) : cof01;
                 imp.COFINS.vBC = DeCentavos(vProd[i]);
-                imp.COFINS.pCOFINS = percentual(emitente.cofins);
+                imp.COFINS.pCOFINS = pCOFINS;
                 imp.COFINS.vCOFINS = DeCentavos(centavosDePercentual(vProd[i], emitente.cofins));
                 if (p.fcpPercent > 0) {
                     icms.pFCP = percentual(p.fcpPercent);

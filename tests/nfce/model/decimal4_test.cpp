@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
 using corvane::nfce::Decimal4;
 using corvane::nfce::formatDecimalDouble;
 
@@ -89,6 +94,38 @@ TEST(Decimal4, ArithmeticIsExact)
     EXPECT_EQ(Decimal4::fromDouble(0.00005)->raw(), 1);
     EXPECT_FALSE(Decimal4::fromDouble(1e300).has_value());
     EXPECT_FALSE(Decimal4::fromInteger(std::numeric_limits<qint64>::max() / 1000).has_value());
+}
+
+// A float is read as its shortest text would be: the same count as writing that text with four
+// places and reading it back, for amounts, tiny values, halves, large values and random doubles.
+TEST(Decimal4, FromDoubleReadsTheFloatAsItsShortestText)
+{
+    auto pelaEscrita = [](double v) -> std::optional<qint64> {
+        const auto texto = formatDecimalDouble(v, Decimal4::Places);
+        const auto d = texto ? Decimal4::fromString(*texto) : std::nullopt;
+        return d ? std::optional<qint64>(d->raw()) : std::nullopt;
+    };
+    auto direto = [](double v) -> std::optional<qint64> {
+        const auto d = Decimal4::fromDouble(v);
+        return d ? std::optional<qint64>(d->raw()) : std::nullopt;
+    };
+    std::vector<double> casos = {0.0, -0.0, 1.0, -1.0, 0.1, 0.015, 1.005, 2.675, -2.675, 0.00005, 0.000049999,
+                                 -0.00005, 0.00004999, 1e-7, 5e-5, 9.99995, 99999.99995, 123456789.12345,
+                                 922337203685.4775, 922337203685.4776, 1e15, 9.2e14, -9.2e14, 1e300, -1e300,
+                                 4.9e-324, 3.99 * 3, 0.1 + 0.2, 1234.5678, 7e22};
+    std::mt19937_64 gerador(20261213);
+    std::uniform_real_distribution<double> faixa(-1e6, 1e6);
+    for (int i = 0; i < 2000; ++i) {
+        const double v = faixa(gerador);
+        casos.push_back(v);
+        casos.push_back(std::round(v * 100) / 100);   // amounts in cents
+        casos.push_back(std::round(v) / 10000 + 0.00005); // at a half of the fourth place
+        casos.push_back(std::ldexp(v, -int(gerador() % 60)));
+    }
+    for (double v : casos)
+        EXPECT_EQ(direto(v), pelaEscrita(v)) << v;
+    EXPECT_FALSE(Decimal4::fromDouble(std::numeric_limits<double>::quiet_NaN()).has_value());
+    EXPECT_FALSE(Decimal4::fromDouble(-std::numeric_limits<double>::infinity()).has_value());
 }
 
 } // namespace

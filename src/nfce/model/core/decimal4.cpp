@@ -154,12 +154,48 @@ std::optional<Decimal4> Decimal4::fromString(QStringView text)
     return fromRaw(negative ? -units : units);
 }
 
+// The shortest round-trip digits are read straight into the count, rounded at the fifth decimal
+// as the text would be: the same result as writing the text and reading it back, with no text.
 std::optional<Decimal4> Decimal4::fromDouble(double value)
 {
-    const auto text = formatDecimalDouble(value, Places);
-    if (!text)
+    if (!std::isfinite(value))
         return std::nullopt;
-    return fromString(*text);
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    if (res.ec != std::errc())
+        return std::nullopt;
+    const char *p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[32];
+    int n = 0;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.' && n < int(sizeof digits))
+            digits[n++] = *p;
+    int exponent = 0;
+    bool expNegative = false;
+    if (p < res.ptr) {
+        ++p;
+        if (*p == '-' || *p == '+')
+            expNegative = *p++ == '-';
+        for (; p < res.ptr; ++p)
+            exponent = exponent * 10 + (*p - '0');
+    }
+    if (expNegative)
+        exponent = -exponent;
+    // value = d0.d1d2... x 10^exponent: the count of ten-thousandths is made of the first
+    // exponent + 1 + Places digits (zeros past the last), the next digit rounds it.
+    const int kept = exponent + 1 + Places;
+    qint64 units = 0;
+    for (int i = 0; i < kept; ++i) {
+        const int digit = i < n ? digits[i] - '0' : 0;
+        if (__builtin_mul_overflow(units, qint64(10), &units) || __builtin_add_overflow(units, qint64(digit), &units))
+            return std::nullopt;
+    }
+    if (kept >= 0 && kept < n && digits[kept] >= '5' && __builtin_add_overflow(units, qint64(1), &units))
+        return std::nullopt;
+    return fromRaw(negative ? -units : units);
 }
 
 Decimal4 Decimal4::rounded(int places) const
