@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "devices/printer/camadaimpressao.h"
+#include "sale/store/sequenciastore.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 
@@ -102,7 +103,7 @@ QSqlDatabase bancoCaixa(QSqlDatabase db)
 QString proximoNumero(QSqlDatabase db)
 {
     QString erro;
-    const std::optional<qint64> numero = devices::ProximaSequencia(db, &erro);
+    const std::optional<qint64> numero = sale::SequenciaStore(db).ProximaSequencia(&erro);
     if (!numero)
         throw db::DatabaseError(erro);
     return core::StrZero(*numero, 5);

@@ -8,6 +8,7 @@
 #include "backoffice/operacoescaixa.h"
 #include "core/money.h"
 #include "devices/printer/camadaimpressao.h"
+#include "sale/store/sequenciastore.h"
 
 namespace corvane::backoffice::documents {
 
@@ -67,12 +68,12 @@ bool RelatorioDocumento::abre(const QString &titulo)
     if (!tenta(
             [&] {
                 const QString resposta = devices::ImprimeCentralizado(m_porta, titulo);
-                coo = numeroDocumento(devices::ProximaSequencia());
+                coo = numeroDocumento(sale::SequenciaStore(m_local).ProximaSequencia());
                 return resposta;
             },
             ErroECF))
         return false;
-    gnf = grg = numeroDocumento(devices::ProximaSequencia());
+    gnf = grg = numeroDocumento(sale::SequenciaStore(m_local).ProximaSequencia());
     return true;
 }
 

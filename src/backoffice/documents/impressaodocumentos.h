@@ -27,7 +27,8 @@ inline const QString ErroRelatorio = QStringLiteral("Erro na impressão do relat
 class RelatorioDocumento
 {
 public:
-    explicit RelatorioDocumento(QString porta) : m_porta(std::move(porta)) {}
+    // `local` is the terminal's database whose SEQUENCIA numbers the report.
+    RelatorioDocumento(QString porta, QSqlDatabase local) : m_porta(std::move(porta)), m_local(std::move(local)) {}
 
     // The centred title, then the document numbers: `coo` for the report ("1" when SEQUENCIA
     // cannot give one), and another for both `gnf` and `grg`. False when the operator gave up.
@@ -43,6 +44,7 @@ public:
 private:
     bool tenta(const std::function<QString()> &passo, const QString &erro);
     QString m_porta;
+    QSqlDatabase m_local;
 };
 
 // The report's NAO_FISCAL row on the local database: the key of `coo`, this till, DataMovimento,

@@ -99,7 +99,7 @@ void TfrmMesas::Imprimir()
     const MesaListada mesa = m_lista.at(r);
     m_timer->stop();
     try {
-        RelatorioDocumento relatorio(m_porta);
+        RelatorioDocumento relatorio(m_porta, m_local);
         if (!relatorio.abre(QStringLiteral("CONFERÊNCIA DE MESA"))) {
             Atualiza();
             return;

@@ -195,7 +195,7 @@ void TfrmOS::Imprimir()
         const DavsAnteriores anteriores = davsAnteriores(*os);
         const QStringList linhas =
             linhasDavOS(*os, dav, anteriores.linha, m_store.servicos(os->codigo), m_store.produtos(os->codigo));
-        RelatorioDocumento relatorio(m_porta);
+        RelatorioDocumento relatorio(m_porta, m_banco);
         if (!relatorio.abre(QStringLiteral("DOCUMENTO AUXILIAR DE VENDA - ORDEM DE SERVIÇO"))
             || !relatorio.bloco(linhas, ErroRelatorio) || !relatorio.avanca(ErroECF)) {
             Atualiza();

@@ -6,16 +6,11 @@
 #include "devices/printer/textoimpressora.h"
 #include "platform/database/erro.h"
 #include "platform/database/conexaolocal.h"
-#include "platform/database/firebird.h"
 #include "platform/database/sql.h"
 #include "platform/ports/portwriter.h"
 
 #include <QLocale>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QThread>
 
 #include <cmath>
 #include <memory>
@@ -137,13 +132,6 @@ QList<LinhaImpressao> vazias(int n)
     for (int i = 0; i < n; ++i)
         linhas << LinhaImpressao{QString(), {}};
     return linhas;
-}
-
-bool conflito(const QSqlError &e)
-{
-    const QString t = e.text().toLower();
-    return t.contains(QLatin1String("conflict")) || t.contains(QLatin1String("deadlock"))
-           || t.contains(QLatin1String("lock time-out"));
 }
 
 } // namespace
@@ -416,78 +404,6 @@ QString AbrirGaveta(const QString &portaGaveta)
     if (!ports::writePortJob(portaGaveta, PulsoGaveta(modelo), &erro))
         return erro;
     return QString::fromLatin1(RespostaOK);
-}
-
-std::optional<qint64> ProximaSequencia(QString *erro)
-{
-    return ProximaSequencia(conexaoLocal(), erro);
-}
-
-std::optional<qint64> ProximaSequencia(QSqlDatabase db, QString *erro)
-{
-    const auto falha = [erro](const QString &motivo) -> std::optional<qint64> {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível obter o próximo número do documento: ") + motivo;
-        return std::nullopt;
-    };
-    if (!db.isOpen())
-        return falha(QStringLiteral("banco de dados local não conectado."));
-    constexpr int tentativas = 50;
-    QString ultimo;
-    bool linhaCriada = false;
-    for (int tentativa = 0; tentativa < tentativas; ++tentativa) {
-        if (tentativa > 0)
-            QThread::msleep(1 + QRandomGenerator::global()->bounded(10));
-        db::Transaction t(db);
-        if (!t.isActive())
-            return falha(t.lastError());
-        QSqlQuery q(db);
-        // Locks every row: a concurrent increment makes this wait for it, then conflict.
-        if (!q.exec(QStringLiteral("UPDATE SEQUENCIA SET NUMERO = NUMERO"))) {
-            if (conflito(q.lastError())) {
-                ultimo = q.lastError().text();
-                continue;
-            }
-            return falha(q.lastError().text());
-        }
-        if (q.numRowsAffected() == 0 && !linhaCriada) {
-            // An empty table gets its row; the next round numbers from it (two instances
-            // creating a row each at once is harmless: every round locks and sets all rows).
-            if (!q.exec(QStringLiteral("INSERT INTO SEQUENCIA (NUMERO) VALUES (0)")))
-                return falha(q.lastError().text());
-            if (!t.commit())
-                return falha(t.lastError());
-            linhaCriada = true;
-            --tentativa;
-            continue;
-        }
-        if (!q.exec(QStringLiteral("SELECT MAX(NUMERO) FROM SEQUENCIA")) || !q.next())
-            return falha(q.lastError().text());
-        const qint64 numero = (q.value(0).isNull() ? 0 : q.value(0).toLongLong()) + 1;
-        q.finish();
-        QSqlQuery u(db);
-        if (!u.prepare(QStringLiteral("UPDATE SEQUENCIA SET NUMERO = ?")))
-            return falha(u.lastError().text());
-        u.addBindValue(numero);
-        if (!u.exec()) {
-            if (conflito(u.lastError())) {
-                ultimo = u.lastError().text();
-                continue;
-            }
-            return falha(u.lastError().text());
-        }
-        if (u.numRowsAffected() <= 0)
-            return falha(QStringLiteral("a tabela SEQUENCIA não tem linha."));
-        if (!t.commit()) {
-            if (conflito(db.lastError())) {
-                ultimo = t.lastError();
-                continue;
-            }
-            return falha(t.lastError());
-        }
-        return numero;
-    }
-    return falha(ultimo);
 }
 
 QString UnidadeSistema()

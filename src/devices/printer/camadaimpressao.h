@@ -1,5 +1,6 @@
 // The printer layer: the steps through which the sale and the till print on the receipt
-// printer, the cash-drawer pulse, and the next document number of SEQUENCIA.
+// printer, and the cash-drawer pulse. The document numbers it prints are its callers' (they
+// take them from the sale's store, sale/store/sequenciastore.h).
 //
 // Every printing step takes the port name first (the terminal's PortaImpressora) and
 // answers "OK" when it has finished — also when the terminal's printer kind
@@ -29,7 +30,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 namespace corvane::devices {
 
@@ -62,7 +62,7 @@ struct DadosVendaImpressao
 void setFonteDadosVenda(std::function<DadosVendaImpressao()> fonte);
 // The clock of the header's time (tests fix it); by default the current time.
 void setRelogioImpressao(std::function<QDateTime()> relogio);
-// The local database the steps read (EMITENTE, PARAMETROS, SEQUENCIA); by default the
+// The local database the steps read (EMITENTE, PARAMETROS); by default the
 // program's local connection (db::NomeConexaoLocal). An invalid handle restores the default.
 void setConexaoImpressao(QSqlDatabase db);
 
@@ -132,17 +132,6 @@ QString AbrirGaveta(const QString &portaGaveta);
 
 // The pulse bytes of a model (empty for a model without one).
 QByteArray PulsoGaveta(const QString &modelo);
-
-// --- document numbers ---
-
-// The next document number: MAX(SEQUENCIA.NUMERO) + 1 (1 on an empty table), stored in
-// SEQUENCIA. Each number is handed out once, also to several connections or processes at
-// the same moment: the rows are locked inside one transaction and a concurrent increment
-// makes this one start again (a bounded number of times). On failure it answers no number
-// and puts the reason in `erro`; SEQUENCIA is then unchanged. (No extra SQL condition is
-// taken: the callers only ever passed an empty one, and no statement pastes SQL text.)
-std::optional<qint64> ProximaSequencia(QString *erro = nullptr);
-std::optional<qint64> ProximaSequencia(QSqlDatabase db, QString *erro = nullptr);
 
 // --- helpers ---
 

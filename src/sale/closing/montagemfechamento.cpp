@@ -5,7 +5,7 @@
 #include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
 #include "core/aprovacaosupervisor.h"
-#include "devices/printer/camadaimpressao.h"
+#include "sale/store/sequenciastore.h"
 #include "devices/tef/principaltef.h"
 #include "devices/tef/servicotef.h"
 #include "sale/closing/cartaotef.h"
@@ -121,7 +121,7 @@ EmissorDocumento *MontagemFechamento::emissorNota(std::function<void(const QStri
 std::optional<QString> MontagemFechamento::proximoNumeroCupom(QSqlDatabase db, int digitos) const
 {
     QString erro;
-    const std::optional<qint64> n = devices::ProximaSequencia(db, &erro);
+    const std::optional<qint64> n = SequenciaStore(db).ProximaSequencia(&erro);
     if (!n)
         return std::nullopt;
     return QString::number(*n).rightJustified(digitos, QLatin1Char('0'));

@@ -6,11 +6,6 @@
 
 namespace corvane::sale {
 
-std::optional<qint64> CamadaImpressoraVenda::ProximaSequencia(QString *erro)
-{
-    return m_db.isValid() ? devices::ProximaSequencia(m_db, erro) : devices::ProximaSequencia(erro);
-}
-
 QString CamadaImpressoraVenda::ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome,
                                                 bool identificado, const QString &endereco)
 {

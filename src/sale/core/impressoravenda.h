@@ -1,14 +1,11 @@
-// The printer steps a sale drives, as one interface: the document number, the open-coupon
-// step, the sell-item step and the cancelled-item line. The program uses the printer layer of
+// The printer steps a sale drives, as one interface: the open-coupon step, the sell-item step
+// and the cancelled-item line (the document number comes from the sale's store, SequenciaStore). The program uses the printer layer of
 // the devices library; tests put in printers that refuse or count.
 //
 // Every printing step answers "OK" or the error text to show; nothing throws.
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
-
-#include <optional>
 
 namespace corvane::sale {
 
@@ -31,8 +28,6 @@ class ImpressoraVenda
 {
 public:
     virtual ~ImpressoraVenda() = default;
-    // The next document number, or none with the reason in `erro`.
-    virtual std::optional<qint64> ProximaSequencia(QString *erro) = 0;
     virtual QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome,
                                      bool identificado, const QString &endereco) = 0;
     virtual QString ImprimeItem(const QString &porta, const ItemImpressao &item) = 0;
@@ -44,22 +39,15 @@ public:
     virtual QString ImprimeDescontoItem(const QString &porta, const QString &item, double desconto) = 0;
 };
 
-// The printer layer of the devices library (receipt printer steps, SEQUENCIA of the local
-// database it is given).
+// The printer layer of the devices library (receipt printer steps).
 class CamadaImpressoraVenda : public ImpressoraVenda
 {
 public:
-    // `db` is the local database of SEQUENCIA; an invalid handle uses the printer layer's own.
-    explicit CamadaImpressoraVenda(QSqlDatabase db = QSqlDatabase()) : m_db(db) {}
-    std::optional<qint64> ProximaSequencia(QString *erro) override;
     QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome, bool identificado,
                              const QString &endereco) override;
     QString ImprimeItem(const QString &porta, const ItemImpressao &item) override;
     QString ImprimeItemCancelado(const QString &porta, const QString &item) override;
     QString ImprimeDescontoItem(const QString &porta, const QString &item, double desconto) override;
-
-private:
-    QSqlDatabase m_db;
 };
 
 } // namespace corvane::sale

@@ -6,6 +6,7 @@
 #include "devices/fiscal/tributacaoecf.h"
 #include "devices/display/displaycliente.h"
 #include "sale/store/chavecupom.h"
+#include "sale/store/sequenciastore.h"
 #include "app/globais.h"
 #include "platform/core/log.h"
 #include "app/tfrmmodulo.h"
@@ -91,7 +92,7 @@ ImpressoraVenda &SessaoVenda::impressora()
     if (m_impressora)
         return *m_impressora;
     if (!m_impressoraPadrao)
-        m_impressoraPadrao = std::make_unique<CamadaImpressoraVenda>(m_db);
+        m_impressoraPadrao = std::make_unique<CamadaImpressoraVenda>();
     return *m_impressoraPadrao;
 }
 
@@ -292,7 +293,7 @@ bool SessaoVenda::Abre_Venda()
     // 12 characters of CUPOM_TEMP.NUMERO and of the coupon keys), so the sequence never locks
     // the terminal out; below a million they are written with 6 digits.
     QString erro;
-    const std::optional<qint64> numero = impressora().ProximaSequencia(&erro);
+    const std::optional<qint64> numero = SequenciaStore(m_db).ProximaSequencia(&erro);
     if (!numero || *numero <= 0)
         return falhaAbertura(QStringLiteral("NÃO FOI POSSÍVEL OBTER O NÚMERO DO CUPOM! ") + erro, true);
     const QString texto = core::StrZero(QString::number(*numero), 6);

@@ -1,6 +1,6 @@
 // The printer layer on a real local database: whole receipts against golden byte streams
 // (to the fallback file of a port and to a serial pseudo-terminal), the drawer pulses, the
-// printer kinds that print nothing, failing ports, and the document numbers.
+// printer kinds that print nothing and failing ports.
 #include "devices/printer/camadaimpressao.h"
 #include "platform/database/firebird.h"
 #include "support/test_database.h"
@@ -518,97 +518,6 @@ TEST(CamadaImpressaoTextos, MoneyFillsAndConversions)
     EXPECT_DOUBLE_EQ(ConverteReal(QStringLiteral("12,5")), 12.5);
     EXPECT_DOUBLE_EQ(ConverteReal(QStringLiteral("1.234,5")), 0);
     EXPECT_EQ(UnidadeSistema(), QStringLiteral("C:\\"));
-}
-
-// --- document numbers --------------------------------------------------------------------
-
-qint64 numeroGuardado(QSqlDatabase db)
-{
-    db::Transaction t(db);
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT MAX(NUMERO), COUNT(*) FROM SEQUENCIA")) || !q.next())
-        return -1;
-    return q.value(0).toLongLong();
-}
-
-TEST_F(CamadaImpressao, ProximaSequenciaCreatesTheRowAndCountsOn)
-{
-    m_pdv.exec(m_db, QStringLiteral("DELETE FROM SEQUENCIA"));
-    QString erro;
-    EXPECT_EQ(ProximaSequencia(&erro), std::optional<qint64>(1)) << erro.toStdString();
-    EXPECT_EQ(numeroGuardado(m_db), 1);
-    m_pdv.exec(m_db, QStringLiteral("UPDATE SEQUENCIA SET NUMERO = 41"));
-    EXPECT_EQ(ProximaSequencia(&erro), std::optional<qint64>(42));
-    EXPECT_EQ(numeroGuardado(m_db), 42);
-}
-
-TEST_F(CamadaImpressao, ProximaSequenciaReportsAFailureInsteadOfNumberZero)
-{
-    m_pdv.exec(m_db, QStringLiteral("DELETE FROM SEQUENCIA; INSERT INTO SEQUENCIA (NUMERO) VALUES (7)"));
-    QString erro;
-    EXPECT_EQ(ProximaSequencia(QSqlDatabase(), &erro), std::nullopt);
-    EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível obter o próximo número do documento: ")))
-        << erro.toStdString();
-
-    // A number another connection stored is counted on.
-    QSqlDatabase outra = m_pdv.local();
-    db::Transaction trava(outra);
-    QSqlQuery q(outra);
-    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE SEQUENCIA SET NUMERO = 99")));
-    trava.commit();
-    EXPECT_EQ(ProximaSequencia(&erro), std::optional<qint64>(100));
-}
-
-// Child side of the two-process test: numbers CORVANE_SEQ_N times on CORVANE_SEQ_DB and
-// prints each number on its own line. Skipped unless started by the test below.
-TEST(ProximaSequenciaProcesso, Filho)
-{
-    const QString caminho = qEnvironmentVariable("CORVANE_SEQ_DB");
-    if (caminho.isEmpty())
-        GTEST_SKIP() << "started by ProximaSequenciaFromTwoProcessesAtOnceNeverRepeats";
-    ASSERT_TRUE(db::prepareFirebirdEnvironment(TestProgramFolder::firebirdRoot()));
-    db::ConnectionSettings s;
-    s.path = caminho;
-    QString erro;
-    QSqlDatabase db = db::openDatabase(QStringLiteral("filho"), s, &erro);
-    ASSERT_TRUE(db.isOpen()) << erro.toStdString();
-    const int n = qEnvironmentVariableIntValue("CORVANE_SEQ_N");
-    for (int i = 0; i < n; ++i) {
-        const std::optional<qint64> numero = ProximaSequencia(db, &erro);
-        ASSERT_TRUE(numero.has_value()) << erro.toStdString();
-        printf("SEQ %lld\n", static_cast<long long>(*numero));
-    }
-    fflush(stdout);
-}
-
-TEST_F(CamadaImpressao, ProximaSequenciaFromTwoProcessesAtOnceNeverRepeats)
-{
-    m_pdv.exec(m_db, QStringLiteral("DELETE FROM SEQUENCIA")); // both also race to create the row
-    constexpr int porProcesso = 25;
-    QProcess filhos[2];
-    for (QProcess &p : filhos) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVANE_SEQ_DB"), m_pdv.localDatabasePath());
-        env.insert(QStringLiteral("CORVANE_SEQ_N"), QString::number(porProcesso));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ProximaSequenciaProcesso.Filho")});
-    }
-    QList<qint64> numeros;
-    for (QProcess &p : filhos) {
-        ASSERT_TRUE(p.waitForFinished(60000));
-        const QString saida = QString::fromLocal8Bit(p.readAllStandardOutput());
-        EXPECT_EQ(p.exitCode(), 0) << saida.toStdString() << p.readAllStandardError().toStdString();
-        for (const QString &l : saida.split(QLatin1Char('\n'))) {
-            if (l.startsWith(QLatin1String("SEQ ")))
-                numeros << l.mid(4).toLongLong();
-        }
-    }
-    ASSERT_EQ(numeros.size(), 2 * porProcesso);
-    std::sort(numeros.begin(), numeros.end());
-    for (int i = 0; i < numeros.size(); ++i)
-        EXPECT_EQ(numeros[i], i + 1);
-    EXPECT_EQ(numeroGuardado(m_db), 2 * porProcesso);
 }
 
 } // namespace

@@ -45,16 +45,10 @@ void comparaGolden(const QString &nome, const QByteArray &bytes)
 class ImpressoraQueFalha : public CamadaImpressoraVenda
 {
 public:
-    using CamadaImpressoraVenda::CamadaImpressoraVenda;
     QString falhaItem;
-    std::optional<qint64> numero;
     QString ImprimeItem(const QString &porta, const ItemImpressao &item) override
     {
         return falhaItem.isEmpty() ? CamadaImpressoraVenda::ImprimeItem(porta, item) : falhaItem;
-    }
-    std::optional<qint64> ProximaSequencia(QString *erro) override
-    {
-        return numero ? numero : CamadaImpressoraVenda::ProximaSequencia(erro);
     }
 };
 
@@ -246,7 +240,6 @@ TEST(RegistroItem, MarcaDeImpressoraNaPropriaLinha)
     FixtureVenda f;
     struct Espia : ImpressoraQueFalha
     {
-        using ImpressoraQueFalha::ImpressoraQueFalha;
         FixtureVenda *f = nullptr;
         QStringList vistas;
         QString ImprimeItem(const QString &porta, const ItemImpressao &item) override
@@ -259,7 +252,7 @@ TEST(RegistroItem, MarcaDeImpressoraNaPropriaLinha)
                           + QStringLiteral("]");
             return ImpressoraQueFalha::ImprimeItem(porta, item);
         }
-    } impressora(f.db);
+    } impressora;
     impressora.f = &f;
     f.sessao->setImpressora(&impressora);
     ASSERT_TRUE(f.sessao->Abre_Venda());
@@ -299,7 +292,7 @@ TEST(EntradaItem, ParametrosDoTerminalLidosUmaVezPorVenda)
 TEST(RegistroItem, PrimeiroItemRecusadoPelaImpressoraDeixaOCupomAbertoSemItens)
 {
     FixtureVenda f;
-    ImpressoraQueFalha impressora(f.db);
+    ImpressoraQueFalha impressora;
     impressora.falhaItem = QStringLiteral("ERRO: IMPRESSORA SEM PAPEL");
     f.sessao->setImpressora(&impressora);
     EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Recusado);
