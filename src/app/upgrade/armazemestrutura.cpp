@@ -1,6 +1,7 @@
-#include "app/upgrade/estruturabanco.h"
+#include "app/upgrade/armazemestrutura.h"
 
-#include "platform/ui/erros.h"
+#include "platform/database/erro.h"
+#include "platform/database/firebird.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,6 +27,7 @@ int inteiro(const QSqlQuery &q, const char *campo)
     return q.value(QLatin1String(campo)).toInt();
 }
 
+// A statement without parameters, run as written.
 QSqlQuery consulta(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
@@ -147,29 +149,9 @@ QString tipoGatilho(qint64 tipo)
 
 } // namespace
 
-QString ColunaBanco::definicao() const
+EstruturaBanco ArmazemEstrutura::estrutura()
 {
-    QString d = tipo;
-    if (!calculada) {
-        if (!padrao.isEmpty())
-            d += QLatin1Char(' ') + padrao;
-        if (naoNulo)
-            d += QStringLiteral(" NOT NULL");
-    }
-    return d;
-}
-
-const ColunaBanco *TabelaBanco::coluna(const QString &nomeColuna) const
-{
-    for (const ColunaBanco &c : colunas) {
-        if (c.nome == nomeColuna)
-            return &c;
-    }
-    return nullptr;
-}
-
-EstruturaBanco extraiEstrutura(QSqlDatabase db)
-{
+    QSqlDatabase db = m_db;
     EstruturaBanco e;
     Nomes nomes;
     {
@@ -436,6 +418,63 @@ EstruturaBanco extraiEstrutura(QSqlDatabase db)
         }
     }
     return e;
+}
+
+ArmazemEstrutura::ArmazemEstrutura(QSqlDatabase db) : m_db(std::move(db)) {}
+
+int ArmazemEstrutura::outrasConexoes()
+{
+    int n = 0;
+    {
+        QSqlQuery q = consulta(m_db, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                                    "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"));
+        n = q.next() ? q.value(0).toInt() : 0;
+        q.finish();
+    }
+    m_db.commit(); // the monitoring snapshot ends with its transaction
+    return n;
+}
+
+QStringList ArmazemEstrutura::versoes()
+{
+    QStringList nomes;
+    QSqlQuery existe = consulta(m_db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSAO_BANCO'"));
+    if (!existe.next())
+        return nomes;
+    existe.finish();
+    QSqlQuery q = consulta(m_db, QStringLiteral("SELECT SCRIPT FROM VERSAO_BANCO ORDER BY SCRIPT"));
+    while (q.next())
+        nomes << q.value(0).toString().trimmed();
+    return nomes;
+}
+
+bool ArmazemEstrutura::executaPasso(const QString &sql, QString *erro)
+{
+    db::Transaction t(m_db);
+    if (!t.isActive()) {
+        *erro = t.lastError();
+        return false;
+    }
+    {
+        // Run as written, never prepared with placeholders: a procedure's body names its
+        // variables with a colon.
+        QSqlQuery q(m_db);
+        if (!q.exec(sql)) {
+            *erro = q.lastError().text();
+            return false;
+        }
+    }
+    if (!t.commit()) {
+        *erro = t.lastError();
+        return false;
+    }
+    return true;
+}
+
+QString ArmazemEstrutura::registraVersao(QString nome)
+{
+    nome.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("UPDATE OR INSERT INTO VERSAO_BANCO (SCRIPT) VALUES ('%1') MATCHING (SCRIPT)").arg(nome);
 }
 
 } // namespace corvane::app

@@ -2,7 +2,7 @@
 
 #include "platform/ui/erros.h"
 #include "app/upgrade/comparadorbanco.h"
-#include "app/upgrade/estruturabanco.h"
+#include "app/upgrade/armazemestrutura.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 
@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -124,64 +122,6 @@ QString restaura(const QString &copia, const QString &instalado)
     return QString();
 }
 
-int outrasConexoes(QSqlDatabase db)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                               "AND COALESCE(MON$SYSTEM_FLAG, 0) = 0")))
-        throw db::DatabaseError(q.lastError().text());
-    const int n = q.next() ? q.value(0).toInt() : 0;
-    q.finish();
-    db.commit(); // the monitoring snapshot ends with its transaction
-    return n;
-}
-
-bool executaPasso(QSqlDatabase db, const QString &sql, QString *erro)
-{
-    db::Transaction t(db);
-    if (!t.isActive()) {
-        *erro = t.lastError();
-        return false;
-    }
-    {
-        QSqlQuery q(db);
-        if (!q.exec(sql)) {
-            *erro = q.lastError().text();
-            return false;
-        }
-    }
-    if (!t.commit()) {
-        *erro = t.lastError();
-        return false;
-    }
-    return true;
-}
-
-// The schema-version rows of a database (the numbered scripts it was built from or brought up
-// to); empty when it predates the version table.
-QStringList versoes(QSqlDatabase db)
-{
-    QStringList nomes;
-    QSqlQuery existe(db);
-    if (!existe.exec(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSAO_BANCO'")))
-        throw db::DatabaseError(existe.lastError().text());
-    if (!existe.next())
-        return nomes;
-    existe.finish();
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT SCRIPT FROM VERSAO_BANCO ORDER BY SCRIPT")))
-        throw db::DatabaseError(q.lastError().text());
-    while (q.next())
-        nomes << q.value(0).toString().trimmed();
-    return nomes;
-}
-
-QString registraVersao(QString nome)
-{
-    nome.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("UPDATE OR INSERT INTO VERSAO_BANCO (SCRIPT) VALUES ('%1') MATCHING (SCRIPT)").arg(nome);
-}
-
 } // namespace
 
 bool AtualizacaoBanco::Caminhos(const QString &tipo, QString *instalado, QString *modelo)
@@ -211,7 +151,7 @@ bool AtualizacaoBanco::VersoesRegistradas(const QString &banco, QStringList *nom
     }
     try {
         db::Transaction t(conexao.db());
-        *nomes = versoes(conexao.db());
+        *nomes = ArmazemEstrutura(conexao.db()).versoes();
     } catch (const std::exception &e) {
         *erro = QString::fromUtf8(e.what());
         return false;
@@ -260,18 +200,20 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
             return falha(QStringLiteral("Não foi possível abrir o modelo %1: %2")
                              .arg(QDir::toNativeSeparators(modelo), novo.erro()));
         try {
-            if (outrasConexoes(atual.db()) > 0)
+            ArmazemEstrutura armazemAtual(atual.db());
+            ArmazemEstrutura armazemNovo(novo.db());
+            if (armazemAtual.outrasConexoes() > 0)
                 return falha(QStringLiteral("O banco de dados %1 está aberto por outro programa. Feche os outros "
                                             "programas que o usam e atualize de novo.")
                                  .arg(QDir::toNativeSeparators(instalado)));
             db::Transaction leituraAtual(atual.db());
-            const EstruturaBanco estruturaAtual = extraiEstrutura(atual.db());
-            const QStringList versoesInstaladas = versoes(atual.db());
+            const EstruturaBanco estruturaAtual = armazemAtual.estrutura();
+            const QStringList versoesInstaladas = armazemAtual.versoes();
             leituraAtual.rollback();
             registra(QStringLiteral("Lendo a estrutura do modelo ") + QDir::toNativeSeparators(modelo));
             db::Transaction leituraNovo(novo.db());
-            const EstruturaBanco estruturaNova = extraiEstrutura(novo.db());
-            for (const QString &v : versoes(novo.db())) {
+            const EstruturaBanco estruturaNova = armazemNovo.estrutura();
+            for (const QString &v : armazemNovo.versoes()) {
                 if (!versoesInstaladas.contains(v))
                     versoesNovas << v;
             }
@@ -304,7 +246,7 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
 
     QList<PassoAtualizacao> passos = diferenca.passos;
     for (const QString &v : std::as_const(versoesNovas))
-        passos << PassoAtualizacao{QStringLiteral("Registrando a versão ") + v, registraVersao(v)};
+        passos << PassoAtualizacao{QStringLiteral("Registrando a versão ") + v, ArmazemEstrutura::registraVersao(v)};
     const int total = int(passos.size());
     if (m_progresso)
         m_progresso(0, qMax(1, total));
@@ -315,9 +257,10 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
         Conexao atual(instalado);
         if (!atual.aberta())
             return falha(QStringLiteral("Não foi possível abrir %1: %2").arg(QDir::toNativeSeparators(instalado), atual.erro()));
+        ArmazemEstrutura armazem(atual.db());
         for (int i = 0; i < total; ++i) {
             registra(passos.at(i).descricao);
-            if (!executaPasso(atual.db(), passos.at(i).sql, &erroPasso)) {
+            if (!armazem.executaPasso(passos.at(i).sql, &erroPasso)) {
                 passoFalho = passos.at(i).descricao;
                 break;
             }

@@ -5,11 +5,10 @@
 //
 // Every definition is kept as the DDL text that would create it, rendered the same way for
 // both databases, so two objects are equal exactly when their texts are. The comparison
-// (comparadorbanco.h) works on these texts; nothing here writes to the database.
+// (comparadorbanco.h) works on these texts; the upgrade's store (armazemestrutura.h) reads them.
 #pragma once
 
 #include <QMap>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -87,9 +86,5 @@ struct EstruturaBanco
     QMap<QString, GatilhoBanco> gatilhos;
     QString charsetPadrao;                     // the database's default character set
 };
-
-// Reads the structure of an open database. Throws db::DatabaseError when a system table cannot
-// be read.
-EstruturaBanco extraiEstrutura(QSqlDatabase db);
 
 } // namespace corvane::app

@@ -3,7 +3,7 @@
 // small pair of databases; a failing step that must leave the database as it was.
 #include "app/upgrade/atualizacaobanco.h"
 #include "app/upgrade/comparadorbanco.h"
-#include "app/upgrade/estruturabanco.h"
+#include "app/upgrade/armazemestrutura.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "support/test_database.h"
@@ -86,7 +86,7 @@ QMap<QString, QStringList> linhas(QSqlDatabase db, const QMap<QString, QStringLi
 QMap<QString, QStringList> colunasDasTabelas(QSqlDatabase db)
 {
     db::Transaction t(db);
-    const EstruturaBanco e = extraiEstrutura(db);
+    const EstruturaBanco e = ArmazemEstrutura(db).estrutura();
     QMap<QString, QStringList> r;
     for (const TabelaBanco &tabela : e.tabelas) {
         if (tabela.visao)
@@ -295,8 +295,8 @@ COMMIT;
     EstruturaBanco eDepois, eModelo;
     {
         db::Transaction t1(depois), t2(novo);
-        eDepois = extraiEstrutura(depois);
-        eModelo = extraiEstrutura(novo);
+        eDepois = ArmazemEstrutura(depois).estrutura();
+        eModelo = ArmazemEstrutura(novo).estrutura();
     }
     const DiferencaBanco resto = comparaEstruturas(eDepois, eModelo);
     QStringList sqls;
