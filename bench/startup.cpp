@@ -5,6 +5,7 @@
 // from a new process to its login window shown: the same start-up the till's main runs (the
 // application, the registered windows, the single-instance rule, the data module, the payment
 // forms), ended the moment the login window appears.
+#include "app/ambienteprograma.h"
 #include "app/aplicacao.h"
 #include "app/globais.h"
 #include "app/startup.h"
@@ -137,7 +138,7 @@ int ateLogin(int argc, char **argv)
     FimNoLogin fim;
     app.installEventFilter(&fim);
     corvane::sale::registrarJanelasVenda();
-    corvane::backoffice::registrarJanelasBackoffice();
+    corvane::backoffice::registrarJanelasBackoffice(corvane::app::ambientePrograma());
     corvane::app::Startup startup(QStringList{QCoreApplication::applicationFilePath()});
     startup.executa();
     return 2; // ended without a login window

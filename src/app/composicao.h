@@ -7,6 +7,7 @@
 // tour and the tests that link them all compile it; the frame's own library stays below them.
 #pragma once
 
+#include "app/ambienteprograma.h"
 #include "app/aprovacaoformulario.h"
 #include "devices/fiscal/consultaecf.h"
 #include "app/globais.h"
@@ -40,7 +41,7 @@ inline void compoePrograma()
     static ConsultaECFCamada ecf;
     fiscal::setConsultaECF(&ecf);
     sale::registrarJanelasVenda();
-    backoffice::registrarJanelasBackoffice();
+    backoffice::registrarJanelasBackoffice(ambientePrograma());
     static AprovacaoPorFormulario formulario;
     static sale::nfce::NotaFechamentoPrograma nota;
     sale::instalaMontagemFechamento(std::make_shared<sale::MontagemFechamento>(&formulario, &nota));

@@ -5,6 +5,7 @@
 // the login, the sale entry and the sale fill the others as they run.
 #pragma once
 
+#include "core/estadocaixa.h"
 #include "core/sessaologin.h"
 #include "core/terminal.h"
 #include "devices/fiscal/tributacaoecf.h"
@@ -39,28 +40,17 @@ struct FormatoRegional
     QStringList LongMonthNames;
 };
 
-// The terminal's configuration and the login session are their own values (core/terminal.h,
-// core/sessaologin.h); the start-up keeps the run's copies here while the windows still read
-// them from this place.
-struct Globais : core::ConfiguracaoTerminal, core::SessaoLogin
+// The terminal's configuration, the login session and the till's state are their own values
+// (core/terminal.h, core/sessaologin.h, core/estadocaixa.h); the run's one instance of each is
+// part of this object, and the back office is handed those parts (app/ambienteprograma.h).
+struct Globais : core::ConfiguracaoTerminal, core::SessaoLogin, core::EstadoCaixa
 {
     // --- start-up ---
     int ModoNFCe = 1;              // 1 issues NFC-e, 0 only non-fiscal receipts ("Comprovante")
     QString TituloAplicacao;       // "Corvane - PDV NFC-e" / "Corvane - PDV Comprovante"
     bool ServidorConectado = false; // the shop server's connections were opened
 
-    // --- sale entry (TfrmPrincipal.CarregaSistemaVenda) ---
-    bool VendaLiberada = false;    // false: the operator refused to open a closed till
-    QString PortaImpressora;       // PARAMETROS.IMPRESSORA_PORTA
-    QString PortaImpressoraCozinha; // PARAMETROS.IMPRESSORA_COZINHA_PORTA
-    QString PortaGaveta;           // PARAMETROS.GAVETA_PORTA
-    int LinhasFinaisCupom = 0;     // blank lines after a receipt; 5 from the sale entry on
-    QDate DataMovimento;           // the business date: today at the operator's login
-    QDateTime DataAbertura;        // CONFIG.ABERTURA (start of a till closing)
-    bool CaixaAberto = false;      // the till is open for sales
-
     // --- sale and display ---
-    QString NumeroCupom;           // the current document number (coupon keys)
     QPointer<QWidget> frmVenda;    // the sale screen once created
 
     // The fiscal printer's rate table (the data module's tbAliquota): starts empty.

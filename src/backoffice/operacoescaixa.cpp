@@ -6,9 +6,7 @@
 #include "platform/ui/erros.h"
 #include "core/texto.h"
 #include "sale/store/chavecupom.h"
-#include "app/globais.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/store/sequenciastore.h"
 #include "platform/database/firebird.h"
@@ -93,11 +91,11 @@ QString &NumeroGNF()
     return numero;
 }
 
-QSqlDatabase bancoCaixa(QSqlDatabase db)
+QSqlDatabase bancoCaixa(Ambiente &ambiente, QSqlDatabase db)
 {
     if (db.isValid())
         return db;
-    return app::frmmodulo ? app::frmmodulo->conexao() : QSqlDatabase();
+    return ambiente.bancoLocal();
 }
 
 QString proximoNumero(QSqlDatabase db)
@@ -109,26 +107,27 @@ QString proximoNumero(QSqlDatabase db)
     return core::StrZero(*numero, 5);
 }
 
-RegistroNaoFiscal registroCaixa(const QString &descricao, const QString &indice, double valor)
+RegistroNaoFiscal registroCaixa(Ambiente &ambiente, const QString &descricao, const QString &indice, double valor)
 {
-    const app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &t = ambiente.terminal();
+    const core::EstadoCaixa &c = ambiente.caixa();
     RegistroNaoFiscal r;
-    r.codigo = sale::ChaveCupom(g.SerieCaixa, g.NumeroCupom);
-    r.ecf = g.SerieCaixa;
-    r.data = g.DataMovimento;
+    r.codigo = sale::ChaveCupom(t.SerieCaixa, c.NumeroCupom);
+    r.ecf = t.SerieCaixa;
+    r.data = c.DataMovimento;
     r.indice = indice;
     r.descricao = descricao;
     r.valor = valor;
-    r.coo = g.NumeroCupom;
+    r.coo = c.NumeroCupom;
     r.gnf = NumeroGNF();
     r.grg = QVariant(QMetaType::fromType<QString>());
     r.cdc = QVariant(QMetaType::fromType<QString>());
     r.denominacao = QStringLiteral("CN");
     const QTime agora = core::agora().time();
     r.hora = QTime(agora.hour(), agora.minute(), agora.second());
-    r.codVendedor = g.CodUsuario;
+    r.codVendedor = ambiente.sessao().CodUsuario;
     r.codCaixa = QVariant(QMetaType::fromType<int>());
-    r.codOperador = g.CodUsuario;
+    r.codOperador = ambiente.sessao().CodUsuario;
     return r;
 }
 

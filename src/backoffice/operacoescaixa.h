@@ -1,5 +1,5 @@
 // The till's operations outside a sale: the document numbers a till operation takes, the
-// record of a supply or withdrawal from the program-wide values (written by the till's store,
+// record of a supply or withdrawal from the program's values (written by the till's store,
 // till/operacoescaixastore.h), and the designed receipts of the supply and the withdrawal.
 //
 // Every failure of the store throws db::DatabaseError with the driver's text. The windows
@@ -7,6 +7,7 @@
 // itself, gets it.
 #pragma once
 
+#include "backoffice/ambiente.h"
 #include "backoffice/till/operacoescaixastore.h"
 
 #include <QDate>
@@ -26,17 +27,17 @@ namespace corvane::backoffice {
 // sequence number padded with "0" to 5), kept for whoever reads it next.
 QString &NumeroGNF();
 
-// The local database the till windows use when they were given none: the data module's.
-QSqlDatabase bancoCaixa(QSqlDatabase db);
+// The local database the till windows use when they were given none: the program's.
+QSqlDatabase bancoCaixa(Ambiente &ambiente, QSqlDatabase db);
 
 // The next number of SEQUENCIA padded with "0" to 5 (a longer number stays whole). A failing
 // sequence throws: no number is ever made up, so two documents never share "00000".
 QString proximoNumero(QSqlDatabase db);
 
-// The record of a supply or withdrawal from the program-wide values: ChaveCupom of the current
+// The record of a supply or withdrawal from the program's values: ChaveCupom of the current
 // NumeroCupom, SerieCaixa, DataMovimento, NumeroCupom as COO, NumeroGNF as GNF, "CN", the
 // current time, CodUsuario as salesperson and operator.
-RegistroNaoFiscal registroCaixa(const QString &descricao, const QString &indice, double valor);
+RegistroNaoFiscal registroCaixa(Ambiente &ambiente, const QString &descricao, const QString &indice, double valor);
 
 // --- designed receipts ---
 

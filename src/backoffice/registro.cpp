@@ -1,10 +1,8 @@
 #include "backoffice/registro.h"
-#include "app/aprovacaoformulario.h"
 
+#include "core/aprovacaosupervisor.h"
 #include "platform/ui/erros.h"
-#include "app/globais.h"
 #include "platform/ui/janelas.h"
-#include "app/tfrmsenha_supervisor.h"
 #include "backoffice/documents/registro.h"
 #include "backoffice/operacoescaixa.h"
 #include "backoffice/tfrm_baixa.h"
@@ -16,7 +14,6 @@
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "backoffice/till/tfrmcupom_menu.h"
 #include "backoffice/till/tfrmmeios_pagamento.h"
-#include "app/tfrmprincipal.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/module/modulovenda.h"
 
@@ -38,28 +35,28 @@ namespace {
 
 // Shows a window owned by the sale screen modally and frees it afterwards.
 template <typename Janela>
-void abreModal(sale::TfrmVenda &tela)
+void abreModal(Ambiente &ambiente, sale::TfrmVenda &tela)
 {
-    QPointer<Janela> janela = new Janela(&tela, tela.sessao().banco());
+    QPointer<Janela> janela = new Janela(ambiente, &tela, tela.sessao().banco());
     ui::dialogs().exec(*janela);
     delete janela;
 }
 
-bool supervisorAutorizou(sale::TfrmVenda &tela)
+bool supervisorAutorizou(Ambiente &ambiente)
 {
-    Q_UNUSED(tela)
-    return app::aprovacaoSupervisor().aprova(QStringLiteral("Retaguarda"));
+    return ambiente.aprovacao().aprova(QStringLiteral("Retaguarda"));
 }
 
 // TfrmCaixa_Fechamento owned by the sale screen (maximised over it). A finished closing
 // closes the sale screen and starts the main window's sale entry again (the login then offers
 // to open the till).
-void abreFechamento(sale::TfrmVenda &tela, bool fecharCaixa)
+void abreFechamento(Ambiente &ambiente, sale::TfrmVenda &tela, bool fecharCaixa)
 {
-    QPointer<till::TfrmCaixa_Fechamento> janela = new till::TfrmCaixa_Fechamento(&tela, tela.sessao().banco());
+    QPointer<till::TfrmCaixa_Fechamento> janela =
+        new till::TfrmCaixa_Fechamento(ambiente, &tela, tela.sessao().banco());
     janela->bFecharCaixa = fecharCaixa;
-    janela->autorizaSupervisor = [&tela] {
-        const bool autorizou = supervisorAutorizou(tela);
+    janela->autorizaSupervisor = [&ambiente, &tela] {
+        const bool autorizou = supervisorAutorizou(ambiente);
         tela.sessao().Imprime_display_anterior();
         return autorizou;
     };
@@ -69,15 +66,14 @@ void abreFechamento(sale::TfrmVenda &tela, bool fecharCaixa)
     if (!finalizado)
         return;
     tela.close();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *principal = qobject_cast<app::TfrmPrincipal *>(w))
-            principal->CarregaSistemaVenda();
+    ambiente.retomaVenda();
 }
 
 // A withdrawal or supply the companion order module orders: the window is filled and confirmed
 // as the operator would, with no one at the till (a question is answered No). Empty when the
 // operation was recorded; else the refusal, or the printer's failure that stopped it.
-QString movimentoDoModulo(sale::TfrmVenda &tela, bool sangria, double valor, const QString &motivo)
+QString movimentoDoModulo(Ambiente &ambiente, sale::TfrmVenda &tela, bool sangria, double valor,
+                          const QString &motivo)
 {
     ui::ScriptedDialogService semOperador;
     bool aceita = false;
@@ -96,10 +92,10 @@ QString movimentoDoModulo(sale::TfrmVenda &tela, bool sangria, double valor, con
     QString recusa;
     try {
         if (sangria) {
-            TfrmSangria janela(&tela, tela.sessao().banco());
+            TfrmSangria janela(ambiente, &tela, tela.sessao().banco());
             recusa = confirma(janela);
         } else {
-            TfrmSuprimento janela(&tela, tela.sessao().banco());
+            TfrmSuprimento janela(ambiente, &tela, tela.sessao().banco());
             if (janela.list_Forma()->count() > 0) {
                 janela.list_Forma()->setCurrentRow(0);
                 janela.list_Forma()->item(0)->setSelected(true);
@@ -123,44 +119,49 @@ QString movimentoDoModulo(sale::TfrmVenda &tela, bool sangria, double valor, con
 
 } // namespace
 
-void registrarJanelasBackoffice()
+void registrarJanelasBackoffice(Ambiente &ambiente)
 {
+    Ambiente *a = &ambiente;
     sale::JanelasVenda &j = sale::janelasVenda();
     j.registraPasso(sale::MomentoTela::AberturaCaixa,
-                    [](sale::TfrmVenda &tela) { abreModal<TfrmCaixa_Abertura>(tela); });
-    j.registraComando(sale::Comando::Suprimento, [](sale::TfrmVenda &tela) {
-        if (supervisorAutorizou(tela))
-            abreModal<TfrmSuprimento>(tela);
+                    [a](sale::TfrmVenda &tela) { abreModal<TfrmCaixa_Abertura>(*a, tela); });
+    j.registraComando(sale::Comando::Suprimento, [a](sale::TfrmVenda &tela) {
+        if (supervisorAutorizou(*a))
+            abreModal<TfrmSuprimento>(*a, tela);
     });
-    j.registraComando(sale::Comando::Sangria, [](sale::TfrmVenda &tela) {
-        if (supervisorAutorizou(tela))
-            abreModal<TfrmSangria>(tela);
+    j.registraComando(sale::Comando::Sangria, [a](sale::TfrmVenda &tela) {
+        if (supervisorAutorizou(*a))
+            abreModal<TfrmSangria>(*a, tela);
     });
 
-    j.responde<sale::modulo::MovimentoCaixaModulo>(movimentoDoModulo);
+    j.responde<sale::modulo::MovimentoCaixaModulo>(
+        [a](sale::TfrmVenda &tela, bool sangria, double valor, const QString &motivo) {
+            return movimentoDoModulo(*a, tela, sangria, valor, motivo);
+        });
 
-    j.registraComando(sale::Comando::FecharCaixa, [](sale::TfrmVenda &tela) {
-        if (app::globais().AutorizaFechamento && !supervisorAutorizou(tela))
+    j.registraComando(sale::Comando::FecharCaixa, [a](sale::TfrmVenda &tela) {
+        if (a->terminal().AutorizaFechamento && !supervisorAutorizou(*a))
             return;
-        abreFechamento(tela, true);
+        abreFechamento(*a, tela, true);
     });
-    j.registraComando(sale::Comando::TrocarOperador, [](sale::TfrmVenda &tela) { abreFechamento(tela, false); });
+    j.registraComando(sale::Comando::TrocarOperador,
+                      [a](sale::TfrmVenda &tela) { abreFechamento(*a, tela, false); });
     // The previous day's till was not closed: its closing, so the next day can sell.
-    j.registraPasso(sale::MomentoTela::DiaCaixaMudou, [](sale::TfrmVenda &tela) { abreFechamento(tela, true); });
+    j.registraPasso(sale::MomentoTela::DiaCaixaMudou, [a](sale::TfrmVenda &tela) { abreFechamento(*a, tela, true); });
 
     ui::Janelas::registrar(QStringLiteral("TfrmCaixa_Abertura"),
-                            [](QWidget *dono) -> QDialog * { return new TfrmCaixa_Abertura(dono); });
+                            [a](QWidget *dono) -> QDialog * { return new TfrmCaixa_Abertura(*a, dono); });
     ui::Janelas::registrar(QStringLiteral("TfrmSuprimento"),
-                            [](QWidget *dono) -> QDialog * { return new TfrmSuprimento(dono); });
+                            [a](QWidget *dono) -> QDialog * { return new TfrmSuprimento(*a, dono); });
     ui::Janelas::registrar(QStringLiteral("TfrmSangria"),
-                            [](QWidget *dono) -> QDialog * { return new TfrmSangria(dono); });
+                            [a](QWidget *dono) -> QDialog * { return new TfrmSangria(*a, dono); });
     ui::Janelas::registrar(QStringLiteral("TfrmNotasconsumidor"),
-                            [](QWidget *dono) -> QDialog * { return new notes::TfrmNotasconsumidor(dono); });
+                            [a](QWidget *dono) -> QDialog * { return new notes::TfrmNotasconsumidor(*a, dono); });
     ui::Janelas::registrar(QStringLiteral("TfrmCupom_Menu"),
-                            [](QWidget *dono) -> QDialog * { return new till::TfrmCupom_Menu(dono); });
+                            [a](QWidget *dono) -> QDialog * { return new till::TfrmCupom_Menu(*a, dono); });
     // No key or menu entry opens it: the sale screen's operation only, by this name.
     ui::Janelas::registrar(QStringLiteral("TfrmMeios_Pagamento"),
-                            [](QWidget *dono) -> QDialog * { return new till::TfrmMeios_Pagamento(dono); });
+                            [a](QWidget *dono) -> QDialog * { return new till::TfrmMeios_Pagamento(*a, dono); });
     // The fiscal menu: an empty dialog of its own (no fiscal printer functions behind it).
     ui::Janelas::registrar(QStringLiteral("TfrmMenu_Fiscal"), [](QWidget *dono) -> QDialog * {
         auto *menu = new QDialog(dono);
@@ -170,7 +171,7 @@ void registrarJanelasBackoffice()
         return menu;
     });
     ui::Janelas::registrar(QStringLiteral("TFrm_Baixa"),
-                            [](QWidget *dono) -> QDialog * { return new TFrm_Baixa(dono); });
+                            [a](QWidget *dono) -> QDialog * { return new TFrm_Baixa(*a, dono); });
 
     // Receivables: "Recebimento" (Ctrl+B) over the shop's server database.
     receivables::registrarJanelasReceber();

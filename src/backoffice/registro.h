@@ -6,11 +6,14 @@
 // window's "NFC-e Vendas"), "TfrmCupom_Menu" (the sales report, Ctrl+P and the main window's
 // "Relatórios") and "TFrm_Baixa" (the main window's stock write-off) by name, and the receivables
 // ("Recebimento", Ctrl+B, over the shop's server database).
-// Call once at start-up, before the sale screen is created.
+// Call once at start-up, before the sale screen is created; `ambiente` (what the windows take of
+// the running program) must outlive every window registered.
 #pragma once
+
+#include "backoffice/ambiente.h"
 
 namespace corvane::backoffice {
 
-void registrarJanelasBackoffice();
+void registrarJanelasBackoffice(Ambiente &ambiente);
 
 } // namespace corvane::backoffice

@@ -37,7 +37,8 @@ int TFrm_Baixa::pausaAviso()
     return g_pausaAviso;
 }
 
-TFrm_Baixa::TFrm_Baixa(QWidget *parent, QSqlDatabase db) : QDialog(parent), m_db(bancoCaixa(db))
+TFrm_Baixa::TFrm_Baixa(Ambiente &ambiente, QWidget *parent, QSqlDatabase db)
+    : QDialog(parent), m_db(bancoCaixa(ambiente, db))
 {
     setObjectName(QStringLiteral("Frm_Baixa"));
     setModal(true);

@@ -16,6 +16,8 @@
 
 #include "backoffice/stock/baixaestoquestore.h"
 
+#include "backoffice/ambiente.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -30,8 +32,8 @@ class TFrm_Baixa : public QDialog
 {
     Q_OBJECT
 public:
-    // `db`: the local database; an invalid handle takes the data module's connection.
-    explicit TFrm_Baixa(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+    // `db`: the local database; an invalid handle takes the program's connection.
+    explicit TFrm_Baixa(Ambiente &ambiente, QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
 
     // Enter in the barcode field: writes off the product typed (see above).
     void ed_barraEnter();

@@ -2,7 +2,6 @@
 #include "core/relogio.h"
 
 #include "platform/ui/erros.h"
-#include "app/globais.h"
 #include "platform/ui/kdialog.h"
 #include "platform/ui/tfrmmsg_operador.h"
 #include "backoffice/janelacaixa.h"
@@ -38,8 +37,8 @@ void TfrmCaixa_Abertura::setEncerraAplicacao(std::function<void()> encerra)
     encerraAplicacao() = std::move(encerra);
 }
 
-TfrmCaixa_Abertura::TfrmCaixa_Abertura(QWidget *parent, QSqlDatabase db)
-    : QDialog(parent), m_db(bancoCaixa(db))
+TfrmCaixa_Abertura::TfrmCaixa_Abertura(Ambiente &ambiente, QWidget *parent, QSqlDatabase db)
+    : QDialog(parent), m_ambiente(ambiente), m_db(bancoCaixa(ambiente, db))
 {
     setObjectName(QStringLiteral("frmCaixa_Abertura"));
     setWindowTitle(QStringLiteral("Abertura de Caixa"));
@@ -94,10 +93,10 @@ void TfrmCaixa_Abertura::showEvent(QShowEvent *event)
 
 void TfrmCaixa_Abertura::FormShow()
 {
-    const app::Globais &g = app::globais();
-    m_data->setDate(g.DataMovimento.isValid() ? g.DataMovimento : core::hoje());
-    m_operador->setText(g.NomeUsuario);
-    m_caixa->setText(QString::number(g.CodCaixa));
+    const core::EstadoCaixa &c = m_ambiente.caixa();
+    m_data->setDate(c.DataMovimento.isValid() ? c.DataMovimento : core::hoje());
+    m_operador->setText(m_ambiente.sessao().NomeUsuario);
+    m_caixa->setText(QString::number(m_ambiente.terminal().CodCaixa));
 }
 
 bool TfrmCaixa_Abertura::trataTecla(QEvent *event)
@@ -131,26 +130,26 @@ bool TfrmCaixa_Abertura::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmCaixa_Abertura::Confirmar()
 {
-    app::Globais &g = app::globais();
+    core::EstadoCaixa &c = m_ambiente.caixa();
     try {
         // The day's first document number; without one the day is not opened.
-        g.NumeroCupom = proximoNumero(m_db);
+        c.NumeroCupom = proximoNumero(m_db);
         if (ui::frmMsg_Operador)
             ui::frmMsg_Operador->hide();
-        gravaAberturaCaixa(m_db, m_data->date(), g.NumeroCupom);
+        gravaAberturaCaixa(m_db, m_data->date(), c.NumeroCupom);
     } catch (const db::DatabaseError &e) {
         registraLog(QStringLiteral("Abertura de caixa: ") + e.message());
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
         return;
     }
-    registraLog(QStringLiteral("Caixa aberto, documento inicial ") + g.NumeroCupom);
+    registraLog(QStringLiteral("Caixa aberto, documento inicial ") + c.NumeroCupom);
 
     if (ui::KDialog(QStringLiteral("Deseja lançar algum suprimento?"), QStringLiteral("Corvane"), 0, true)) {
-        QPointer<TfrmSuprimento> suprimento = new TfrmSuprimento(this, m_db);
+        QPointer<TfrmSuprimento> suprimento = new TfrmSuprimento(m_ambiente, this, m_db);
         ui::dialogs().exec(*suprimento);
         delete suprimento;
     }
-    g.CaixaAberto = true;
+    c.CaixaAberto = true;
     accept();
 }
 

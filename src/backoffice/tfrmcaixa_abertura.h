@@ -12,6 +12,8 @@
 // The opener deletes the window after it closed.
 #pragma once
 
+#include "backoffice/ambiente.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -27,8 +29,8 @@ class TfrmCaixa_Abertura : public QDialog
 {
     Q_OBJECT
 public:
-    // `db`: the local database; an invalid handle takes the data module's connection.
-    explicit TfrmCaixa_Abertura(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+    // `db`: the local database; an invalid handle takes the program's connection.
+    explicit TfrmCaixa_Abertura(Ambiente &ambiente, QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
 
     // The confirm and cancel actions of the window's keys and buttons.
     void Confirmar();
@@ -52,6 +54,7 @@ private:
     void FormShow();
     bool trataTecla(QEvent *event);
 
+    Ambiente &m_ambiente;
     QSqlDatabase m_db;
     QDateEdit *m_data = nullptr;
     QLineEdit *m_operador = nullptr;

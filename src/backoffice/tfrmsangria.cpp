@@ -2,7 +2,6 @@
 #include "core/relogio.h"
 
 #include "platform/ui/erros.h"
-#include "app/globais.h"
 #include "backoffice/campovalor.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
@@ -21,7 +20,8 @@
 
 namespace corvane::backoffice {
 
-TfrmSangria::TfrmSangria(QWidget *parent, QSqlDatabase db) : QDialog(parent), m_db(bancoCaixa(db))
+TfrmSangria::TfrmSangria(Ambiente &ambiente, QWidget *parent, QSqlDatabase db)
+    : QDialog(parent), m_ambiente(ambiente), m_db(bancoCaixa(ambiente, db))
 {
     setObjectName(QStringLiteral("frmSangria"));
     setWindowTitle(QStringLiteral("Retirada"));
@@ -96,9 +96,9 @@ bool TfrmSangria::excedeODinheiroEmCaixa()
     const std::optional<double> valor = m_valor->valor();
     if (!valor || *valor <= 0)
         return false; // bt_okClick tells why
-    const app::Globais &g = app::globais();
+    const core::EstadoCaixa &c = m_ambiente.caixa();
     try {
-        const till::Periodo periodo{g.DataAbertura.isValid() ? g.DataAbertura : QDateTime(g.DataMovimento, QTime(0, 0)),
+        const till::Periodo periodo{c.DataAbertura.isValid() ? c.DataAbertura : QDateTime(c.DataMovimento, QTime(0, 0)),
                                     core::agora(), std::nullopt};
         const double emCaixa = till::DinheiroEmCaixa(till::FechamentoStore(m_db), periodo);
         if (core::arredondaABNT(*valor, 2) <= emCaixa)
@@ -125,10 +125,11 @@ void TfrmSangria::bt_okClick()
         return;
     const double valor = *lido;
 
-    app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &t = m_ambiente.terminal();
+    core::EstadoCaixa &c = m_ambiente.caixa();
     for (;;) {
-        g.NumeroCupom = proximoNumero(m_db);
-        const QString resposta = devices::ImprimeSangria(g.PortaImpressora, valor);
+        c.NumeroCupom = proximoNumero(m_db);
+        const QString resposta = devices::ImprimeSangria(c.PortaImpressora, valor);
         if (resposta != QLatin1String(devices::RespostaOK)) {
             if (perguntaTentarDeNovo(QStringLiteral("Erro a lançar a sangria no ECF!"), resposta))
                 continue;
@@ -136,19 +137,19 @@ void TfrmSangria::bt_okClick()
         }
         NumeroGNF() = proximoNumero(m_db);
         if (NumeroGNF().size() == 5)
-            g.NumeroCupom = proximoNumero(m_db);
-        gravaNaoFiscal(m_db, registroCaixa(QStringLiteral("SANGRIA"), g.TotalizadorSangria, valor));
+            c.NumeroCupom = proximoNumero(m_db);
+        gravaNaoFiscal(m_db, registroCaixa(m_ambiente, QStringLiteral("SANGRIA"), t.TotalizadorSangria, valor));
 
         // The row is written: a copy count that cannot be read prints one receipt rather than
         // leaving the window open for a second, duplicate withdrawal.
         int duasVias = 1;
         try {
-            duasVias = leHab2VSangria(m_db, g.CodCaixa);
+            duasVias = leHab2VSangria(m_db, t.CodCaixa);
         } catch (const db::DatabaseError &e) {
             registraLog(QStringLiteral("Sangria: HAB_2V_SANGRIA ilegível: ") + e.message());
         }
         const QStringList recibo =
-            ReciboSangria({core::agora(), g.CodCaixa, g.NomeUsuario, m_retirada->text(), valor});
+            ReciboSangria({core::agora(), t.CodCaixa, m_ambiente.sessao().NomeUsuario, m_retirada->text(), valor});
         QString motivo = ImprimeReciboCaixa(recibo);
         if (motivo.isEmpty() && duasVias == 0)
             motivo = ImprimeReciboCaixa(recibo);

@@ -18,6 +18,7 @@
 // "&Cancelar" closes without writing. The opener deletes the window after it closed.
 #pragma once
 
+#include "backoffice/ambiente.h"
 #include "backoffice/campovalor.h"
 
 #include <QDialog>
@@ -33,8 +34,8 @@ class TfrmSangria : public QDialog
 {
     Q_OBJECT
 public:
-    // `db`: the local database; an invalid handle takes the data module's connection.
-    explicit TfrmSangria(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+    // `db`: the local database; an invalid handle takes the program's connection.
+    explicit TfrmSangria(Ambiente &ambiente, QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
 
     // The confirm action (see above). Throws db::DatabaseError.
     void bt_okClick();
@@ -54,6 +55,7 @@ private:
     // True when the amount is above the drawer's cash and the operator did not confirm it.
     bool excedeODinheiroEmCaixa();
 
+    Ambiente &m_ambiente;
     QSqlDatabase m_db;
     CampoValor *m_valor = nullptr;
     QLineEdit *m_retirada = nullptr;

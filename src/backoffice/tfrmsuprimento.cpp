@@ -2,9 +2,7 @@
 #include "core/relogio.h"
 
 #include "sale/store/chavecupom.h"
-#include "app/globais.h"
 #include "platform/ui/janelas.h"
-#include "app/tfrmmodulo.h"
 #include "backoffice/campovalor.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
@@ -21,7 +19,8 @@
 
 namespace corvane::backoffice {
 
-TfrmSuprimento::TfrmSuprimento(QWidget *parent, QSqlDatabase db) : QDialog(parent), m_db(bancoCaixa(db))
+TfrmSuprimento::TfrmSuprimento(Ambiente &ambiente, QWidget *parent, QSqlDatabase db)
+    : QDialog(parent), m_ambiente(ambiente), m_db(bancoCaixa(ambiente, db))
 {
     setObjectName(QStringLiteral("frmSuprimento"));
     setWindowTitle(QStringLiteral("Suprimento"));
@@ -52,8 +51,7 @@ TfrmSuprimento::TfrmSuprimento(QWidget *parent, QSqlDatabase db) : QDialog(paren
     m_retirada->installEventFilter(this);
     m_formas->installEventFilter(this);
 
-    if (app::frmmodulo)
-        setFormas(app::frmmodulo->tbForma_Pgto());
+    setFormas(m_ambiente.formasPgto());
 }
 
 void TfrmSuprimento::setFormas(const QList<core::FormaPgto> &formas)
@@ -141,10 +139,11 @@ void TfrmSuprimento::bt_okClick()
     }
     const QString forma = escolhida->text();
 
-    app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &t = m_ambiente.terminal();
+    core::EstadoCaixa &c = m_ambiente.caixa();
     for (;;) {
-        g.NumeroCupom = proximoNumero(m_db);
-        const QString resposta = devices::ImprimeSuprimento(g.PortaImpressora, forma, valor);
+        c.NumeroCupom = proximoNumero(m_db);
+        const QString resposta = devices::ImprimeSuprimento(c.PortaImpressora, forma, valor);
         if (resposta != QLatin1String(devices::RespostaOK)) {
             if (perguntaTentarDeNovo(QStringLiteral("Erro a lançar o suprimento no ECF!"), resposta))
                 continue;
@@ -152,14 +151,15 @@ void TfrmSuprimento::bt_okClick()
         }
         NumeroGNF() = proximoNumero(m_db);
         FormaSuprimento pagamento;
-        pagamento.codigo = sale::ChaveCupomForma(g.SerieCaixa, g.NumeroCupom, 1);
-        pagamento.codCupom = sale::ChaveCupom(g.SerieCaixa, g.NumeroCupom);
+        pagamento.codigo = sale::ChaveCupomForma(t.SerieCaixa, c.NumeroCupom, 1);
+        pagamento.codCupom = sale::ChaveCupom(t.SerieCaixa, c.NumeroCupom);
         pagamento.forma = forma;
         pagamento.valor = valor;
         pagamento.formaTipo = tipoDaForma(forma);
-        gravaNaoFiscal(m_db, registroCaixa(QStringLiteral("SUPRIMENTO"), g.TotalizadorSuprimento, valor), pagamento);
+        gravaNaoFiscal(m_db, registroCaixa(m_ambiente, QStringLiteral("SUPRIMENTO"), t.TotalizadorSuprimento, valor),
+                       pagamento);
         const QString motivo = ImprimeReciboCaixa(ReciboSuprimento(
-            {core::agora(), g.CodCaixa, g.NomeUsuario, m_retirada->text(), valor}));
+            {core::agora(), t.CodCaixa, m_ambiente.sessao().NomeUsuario, m_retirada->text(), valor}));
         if (!motivo.isEmpty()) {
             // The slip did reach the receipt printer: only the receipt for the system printer is missing.
             avisaReciboNaoImpresso(QStringLiteral("O suprimento foi registrado e o comprovante saiu na impressora de "

@@ -16,8 +16,8 @@
 // window after it closed.
 #pragma once
 
+#include "backoffice/ambiente.h"
 #include "backoffice/campovalor.h"
-
 #include "core/formaspgto.h"
 
 #include <QDialog>
@@ -35,9 +35,9 @@ class TfrmSuprimento : public QDialog
 {
     Q_OBJECT
 public:
-    // `db`: the local database; an invalid handle takes the data module's connection. The
-    // payment forms come from the data module's tbForma_Pgto.
-    explicit TfrmSuprimento(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+    // `db`: the local database; an invalid handle takes the program's connection. The
+    // payment forms are the program's (the data module's tbForma_Pgto).
+    explicit TfrmSuprimento(Ambiente &ambiente, QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
 
     // Fills list_Forma from `formas` in their order: names trimmed, empty names and
     // "VALOR RECEBIDO" / "TROCO" (any letter case) left out.
@@ -62,6 +62,7 @@ private:
     // The forma_tipo of a form as listed (names compared trimmed); -1 when unknown.
     int tipoDaForma(const QString &forma) const;
 
+    Ambiente &m_ambiente;
     QSqlDatabase m_db;
     QList<core::FormaPgto> m_tbForma;
     CampoValor *m_valor = nullptr;

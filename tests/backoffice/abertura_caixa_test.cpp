@@ -59,7 +59,7 @@ int formasDaClasse(const FixtureCaixa &f, const char *classe)
 TEST(AberturaCaixa, MostraDataOperadorECaixa)
 {
     FixtureCaixa f;
-    TfrmCaixa_Abertura janela(nullptr, f.db);
+    TfrmCaixa_Abertura janela(f.ambiente, nullptr, f.db);
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("Abertura de Caixa"));
     EXPECT_EQ(janela.ed_data()->date(), FixtureCaixa::dataMovimento());
     EXPECT_EQ(janela.ed_operador()->text(), QStringLiteral("JOAO CAIXA"));
@@ -76,7 +76,7 @@ TEST(AberturaCaixa, MostraDataOperadorECaixa)
 TEST(AberturaCaixa, ConfirmarGravaALinhaDeConfiguracaoEAbreOCaixa)
 {
     FixtureCaixa f;
-    TfrmCaixa_Abertura janela(nullptr, f.db);
+    TfrmCaixa_Abertura janela(f.ambiente, nullptr, f.db);
     f.respondeKDialog(false); // no supply
     janela.bt_confirmar()->click();
 
@@ -106,7 +106,7 @@ TEST(AberturaCaixa, NumeroDeSeisDigitosGravadoInteiro)
 {
     FixtureCaixa f;
     f.exec(QStringLiteral("UPDATE SEQUENCIA SET NUMERO = 123456"));
-    TfrmCaixa_Abertura janela(nullptr, f.db);
+    TfrmCaixa_Abertura janela(f.ambiente, nullptr, f.db);
     tecla(janela.bt_fechar(), Qt::Key_Return); // Enter confirms whatever control has the focus
     EXPECT_EQ(linhaConfig(f, QStringLiteral("PARNOM IS NULL")).coo, QStringLiteral("123457"));
     EXPECT_EQ(app::globais().NumeroCupom, QStringLiteral("123457"));
@@ -117,7 +117,7 @@ TEST(AberturaCaixa, SuprimentoAceitoAbreAJanelaDeSuprimento)
 {
     FixtureCaixa f;
     app::globais().PortaImpressora = QStringLiteral("LPT1");
-    TfrmCaixa_Abertura janela(nullptr, f.db);
+    TfrmCaixa_Abertura janela(f.ambiente, nullptr, f.db);
     f.respondeKDialog(true);
     f.dialogos.queueForm([&](QDialog &form) {
         auto *s = qobject_cast<TfrmSuprimento *>(&form);
@@ -143,7 +143,7 @@ TEST(AberturaCaixa, SuprimentoAceitoAbreAJanelaDeSuprimento)
 TEST(AberturaCaixa, CancelarENaoFicaNaJanela)
 {
     FixtureCaixa f;
-    TfrmCaixa_Abertura janela(nullptr, f.db);
+    TfrmCaixa_Abertura janela(f.ambiente, nullptr, f.db);
     janela.show();
     f.respondeKDialog(false);
     tecla(janela.bt_confirmar(), Qt::Key_Escape);
@@ -157,7 +157,7 @@ TEST(AberturaCaixa, CancelarENaoFicaNaJanela)
 TEST(AberturaCaixa, CancelarESimEncerraSemGravar)
 {
     FixtureCaixa f;
-    TfrmCaixa_Abertura janela(nullptr, f.db);
+    TfrmCaixa_Abertura janela(f.ambiente, nullptr, f.db);
     janela.show();
     f.respondeKDialog(true);
     janela.bt_fechar()->click();
@@ -179,7 +179,7 @@ TEST(AberturaCaixa, ComOModuloNaTelaACancelamentoNaoEPerguntadoEOSuprimentoSim)
     app::globais().ModuloAtivado = true;
     // Nobody at the till while the module's sale screen shows (as the program installs it).
     ui::setSemOperador([&telaVenda] { return telaVenda.isVisible(); });
-    TfrmCaixa_Abertura janela(nullptr, f.db);
+    TfrmCaixa_Abertura janela(f.ambiente, nullptr, f.db);
     janela.bt_fechar()->click();
     EXPECT_TRUE(f.dialogos.calls().isEmpty());
     EXPECT_EQ(f.encerramentos, 0);
@@ -193,7 +193,7 @@ TEST(AberturaCaixa, SequenciaQueFalhaRecusaAAberturaSemGravar)
 {
     FixtureCaixa f;
     f.exec(QStringLiteral("DROP TABLE SEQUENCIA"));
-    TfrmCaixa_Abertura janela(nullptr, f.db);
+    TfrmCaixa_Abertura janela(f.ambiente, nullptr, f.db);
     janela.show();
     janela.bt_confirmar()->click();
 

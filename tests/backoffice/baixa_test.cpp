@@ -64,7 +64,7 @@ struct FixtureBaixa : FixtureCaixa
 TEST(Baixa, CadaLeituraBaixaUmaUnidadeNumeradaELista)
 {
     FixtureBaixa f;
-    TFrm_Baixa janela(nullptr, f.db);
+    TFrm_Baixa janela(f.ambiente, nullptr, f.db);
     EXPECT_EQ(janela.grid1()->rowCount(), 0) << "empty until the first write-off";
 
     const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
@@ -117,7 +117,7 @@ TEST(Baixa, DataEListaDoDiaPeloRelogioDoPrograma)
     {
         ~Restaura() { core::instalaRelogio({}); }
     } restaura;
-    TFrm_Baixa janela(nullptr, f.db);
+    TFrm_Baixa janela(f.ambiente, nullptr, f.db);
     digita(janela.ed_barra(), QStringLiteral("7891000100103"));
     tecla(janela.ed_barra(), Qt::Key_Return);
 
@@ -146,7 +146,7 @@ TEST(Baixa, CodigoDesconhecidoAvisaENaoGravaNada)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         FixtureBaixa f;
-        TFrm_Baixa janela(nullptr, f.db);
+        TFrm_Baixa janela(f.ambiente, nullptr, f.db);
         const QColor corNormal = janela.lbl_prod()->palette().color(QPalette::WindowText);
         janela.ed_barra()->setText(c.texto);
 
@@ -181,7 +181,7 @@ TEST(Baixa, FalhaNoContadorNaoDeixaLinhaGravada)
     FixtureBaixa f;
     // The counter may not pass 1: its step fails after the row was inserted.
     f.exec(QStringLiteral("ALTER TABLE SEQUENCIA ADD CONSTRAINT CK_TESTE_BAIXA CHECK (BAIXA < 2)"));
-    TFrm_Baixa janela(nullptr, f.db);
+    TFrm_Baixa janela(f.ambiente, nullptr, f.db);
     janela.ed_barra()->setText(QStringLiteral("7891000100103"));
     tecla(janela.ed_barra(), Qt::Key_Return);
 
@@ -195,7 +195,7 @@ TEST(Baixa, FalhaNoContadorNaoDeixaLinhaGravada)
 TEST(Baixa, CampoLimitadoEEscapeFechaDeQualquerControle)
 {
     FixtureBaixa f;
-    TFrm_Baixa janela(nullptr, f.db);
+    TFrm_Baixa janela(f.ambiente, nullptr, f.db);
     digita(janela.ed_barra(), QStringLiteral("12345678901234567890"));
     EXPECT_EQ(janela.ed_barra()->text(), QStringLiteral("123456789012345"));
     EXPECT_TRUE(janela.ed_barra()->font().bold());
@@ -212,7 +212,7 @@ TEST(Baixa, CampoLimitadoEEscapeFechaDeQualquerControle)
 TEST(Baixa, RegistroAbreAJanelaDonoPrincipal)
 {
     FixtureBaixa f;
-    registrarJanelasBackoffice();
+    registrarJanelasBackoffice(app::ambientePrograma());
     ASSERT_TRUE(ui::Janelas::registrada(QStringLiteral("TFrm_Baixa")));
     QWidget principal;
     bool vista = false;

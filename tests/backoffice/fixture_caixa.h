@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/formaspgto.h"
+#include "app/ambienteprograma.h"
 #include "app/globais.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "support/test_database.h"
@@ -26,6 +27,7 @@ public:
     test::TestProgramFolder pasta;
     QSqlDatabase db;
     ui::ScriptedDialogService dialogos;
+    Ambiente &ambiente = app::ambientePrograma(); // the program's, over the values set here
     QList<QStringList> recibos;   // designed receipts printed, in order
     QString falhaRecibo;          // when set, the designed receipt fails with this reason
     int encerramentos = 0;        // times the program was told to end

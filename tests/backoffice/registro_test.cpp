@@ -51,7 +51,7 @@ TEST(RegistroCaixa, ShowingDaVendaAbreOCaixa)
     for (const bool confirma : {true, false}) {
         SCOPED_TRACE(confirma);
         FixtureCaixa f;
-        registrarJanelasBackoffice();
+        registrarJanelasBackoffice(app::ambientePrograma());
         EXPECT_TRUE(ui::Janelas::registrada(QStringLiteral("TfrmCaixa_Abertura")));
         sale::TfrmVenda tela(nullptr, f.db);
         QWidget *dono = nullptr;
@@ -84,7 +84,7 @@ TEST(RegistroCaixa, CtrlSECtrlRDepoisDoSupervisor)
     FixtureCaixa f;
     f.vendaEmDinheiro(100);
     app::globais().CaixaAberto = true;
-    registrarJanelasBackoffice();
+    registrarJanelasBackoffice(app::ambientePrograma());
     sale::TfrmVenda tela(nullptr, f.db);
     tela.show();
     QApplication::processEvents();
@@ -129,7 +129,7 @@ TEST(RegistroCaixa, SemAutorizacaoRegistradaPedeASenhaDoSupervisor)
     FixtureCaixa f;
     app::globais().CaixaAberto = true;
     app::globais().SupervisorAutorizou = true; // an earlier authorisation does not count
-    registrarJanelasBackoffice();
+    registrarJanelasBackoffice(app::ambientePrograma());
     sale::TfrmVenda tela(nullptr, f.db);
     tela.show();
     QApplication::processEvents();

@@ -55,7 +55,7 @@ QSqlRecord unicaLinha(FixtureCaixa &f, const QString &sql)
 TEST(Suprimento, ListaDeFormasSemValorRecebidoNemTroco)
 {
     FixtureCaixa f;
-    TfrmSuprimento janela(nullptr, f.db);
+    TfrmSuprimento janela(f.ambiente, nullptr, f.db);
     janela.setFormas(FixtureCaixa::formas());
     QStringList nomes;
     for (int i = 0; i < janela.list_Forma()->count(); ++i)
@@ -69,13 +69,13 @@ TEST(CaixaOperacoes, ValorZeroOuNegativoNaoGravaNada)
     for (const double valor : {0.0, -5.0}) {
         SCOPED_TRACE(valor);
         FixtureCaixa f;
-        TfrmSuprimento suprimento(nullptr, f.db);
+        TfrmSuprimento suprimento(f.ambiente, nullptr, f.db);
         suprimento.setFormas(FixtureCaixa::formas());
         suprimento.list_Forma()->setCurrentRow(0);
         suprimento.ed_valor()->setValue(valor);
         suprimento.show();
         suprimento.bt_ok()->click();
-        TfrmSangria sangria(nullptr, f.db);
+        TfrmSangria sangria(f.ambiente, nullptr, f.db);
         sangria.ed_valor()->setValue(valor);
         sangria.show();
         sangria.bt_ok()->click();
@@ -94,7 +94,7 @@ TEST(CaixaOperacoes, ValorZeroOuNegativoNaoGravaNada)
 TEST(Suprimento, SemFormaEscolhidaNaoGravaEFicaAberta)
 {
     FixtureCaixa f;
-    TfrmSuprimento janela(nullptr, f.db);
+    TfrmSuprimento janela(f.ambiente, nullptr, f.db);
     janela.setFormas(FixtureCaixa::formas());
     janela.list_Forma()->setCurrentRow(-1);
     janela.ed_valor()->setValue(50);
@@ -112,7 +112,7 @@ TEST(Suprimento, SemFormaEscolhidaNaoGravaEFicaAberta)
 TEST(Suprimento, ConfirmarGravaNaoFiscalEFormaEImprime)
 {
     FixtureCaixa f;
-    TfrmSuprimento janela(nullptr, f.db);
+    TfrmSuprimento janela(f.ambiente, nullptr, f.db);
     janela.setFormas(FixtureCaixa::formas());
     janela.show();
     janela.ed_valor()->setValue(1234.5);
@@ -175,7 +175,7 @@ TEST(Sangria, ConfirmarGravaNaoFiscalComOTerceiroNumero)
 {
     FixtureCaixa f;
     f.vendaEmDinheiro(1000);
-    TfrmSangria janela(nullptr, f.db);
+    TfrmSangria janela(f.ambiente, nullptr, f.db);
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("Retirada"));
     janela.show();
     janela.ed_valor()->setValue(80);
@@ -205,7 +205,7 @@ TEST(Sangria, NumeroDeSeisDigitosNoGNFMantemOCupomDoRecibo)
     FixtureCaixa f;
     f.vendaEmDinheiro(1000);
     f.exec(QStringLiteral("UPDATE SEQUENCIA SET NUMERO = 99998"));
-    TfrmSangria janela(nullptr, f.db);
+    TfrmSangria janela(f.ambiente, nullptr, f.db);
     janela.ed_valor()->setValue(10);
     janela.bt_okClick();
     EXPECT_EQ(NumeroGNF(), QStringLiteral("100000"));
@@ -230,7 +230,7 @@ TEST(Sangria, ViasDoReciboPeloParametro)
         f.vendaEmDinheiro(1000);
         f.exec(QStringLiteral("UPDATE PARAMETROS SET HAB_2V_SANGRIA = %1 WHERE COD_CAIXA = 1")
                    .arg(QString::fromLatin1(caso.hab2v)));
-        TfrmSangria janela(nullptr, f.db);
+        TfrmSangria janela(f.ambiente, nullptr, f.db);
         janela.ed_valor()->setValue(25);
         janela.edt_retirada()->setText(QStringLiteral("banco"));
         janela.bt_okClick();
@@ -255,7 +255,7 @@ TEST(CaixaOperacoes, ReciboFalhoSemNovaTentativaFechaSemGravar)
         app::globais().PortaImpressora = QStringLiteral("/dev/corvane_porta_inexistente");
         for (const auto r : caso.respostas)
             f.dialogos.queueAnswer(r);
-        TfrmSangria janela(nullptr, f.db);
+        TfrmSangria janela(f.ambiente, nullptr, f.db);
         janela.show();
         janela.ed_valor()->setValue(10);
         janela.bt_okClick();
@@ -276,7 +276,7 @@ TEST(CaixaOperacoes, ReciboFalhoSemNovaTentativaFechaSemGravar)
 
     FixtureCaixa f;
     app::globais().PortaImpressora = QStringLiteral("/dev/corvane_porta_inexistente");
-    TfrmSuprimento janela(nullptr, f.db);
+    TfrmSuprimento janela(f.ambiente, nullptr, f.db);
     janela.setFormas(FixtureCaixa::formas());
     janela.ed_valor()->setValue(10);
     janela.list_Forma()->setCurrentRow(1);
@@ -294,7 +294,7 @@ TEST(CaixaOperacoes, ErroDeBancoChegaAoChamadorSemGravarMetade)
 {
     FixtureCaixa f;
     f.exec(QStringLiteral("DROP PROCEDURE ST_CUPOM_FORMA_INSERT"));
-    TfrmSuprimento janela(nullptr, f.db);
+    TfrmSuprimento janela(f.ambiente, nullptr, f.db);
     janela.setFormas(FixtureCaixa::formas());
     janela.show();
     janela.ed_valor()->setValue(10);
@@ -315,7 +315,7 @@ TEST(CaixaOperacoes, ErroDeBancoDaSangriaChegaAoChamador)
     FixtureCaixa f;
     f.vendaEmDinheiro(1000);
     f.exec(QStringLiteral("DROP PROCEDURE ST_NAO_FISCAL"));
-    TfrmSangria sangria(nullptr, f.db);
+    TfrmSangria sangria(f.ambiente, nullptr, f.db);
     sangria.show();
     sangria.ed_valor()->setValue(10);
     EXPECT_THROW(sangria.bt_okClick(), corvane::db::DatabaseError);
@@ -331,7 +331,7 @@ TEST(CaixaOperacoes, TeclasDasJanelas)
         ++menusFiscais;
         return new QDialog(dono);
     });
-    TfrmSuprimento suprimento(nullptr, f.db);
+    TfrmSuprimento suprimento(f.ambiente, nullptr, f.db);
     suprimento.show();
     tecla(&suprimento, Qt::Key_F8);
     EXPECT_EQ(menusFiscais, 1);
@@ -339,7 +339,7 @@ TEST(CaixaOperacoes, TeclasDasJanelas)
     EXPECT_FALSE(suprimento.isVisible());
 
     // The withdrawal closes only through its buttons.
-    TfrmSangria sangria(nullptr, f.db);
+    TfrmSangria sangria(f.ambiente, nullptr, f.db);
     sangria.show();
     tecla(&sangria, Qt::Key_Escape);
     EXPECT_TRUE(sangria.isVisible());
@@ -354,7 +354,7 @@ TEST(CaixaOperacoes, TeclasDasJanelas)
 TEST(CaixaOperacoes, EnterConfirmaComAPrimeiraFormaEscolhida)
 {
     FixtureCaixa f;
-    TfrmSuprimento suprimento(nullptr, f.db);
+    TfrmSuprimento suprimento(f.ambiente, nullptr, f.db);
     suprimento.setFormas(FixtureCaixa::formas());
     suprimento.show();
     EXPECT_EQ(suprimento.list_Forma()->selectedItems().size(), 1);
@@ -365,7 +365,7 @@ TEST(CaixaOperacoes, EnterConfirmaComAPrimeiraFormaEscolhida)
     EXPECT_FALSE(suprimento.isVisible());
     EXPECT_EQ(f.valor(QStringLiteral("SELECT FORMA FROM CUPOM_FORMA")).toString(), QStringLiteral("DINHEIRO"));
 
-    TfrmSangria sangria(nullptr, f.db);
+    TfrmSangria sangria(f.ambiente, nullptr, f.db);
     sangria.show();
     sangria.ed_valor()->setValue(20);
     tecla(sangria.ed_valor(), Qt::Key_Return);
@@ -391,13 +391,13 @@ TEST(CaixaOperacoes, ReciboNaoImpressoAvisaOOperador)
     FixtureCaixa f;
     f.vendaEmDinheiro(1000);
     f.falhaRecibo = QStringLiteral("nenhuma impressora padrão instalada.");
-    TfrmSangria sangria(nullptr, f.db);
+    TfrmSangria sangria(f.ambiente, nullptr, f.db);
     sangria.show();
     sangria.ed_valor()->setValue(20);
     sangria.bt_ok()->click();
     EXPECT_FALSE(sangria.isVisible());
 
-    TfrmSuprimento suprimento(nullptr, f.db);
+    TfrmSuprimento suprimento(f.ambiente, nullptr, f.db);
     suprimento.setFormas(FixtureCaixa::formas());
     suprimento.show();
     suprimento.ed_valor()->setValue(30);
@@ -456,13 +456,13 @@ TEST(CaixaOperacoes, ValoresDigitadosRecusadosComSuaMensagem)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.texto);
         FixtureCaixa f;
-        TfrmSuprimento suprimento(nullptr, f.db);
+        TfrmSuprimento suprimento(f.ambiente, nullptr, f.db);
         suprimento.setFormas(FixtureCaixa::formas());
         suprimento.list_Forma()->setCurrentRow(0);
         suprimento.ed_valor()->setText(QString::fromUtf8(c.texto));
         suprimento.show();
         suprimento.bt_ok()->click();
-        TfrmSangria sangria(nullptr, f.db);
+        TfrmSangria sangria(f.ambiente, nullptr, f.db);
         sangria.ed_valor()->setText(QString::fromUtf8(c.texto));
         sangria.show();
         sangria.bt_ok()->click();
@@ -477,7 +477,7 @@ TEST(CaixaOperacoes, ValoresDigitadosRecusadosComSuaMensagem)
     // A keypad's point and the thousands dots are amounts.
     for (const auto &[texto, valor] : {std::pair{"1.234,56", 1234.56}, std::pair{"12.5", 12.5}}) {
         FixtureCaixa f;
-        TfrmSuprimento suprimento(nullptr, f.db);
+        TfrmSuprimento suprimento(f.ambiente, nullptr, f.db);
         suprimento.setFormas(FixtureCaixa::formas());
         suprimento.list_Forma()->setCurrentRow(0);
         suprimento.ed_valor()->setText(QString::fromUtf8(texto));
@@ -493,7 +493,7 @@ TEST(Sangria, AcimaDoDinheiroEmCaixaPerguntaAntes)
 {
     FixtureCaixa f;
     {
-        TfrmSuprimento suprimento(nullptr, f.db);
+        TfrmSuprimento suprimento(f.ambiente, nullptr, f.db);
         suprimento.setFormas(FixtureCaixa::formas());
         suprimento.list_Forma()->setCurrentRow(0);
         suprimento.ed_valor()->setText(QStringLiteral("100,00"));
@@ -504,7 +504,7 @@ TEST(Sangria, AcimaDoDinheiroEmCaixaPerguntaAntes)
     f.dialogos.clear();
     {
         // Within the drawer: no question.
-        TfrmSangria sangria(nullptr, f.db);
+        TfrmSangria sangria(f.ambiente, nullptr, f.db);
         sangria.ed_valor()->setText(QStringLiteral("40"));
         sangria.show();
         sangria.bt_ok()->click();
@@ -516,7 +516,7 @@ TEST(Sangria, AcimaDoDinheiroEmCaixaPerguntaAntes)
     for (const ui::MessageAnswer resposta : {ui::MessageAnswer::No, ui::MessageAnswer::Yes}) {
         f.dialogos.clear();
         f.dialogos.queueAnswer(resposta);
-        TfrmSangria sangria(nullptr, f.db);
+        TfrmSangria sangria(f.ambiente, nullptr, f.db);
         sangria.ed_valor()->setText(QStringLiteral("60,01"));
         sangria.show();
         sangria.bt_ok()->click();

@@ -44,8 +44,7 @@ public:
     virtual void painel(const QString &texto) = 0;
 };
 
-// What the actions take of the program (ContextoNotas::doPrograma fills it from the globals and
-// the data module).
+// What the actions take of the program (the notes window fills it from what it was given).
 struct ContextoNotas
 {
     int codCaixa = 0;

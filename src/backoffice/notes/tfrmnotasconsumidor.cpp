@@ -1,12 +1,9 @@
 #include "backoffice/notes/tfrmnotasconsumidor.h"
 #include "core/relogio.h"
 
-#include "app/aprovacaoformulario.h"
 #include "platform/ui/caixaentrada.h"
-#include "app/globais.h"
 #include "platform/ui/kdialog.h"
 #include "sale/nfce/configuracaonfce.h"
-#include "app/tfrmmodulo.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "platform/core/paths.h"
 #include "sale/nfce/nfceprograma.h"
@@ -56,8 +53,8 @@ public:
 
 } // namespace
 
-TfrmNotasconsumidor::TfrmNotasconsumidor(QWidget *parent, QSqlDatabase db)
-    : QDialog(parent), m_db(bancoCaixa(db))
+TfrmNotasconsumidor::TfrmNotasconsumidor(Ambiente &ambiente, QWidget *parent, QSqlDatabase db)
+    : QDialog(parent), m_ambiente(ambiente), m_db(bancoCaixa(ambiente, db))
 {
     setObjectName(QStringLiteral("frmNotasconsumidor"));
     setWindowTitle(QStringLiteral("Notas Fiscais de Consumidor Final"));
@@ -162,20 +159,20 @@ AcoesNotas *TfrmNotasconsumidor::acoes()
     if (m_acoes)
         return m_acoes.get();
     if (!m_fiscal) {
-        // The program's component over the data module, set up from this terminal's parameters
-        // before every action, and the sale's NFC-e sender for contingency notes.
-        if (!app::frmmodulo)
+        // The program's component, set up from this terminal's parameters before every action,
+        // and the sale's NFC-e sender for contingency notes.
+        corvane::nfce::TFiscalNFe *fiscal = m_ambiente.componenteNFCe();
+        if (!fiscal)
             return nullptr;
-        app::Tfrmmodulo *modulo = app::frmmodulo;
-        const app::Globais &g = app::globais();
-        m_programa = std::make_unique<sale::nfce::NFCePrograma>(*modulo);
-        m_fiscal = &modulo->FiscalNFCe();
-        m_contexto.codCaixa = g.CodCaixa;
-        m_contexto.portaImpressora = g.PortaImpressora;
-        m_contexto.configurar = [modulo] { modulo->ConfigurarNFCe(); };
+        Ambiente *a = &m_ambiente;
+        m_programa = a->novoNFCePrograma();
+        m_fiscal = fiscal;
+        m_contexto.codCaixa = a->terminal().CodCaixa;
+        m_contexto.portaImpressora = a->caixa().PortaImpressora;
+        m_contexto.configurar = [a] { a->configuraNFCe(); };
         m_contexto.emitente = [] { return std::pair{sale::nfce::DadosEmitente().cnpj, sale::nfce::DadosEmitente().ie}; };
-        m_contexto.aprovaSupervisor = [] { return app::aprovacaoSupervisor().aprova(QStringLiteral("Cancelar NFC-e")); };
-        m_contexto.senhaSupervisor = [] { return app::globais().SenhaSupervisor; };
+        m_contexto.aprovaSupervisor = [a] { return a->aprovacao().aprova(QStringLiteral("Cancelar NFC-e")); };
+        m_contexto.senhaSupervisor = [a] { return a->sessao().SenhaSupervisor; };
         m_contexto.envio = &m_programa->envio();
         m_contexto.arquivoLog = programPath(QStringLiteral("logNotasOffline.txt"));
         m_contexto.prazoCancelamentoMinutos = sale::contextoCancelamentoPrograma(m_db).prazoMinutos;

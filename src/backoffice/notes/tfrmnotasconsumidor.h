@@ -10,6 +10,8 @@
 #include "backoffice/notes/acoesnotas.h"
 #include "backoffice/notes/notasstore.h"
 
+#include "backoffice/ambiente.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -31,7 +33,7 @@ class TfrmNotasconsumidor : public QDialog, private TelaNotas
 {
     Q_OBJECT
 public:
-    explicit TfrmNotasconsumidor(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+    explicit TfrmNotasconsumidor(Ambiente &ambiente, QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
     ~TfrmNotasconsumidor() override;
 
     // The component and context the actions use in place of the program's (tests).
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<AcoesNotas> m_acoes;
     QPushButton *m_btEnviar = nullptr;
 
+    Ambiente &m_ambiente;
     QSqlDatabase m_db;
     QList<LinhaNota> m_linhas;
     QComboBox *m_situacao = nullptr;

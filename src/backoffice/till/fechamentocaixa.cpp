@@ -1,7 +1,6 @@
 #include "backoffice/till/fechamentocaixa.h"
 #include "core/relogio.h"
 
-#include "app/globais.h"
 #include "platform/core/paths.h"
 #include "platform/ports/portwriter.h"
 #include "report/dataset.h"
@@ -15,20 +14,21 @@
 
 namespace corvane::backoffice::till {
 
-ContextoFechamento ContextoFechamento::doPrograma(bool fecharCaixa)
+ContextoFechamento ContextoFechamento::de(Ambiente &ambiente, bool fecharCaixa)
 {
-    const app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &t = ambiente.terminal();
+    const core::SessaoLogin &s = ambiente.sessao();
     ContextoFechamento c;
     c.fecharCaixa = fecharCaixa;
-    c.codCaixa = g.CodCaixa;
-    c.codUsuario = g.CodUsuario;
-    c.nomeUsuario = g.NomeUsuario;
-    c.dataAbertura = g.DataAbertura;
-    c.dataUsuario = g.DataUsuario;
-    c.agrupaVendedor = g.FechamentoAgrupaVendedor;
-    c.moduloAtivado = g.ModuloAtivado;
-    c.enviaEmail = g.EnviaEmailFechamento;
-    c.portaImpressora = g.PortaImpressora;
+    c.codCaixa = t.CodCaixa;
+    c.codUsuario = s.CodUsuario;
+    c.nomeUsuario = s.NomeUsuario;
+    c.dataAbertura = ambiente.caixa().DataAbertura;
+    c.dataUsuario = s.DataUsuario;
+    c.agrupaVendedor = t.FechamentoAgrupaVendedor;
+    c.moduloAtivado = t.ModuloAtivado;
+    c.enviaEmail = t.EnviaEmailFechamento;
+    c.portaImpressora = ambiente.caixa().PortaImpressora;
     return c;
 }
 

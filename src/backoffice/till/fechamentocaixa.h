@@ -3,6 +3,7 @@
 // the closing's writes. The window TfrmCaixa_Fechamento shows it and asks the supervisor.
 #pragma once
 
+#include "backoffice/ambiente.h"
 #include "backoffice/till/fechamentostore.h"
 #include "backoffice/till/resumofechamento.h"
 #include "report/report.h"
@@ -15,7 +16,7 @@
 
 namespace corvane::backoffice::till {
 
-// What the closing takes of the program-wide values (filled from app::globais() by default).
+// What the closing takes of the program's values (ContextoFechamento::de fills it).
 struct ContextoFechamento
 {
     bool fecharCaixa = true;      // false: an operator closing
@@ -29,7 +30,7 @@ struct ContextoFechamento
     bool enviaEmail = false;
     QString portaImpressora;      // the receipt printer's port ("LPT1" when empty)
 
-    static ContextoFechamento doPrograma(bool fecharCaixa);
+    static ContextoFechamento de(Ambiente &ambiente, bool fecharCaixa);
 };
 
 // Sends the closing report: subject, body, attachment path; answers why it failed ("" sent).

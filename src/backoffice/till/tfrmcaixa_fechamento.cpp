@@ -1,8 +1,6 @@
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "core/relogio.h"
 
-#include "app/email.h"
-#include "app/globais.h"
 #include "platform/ui/janelas.h"
 #include "platform/ui/kdialog.h"
 #include "devices/fiscal/unecf.h"
@@ -74,12 +72,12 @@ void preencheLinhas(QTableWidget *grade, const QList<LinhaGrade> &linhas)
 
 } // namespace
 
-TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(QWidget *parent, QSqlDatabase db)
-    : QDialog(parent), m_db(bancoCaixa(db))
+TfrmCaixa_Fechamento::TfrmCaixa_Fechamento(Ambiente &ambiente, QWidget *parent, QSqlDatabase db)
+    : QDialog(parent), m_ambiente(ambiente), m_db(bancoCaixa(ambiente, db))
 {
     setObjectName(QStringLiteral("frmCaixa_Fechamento"));
-    enviaEmail = [](const QString &titulo, const QString &corpo, const QString &anexo) {
-        return app::EnviarFEmail(titulo, corpo, anexo);
+    enviaEmail = [&ambiente](const QString &titulo, const QString &corpo, const QString &anexo) {
+        return ambiente.enviaEmail(titulo, corpo, anexo);
     };
     setWindowTitle(QStringLiteral("Caixa - Fechamento"));
     setWindowFlag(Qt::FramelessWindowHint);
@@ -233,7 +231,7 @@ void TfrmCaixa_Fechamento::showEvent(QShowEvent *event)
 
 void TfrmCaixa_Fechamento::FormShow()
 {
-    m_fechamento = std::make_unique<FechamentoCaixa>(m_db, ContextoFechamento::doPrograma(bFecharCaixa));
+    m_fechamento = std::make_unique<FechamentoCaixa>(m_db, ContextoFechamento::de(m_ambiente, bFecharCaixa));
     m_btFinalizar->setText(bFecharCaixa ? QStringLiteral("F2 Fechar Caixa") : QStringLiteral("F2 Fechar Operador"));
     m_lbOperador->setVisible(!bFecharCaixa);
     m_operador->setVisible(!bFecharCaixa);
@@ -376,7 +374,7 @@ void TfrmCaixa_Fechamento::Finalizar()
         return;
     }
     m_finalizado = true;
-    app::globais().CaixaAberto = false;
+    m_ambiente.caixa().CaixaAberto = false;
     if (m_fechamento->contexto().enviaEmail)
         enviaRelatorioPorEmail();
     ui::KDialog(QStringLiteral("Procedimento concluído com sucesso!"), QStringLiteral("Corvane"), 2);

@@ -12,6 +12,8 @@
 
 #include "backoffice/till/fechamentocaixa.h"
 
+#include "backoffice/ambiente.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -32,7 +34,7 @@ class TfrmCaixa_Fechamento : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmCaixa_Fechamento(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+    explicit TfrmCaixa_Fechamento(Ambiente &ambiente, QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
     ~TfrmCaixa_Fechamento() override;
 
     // True at creation (till closing); the opener sets false for an operator closing before
@@ -41,7 +43,7 @@ public:
 
     // The supervisor's authorisation (the sale screen's); without one nothing is authorised.
     std::function<bool()> autorizaSupervisor;
-    // How the closing report is mailed (the data module's EnviarFEmail by default).
+    // How the closing report is mailed (the program's e-mail by default).
     EnvioEmail enviaEmail;
     // True once the window finalised a closing.
     bool finalizado() const { return m_finalizado; }
@@ -83,6 +85,7 @@ private:
     static constexpr int TentativasEmail = 5;
     void avisa(const QString &texto);
 
+    Ambiente &m_ambiente;
     QSqlDatabase m_db;
     std::unique_ptr<FechamentoCaixa> m_fechamento;
     bool m_mostrado = false;

@@ -1,7 +1,6 @@
 #include "backoffice/till/tfrmcupom_menu.h"
 #include "core/relogio.h"
 
-#include "app/globais.h"
 #include "backoffice/operacoescaixa.h"
 #include "core/money.h"
 #include "platform/ports/portwriter.h"
@@ -36,13 +35,12 @@ void avisa(const QString &texto)
 }
 
 // The preview window; its print goes to the receipt printer's port.
-void previa(QWidget *dono, const report::PreparedReport &r)
+void previa(QWidget *dono, const core::EstadoCaixa &caixa, const report::PreparedReport &r)
 {
     report::PreviewWindow janela(
         r,
-        [r] {
-            const QString porta =
-                app::globais().PortaImpressora.isEmpty() ? QStringLiteral("LPT1") : app::globais().PortaImpressora;
+        [r, &caixa] {
+            const QString porta = caixa.PortaImpressora.isEmpty() ? QStringLiteral("LPT1") : caixa.PortaImpressora;
             QString erro;
             if (!ports::writePortJob(porta, report::receiptBytes(r, {}), &erro))
                 avisa(erro);
@@ -54,7 +52,8 @@ void previa(QWidget *dono, const report::PreparedReport &r)
 
 } // namespace
 
-TfrmCupom_Menu::TfrmCupom_Menu(QWidget *parent, QSqlDatabase db) : QDialog(parent), m_db(bancoCaixa(db))
+TfrmCupom_Menu::TfrmCupom_Menu(Ambiente &ambiente, QWidget *parent, QSqlDatabase db)
+    : QDialog(parent), m_ambiente(ambiente), m_db(bancoCaixa(ambiente, db))
 {
     setObjectName(QStringLiteral("frmCupom_Menu"));
     setWindowTitle(QStringLiteral("Cupons Fiscais"));
@@ -264,7 +263,7 @@ void TfrmCupom_Menu::Imprimir()
     if (visualizar)
         visualizar(r);
     else
-        previa(this, r);
+        previa(this, m_ambiente.caixa(), r);
 }
 
 } // namespace corvane::backoffice::till

@@ -6,6 +6,8 @@
 
 #include "backoffice/till/relatoriovendas.h"
 
+#include "backoffice/ambiente.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -22,7 +24,7 @@ class TfrmCupom_Menu : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmCupom_Menu(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+    explicit TfrmCupom_Menu(Ambiente &ambiente, QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
 
     void Filtrar();
     void Imprimir();
@@ -47,6 +49,7 @@ private:
     void linhaAtual();
     FiltroVendas filtro() const;
 
+    Ambiente &m_ambiente;
     QSqlDatabase m_db;
     QList<Operador> m_operadores;
     QList<CupomRelatorio> m_cupons;

@@ -2,7 +2,6 @@
 #include "core/relogio.h"
 
 #include "sale/store/chavecupom.h"
-#include "app/globais.h"
 #include "platform/ui/tfrmmsg_operador.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
@@ -20,7 +19,8 @@
 
 namespace corvane::backoffice::till {
 
-TfrmMeios_Pagamento::TfrmMeios_Pagamento(QWidget *parent, QSqlDatabase db) : QDialog(parent), m_db(bancoCaixa(db))
+TfrmMeios_Pagamento::TfrmMeios_Pagamento(Ambiente &ambiente, QWidget *parent, QSqlDatabase db)
+    : QDialog(parent), m_ambiente(ambiente), m_db(bancoCaixa(ambiente, db))
 {
     setObjectName(QStringLiteral("frmMeios_Pagamento"));
     setWindowTitle(QStringLiteral("Meios de Pagamento"));
@@ -45,17 +45,17 @@ TfrmMeios_Pagamento::TfrmMeios_Pagamento(QWidget *parent, QSqlDatabase db) : QDi
     montaJanela(this, criaTitulo(QStringLiteral("Meios de Pagamento"), this), campos, m_ok, cancelar);
 
     relatorio = [this]() -> std::unique_ptr<RelatorioGerencial> {
-        const app::Globais &g = app::globais();
-        if (g.TipoImpressora == app::Fiscal)
+        if (m_ambiente.terminal().TipoImpressora == core::Fiscal)
             return std::make_unique<RelatorioGerencialECF>(0);
-        return std::make_unique<RelatorioGerencialImpressora>(m_db, g.PortaImpressora);
+        return std::make_unique<RelatorioGerencialImpressora>(m_db, m_ambiente.caixa().PortaImpressora);
     };
 }
 
 void TfrmMeios_Pagamento::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    const QDate d = app::globais().DataMovimento.isValid() ? app::globais().DataMovimento : core::hoje();
+    const QDate movimento = m_ambiente.caixa().DataMovimento;
+    const QDate d = movimento.isValid() ? movimento : core::hoje();
     m_inicial->setDate(d);
     m_final->setDate(d);
     m_inicial->setFocus();
@@ -91,9 +91,10 @@ void TfrmMeios_Pagamento::mensagem(bool mostra)
 void TfrmMeios_Pagamento::Ok()
 {
     QList<LinhaMeioPagamento> linhas;
-    app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &t = m_ambiente.terminal();
+    core::EstadoCaixa &caixa = m_ambiente.caixa();
     try {
-        linhas = MeiosPagamentoStore(m_db).lista(m_inicial->date(), m_final->date(), g.SerieCaixa);
+        linhas = MeiosPagamentoStore(m_db).lista(m_inicial->date(), m_final->date(), t.SerieCaixa);
     } catch (const std::exception &e) {
         // Nothing printed yet: the operator reads why, and the window stays.
         registraLog(QStringLiteral("Meios de Pagamento: ") + QString::fromStdString(e.what()));
@@ -116,11 +117,11 @@ void TfrmMeios_Pagamento::Ok()
             },
             [this](bool mostra) { mensagem(mostra); });
         if (c) {
-            g.NumeroCupom = c->coo;
+            caixa.NumeroCupom = c->coo;
             RegistroNaoFiscal r;
-            r.codigo = sale::ChaveCupom(g.SerieCaixa, g.NumeroCupom);
-            r.ecf = g.SerieCaixa;
-            r.data = g.DataMovimento;
+            r.codigo = sale::ChaveCupom(t.SerieCaixa, caixa.NumeroCupom);
+            r.ecf = t.SerieCaixa;
+            r.data = caixa.DataMovimento;
             r.hora = core::agora().time();
             r.indice = QStringLiteral("RG");
             r.descricao = QStringLiteral("RELATÓRIO GERENCIAL");

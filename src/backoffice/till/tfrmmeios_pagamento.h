@@ -5,6 +5,8 @@
 
 #include "backoffice/till/meiospagamento.h"
 
+#include "backoffice/ambiente.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -20,7 +22,7 @@ class TfrmMeios_Pagamento : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmMeios_Pagamento(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+    explicit TfrmMeios_Pagamento(Ambiente &ambiente, QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
 
     void Ok();
 
@@ -39,6 +41,7 @@ protected:
 private:
     void mensagem(bool mostra);
 
+    Ambiente &m_ambiente;
     QSqlDatabase m_db;
     QDateEdit *m_inicial = nullptr;
     QDateEdit *m_final = nullptr;

@@ -2,6 +2,7 @@
 // sold through the sale screen with the quote marked only once the sale is stored.
 #include "../../sale/fixture_venda.h"
 
+#include "app/ambienteprograma.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
 #include "backoffice/documents/orcamentostore.h"
@@ -106,7 +107,7 @@ TEST(EntradaOrcamento, QuoteSoldAndMarkedWhenTheSaleIsStored)
     g.ServidorConectado = true;
     app::frmmodulo = &modulo;
     sale::registrarFechamentoVenda();
-    backoffice::registrarJanelasBackoffice();
+    backoffice::registrarJanelasBackoffice(app::ambientePrograma());
     {
         sale::TfrmVenda tela(nullptr, f.db);
         tela.sessao().setEspera([](int) {});

@@ -5,6 +5,7 @@
 
 #include "../../sale/fixture_venda.h"
 
+#include "app/ambienteprograma.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
 #include "backoffice/documents/tfrmpre_venda.h"
@@ -75,7 +76,7 @@ struct Tela
         g.ServidorConectado = true;
         app::frmmodulo = &modulo;
         sale::registrarFechamentoVenda();
-        backoffice::registrarJanelasBackoffice();
+        backoffice::registrarJanelasBackoffice(app::ambientePrograma());
         tela = std::make_unique<sale::TfrmVenda>(nullptr, f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setRelogio([] { return FixtureVenda::agora(); });

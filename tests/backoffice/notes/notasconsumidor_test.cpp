@@ -88,7 +88,7 @@ TEST(NotasConsumidor, CoresSupervisorEErroDeEnvio)
 {
     FixtureCaixa f;
     semeiaNotas(f);
-    TfrmNotasconsumidor janela(nullptr, f.db);
+    TfrmNotasconsumidor janela(f.ambiente, nullptr, f.db);
     janela.show();
     EXPECT_EQ(janela.grid()->rowCount(), 0);   // empty until "Filtrar"
     janela.ed_inicio()->setDate(QDate(2024, 5, 17));
@@ -127,7 +127,7 @@ TEST(NotasConsumidor, BotoesAgemNaLinhaAtualEVoltamAEla)
     ctx.codCaixa = 1;
     int configurado = 0;
     ctx.configurar = [&] { ++configurado; };
-    TfrmNotasconsumidor janela(nullptr, f.db);
+    TfrmNotasconsumidor janela(f.ambiente, nullptr, f.db);
     janela.usaComponente(fiscal, ctx);
     janela.show();
     EXPECT_FALSE(janela.bt_enviar()->isVisible());

@@ -3,6 +3,8 @@
 // extra days' interest, and the bank window's account.
 #include "fixture_receber.h"
 
+#include "app/ambienteprograma.h"
+
 #include "backoffice/receivables/reciborecebimento.h"
 #include "backoffice/receivables/tfrmcontasreceber.h"
 #include "backoffice/receivables/tfrmcontasreceber_banco.h"
@@ -44,7 +46,7 @@ TEST(JanelasReceber, OProgramaRegistraORecebimento)
 {
     FixtureReceber f;
     EXPECT_FALSE(sale::janelasVenda().temComando(sale::Comando::Recebimento));
-    registrarJanelasBackoffice();
+    registrarJanelasBackoffice(app::ambientePrograma());
     EXPECT_TRUE(sale::janelasVenda().temComando(sale::Comando::Recebimento));
 }
 

@@ -176,7 +176,7 @@ TEST(MeiosPagamento, LinhasDoRelatorioTotaisPorGrupoEPassosRepetidos)
 TEST(MeiosPagamento, JanelaImprimeNaImpressoraEGravaORelatorio)
 {
     FixtureMeios f;
-    TfrmMeios_Pagamento j(nullptr, f.db);
+    TfrmMeios_Pagamento j(f.ambiente, nullptr, f.db);
     j.show();
     EXPECT_EQ(j.windowTitle(), QStringLiteral("Meios de Pagamento"));
     EXPECT_EQ(j.ed_inicial()->date(), FixtureCaixa::dataMovimento());
@@ -210,7 +210,7 @@ TEST(MeiosPagamento, ImpressoraFiscalModeloZeroPerguntaENaoGravaNada)
 {
     FixtureMeios f;
     app::globais().TipoImpressora = app::Fiscal;
-    TfrmMeios_Pagamento j(nullptr, f.db);
+    TfrmMeios_Pagamento j(f.ambiente, nullptr, f.db);
     j.show();
     f.dialogos.queueAnswer(ui::MessageAnswer::No);
     j.Ok();

@@ -73,7 +73,7 @@ struct FixtureVendas : FixtureCaixa
 
     std::unique_ptr<TfrmCupom_Menu> janela()
     {
-        auto j = std::make_unique<TfrmCupom_Menu>(nullptr, db);
+        auto j = std::make_unique<TfrmCupom_Menu>(ambiente, nullptr, db);
         j->show();
         j->ed_inicio()->setDate(QDate(2024, 5, 16));
         j->ed_fim()->setDate(QDate(2024, 5, 17));

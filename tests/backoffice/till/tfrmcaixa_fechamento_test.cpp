@@ -57,7 +57,7 @@ struct FixtureFechamento : FixtureCaixa
 
     std::unique_ptr<TfrmCaixa_Fechamento> janela(bool fecharCaixa, bool supervisor)
     {
-        auto j = std::make_unique<TfrmCaixa_Fechamento>(nullptr, db);
+        auto j = std::make_unique<TfrmCaixa_Fechamento>(ambiente, nullptr, db);
         j->bFecharCaixa = fecharCaixa;
         j->autorizaSupervisor = [supervisor] { return supervisor; };
         j->show();

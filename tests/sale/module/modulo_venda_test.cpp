@@ -6,6 +6,7 @@
 #include "../fixture_venda.h"
 #include "../nfce/emissao_simulada.h"
 
+#include "app/ambienteprograma.h"
 #include "app/globais.h"
 #include "sale/ui/fechamentovenda.h"
 #include "app/tfrmmodulo.h"
@@ -411,7 +412,7 @@ TEST(ModuloVenda, ComandosDeCaixa)
 {
     FixtureVenda f;
     TelaModulo t(f);
-    backoffice::registrarJanelasBackoffice();
+    backoffice::registrarJanelasBackoffice(app::ambientePrograma());
     app::Globais &g = app::globais();
     g.PortaImpressora = QStringLiteral("LPT1");
     g.AutorizaFechamento = false;

@@ -10,6 +10,7 @@
 
 #include "core/formaspgto.h"
 #include "sale/nfce/configuracaonfce.h"
+#include "app/ambienteprograma.h"
 #include "app/tfrmmodulo.h"
 #include "backoffice/campovalor.h"
 #include "backoffice/tfrmsuprimento.h"
@@ -163,7 +164,7 @@ struct VendaNoPapel
 
     void suprimento()
     {
-        backoffice::TfrmSuprimento janela(nullptr, f.db);
+        backoffice::TfrmSuprimento janela(app::ambientePrograma(), nullptr, f.db);
         core::FormaPgto dinheiro;
         dinheiro.id = 1;
         dinheiro.Nome = QStringLiteral("DINHEIRO");
