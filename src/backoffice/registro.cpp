@@ -174,10 +174,10 @@ void registrarJanelasBackoffice(Ambiente &ambiente)
                             [a](QWidget *dono) -> QDialog * { return new TFrm_Baixa(*a, dono); });
 
     // Receivables: "Recebimento" (Ctrl+B) over the shop's server database.
-    receivables::registrarJanelasReceber();
+    receivables::registrarJanelasReceber(ambiente);
 
     // Documents from the shop's server: pre-sales, tables, comandas.
-    documents::registrarDocumentos();
+    documents::registrarDocumentos(ambiente);
 }
 
 } // namespace corvane::backoffice

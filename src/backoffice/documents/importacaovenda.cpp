@@ -1,8 +1,6 @@
 #include "backoffice/documents/importacaovenda.h"
 
-#include "app/globais.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/inputlock.h"
@@ -22,15 +20,13 @@ constexpr int MaximoTentativasConexao = 20;
 
 } // namespace
 
-QSqlDatabase conectaServidor(PerguntaConexao pergunta)
+QSqlDatabase conectaServidor(ServidorLoja &servidor, PerguntaConexao pergunta)
 {
-    app::Tfrmmodulo *modulo = app::frmmodulo;
-    if (!modulo)
+    if (!servidor.disponivel())
         return {};
-    app::Globais &g = app::globais();
-    for (int tentativa = 0; !g.ServidorConectado && tentativa < MaximoTentativasConexao; ++tentativa) {
+    for (int tentativa = 0; !servidor.conectado() && tentativa < MaximoTentativasConexao; ++tentativa) {
         try {
-            modulo->ConectaBaseServidor();
+            servidor.conecta();
         } catch (const db::DatabaseError &e) {
             corvane::LogSemFalha(QStringLiteral("Conexão com o servidor: ") + e.message());
             const QString texto = pergunta == PerguntaConexao::ComMensagem
@@ -42,15 +38,9 @@ QSqlDatabase conectaServidor(PerguntaConexao pergunta)
                 break;
         }
     }
-    if (!g.ServidorConectado)
+    if (!servidor.conectado())
         return {};
-    return modulo->Conexao_Servidor();
-}
-
-void desconectaServidor()
-{
-    if (app::frmmodulo)
-        app::frmmodulo->DesconectaBaseServidor();
+    return servidor.conexao();
 }
 
 bool recusaVendaAberta(sale::TfrmVenda &tela)

@@ -6,6 +6,7 @@
 // document given back to the server (its claim released).
 #pragma once
 
+#include "backoffice/ambiente.h"
 #include "backoffice/documents/documentosstore.h"
 
 #include <QSqlDatabase>
@@ -19,16 +20,13 @@ class TfrmVenda;
 
 namespace corvane::backoffice::documents {
 
-// The server connection of the data module (app::frmmodulo), connected unless
-// ServidorConectado; on a failure the operator is asked `pergunta` + whether to try again
-// (bounded). An invalid connection when it could not be had.
+// The shop server's connection, connected unless it is; on a failure the operator is asked
+// `pergunta` + whether to try again (bounded). An invalid connection when it could not be had.
 enum class PerguntaConexao {
     ComMensagem,  // "Erro na conexão com o banco de dados do servidor!" with the error
     SemMensagem,  // "Não foi possível se conectar ao servidor!"
 };
-QSqlDatabase conectaServidor(PerguntaConexao pergunta);
-// DesconectaBaseServidor of the data module.
-void desconectaServidor();
+QSqlDatabase conectaServidor(ServidorLoja &servidor, PerguntaConexao pergunta);
 
 // "Venda Aberta!" in red on the message line, the previous text back 1.5 s later. True when a
 // sale is open (the entry must stop).

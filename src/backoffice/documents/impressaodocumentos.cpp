@@ -3,7 +3,6 @@
 
 #include "core/texto.h"
 #include "devices/printer/textoimpressora.h"
-#include "app/globais.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"
 #include "core/money.h"
@@ -96,13 +95,15 @@ bool RelatorioDocumento::avanca(const QString &erro)
     return tenta([&] { return devices::AvancaPapel(m_porta); }, erro);
 }
 
-void registraRelatorioGerencial(QSqlDatabase local, const QString &coo, const QString &gnf, const QString &grg)
+void registraRelatorioGerencial(Ambiente &ambiente, QSqlDatabase local, const QString &coo, const QString &gnf,
+                                const QString &grg)
 {
-    const app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &t = ambiente.terminal();
+    const int operador = ambiente.sessao().CodUsuario;
     RegistroNaoFiscal r;
-    r.codigo = core::StrZero(g.SerieCaixa, 20) + core::StrZero(QStringLiteral("01"), 3) + core::StrZero(coo, 12);
-    r.ecf = g.SerieCaixa;
-    r.data = g.DataMovimento;
+    r.codigo = core::StrZero(t.SerieCaixa, 20) + core::StrZero(QStringLiteral("01"), 3) + core::StrZero(coo, 12);
+    r.ecf = t.SerieCaixa;
+    r.data = ambiente.caixa().DataMovimento;
     r.indice = QStringLiteral("RG");
     r.descricao = QStringLiteral("RELATÓRIO GERENCIAL");
     r.valor = 0;
@@ -113,9 +114,9 @@ void registraRelatorioGerencial(QSqlDatabase local, const QString &coo, const QS
     r.denominacao = QStringLiteral("RG");
     const QTime agora = core::agora().time();
     r.hora = QTime(agora.hour(), agora.minute(), agora.second());
-    r.codVendedor = g.CodUsuario;
-    r.codCaixa = g.CodCaixa;
-    r.codOperador = g.CodUsuario;
+    r.codVendedor = operador;
+    r.codCaixa = t.CodCaixa;
+    r.codOperador = operador;
     gravaNaoFiscal(local, r, std::nullopt);
 }
 

@@ -9,6 +9,7 @@
 // nothing is recorded.
 #pragma once
 
+#include "backoffice/ambiente.h"
 #include "backoffice/documents/documentosstore.h"
 #include "backoffice/documents/ordemservicostore.h"
 
@@ -50,7 +51,8 @@ private:
 // The report's NAO_FISCAL row on the local database: the key of `coo`, this till, DataMovimento,
 // the current time, "RG", "RELATÓRIO GERENCIAL", value 0, the numbers, "RG"; the user who is
 // logged in as salesperson and operator and this till's code.
-void registraRelatorioGerencial(QSqlDatabase local, const QString &coo, const QString &gnf, const QString &grg);
+void registraRelatorioGerencial(Ambiente &ambiente, QSqlDatabase local, const QString &coo, const QString &gnf,
+                                const QString &grg);
 
 // The table check's body, below its title: the table's number and opening, its items (a
 // cancelled one marked "** CANCELADO ** " and left out of the total) and the total.

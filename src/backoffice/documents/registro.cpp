@@ -2,9 +2,7 @@
 
 #include "core/texto.h"
 #include "devices/fiscal/consultaecf.h"
-#include "app/globais.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
 #include "backoffice/documents/importacaovenda.h"
 #include "backoffice/documents/pendenciasservidor.h"
 #include "backoffice/documents/tfcomanda.h"
@@ -54,13 +52,13 @@ void anotaPendencia(sale::SessaoVenda &s, const Pendencia &p)
 }
 
 // The sale's coupon on the row, once the sale is open.
-std::function<void()> cupomDaPendencia(sale::SessaoVenda &s)
+std::function<void()> cupomDaPendencia(Ambiente &ambiente, sale::SessaoVenda &s)
 {
-    return [&s] {
+    return [&ambiente, &s] {
         if (g_pendencia <= 0)
             return;
         try {
-            const QString chave = core::StrZero(app::globais().SerieCaixa, 20) + core::StrZero(QStringLiteral("01"), 3)
+            const QString chave = core::StrZero(ambiente.terminal().SerieCaixa, 20) + core::StrZero(QStringLiteral("01"), 3)
                                   + core::StrZero(s.NumeroCupom, 12);
             PendenciaStore(s.banco()).cupom(g_pendencia, chave, s.NumeroCupom);
         } catch (const db::DatabaseError &e) {
@@ -83,30 +81,29 @@ void esquecePendencia(QSqlDatabase local)
 }
 
 // The server connection without asking the operator: one try when it is not connected.
-QSqlDatabase servidorSemPergunta()
+QSqlDatabase servidorSemPergunta(ServidorLoja &servidor)
 {
-    app::Tfrmmodulo *modulo = app::frmmodulo;
-    if (!modulo)
+    if (!servidor.disponivel())
         return {};
-    if (!app::globais().ServidorConectado) {
+    if (!servidor.conectado()) {
         try {
-            modulo->ConectaBaseServidor();
+            servidor.conecta();
         } catch (const db::DatabaseError &e) {
             corvane::LogSemFalha(QStringLiteral("Conexão com o servidor: ") + e.message());
             return {};
         }
     }
-    return modulo->Conexao_Servidor();
+    return servidor.conexao();
 }
 
 // Settles the documents written down on this till; the cashier reads on the message line when
 // one could not be settled. False when there was nothing to settle (the server was not asked).
-bool acertaDocumentos(sale::TfrmVenda &tela)
+bool acertaDocumentos(Ambiente &ambiente, sale::TfrmVenda &tela)
 {
     sale::SessaoVenda &s = tela.sessao();
     if (!temPendencias(s.banco()))
         return false;
-    QSqlDatabase servidor = servidorSemPergunta();
+    QSqlDatabase servidor = servidorSemPergunta(ambiente.servidor());
     const ResultadoAcerto r = servidor.isValid() ? acertaPendencias(s.banco(), servidor)
                                                  : ResultadoAcerto{0, 1, QStringLiteral("servidor não conectado")};
     if (!r.erro.isEmpty()) {
@@ -160,16 +157,18 @@ std::function<void()> esquece(QSqlDatabase local)
     return [local] { esquecePendencia(local); };
 }
 
-void vendePreVenda(sale::TfrmVenda &tela, QSqlDatabase servidor, const PreVendaEscolhida &escolhida)
+void vendePreVenda(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase servidor,
+                   const PreVendaEscolhida &escolhida)
 {
     sale::SessaoVenda &s = tela.sessao();
     marcaPreVenda(s, escolhida.preVenda);
     anotaPendencia(s, pendencia(TipoPendencia::PreVenda, escolhida.preVenda.codigo));
     if (!importaItens(tela, escolhida.itens, QStringLiteral("Iniciando impressão da Pré-venda!"),
-                      devolvePreVenda(s.banco(), servidor, escolhida.preVenda.codigo), {}, cupomDaPendencia(s)))
+                      devolvePreVenda(s.banco(), servidor, escolhida.preVenda.codigo), {},
+                      cupomDaPendencia(ambiente, s)))
         return;
     // The pre-sale's salesperson is the sale's, whoever was chosen at the opening.
-    app::globais().IdentificaVendedor = 0;
+    ambiente.terminal().IdentificaVendedor = 0;
     s.CodVendedor = s.VendedorPreVenda;
     s.NomeVendedor = s.NomeVendedorPreVenda;
     tela.executaComando(sale::Comando::FecharCupom);
@@ -180,11 +179,12 @@ void vendePreVenda(sale::TfrmVenda &tela, QSqlDatabase servidor, const PreVendaE
 // cancelled on the server; `marcaCancelado` does it where no sale-screen cancellation is
 // installed. The row settles at the end: a document the server did not mark cancelled is given
 // back rather than left claimed.
-void cancelaNaVenda(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, const QString &mensagem,
-                    const std::function<void()> &devolve, const std::function<void()> &marcaCancelado)
+void cancelaNaVenda(Ambiente &ambiente, sale::TfrmVenda &tela, const QList<ItemDocumento> &itens,
+                    const QString &mensagem, const std::function<void()> &devolve,
+                    const std::function<void()> &marcaCancelado)
 {
     sale::SessaoVenda &s = tela.sessao();
-    if (!importaItens(tela, itens, mensagem, devolve, {}, cupomDaPendencia(s)))
+    if (!importaItens(tela, itens, mensagem, devolve, {}, cupomDaPendencia(ambiente, s)))
         return;
     if (const auto cancela = sale::janelasVenda().resposta<sale::CancelamentoDocumentoImportado>()) {
         cancela(tela);
@@ -200,16 +200,17 @@ void cancelaNaVenda(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, co
     }
     s.LimpaDocumentoImportado();
     g_pendencia = 0;
-    acertaDocumentos(tela);
+    acertaDocumentos(ambiente, tela);
 }
 
-void cancelaPreVendaNaVenda(sale::TfrmVenda &tela, QSqlDatabase servidor, const PreVendaEscolhida &escolhida)
+void cancelaPreVendaNaVenda(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase servidor,
+                            const PreVendaEscolhida &escolhida)
 {
     sale::SessaoVenda &s = tela.sessao();
     marcaPreVenda(s, escolhida.preVenda);
     const QString codigo = escolhida.preVenda.codigo;
     anotaPendencia(s, pendencia(TipoPendencia::PreVenda, codigo));
-    cancelaNaVenda(tela, escolhida.itens, QStringLiteral("Aguarde cancelando pré-venda nº ") + codigo + QStringLiteral("..."),
+    cancelaNaVenda(ambiente, tela, escolhida.itens, QStringLiteral("Aguarde cancelando pré-venda nº ") + codigo + QStringLiteral("..."),
                    devolvePreVenda(s.banco(), servidor, codigo), [servidor, codigo] { PreVendaStore(servidor).cancela(codigo); });
 }
 
@@ -224,7 +225,8 @@ void marcaOrdemServico(sale::SessaoVenda &s, const OrdemServicoListada &os)
     s.DocumentoDAV = QStringLiteral("DAV-OS") + core::StrZero(os.dav, 10);
 }
 
-void vendeOrdemServico(sale::TfrmVenda &tela, QSqlDatabase servidor, const OrdemServicoEscolhida &escolhida)
+void vendeOrdemServico(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase servidor,
+                       const OrdemServicoEscolhida &escolhida)
 {
     sale::SessaoVenda &s = tela.sessao();
     const OrdemServicoListada &os = escolhida.os;
@@ -232,13 +234,13 @@ void vendeOrdemServico(sale::TfrmVenda &tela, QSqlDatabase servidor, const Ordem
     anotaPendencia(s, pendencia(TipoPendencia::OrdemServico, os.codigo, escolhida.situacaoAnterior));
     const auto devolveOS = devolveOrdemServico(s.banco(), servidor, os.codigo, escolhida.situacaoAnterior);
     s.Imprime_display(QStringLiteral("Iniciando impressão da O.S.!"), sale::CorMensagem::Branco);
-    if (!fiscal::VerificaSerieECF(app::globais())) {
+    if (!fiscal::VerificaSerieECF(ambiente.terminal())) {
         s.LimpaDocumentoImportado();
         devolveOS();
         return;
     }
     if (!importaItens(tela, escolhida.itens, QStringLiteral("Iniciando impressão da O.S.!"), devolveOS, {},
-                      cupomDaPendencia(s)))
+                      cupomDaPendencia(ambiente, s)))
         return;
     try {
         DavLocalStore(s.banco()).cupomDoDav(os.dav, s.NumeroCupom, s.NumeroCCF);
@@ -249,13 +251,14 @@ void vendeOrdemServico(sale::TfrmVenda &tela, QSqlDatabase servidor, const Ordem
     tela.executaComando(sale::Comando::FecharCupom);
 }
 
-void cancelaOrdemServicoNaVenda(sale::TfrmVenda &tela, QSqlDatabase servidor, const OrdemServicoEscolhida &escolhida)
+void cancelaOrdemServicoNaVenda(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase servidor,
+                                const OrdemServicoEscolhida &escolhida)
 {
     sale::SessaoVenda &s = tela.sessao();
     const QString codigo = escolhida.os.codigo;
     marcaOrdemServico(s, escolhida.os);
     anotaPendencia(s, pendencia(TipoPendencia::OrdemServico, codigo, escolhida.situacaoAnterior));
-    cancelaNaVenda(tela, escolhida.itens, QStringLiteral("Aguarde cancelando o.s. nº ") + codigo + QStringLiteral("..."),
+    cancelaNaVenda(ambiente, tela, escolhida.itens, QStringLiteral("Aguarde cancelando o.s. nº ") + codigo + QStringLiteral("..."),
                    devolveOrdemServico(s.banco(), servidor, codigo, escolhida.situacaoAnterior),
                    [servidor, codigo] { OrdemServicoStore(servidor).cancela(codigo); });
 }
@@ -263,7 +266,8 @@ void cancelaOrdemServicoNaVenda(sale::TfrmVenda &tela, QSqlDatabase servidor, co
 // Brings a table or comanda in: its items registered (the cancelled ones cancelled at once);
 // a coupon left with nothing to pay is cancelled and the table cleared, otherwise the closing
 // panel opens.
-void vendeMesa(sale::TfrmVenda &tela, QSqlDatabase servidor, const MesaEscolhida &m, bool comanda)
+void vendeMesa(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase servidor, const MesaEscolhida &m,
+               bool comanda)
 {
     sale::SessaoVenda &s = tela.sessao();
     s.LimpaDocumentoImportado();
@@ -276,7 +280,7 @@ void vendeMesa(sale::TfrmVenda &tela, QSqlDatabase servidor, const MesaEscolhida
     anotaPendencia(s, pendencia(comanda ? TipoPendencia::Comanda : TipoPendencia::Mesa, QString::number(m.numero),
                                 QString(), s.ItensMesaImportados));
     if (!importaItens(tela, m.itens, QStringLiteral("Iniciando impressão do Consumo!"), esquece(s.banco()), {},
-                      cupomDaPendencia(s)))
+                      cupomDaPendencia(ambiente, s)))
         return;
     if (s.TotalCupom > 0) {
         tela.executaComando(sale::Comando::FecharCupom);
@@ -295,7 +299,7 @@ void vendeMesa(sale::TfrmVenda &tela, QSqlDatabase servidor, const MesaEscolhida
     esquecePendencia(s.banco());
 }
 
-void vendeOrcamento(sale::TfrmVenda &tela, const OrcamentoEscolhido &escolhido)
+void vendeOrcamento(Ambiente &ambiente, sale::TfrmVenda &tela, const OrcamentoEscolhido &escolhido)
 {
     sale::SessaoVenda &s = tela.sessao();
     const OrcamentoListado &o = escolhido.orcamento;
@@ -308,7 +312,7 @@ void vendeOrcamento(sale::TfrmVenda &tela, const OrcamentoEscolhido &escolhido)
     s.DocumentoDAV = QStringLiteral("DAV") + core::StrZero(o.dav, 10);
     anotaPendencia(s, pendencia(TipoPendencia::Orcamento, o.codigo));
     if (!importaItens(tela, escolhido.itens, QStringLiteral("Iniciando impressão do Cupom!"), esquece(s.banco()), {},
-                      cupomDaPendencia(s)))
+                      cupomDaPendencia(ambiente, s)))
         return;
     try {
         DavLocalStore(s.banco()).cupomDoDav(o.dav, s.NumeroCupom, s.NumeroCCF);
@@ -327,14 +331,15 @@ namespace {
 // import flag cleared (`limpa`), the window made (`cria`) and shown modally, and, when it
 // handed a document over, `vende` brings it into a sale; the server is let go at the end.
 template <class Janela, class Escolha>
-void entrada(sale::TfrmVenda &tela, PerguntaConexao pergunta, const std::function<void(sale::SessaoVenda &)> &limpa,
+void entrada(Ambiente &ambiente, sale::TfrmVenda &tela, PerguntaConexao pergunta,
+             const std::function<void(sale::SessaoVenda &)> &limpa,
              const std::function<Janela *(QSqlDatabase)> &cria,
              const std::function<std::optional<Escolha>(const Janela &)> &escolha,
              const std::function<void(QSqlDatabase, const Escolha &)> &vende)
 {
     if (recusaVendaAberta(tela))
         return;
-    QSqlDatabase servidor = conectaServidor(pergunta);
+    QSqlDatabase servidor = conectaServidor(ambiente.servidor(), pergunta);
     if (!servidor.isValid())
         return;
     limpa(tela.sessao());
@@ -344,80 +349,89 @@ void entrada(sale::TfrmVenda &tela, PerguntaConexao pergunta, const std::functio
     delete janela;
     if (escolhida)
         vende(servidor, *escolhida);
-    desconectaServidor();
+    ambiente.servidor().desconecta();
 }
 
 } // namespace
 
-void entradaOrcamento(sale::TfrmVenda &tela)
+void entradaOrcamento(Ambiente &ambiente, sale::TfrmVenda &tela)
 {
     // A quote is not brought over an open sale either.
     entrada<TfrmOrcamento_Abrir, OrcamentoEscolhido>(
-        tela, PerguntaConexao::SemMensagem, [](sale::SessaoVenda &s) { s.DAVImportado = false; },
-        [&tela](QSqlDatabase servidor) {
-            const app::Globais &g = app::globais();
-            return new TfrmOrcamento_Abrir(&tela, servidor, tela.sessao().banco(), g.SerieCaixa, g.DataMovimento);
+        ambiente, tela, PerguntaConexao::SemMensagem, [](sale::SessaoVenda &s) { s.DAVImportado = false; },
+        [&ambiente, &tela](QSqlDatabase servidor) {
+            return new TfrmOrcamento_Abrir(&tela, servidor, tela.sessao().banco(), ambiente.terminal().SerieCaixa,
+                                           ambiente.caixa().DataMovimento);
         },
         [](const TfrmOrcamento_Abrir &j) { return j.escolhido(); },
-        [&tela](QSqlDatabase, const OrcamentoEscolhido &o) { vendeOrcamento(tela, o); });
+        [&ambiente, &tela](QSqlDatabase, const OrcamentoEscolhido &o) { vendeOrcamento(ambiente, tela, o); });
 }
 
-void entradaPreVendas(sale::TfrmVenda &tela)
+void entradaPreVendas(Ambiente &ambiente, sale::TfrmVenda &tela)
 {
     entrada<TfrmPre_Venda, PreVendaEscolhida>(
-        tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.PreVendaImportada = false; },
-        [&tela](QSqlDatabase servidor) {
-            const app::Globais &g = app::globais();
-            auto *janela = new TfrmPre_Venda(&tela, servidor, g.CodCaixa, g.DataMovimento);
-            janela->cancelaNaVenda = [&tela, servidor](const PreVendaEscolhida &p) {
-                cancelaPreVendaNaVenda(tela, servidor, p);
+        ambiente, tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.PreVendaImportada = false; },
+        [&ambiente, &tela](QSqlDatabase servidor) {
+            auto *janela = new TfrmPre_Venda(ambiente, &tela, servidor, ambiente.terminal().CodCaixa,
+                                             ambiente.caixa().DataMovimento);
+            janela->cancelaNaVenda = [&ambiente, &tela, servidor](const PreVendaEscolhida &p) {
+                cancelaPreVendaNaVenda(ambiente, tela, servidor, p);
             };
             return janela;
         },
         [](const TfrmPre_Venda &j) { return j.escolhida(); },
-        [&tela](QSqlDatabase servidor, const PreVendaEscolhida &p) { vendePreVenda(tela, servidor, p); });
+        [&ambiente, &tela](QSqlDatabase servidor, const PreVendaEscolhida &p) {
+            vendePreVenda(ambiente, tela, servidor, p);
+        });
 }
 
-void entradaOrdemServico(sale::TfrmVenda &tela)
+void entradaOrdemServico(Ambiente &ambiente, sale::TfrmVenda &tela)
 {
     entrada<TfrmOS, OrdemServicoEscolhida>(
-        tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.DAVImportado = false; },
-        [&tela](QSqlDatabase servidor) {
-            const app::Globais &g = app::globais();
+        ambiente, tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.DAVImportado = false; },
+        [&ambiente, &tela](QSqlDatabase servidor) {
+            const core::ConfiguracaoTerminal &t = ambiente.terminal();
             sale::SessaoVenda &s = tela.sessao();
             // The DAV-OS goes to the receipt printer; a terminal without one refuses the print.
-            const QString porta = g.TipoImpressora == app::NaoFiscal ? s.PortaImpressora : QString();
-            auto *janela = new TfrmOS(&tela, servidor, s.banco(), g.SerieCaixa, g.DataMovimento, porta);
-            janela->cancelaNaVenda = [&tela, servidor](const OrdemServicoEscolhida &os) {
-                cancelaOrdemServicoNaVenda(tela, servidor, os);
+            const QString porta = t.TipoImpressora == core::NaoFiscal ? s.PortaImpressora : QString();
+            auto *janela =
+                new TfrmOS(ambiente, &tela, servidor, s.banco(), t.SerieCaixa, ambiente.caixa().DataMovimento, porta);
+            janela->cancelaNaVenda = [&ambiente, &tela, servidor](const OrdemServicoEscolhida &os) {
+                cancelaOrdemServicoNaVenda(ambiente, tela, servidor, os);
             };
             return janela;
         },
         [](const TfrmOS &j) { return j.escolhida(); },
-        [&tela](QSqlDatabase servidor, const OrdemServicoEscolhida &os) { vendeOrdemServico(tela, servidor, os); });
+        [&ambiente, &tela](QSqlDatabase servidor, const OrdemServicoEscolhida &os) {
+            vendeOrdemServico(ambiente, tela, servidor, os);
+        });
 }
 
-void entradaMesas(sale::TfrmVenda &tela)
+void entradaMesas(Ambiente &ambiente, sale::TfrmVenda &tela)
 {
     entrada<TfrmMesas, MesaEscolhida>(
-        tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.MesaImportada = false; },
-        [&tela](QSqlDatabase servidor) {
-            return new TfrmMesas(&tela, servidor, tela.sessao().banco(), tela.sessao().PortaImpressora);
+        ambiente, tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.MesaImportada = false; },
+        [&ambiente, &tela](QSqlDatabase servidor) {
+            return new TfrmMesas(ambiente, &tela, servidor, tela.sessao().banco(), tela.sessao().PortaImpressora);
         },
         [](const TfrmMesas &j) { return j.escolhida(); },
-        [&tela](QSqlDatabase servidor, const MesaEscolhida &m) { vendeMesa(tela, servidor, m, false); });
+        [&ambiente, &tela](QSqlDatabase servidor, const MesaEscolhida &m) {
+            vendeMesa(ambiente, tela, servidor, m, false);
+        });
 }
 
-void entradaComandas(sale::TfrmVenda &tela)
+void entradaComandas(Ambiente &ambiente, sale::TfrmVenda &tela)
 {
     entrada<TFComanda, MesaEscolhida>(
-        tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.ComandaImportada = false; },
+        ambiente, tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.ComandaImportada = false; },
         [&tela](QSqlDatabase servidor) { return new TFComanda(&tela, servidor); },
         [](const TFComanda &j) { return j.escolhida(); },
-        [&tela](QSqlDatabase servidor, const MesaEscolhida &m) { vendeMesa(tela, servidor, m, true); });
+        [&ambiente, &tela](QSqlDatabase servidor, const MesaEscolhida &m) {
+            vendeMesa(ambiente, tela, servidor, m, true);
+        });
 }
 
-void documentoVendido(sale::TfrmVenda &tela)
+void documentoVendido(Ambiente &ambiente, sale::TfrmVenda &tela)
 {
     sale::SessaoVenda &s = tela.sessao();
     const bool mesa = s.MesaImportada || s.ComandaImportada;
@@ -453,8 +467,8 @@ void documentoVendido(sale::TfrmVenda &tela)
     g_pendencia = 0;
     s.LimpaDocumentoImportado();
     // This sale's document and any left by an earlier one.
-    if (acertaDocumentos(tela))
-        desconectaServidor();
+    if (acertaDocumentos(ambiente, tela))
+        ambiente.servidor().desconecta();
     if (mesa) {
         // The tables (or comanda) window again, once the screen is free.
         QPointer<sale::TfrmVenda> t(&tela);
@@ -466,23 +480,27 @@ void documentoVendido(sale::TfrmVenda &tela)
     }
 }
 
-void documentosPendentesNaAbertura(sale::TfrmVenda &tela)
+void documentosPendentesNaAbertura(Ambiente &ambiente, sale::TfrmVenda &tela)
 {
-    if (acertaDocumentos(tela))
-        desconectaServidor();
+    if (acertaDocumentos(ambiente, tela))
+        ambiente.servidor().desconecta();
 }
 
-void registrarDocumentos()
+void registrarDocumentos(Ambiente &ambiente)
 {
+    Ambiente *a = &ambiente;
+    const auto com = [a](void (*passo)(Ambiente &, sale::TfrmVenda &)) {
+        return [a, passo](sale::TfrmVenda &tela) { passo(*a, tela); };
+    };
     sale::JanelasVenda &j = sale::janelasVenda();
-    j.registraComando(sale::Comando::PreVendas, entradaPreVendas);
-    j.registraComando(sale::Comando::Orcamento, entradaOrcamento);
-    j.registraComando(sale::Comando::OrdemServico, entradaOrdemServico);
-    j.registraComando(sale::Comando::Mesas, entradaMesas);
-    j.registraComando(sale::Comando::Comandas, entradaComandas);
-    j.registraPasso(sale::MomentoTela::VendaGravada, documentoVendido);
+    j.registraComando(sale::Comando::PreVendas, com(entradaPreVendas));
+    j.registraComando(sale::Comando::Orcamento, com(entradaOrcamento));
+    j.registraComando(sale::Comando::OrdemServico, com(entradaOrdemServico));
+    j.registraComando(sale::Comando::Mesas, com(entradaMesas));
+    j.registraComando(sale::Comando::Comandas, com(entradaComandas));
+    j.registraPasso(sale::MomentoTela::VendaGravada, com(documentoVendido));
     // After the recovery at the showing: what an earlier run left unsettled on the server.
-    j.registraPasso(sale::MomentoTela::Atendimento, documentosPendentesNaAbertura);
+    j.registraPasso(sale::MomentoTela::Atendimento, com(documentosPendentesNaAbertura));
 }
 
 } // namespace corvane::backoffice::documents

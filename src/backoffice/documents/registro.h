@@ -7,23 +7,25 @@
 // Called by backoffice::registrarJanelasBackoffice at start-up.
 #pragma once
 
+#include "backoffice/ambiente.h"
+
 namespace corvane::sale {
 class TfrmVenda;
 }
 
 namespace corvane::backoffice::documents {
 
-void registrarDocumentos();
+void registrarDocumentos(Ambiente &ambiente);
 
 // The entries, as the keys run them.
-void entradaPreVendas(sale::TfrmVenda &tela);
-void entradaOrcamento(sale::TfrmVenda &tela);
-void entradaOrdemServico(sale::TfrmVenda &tela);
-void entradaMesas(sale::TfrmVenda &tela);
-void entradaComandas(sale::TfrmVenda &tela);
+void entradaPreVendas(Ambiente &ambiente, sale::TfrmVenda &tela);
+void entradaOrcamento(Ambiente &ambiente, sale::TfrmVenda &tela);
+void entradaOrdemServico(Ambiente &ambiente, sale::TfrmVenda &tela);
+void entradaMesas(Ambiente &ambiente, sale::TfrmVenda &tela);
+void entradaComandas(Ambiente &ambiente, sale::TfrmVenda &tela);
 // The closing's step after the sale is stored.
-void documentoVendido(sale::TfrmVenda &tela);
+void documentoVendido(Ambiente &ambiente, sale::TfrmVenda &tela);
 // The showing's step: the documents an earlier run left unsettled.
-void documentosPendentesNaAbertura(sale::TfrmVenda &tela);
+void documentosPendentesNaAbertura(Ambiente &ambiente, sale::TfrmVenda &tela);
 
 } // namespace corvane::backoffice::documents

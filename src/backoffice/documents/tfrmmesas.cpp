@@ -23,7 +23,7 @@ std::optional<MesaEscolhida> leMesa(MesaStore &store, int numero)
     return m;
 }
 
-TfrmMesas::TfrmMesas(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local, QString porta)
+TfrmMesas::TfrmMesas(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor, QSqlDatabase local, QString porta)
     : JanelaListaDocumentos(parent, QStringLiteral("Mesas"), QStringLiteral("Mesas"),
                             {{QStringLiteral("Número"), Qt::AlignCenter},
                              {QStringLiteral("Data"), Qt::AlignCenter},
@@ -36,7 +36,7 @@ TfrmMesas::TfrmMesas(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local,
                              {QStringLiteral("F8 - Menu Fiscal")},
                              {QStringLiteral("Esc - Retornar")}},
                             5000, QStringLiteral("mesas")),
-      m_store(std::move(servidor)), m_local(std::move(local)), m_porta(std::move(porta))
+      m_ambiente(ambiente), m_store(std::move(servidor)), m_local(std::move(local)), m_porta(std::move(porta))
 {
     setObjectName(QStringLiteral("frmMesas"));
     m_grid->setStyleSheet(QStringLiteral("QTableWidget { font-size: 14pt; }"));
@@ -115,7 +115,7 @@ void TfrmMesas::Imprimir()
              && relatorio.linha(QStringLiteral("*******   AGUARDE A EMISSAO DO CUPOM ********"), ErroRelatorio)
              && relatorio.avanca(ErroRelatorio);
         if (ok) {
-            registraRelatorioGerencial(m_local, relatorio.coo, relatorio.gnf, relatorio.grg);
+            registraRelatorioGerencial(m_ambiente, m_local, relatorio.coo, relatorio.gnf, relatorio.grg);
             // The check's number on the table: the coupon that will close it shows which check it follows.
             m_store.conferenciaImpressa(mesa.numero, relatorio.coo, QStringLiteral("-1"));
         }

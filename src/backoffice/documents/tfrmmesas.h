@@ -4,6 +4,7 @@
 // receipt printer; F8 the fiscal menu; Esc closes. "Cancelar" (F4) is shown disabled.
 #pragma once
 
+#include "backoffice/ambiente.h"
 #include "backoffice/documents/documentosstore.h"
 #include "backoffice/documents/listadocumentos.h"
 
@@ -30,7 +31,7 @@ class TfrmMesas : public JanelaListaDocumentos
     Q_OBJECT
 public:
     // `local` receives the check's record; `porta` is the receipt printer's port (PortaImpressora).
-    TfrmMesas(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local = {}, QString porta = {});
+    TfrmMesas(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor, QSqlDatabase local = {}, QString porta = {});
 
     void Concluir();
     void Imprimir();
@@ -44,6 +45,7 @@ protected:
     QString chaveLinha(int linha) const override;
 
 private:
+    Ambiente &m_ambiente;
     MesaStore m_store;
     QSqlDatabase m_local;
     QString m_porta;

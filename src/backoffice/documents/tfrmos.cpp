@@ -1,6 +1,5 @@
 #include "backoffice/documents/tfrmos.h"
 
-#include "app/aprovacaoformulario.h"
 #include "core/texto.h"
 #include "platform/core/log.h"
 #include "backoffice/documents/impressaodocumentos.h"
@@ -40,8 +39,8 @@ QList<ItemDocumento> itensOrdemServico(OrdemServicoStore &store, const QString &
     return itens;
 }
 
-TfrmOS::TfrmOS(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local, QString serieCaixa, QDate dataMovimento,
-               QString porta)
+TfrmOS::TfrmOS(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor, QSqlDatabase local, QString serieCaixa,
+               QDate dataMovimento, QString porta)
     : JanelaListaDocumentos(parent, QStringLiteral("Ordens de Serviço"), QStringLiteral("Ordens de Serviço"),
                             {{QStringLiteral("Número"), Qt::AlignCenter},
                              {QStringLiteral("DAV"), Qt::AlignCenter},
@@ -55,7 +54,7 @@ TfrmOS::TfrmOS(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local, QStri
                              {QStringLiteral("F8 - Menu Fiscal")},
                              {QStringLiteral("Esc - Retornar")}},
                             5000, QStringLiteral("ordens de serviço")),
-      m_store(std::move(servidor)), m_local(local), m_banco(local), m_serie(std::move(serieCaixa)),
+      m_ambiente(ambiente), m_store(std::move(servidor)), m_local(local), m_banco(local), m_serie(std::move(serieCaixa)),
       m_data(dataMovimento), m_porta(std::move(porta))
 {
     setObjectName(QStringLiteral("frmOS"));
@@ -147,7 +146,7 @@ void TfrmOS::Cancelar()
 
 void TfrmOS::cancela(const OrdemServicoListada &os)
 {
-    if (!app::aprovacaoSupervisor().aprova(QStringLiteral("Cancelar O.S.")))
+    if (!m_ambiente.aprovacao().aprova(QStringLiteral("Cancelar O.S.")))
         return;
     if (!pergunta(QStringLiteral("Atenção"), QStringLiteral("Confirma o cancelamento desta o.s.?"),
                   ui::MessageIcon::Warning))
@@ -201,7 +200,7 @@ void TfrmOS::Imprimir()
             Atualiza();
             return;
         }
-        registraRelatorioGerencial(m_banco, relatorio.coo, relatorio.gnf, relatorio.grg);
+        registraRelatorioGerencial(m_ambiente, m_banco, relatorio.coo, relatorio.gnf, relatorio.grg);
         ui::dialogs().message({QStringLiteral("Informação"), QStringLiteral("Número do DAV: ") + dav,
                                ui::MessageIcon::Information, ui::MessageButtons::Ok});
         const QString chave =

@@ -6,6 +6,7 @@
 // An order another till took first is refused with a message and the list is rebuilt.
 #pragma once
 
+#include "backoffice/ambiente.h"
 #include "backoffice/documents/listadocumentos.h"
 #include "backoffice/documents/orcamentostore.h"
 #include "backoffice/documents/ordemservicostore.h"
@@ -34,7 +35,8 @@ class TfrmOS : public JanelaListaDocumentos
 public:
     // `porta`: the receipt printer's port the DAV-OS goes to; empty when this terminal has no
     // receipt printer (the print is then refused).
-    TfrmOS(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local, QString serieCaixa, QDate dataMovimento,
+    TfrmOS(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor, QSqlDatabase local, QString serieCaixa,
+           QDate dataMovimento,
            QString porta);
 
     // What "Cancelar" does with a claimed order once confirmed: opens a sale of its items and
@@ -56,6 +58,7 @@ private:
     std::optional<OrdemServicoListada> selecionada() const;
     void cancela(const OrdemServicoListada &os);
 
+    Ambiente &m_ambiente;
     OrdemServicoStore m_store;
     DavLocalStore m_local;
     QSqlDatabase m_banco;

@@ -1,6 +1,5 @@
 #include "backoffice/documents/tfrmpre_venda.h"
 
-#include "app/aprovacaoformulario.h"
 #include "platform/core/log.h"
 #include "backoffice/documents/tfrmprevenda_conciliar.h"
 #include "backoffice/janelacaixa.h"
@@ -40,7 +39,8 @@ const QString TextoTomada = QStringLiteral("Esta pré-venda não está mais em a
 
 } // namespace
 
-TfrmPre_Venda::TfrmPre_Venda(QWidget *parent, QSqlDatabase servidor, int caixa, QDate dataMovimento)
+TfrmPre_Venda::TfrmPre_Venda(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor, int caixa,
+                             QDate dataMovimento)
     : JanelaListaDocumentos(parent, QStringLiteral("Atendimento de Pré-Venda"), QStringLiteral("Relação de Pré-Vendas"),
                             {{QStringLiteral("S"), Qt::AlignCenter},
                              {QStringLiteral("Código"), Qt::AlignLeft},
@@ -54,7 +54,7 @@ TfrmPre_Venda::TfrmPre_Venda(QWidget *parent, QSqlDatabase servidor, int caixa, 
                              {QStringLiteral("F8 - Menu Fiscal")},
                              {QStringLiteral("Esc - Retornar")}},
                             IntervaloMs, QStringLiteral("pré-vendas")),
-      m_store(std::move(servidor)), m_caixa(caixa), m_data(dataMovimento)
+      m_ambiente(ambiente), m_store(std::move(servidor)), m_caixa(caixa), m_data(dataMovimento)
 {
     setObjectName(QStringLiteral("frmPre_Venda"));
     acao(Qt::Key_F2, [this] { Concluir(); });
@@ -180,7 +180,7 @@ void TfrmPre_Venda::Cancelar()
 void TfrmPre_Venda::cancela(const PreVendaListada &p, bool perguntar)
 {
     if (perguntar) {
-        const bool autorizou = app::aprovacaoSupervisor().aprova(QStringLiteral("Cancelar Pré-venda"));
+        const bool autorizou = m_ambiente.aprovacao().aprova(QStringLiteral("Cancelar Pré-venda"));
         if (!autorizou || !pergunta(QStringLiteral("Atenção"), QStringLiteral("Confirma o cancelamento desta pré-venda?"),
                                     ui::MessageIcon::Warning))
             return;

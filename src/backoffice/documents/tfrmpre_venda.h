@@ -6,6 +6,7 @@
 // A pre-sale another till took first is refused with a message and the list is rebuilt.
 #pragma once
 
+#include "backoffice/ambiente.h"
 #include "backoffice/documents/documentosstore.h"
 #include "backoffice/documents/listadocumentos.h"
 
@@ -26,7 +27,7 @@ class TfrmPre_Venda : public JanelaListaDocumentos
 {
     Q_OBJECT
 public:
-    TfrmPre_Venda(QWidget *parent, QSqlDatabase servidor, int caixa, QDate dataMovimento);
+    TfrmPre_Venda(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor, int caixa, QDate dataMovimento);
 
     // What "Cancelar" does with a claimed pre-sale once confirmed: opens a sale of its items and
     // cancels it (the sale screen's part). Unset: the pre-sale is only marked cancelled.
@@ -55,6 +56,7 @@ private:
     void conclui(const PreVendaListada &p, bool pergunta);
     void cancela(const PreVendaListada &p, bool pergunta);
 
+    Ambiente &m_ambiente;
     PreVendaStore m_store;
     int m_caixa = 0;
     QDate m_data;

@@ -1,7 +1,6 @@
 #include "backoffice/receivables/baixarecebimento.h"
 #include "core/relogio.h"
 
-#include "app/globais.h"
 #include "backoffice/operacoescaixa.h"
 #include "backoffice/receivables/extenso.h"
 #include "backoffice/receivables/reciborecebimento.h"
@@ -22,8 +21,9 @@ void aviso(const QString &titulo, const QString &texto, ui::MessageIcon icone = 
 
 } // namespace
 
-BaixaRecebimento::BaixaRecebimento(QSqlDatabase servidor, QSqlDatabase local, ServicosBaixa servicos)
-    : m_store(std::move(servidor)), m_local(std::move(local)), m_servicos(std::move(servicos))
+BaixaRecebimento::BaixaRecebimento(Ambiente &ambiente, QSqlDatabase servidor, QSqlDatabase local,
+                                   ServicosBaixa servicos)
+    : m_ambiente(ambiente), m_store(std::move(servidor)), m_local(std::move(local)), m_servicos(std::move(servicos))
 {
 }
 
@@ -61,7 +61,8 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
 {
     m_foco = Foco::Nenhum;
     m_codigoRestante.clear();
-    const app::Globais &g = app::globais();
+    const int codCaixa = m_ambiente.terminal().CodCaixa;
+    const core::SessaoLogin &operador = m_ambiente.sessao();
     ConfigReceber cfg;
     std::optional<CaixaServidor> caixa;
     QList<Parcela> abertas;
@@ -69,7 +70,7 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
         cfg = m_store.config();
         if (!descontoPermitido(entrada, cfg))
             return Resultado::Parado;
-        caixa = m_store.caixa(g.CodCaixa);
+        caixa = m_store.caixa(codCaixa);
         QStringList codigos;
         for (const Parcela &p : lista)
             if (p.filtro == 1)
@@ -85,8 +86,8 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
     }
 
     ContextoRecebimento ctx;
-    ctx.codCaixa = g.CodCaixa;
-    ctx.codUsuario = g.CodUsuario;
+    ctx.codCaixa = codCaixa;
+    ctx.codUsuario = operador.CodUsuario;
     ctx.dataCaixa = caixa->data;
     ctx.plano = cfg.planoRecebto;
     ctx.codCliente = cliente.codigo;
@@ -137,7 +138,8 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
 
     // Printed once everything is written; a print that fails never undoes the receipt.
     const QString motivo = ImprimeComprovanteRecebimento(
-        g.PortaImpressora, {textoCliente, g.NomeUsuario, g.CodCaixa, m_plano.somatorio, core::agora()});
+        m_ambiente.caixa().PortaImpressora,
+        {textoCliente, operador.NomeUsuario, codCaixa, m_plano.somatorio, core::agora()});
     if (!motivo.isEmpty())
         avisaReciboNaoImpresso(QStringLiteral("O recebimento foi registrado"), motivo);
     QString foraDoIntervalo;
@@ -156,7 +158,7 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
         d.restante = m_plano.restante;
         d.parcelas = lista;
         d.hoje = core::hoje();
-        ImprimeReciboPagamento(m_local, g.PortaImpressora, d);
+        ImprimeReciboPagamento(m_ambiente, m_local, m_ambiente.caixa().PortaImpressora, d);
     } catch (const std::exception &e) {
         registraLog(QStringLiteral("Recibo de pagamento não impresso: ") + QString::fromUtf8(e.what()));
     }

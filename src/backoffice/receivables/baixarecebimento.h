@@ -4,6 +4,7 @@
 // services given here (a supervisor, the bank window), so tests script them.
 #pragma once
 
+#include "backoffice/ambiente.h"
 #include "backoffice/receivables/receberstore.h"
 #include "backoffice/receivables/recebimento.h"
 
@@ -25,7 +26,9 @@ struct ServicosBaixa
 class BaixaRecebimento
 {
 public:
-    BaixaRecebimento(QSqlDatabase servidor, QSqlDatabase local, ServicosBaixa servicos);
+    // `ambiente`: this terminal, its operator and its receipt printer (the recorded receipt takes
+    // the till's next document number).
+    BaixaRecebimento(Ambiente &ambiente, QSqlDatabase servidor, QSqlDatabase local, ServicosBaixa servicos);
 
     enum class Resultado {
         Gravado,       // written (and printed as far as the printer went); the window closes
@@ -47,6 +50,7 @@ public:
 private:
     bool descontoPermitido(const EntradaRecebimento &e, const ConfigReceber &cfg);
 
+    Ambiente &m_ambiente;
     ReceberStore m_store;
     QSqlDatabase m_local;
     ServicosBaixa m_servicos;

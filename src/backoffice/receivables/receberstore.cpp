@@ -1,6 +1,5 @@
 #include "backoffice/receivables/receberstore.h"
 
-#include "app/codifica.h"
 #include "core/texto.h"
 #include "platform/database/erro.h"
 #include "platform/database/firebird.h"
@@ -152,7 +151,8 @@ QString proximoCodigoServidor(QSqlDatabase db, const QString &tabela, int digito
                                          "ELSE 2 END WHERE CODIGO = ? RETURNING OLD.SEQUENCIA, NEW.SEQUENCIA"),
                           {tabela});
     if (!q.next() || q.value(1).isNull())
-        throw db::DatabaseError(app::mensagemSequenciaNaoEncontrada());
+        throw db::DatabaseError(QStringLiteral("Não foi possível concluir com a operação!\r"
+                                               "Erro: Código de sequência não encontrado na tabela de códigos."));
     const qint64 anterior = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
     q.finish();
     return core::StrZero(anterior > 0 ? anterior : 1, digitos);

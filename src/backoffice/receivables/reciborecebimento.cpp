@@ -3,7 +3,6 @@
 
 #include "devices/printer/textoimpressora.h"
 #include "sale/store/chavecupom.h"
-#include "app/globais.h"
 #include "backoffice/operacoescaixa.h"
 #include "backoffice/receivables/extenso.h"
 #include "core/money.h"
@@ -70,23 +69,25 @@ QStringList LinhasReciboPagamento(const DadosReciboPagamento &d, const QString &
     return l;
 }
 
-void ImprimeReciboPagamento(QSqlDatabase local, const QString &porta, const DadosReciboPagamento &d)
+void ImprimeReciboPagamento(Ambiente &ambiente, QSqlDatabase local, const QString &porta,
+                            const DadosReciboPagamento &d)
 {
-    app::Globais &g = app::globais();
-    g.NumeroCupom = proximoNumero(local);
+    const core::ConfiguracaoTerminal &t = ambiente.terminal();
+    core::EstadoCaixa &c = ambiente.caixa();
+    c.NumeroCupom = proximoNumero(local);
 
     RegistroNaoFiscal r;
-    r.codigo = sale::ChaveCupom(g.SerieCaixa, g.NumeroCupom);
+    r.codigo = sale::ChaveCupom(t.SerieCaixa, c.NumeroCupom);
     r.ecf = QStringLiteral("NAO FISCAL");
-    r.data = g.DataMovimento;
+    r.data = c.DataMovimento;
     r.hora = agora();
-    r.indice = g.TotalizadorNFRecebimento;
-    r.descricao = g.NomeTotalizadorNFRecebimento;
+    r.indice = t.TotalizadorNFRecebimento;
+    r.descricao = t.NomeTotalizadorNFRecebimento;
     r.valor = core::arredondaABNT(d.total, 2);
     r.grg = QVariant(QMetaType::fromType<QString>());
     r.cdc = QVariant(QMetaType::fromType<QString>());
     r.denominacao = QStringLiteral("CN");
-    r.codVendedor = g.CodUsuario;
+    r.codVendedor = ambiente.sessao().CodUsuario;
     r.codCaixa = QVariant(QMetaType::fromType<int>());
     r.codOperador = QVariant(QMetaType::fromType<int>());
     gravaNaoFiscal(local, r);
@@ -104,7 +105,7 @@ void ImprimeReciboPagamento(QSqlDatabase local, const QString &porta, const Dado
     rg.indice = QStringLiteral("RG");
     rg.descricao = QStringLiteral("RELATÓRIO GERENCIAL");
     rg.valor = 0;
-    rg.coo = g.NumeroCupom;
+    rg.coo = c.NumeroCupom;
     rg.gnf = proximoNumero(local);
     rg.grg = QString();
     rg.denominacao = QStringLiteral("RG");

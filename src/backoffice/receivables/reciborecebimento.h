@@ -4,6 +4,7 @@
 // receipt is written; a failure here is logged and never undoes the receipt.
 #pragma once
 
+#include "backoffice/ambiente.h"
 #include "backoffice/receivables/regrasreceber.h"
 
 #include <QDate>
@@ -35,7 +36,8 @@ QStringList LinhasReciboPagamento(const DadosReciboPagamento &d, const QString &
 // Takes the next document number, records the receipt row, prints the lines on `porta` and
 // records the report row with a GNF number of its own. Throws db::DatabaseError (the sequence or a
 // row); the printer's replies are not examined.
-void ImprimeReciboPagamento(QSqlDatabase local, const QString &porta, const DadosReciboPagamento &d);
+void ImprimeReciboPagamento(Ambiente &ambiente, QSqlDatabase local, const QString &porta,
+                            const DadosReciboPagamento &d);
 
 // The designed receipt's five variables.
 struct DadosComprovante

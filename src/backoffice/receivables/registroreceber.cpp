@@ -1,8 +1,6 @@
 #include "backoffice/receivables/registroreceber.h"
 
-#include "app/globais.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
 #include "backoffice/receivables/tfrmcontasreceber.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
@@ -28,17 +26,16 @@ ConexaoReceber &conexao()
     return c;
 }
 
-bool tentaConectar(QString *erro)
+bool tentaConectar(ServidorLoja &servidor, QString *erro)
 {
-    app::Tfrmmodulo *m = app::frmmodulo;
-    if (!m) {
+    if (!servidor.disponivel()) {
         *erro = QStringLiteral("Módulo de dados não criado.");
         return false;
     }
-    if (app::globais().ServidorConectado && m->Conexao_Servidor().isOpen())
+    if (servidor.conectado() && servidor.conexao().isOpen())
         return true;
     try {
-        m->ConectaBaseServidor();
+        servidor.conecta();
         return true;
     } catch (const db::DatabaseError &e) {
         *erro = e.message();
@@ -46,29 +43,28 @@ bool tentaConectar(QString *erro)
     }
 }
 
-void abreContasReceber(sale::TfrmVenda &tela)
+void abreContasReceber(Ambiente &ambiente, sale::TfrmVenda &tela)
 {
     const ConexaoReceber &c = conexao();
-    if (!(c.conecta ? c.conecta() : ConectaBaseServidor()))
+    if (!(c.conecta ? c.conecta() : ConectaBaseServidor(ambiente.servidor())))
         return;
-    const QSqlDatabase servidor =
-        c.servidor ? c.servidor() : (app::frmmodulo ? app::frmmodulo->Conexao_Servidor() : QSqlDatabase());
+    const QSqlDatabase servidor = c.servidor ? c.servidor() : ambiente.servidor().conexao();
     {
-        QPointer<Tfrmcontasreceber> janela = new Tfrmcontasreceber(&tela, servidor, tela.sessao().banco());
+        QPointer<Tfrmcontasreceber> janela = new Tfrmcontasreceber(ambiente, &tela, servidor, tela.sessao().banco());
         ui::dialogs().exec(*janela);
         delete janela;
     }
-    if (!c.conecta && app::frmmodulo)
-        app::frmmodulo->DesconectaBaseServidor();
+    if (!c.conecta)
+        ambiente.servidor().desconecta();
 }
 
 } // namespace
 
-bool ConectaBaseServidor()
+bool ConectaBaseServidor(ServidorLoja &servidor)
 {
     for (int tentativa = 0; tentativa < 20; ++tentativa) {
         QString erro;
-        if (tentaConectar(&erro))
+        if (tentaConectar(servidor, &erro))
             return true;
         corvane::LogSemFalha(QStringLiteral("Servidor não conectado: ") + erro);
         if (!ui::dialogs().question(QStringLiteral("Erro"),
@@ -84,10 +80,11 @@ void setConexaoReceber(std::function<bool()> conecta, std::function<QSqlDatabase
     conexao() = {std::move(conecta), std::move(servidor)};
 }
 
-void registrarJanelasReceber()
+void registrarJanelasReceber(Ambiente &ambiente)
 {
+    Ambiente *a = &ambiente;
     sale::janelasVenda().registraComando(sale::Comando::Recebimento,
-                                         [](sale::TfrmVenda &tela) { abreContasReceber(tela); });
+                                         [a](sale::TfrmVenda &tela) { abreContasReceber(*a, tela); });
 }
 
 } // namespace corvane::backoffice::receivables

@@ -1,10 +1,8 @@
 #include "backoffice/receivables/tfrmcontasreceber.h"
 #include "core/relogio.h"
 
-#include "app/aprovacaoformulario.h"
 #include "core/texto.h"
 #include "platform/ui/caixaentrada.h"
-#include "app/globais.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/receivables/tfrmcontasreceber_pgto.h"
 #include "core/money.h"
@@ -172,8 +170,8 @@ QString Tfrmcontasreceber_boleto_achado::CodigoLocalizado() const
 
 // --- the receivables window ---
 
-Tfrmcontasreceber::Tfrmcontasreceber(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local)
-    : QDialog(parent), m_store(std::move(servidor)), m_local(std::move(local))
+Tfrmcontasreceber::Tfrmcontasreceber(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor, QSqlDatabase local)
+    : QDialog(parent), m_store(std::move(servidor)), m_ambiente(ambiente), m_local(std::move(local))
 {
     setObjectName(QStringLiteral("frmcontasreceber"));
     setWindowTitle(QStringLiteral("CONTAS A RECEBER | Módulo de Consulta e Baixa"));
@@ -698,7 +696,7 @@ void Tfrmcontasreceber::receberClick()
         alternaSelecao();
     std::optional<CaixaServidor> caixa;
     try {
-        caixa = m_store.caixa(app::globais().CodCaixa);
+        caixa = m_store.caixa(m_ambiente.terminal().CodCaixa);
     } catch (const db::DatabaseError &e) {
         erroBanco(e.message());
         return;
@@ -718,7 +716,7 @@ void Tfrmcontasreceber::receberClick()
     d.textoCliente = m_edit1->text();
     d.dataCaixa = caixa->data;
     {
-        Tfrmcontasreceber_pgto pgto(this, m_store.banco(), m_local, d);
+        Tfrmcontasreceber_pgto pgto(m_ambiente, this, m_store.banco(), m_local, d);
         ui::dialogs().exec(pgto);
     }
     bfiltrarClick();
@@ -730,7 +728,7 @@ void Tfrmcontasreceber::nossoNumeroClick()
     if (i < 0 || i >= m_lista.size())
         return;
     if (!m_nossoNumeroLiberado) {
-        if (!app::aprovacaoSupervisor().aprova(QStringLiteral("Alterar Nosso Número")))
+        if (!m_ambiente.aprovacao().aprova(QStringLiteral("Alterar Nosso Número")))
             return;
         m_nossoNumeroLiberado = true;
     }

@@ -8,6 +8,7 @@
 // The window runs no SQL: ReceberStore answers; the list shown is the window's own copy.
 #pragma once
 
+#include "backoffice/ambiente.h"
 #include "backoffice/receivables/receberstore.h"
 #include "backoffice/receivables/regrasreceber.h"
 
@@ -60,7 +61,7 @@ class Tfrmcontasreceber : public QDialog
     Q_OBJECT
 public:
     // `servidor`: the shop's server database; `local`: this terminal's (the receipt's record).
-    Tfrmcontasreceber(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local);
+    Tfrmcontasreceber(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor, QSqlDatabase local);
 
     // Enter in the customer box.
     void localizaCliente();
@@ -109,6 +110,7 @@ private:
     bool aplicaBusca(const QList<Parcela> &parcelas);
 
     ReceberStore m_store;
+    Ambiente &m_ambiente;
     QSqlDatabase m_local;
     ConfigReceber m_config;
     QList<Parcela> m_lista;

@@ -1,7 +1,6 @@
 #include "backoffice/receivables/tfrmcontasreceber_pgto.h"
 #include "core/relogio.h"
 
-#include "app/aprovacaoformulario.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/receivables/tfrmcontasreceber_banco.h"
 #include "core/money.h"
@@ -46,9 +45,9 @@ QDoubleSpinBox *Tfrmcontasreceber_pgto::campoValor(const QString &nome, int casa
     return c;
 }
 
-Tfrmcontasreceber_pgto::Tfrmcontasreceber_pgto(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local,
-                                               DadosPagamento dados)
-    : QDialog(parent), m_servidor(std::move(servidor)), m_local(std::move(local)), m_dados(std::move(dados))
+Tfrmcontasreceber_pgto::Tfrmcontasreceber_pgto(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor,
+                                               QSqlDatabase local, DadosPagamento dados)
+    : QDialog(parent), m_ambiente(ambiente), m_servidor(std::move(servidor)), m_local(std::move(local)), m_dados(std::move(dados))
 {
     setObjectName(QStringLiteral("frmcontasreceber_pgto"));
     setWindowTitle(QStringLiteral("CONTAS A RECEBER | Recebimento"));
@@ -223,7 +222,7 @@ void Tfrmcontasreceber_pgto::destinoMudou()
 
 void Tfrmcontasreceber_pgto::alterarClick()
 {
-    if (app::aprovacaoSupervisor().aprova(QStringLiteral("Alterar juros do recebimento"))) {
+    if (m_ambiente.aprovacao().aprova(QStringLiteral("Alterar juros do recebimento"))) {
         m_juros->setEnabled(true);
         m_juros->setFocus();
         m_juros->selectAll();
@@ -257,13 +256,13 @@ void Tfrmcontasreceber_pgto::gravarClick()
     // A field left by a click on "Gravar" has its value taken as leaving it would.
     meiosExit();
     ServicosBaixa s;
-    s.supervisor = [] { return app::aprovacaoSupervisor().aprova(QStringLiteral("Desconto no recebimento")); };
+    s.supervisor = [this] { return m_ambiente.aprovacao().aprova(QStringLiteral("Desconto no recebimento")); };
     s.banco = [this](const QDate &data, const QString &historico) -> std::optional<LancamentoBanco> {
         TfrmContasreceber_banco janela(this, m_servidor, data, historico);
         ui::dialogs().exec(janela);
         return janela.resultado();
     };
-    BaixaRecebimento baixa(m_servidor, m_local, s);
+    BaixaRecebimento baixa(m_ambiente, m_servidor, m_local, s);
     switch (baixa.grava(entrada(), m_dados.lista, m_dados.cliente, m_dados.textoCliente)) {
     case BaixaRecebimento::Resultado::Gravado:
         m_gravado = true;

@@ -35,7 +35,8 @@ class Tfrmcontasreceber_pgto : public QDialog
 {
     Q_OBJECT
 public:
-    Tfrmcontasreceber_pgto(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local, DadosPagamento dados);
+    Tfrmcontasreceber_pgto(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor, QSqlDatabase local,
+                           DadosPagamento dados);
 
     // The fields as "Gravar" reads them.
     EntradaRecebimento entrada() const;
@@ -75,6 +76,7 @@ private:
     void calculaTotal();
     QDoubleSpinBox *campoValor(const QString &nome, int casas = 2);
 
+    Ambiente &m_ambiente;
     QSqlDatabase m_servidor, m_local;
     DadosPagamento m_dados;
     double m_taxaJurosAdicional = 0;

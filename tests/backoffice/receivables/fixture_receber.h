@@ -5,6 +5,7 @@
 // service.
 #pragma once
 
+#include "app/ambienteprograma.h"
 #include "app/globais.h"
 #include "backoffice/receivables/receberstore.h"
 #include "platform/ui/scripteddialogservice.h"
@@ -30,6 +31,7 @@ public:
     std::unique_ptr<test::BaseServidorTeste> base;
     test::TestProgramFolder pasta;
     QSqlDatabase servidor, local;
+    Ambiente &ambiente = app::ambientePrograma(); // the program's, over the values set here
     ui::ScriptedDialogService dialogos;
 
     static QDate hoje() { return QDate::currentDate(); }

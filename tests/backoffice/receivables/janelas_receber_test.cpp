@@ -63,7 +63,7 @@ TEST(JanelasReceber, ClientePorNomeVariosEscolheNaListaEReceberPelaJanela)
     FixtureReceber f;
     f.parcela(QStringLiteral("000601/01"), 40, -2);
     f.parcela(QStringLiteral("000601/02"), 60, 10);
-    Tfrmcontasreceber w(nullptr, f.servidor, f.local);
+    Tfrmcontasreceber w(f.ambiente, nullptr, f.servidor, f.local);
     w.show();
     // "MARIA" finds two customers: the pick list chooses the first (by name).
     f.dialogos.queueForm([](QDialog &d) {
@@ -113,7 +113,7 @@ TEST(JanelasReceber, SemLinhaDoCaixaNoServidorRecusa)
     // Another terminal's open till must not decide for this one.
     f.execServidor(QStringLiteral("DELETE FROM C000045;"
                                   "INSERT INTO C000045 (CODIGO, SITUACAO, DATA) VALUES ('000009', 1, CURRENT_DATE)"));
-    Tfrmcontasreceber w(nullptr, f.servidor, f.local);
+    Tfrmcontasreceber w(f.ambiente, nullptr, f.servidor, f.local);
     w.show();
     w.edit1()->setText(QStringLiteral("2"));
     w.localizaCliente();
@@ -130,7 +130,7 @@ TEST(JanelasReceber, BuscaVaziaNaoDesbloqueiaClienteComParcelasAbertas)
 {
     FixtureReceber f;
     f.parcela(QStringLiteral("000801/01"), 40, 5, QStringLiteral("000005"));
-    Tfrmcontasreceber w(nullptr, f.servidor, f.local);
+    Tfrmcontasreceber w(f.ambiente, nullptr, f.servidor, f.local);
     w.show();
     w.comboSituacao()->setCurrentIndex(2); // "Recebidas": none
     w.edit1()->setText(QStringLiteral("5"));
@@ -148,7 +148,7 @@ TEST(JanelasReceber, BoletoPorCodigoComPontoEVirgulaEListaDeBoletos)
     FixtureReceber f;
     f.parcela(QStringLiteral("000901/01"), 40, 5, QStringLiteral("000003"), QStringLiteral("55501"));
     f.parcela(QStringLiteral("000901/02"), 40, 35, QStringLiteral("000003"), QStringLiteral("55502"));
-    Tfrmcontasreceber w(nullptr, f.servidor, f.local);
+    Tfrmcontasreceber w(f.ambiente, nullptr, f.servidor, f.local);
     w.show();
     w.edit2()->setFocus();
     w.edit2()->setText(QStringLiteral("000901;02"));
@@ -198,7 +198,7 @@ TEST(JanelasReceber, DiasAMaisEmDinheiroSaoDiasVezesTaxa)
         d.config.jurosDinheiro = c.jurosDinheiro;
         d.config.valorJuros = c.taxa;
         d.config.taxaJurosPct = c.taxa;
-        Tfrmcontasreceber_pgto p(nullptr, f.servidor, f.local, d);
+        Tfrmcontasreceber_pgto p(f.ambiente, nullptr, f.servidor, f.local, d);
         p.dias()->setValue(4);
         p.diasExit();
         EXPECT_DOUBLE_EQ(p.juros()->value(), c.jurosEsperados) << c.jurosDinheiro;

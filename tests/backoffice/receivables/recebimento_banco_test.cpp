@@ -42,7 +42,7 @@ struct Cenario
     }
     BaixaRecebimento::Resultado grava(const EntradaRecebimento &e, ServicosBaixa s = {})
     {
-        BaixaRecebimento b(f.servidor, f.local, std::move(s));
+        BaixaRecebimento b(f.ambiente, f.servidor, f.local, std::move(s));
         return b.grava(e, lista, cliente, cliente.nome);
     }
 };
@@ -203,7 +203,7 @@ TEST(GravaRecebimento, RecusasNaoEscrevemNada)
     for (Parcela &p : semMarca)
         p.filtro = 0;
     {
-        BaixaRecebimento b(c.f.servidor, c.f.local, {});
+        BaixaRecebimento b(c.f.ambiente, c.f.servidor, c.f.local, {});
         EXPECT_EQ(b.grava(c.entrada(100), semMarca, c.cliente, c.cliente.nome), BaixaRecebimento::Resultado::Parado);
     }
     // No discount allowed: 0,01 refused.
@@ -213,7 +213,7 @@ TEST(GravaRecebimento, RecusasNaoEscrevemNada)
     e.descontoPct = 0.01;
     e.total = 99.99;
     {
-        BaixaRecebimento b(c.f.servidor, c.f.local, {});
+        BaixaRecebimento b(c.f.ambiente, c.f.servidor, c.f.local, {});
         EXPECT_EQ(b.grava(e, c.lista, c.cliente, c.cliente.nome), BaixaRecebimento::Resultado::Parado);
         EXPECT_EQ(b.foco(), BaixaRecebimento::Foco::Desconto);
     }
@@ -222,13 +222,13 @@ TEST(GravaRecebimento, RecusasNaoEscrevemNada)
     e.descontoPct = 5.001;
     c.f.dialogos.queueAnswer(MessageAnswer::No);
     {
-        BaixaRecebimento b(c.f.servidor, c.f.local, {});
+        BaixaRecebimento b(c.f.ambiente, c.f.servidor, c.f.local, {});
         EXPECT_EQ(b.grava(e, c.lista, c.cliente, c.cliente.nome), BaixaRecebimento::Resultado::Parado);
         EXPECT_EQ(b.foco(), BaixaRecebimento::Foco::Percentual);
     }
     c.f.dialogos.queueAnswer(MessageAnswer::Yes);
     {
-        BaixaRecebimento b(c.f.servidor, c.f.local, {[] { return false; }, {}});
+        BaixaRecebimento b(c.f.ambiente, c.f.servidor, c.f.local, {[] { return false; }, {}});
         EXPECT_EQ(b.grava(e, c.lista, c.cliente, c.cliente.nome), BaixaRecebimento::Resultado::Parado);
     }
     // The remainder instalment cancelled at its confirmation: nothing at all is written.
