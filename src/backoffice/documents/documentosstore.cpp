@@ -1,6 +1,6 @@
 #include "backoffice/documents/documentosstore.h"
 
-#include "backoffice/documents/sqldocumentos.h"
+#include "platform/database/sql.h"
 
 #include "platform/database/erro.h"
 #include "platform/database/firebird.h"
@@ -17,10 +17,9 @@ namespace corvane::backoffice::documents {
 namespace {
 
 using db::DatabaseError;
-using sql::executa;
-using sql::itemDaLinha;
-using sql::le;
-using sql::prepara;
+using db::sql::executa;
+using db::sql::le;
+using db::sql::prepara;
 
 QString zeros(const QString &codigo, int largura)
 {
@@ -43,6 +42,60 @@ QString proximoCodigo(QSqlDatabase db, const QString &sequencia)
 }
 
 } // namespace
+
+Reivindicacao DocumentosServidorStore::reivindica(QSqlDatabase db, const QString &sql, const QVariantList &valores)
+{
+    return db::sql::atualizaCondicionado(db, sql, valores) == 1 ? Reivindicacao::Ganha : Reivindicacao::Tomada;
+}
+
+QString DocumentosServidorStore::novoNumeroDav(QSqlDatabase db)
+{
+    QSqlQuery n = executa(db, QStringLiteral("EXECUTE PROCEDURE SPCODIGO_DAV"), {});
+    if (!n.next())
+        throw db::DatabaseError(QStringLiteral("SPCODIGO_DAV não respondeu."));
+    const QString numero =
+        QStringLiteral("9000") + QString::number(n.value(0).toLongLong()).rightJustified(6, QLatin1Char('0'));
+    n.finish();
+    return numero;
+}
+
+QString DocumentosServidorStore::numeraDav(QSqlDatabase db, const QString &atualiza, const QString &consulta,
+                                           const QString &codigo, bool *novo)
+{
+    *novo = false;
+    db::sql::abre(db);
+    db::Transaction t(db);
+    if (!t.isActive())
+        throw db::DatabaseError(t.lastError());
+    const QString numero = novoNumeroDav(db);
+    QSqlQuery u = executa(db, atualiza, {numero, codigo});
+    const bool gravado = u.numRowsAffected() == 1;
+    u.finish();
+    if (!t.commit())
+        throw db::DatabaseError(t.lastError());
+    if (gravado) {
+        *novo = true;
+        return numero;
+    }
+    QString atual;
+    le(db, consulta, {codigo}, [&](const QSqlQuery &q) { atual = q.value(0).toString().trimmed(); });
+    return atual;
+}
+
+ItemDocumento DocumentosServidorStore::itemDaLinha(const QSqlQuery &q)
+{
+    ItemDocumento i;
+    i.codproduto = q.value(0).toString().trimmed().toInt();
+    i.produto = q.value(1).toString();
+    i.unidade = q.value(2).toString();
+    i.cst = q.value(3).toString();
+    i.aliquota = q.value(4).toDouble();
+    i.codbarra = q.value(5).toString();
+    i.qtde = q.value(6).toDouble();
+    i.unitario = q.value(7).toDouble();
+    i.total = q.value(8).toDouble();
+    return i;
+}
 
 QList<PreVendaListada> PreVendaStore::abertas()
 {
@@ -91,7 +144,7 @@ QList<ItemDocumento> PreVendaStore::itens(const QString &codigo, const QDate &da
 Reivindicacao PreVendaStore::reivindica(const QString &codigo, int caixa)
 {
     Q_UNUSED(caixa)
-    return sql::reivindica(m_db,
+    return DocumentosServidorStore::reivindica(m_db,
                            QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ? "
                                           "AND COALESCE(TIPO, 0) NOT IN (9, 10)"),
                            {SituacaoPreVenda::EmVenda, codigo, SituacaoPreVenda::Aberta});
@@ -99,13 +152,13 @@ Reivindicacao PreVendaStore::reivindica(const QString &codigo, int caixa)
 
 void PreVendaStore::libera(const QString &codigo)
 {
-    sql::atualizaCondicionado(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ?"),
+    db::sql::atualizaCondicionado(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ?"),
                          {SituacaoPreVenda::Aberta, codigo, SituacaoPreVenda::EmVenda});
 }
 
 void PreVendaStore::cancela(const QString &codigo)
 {
-    sql::atualizaCondicionado(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO IN (?, ?)"),
+    db::sql::atualizaCondicionado(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO IN (?, ?)"),
                          {SituacaoPreVenda::Cancelada, codigo, SituacaoPreVenda::Aberta, SituacaoPreVenda::EmVenda});
 }
 
@@ -123,7 +176,7 @@ QString PreVendaStore::concilia(const Conciliacao &c, Reivindicacao *resultado)
         QSqlQuery q = prepara(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ?"),
                               {SituacaoPreVenda::Cancelada, codigo, SituacaoPreVenda::Aberta});
         if (!q.exec()) {
-            if (sql::conflito(q.lastError()))
+            if (db::sql::conflito(q.lastError()))
                 return {};
             throw db::DatabaseError(q.lastError().text());
         }
@@ -205,7 +258,7 @@ CabecalhoMesa MesaStore::cabecalho(int numero)
 
 void MesaStore::conferenciaImpressa(int numero, const QString &coo, const QString &cer)
 {
-    sql::abre(m_db);
+    db::sql::abre(m_db);
     db::Transaction t(m_db);
     if (!t.isActive())
         throw db::DatabaseError(t.lastError());

@@ -14,6 +14,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QTime>
+#include <QVariantList>
+
+class QSqlQuery;
 
 namespace corvane::backoffice::documents {
 
@@ -56,6 +59,27 @@ enum class Reivindicacao {
     Tomada,  // another till (or the counter) took, sold or cancelled it first
 };
 
+// What every store of the shop server's documents shares: the claim, the server's DAV numbers
+// and the item row of a document. Each throws db::DatabaseError with the driver's text.
+class DocumentosServidorStore
+{
+protected:
+    // The claim: Ganha when the conditioned update `sql` changed exactly one row.
+    static Reivindicacao reivindica(QSqlDatabase db, const QString &sql, const QVariantList &valores);
+    // A new DAV number from SPCODIGO_DAV inside the caller's transaction: "9000" + the code
+    // zero-filled to 6 digits.
+    static QString novoNumeroDav(QSqlDatabase db);
+    // Gives document `codigo` a new DAV number unless it has one: `atualiza` (bound to the
+    // number and the code) writes it only where there is none, so two tills numbering it at once
+    // number it once; `consulta` (bound to the code) reads the number it has. Answers the
+    // document's number and whether it was made here.
+    static QString numeraDav(QSqlDatabase db, const QString &atualiza, const QString &consulta,
+                             const QString &codigo, bool *novo);
+    // The item of a row whose first nine columns are: product code, name, unit, CST, rate,
+    // barcode, quantity, unit price, total.
+    static ItemDocumento itemDaLinha(const QSqlQuery &q);
+};
+
 // State values of C000074.SITUACAO for a pre-sale.
 namespace SituacaoPreVenda {
 inline constexpr int Aberta = 1;
@@ -74,7 +98,7 @@ struct Conciliacao
     QDate data;                 // DataMovimento
 };
 
-class PreVendaStore
+class PreVendaStore : private DocumentosServidorStore
 {
 public:
     explicit PreVendaStore(QSqlDatabase servidor) : m_db(std::move(servidor)) {}
@@ -116,7 +140,7 @@ struct CabecalhoMesa
     QTime hora;
 };
 
-class MesaStore
+class MesaStore : private DocumentosServidorStore
 {
 public:
     explicit MesaStore(QSqlDatabase servidor) : m_db(std::move(servidor)) {}

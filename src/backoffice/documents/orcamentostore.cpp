@@ -1,6 +1,6 @@
 #include "backoffice/documents/orcamentostore.h"
 
-#include "backoffice/documents/sqldocumentos.h"
+#include "platform/database/sql.h"
 
 #include "platform/database/erro.h"
 #include "platform/database/firebird.h"
@@ -14,8 +14,8 @@ namespace corvane::backoffice::documents {
 namespace {
 
 using db::DatabaseError;
-using sql::abre;
-using sql::executa;
+using db::sql::abre;
+using db::sql::executa;
 
 } // namespace
 
@@ -58,7 +58,7 @@ QList<OrcamentoListado> OrcamentoStore::lista(const FiltroOrcamento &f)
 
 QString OrcamentoStore::numeraDav(const QString &codigo, bool *novo)
 {
-    return sql::numeraDav(m_db,
+    return DocumentosServidorStore::numeraDav(m_db,
                           QStringLiteral("UPDATE C000074 SET DAV = ? WHERE CODIGO = ? AND TIPO = 9 "
                                          "AND (DAV IS NULL OR TRIM(DAV) = '')"),
                           QStringLiteral("SELECT DAV FROM C000074 WHERE CODIGO = ?"), codigo, novo);
@@ -75,7 +75,7 @@ QList<ItemDocumento> OrcamentoStore::itens(const QString &codigo)
                                          "JOIN C000025 P ON I.CODPRODUTO = P.CODIGO WHERE I.CODNOTA = ? ORDER BY I.CODIGO"),
                           {codigo});
     while (q.next()) {
-        ItemDocumento i = sql::itemDaLinha(q);
+        ItemDocumento i = itemDaLinha(q);
         i.desconto = q.value(9).toDouble();
         i.acrescimo = q.value(10).toDouble();
         itens << i;

@@ -34,7 +34,7 @@ struct FiltroOrcamento
     QString cliente;
 };
 
-class OrcamentoStore
+class OrcamentoStore : private DocumentosServidorStore
 {
 public:
     explicit OrcamentoStore(QSqlDatabase servidor) : m_db(std::move(servidor)) {}

@@ -1,6 +1,6 @@
 #include "backoffice/documents/ordemservicostore.h"
 
-#include "backoffice/documents/sqldocumentos.h"
+#include "platform/database/sql.h"
 #include "platform/database/erro.h"
 #include "platform/database/firebird.h"
 
@@ -55,7 +55,7 @@ OrdemServicoListada daLinha(const QSqlQuery &q)
 QList<OrdemServicoListada> OrdemServicoStore::abertas()
 {
     QList<OrdemServicoListada> lista;
-    sql::le(m_db, SelectOS + QStringLiteral(" ORDER BY O.CODIGO"), {},
+    db::sql::le(m_db, SelectOS + QStringLiteral(" ORDER BY O.CODIGO"), {},
             [&](const QSqlQuery &q) { lista << daLinha(q); });
     return lista;
 }
@@ -63,18 +63,18 @@ QList<OrdemServicoListada> OrdemServicoStore::abertas()
 std::optional<OrdemServicoListada> OrdemServicoStore::aberta(const QString &codigo)
 {
     std::optional<OrdemServicoListada> os;
-    sql::le(m_db, SelectOS + QStringLiteral(" AND O.CODIGO = ?"), {codigo},
+    db::sql::le(m_db, SelectOS + QStringLiteral(" AND O.CODIGO = ?"), {codigo},
             [&](const QSqlQuery &q) { os = daLinha(q); });
     return os;
 }
 
 QString OrdemServicoStore::novoDav()
 {
-    sql::abre(m_db);
+    db::sql::abre(m_db);
     db::Transaction t(m_db);
     if (!t.isActive())
         throw db::DatabaseError(t.lastError());
-    const QString numero = sql::novoNumeroDav(m_db);
+    const QString numero = novoNumeroDav(m_db);
     if (!t.commit())
         throw db::DatabaseError(t.lastError());
     return numero;
@@ -82,7 +82,7 @@ QString OrdemServicoStore::novoDav()
 
 QString OrdemServicoStore::numeraDav(const QString &codigo, bool *novo)
 {
-    return sql::numeraDav(m_db,
+    return DocumentosServidorStore::numeraDav(m_db,
                           QStringLiteral("UPDATE C000051 SET DAV_ATUAL = ? WHERE CODIGO = ? "
                                          "AND (DAV_ATUAL IS NULL OR TRIM(DAV_ATUAL) = '')"),
                           QStringLiteral("SELECT DAV_ATUAL FROM C000051 WHERE CODIGO = ?"), codigo, novo);
@@ -92,13 +92,13 @@ QList<ItemDocumento> OrdemServicoStore::produtos(const QString &codigo)
 {
     QList<ItemDocumento> itens;
     // The order's own unit, CST and rate, the product's where the order has none.
-    sql::le(m_db,
+    db::sql::le(m_db,
             QStringLiteral("SELECT I.CODPRODUTO, P.PRODUTO, COALESCE(I.UNIDADE, P.UNIDADE), COALESCE(I.CST, P.CST), "
                            "COALESCE(I.ALIQUOTA, P.ALIQUOTA), P.CODBARRA, I.QTDE, I.UNITARIO, I.TOTAL, I.DESCONTO, "
                            "I.ACRESCIMO FROM C000032 I JOIN C000025 P ON I.CODPRODUTO = P.CODIGO "
                            "WHERE I.CODNOTA = ? ORDER BY I.CODIGO"),
             {codigo}, [&](const QSqlQuery &q) {
-                ItemDocumento i = sql::itemDaLinha(q);
+                ItemDocumento i = itemDaLinha(q);
                 i.desconto = q.value(9).toDouble();
                 i.acrescimo = q.value(10).toDouble();
                 itens << i;
@@ -109,7 +109,7 @@ QList<ItemDocumento> OrdemServicoStore::produtos(const QString &codigo)
 QList<ServicoOS> OrdemServicoStore::servicos(const QString &codigo)
 {
     QList<ServicoOS> lista;
-    sql::le(m_db, QStringLiteral("SELECT CODSERVICO, SERVICO, VALOR FROM C000053 WHERE CODOS = ? ORDER BY CODIGO"),
+    db::sql::le(m_db, QStringLiteral("SELECT CODSERVICO, SERVICO, VALOR FROM C000053 WHERE CODOS = ? ORDER BY CODIGO"),
             {codigo}, [&](const QSqlQuery &q) {
                 lista << ServicoOS{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()};
             });
@@ -119,22 +119,22 @@ QList<ServicoOS> OrdemServicoStore::servicos(const QString &codigo)
 double OrdemServicoStore::somaServicos(const QString &codigo)
 {
     double soma = 0;
-    sql::le(m_db, QStringLiteral("SELECT SUM(VALOR) FROM C000053 WHERE CODOS = ?"), {codigo},
+    db::sql::le(m_db, QStringLiteral("SELECT SUM(VALOR) FROM C000053 WHERE CODOS = ?"), {codigo},
             [&](const QSqlQuery &q) { soma = q.value(0).toDouble(); });
     return soma;
 }
 
 void OrdemServicoStore::davImpresso(const QString &codigo, const QString &dav, const std::optional<QString> &anteriores)
 {
-    sql::abre(m_db);
+    db::sql::abre(m_db);
     db::Transaction t(m_db);
     if (!t.isActive())
         throw db::DatabaseError(t.lastError());
     if (anteriores)
-        sql::executa(m_db, QStringLiteral("UPDATE C000051 SET DAV_IMPRESSO = 1, DAV_ATUAL = ?, DAV = ? WHERE CODIGO = ?"),
+        db::sql::executa(m_db, QStringLiteral("UPDATE C000051 SET DAV_IMPRESSO = 1, DAV_ATUAL = ?, DAV = ? WHERE CODIGO = ?"),
                      {dav, *anteriores, codigo});
     else
-        sql::executa(m_db, QStringLiteral("UPDATE C000051 SET DAV_IMPRESSO = 1, DAV_ATUAL = ? WHERE CODIGO = ?"),
+        db::sql::executa(m_db, QStringLiteral("UPDATE C000051 SET DAV_IMPRESSO = 1, DAV_ATUAL = ? WHERE CODIGO = ?"),
                      {dav, codigo});
     if (!t.commit())
         throw db::DatabaseError(t.lastError());
@@ -144,14 +144,14 @@ Reivindicacao OrdemServicoStore::reivindica(const QString &codigo, QString *situ
 {
     QString atual;
     bool existe = false;
-    sql::le(m_db, QStringLiteral("SELECT SITUACAO FROM C000051 WHERE CODIGO = ?"), {codigo}, [&](const QSqlQuery &q) {
+    db::sql::le(m_db, QStringLiteral("SELECT SITUACAO FROM C000051 WHERE CODIGO = ?"), {codigo}, [&](const QSqlQuery &q) {
         existe = true;
         atual = q.value(0).toString();
     });
     if (!existe || !atual.startsWith(QLatin1String("ABERTA")))
         return Reivindicacao::Tomada;
     *situacao = atual;
-    return sql::reivindica(m_db,
+    return DocumentosServidorStore::reivindica(m_db,
                            QStringLiteral("UPDATE C000051 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ? "
                                           "AND SITUACAO LIKE 'ABERTA%'"),
                            {SituacaoOS::EmVenda, codigo, atual});
@@ -160,13 +160,13 @@ Reivindicacao OrdemServicoStore::reivindica(const QString &codigo, QString *situ
 void OrdemServicoStore::libera(const QString &codigo, const QString &situacao)
 {
     const QString volta = situacao.startsWith(QLatin1String("ABERTA")) ? situacao : QStringLiteral("ABERTA");
-    sql::atualizaCondicionado(m_db, QStringLiteral("UPDATE C000051 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ?"),
+    db::sql::atualizaCondicionado(m_db, QStringLiteral("UPDATE C000051 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ?"),
                               {volta, codigo, SituacaoOS::EmVenda});
 }
 
 void OrdemServicoStore::cancela(const QString &codigo)
 {
-    sql::atualizaCondicionado(m_db,
+    db::sql::atualizaCondicionado(m_db,
                               QStringLiteral("UPDATE C000051 SET SITUACAO = ? WHERE CODIGO = ? "
                                              "AND (SITUACAO = ? OR SITUACAO LIKE 'ABERTA%')"),
                               {SituacaoOS::Cancelada, codigo, SituacaoOS::EmVenda});

@@ -53,7 +53,7 @@ struct ServicoOS
     double valor = 0;
 };
 
-class OrdemServicoStore
+class OrdemServicoStore : private DocumentosServidorStore
 {
 public:
     explicit OrdemServicoStore(QSqlDatabase servidor) : m_db(std::move(servidor)) {}

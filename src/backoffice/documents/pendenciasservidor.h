@@ -14,52 +14,12 @@
 // sale, so no document stays claimed for ever, and none is marked twice.
 #pragma once
 
-#include <QList>
+#include "backoffice/documents/pendenciastore.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
 namespace corvane::backoffice::documents {
-
-struct Pendencia
-{
-    int id = 0;
-    QString tipo;        // "PV", "OS", "OR", "ME", "CO"
-    QString documento;   // the document's code (a table's number)
-    QString situacao;    // a service order's open state before the claim
-    QList<int> itens;    // a table's R000002 codes taken into the sale
-    QString codCupom;    // ChaveCupom of the sale, once open
-    QString numeroCupom;
-    bool vendido = false;
-};
-
-namespace TipoPendencia {
-inline const QString PreVenda = QStringLiteral("PV");
-inline const QString OrdemServico = QStringLiteral("OS");
-inline const QString Orcamento = QStringLiteral("OR");
-inline const QString Mesa = QStringLiteral("ME");
-inline const QString Comanda = QStringLiteral("CO");
-}
-
-// The local table. Failures throw db::DatabaseError.
-class PendenciaStore
-{
-public:
-    explicit PendenciaStore(QSqlDatabase local) : m_db(std::move(local)) {}
-
-    // The new row's id.
-    int registra(const Pendencia &p);
-    void cupom(int id, const QString &codCupom, const QString &numeroCupom);
-    void vendido(int id);
-    void remove(int id);
-    QList<Pendencia> todas();
-
-    enum class Venda { Gravada, Cancelada, Aberta, Nenhuma };
-    // What became of the sale of `p`.
-    Venda venda(const Pendencia &p);
-
-private:
-    QSqlDatabase m_db;
-};
 
 struct ResultadoAcerto
 {

@@ -3,6 +3,7 @@
 #include "platform/database/firebird.h"
 
 #include <QSqlError>
+#include <QThread>
 
 namespace corvane::db::sql {
 
@@ -13,6 +14,8 @@ void exigeAberta(QSqlDatabase db)
     if (!db.isOpen())
         throw DatabaseError{QStringLiteral("Banco de dados local não conectado.")};
 }
+
+constexpr int TentativasConflito = 20;
 
 } // namespace
 
@@ -72,6 +75,60 @@ QVariantList leLinha(QSqlDatabase db, const QString &sql, const QVariantList &va
     for (int i = 0; i < colunas; ++i)
         valoresLidos << (linhas.isEmpty() ? QVariant() : linhas.first().value(i));
     return valoresLidos;
+}
+
+bool conflito(const QSqlError &erro)
+{
+    const QString texto = erro.text().toLower();
+    return texto.contains(QLatin1String("deadlock")) || texto.contains(QLatin1String("conflict"))
+           || erro.nativeErrorCode() == QLatin1String("-913");
+}
+
+void abre(QSqlDatabase &db)
+{
+    if (!db.isOpen() && !db.open())
+        throw DatabaseError(db.lastError().text());
+}
+
+void le(QSqlDatabase db, const QString &sql, const QVariantList &valores,
+        const std::function<void(const QSqlQuery &)> &linha)
+{
+    abre(db);
+    Transaction t(db);
+    if (!t.isActive())
+        throw DatabaseError(t.lastError());
+    QSqlQuery q = executa(db, sql, valores);
+    while (q.next())
+        linha(q);
+    q.finish();
+    t.commit();
+}
+
+int atualizaCondicionado(QSqlDatabase db, const QString &sql, const QVariantList &valores)
+{
+    abre(db);
+    QString ultimo;
+    for (int tentativa = 1; tentativa <= TentativasConflito; ++tentativa) {
+        Transaction t(db);
+        if (!t.isActive())
+            throw DatabaseError(t.lastError());
+        QSqlQuery q = prepara(db, sql, valores);
+        if (!q.exec()) {
+            const QSqlError erro = q.lastError();
+            t.rollback();
+            if (!conflito(erro))
+                throw DatabaseError(erro.text());
+            ultimo = erro.text();
+            QThread::msleep(qMin(10 * tentativa, 100));
+            continue;
+        }
+        const int linhas = q.numRowsAffected();
+        q.finish();
+        if (!t.commit())
+            throw DatabaseError(t.lastError());
+        return linhas;
+    }
+    throw DatabaseError(ultimo);
 }
 
 } // namespace corvane::db::sql

@@ -11,6 +11,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
+class QSqlError;
+
 namespace corvane::db::sql {
 
 // Prepares a forward-only statement and binds `valores` to it, in order.
@@ -28,5 +32,21 @@ QList<QSqlRecord> leLinhas(QSqlDatabase db, const QString &sql, const QVariantLi
 // The first `colunas` values of the first row (NULLs when there is no row), read in a short
 // transaction of its own.
 QVariantList leLinha(QSqlDatabase db, const QString &sql, const QVariantList &valores, int colunas);
+
+// Opens `db` when it is closed (a connection that cannot open throws).
+void abre(QSqlDatabase &db);
+
+// Every row of `sql` handed to `linha`, read in a short transaction of its own on `db`, opened
+// when it was closed.
+void le(QSqlDatabase db, const QString &sql, const QVariantList &valores,
+        const std::function<void(const QSqlQuery &)> &linha);
+
+// One conditioned update in a transaction of its own (`db` opened when closed); the rows it
+// changed. A concurrent update of the row (another terminal's transaction not yet settled) is
+// waited out, a bounded number of times, and the update tried again.
+int atualizaCondicionado(QSqlDatabase db, const QString &sql, const QVariantList &valores);
+
+// Whether the driver's error is a lock conflict with another transaction.
+bool conflito(const QSqlError &erro);
 
 } // namespace corvane::db::sql
