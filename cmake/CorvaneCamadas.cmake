@@ -14,10 +14,10 @@ set(regra_devices       "devices/;core/;platform/;report/")
 set(regra_sale          "sale/;devices/;core/;platform/;nfce/;report/")
 set(regra_backoffice    "backoffice/;sale/;devices/;core/;platform/;nfce/;report/")
 
-# What the sale and the back office still take of the program's top floor, until
-# the terminal's values and the windows they use are passed to them. Nothing may join this list.
+# What the sale still takes of the program's top floor, until the terminal's values and the
+# windows it uses are passed to it. Nothing may join this list. The back office takes nothing of
+# it: what it uses of the running program is handed to it (backoffice/ambiente.h).
 set(ainda_sale "app/globais.h;app/tfrmmodulo.h;app/aprovacaoformulario.h;app/tfrmsenha_supervisor.h;app/tfrmsenha.h")
-set(ainda_backoffice "app/globais.h;app/tfrmmodulo.h;app/aprovacaoformulario.h;app/tfrmprincipal.h;app/tfrmsenha_supervisor.h;app/email.h;app/codifica.h")
 
 # Inside the sale, the roles below the windows never reach up to them.
 set(proibido_sale_core    "sale/ui/;sale/nfce/;sale/module/;sale/fuel/;sale/closing/")

@@ -6,6 +6,8 @@
 #include "../fixture_venda.h"
 
 #include "app/composicao.h"
+#include "backoffice/tfrmcaixa_abertura.h"
+#include "platform/ui/janelas.h"
 #include "devices/fiscal/consultaecf.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,6 +184,23 @@ TEST(ComposicaoDoPrograma, ConsultaDoECFEMovimentosDoModulo)
     EXPECT_EQ(fiscal::consultaECF()->NumeroSerieECF(0), QStringLiteral("ERRO"));
     EXPECT_TRUE(janelasVenda().resposta<modulo::MovimentoCaixaModulo>());
     fiscal::setConsultaECF(nullptr);
+}
+
+// The back-office windows the composed program registers show the run's own values (the same
+// ones the main window and the sale read), not a copy taken at the composition.
+TEST(ComposicaoDoPrograma, JanelasDaRetaguardaLeemOsValoresDaExecucao)
+{
+    Programa p;
+    app::Globais &g = app::globais();
+    g.CodCaixa = 7;
+    g.NomeUsuario = QStringLiteral("MARIA CAIXA");
+    g.DataMovimento = QDate(2024, 5, 17);
+    std::unique_ptr<QDialog> janela(ui::Janelas::criar(QStringLiteral("TfrmCaixa_Abertura"), nullptr));
+    auto *abertura = qobject_cast<backoffice::TfrmCaixa_Abertura *>(janela.get());
+    ASSERT_NE(abertura, nullptr);
+    EXPECT_EQ(abertura->ed_caixa()->text(), QStringLiteral("7"));
+    EXPECT_EQ(abertura->ed_operador()->text(), QStringLiteral("MARIA CAIXA"));
+    EXPECT_EQ(abertura->ed_data()->date(), QDate(2024, 5, 17));
 }
 
 // While the companion module drives the visible sale screen the till's messages go to the log

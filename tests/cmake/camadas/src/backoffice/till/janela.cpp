@@ -1,0 +1,2 @@
+// A back-office window that reads the program's values from its top floor.
+#include "app/globais.h"
