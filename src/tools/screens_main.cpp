@@ -10,7 +10,7 @@
 // The script below is the list of windows: one line per window, the keys that lead to it
 // from the line before and the picture's name. Keys are typed as text; names in braces are
 // keys ({Enter}, {Esc}, {F6}, {Ctrl+S}, {Down}, ...) or a button clicked by its object name
-// ({clique:Vendas}) or a window no key reaches, by its class name ({janela:TfrmMeios_Pagamento});
+// ({clique:Vendas}, or a menu entry by its name: {clique:Menu_os}) or a window no key reaches, by its class name ({janela:TfrmMeios_Pagamento});
 // {posto} puts the demo's pumps on an emulated concentrator of this process.
 // A line without a picture only moves on.
 #include "app/aplicacao.h"
@@ -26,6 +26,7 @@
 #include "sale/ui/registro.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QKeySequence>
@@ -201,6 +202,10 @@ const Passo Roteiro[] = {
     {"{Ctrl+C}",                        "51za-comanda"},
     {"27",                              "51zb-comanda-numero"},
     {"{Esc}",                           "51zc-venda-apos-documentos"},
+    {"{Ctrl+M}",                        "51zd-orcamentos"},
+    {"{Esc}",                           nullptr},
+    {"{clique:Menu_os}",                "51ze-ordens-servico"},
+    {"{Esc}",                           "51zf-venda-apos-ordens-servico"},
     {"{Ctrl+F}",                        nullptr},
     {"456{Enter}",                      "52-fechamento-do-dia"},
     {"{F2}",                            "53-fechamento-senha"},
@@ -368,6 +373,15 @@ void clica(const QString &nome)
                 QTest::mouseClick(b, Qt::LeftButton);
                 return;
             }
+        }
+    }
+    // A menu entry no key reaches (the options menu's "Ordem de Serviço"), by its name.
+    for (QWidget *janela : QApplication::topLevelWidgets()) {
+        if (!janela->isVisible())
+            continue;
+        if (QAction *a = janela->findChild<QAction *>(nome); a && a->isEnabled()) {
+            a->trigger();
+            return;
         }
     }
     std::printf("AVISO: botão %s não encontrado\n", qPrintable(nome));
