@@ -96,8 +96,11 @@ void ImprimeReciboPagamento(Ambiente &ambiente, QSqlDatabase local, const QStrin
     const QString extenso = ValorExtenso(d.total, &erro);
     if (!erro.isEmpty())
         registraLog(QStringLiteral("Recibo de pagamento: ") + erro);
-    for (const QString &linha : LinhasReciboPagamento(d, extenso))
-        devices::ImprimeLinha(porta, linha);
+    // One job that ends with the paper cut: the customer takes the receipt away, and nothing
+    // printed next runs onto it.
+    const QString resposta = devices::ImprimeDocumento(porta, LinhasReciboPagamento(d, extenso), false);
+    if (resposta != QLatin1String(devices::RespostaOK))
+        registraLog(QStringLiteral("Recibo de pagamento não impresso: ") + resposta);
 
     // The report record takes a non-fiscal counter of its own.
     RegistroNaoFiscal rg = r;

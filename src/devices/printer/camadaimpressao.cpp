@@ -324,12 +324,12 @@ QString ImprimeLinha(const QString &porta, const QString &texto)
     return imprime(porta, [&] { return QList<LinhaImpressao>{{texto, {}}}; });
 }
 
-QString ImprimeDocumento(const QString &porta, const QStringList &linhas)
+QString ImprimeDocumento(const QString &porta, const QStringList &linhas, bool alinhadas)
 {
     return imprime(porta, [&] {
         QList<LinhaImpressao> l;
         for (const QString &t : linhas)
-            l << LinhaImpressao{t, Esquerda};
+            l << LinhaImpressao{t, alinhadas ? TFonte(Esquerda) : TFonte{}};
         return l;
     }, Fim::Corta);
 }

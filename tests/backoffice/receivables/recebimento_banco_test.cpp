@@ -113,6 +113,13 @@ TEST(GravaRecebimento, TresParcelasComRestanteGravaTudoDepoisImprime)
     EXPECT_EQ(impresso.count(QStringLiteral("    DOC 000101    ")), 3);
     EXPECT_LT(impresso.indexOf(QStringLiteral("COMPROVANTE DE RECEBIMENTO")),
               impresso.indexOf(QStringLiteral("RECIBO DE PAGAMENTO")));
+    // Each copy of the slip and the receipt end with their own paper cut: the receipt's last
+    // line is followed by the cut and nothing else.
+    const QByteArray corte("\x1D\x56\x42\x00", 4);
+    const QByteArray bytes = c.f.bytesImpressora();
+    EXPECT_EQ(bytes.count(corte), 4);
+    EXPECT_TRUE(bytes.endsWith(corte));
+    EXPECT_LT(bytes.lastIndexOf(corte, bytes.size() - corte.size() - 1), bytes.indexOf("RECIBO DE PAGAMENTO"));
     // An independent reader sees the committed receipt.
     EXPECT_TRUE(c.f.base->isql(QStringLiteral("SELECT 'RE=' || COUNT(*) FROM C000049 WHERE CODIGO LIKE '%/RE';"))
                     .contains(QStringLiteral("RE=1")));
