@@ -6,6 +6,7 @@
 # where the keyboard focus was lost are reported.
 #
 # Usage: scripts/screens.sh [WIDTHxHEIGHT ...]   (default: 1366x768 1920x1080)
+# CORVANE_SCREENS_RITMO=2 (or more) slows every pause of the tour, on a busy machine.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 sizes=("$@")

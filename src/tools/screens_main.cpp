@@ -375,11 +375,12 @@ void clica(const QString &nome)
             }
         }
     }
-    // A menu entry no key reaches (the options menu's "Ordem de Serviço"), by its name.
+    // A menu entry no key reaches, by its name: the options menu's "Ordem de Serviço", which the
+    // sale screen hides (Qt then reports a hidden entry as disabled; it still runs when triggered).
     for (QWidget *janela : QApplication::topLevelWidgets()) {
         if (!janela->isVisible())
             continue;
-        if (QAction *a = janela->findChild<QAction *>(nome); a && a->isEnabled()) {
+        if (QAction *a = janela->findChild<QAction *>(nome)) {
             a->trigger();
             return;
         }
@@ -398,8 +399,15 @@ void proxima()
         _exit(g_avisos == 0 ? 0 : 2);
     }
     const Acao acao = g_acoes.takeFirst();
+    // CORVANE_SCREENS_RITMO (default 1) multiplies every pause, for a busy machine where the till
+    // takes longer to open its windows.
+    static const double ritmo = [] {
+        bool ok = false;
+        const double r = qEnvironmentVariable("CORVANE_SCREENS_RITMO").toDouble(&ok);
+        return ok && r >= 1 ? r : 1.0;
+    }();
     // The next action is due even while this one waits in a window's own loop.
-    QTimer::singleShot(acao.esperaMs, proxima);
+    QTimer::singleShot(int(acao.esperaMs * ritmo), proxima);
     acao.faz();
 }
 

@@ -77,6 +77,8 @@ TfrmOrcamento_Abrir::TfrmOrcamento_Abrir(QWidget *parent, QSqlDatabase servidor,
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
+    // Number, DAV, date and value are read whole; the customer's name takes what is left.
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     m_grid->setStyleSheet(QStringLiteral("QTableWidget { font-size: 13pt; }"));
 
