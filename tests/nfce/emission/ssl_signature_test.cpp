@@ -280,3 +280,35 @@ TEST_F(AssinaturaTest, CallbackBeforeSigningReplacesTheSignerOnlyWhenItChangesTh
                              const QString &) {});
     EXPECT_TRUE(ssl.Assinar(notaMinima(1), "NFe", "infNFe").contains("<SignatureValue>"));
 }
+
+// The signature element alone is the one Assinar's text holds, byte for byte (RSA-SHA1 signs the
+// same content alike), for every signer that gives it; with a hook before signing, or from a
+// signer that gives only whole texts, it is blank and the caller signs the whole text.
+TEST_F(AssinaturaTest, TheSignatureElementAloneIsTheOneOfTheSignedText)
+{
+    const QString nota = notaMinima(3);
+    for (const Assinante &a : kAssinantes) {
+        SCOPED_TRACE(a.nome);
+        TDFeSSL ssl;
+        configurar(ssl, a);
+        const QString assinado = ssl.Assinar(nota, "NFe", "infNFe");
+        const QString elemento = ssl.AssinaturaDe(nota, "NFe", "infNFe");
+        if (a.xs == xsLibXml2) {
+            EXPECT_TRUE(elemento.isEmpty());
+            continue;
+        }
+        const qsizetype ini = assinado.indexOf("<Signature ");
+        ASSERT_GE(ini, 0);
+        EXPECT_EQ(elemento.toStdString(), assinado.mid(ini, assinado.size() - 6 - ini).toStdString());
+        // The note's own bytes with the element put before its end verify.
+        QString montado = nota;
+        montado.insert(montado.lastIndexOf("</NFe>"), elemento);
+        QByteArray out;
+        EXPECT_EQ(xmlsecVerify(montado, &out), 0) << out.toStdString();
+    }
+    TDFeSSL comGancho;
+    configurar(comGancho, kAssinantes[0]);
+    comGancho.SetAntesDeAssinar([](QString &, const QString &, const QString &, const QString &, const QString &,
+                                   const QString &) {});
+    EXPECT_TRUE(comGancho.AssinaturaDe(nota, "NFe", "infNFe").isEmpty());
+}

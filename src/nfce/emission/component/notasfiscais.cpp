@@ -224,7 +224,9 @@ QString NotaFiscal::GerarTXT()
 // A note signed before carries its old signature and QR code in the tree; both are dropped
 // first, so the text signed holds no signature and the new one is the only one. The QR group,
 // which needs the signature's digest, and the signature then go into the text written for
-// signing, as the writer would give them from the tree: the note is written once.
+// signing, as the writer would give them from the tree: the note is written once. An NFC-e
+// asks the signer for the signature element alone, so the signed document is not written out
+// either; a signer that gives only whole texts signs as before.
 void NotaFiscal::Assinar()
 {
     TFiscalNFe &fiscalNFe = fiscal();
@@ -238,13 +240,21 @@ void NotaFiscal::Assinar()
     const QString xml = GerarXML();
 
     const quint64 geracaoAntes = ssl.GeracaoAssinado();
-    const QString assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
-    SetXMLOriginal(assinado);
-    m_xmlAssinado = m_xmlOriginal;
+    const bool nfce = m_nfe->Ide.modelo == 65;
+    const QString assinatura = nfce && podeCompletar(xml)
+        ? ssl.AssinaturaDe(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"))
+        : QString();
+    if (!assinatura.isEmpty()) {
+        lerAssinatura(assinatura);
+    } else {
+        const QString assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        SetXMLOriginal(assinado);
+        m_xmlAssinado = m_xmlOriginal;
+        lerAssinatura(m_xmlAssinado);
+    }
     const quint64 geracao = ssl.GeracaoAssinado() != geracaoAntes ? ssl.GeracaoAssinado() : 0;
-    lerAssinatura();
 
-    if (m_nfe->Ide.modelo == 65) {
+    if (nfce) {
         const TNFe &n = *m_nfe;
         const QString destinatario = !n.Dest.idEstrangeiro.trimmed().isEmpty() ? n.Dest.idEstrangeiro.trimmed()
                                                                                : n.Dest.CNPJCPF.trimmed();
@@ -268,9 +278,8 @@ void NotaFiscal::Assinar()
 }
 
 // The signature's values as the signed text holds them (its Signature element is the last one).
-void NotaFiscal::lerAssinatura()
+void NotaFiscal::lerAssinatura(QStringView texto)
 {
-    const QStringView texto(m_xmlAssinado);
     qsizetype assinatura = texto.lastIndexOf(u"<Signature ");
     if (assinatura < 0)
         assinatura = qMax<qsizetype>(0, texto.lastIndexOf(u"<Signature>"));
@@ -301,18 +310,28 @@ void NotaFiscal::lerAssinatura()
     m_nfe->signature.X509Certificate = campo(QLatin1StringView("X509Certificate"));
 }
 
-// The text written for signing with the supplement group and the signature after infNFe, as
-// the writer gives them from the tree. False when that text cannot take them so (an indented
-// text, a signature element already there, an authorised envelope): the caller writes the whole
-// note again. The signer's document in memory takes the group too, for the validation that
-// follows.
-bool NotaFiscal::completarAssinado(const QString &escrito, quint64 geracao)
+// The text written for signing can take the supplement group and the signature right after
+// infNFe when it ends there, is not indented, holds no line break (the signer signs the text
+// without them) and is no authorised envelope.
+bool NotaFiscal::podeCompletar(const QString &escrito) const
 {
     if (m_writer->Gerador().Opcoes.IdentarXML || !m_nfe->procNFe.nProt.isEmpty())
         return false;
     const qsizetype fimInf = escrito.lastIndexOf(QLatin1String("</infNFe>"));
     if (fimInf < 0 || QStringView(escrito).mid(fimInf + 9) != u"</NFe>")
         return false;
+    return !escrito.contains(u'\n') && !escrito.contains(u'\r');
+}
+
+// The text written for signing with the supplement group and the signature after infNFe, as
+// the writer gives them from the tree. False when that text cannot take them so: the caller
+// writes the whole note again. The signer's document in memory takes the group too, for the
+// validation that follows.
+bool NotaFiscal::completarAssinado(const QString &escrito, quint64 geracao)
+{
+    if (!podeCompletar(escrito))
+        return false;
+    const qsizetype fimInf = escrito.lastIndexOf(QLatin1String("</infNFe>"));
     const QString supl = m_writer->GerarInfNFeSuplXml();
     const QString assinatura = m_writer->GerarSignatureXml();
     QString texto;

@@ -134,7 +134,10 @@ private:
     // XMLAssinado (or XMLOriginal) reduced to the declaration and the NFe element.
     QString textoParaValidar() const;
     void prepararWriter(bool txt);
-    void lerAssinatura();
+    // The signature's values, read from the text of a signed note or of its Signature element.
+    void lerAssinatura(QStringView texto);
+    // Whether the written text can take the supplement group and the signature after infNFe.
+    bool podeCompletar(const QString &escrito) const;
     bool completarAssinado(const QString &escrito, quint64 geracao);
 
     TNotasFiscais &m_lista;

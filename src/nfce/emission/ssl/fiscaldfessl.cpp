@@ -217,6 +217,12 @@ bool TDFeSSLXmlSignClass::Validar(const QString &, const QString &, QString &)
     throw EFiscalDFeException(QStringLiteral("\"Validar\" não suportado em: ") + ClassName());
 }
 
+QString TDFeSSLXmlSignClass::AssinaturaDe(const QString &, const QString &, const QString &, const QString &,
+                                          const QString &, const QString &, const QString &)
+{
+    return QString();
+}
+
 bool TDFeSSLXmlSignClass::AcrescentarAoAssinado(quint64, const QString &, const QString &)
 {
     return false;
@@ -632,6 +638,17 @@ bool TDFeSSL::Validar(const QString &ConteudoXML, const QString &ArqSchema, QStr
     MsgErro.clear();
     conferirSchema(ArqSchema);
     return FSSLXmlSignClass->Validar(ConteudoXML, ArqSchema, MsgErro);
+}
+
+QString TDFeSSL::AssinaturaDe(const QString &ConteudoXML, const QString &docElement, const QString &infElement,
+                              const QString &SignatureNode, const QString &SelectionNamespaces,
+                              const QString &IdSignature, const QString &IdAttr)
+{
+    // A hook may give a text of its own: only Assinar honours it.
+    if (FAntesDeAssinar || !FSSLXmlSignClass)
+        return QString();
+    return FSSLXmlSignClass->AssinaturaDe(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces,
+                                          IdSignature, IdAttr);
 }
 
 quint64 TDFeSSL::GeracaoAssinado() const

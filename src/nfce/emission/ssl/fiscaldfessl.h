@@ -202,6 +202,14 @@ public:
                                      const QString &SignatureNode, const QString &SelectionNamespaces,
                                      const QString &IdSignature, const QString &IdAttr);
 
+    // The signature element alone ("<Signature ...>" to "</Signature>", as Assinar puts it in the
+    // text), for a caller that writes the signed text itself from the very bytes it gave: the
+    // document is not written out again. Blank when the strategy gives only the whole text (the
+    // caller then uses Assinar). The signed document is kept as by Assinar.
+    virtual QString AssinaturaDe(const QString &ConteudoXML, const QString &docElement, const QString &infElement,
+                                 const QString &SignatureNode, const QString &SelectionNamespaces,
+                                 const QString &IdSignature, const QString &IdAttr);
+
     // The document of the last signing, kept in memory as the signed text reads, so that the
     // validation that follows needs no parse. GeracaoAssinado names it (0: none kept; it changes
     // with every signing that keeps one); a strategy that keeps none answers 0 and false.
@@ -288,6 +296,11 @@ public:
     QString Enviar(const QString &ConteudoXML, const QString &AURL, const QString &ASoapAction,
                    const QString &AMimeType = {});
     bool Validar(const QString &ConteudoXML, const QString &ArqSchema, QString &MsgErro);
+    // The signature element of the content (see TDFeSSLXmlSignClass); blank when the strategy
+    // gives only whole texts or a hook before signing is set: the caller then uses Assinar.
+    QString AssinaturaDe(const QString &ConteudoXML, const QString &docElement, const QString &infElement,
+                         const QString &SignatureNode = {}, const QString &SelectionNamespaces = {},
+                         const QString &IdSignature = {}, const QString &IdAttr = {});
     // The signed document the XML-signature strategy keeps after Assinar (see TDFeSSLXmlSignClass).
     quint64 GeracaoAssinado() const;
     bool AcrescentarAoAssinado(quint64 geracao, const QString &fragmento, const QString &depoisDe);

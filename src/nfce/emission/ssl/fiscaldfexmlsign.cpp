@@ -215,10 +215,10 @@ void TDFeSSLXmlSignMsXml::VerificarValoresPadrao(QString &SignatureNode, QString
         SelectionNamespaces = kDsDecl + QLatin1Char(' ') + SelectionNamespaces;
 }
 
-QString TDFeSSLXmlSignMsXml::AssinarCom(const QString &ConteudoXML, const QString &docElement,
-                                        const QString &SignatureNode, const QString &SelectionNamespaces,
-                                        const QString &IdSignature, const QString &IdAttr,
-                                        const TCertContext *contexto, bool viaCapicom)
+xmlNode *TDFeSSLXmlSignMsXml::assinarDocumento(XmlDocPtr &doc, const QString &ConteudoXML, const QString &docElement,
+                                               const QString &SignatureNode, const QString &SelectionNamespaces,
+                                               const QString &IdSignature, const QString &IdAttr,
+                                               const TCertContext *contexto, bool viaCapicom)
 {
     InitXmlSec();
     QString sigNode = SignatureNode;
@@ -229,7 +229,7 @@ QString TDFeSSLXmlSignMsXml::AssinarCom(const QString &ConteudoXML, const QStrin
         texto = AdicionarSignatureElement(texto, false, docElement, IdSignature, IdAttr);
     texto = semQuebras(texto);
 
-    XmlDocPtr doc = LerXml(texto);
+    doc = LerXml(texto);
     if (!doc)
         throw EFiscalDFeException(QStringLiteral("Não foi possível carregar XML\r\n") + texto);
     RegistrarIds(doc.get(), IdAttr);
@@ -278,20 +278,73 @@ QString TDFeSSLXmlSignMsXml::AssinarCom(const QString &ConteudoXML, const QStrin
         keyInfo = xmlNewChild(signature, signature->ns, X("KeyInfo"), nullptr);
     xmlNode *x509Data = xmlNewChild(keyInfo, signature->ns, X("X509Data"), nullptr);
     xmlNewChild(x509Data, signature->ns, X("X509Certificate"), X(der.toLatin1().constData()));
+    return signature;
+}
 
+// Kept for the validation that follows, as the text reads: the line breaks of the signature's
+// Base64 values out, like the text's.
+void TDFeSSLXmlSignMsXml::guardarAssinado(XmlDocPtr doc, xmlNode *signature)
+{
+    ajustarComoTexto(signature, false);
+    m_assinado = std::move(doc);
+    ++m_geracao;
+}
+
+const TCertContext *TDFeSSLXmlSignMsXml::ContextoAssinatura(bool &viaCapicom)
+{
+    viaCapicom = false;
+    FpDFeSSL->CarregarCertificadoSeNecessario();
+    return FpDFeSSL->SSLCryptClass()->CertContextWinApi();
+}
+
+const TCertContext *TDFeSSLXmlSignMsXmlCapicom::ContextoAssinatura(bool &viaCapicom)
+{
+    auto *capicom = dynamic_cast<TDFeCapicom *>(FpDFeSSL->SSLCryptClass());
+    if (!capicom)
+        throw EFiscalDFeException(QStringLiteral("Erro de configuração. SSLCryptClass não é TDFeCapicom"));
+    viaCapicom = true;
+    FpDFeSSL->CarregarCertificadoSeNecessario();
+    return capicom->FCertificado();
+}
+
+QString TDFeSSLXmlSignMsXml::Assinar(const QString &ConteudoXML, const QString &docElement, const QString &,
+                                     const QString &SignatureNode, const QString &SelectionNamespaces,
+                                     const QString &IdSignature, const QString &IdAttr)
+{
+    m_assinado.reset();
+    bool viaCapicom = false;
+    const TCertContext *contexto = ContextoAssinatura(viaCapicom);
+    XmlDocPtr doc;
+    xmlNode *signature = assinarDocumento(doc, ConteudoXML, docElement, SignatureNode, SelectionNamespaces,
+                                          IdSignature, IdAttr, contexto, viaCapicom);
     const QString assinado = EscreverXml(doc.get());
     const QString certificado = viaCapicom ? QString() : FpDFeSSL->DadosCertificado()->DERBase64();
     const QString ajustado = AjustarXMLAssinado(assinado, certificado);
-    // Kept for the validation that follows, as the adjusted text reads: the line breaks of the
-    // signature's Base64 values out, like the text's. A certificate put in by the adjustment is
-    // not in the document, so that document is not kept.
-    m_assinado.reset();
-    if (certificado.isEmpty()) {
-        ajustarComoTexto(signature, false);
-        m_assinado = std::move(doc);
-        ++m_geracao;
-    }
+    // A certificate put in by the adjustment is not in the document, so that document is not kept.
+    if (certificado.isEmpty())
+        guardarAssinado(std::move(doc), signature);
     return ajustado;
+}
+
+QString TDFeSSLXmlSignMsXml::AssinaturaDe(const QString &ConteudoXML, const QString &docElement, const QString &,
+                                         const QString &SignatureNode, const QString &SelectionNamespaces,
+                                         const QString &IdSignature, const QString &IdAttr)
+{
+    m_assinado.reset();
+    bool viaCapicom = false;
+    const TCertContext *contexto = ContextoAssinatura(viaCapicom);
+    XmlDocPtr doc;
+    xmlNode *signature = assinarDocumento(doc, ConteudoXML, docElement, SignatureNode, SelectionNamespaces,
+                                          IdSignature, IdAttr, contexto, viaCapicom);
+    // The certificate Assinar's text would carry, put in the document itself.
+    if (!viaCapicom) {
+        const QString certificado = FpDFeSSL->DadosCertificado()->DERBase64();
+        xmlNode *x509Data = filhoDSig(filhoDSig(signature, "KeyInfo"), "X509Data");
+        if (xmlNode *cert = filhoDSig(x509Data, "X509Certificate"); cert && !certificado.isEmpty())
+            xmlNodeSetContent(cert, X(certificado.toLatin1().constData()));
+    }
+    guardarAssinado(std::move(doc), signature);
+    return EscreverNo(m_assinado.get(), signature);
 }
 
 bool TDFeSSLXmlSignMsXml::AcrescentarAoAssinado(quint64 geracao, const QString &fragmento, const QString &depoisDe)
@@ -338,28 +391,6 @@ std::optional<bool> TDFeSSLXmlSignMsXml::ValidarAssinado(quint64 geracao, const 
     if (!r.valido)
         MsgErro = r.primeiro.message;
     return r.valido;
-}
-
-QString TDFeSSLXmlSignMsXml::Assinar(const QString &ConteudoXML, const QString &docElement, const QString &,
-                                     const QString &SignatureNode, const QString &SelectionNamespaces,
-                                     const QString &IdSignature, const QString &IdAttr)
-{
-    FpDFeSSL->CarregarCertificadoSeNecessario();
-    return AssinarCom(ConteudoXML, docElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr,
-                      FpDFeSSL->SSLCryptClass()->CertContextWinApi(), false);
-}
-
-QString TDFeSSLXmlSignMsXmlCapicom::Assinar(const QString &ConteudoXML, const QString &docElement,
-                                            const QString &, const QString &SignatureNode,
-                                            const QString &SelectionNamespaces, const QString &IdSignature,
-                                            const QString &IdAttr)
-{
-    auto *capicom = dynamic_cast<TDFeCapicom *>(FpDFeSSL->SSLCryptClass());
-    if (!capicom)
-        throw EFiscalDFeException(QStringLiteral("Erro de configuração. SSLCryptClass não é TDFeCapicom"));
-    FpDFeSSL->CarregarCertificadoSeNecessario();
-    return AssinarCom(ConteudoXML, docElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr,
-                      capicom->FCertificado(), true);
 }
 
 bool TDFeSSLXmlSignMsXml::Validar(const QString &ConteudoXML, const QString &ArqSchema, QString &MsgErro)

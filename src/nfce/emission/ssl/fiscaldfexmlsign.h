@@ -41,16 +41,30 @@ public:
     // declaration of the ds prefix.
     static void VerificarValoresPadrao(QString &SignatureNode, QString &SelectionNamespaces);
 
+    // The signature element as Assinar's text would hold it, written from the signed document's
+    // signature node alone.
+    QString AssinaturaDe(const QString &ConteudoXML, const QString &docElement, const QString &infElement,
+                         const QString &SignatureNode, const QString &SelectionNamespaces, const QString &IdSignature,
+                         const QString &IdAttr) override;
+
     quint64 GeracaoAssinado() const override { return m_assinado ? m_geracao : 0; }
     bool AcrescentarAoAssinado(quint64 geracao, const QString &fragmento, const QString &depoisDe) override;
     std::optional<bool> ValidarAssinado(quint64 geracao, const QString &ArqSchema, QString &MsgErro) override;
 
 protected:
-    QString AssinarCom(const QString &ConteudoXML, const QString &docElement, const QString &SignatureNode,
-                       const QString &SelectionNamespaces, const QString &IdSignature, const QString &IdAttr,
-                       const TCertContext *contexto, bool viaCapicom);
+    // The loaded certificate's context this strategy signs with (loading it when needed);
+    // viaCapicom tells whether it comes from the CAPICOM store.
+    virtual const TCertContext *ContextoAssinatura(bool &viaCapicom);
 
 private:
+    // Signs the text's document in place (the template put in first when needed) and gives the
+    // signature node, with exactly one X509Certificate, the shop's.
+    xmlNode *assinarDocumento(ssl::XmlDocPtr &doc, const QString &ConteudoXML, const QString &docElement,
+                              const QString &SignatureNode, const QString &SelectionNamespaces,
+                              const QString &IdSignature, const QString &IdAttr, const TCertContext *contexto,
+                              bool viaCapicom);
+    void guardarAssinado(ssl::XmlDocPtr doc, xmlNode *signature);
+
     // The last signed document, its text nodes made as the returned text has them.
     ssl::XmlDocPtr m_assinado;
     quint64 m_geracao = 0;
@@ -63,9 +77,8 @@ public:
 
     QString ClassName() const override { return QStringLiteral("TDFeSSLXmlSignMsXmlCapicom"); }
 
-    QString Assinar(const QString &ConteudoXML, const QString &docElement, const QString &infElement,
-                    const QString &SignatureNode, const QString &SelectionNamespaces, const QString &IdSignature,
-                    const QString &IdAttr) override;
+protected:
+    const TCertContext *ContextoAssinatura(bool &viaCapicom) override;
 };
 
 class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass
