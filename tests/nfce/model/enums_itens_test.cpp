@@ -1,6 +1,7 @@
 // Item, vehicle, weapon, import, freight and reference converters, and the DANFE descriptions.
 
 #include "nfce/model/enums/conversao.h"
+#include "nfce/model/enums/enumtable.h"
 
 #include "enums_casos.h"
 
@@ -177,4 +178,23 @@ TEST(EnumsItens, OptionOrdinals)
     EXPECT_EQ(int(idaiComValor), 2);
     EXPECT_EQ(int(iuComercialETributavel), 2);
     EXPECT_EQ(int(iirNao), 1);
+}
+
+// Codes match whole and without regard to letter case, accented letters included; signs that
+// sit 32 apart from a letter's code are not letters.
+TEST(EnumsItens, CodesMatchWholeWithoutLetterCase)
+{
+    const struct
+    {
+        std::u16string_view codigo;
+        const char *texto;
+        bool igual;
+    } casos[] = {
+        {u"abc", "ABC", true},           {u"S", "s", true},          {u"01", "1", false},
+        {u"1", "01", false},             {u"Ab", "Ac", false},       {u"@", "`", false},
+        {u"[x]", "{X}", false},          {u"Cartão de Crédito", "CARTÃO DE CRÉDITO", true},
+        {u"ção", "ÇÃO", true},           {u"ção", "cao", false},     {u"", "", true},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(corvane::nfce::mesmoCodigo(c.codigo, QString::fromUtf8(c.texto)), c.igual) << c.texto;
 }

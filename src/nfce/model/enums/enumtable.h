@@ -47,6 +47,29 @@ inline QStringView toView(std::u16string_view text)
     return QStringView(text.data(), qsizetype(text.size()));
 }
 
+// Whether a code equals a text without regard to letter case. Case folding keeps the length, so
+// texts of other lengths differ at once; ASCII letters are folded here, anything else by Qt.
+inline bool mesmoCodigo(std::u16string_view code, QStringView text)
+{
+    if (qsizetype(code.size()) != text.size())
+        return false;
+    const char16_t *t = text.utf16();
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        char16_t a = code[i], b = t[i];
+        if (a == b)
+            continue;
+        if (a >= 128 || b >= 128)
+            return toView(code).compare(text, Qt::CaseInsensitive) == 0;
+        if (a >= u'A' && a <= u'Z')
+            a = char16_t(a + 32);
+        if (b >= u'A' && b <= u'Z')
+            b = char16_t(b + 32);
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
 // Text to value. The text is compared whole and without regard to letter case, never trimmed nor
 // read as a number ("01" is not "1"). ok tells whether some row matched.
 template <typename E>
@@ -56,7 +79,7 @@ E StrToEnumerado(bool &ok, QStringView text, EnumTable<E> table)
     ok = false;
     E result{};
     for (const EnumRow<E> &row : rows) {
-        if (toView(row.code).compare(text, Qt::CaseInsensitive) == 0) {
+        if (mesmoCodigo(row.code, text)) {
             result = row.value;
             ok = true;
         }
