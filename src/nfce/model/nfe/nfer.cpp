@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace corvane::nfce {
 
@@ -131,16 +133,20 @@ void TNFeR::indexar(const QString &xml)
 {
     m_elementos.clear();
     m_nomes.limpar();
-    m_elementos.reserve(xml.size() / 24);
+    ++m_geracaoNomes;
+    m_elementos.reserve(xml.size() / 16);
     QVarLengthArray<int, 32> pilha;
+    const char16_t *const texto = reinterpret_cast<const char16_t *>(xml.constData());
     const qsizetype n = xml.size();
     qsizetype i = 0;
     int raizes = 0;
     while (i < n) {
-        const qsizetype lt = xml.indexOf(u'<', i);
-        if (lt < 0)
+        // The next "<": the text between tags is skipped in one scan.
+        const char16_t *lt_p = std::char_traits<char16_t>::find(texto + i, std::size_t(n - i), u'<');
+        if (!lt_p)
             break;
-        const QChar depois = lt + 1 < n ? xml[lt + 1] : QChar();
+        const qsizetype lt = lt_p - texto;
+        const char16_t depois = lt + 1 < n ? texto[lt + 1] : u'\0';
         if (depois == u'!' && QStringView(xml).mid(lt, 4) == u"<!--") {
             const qsizetype fim = xml.indexOf(QStringLiteral("-->"), lt + 4);
             if (fim < 0)
@@ -164,37 +170,37 @@ void TNFeR::indexar(const QString &xml)
         }
         // End of the tag: right after the name for most tags; else the first ">" that is not in a
         // quoted attribute value.
-        const QChar *texto = xml.constData();
-        qsizetype j = lt + (depois == u'/' ? 2 : 1);
+        const bool fechamento = depois == u'/';
+        const qsizetype inicioNome = lt + (fechamento ? 2 : 1);
+        qsizetype j = inicioNome;
         while (j < n) {
-            const char16_t c = texto[j].unicode();
+            const char16_t c = texto[j];
             if (c == u'>' || c == u'"' || c == u'\'' || c == u'/' || c <= u' ')
                 break;
             ++j;
         }
+        qsizetype fimNome = j;
         if (j >= n || texto[j] != u'>') {
             j = lt + 1;
-            QChar aspas;
+            char16_t aspas = 0;
             for (; j < n; ++j) {
-                const QChar c = texto[j];
-                if (!aspas.isNull()) {
+                const char16_t c = texto[j];
+                if (aspas) {
                     if (c == aspas)
-                        aspas = QChar();
+                        aspas = 0;
                 } else if (c == u'"' || c == u'\'') {
                     aspas = c;
                 } else if (c == u'>') {
                     break;
                 }
             }
+            fimNome = inicioNome;
+            while (fimNome < j && nomeChar(QChar(texto[fimNome])))
+                ++fimNome;
         }
         if (j >= n)
             malformado(QStringLiteral("marca sem fim"));
-        const bool fechamento = j > lt + 1 && xml[lt + 1] == u'/';
-        const qsizetype inicioNome = lt + (fechamento ? 2 : 1);
-        qsizetype fimNome = inicioNome;
-        while (fimNome < j && nomeChar(xml[fimNome]))
-            ++fimNome;
-        const QStringView nome = QStringView(xml).mid(inicioNome, fimNome - inicioNome);
+        const QStringView nome(texto + inicioNome, fimNome - inicioNome);
         if (nome.isEmpty())
             malformado(QStringLiteral("marca sem nome"));
         if (fechamento) {
@@ -205,15 +211,14 @@ void TNFeR::indexar(const QString &xml)
             e.ultimo = int(m_elementos.size()) - 1;
             pilha.pop_back();
         } else {
-            const bool vazio = xml[j - 1] == u'/';
+            const bool vazio = texto[j - 1] == u'/';
             if (pilha.isEmpty())
                 ++raizes;
-            m_nomes.elementos[std::size_t(m_nomes.numero(nome))].push_back(int(m_elementos.size()));
-            m_elementos.push_back(Elemento{nome, lt, j + 1, j + 1, int(m_elementos.size())});
-            if (vazio)
-                m_elementos.back().fimConteudo = j + 1;
-            else
-                pilha.push_back(int(m_elementos.size()) - 1);
+            const int proprio = int(m_elementos.size());
+            m_nomes.elementos[std::size_t(m_nomes.numero(nome))].push_back(proprio);
+            m_elementos.push_back(Elemento{nome, lt, j + 1, j + 1, proprio});
+            if (!vazio)
+                pilha.push_back(proprio);
         }
         i = j + 1;
     }
@@ -223,12 +228,26 @@ void TNFeR::indexar(const QString &xml)
         malformado(QStringLiteral("o documento deve ter um único elemento raiz"));
 }
 
+// The name's number in the text read, remembered per tag text: the tags are the reader's own
+// literals, so the same few hundred texts are looked up again and again.
+int TNFeR::numeroDe(const QString &tag) const
+{
+    if (tag.capacity() != 0) // a text built at run time (literals hold no buffer): it may be reused
+        return m_nomes.achar(tag);
+    const std::size_t chave = (reinterpret_cast<std::uintptr_t>(tag.constData()) >> 3) ^ std::size_t(tag.size());
+    MemoNome &m = m_memoNomes[chave & (m_memoNomes.size() - 1)];
+    if (m.texto == tag.constData() && m.tamanho == tag.size() && m.geracao == m_geracaoNomes)
+        return m.numero;
+    m = MemoNome{tag.constData(), tag.size(), m_geracaoNomes, m_nomes.achar(tag)};
+    return m.numero;
+}
+
 int TNFeR::procurar(int pai, const QString &tag) const
 {
     if (pai < 0)
         return -1;
     // The first element of the name after pai, when it lies inside pai.
-    const int numero = m_nomes.achar(tag);
+    const int numero = numeroDe(tag);
     if (numero < 0)
         return -1;
     const std::vector<int> &lista = m_nomes.elementos[std::size_t(numero)];
@@ -251,15 +270,28 @@ QVarLengthArray<int, 16> TNFeR::todos(int nivel, const QString &tag) const
 {
     QVarLengthArray<int, 16> lista;
     const int pai = m_nivel[nivel - 1];
-    if (pai < 0)
+    const int numero = pai < 0 ? -1 : numeroDe(tag);
+    if (numero < 0)
         return lista;
+    // The elements of the name inside pai, in order, each one's subtree skipped; at level 1 only
+    // pai's children count (the groups of the note).
+    const std::vector<int> &doNome = m_nomes.elementos[std::size_t(numero)];
     const int ultimo = m_elementos[pai].ultimo;
-    for (int e = pai + 1; e <= ultimo; ++e) {
-        const bool igual = m_elementos[e].nome == tag;
-        if (igual)
-            lista.push_back(e);
-        if (igual || nivel == 1)
-            e = m_elementos[e].ultimo; // skip the subtree (at level 1: the groups are children)
+    int depois = pai; // elements up to here are taken or skipped
+    for (auto e = std::upper_bound(doNome.begin(), doNome.end(), pai); e != doNome.end() && *e <= ultimo; ++e) {
+        if (*e <= depois)
+            continue;
+        if (nivel == 1) {
+            int filho = depois + 1; // walk pai's children up to this one
+            while (filho < *e && m_elementos[filho].ultimo < *e)
+                filho = m_elementos[filho].ultimo + 1;
+            if (filho != *e) { // inside another child: skip that child's subtree
+                depois = m_elementos[filho].ultimo;
+                continue;
+            }
+        }
+        lista.push_back(*e);
+        depois = m_elementos[*e].ultimo;
     }
     return lista;
 }

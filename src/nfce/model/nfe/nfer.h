@@ -102,6 +102,7 @@ private:
     };
 
     void indexar(const QString &xml);
+    int numeroDe(const QString &tag) const;
     int procurar(int pai, const QString &tag) const;
     int filho(int pai, const QString &tag) const;
     QVarLengthArray<int, 16> todos(int nivel, const QString &tag) const;
@@ -130,6 +131,15 @@ private:
     QString m_xml;
     QList<Elemento> m_elementos;
     Nomes m_nomes;
+    struct MemoNome
+    {
+        const QChar *texto = nullptr;
+        qsizetype tamanho = 0;
+        quint64 geracao = 0;
+        int numero = -1;
+    };
+    mutable std::array<MemoNome, 512> m_memoNomes{};
+    quint64 m_geracaoNomes = 0;
     std::array<int, NiveisMaximos> m_nivel{};
     int m_grupo = -1;
 };
