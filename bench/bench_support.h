@@ -11,6 +11,7 @@
 #include "sale/nfce/vendanota.h"
 
 #include "escritas.h"
+#include "transacoes_motor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -138,12 +139,14 @@ struct Contadores
 {
     long long escritas = 0;
     qint64 transacoes = 0;
+    long long transacoesEscrita = 0;
     double cpu = 0;
     int operacoes = 0;
 
     void inicio(QSqlDatabase db)
     {
         m_t = transacaoAtual(db);
+        m_w = benchtransacoes::deEscrita();
         m_e = benchescritas::chamadasDeEscrita();
         m_c = benchescritas::cpuProcessoUs();
     }
@@ -151,6 +154,7 @@ struct Contadores
     {
         cpu += benchescritas::cpuProcessoUs() - m_c;
         escritas += benchescritas::chamadasDeEscrita() - m_e;
+        transacoesEscrita += benchtransacoes::deEscrita() - m_w;
         transacoes += transacaoAtual(db) - m_t - 1;
         ++operacoes;
     }
@@ -159,12 +163,14 @@ struct Contadores
         const double n = qMax(1, operacoes);
         state.counters[std::string("escritas_") + por] = double(escritas) / n;
         state.counters[std::string("transacoes_") + por] = double(transacoes) / n;
+        state.counters[std::string("transacoes_escrita_") + por] = double(transacoesEscrita) / n;
         state.counters[std::string("cpu_ms_") + por] = cpu / n / 1000.0;
     }
 
 private:
     qint64 m_t = 0;
     long long m_e = 0;
+    long long m_w = 0;
     double m_c = 0;
 };
 
@@ -211,8 +217,9 @@ inline VendaFechamento abreCupom(QSqlDatabase db, int numero, int itens, const Q
 // The operator who says yes to everything and sells on no credit.
 struct OperadorNenhum : OperadorFechamento
 {
+    QStringList avisos; // what the operator was told (a step that failed)
     bool pergunta(const QString &, const QString &) override { return true; }
-    void avisa(const QString &, const QString &) override {}
+    void avisa(const QString &texto, const QString &) override { avisos << texto; }
     std::optional<CrediarioConfirmado> crediario(const VendaFechamento &) override { return std::nullopt; }
 };
 

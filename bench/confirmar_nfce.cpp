@@ -1,10 +1,11 @@
 // CONFIRMAR in NFC-e mode, from the press to the stored sale: the checks, the temporary payment
 // rows, the note (product, issuer and terminal reads, build, signature, QR code, schema, business
 // rules, the pending-note record, the note files, the authorisation), the closing record, the
-// printer layer's steps (the receipt printer on its port file; the DANFE itself is not printed)
-// and the store of the coupon in one transaction, on a local database holding 100,000 products and
+// printer layer's steps (the receipt printer on its port file; the DANFE step runs with no copy
+// to print) and the store of the coupon in one transaction, on a local database holding 100,000 products and
 // a mature history (1,000,000 sold items; CORVANE_BENCH_HISTORICO changes it), for 1, 10 and 50
-// random products. Each prints its write calls, transactions and process CPU per sale.
+// random products. Each prints its write calls, transactions (all, and those started for writing)
+// and process CPU per sale.
 // - BM_ConfirmarNFCeNossoCodigo: the authority answers at once (our code's share);
 // - BM_ConfirmarNFCeSimulador: against the local simulator over HTTPS (lax).
 // Needs the test certificates of the build folder (ssl-fixtures/, made by test_nfce_emission).
@@ -13,6 +14,7 @@
 #include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
 #include "nfce/emission/component/fiscalnfe.h"
+#include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
@@ -99,22 +101,6 @@ VendaFechamento abreCupom(QSqlDatabase db, int numero, int itens)
 
 using benchapoio::OperadorNenhum;
 
-// A DANFE printer that prints nothing (the printer's own time is not ours).
-struct DanfeNenhum : IDANFeNFe
-{
-    TTipoImpressao TipoDANFE() const override { return tiNFCe; }
-    QString PathPDF() const override { return {}; }
-    void ImprimirDANFE(TNFe *) override {}
-    void ImprimirDANFECancelado(TNFe *) override {}
-    void ImprimirDANFEResumido(TNFe *) override {}
-    void ImprimirDANFEPDF(TNFe *) override {}
-    void ImprimirDANFEResumidoPDF(TNFe *) override {}
-    void ImprimirEVENTO(TNFe *) override {}
-    void ImprimirEVENTOPDF(TNFe *) override {}
-    void ImprimirINUTILIZACAO(TNFe *) override {}
-    void ImprimirINUTILIZACAOPDF(TNFe *) override {}
-};
-
 using benchapoio::AutoridadeImediata;
 
 using benchapoio::Simulador;
@@ -135,8 +121,9 @@ void confirmar(benchmark::State &state, bool simulador)
     TFiscalNFe fiscal;
     benchapoio::configuraNFCe(fiscal, corvane::programPath(QStringLiteral("Docs")));
     auto &cfg = fiscal.Configuracoes();
-    DanfeNenhum danfe;
-    fiscal.SetDANFE(&danfe);
+    // The closing's DANFE step with no copy to print (the printer's own time is not ours).
+    TFiscalNFeDANFCEFR danfe;
+    danfe.SetFiscalNFe(&fiscal);
     static std::unique_ptr<Simulador> sim;
     if (simulador) {
         if (!sim)
@@ -153,6 +140,11 @@ void confirmar(benchmark::State &state, bool simulador)
     c.opcoes.formas.dinheiro = QStringList{QStringLiteral("Dinheiro")};
     EnvioNFCe envio(fiscal, leitura, armazem, c);
     EmissorNFCe emissor(envio, fiscal);
+    emissor.impressaoDANFE = [] {
+        ImpressaoDANFEVenda i;
+        i.copias = 0;
+        return i;
+    };
 
     ImpressoraCamada impressora(QStringLiteral("LPT1"));
     GravacaoFechamentoFirebird store(db, [](const QString &) { return 0; });
@@ -174,6 +166,8 @@ void confirmar(benchmark::State &state, bool simulador)
         state.ResumeTiming();
         if (r.fim != SequenciaFechamento::Fim::Gravada || !r.documento || r.documento->offline != 0)
             falha(r.mensagem + QStringLiteral(" ") + emissor.ultimo().erro);
+        if (!operador.avisos.isEmpty()) // a failed step measures its failure path
+            falha(operador.avisos.join(QLatin1Char('\n')));
     }
     contadores.publica(state);
     devices::LiberaImpressora();
