@@ -12,8 +12,7 @@ namespace {
 [[maybe_unused]] const bool fontesDosDispositivos = [] {
     devices::setFonteTerminalImpressao([] {
         const Globais &g = globais();
-        return devices::TerminalImpressao{g.TipoImpressora, g.CodCaixa, g.NumeroCupom, g.DataMovimento,
-                                          g.LinhasFinaisCupom};
+        return devices::TerminalImpressao{g.TipoImpressora, g.CodCaixa, g.DataMovimento, g.LinhasFinaisCupom};
     });
     tef::setFonteTerminalNaoFiscalTEF([] {
         const Globais &g = globais();

@@ -17,14 +17,12 @@ TEST(ValoresDoPrograma, AlimentamAImpressoraEOsRegistrosDoTEF)
     g.CodCaixa = 4;
     g.SerieCaixa = QStringLiteral("CX004");
     g.CodUsuario = 9;
-    g.NumeroCupom = QStringLiteral("000123");
     g.DataMovimento = QDate(2024, 5, 17);
     g.LinhasFinaisCupom = 5;
 
     const devices::TerminalImpressao t = devices::terminalImpressao();
     EXPECT_EQ(t.TipoImpressora, core::NaoFiscal);
     EXPECT_EQ(t.CodCaixa, 4);
-    EXPECT_EQ(t.NumeroCupom, QStringLiteral("000123"));
     EXPECT_EQ(t.DataMovimento, QDate(2024, 5, 17));
     EXPECT_EQ(t.LinhasFinaisCupom, 5);
 
@@ -34,9 +32,9 @@ TEST(ValoresDoPrograma, AlimentamAImpressoraEOsRegistrosDoTEF)
     EXPECT_EQ(n.codUsuario, 9);
     EXPECT_EQ(n.dataMovimento, QDate(2024, 5, 17));
 
-    // A later sale entry is read at once.
-    g.NumeroCupom = QStringLiteral("000124");
-    EXPECT_EQ(devices::terminalImpressao().NumeroCupom, QStringLiteral("000124"));
+    // A later change is read at once.
+    g.LinhasFinaisCupom = 2;
+    EXPECT_EQ(devices::terminalImpressao().LinhasFinaisCupom, 2);
     app::reiniciaGlobais();
     EXPECT_EQ(tef::TerminalNaoFiscalTEF::doPrograma().dataMovimento, QDate::currentDate());
 }

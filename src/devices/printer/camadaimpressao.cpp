@@ -188,19 +188,19 @@ void UsaPorta(TImpressao &impressora, const QString &porta)
     impressora.setConcomitante(!manter);
 }
 
-QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome, bool identificado,
-                         const QString &endereco)
+QString ImprimeCabecalho(const QString &porta, const QString &numero, const QString &cpf, const QString &nome,
+                         bool identificado, const QString &endereco)
 {
     Q_UNUSED(cpf)
     Q_UNUSED(nome)
     Q_UNUSED(identificado)
     Q_UNUSED(endereco)
-    return imprime(porta, [] {
+    return imprime(porta, [&numero] {
         const QVariantList e = leLinha(
             QStringLiteral("SELECT FANTASIA, ENDERECO, CIDADE, CEP, TELEFONE FROM EMITENTE "
                            "WHERE COD_EMP = ?"),
             {1}, 5);
-        const QString numero = QStringLiteral("No. ") + core::StrZero(terminalImpressao().NumeroCupom, 6)
+        const QString linhaNumero = QStringLiteral("No. ") + core::StrZero(numero, 6)
                                + QStringLiteral("  Emis: ")
                                + dataMovimento().toString(QStringLiteral("dd/MM/yyyy"))
                                + QLatin1Char(' ') + agora().toString(QStringLiteral("HH:mm"))
@@ -211,7 +211,7 @@ QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString
             {texto(e[2]) + QStringLiteral(" - CEP ") + texto(e[3]), Centraliza},
             {QStringLiteral("Telefone: ") + texto(e[4]), Centraliza},
             {separador, Centraliza},
-            {numero, Centraliza},
+            {linhaNumero, Centraliza},
             {separador, Centraliza},
             {QStringLiteral("P R O D U T O  QTDE   X   UNITARIO  =  VLR.TOTAL"), Centraliza},
             {separador, Centraliza},

@@ -40,7 +40,6 @@ struct TerminalImpressao
 {
     core::TImpressora TipoImpressora = core::SemImpressora;
     int CodCaixa = 0;
-    QString NumeroCupom;
     QDate DataMovimento;           // the business date; invalid: today
     int LinhasFinaisCupom = 0;     // blank lines after a receipt
 };
@@ -81,12 +80,12 @@ void UsaPorta(TImpressao &impressora, const QString &porta);
 
 // --- printing steps ---
 
-// The arguments come in the order the sale passes them (port, CPF, name, identified flag,
-// address). EMITENTE (COD_EMP 1): FANTASIA bold and centred, ENDERECO, CIDADE - CEP, Telefone; the
-// number/date/till line; the column titles; separators of 48 "-". The consumer's data are
-// accepted and not printed.
-QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome, bool identificado,
-                         const QString &endereco);
+// The arguments come in the order the sale passes them (port, the coupon's number, CPF, name,
+// identified flag, address). EMITENTE (COD_EMP 1): FANTASIA bold and centred, ENDERECO, CIDADE -
+// CEP, Telefone; the line of `numero` (padded with "0" to 6), date and till; the column titles;
+// separators of 48 "-". The consumer's data are accepted and not printed.
+QString ImprimeCabecalho(const QString &porta, const QString &numero, const QString &cpf, const QString &nome,
+                         bool identificado, const QString &endereco);
 // Two lines: the item number padded to 6, a blank and the description (left); the quantity
 // "###,##0.000", the unit and "  X " in 16 columns, the unit price, "    =    " and the
 // total (right), money with `casas` decimals (2; 3 for an item total with a third decimal on a

@@ -6,10 +6,10 @@
 
 namespace corvane::sale {
 
-QString CamadaImpressoraVenda::ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome,
-                                                bool identificado, const QString &endereco)
+QString CamadaImpressoraVenda::ImprimeCabecalho(const QString &porta, const QString &numero, const QString &cpf,
+                                                const QString &nome, bool identificado, const QString &endereco)
 {
-    return devices::ImprimeCabecalho(porta, cpf, nome, identificado, endereco);
+    return devices::ImprimeCabecalho(porta, numero, cpf, nome, identificado, endereco);
 }
 
 QString CamadaImpressoraVenda::ImprimeItem(const QString &porta, const ItemImpressao &i)

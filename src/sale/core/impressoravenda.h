@@ -28,8 +28,9 @@ class ImpressoraVenda
 {
 public:
     virtual ~ImpressoraVenda() = default;
-    virtual QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome,
-                                     bool identificado, const QString &endereco) = 0;
+    // The heading of the coupon `numero`.
+    virtual QString ImprimeCabecalho(const QString &porta, const QString &numero, const QString &cpf,
+                                     const QString &nome, bool identificado, const QString &endereco) = 0;
     virtual QString ImprimeItem(const QString &porta, const ItemImpressao &item) = 0;
     // "Item " + `item` (the number padded with "0" to 3) + " cancelado.".
     virtual QString ImprimeItemCancelado(const QString &porta, const QString &item) = 0;
@@ -43,8 +44,8 @@ public:
 class CamadaImpressoraVenda : public ImpressoraVenda
 {
 public:
-    QString ImprimeCabecalho(const QString &porta, const QString &cpf, const QString &nome, bool identificado,
-                             const QString &endereco) override;
+    QString ImprimeCabecalho(const QString &porta, const QString &numero, const QString &cpf, const QString &nome,
+                             bool identificado, const QString &endereco) override;
     QString ImprimeItem(const QString &porta, const ItemImpressao &item) override;
     QString ImprimeItemCancelado(const QString &porta, const QString &item) override;
     QString ImprimeDescontoItem(const QString &porta, const QString &item, double desconto) override;

@@ -103,8 +103,8 @@ QStringList SessaoVenda::ImprimeAguardando(bool cabecalho, const QList<int> &ite
     };
     if (cabecalho)
         imprime(QStringLiteral("abertura do cupom"),
-                impressora().ImprimeCabecalho(PortaImpressora, DocumentoConsumidor, NomeCliente, PedirIdentificacao,
-                                              EnderecoConsumidor));
+                impressora().ImprimeCabecalho(PortaImpressora, NumeroCupom, DocumentoConsumidor, NomeCliente,
+                                              PedirIdentificacao, EnderecoConsumidor));
     for (const LinhaGrid &l : std::as_const(m_linhas)) {
         if (l.tipo == TipoLinha::Item && itens.contains(l.Item.toInt()))
             imprime(QStringLiteral("item ") + l.Item + QLatin1Char(' ') + l.Produto,

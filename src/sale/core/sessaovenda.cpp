@@ -346,7 +346,7 @@ bool SessaoVenda::Abre_Venda()
         return falhaAbertura(QStringLiteral("ERRO AO GRAVAR O CUPOM ABERTO: ") + e.message(), true);
     }
     passoGravado(QStringLiteral("cabecalho gravado"));
-    RetornoImpressora = impressora().ImprimeCabecalho(PortaImpressora, DocumentoConsumidor, NomeCliente,
+    RetornoImpressora = impressora().ImprimeCabecalho(PortaImpressora, NumeroCupom, DocumentoConsumidor, NomeCliente,
                                                       PedirIdentificacao, EnderecoConsumidor);
     emit consumidorMudou(QStringLiteral("Consumidor: ") + NomeCliente);
     if (RetornoImpressora != OK) {

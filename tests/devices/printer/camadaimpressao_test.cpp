@@ -133,6 +133,7 @@ static QString executaPassos(const QString &passos, const QString &porta, DadosV
     QFile f(passos);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("no steps: ") + passos;
+    QString numeroCupom; // the sale's number, given to the heading
     int n = 0;
     for (const QString &linha : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
         ++n;
@@ -150,7 +151,7 @@ static QString executaPassos(const QString &passos, const QString &porta, DadosV
                 const QString chave = par.section(QLatin1Char('='), 0, 0);
                 const QString valor = par.section(QLatin1Char('='), 1);
                 if (chave == QLatin1String("NumeroCupom"))
-                    terminal.NumeroCupom = valor;
+                    numeroCupom = valor;
                 else if (chave == QLatin1String("DataMovimento"))
                     terminal.DataMovimento = QDate::fromString(valor, Qt::ISODate);
                 else if (chave == QLatin1String("SubtotalVenda"))
@@ -163,7 +164,8 @@ static QString executaPassos(const QString &passos, const QString &porta, DadosV
                     return QStringLiteral("line %1: unknown value %2").arg(n).arg(chave);
             }
         } else if (passo == QLatin1String("ImprimeCabecalho")) {
-            r = ImprimeCabecalho(porta, a.value(1), a.value(2), a.value(3) == QLatin1String("1"), a.value(4));
+            r = ImprimeCabecalho(porta, numeroCupom, a.value(1), a.value(2), a.value(3) == QLatin1String("1"),
+                                 a.value(4));
         } else if (passo == QLatin1String("ImprimeItem")) {
             r = ImprimeItem(porta, a[1], a[2], a[3], a[4], num(a[5]), num(a[6]), num(a[7]), num(a[8]), a[9],
                             num(a[10]));
@@ -214,7 +216,6 @@ class Golden : public CamadaImpressao
 protected:
     QString roda(const QString &caso, const QString &porta)
     {
-        terminal.NumeroCupom.clear();
         m_venda = {};
         return executaPassos(
             pastaGolden() + QLatin1Char('/') + caso + QStringLiteral("/passos.txt"), porta, m_venda,
@@ -349,7 +350,7 @@ TEST_F(CamadaImpressao, TheStepsThatEndADocumentCutThePaperAndNoOtherStepDoes)
         bool corta;
     };
     const Caso casos[] = {
-        {"ImprimeCabecalho", [&] { return ImprimeCabecalho(porta, {}, {}, false, {}); }, false},
+        {"ImprimeCabecalho", [&] { return ImprimeCabecalho(porta, {}, {}, {}, false, {}); }, false},
         {"ImprimeItem",
          [&] {
              return ImprimeItem(porta, QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("UN"),
@@ -382,7 +383,7 @@ TEST_F(CamadaImpressao, TheStepsThatEndADocumentCutThePaperAndNoOtherStepDoes)
 TEST_F(CamadaImpressao, OtherPrinterKindsAnswerOkAndPrintNothing)
 {
     const std::function<QString()> passos[] = {
-        [] { return ImprimeCabecalho(QStringLiteral("LPT1"), {}, {}, false, {}); },
+        [] { return ImprimeCabecalho(QStringLiteral("LPT1"), {}, {}, {}, false, {}); },
         [] { return ImprimeItem(QStringLiteral("LPT1"), QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("UN"),
                                 QStringLiteral("FF"), 1, 1, 0, 0, QStringLiteral("$"), 1); },
         [] { return ImprimeItemCancelado(QStringLiteral("LPT1"), QStringLiteral("001")); },
@@ -470,7 +471,7 @@ TEST_F(CamadaImpressao, AFilePortStaysOpenBetweenStepsAndFollowsItsFile)
 TEST_F(CamadaImpressao, AHeaderWithoutTheLocalDatabaseAnswersTheErrorText)
 {
     setConexaoImpressao(QSqlDatabase());
-    EXPECT_EQ(ImprimeCabecalho(QStringLiteral("LPT1"), {}, {}, false, {}),
+    EXPECT_EQ(ImprimeCabecalho(QStringLiteral("LPT1"), {}, {}, {}, false, {}),
               QStringLiteral("Banco de dados local não conectado."));
     EXPECT_FALSE(existe(QStringLiteral("LPT1.txt")));
 }

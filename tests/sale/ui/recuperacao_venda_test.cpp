@@ -6,6 +6,7 @@
 #include "teclado_sistema.h"
 
 #include "app/composicao.h"
+#include "app/globais.h"
 #include "platform/ui/kdialog.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/closing/montagemfechamento.h"
@@ -105,6 +106,7 @@ TEST(RecuperacaoVenda, ImprimeOQueAguardavaAImpressoraUmaVez)
                   QString());
         if (c.marca)
             p.f.exec(QString::fromLatin1(c.marca));
+        app::globais().NumeroCupom.clear(); // a restarted program has no coupon number of its own
         const QByteArray antes = p.papel();
 
         const std::unique_ptr<TfrmVenda> tela = p.mostraTela();
