@@ -241,6 +241,23 @@ std::optional<int> ArmazemTerminal::supervisor(const QString &senha, const QStri
     return linha.value(0).toInt();
 }
 
+std::optional<ArmazemTerminal::Operador> ArmazemTerminal::operador(const QString &usuario, const QString &senha)
+{
+    if (usuario.size() > TamanhoMaximoTexto || senha.size() > TamanhoMaximoTexto)
+        return std::nullopt;
+    for (const char *coluna : {"CAST(CODIGO AS VARCHAR(20))", "UPPER(INFO1)"}) {
+        const QList<QSqlRecord> linhas = db::sql::leLinhas(
+            m_db,
+            QStringLiteral("SELECT CODIGO, INFO1 FROM ADM WHERE %1 LIKE CAST(? AS VARCHAR(255)) "
+                           "AND INFO2 = CAST(? AS VARCHAR(255)) ORDER BY CODIGO")
+                .arg(QLatin1String(coluna)),
+            {usuario, senha}, 1);
+        if (!linhas.isEmpty())
+            return Operador{linhas.first().value(0), linhas.first().value(1).toString()};
+    }
+    return std::nullopt;
+}
+
 QStringList ArmazemTerminal::separaNomes(const QString &texto)
 {
     // The comma-text rules of the list the names were written with.

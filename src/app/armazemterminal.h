@@ -63,6 +63,18 @@ public:
     // the columns can hold. Throws db::DatabaseError.
     std::optional<int> supervisor(const QString &senha, const QString &nivel);
 
+    // An operator the login found: ADM.CODIGO and the name (INFO1).
+    struct Operador
+    {
+        QVariant codigo;
+        QString nome;
+    };
+    // The first operator (by CODIGO) whose code written as text matches the LIKE pattern
+    // `usuario` and whose password is `senha`; without one, the first whose upper-cased name
+    // matches it. Nothing when neither, or when a text is wider than the columns can hold.
+    // Throws db::DatabaseError.
+    std::optional<Operador> operador(const QString &usuario, const QString &senha);
+
     // A payment-form name list as stored in CONFIG: items end at a comma or a blank; an item in
     // double quotes may hold both ("" inside it is one quote).
     static QStringList separaNomes(const QString &texto);

@@ -1,5 +1,5 @@
 // The operator login check over the local table ADM (CODIGO, user name INFO1, password INFO2,
-// level INFO3; "4" is a supervisor).
+// level INFO3; "4" is a supervisor), read through the terminal's store (armazemterminal.h).
 //
 // The password is compared by equality and the user text is a LIKE pattern ("%" and "_" are
 // wildcards), first against the code, then against the upper-cased name. Every text is a
