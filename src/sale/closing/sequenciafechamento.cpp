@@ -56,7 +56,6 @@ void SequenciaFechamento::grade(const QStringList &linhas) const
 void SequenciaFechamento::salva()
 {
     m_s.registro->salva(m_r);
-    m_registroPorSalvar = false;
 }
 
 SequenciaFechamento::Resultado SequenciaFechamento::recusa(const QString &texto, bool dialogo, const QString &titulo)
@@ -281,7 +280,6 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
 {
     m_r = m_s.registro->carrega();
     m_marcadas.clear();
-    m_registroPorSalvar = false;
     m_venda = m_r.vendaFixada() ? *m_r.venda : entrada;
     VendaFechamento &v = m_venda;
     const FamiliasFormas &fam = m_cfg.familias;
@@ -340,24 +338,14 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         m_r.documento = doc;
         m_r.emitindo = false;
         // A document built here alone is built again, the same, after a stop before the next
-        // save; one issued outside is recorded before the closing goes on. With no card receipt
-        // to print first, that save also marks the document's print begun.
+        // save; one issued outside is recorded at once. With no card receipt to print first,
+        // that save also marks the document's print begun.
         if (externo || !m_r.cartoes.isEmpty()) {
             if (m_r.cartoes.isEmpty() && m_s.impressora->imprime()) {
                 m_r.etapas[Etapa::Documento] = 1;
                 m_marcadas.insert(Etapa::Documento);
             }
-            // When nothing can stop the closing before its printer steps (no card, no cheque
-            // question, no store-credit form to fill), the save that marks the printer steps
-            // begun records the document too. A stop before it asks the issuer again, which
-            // answers the document it issued for the sale.
-            const bool perguntaCheque = m_cfg.habTef && somaFamilia(v.pagamentos, fam.cheque) > 0;
-            const bool formaCrediario = m_cfg.cadastraCred && somaFamilia(v.pagamentos, fam.crediario) > 0
-                                        && !m_r.crediarioConfirmado;
-            if (m_r.cartoes.isEmpty() && !perguntaCheque && !formaCrediario)
-                m_registroPorSalvar = true;
-            else
-                salva();
+            salva();
         }
     } else if (!cobraCartoes()) {
         // The document exists: the cards of an attempt undone after a restart are charged again.
@@ -460,8 +448,6 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
             passos << fechamento;
             trabalhoImpressora(etapas, passos);
         }
-        if (m_registroPorSalvar)
-            salva();
         if (passoImpressora(Etapa::Totalizado, totais, {}, &resposta) != Passo::Feito)
             return parada(resposta);
         if (totalizar)
