@@ -1,26 +1,20 @@
-// The send's store over the local database: the terminal's note number, folders and the note
-// being issued (NFCE_PENDENTE, a small JSON object) in its PARAMETROS row, the contingency coupons
-// in CUPOM. The number, the note being issued and the folders are one read; the note and its
-// number one write. Statements prepared once for the connection's life.
+// The send's store over the local database: the terminal's note number and folders in its
+// PARAMETROS row, the contingency coupons in CUPOM, and the note of the sale being issued in a
+// small JSON file beside the database (written whole or not at all).
 #pragma once
 
 #include "sale/nfce/envianfce.h"
 
 #include <QSqlDatabase>
 
-#include <memory>
-
-namespace corvane::db {
-class NativeConnection;
-} // namespace corvane::db
-
 namespace corvane::sale::nfce {
 
 class ArmazemNFCeBanco : public ArmazemNFCe
 {
 public:
-    ArmazemNFCeBanco(QSqlDatabase db, int codCaixa);
-    ~ArmazemNFCeBanco() override;
+    // `arquivoPendente`: the file of the note being issued (default "BD/NFCePendente<caixa>.json"
+    // under the program folder).
+    ArmazemNFCeBanco(QSqlDatabase db, int codCaixa, QString arquivoPendente = QString());
 
     int numeroAtual() override;
     void gravaProximoNumero(int numero) override;
@@ -28,21 +22,18 @@ public:
     void avancaNumero(int proximo) override;
     PastasNFCe pastas() override;
     std::optional<NotaPendente> pendente() override;
-    EstadoNFCe estado() override;
-    void gravaPendente(const NotaPendente &nota) override;
-    void descartaPendente(const NotaPendente &nota, bool devolveNumero) override;
+    void gravaPendente(const std::optional<NotaPendente> &nota) override;
     QList<ContingenciaPendente> contingenciasPendentes() override;
     void marcaContingenciaEnviada(const QString &chave, const QString &protocolo,
                                   const QString &chaveAutorizada) override;
     void gravaErroContingencia(const QString &chave, const QString &erro) override;
 
 private:
-    // One statement in a write transaction of its own; answers the rows it changed.
-    int executa(const QString &sql, const QVariantList &valores);
+    void executa(const QString &sql, const QVariantList &valores);
 
     QSqlDatabase m_db;
     int m_codCaixa;
-    std::unique_ptr<db::NativeConnection> m_nativa;
+    QString m_arquivoPendente;
 };
 
 } // namespace corvane::sale::nfce
