@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 
 namespace corvane::core {
@@ -36,19 +37,49 @@ double arredondaABNT(double valor, int casas)
     if (magnitude * escala >= 9e17)
         return valor; // beyond any amount; its units would not fit a 64-bit count
 
-    // The shortest decimal text that reads back as this double: its digits are the amount as
-    // the program computed and showed it, free of the binary expansion's tail.
-    const QString texto = QString::number(magnitude, 'f', QLocale::FloatingPointShortest);
-    const qsizetype ponto = texto.indexOf(QLatin1Char('.'));
-    const QString inteiro = ponto < 0 ? texto : texto.left(ponto);
-    const QString fracao = ponto < 0 ? QString() : texto.mid(ponto + 1);
+    // The shortest decimal digits that read back as this double: they are the amount as the
+    // program computed and showed it, free of the binary expansion's tail. The value is
+    // d0.d1d2... x 10^expoente.
+    char curto[32];
+    const auto escrito = std::to_chars(curto, curto + sizeof curto, magnitude, std::chars_format::scientific);
+    char digitos[24];
+    int n = 0;
+    const char *p = curto;
+    for (; p < escrito.ptr && *p != 'e'; ++p)
+        if (*p != '.' && n < int(sizeof digitos))
+            digitos[n++] = *p;
+    int expoente = 0;
+    bool expoenteNegativo = false;
+    if (p < escrito.ptr) {
+        ++p;
+        if (*p == '-' || *p == '+')
+            expoenteNegativo = *p++ == '-';
+        for (; p < escrito.ptr; ++p)
+            expoente = expoente * 10 + (*p - '0');
+    }
+    if (expoenteNegativo)
+        expoente = -expoente;
 
-    // Units kept: the integer part and the first `casas` decimals, as a whole number.
-    const QString mantidos = inteiro + fracao.left(casas).leftJustified(casas, QLatin1Char('0'));
-    qint64 unidades = mantidos.toLongLong();
-    // The dropped part, as a fraction of one kept unit.
-    const QString descartados = fracao.mid(casas);
-    const double resto = descartados.isEmpty() ? 0.0 : (QStringLiteral("0.") + descartados).toDouble();
+    // Units kept: the integer part and the first `casas` decimals, as a whole number (the
+    // digits past the last are zeros).
+    const int mantidos = expoente + 1 + casas;
+    qint64 unidades = 0;
+    for (int i = 0; i < mantidos; ++i)
+        unidades = unidades * 10 + (i < n ? digitos[i] - '0' : 0);
+    // The dropped part, as a fraction of one kept unit: "0." followed by the dropped digits
+    // (behind the zeros that stand before the first of them), read as the nearest double.
+    double resto = 0.0;
+    if (n > mantidos) {
+        char fracao[2 + 340 + sizeof digitos];
+        char *f = fracao;
+        *f++ = '0';
+        *f++ = '.';
+        for (int z = mantidos; z < 0; ++z)
+            *f++ = '0';
+        for (int i = qMax(mantidos, 0); i < n; ++i)
+            *f++ = digitos[i];
+        std::from_chars(fracao, f, resto);
+    }
 
     const double tolerancia = Tolerancia * escala;
     if (resto > 0.5 + tolerancia) {

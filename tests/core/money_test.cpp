@@ -1,8 +1,15 @@
 #include "core/money.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <iomanip>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace corvane::core {
 namespace {
@@ -95,6 +102,83 @@ TEST(Dinheiro, GridMaskHasNoThousandsAndQuantitiesKeepThreePlaces)
     EXPECT_EQ(formataValor(1.5, CasasQuantidade), QStringLiteral("1,500"));
     EXPECT_EQ(formataValor(0.4999999999999999, CasasQuantidade), QStringLiteral("0,500"));
     EXPECT_EQ(arredondaABNT(0.4999999999999999, CasasQuantidade), 0.5);
+}
+
+// The rounding as it was first written, over the shortest decimal text of the value: the reference
+// the text-free rounding must match bit for bit.
+double arredondaABNTPorTexto(double valor, int casas)
+{
+    if (!std::isfinite(valor))
+        return valor;
+    casas = qBound(0, casas, 6);
+    double escala = 1;
+    for (int i = 0; i < casas; ++i)
+        escala *= 10;
+    const double magnitude = std::fabs(valor);
+    if (magnitude * escala >= 9e17)
+        return valor;
+    const QString texto = QString::number(magnitude, 'f', QLocale::FloatingPointShortest);
+    const qsizetype ponto = texto.indexOf(QLatin1Char('.'));
+    const QString inteiro = ponto < 0 ? texto : texto.left(ponto);
+    const QString fracao = ponto < 0 ? QString() : texto.mid(ponto + 1);
+    qint64 unidades = (inteiro + fracao.left(casas).leftJustified(casas, QLatin1Char('0'))).toLongLong();
+    const QString descartados = fracao.mid(casas);
+    const double resto = descartados.isEmpty() ? 0.0 : (QStringLiteral("0.") + descartados).toDouble();
+    const double tolerancia = 0.00001 * escala;
+    if (resto > 0.5 + tolerancia)
+        unidades += 1;
+    else if (resto >= 0.5 - tolerancia && unidades % 2 != 0)
+        unidades += 1;
+    const double resultado = double(unidades) / escala;
+    return valor < 0 ? -resultado : resultado;
+}
+
+// The halves at every place, the tolerance's edges, the noise of sums and products, negative
+// values, tiny and huge magnitudes and random amounts: the same double, sign included, as the
+// rounding over text gives, for every number of places.
+TEST(Dinheiro, RoundingWithoutTextGivesTheSameDoubles)
+{
+    std::vector<double> valores = {0.0, -0.0, 0.5, 1.5, 2.5, 0.125, 0.135, 0.285, 1.005, 2.0045, 2.0055,
+                                   0.4999999999999999, 49.90000000000001, 0.1 + 0.2, 1e-7, 5e-324,
+                                   1e-300, 123456789.125, 8.99e17, 9e17, 1e20, 0.499995, 0.500005,
+                                   0.12501, 0.12499, 0.1250099999, 0.12500999999999, 2.00449999,
+                                   0.1234501, 0.1234499, 99999999999.995, 1.0000049, 1.0000051};
+    for (int i = 0; i <= 20000; ++i) {
+        valores.push_back(i / 1000.0);   // every half at two places, e.g. 0.125
+        valores.push_back(i / 10000.0);  // every half at three places, e.g. 0.0125
+        valores.push_back(i * 0.001);    // the same with a product's noise
+        valores.push_back(i * 0.0005 + 0.1 + 0.2);
+        valores.push_back(i * 0.01 * 1.1); // a quantity times a price
+        valores.push_back(i / 3.0);
+        valores.push_back(i / 100000.0 + 100.0);
+    }
+    std::mt19937_64 aleatorio(20260101);
+    std::uniform_real_distribution<double> amplo(0.0, 1e7);
+    std::uniform_int_distribution<qint64> centavos(0, 99999999);
+    for (int i = 0; i < 20000; ++i) {
+        valores.push_back(amplo(aleatorio));
+        valores.push_back(centavos(aleatorio) / 1000.0);
+        valores.push_back(centavos(aleatorio) / 100000.0);
+        valores.push_back(double(centavos(aleatorio)) * 0.001 * 1.05);
+    }
+    const std::size_t positivos = valores.size();
+    for (std::size_t i = 0; i < positivos; ++i)
+        valores.push_back(-valores[i]);
+
+    int diferentes = 0;
+    for (const double v : valores) {
+        for (int casas = 0; casas <= 6; ++casas) {
+            const double esperado = arredondaABNTPorTexto(v, casas);
+            const double obtido = arredondaABNT(v, casas);
+            if (std::memcmp(&esperado, &obtido, sizeof esperado) != 0 && ++diferentes <= 10)
+                ADD_FAILURE() << std::setprecision(17) << v << " to " << casas << " places: " << obtido
+                              << " instead of " << esperado;
+        }
+    }
+    EXPECT_EQ(diferentes, 0);
+    EXPECT_EQ(arredondaABNT(0.125, 2), 0.12);
+    EXPECT_EQ(arredondaABNT(0.0125, 3), 0.012);
+    EXPECT_EQ(arredondaABNT(-0.0135, 3), -0.014);
 }
 
 TEST(Dinheiro, TerminalDecimalsAndTheThirdPlace)
