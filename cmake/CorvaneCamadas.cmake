@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 
-# Checks the map of the source tree: a folder includes only the folders below it.
-# Run by the build (target corvane_camadas) on every build; prints each include that breaks the
-# map and fails. Usage: cmake -DSRC=<src folder> -P CorvaneCamadas.cmake
+# Checks the map of the source tree: a folder includes only the folders below it, and only the
+# stores run statements. Run by the build (target corvane_camadas) on every build; prints each
+# include that breaks the map and each file outside the stores that names QSqlQuery, and fails. Usage: cmake -DSRC=<src folder> -P CorvaneCamadas.cmake
 
 # <folder> -> the include prefixes it may use (its own folder always).
 set(regra_platform      "platform/")
@@ -68,6 +68,27 @@ foreach(pasta IN LISTS pastas)
     endforeach()
   endforeach()
 endforeach()
-if(erros GREATER 0)
-  message(FATAL_ERROR "${erros} include(s) break the map of the source tree")
+
+# Statements run only in the stores: QSqlQuery (and QSqlQueryModel, which runs its own) is named
+# only by the database layer, a subsystem's store/ folder or a store class's own files
+# (<name>store.*), and the top floor's stores.
+set(consultas 0)
+file(GLOB_RECURSE arquivos "${SRC}/*.h" "${SRC}/*.cpp")
+foreach(arquivo IN LISTS arquivos)
+  file(RELATIVE_PATH rel "${SRC}" "${arquivo}")
+  get_filename_component(nome "${arquivo}" NAME_WE)
+  if(rel MATCHES "^platform/database/" OR rel MATCHES "(^|/)store/" OR nome MATCHES "store$"
+     OR rel MATCHES "^app/armazem[^/]*$" OR rel MATCHES "^app/upgrade/armazemestrutura\\.")
+    continue()
+  endif()
+  file(STRINGS "${arquivo}" linhas REGEX "QSqlQuery")
+  if(linhas)
+    message("src/${rel}: names QSqlQuery, which only the stores and the database layer may use")
+    math(EXPR consultas "${consultas} + 1")
+  endif()
+endforeach()
+
+if(erros GREATER 0 OR consultas GREATER 0)
+  message(FATAL_ERROR "${erros} include(s) break the map of the source tree; "
+                      "${consultas} file(s) outside the stores name QSqlQuery")
 endif()

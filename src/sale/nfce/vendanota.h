@@ -1,6 +1,8 @@
 // The sale as the NFC-e sees it: plain values handed over by the closing, and what the note reads
-// of the product, the issuer and the terminal. No SQL, no windows.
+// of the product, the issuer and the terminal (the store's rows). No SQL, no windows.
 #pragma once
+
+#include "sale/store/leituranotastore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -58,56 +60,10 @@ struct VendaNota
     double taxaEntrega = 0;
 };
 
-// The ESTOQUE columns the note reads.
-struct ProdutoNota
-{
-    int codigo = 0;
-    QString nome;
-    QString codBarra;
-    QString ncm;
-    QString cst;
-    double aliqNacional = 0;
-    QString csosn;
-    QString cest;
-    QString cfop;
-    QString unidade;
-    double fcpPercent = 0;
-    QString cBenef;
-};
-
-// The issuer: the EMITENTE row of company 1 and the issuer data of the terminal.
-struct EmitenteNota
-{
-    QString uf;
-    int codMunicipio = 0;
-    QString endereco;
-    QString numero;
-    QString complemento;
-    QString bairro;
-    QString cidade;
-    int crt = 0;
-    double pis = 0;
-    double cofins = 0;
-    int cstPis = 0;
-    int cstCofins = 0;
-    QString cnpj;
-    QString ie;
-    QString filial;
-    QString fantasia;
-    QString im;
-    QString cnae;
-    QString telefone;
-    QString cep;
-};
-
-// This terminal's PARAMETROS columns the note reads.
-struct ParametrosNota
-{
-    int serie = 1;
-    bool tresCasas = false; // CONFERE_CASA_DECIMAL non-zero
-    QString textoRodape;
-    QString moduloNumPed;
-};
+// What the note reads of the product, the issuer and the terminal: the rows of the sale's store.
+using sale::EmitenteNota;
+using sale::ParametrosNota;
+using sale::ProdutoNota;
 
 // The payment-form name lists of the shop.
 struct FormasNota

@@ -1,0 +1,2 @@
+// A store of the top floor.
+#include <QSqlQuery>

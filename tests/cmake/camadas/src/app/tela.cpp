@@ -1,0 +1,2 @@
+// A main-window helper that runs its own statement.
+#include <QSqlQueryModel>

@@ -1,0 +1,2 @@
+// A store class outside a store folder.
+#include <QSqlQuery>

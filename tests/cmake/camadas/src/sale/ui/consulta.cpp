@@ -1,0 +1,2 @@
+// A window that runs its own statement.
+#include <QSqlQuery>
