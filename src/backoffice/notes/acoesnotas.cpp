@@ -7,6 +7,7 @@
 #include "report/escpos.h"
 #include "report/report.h"
 #include "report/reporterror.h"
+#include "sale/nfce/arquivonota.h"
 #include "sale/nfce/cancelamentocupom.h"
 #include "sale/nfce/envianfce.h"
 
@@ -83,8 +84,7 @@ void AcoesNotas::configurar()
 QString AcoesNotas::arquivoTransmitido(const LinhaNota &linha) const
 {
     const auto [cnpj, ie] = m_ctx.emitente ? m_ctx.emitente() : std::pair<QString, QString>{};
-    return QDir(m_fiscal.Configuracoes().Arquivos().GetPathNFe(linha.data, cnpj, ie, 55))
-        .filePath(linha.chave.trimmed() + QStringLiteral("-nfe.xml"));
+    return sale::nfce::arquivoNotaTransmitida(m_fiscal.Configuracoes().Arquivos(), linha.data, cnpj, ie, linha.chave);
 }
 
 report::PreparedReport AcoesNotas::reciboCancelamento(const QString &numero, const QString &chave,

@@ -1,4 +1,6 @@
 #include "sale/nfce/cancelamentocupom.h"
+
+#include "sale/nfce/arquivonota.h"
 #include "core/relogio.h"
 
 #include "core/money.h"
@@ -199,8 +201,8 @@ QString CancelamentoCupom::arquivoTransmitido(const Cupom &cupom) const
     const PastasNFCe pastas = ArmazemNFCeBanco(m_banco, m_c.codCaixa).pastas();
     arquivos.SetPathNFe(pastas.transmitidas);
     const QString nome = cupom.linha.chave + QStringLiteral("-nfe.xml");
-    const QStringList candidatos{QDir(arquivos.GetPathNFe(cupom.linha.data, m_c.cnpj, m_c.ie, 55)).filePath(nome),
-                                 QDir(pastas.transmitidas).filePath(nome), cupom.linha.arquivoContingencia};
+    const QStringList candidatos = arquivosNotaTransmitida(arquivos, cupom.linha.data, m_c.cnpj, m_c.ie, cupom.linha.chave)
+                                   + QStringList{QDir(pastas.transmitidas).filePath(nome), cupom.linha.arquivoContingencia};
     for (const QString &c : candidatos)
         if (!c.isEmpty() && QFileInfo(c).isFile())
             return c;

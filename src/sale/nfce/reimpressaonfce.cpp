@@ -7,6 +7,7 @@
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "nfce/model/nfe/nfew.h"
 #include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/arquivonota.h"
 #include "sale/store/cupomfechadostore.h"
 #include "sale/store/sqlvenda.h"
 
@@ -56,8 +57,7 @@ bool ReimpressaoNFCe::reimprime_cupom_fechado(const QString &numero)
                                          : std::pair{sale::nfce::DadosEmitente().cnpj, sale::nfce::DadosEmitente().ie};
         auto &arquivos = m_fiscal.Configuracoes().Arquivos();
         arquivos.SetPathNFe(ArmazemNFCeBanco(m_banco, app::globais().CodCaixa).pastas().transmitidas);
-        const QString arquivo = QDir(arquivos.GetPathNFe(c.at(4).toDate(), cnpj, ie, 55))
-                                    .filePath(c.at(3).toString().trimmed() + QStringLiteral("-nfe.xml"));
+        const QString arquivo = arquivoNotaTransmitida(arquivos, c.at(4).toDate(), cnpj, ie, c.at(3).toString());
         if (!QFileInfo(arquivo).isFile()) {
             registra(QStringLiteral("Arquivo XML não encontrado\r") + arquivo);
             return false;

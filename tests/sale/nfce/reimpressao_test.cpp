@@ -4,6 +4,8 @@
 // CORVANE_ATUALIZAR_GOLDEN=1 rewrites the golden file.
 #include "sale/nfce/reimpressaonfce.h"
 
+#include "sale/nfce/arquivonota.h"
+
 #include "app/globais.h"
 #include "nfce/emission/danfe/danfe_support.h"
 #include "support/test_database.h"
@@ -43,13 +45,13 @@ protected:
     }
 
     void cupom(const QString &codigo, const QString &numero, int offline, const QString &cancelada,
-               const QString &protocolo, const QString &chaveCupom)
+               const QString &protocolo, const QString &chaveCupom, const QString &data = QStringLiteral("2024-05-10"))
     {
         pasta.exec(db, QStringLiteral("insert into CUPOM (CODIGO, NUMERO, DATA, OFFLINE, NFCE_CANCELADA, NFCE_PROTOCOLO, "
-                                      "CHAVE_NFCE) values ('%1', '%2', '2024-05-10', %3, '%4', '%5', '%6')")
+                                      "CHAVE_NFCE) values ('%1', '%2', '%7', %3, '%4', '%5', '%6')")
                            .arg(codigo, numero)
                            .arg(offline)
-                           .arg(cancelada, protocolo, chaveCupom));
+                           .arg(cancelada, protocolo, chaveCupom, data));
     }
 
     bool reimprime(const QString &numero)
@@ -110,6 +112,36 @@ TEST_F(Reimpressao, PrintsTheStoredNoteWithoutItemsAndTheLastCouponWhenNoNumberI
     ASSERT_EQ(impressora.impressos.size(), 2);
     EXPECT_EQ(impressora.impressos.at(1), bytes);
     EXPECT_TRUE(logs.isEmpty());
+}
+
+// A till opened on April 30th sells after midnight: the coupon keeps the business date, the note
+// is issued (and filed) in May. The reprint finds it under the month its key names.
+TEST_F(Reimpressao, NoteIssuedAfterMidnightIntoTheNextMonthIsFound)
+{
+    ASSERT_EQ(chave.mid(2, 4), QStringLiteral("2405"));
+    cupom(QStringLiteral("E"), QStringLiteral("000040"), 0, QStringLiteral("N"), QStringLiteral("135240000012345"), chave,
+          QStringLiteral("2024-04-30"));
+    EXPECT_TRUE(reimprime(QStringLiteral("40"))) << logs.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(impressora.impressos.size(), 1);
+    EXPECT_TRUE(logs.isEmpty());
+
+    // Missing from both folders: the message names the business date's.
+    ASSERT_TRUE(QFile::remove(arquivo));
+    EXPECT_FALSE(reimprime(QStringLiteral("40")));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs.first(), QStringLiteral("Arquivo XML não encontrado\r") + transmitidas + QStringLiteral("/202404/")
+                                + chave + QStringLiteral("-nfe.xml"));
+}
+
+TEST(ArquivoNota, MonthOfIssueReadFromTheKey)
+{
+    const QString k = QStringLiteral("35") + QStringLiteral("2501") + QString(38, QLatin1Char('1'));
+    EXPECT_EQ(mesDaChave(k), QDate(2025, 1, 1));
+    EXPECT_EQ(mesDaChave(QStringLiteral("  ") + k + QStringLiteral(" ")), QDate(2025, 1, 1));
+    EXPECT_FALSE(mesDaChave(k.left(43)).isValid());
+    EXPECT_FALSE(mesDaChave(QString(k).replace(4, 2, QStringLiteral("13"))).isValid());
+    EXPECT_FALSE(mesDaChave(QString(k).replace(2, 2, QStringLiteral("x5"))).isValid());
+    EXPECT_FALSE(mesDaChave(QString()).isValid());
 }
 
 TEST_F(Reimpressao, CouponsThatAreNotReprintedAndTheMissingFile)
