@@ -338,10 +338,13 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         m_r.documento = doc;
         m_r.emitindo = false;
         // A document built here alone is built again, the same, after a stop before the next
-        // save; one issued outside is recorded at once. With no card receipt to print first,
-        // that save also marks the document's print begun.
+        // save; one issued outside is recorded at once. With no card receipt to print first and
+        // no store-credit form still to fill (the operator may leave it, and nothing is printed
+        // then), that save also marks the document's print begun.
+        const bool formularioPendente =
+            m_cfg.cadastraCred && somaFamilia(v.pagamentos, fam.crediario) > 0 && !m_r.crediarioConfirmado;
         if (externo || !m_r.cartoes.isEmpty()) {
-            if (m_r.cartoes.isEmpty() && m_s.impressora->imprime()) {
+            if (m_r.cartoes.isEmpty() && !formularioPendente && m_s.impressora->imprime()) {
                 m_r.etapas[Etapa::Documento] = 1;
                 m_marcadas.insert(Etapa::Documento);
             }

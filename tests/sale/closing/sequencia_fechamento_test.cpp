@@ -400,6 +400,25 @@ TEST(SequenciaFechamento, CrediarioCanceladoParaERetomaNoFormulario)
     b.confereUmaVez();
 }
 
+// Without a card the issued note's save marks its print begun ahead of the printer steps; a sale
+// on store credit whose form the operator leaves has printed nothing: at the next CONFIRMAR the
+// DANFE is printed, not taken as printed.
+TEST(SequenciaFechamento, CrediarioSemCartaoDeixadoNoFormularioImprimeODocumentoDepois)
+{
+    Bancada b;
+    VendaFechamento v = vendaMista();
+    v.pagamentos = {{{QStringLiteral("Dinheiro"), 50}, {QStringLiteral("Crediário"), 50}, {}}};
+    b.operador.credito.reset();
+    EXPECT_EQ(b.confirma(v).fim, SequenciaFechamento::Fim::Parada);
+    EXPECT_EQ(b.emissor.emissoes, 1);
+    EXPECT_EQ(b.emissor.impressoes, 0);
+    b.operador.credito = OperadorDobra().credito;
+    ASSERT_EQ(b.confirma(v).fim, SequenciaFechamento::Fim::Gravada);
+    EXPECT_EQ(b.emissor.emissoes, 1);
+    EXPECT_EQ(b.emissor.impressoes, 1);
+    EXPECT_EQ(b.gravacao.cupons.size(), 1);
+}
+
 TEST(SequenciaFechamento, RecusaDeValoresNaoMudaNada)
 {
     Bancada b;
