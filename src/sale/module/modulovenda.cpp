@@ -304,7 +304,7 @@ private:
         const int codigo = texto.trimmed().toInt(&ok);
         QHash<QString, QString> variaveis;
         if (ok)
-            variaveis = variaveisInformacoesCliente(m_tela.sessao().banco(), codigo);
+            variaveis = variaveisInformacoesCliente(m_tela.armazem().clientes(), codigo);
         if (variaveis.isEmpty())
             throw ErroComando(QStringLiteral("Cliente não encontrado : '%1'").arg(texto.trimmed().left(20)));
         if (!impressaoRelatorio())

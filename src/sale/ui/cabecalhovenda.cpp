@@ -41,7 +41,8 @@ QLabel *rotulo(QWidget *pai, const char *nome)
 
 } // namespace
 
-CabecalhoVenda::CabecalhoVenda(SessaoVenda &sessao, QWidget *parent) : QWidget(parent), m_sessao(sessao)
+CabecalhoVenda::CabecalhoVenda(SessaoVenda &sessao, TelaVendaStore store, QWidget *parent)
+    : QWidget(parent), m_sessao(sessao), m_store(std::move(store))
 {
     setObjectName(QStringLiteral("cabecalho_venda"));
     auto *linha = new QHBoxLayout(this);
@@ -82,7 +83,7 @@ void CabecalhoVenda::mostraLogo(bool mostra)
 void CabecalhoVenda::atualizaCarga()
 {
     try {
-        const CargaCatalogo carga = TelaVendaStore(m_sessao.banco()).carga();
+        const CargaCatalogo carga = m_store.carga();
         m_carga->setText(carga.data.isEmpty() ? QString()
                                               : QStringLiteral("Carga: ") + carga.data + QStringLiteral(" às ")
                                                     + carga.hora);

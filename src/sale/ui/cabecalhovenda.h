@@ -2,7 +2,8 @@
 // catalogue's load date, the clock and the receipt printer's state.
 #pragma once
 
-#include <QSqlDatabase>
+#include "sale/store/telavendastore.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -16,7 +17,8 @@ class CabecalhoVenda : public QWidget
 {
     Q_OBJECT
 public:
-    CabecalhoVenda(SessaoVenda &sessao, QWidget *parent);
+    // `store`: where the catalogue's load date is read.
+    CabecalhoVenda(SessaoVenda &sessao, TelaVendaStore store, QWidget *parent);
 
     QLabel *logo() const { return m_logo; }
     QLabel *modo() const { return m_modo; }
@@ -33,6 +35,7 @@ public:
 
 private:
     SessaoVenda &m_sessao;
+    TelaVendaStore m_store;
     QLabel *m_logo = nullptr;
     QLabel *m_modo = nullptr;
     QLabel *m_carga = nullptr;

@@ -97,13 +97,13 @@ nfce::ServicosCancelamento servicosCancelamentoPrograma(QWidget *dono, const QSt
     return s;
 }
 
-nfce::ContextoCancelamento contextoCancelamentoPrograma(QSqlDatabase banco)
+nfce::ContextoCancelamento contextoCancelamentoPrograma(const TelaVendaStore &terminal)
 {
     const app::Globais &g = app::globais();
     nfce::ContextoCancelamento c;
     c.codCaixa = g.CodCaixa;
     try {
-        c.instanciaNFCe = TelaVendaStore(banco).ativaNFiscal(g.CodCaixa) == g.ModoNFCe;
+        c.instanciaNFCe = terminal.ativaNFiscal(g.CodCaixa) == g.ModoNFCe;
     } catch (const sql::ErroBanco &e) {
         corvane::LogSemFalha(QStringLiteral("Cancelamento: ATIVA_N_FISCAL ilegível: ") + e.message());
     }
@@ -129,7 +129,7 @@ static void avisaCartao(TfrmVenda &tela, const QString &numero)
     double valor = 0;
     QList<CartaoCupom> cartoes;
     try {
-        const TelaVendaStore store(tela.sessao().banco());
+        const TelaVendaStore store = tela.armazem().tela();
         valor = store.valorCartaoCancelado(numero);
         cartoes = store.cartoesCancelados(numero);
     } catch (const std::exception &e) {
@@ -178,7 +178,7 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
             : servicosCancelamentoPrograma(&tela, s.PortaImpressora,
                                            [&s](const QString &t, CorMensagem c) { s.Imprime_display(t, c); });
     nfce::CancelamentoCupom cancelamento(s.banco(), fiscal, std::move(servicos),
-                                         contextoCancelamentoPrograma(s.banco()));
+                                         contextoCancelamentoPrograma(tela.armazem().tela()));
     bool ok = false;
     {
         TravaEntrada trava;
@@ -199,7 +199,7 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
     return ok;
 }
 
-bool Cancela_cupom_importado(TfrmVenda &tela, QSqlDatabase servidor)
+bool Cancela_cupom_importado(TfrmVenda &tela, DocumentoServidorStore servidor)
 {
     SessaoVenda &s = tela.sessao();
     VendaFechamento venda = vendaDaSessao(s);
@@ -211,7 +211,7 @@ bool Cancela_cupom_importado(TfrmVenda &tela, QSqlDatabase servidor)
         return false;
     }
     try {
-        CupomFechadoStore(s.banco()).gravaCupomImportado(venda);
+        tela.armazem().cuponsFechados().gravaCupomImportado(venda);
     } catch (const sql::ErroBanco &e) {
         corvane::LogSemFalha(QStringLiteral("Cancelamento do documento importado: ") + e.message());
         s.Imprime_display(QStringLiteral("ERRO AO GRAVAR O CUPOM! ") + e.message(), CorMensagem::Vermelho);
@@ -233,7 +233,7 @@ bool Cancela_cupom_importado(TfrmVenda &tela, QSqlDatabase servidor)
         }
         if (documento) {
             try {
-                DocumentoServidorStore(servidor).marcaCancelado(*documento, codigo);
+                servidor.marcaCancelado(*documento, codigo);
             } catch (const sql::ErroBanco &e) {
                 corvane::LogSemFalha(QStringLiteral("Documento %1 não marcado como cancelado no servidor: %2")
                                      .arg(codigo, e.message()));
@@ -257,7 +257,8 @@ void registrarCancelamentoVenda()
     janelasVenda().responde<CancelamentoCupomFechado>(
         [](TfrmVenda &tela) { Cancela_cupom_fechado(tela, QString()); });
     janelasVenda().responde<CancelamentoDocumentoImportado>([](TfrmVenda &tela) {
-        Cancela_cupom_importado(tela, app::frmmodulo ? app::frmmodulo->Conexao_Servidor() : QSqlDatabase());
+        Cancela_cupom_importado(
+            tela, DocumentoServidorStore(app::frmmodulo ? app::frmmodulo->Conexao_Servidor() : QSqlDatabase()));
     });
     // The opening asks for the coupon's number on the coupon-number panel when SOLICITA_ID_CUPOM is 0.
     janelasVenda().registraPasso(MomentoSessao::NumeroCupom, [](SessaoVenda &s) {

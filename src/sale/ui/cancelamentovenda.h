@@ -6,6 +6,8 @@
 #pragma once
 
 #include "sale/nfce/cancelamentocupom.h"
+#include "sale/store/documentoservidorstore.h"
+#include "sale/store/telavendastore.h"
 
 #include <QString>
 
@@ -25,9 +27,9 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero);
 // F4 on a coupon opened from an imported pre-sale, quote or service order: the coupon is stored
 // as a sale (its temporary rows removed in the same transaction), then cancelled as a stored
 // coupon; once cancelled, the pre-sale (C000074 SITUACAO 3) or the service order (C000051
-// SITUACAO 'CANCELADA') is marked on `servidor`. A quote's document is left as it is: its code
+// SITUACAO 'CANCELADA') is marked through `servidor`. A quote's document is left as it is: its code
 // names a C000074 row, never a service order. True when the coupon was cancelled.
-bool Cancela_cupom_importado(TfrmVenda &tela, QSqlDatabase servidor);
+bool Cancela_cupom_importado(TfrmVenda &tela, DocumentoServidorStore servidor);
 
 // The services of the running program (dialogs, justification box, receipt on the receipt
 // printer's port, ConfigurarNFCe, the contingency send, the log); `mensagem` is where the
@@ -35,7 +37,7 @@ bool Cancela_cupom_importado(TfrmVenda &tela, QSqlDatabase servidor);
 nfce::ServicosCancelamento servicosCancelamentoPrograma(QWidget *dono, const QString &portaImpressora,
                                                         std::function<void(const QString &, CorMensagem)> mensagem);
 // This terminal's context (fiscal mode, supervisor, issuer, cfg.ini [NFCe] PrazoCancelamento).
-nfce::ContextoCancelamento contextoCancelamentoPrograma(QSqlDatabase banco);
+nfce::ContextoCancelamento contextoCancelamentoPrograma(const TelaVendaStore &terminal);
 
 // The services the sale screen's cancellation uses, asked through the sale screen's registry
 // (tests answer it); unanswered: the program's.

@@ -19,11 +19,7 @@
 #include "sale/nfce/emissornfce.h"
 #include "sale/nfce/leituranotabanco.h"
 #include "sale/core/sessaovenda.h"
-#include "sale/store/conveniostore.h"
-#include "sale/store/gravacaofechamento.h"
-#include "sale/store/promocaostore.h"
 #include "sale/store/sqlvenda.h"
-#include "sale/store/telavendastore.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"
@@ -44,7 +40,7 @@ namespace corvane::sale {
 
 namespace {
 
-ConsultaConvenio consultaConvenio(SessaoVenda &s);
+ConsultaConvenio consultaConvenio(const TfrmVenda &tela);
 
 CorMensagem cor(CorAviso c)
 {
@@ -75,8 +71,8 @@ int tipoForma(const QString &forma)
 class OperadorDialogo : public OperadorFechamento
 {
 public:
-    OperadorDialogo(QSqlDatabase db = {}, QWidget *dono = nullptr, FamiliasFormas familias = {})
-        : m_db(db), m_dono(dono), m_familias(std::move(familias))
+    OperadorDialogo(ArmazemVenda armazem = ArmazemVenda(), QWidget *dono = nullptr, FamiliasFormas familias = {})
+        : m_armazem(std::move(armazem)), m_dono(dono), m_familias(std::move(familias))
     {
     }
     bool pergunta(const QString &texto, const QString &titulo) override { return ui::KDialog(texto, titulo, 0); }
@@ -87,7 +83,7 @@ public:
     }
     std::optional<CrediarioConfirmado> crediario(const VendaFechamento &venda) override
     {
-        TfrmVenda_Crediario form(m_db, somaFamilia(venda.pagamentos, m_familias.crediario), m_dono);
+        TfrmVenda_Crediario form(m_armazem, somaFamilia(venda.pagamentos, m_familias.crediario), m_dono);
         if (auto *tela = qobject_cast<TfrmVenda *>(m_dono)) {
             form.mensagem = [tela](const QString &t) { tela->Imprime_display(t, CorMensagem::Branco); };
             form.setModoPosto(tela->sessao().ModoPosto);
@@ -108,20 +104,22 @@ public:
     }
 
 private:
-    QSqlDatabase m_db;
+    ArmazemVenda m_armazem;
     QWidget *m_dono;
     FamiliasFormas m_familias;
 };
 
 // The receipt's PDF when the terminal asks for it (NFCE_GERAR_PDF 0): the receipt as a note, through
 // the receipt template, in NFCE_PASTA_PDF. A failure is logged; the sale goes on.
-std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComprovante(SessaoVenda &s)
+std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComprovante(TfrmVenda &tela)
 {
+    SessaoVenda &s = tela.sessao();
     const app::Globais &g = app::globais();
-    const PdfComprovanteTerminal pdf = TelaVendaStore(s.banco()).pdfComprovante(g.CodCaixa);
+    const TelaVendaStore terminal = tela.armazem().tela();
+    const PdfComprovanteTerminal pdf = terminal.pdfComprovante(g.CodCaixa);
     if (!app::frmmodulo || !pdf.gerar || pdf.pasta.isEmpty())
         return {};
-    return [&s](const VendaFechamento &venda, const DocumentoEmitido &) {
+    return [&s, terminal](const VendaFechamento &venda, const DocumentoEmitido &) {
         const app::Globais &g = app::globais();
         try {
             nfce::LeituraNotaBanco leitura(s.banco(), g.CodCaixa);
@@ -146,7 +144,7 @@ std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComp
                 corvane::LogSemFalha(QStringLiteral("PDF do comprovante não gerado: ") + erro);
                 return;
             }
-            const DestinoPdfTerminal destino = TelaVendaStore(s.banco()).destinoPdf(g.CodCaixa);
+            const DestinoPdfTerminal destino = terminal.destinoPdf(g.CodCaixa);
             ::corvane::nfce::ImpressaoDANFEVenda impressao;
             impressao.modelo = ::corvane::nfce::ArquivoTemplateDANFE(destino.tipoDanfe, false, true);
             impressao.logo = g.CaminhoLogo;
@@ -202,7 +200,7 @@ PainelFechamento *painel(TfrmVenda &tela)
         const app::Globais &g = app::globais();
         const MontagemFechamento &montagem = montagemFechamento();
         const std::unique_ptr<ImpressoraFechamento> impressora = montagem.impressora(s.PortaImpressora);
-        const ParametrosFechamentoTerminal terminal = TelaVendaStore(s.banco()).parametrosFechamento(g.CodCaixa);
+        const ParametrosFechamentoTerminal terminal = tela.armazem().tela().parametrosFechamento(g.CodCaixa);
         ImpressaoComprovante impressao;
         impressao.copias = terminal.danfeCopias;
         impressao.perguntaImpressao = terminal.perguntaImpressao;
@@ -215,7 +213,7 @@ PainelFechamento *painel(TfrmVenda &tela)
                     corvane::LogSemFalha(QStringLiteral("Gaveta não aberta: ") + r);
             };
         }
-        impressao.pdf = pdfDoComprovante(s);
+        impressao.pdf = pdfDoComprovante(tela);
         impressao.imprimeCupomModulo = s.ImprimeCupomModulo;
         ComprovanteVenda comprovante(impressora.get(), [&s] { return s.agora(); }, impressao);
         EmissorDocumento *documento = &comprovante;
@@ -231,22 +229,23 @@ PainelFechamento *painel(TfrmVenda &tela)
                 return;
             }
         }
-        GravacaoFechamentoFirebird store(s.banco(), tipoForma, [&s] { return s.agora(); });
+        const std::unique_ptr<GravacaoFechamentoFirebird> store =
+            tela.armazem().fechamento(tipoForma, [&s] { return s.agora(); });
         // The card payment's dialogue tells the operator on this screen and prints its
         // receipts through the TEF receipt report.
         tef::TEFPrincipal &tef = tela.LigaTEF();
         const std::unique_ptr<ClienteCartao> cartao = montagem.cartao(tef, [&s] { return s.agora(); });
         ImpressoraComprovanteTEF impressoraTEF(impressora.get(), tela.comprovanteTEF(), tela.telaTEF());
-        OperadorDialogo operador(s.banco(), &tela, familias());
+        OperadorDialogo operador(tela.armazem(), &tela, familias());
         ConfigFechamento cfg = montagem.configSequencia([&s] { return s.agora(); });
         // The agreement credit is read where the sale is: the till and the shop's server.
-        cfg.convenio = consultaConvenio(s);
+        cfg.convenio = consultaConvenio(tela);
         cfg.grade = [&s](const QStringList &linhas) {
             s.AdicionaLinhasFechamento(linhas);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
         cfg.proximoNumero = [&s, &montagem] { return montagem.proximoNumeroCupom(s.banco(), 6); };
-        SequenciaFechamento sequencia(cfg, {&impressoraTEF, cartao.get(), documento, &store, &store, &operador});
+        SequenciaFechamento sequencia(cfg, {&impressoraTEF, cartao.get(), documento, store.get(), store.get(), &operador});
         // The companion order module: its order's print choice, and the text it is answered
         // with when the note is not issued.
         auto *emissorNota = dynamic_cast<nfce::EmissorNFCe *>(documento);
@@ -299,13 +298,12 @@ PainelFechamento *painel(TfrmVenda &tela)
 // The agreement credit the closing checks: the customer's limit on the till, its open
 // instalments on the shop's server (connected here when it is not yet). A database that cannot
 // be read is told and counts as no credit left, so nothing is sold on the agreement unchecked.
-ConsultaConvenio consultaConvenio(SessaoVenda &s)
+ConsultaConvenio consultaConvenio(const TfrmVenda &tela)
 {
     ConsultaConvenio c;
-    QSqlDatabase local = s.banco();
-    c.limite = [local](int cliente) -> std::optional<double> {
+    c.limite = [armazem = tela.armazem()](int cliente) -> std::optional<double> {
         try {
-            return ConvenioStore(local).limite(cliente);
+            return armazem.convenio().limite(cliente);
         } catch (const sql::ErroBanco &e) {
             corvane::Log(QStringLiteral("Limite do convênio: ") + e.message());
             return 0.0; // no limit read: the check below is not asked
@@ -329,17 +327,18 @@ ConsultaConvenio consultaConvenio(SessaoVenda &s)
     return c;
 }
 
-ConfigFechamento configFechamento(SessaoVenda &s)
+ConfigFechamento configFechamento(TfrmVenda &tela)
 {
+    SessaoVenda &s = tela.sessao();
     ConfigFechamento cfg = montagemFechamento().configSequencia([&s] { return s.agora(); });
     // The agreement credit is read where the sale is: the till and the shop's server.
-    cfg.convenio = consultaConvenio(s);
+    cfg.convenio = consultaConvenio(tela);
     return cfg;
 }
 
-QString pdvAberto(SessaoVenda &s)
+QString pdvAberto(const TfrmVenda &tela)
 {
-    return TelaVendaStore(s.banco()).pdvAberto(app::globais().CodCaixa);
+    return tela.armazem().tela().pdvAberto(app::globais().CodCaixa);
 }
 
 // The open coupon stored as cancelled, its cards undone, the screen emptied. False (the reason
@@ -357,15 +356,17 @@ bool cancelaAberto(TfrmVenda &tela, const VendaFechamento &venda, bool imprime)
             return false;
         }
     }
-    GravacaoFechamentoFirebird store(s.banco(), tipoForma, [&s] { return s.agora(); });
+    const std::unique_ptr<GravacaoFechamentoFirebird> store =
+        tela.armazem().fechamento(tipoForma, [&s] { return s.agora(); });
     const MontagemFechamento &montagem = montagemFechamento();
     const std::unique_ptr<ImpressoraFechamento> impressora = montagem.impressora(s.PortaImpressora);
     OperadorDialogo operador;
     const std::unique_ptr<ClienteCartao> cartao = montagem.cartaoPendente();
     try {
-        SequenciaFechamento(configFechamento(s), {impressora.get(), cartao.get(), nullptr, &store, &store, &operador})
+        SequenciaFechamento(configFechamento(tela),
+                            {impressora.get(), cartao.get(), nullptr, store.get(), store.get(), &operador})
             .desfazCartoes();
-        store.cancelaCupomAberto(venda, g.CodGerente);
+        store->cancelaCupomAberto(venda, g.CodGerente);
     } catch (const ErroGravacao &e) {
         corvane::Log(QStringLiteral("Erro ao cancelar o cupom: ") + e.texto());
         s.Imprime_display(e.texto(), CorMensagem::Vermelho);
@@ -392,7 +393,7 @@ void abreFechamento(TfrmVenda &tela)
     // stopped, closes the sale its record holds: the panel shows that one.
     std::optional<VendaFechamento> registrada;
     try {
-        const RegistroFechamento r = GravacaoFechamentoFirebird(s.banco(), tipoForma).carrega();
+        const RegistroFechamento r = tela.armazem().fechamento(tipoForma)->carrega();
         if (r.vendaFixada())
             registrada = r.venda;
     } catch (const ErroGravacao &e) {
@@ -415,7 +416,8 @@ void comPainel(TfrmVenda &tela, const std::function<void(PainelFechamento &)> &f
 void recuperaVendaAberta(TfrmVenda &tela)
 {
     SessaoVenda &s = tela.sessao();
-    GravacaoFechamentoFirebird store(s.banco(), tipoForma, [&s] { return s.agora(); });
+    const std::unique_ptr<GravacaoFechamentoFirebird> store =
+        tela.armazem().fechamento(tipoForma, [&s] { return s.agora(); });
     const MontagemFechamento &montagem = montagemFechamento();
     const std::unique_ptr<ImpressoraFechamento> impressora = montagem.impressora(s.PortaImpressora);
     OperadorDialogo operador;
@@ -423,7 +425,8 @@ void recuperaVendaAberta(TfrmVenda &tela)
     QList<CartaoRegistrado> desfeitos;
     try {
         // Confirmations of stored coupons still to send; the open coupon's cards undone.
-        desfeitos = SequenciaFechamento(configFechamento(s), {impressora.get(), cartao.get(), nullptr, &store, &store, &operador})
+        desfeitos = SequenciaFechamento(configFechamento(tela),
+                                        {impressora.get(), cartao.get(), nullptr, store.get(), store.get(), &operador})
                         .recuperaCartoes();
     } catch (const ErroGravacao &e) {
         corvane::Log(QStringLiteral("Erro na recuperação dos cartões: ") + e.texto());
@@ -441,11 +444,11 @@ void recuperaVendaAberta(TfrmVenda &tela)
         corvane::Log(texto);
         ui::KDialog(texto, QStringLiteral("Atenção"), 1);
     }
-    if (pdvAberto(s) != QLatin1String("SIM"))
+    if (pdvAberto(tela) != QLatin1String("SIM"))
         return;
     std::optional<CupomAberto> aberto;
     try {
-        aberto = store.cupomAberto();
+        aberto = store->cupomAberto();
     } catch (const ErroGravacao &e) {
         corvane::Log(QStringLiteral("Erro na recuperação do cupom: ") + e.texto());
         return;
@@ -551,10 +554,9 @@ void cancelaCupom(TfrmVenda &tela)
         }
     }
     // The record of a closing under way holds the sale as closed (payments included).
-    GravacaoFechamentoFirebird store(s.banco(), tipoForma);
     RegistroFechamento r;
     try {
-        r = store.carrega();
+        r = tela.armazem().fechamento(tipoForma)->carrega();
     } catch (const ErroGravacao &) {
     }
     VendaFechamento v = vendaDaSessao(s);
@@ -639,7 +641,11 @@ void registrarFechamentoVenda()
     j.registraComando(Comando::CancelarFechamento,
                       [](TfrmVenda &tela) { comPainel(tela, [](PainelFechamento &p) { p.cancelar(); }); });
     j.registraPasso(MomentoSessao::ItemRegistrado, [](SessaoVenda &s) {
-        const QList<Promocao> promocoes = promocoesAtivas(s.banco(), s.agora());
+        // The promotions are the sale screen's (a sale always runs on one).
+        const auto *tela = qobject_cast<const TfrmVenda *>(s.dono());
+        if (!tela)
+            return;
+        const QList<Promocao> promocoes = tela->armazem().promocoesAtivas(s.agora());
         QList<ItemPromocao> itens;
         for (const LinhaGrid &l : s.grid())
             if (l.tipo == TipoLinha::Item)

@@ -13,8 +13,6 @@
 #include "report/reporterror.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/store/sqlvenda.h"
-#include "sale/store/clientestore.h"
-#include "sale/store/tabelaprecostore.h"
 #include "sale/ui/tfrmvenda.h"
 #include "sale/ui/tfrmcliente_consulta.h"
 #include "sale/ui/tfrmtabela_preco.h"
@@ -28,18 +26,19 @@ namespace corvane::sale {
 
 namespace {
 
-// The sale in progress when `dono` is the sale screen or one of its windows.
-SessaoVenda *sessaoDe(QWidget *dono)
+// The sale screen when `dono` is that screen or one of its windows.
+TfrmVenda *telaDe(QWidget *dono)
 {
     for (QWidget *w = dono; w; w = w->parentWidget())
         if (auto *tela = qobject_cast<TfrmVenda *>(w))
-            return &tela->sessao();
+            return tela;
     return nullptr;
 }
 
-QSqlDatabase bancoDe(SessaoVenda *sessao)
+// The sale screen's stores, else the data module's connection's.
+ArmazemVenda armazemDe(TfrmVenda *tela)
 {
-    return sessao ? sessao->banco() : (app::frmmodulo ? app::frmmodulo->conexao() : QSqlDatabase());
+    return tela ? tela->armazem() : ArmazemVenda(app::frmmodulo ? app::frmmodulo->conexao() : QSqlDatabase());
 }
 
 } // namespace
@@ -75,8 +74,8 @@ void imprimeRelatorioSistema(QWidget *dono, const QString &modelo, const QHash<Q
 
 std::optional<VendedorEscolhido> abreEscolhaVendedor(QWidget *dono)
 {
-    SessaoVenda *sessao = sessaoDe(dono);
-    auto janela = std::make_unique<TfrmVendedor>(dono, bancoDe(sessao), sessao);
+    TfrmVenda *tela = telaDe(dono);
+    auto janela = std::make_unique<TfrmVendedor>(dono, armazemDe(tela).vendedores(), tela ? &tela->sessao() : nullptr);
     if (ui::dialogs().exec(*janela) != QDialog::Accepted)
         return std::nullopt;
     const std::optional<LinhaVendedor> v = janela->vendedorEscolhido();
@@ -90,7 +89,7 @@ std::optional<double> abreTabelaPreco(QWidget *dono, int codigo, const QString &
     TabelaPrecoProduto tabela;
     tabela.codProduto = codigo;
     try {
-        tabela = TabelaPrecoStore(bancoDe(sessaoDe(dono))).precos(codigo);
+        tabela = armazemDe(telaDe(dono)).tabelasPreco().precos(codigo);
     } catch (const sql::ErroBanco &e) {
         // Unreadable table: no price, so the item is refused as a zero total.
         corvane::LogSemFalha(QStringLiteral("Tabela de preços: ") + e.texto);
@@ -118,7 +117,7 @@ void abreIdentificacaoConsumidor(QWidget *dono, SessaoVenda &sessao)
 
 void abreConsultaClientes(TfrmVenda &tela)
 {
-    auto janela = std::make_unique<TfrmCliente_consulta>(&tela, tela.sessao().banco());
+    auto janela = std::make_unique<TfrmCliente_consulta>(&tela, tela.armazem().clientes());
     ui::dialogs().exec(*janela);
 }
 
@@ -181,15 +180,15 @@ QString textoConsumidor(const QString &nome, const QString &documento)
 
 void abreLocalizaCliente(TfrmVenda &tela)
 {
-    auto janela = std::make_unique<Tfrmxloc_cliente>(&tela, tela.sessao().banco(), TextoPesquisaCliente());
+    auto janela = std::make_unique<Tfrmxloc_cliente>(&tela, tela.armazem().clientes(), TextoPesquisaCliente());
     ui::dialogs().exec(*janela);
     TextoPesquisaCliente().clear();
     aplicaClienteNaVenda(tela.sessao(), janela->resultado());
 }
 
-QHash<QString, QString> variaveisInformacoesCliente(QSqlDatabase db, int codigo)
+QHash<QString, QString> variaveisInformacoesCliente(const ClienteStore &clientes, int codigo)
 {
-    const std::optional<LinhaCliente> c = ClienteStore(db).cliente(codigo);
+    const std::optional<LinhaCliente> c = clientes.cliente(codigo);
     if (!c)
         return {};
     return {{QStringLiteral("nome"), c->nome},           {QStringLiteral("cpf"), c->cpf},
@@ -209,7 +208,7 @@ void imprimeDadosCliente(TfrmVenda &tela)
         return;
     QHash<QString, QString> variaveis;
     try {
-        variaveis = variaveisInformacoesCliente(s.banco(), s.CodCliente.toInt());
+        variaveis = variaveisInformacoesCliente(tela.armazem().clientes(), s.CodCliente.toInt());
     } catch (const sql::ErroBanco &e) {
         corvane::LogSemFalha(QStringLiteral("Imprimir dados do cliente: ") + e.texto);
         s.Imprime_display(QStringLiteral("ERRO AO LER O CLIENTE! ") + e.texto, CorMensagem::Vermelho);

@@ -54,7 +54,7 @@ report::PreparedReport preparaRelatorio(const QString &arquivo, const QHash<QStr
 void imprimeRelatorioSistema(QWidget *dono, const QString &modelo, const QHash<QString, QString> &variaveis);
 
 // The variables of InformacoesCliente.fr3 for a customer code; empty when it is not found.
-QHash<QString, QString> variaveisInformacoesCliente(QSqlDatabase db, int codigo);
+QHash<QString, QString> variaveisInformacoesCliente(const ClienteStore &clientes, int codigo);
 
 void registrarJanelasCliente();
 

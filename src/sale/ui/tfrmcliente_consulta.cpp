@@ -33,8 +33,8 @@ bool enter(int tecla)
 
 } // namespace
 
-TfrmCliente_consulta::TfrmCliente_consulta(QWidget *parent, QSqlDatabase db)
-    : QDialog(parent), m_store(db)
+TfrmCliente_consulta::TfrmCliente_consulta(QWidget *parent, ClienteStore store)
+    : QDialog(parent), m_store(std::move(store))
 {
     setObjectName(QStringLiteral("frmCliente_consulta"));
     setStyleSheet(QLatin1String(EstiloJanelaVenda));

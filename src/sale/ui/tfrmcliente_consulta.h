@@ -8,7 +8,6 @@
 #include "sale/store/clientestore.h"
 
 #include <QDialog>
-#include <QSqlDatabase>
 
 #include <optional>
 
@@ -25,7 +24,7 @@ class TfrmCliente_consulta : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmCliente_consulta(QWidget *parent, QSqlDatabase db);
+    TfrmCliente_consulta(QWidget *parent, ClienteStore store);
 
     // Enter on a listed customer closes the window with it (the store-credit form).
     void setSelecionaClienteDireto(bool direto) { m_direto = direto; }

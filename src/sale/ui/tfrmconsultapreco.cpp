@@ -45,8 +45,8 @@ QAction *acao(QMenu *menu, const char *nome, const QString &texto, Qt::Key tecla
 
 // --- TfrmConsulta_Estoque ---
 
-TfrmConsulta_Estoque::TfrmConsulta_Estoque(QWidget *parent, QSqlDatabase db, int codigo, double estoque,
-                                           const QString &unidade)
+TfrmConsulta_Estoque::TfrmConsulta_Estoque(QWidget *parent, const TelaVendaStore &store, int codigo,
+                                           double estoque, const QString &unidade)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmConsulta_Estoque"));
@@ -77,7 +77,6 @@ TfrmConsulta_Estoque::TfrmConsulta_Estoque(QWidget *parent, QSqlDatabase db, int
     double atual = estoque;
     QString dataCarga, horaCarga;
     try {
-        const TelaVendaStore store(db);
         atual = store.estoqueCorrigido(codigo, estoque);
         const CargaCatalogo carga = store.carga();
         dataCarga = carga.data;
@@ -114,16 +113,17 @@ void TfrmConsulta_Estoque::Fechar1Click()
     reject();
 }
 
-void abreConsultaEstoque(QWidget *dono, QSqlDatabase db, int codigo, double estoque, const QString &unidade)
+void abreConsultaEstoque(QWidget *dono, const TelaVendaStore &store, int codigo, double estoque,
+                         const QString &unidade)
 {
-    auto janela = std::make_unique<TfrmConsulta_Estoque>(dono, db, codigo, estoque, unidade);
+    auto janela = std::make_unique<TfrmConsulta_Estoque>(dono, store, codigo, estoque, unidade);
     ui::dialogs().exec(*janela);
 }
 
 // --- TfrmPreco_consulta ---
 
-TfrmPreco_consulta::TfrmPreco_consulta(QWidget *parent, SessaoVenda &sessao)
-    : QDialog(parent), m_sessao(sessao)
+TfrmPreco_consulta::TfrmPreco_consulta(QWidget *parent, SessaoVenda &sessao, TelaVendaStore estoque)
+    : QDialog(parent), m_sessao(sessao), m_estoque(std::move(estoque))
 {
     setObjectName(QStringLiteral("frmPreco_consulta"));
     setWindowTitle(QStringLiteral("Consulta de Preço"));
@@ -273,7 +273,7 @@ void TfrmPreco_consulta::Estoque1Click()
 {
     if (m_lbNomeProduto->text().isEmpty())
         return;
-    abreConsultaEstoque(this, m_sessao.banco(), m_item.codproduto, m_item.estoque, m_item.unidade);
+    abreConsultaEstoque(this, m_estoque, m_item.codproduto, m_item.estoque, m_item.unidade);
 }
 
 void TfrmPreco_consulta::MenuFiscal2Click()
@@ -288,7 +288,7 @@ void TfrmPreco_consulta::Retornar1Click()
 
 void abreConsultaPreco(TfrmVenda &tela)
 {
-    auto janela = std::make_unique<TfrmPreco_consulta>(&tela, tela.sessao());
+    auto janela = std::make_unique<TfrmPreco_consulta>(&tela, tela.sessao(), tela.armazem().tela());
     ui::dialogs().exec(*janela);
 }
 

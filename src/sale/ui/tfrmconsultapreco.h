@@ -10,9 +10,9 @@
 #pragma once
 
 #include "sale/core/estadovenda.h"
+#include "sale/store/telavendastore.h"
 
 #include <QDialog>
-#include <QSqlDatabase>
 #include <QString>
 
 class QLabel;
@@ -29,8 +29,9 @@ class TfrmConsulta_Estoque : public QDialog
 {
     Q_OBJECT
 public:
-    // Reads the figure at once; the window is shown by the caller (modally).
-    TfrmConsulta_Estoque(QWidget *parent, QSqlDatabase db, int codigo, double estoque, const QString &unidade);
+    // Reads the figure at once through `store`; the window is shown by the caller (modally).
+    TfrmConsulta_Estoque(QWidget *parent, const TelaVendaStore &store, int codigo, double estoque,
+                         const QString &unidade);
 
     QLabel *lb_estoque() const { return m_lbEstoque; }
     QStatusBar *barraStatus() const { return m_status; }
@@ -50,14 +51,16 @@ private:
 };
 
 // Shows the stock window for a product through the dialog service and frees it afterwards.
-void abreConsultaEstoque(QWidget *dono, QSqlDatabase db, int codigo, double estoque, const QString &unidade);
+void abreConsultaEstoque(QWidget *dono, const TelaVendaStore &store, int codigo, double estoque,
+                         const QString &unidade);
 
 class TfrmPreco_consulta : public QDialog
 {
     Q_OBJECT
 public:
-    // `sessao`: the sale whose lookup (Localizar_Produto) and ItemAtual the check uses.
-    TfrmPreco_consulta(QWidget *parent, SessaoVenda &sessao);
+    // `sessao`: the sale whose lookup (Localizar_Produto) and ItemAtual the check uses;
+    // `estoque`: where the stock window reads.
+    TfrmPreco_consulta(QWidget *parent, SessaoVenda &sessao, TelaVendaStore estoque);
 
     QLineEdit *ed_barra() const { return m_edBarra; }
     QLabel *lb_status() const { return m_lbStatus; }
@@ -83,6 +86,7 @@ private:
     void limpaFoto();
 
     SessaoVenda &m_sessao;
+    TelaVendaStore m_estoque;
     TItemAtual m_item; // the product shown (the sale's own item is never touched)
     QLineEdit *m_edBarra = nullptr;
     QLabel *m_lbStatus = nullptr;

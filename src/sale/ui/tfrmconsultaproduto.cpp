@@ -7,7 +7,6 @@
 #include "app/globais.h"
 #include "platform/ui/janelas.h"
 #include "platform/core/log.h"
-#include "platform/database/parametros.h"
 #include "app/tfrmmodulo.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
@@ -136,9 +135,10 @@ QVariant ModeloConsultaProduto::headerData(int section, Qt::Orientation orientat
 
 // --- TfrmProduto_consulta ---
 
-TfrmProduto_consulta::TfrmProduto_consulta(QWidget *parent, QSqlDatabase db, SessaoVenda *sessao, int coluna)
+TfrmProduto_consulta::TfrmProduto_consulta(QWidget *parent, const ArmazemVenda &armazem, SessaoVenda *sessao,
+                                           int coluna)
     : QDialog(parent),
-      m_provedor(db, sessao ? sessao->DataMovimento : app::globais().DataMovimento, coluna),
+      m_provedor(armazem.consultaProduto(sessao ? sessao->DataMovimento : app::globais().DataMovimento, coluna)),
       m_sessao(sessao)
 {
     setObjectName(QStringLiteral("frmProduto_consulta"));
@@ -210,8 +210,8 @@ TfrmProduto_consulta::TfrmProduto_consulta(QWidget *parent, QSqlDatabase db, Ses
     connect(m_lvProdutos, &QListWidget::itemClicked, this, &TfrmProduto_consulta::lvProdutosClick);
     m_edBarra->installEventFilter(this);
     m_grid->installEventFilter(this);
-    mostraEstoque = [db](QWidget *dono, int codigo, double estoque, const QString &unidade) {
-        abreConsultaEstoque(dono, db, codigo, estoque, unidade);
+    mostraEstoque = [estoques = armazem.tela()](QWidget *dono, int codigo, double estoque, const QString &unidade) {
+        abreConsultaEstoque(dono, estoques, codigo, estoque, unidade);
     };
 
     FormCreate();
@@ -442,19 +442,11 @@ int abrePesquisaProduto(QWidget *dono, const QString &texto)
     for (QWidget *w = dono; w && !tela; w = w->parentWidget())
         tela = qobject_cast<TfrmVenda *>(w);
     SessaoVenda *sessao = tela ? &tela->sessao() : nullptr;
-    QSqlDatabase db = sessao ? sessao->banco() : (app::frmmodulo ? app::frmmodulo->conexao() : QSqlDatabase());
-
-    int coluna = 0;
-    try {
-        QVariant valor;
-        db::LerParametro(db, QStringLiteral("COLUNA_CONSULTA_PRODUTOS"), QStringLiteral("I"), 0, valor);
-        coluna = valor.toInt();
-    } catch (...) {
-        coluna = 0;
-    }
+    const ArmazemVenda armazem =
+        tela ? tela->armazem() : ArmazemVenda(app::frmmodulo ? app::frmmodulo->conexao() : QSqlDatabase());
 
     // Freed when the search ends; the sale reads only the chosen code.
-    auto janela = std::make_unique<TfrmProduto_consulta>(dono, db, sessao, coluna);
+    auto janela = std::make_unique<TfrmProduto_consulta>(dono, armazem, sessao, armazem.colunaConsultaProdutos());
     janela->ed_barra()->setText(texto);
     ui::dialogs().exec(*janela);
     const int codigo = janela->codproduto();

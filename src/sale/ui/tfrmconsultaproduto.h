@@ -9,11 +9,10 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
-#include "sale/store/consultaprodutostore.h"
+#include "sale/store/armazemvenda.h"
 
 #include <QDialog>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -59,8 +58,9 @@ class TfrmProduto_consulta : public QDialog
     Q_OBJECT
 public:
     // `sessao`: the sale in progress (may be null: no sale open). The window sets its
-    // LocalizaComJanela. `coluna`: ColunaConsultaProdutos.
-    TfrmProduto_consulta(QWidget *parent, QSqlDatabase db, SessaoVenda *sessao, int coluna = 0);
+    // LocalizaComJanela. `armazem`: where the products and their stock are read. `coluna`:
+    // ColunaConsultaProdutos.
+    TfrmProduto_consulta(QWidget *parent, const ArmazemVenda &armazem, SessaoVenda *sessao, int coluna = 0);
     ~TfrmProduto_consulta() override;
 
     // The chosen product code, 0 when nothing was chosen.

@@ -72,6 +72,7 @@ TfrmVenda::TfrmVenda(QWidget *parent, QSqlDatabase db) : QDialog(parent)
     setProperty(ui::EscalaPropria, true);
     if (!db.isValid() && app::frmmodulo)
         db = app::frmmodulo->conexao();
+    m_armazem = ArmazemVenda(db);
     m_sessao = std::make_unique<SessaoVenda>(db, std::make_unique<store::RepositorioVenda>(db), this);
     m_sessao->setDono(this);
     m_sessao->setAviso(this);
@@ -100,7 +101,7 @@ void TfrmVenda::criaControles()
     m_fonteBase = font().pointSizeF() > 0 ? font().pointSizeF() : 10;
     SessaoVenda &s = *m_sessao;
     auto *principal = new QVBoxLayout(this);
-    m_cabecalho = new CabecalhoVenda(s, this);
+    m_cabecalho = new CabecalhoVenda(s, m_armazem.tela(), this);
     principal->addWidget(m_cabecalho);
     m_mensagem = new LinhaMensagem(s, this);
     principal->addWidget(m_mensagem);
@@ -237,7 +238,7 @@ void TfrmVenda::FormCreate()
     m_cabecalho->atualizaHora();
     // "Pré-vendas" is offered unless ATIVA_PRE_VENDA is 1; the service orders are not offered.
     try {
-        const int preVenda = TelaVendaStore(m_sessao->banco()).ativaPreVenda(g.CodCaixa);
+        const int preVenda = m_armazem.tela().ativaPreVenda(g.CodCaixa);
         setItemOculto(QStringLiteral("menu_Prevenda"), preVenda == 1);
     } catch (const db::DatabaseError &) {
         // Unreadable: the item stays.
@@ -271,7 +272,7 @@ void TfrmVenda::EstadoConexao()
     const app::Globais &g = app::globais();
     int ativaNFiscal = 0;
     try {
-        ativaNFiscal = TelaVendaStore(m_sessao->banco()).ativaNFiscal(g.CodCaixa);
+        ativaNFiscal = m_armazem.tela().ativaNFiscal(g.CodCaixa);
     } catch (const db::DatabaseError &e) {
         corvane::LogSemFalha(QStringLiteral("Venda: ATIVA_N_FISCAL ilegível: ") + e.message());
     }
@@ -713,7 +714,7 @@ void TfrmVenda::closeEvent(QCloseEvent *event)
         d->CloseTec44();
     m_tmrModulo.stop();
     try {
-        const int contingencia = TelaVendaStore(m_sessao->banco()).notasEmContingencia();
+        const int contingencia = m_armazem.tela().notasEmContingencia();
         // Every unsent note counts; none left (all sent meanwhile) empties an earlier alert.
         nfce::avisaContingencias(contingencia);
     } catch (const db::DatabaseError &) {

@@ -17,6 +17,7 @@
 
 #include "sale/core/mapateclas.h"
 #include "sale/core/sessaovenda.h"
+#include "sale/store/armazemvenda.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -60,7 +61,8 @@ class TfrmVenda : public QDialog, public AvisoVenda
 {
     Q_OBJECT
 public:
-    // `db`: the local database; an invalid handle takes the data module's connection.
+    // `db`: the local database; an invalid handle takes the data module's connection. The
+    // session and the stores the screen hands its windows (armazem()) work on it.
     explicit TfrmVenda(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
 
     // The sale's message dialogs, in the till's message dialog.
@@ -68,6 +70,8 @@ public:
     ~TfrmVenda() override;
 
     SessaoVenda &sessao() { return *m_sessao; }
+    // The sale's stores: what the screen and the windows it opens read and write through.
+    const ArmazemVenda &armazem() const { return m_armazem; }
 
     // The message line (Imprime_display of the session, with the font fitted to the line).
     void Imprime_display(const QString &texto, CorMensagem cor) { m_sessao->Imprime_display(texto, cor); }
@@ -204,6 +208,7 @@ private:
     // Puts a key press after the keys held so far.
     void retem(const QKeyEvent &tecla);
 
+    ArmazemVenda m_armazem;
     std::unique_ptr<SessaoVenda> m_sessao;
     std::unique_ptr<tef::TelaTEF> m_telaTEF;
     std::unique_ptr<tef::ComprovanteTEFImpressao> m_comprovanteTEF;

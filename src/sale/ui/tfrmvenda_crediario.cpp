@@ -22,8 +22,8 @@
 
 namespace corvane::sale {
 
-TfrmVenda_Crediario::TfrmVenda_Crediario(QSqlDatabase db, double totalCrediario, QWidget *parent)
-    : QDialog(parent), m_db(db), m_total(totalCrediario)
+TfrmVenda_Crediario::TfrmVenda_Crediario(ArmazemVenda armazem, double totalCrediario, QWidget *parent)
+    : QDialog(parent), m_armazem(std::move(armazem)), m_total(totalCrediario)
 {
     setObjectName(QStringLiteral("TfrmVenda_Crediario"));
     setWindowTitle(QStringLiteral("Crediário"));
@@ -143,7 +143,7 @@ void TfrmVenda_Crediario::PreencherDadosCliente(const ClienteCrediario *c)
 
 int TfrmVenda_Crediario::LocalizarCliente()
 {
-    const QList<ClienteCrediario> achados = localizaClienteCrediario(m_db, ed_cred_cliente->text());
+    const QList<ClienteCrediario> achados = m_armazem.clientesCrediario(ed_cred_cliente->text());
     if (achados.size() != 1) {
         m_cliente.reset();
         PreencherDadosCliente(nullptr);
@@ -223,7 +223,7 @@ bool TfrmVenda_Crediario::eventFilter(QObject *o, QEvent *e)
         int achou = LocalizarCliente();
         if (achou != 1) {
             // None or several: the customer search, in its pick-and-return mode.
-            TfrmCliente_consulta consulta(this, m_db);
+            TfrmCliente_consulta consulta(this, m_armazem.clientes());
             consulta.setSelecionaClienteDireto(true);
             consulta.ed_cliente()->setText(texto.toUpper());
             std::optional<LinhaCliente> escolhido;

@@ -5,10 +5,9 @@
 #pragma once
 
 #include "sale/closing/servicosfechamento.h"
-#include "sale/store/clientecrediario.h"
+#include "sale/store/armazemvenda.h"
 
 #include <QDialog>
-#include <QSqlDatabase>
 
 #include <functional>
 
@@ -24,8 +23,9 @@ class TfrmVenda_Crediario : public QDialog
 {
     Q_OBJECT
 public:
-    // `totalCrediario`: the amount paid in store-credit forms.
-    TfrmVenda_Crediario(QSqlDatabase db, double totalCrediario, QWidget *parent = nullptr);
+    // `armazem`: where the customers are looked up; `totalCrediario`: the amount paid in
+    // store-credit forms.
+    TfrmVenda_Crediario(ArmazemVenda armazem, double totalCrediario, QWidget *parent = nullptr);
 
     // 1 when exactly one customer matches the typed text (shown), 2 when several, 0 when none.
     int LocalizarCliente();
@@ -55,7 +55,7 @@ protected:
 private:
     void PreencherDadosCliente(const ClienteCrediario *cliente);
 
-    QSqlDatabase m_db;
+    ArmazemVenda m_armazem;
     double m_total;
     std::optional<ClienteCrediario> m_cliente;
     std::optional<CrediarioConfirmado> m_resultado;

@@ -71,8 +71,8 @@ void TfrmVenda::ConfigurarEasyTEF()
     // confirmed); any other is undone.
     tef.setVendaGravada([this](const QString &sequencial) {
         try {
-            GravacaoFechamentoFirebird store(sessao().banco(), {}, [this] { return sessao().agora(); });
-            return cartaoDeVendaGravada(store, sequencial);
+            const auto store = m_armazem.fechamento({}, [this] { return sessao().agora(); });
+            return cartaoDeVendaGravada(*store, sequencial);
         } catch (const ErroGravacao &e) {
             corvane::LogSemFalha(QStringLiteral("Erro ao ler as confirmações de cartão: ") + e.texto());
             return false;
@@ -105,8 +105,8 @@ void TfrmVenda::modoAdministrativo(const tef::CartaoACancelar *cartao)
     // sale's cards wait under the last one (a closing stopped after its document), it takes a
     // number of its own, so its confirmation never confirms a card of a sale not yet stored.
     try {
-        GravacaoFechamentoFirebird store(sessao().banco(), {}, [this] { return sessao().agora(); });
-        for (const CartaoRegistrado &c : store.carrega().cartoes)
+        const auto store = m_armazem.fechamento({}, [this] { return sessao().agora(); });
+        for (const CartaoRegistrado &c : store->carrega().cartoes)
             if (c.sequencial == tef.sequencial) {
                 tef.GetSequencial();
                 break;

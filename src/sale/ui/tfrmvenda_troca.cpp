@@ -137,7 +137,7 @@ bool trocaMercadoria(TfrmVenda &tela, const QString &numero)
     QList<ItemTroca> itens;
     QString codigo;
     try {
-        CupomFechadoStore store(s.banco());
+        CupomFechadoStore store = tela.armazem().cuponsFechados();
         const QString texto = numero.trimmed().isEmpty() ? store.ultimoNumero() : numero.trimmed();
         if (const std::optional<CupomFechado> c = texto.isEmpty() ? std::nullopt : store.localiza(texto, int(texto.toLongLong()))) {
             codigo = c->codigo;

@@ -49,8 +49,8 @@ const QString TextoNenhum = QStringLiteral("Nenhum vendedor encontrado!");
 
 // --- TfrmVendedorConsulta ---
 
-TfrmVendedorConsulta::TfrmVendedorConsulta(QWidget *parent, QSqlDatabase db)
-    : QDialog(parent), m_store(db)
+TfrmVendedorConsulta::TfrmVendedorConsulta(QWidget *parent, VendedorStore store)
+    : QDialog(parent), m_store(std::move(store))
 {
     setObjectName(QStringLiteral("frmVendedorConsulta"));
     setStyleSheet(QLatin1String(EstiloJanelaVenda));
@@ -175,8 +175,8 @@ bool TfrmVendedorConsulta::eventFilter(QObject *watched, QEvent *event)
 
 // --- TfrmVendedor ---
 
-TfrmVendedor::TfrmVendedor(QWidget *parent, QSqlDatabase db, SessaoVenda *sessao)
-    : QDialog(parent), m_store(db), m_sessao(sessao)
+TfrmVendedor::TfrmVendedor(QWidget *parent, VendedorStore store, SessaoVenda *sessao)
+    : QDialog(parent), m_store(std::move(store)), m_sessao(sessao)
 {
     setObjectName(QStringLiteral("frmVendedor"));
     setStyleSheet(QLatin1String(EstiloJanelaVenda));
@@ -208,8 +208,8 @@ TfrmVendedor::TfrmVendedor(QWidget *parent, QSqlDatabase db, SessaoVenda *sessao
     connect(m_confirmar, &QPushButton::clicked, this, &TfrmVendedor::btnConfirmarClick);
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     m_edit->installEventFilter(this);
-    abreConsulta = [db](QWidget *dono, const QString &texto) -> std::optional<LinhaVendedor> {
-        auto consulta = std::make_unique<TfrmVendedorConsulta>(dono, db);
+    abreConsulta = [this](QWidget *dono, const QString &texto) -> std::optional<LinhaVendedor> {
+        auto consulta = std::make_unique<TfrmVendedorConsulta>(dono, m_store);
         consulta->edtVendedor()->setText(texto);
         if (ui::dialogs().exec(*consulta) != QDialog::Accepted)
             return std::nullopt;

@@ -8,7 +8,6 @@
 #include "sale/store/vendedorstore.h"
 
 #include <QDialog>
-#include <QSqlDatabase>
 
 #include <functional>
 #include <optional>
@@ -27,7 +26,7 @@ class TfrmVendedorConsulta : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmVendedorConsulta(QWidget *parent, QSqlDatabase db);
+    TfrmVendedorConsulta(QWidget *parent, VendedorStore store);
 
     std::optional<LinhaVendedor> vendedorEscolhido() const { return m_escolhido; }
     void Localizar(const QString &texto);
@@ -58,7 +57,7 @@ class TfrmVendedor : public QDialog
     Q_OBJECT
 public:
     // `sessao`: the sale whose message line shows the prompts (may be null).
-    TfrmVendedor(QWidget *parent, QSqlDatabase db, SessaoVenda *sessao);
+    TfrmVendedor(QWidget *parent, VendedorStore store, SessaoVenda *sessao);
     ~TfrmVendedor() override;
 
     // 0 none, 1 exactly one (its name goes into the edit), 2 several.

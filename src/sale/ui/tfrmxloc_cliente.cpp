@@ -74,8 +74,8 @@ bool documentoValido(const QString &texto)
 
 // --- Tfrmxloc_cliente ---
 
-Tfrmxloc_cliente::Tfrmxloc_cliente(QWidget *parent, QSqlDatabase db, const QString &textoPesquisa)
-    : QDialog(parent), m_store(db), m_textoPesquisa(textoPesquisa)
+Tfrmxloc_cliente::Tfrmxloc_cliente(QWidget *parent, ClienteStore store, const QString &textoPesquisa)
+    : QDialog(parent), m_store(std::move(store)), m_textoPesquisa(textoPesquisa)
 {
     setObjectName(QStringLiteral("frmxloc_cliente"));
     setStyleSheet(QLatin1String(EstiloJanelaVenda));

@@ -9,7 +9,6 @@
 #include "sale/store/clientestore.h"
 
 #include <QDialog>
-#include <QSqlDatabase>
 
 class QLabel;
 class QLineEdit;
@@ -52,7 +51,7 @@ class Tfrmxloc_cliente : public QDialog
     Q_OBJECT
 public:
     // `textoPesquisa`: TextoPesquisaCliente, a text searched as soon as the window shows.
-    Tfrmxloc_cliente(QWidget *parent, QSqlDatabase db, const QString &textoPesquisa = QString());
+    Tfrmxloc_cliente(QWidget *parent, ClienteStore store, const QString &textoPesquisa = QString());
 
     const ResultadoLocCliente &resultado() const { return m_resultado; }
 

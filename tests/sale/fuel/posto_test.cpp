@@ -403,7 +403,7 @@ TEST(PostoVenda, CrediarioPedeOVeiculoNoModoPosto)
                           "VALUES (77, 'TRANSPORTES SILVA', '12345678000190', 1, 0, 0, 0)"));
     for (const bool posto : {false, true}) {
         SCOPED_TRACE(posto ? "fuel station" : "counter");
-        TfrmVenda_Crediario form(f.db, 100);
+        TfrmVenda_Crediario form(ArmazemVenda(f.db), 100);
         form.setModoPosto(posto);
         form.show();
         EXPECT_EQ(form.pn_veiculo->isVisible(), posto);

@@ -205,7 +205,7 @@ TEST(CancelamentoVenda, AnImportedDocumentsCouponIsStoredCancelledAndItsDocument
         SCOPED_TRACE(c.documento);
         Tela t;
         janelasVenda().responde<CancelamentoDocumentoImportado>(
-            [&](TfrmVenda &tela) { Cancela_cupom_importado(tela, base); });
+            [&](TfrmVenda &tela) { Cancela_cupom_importado(tela, DocumentoServidorStore(base)); });
         digita(t.tela.ed_barra(), QStringLiteral("2"));
         tecla(t.tela.ed_barra(), Qt::Key_Return);
         SessaoVenda &s = t.tela.sessao();

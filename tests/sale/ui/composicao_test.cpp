@@ -142,7 +142,7 @@ TEST(ComposicaoDoPrograma, CrediarioPedeOFormularioDoSupervisor)
             tecla(form->ed_senha(), Qt::Key_Return);
             return int(QDialog::Accepted);
         });
-        TfrmVenda_Crediario form(p.f.db, 50);
+        TfrmVenda_Crediario form(ArmazemVenda(p.f.db), 50);
         form.ed_cred_cliente->setText(QStringLiteral("777"));
         tecla(form.ed_cred_cliente, Qt::Key_Return);
         form.bt_gravar_crediarioClick();

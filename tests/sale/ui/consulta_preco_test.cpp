@@ -75,7 +75,7 @@ void leEstoque(FixtureVenda &f, QString &estoque, QString &status)
 TEST(ConsultaPreco, PrecoPromocaoENaoEncontrado)
 {
     FixtureVenda f;
-    TfrmPreco_consulta janela(nullptr, *f.sessao);
+    TfrmPreco_consulta janela(nullptr, *f.sessao, TelaVendaStore(f.db));
     janela.open();
     const struct
     {
@@ -131,7 +131,7 @@ TEST(ConsultaPreco, EstoqueDescontaCuponsNaoEnviados)
     EXPECT_DOUBLE_EQ(TelaVendaStore(f.db).estoqueCorrigido(FixtureVenda::Arroz, 10), 7);
     EXPECT_DOUBLE_EQ(TelaVendaStore(f.db).estoqueCorrigido(FixtureVenda::Agua, 50), 50);
 
-    TfrmPreco_consulta janela(nullptr, *f.sessao);
+    TfrmPreco_consulta janela(nullptr, *f.sessao, TelaVendaStore(f.db));
     janela.open();
     digita(janela.ed_barra(), QStringLiteral("7891000100103"));
     QString estoque, status;
@@ -148,7 +148,7 @@ TEST(ConsultaPreco, EstoqueNaoCobreONomeDoProduto)
 {
     FixtureVenda f;
     preparaCupons(f);
-    TfrmPreco_consulta janela(nullptr, *f.sessao);
+    TfrmPreco_consulta janela(nullptr, *f.sessao, TelaVendaStore(f.db));
     janela.show();
     digita(janela.ed_barra(), QStringLiteral("7891000100103"));
     QRect estoque;
@@ -171,7 +171,7 @@ TEST(ConsultaPreco, EstoqueDaPesquisaDeProdutos)
 {
     FixtureVenda f;
     preparaCupons(f);
-    TfrmProduto_consulta janela(nullptr, f.db, f.sessao.get());
+    TfrmProduto_consulta janela(nullptr, ArmazemVenda(f.db), f.sessao.get());
     janela.open();
     digita(janela.ed_barra(), QStringLiteral("FEIJ"));
     ASSERT_EQ(janela.modelo()->rowCount(), 1);
@@ -197,8 +197,8 @@ TEST(ConsultaPreco, JanelasDimensionadasAoConteudoNoCentroDaTela)
     QWidget tela;
     tela.setGeometry(0, 0, 1300, 700);
     tela.show();
-    TfrmPreco_consulta preco(&tela, *f.sessao);
-    TfrmProduto_consulta pesquisa(&tela, f.db, f.sessao.get());
+    TfrmPreco_consulta preco(&tela, *f.sessao, TelaVendaStore(f.db));
+    TfrmProduto_consulta pesquisa(&tela, ArmazemVenda(f.db), f.sessao.get());
     for (QDialog *janela : {static_cast<QDialog *>(&preco), static_cast<QDialog *>(&pesquisa)}) {
         SCOPED_TRACE(janela->objectName().toStdString());
         const int digito = QFontMetrics(janela->font()).horizontalAdvance(QLatin1Char('0'));
@@ -211,7 +211,7 @@ TEST(ConsultaPreco, JanelasDimensionadasAoConteudoNoCentroDaTela)
     QWidget pequena;
     pequena.setGeometry(0, 0, 400, 300);
     pequena.show();
-    TfrmProduto_consulta apertada(&pequena, f.db, f.sessao.get());
+    TfrmProduto_consulta apertada(&pequena, ArmazemVenda(f.db), f.sessao.get());
     EXPECT_LE(apertada.width(), 400);
     EXPECT_LE(apertada.height(), 300);
 }
@@ -227,7 +227,7 @@ TEST(ConsultaPreco, ItemEsperandoNasEdicoesNaoMuda)
     ASSERT_EQ(s.EntradaCodigo(QStringLiteral("2*2")), SessaoVenda::ResultadoEntrada::Edicao);
     const TItemAtual antes = s.ItemAtual;
 
-    TfrmPreco_consulta janela(nullptr, s);
+    TfrmPreco_consulta janela(nullptr, s, TelaVendaStore(f.db));
     janela.open();
     digita(janela.ed_barra(), QStringLiteral("7891000100103"));
     EXPECT_EQ(janela.lb_nome_produto()->text(), QStringLiteral("ARROZ BRANCO 5KG"));

@@ -45,7 +45,7 @@ struct Crediario
 TEST(TfrmVenda_Crediario, NomeAntesDoCodigoEConfirmaParcelas)
 {
     Crediario c;
-    TfrmVenda_Crediario form(c.f.db, 50);
+    TfrmVenda_Crediario form(ArmazemVenda(c.f.db), 50);
     QStringList mensagens;
     form.mensagem = [&](const QString &t) { mensagens << t; };
     form.show();
@@ -94,7 +94,7 @@ TEST(TfrmVenda_Crediario, VariosClientesAbremAConsultaEOEscolhidoVolta)
             QApplication::sendEvent(consulta->grid(), &k);
             return consulta->result();
         });
-        TfrmVenda_Crediario form(c.f.db, 50);
+        TfrmVenda_Crediario form(ArmazemVenda(c.f.db), 50);
         form.show();
         form.ed_cred_cliente->setText(QStringLiteral("jose"));
         enter(form.ed_cred_cliente);
@@ -136,7 +136,7 @@ TEST(TfrmVenda_Crediario, BloqueadoLimiteESupervisor)
         supervisores = 0;
         autoriza = k.supervisor;
         c.f.dialogos.setDefaultFormHandler([&](QDialog &) { return int(k.sim ? QDialog::Accepted : QDialog::Rejected); });
-        TfrmVenda_Crediario form(c.f.db, 50);
+        TfrmVenda_Crediario form(ArmazemVenda(c.f.db), 50);
         form.ed_cred_cliente->setText(QString::fromLatin1(k.texto));
         enter(form.ed_cred_cliente);
         form.bt_gravar_crediarioClick();

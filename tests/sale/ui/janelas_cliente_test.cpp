@@ -60,7 +60,7 @@ TEST(TfrmVendedor, ConfirmarSoComVendedorMostrado)
 {
     FixtureVenda f;
     vendedores(f);
-    TfrmVendedor janela(nullptr, f.db, f.sessao.get());
+    TfrmVendedor janela(nullptr, VendedorStore(f.db), f.sessao.get());
     janela.open();
 
     // Nothing typed, or nothing found: refused, the edit keeps the focus.
@@ -96,12 +96,12 @@ TEST(TfrmVendedor, VariosAbremAConsultaEEscEmQualquerUmCancela)
     FixtureVenda f;
     vendedores(f);
     {
-        TfrmVendedor janela(nullptr, f.db, f.sessao.get());
+        TfrmVendedor janela(nullptr, VendedorStore(f.db), f.sessao.get());
         QString pesquisado;
         janela.abreConsulta = [&](QWidget *dono, const QString &texto) -> std::optional<LinhaVendedor> {
             pesquisado = texto;
             // The full search, driven as the operator would: the second row.
-            TfrmVendedorConsulta consulta(dono, f.db);
+            TfrmVendedorConsulta consulta(dono, VendedorStore(f.db));
             consulta.edtVendedor()->setText(texto);
             consulta.open();
             EXPECT_EQ(consulta.grid()->model()->rowCount(), 2);
@@ -120,7 +120,7 @@ TEST(TfrmVendedor, VariosAbremAConsultaEEscEmQualquerUmCancela)
         EXPECT_EQ(janela.vendedorEscolhido()->codigo, QStringLiteral("000012"));
     }
     {
-        TfrmVendedor janela(nullptr, f.db, f.sessao.get());
+        TfrmVendedor janela(nullptr, VendedorStore(f.db), f.sessao.get());
         janela.open();
         tecla(janela.edtVendedor(), Qt::Key_Escape);
         EXPECT_EQ(janela.result(), QDialog::Rejected);
@@ -128,7 +128,7 @@ TEST(TfrmVendedor, VariosAbremAConsultaEEscEmQualquerUmCancela)
     }
     {
         // The full search: nothing found empties the edit; Esc in the grid returns to the edit.
-        TfrmVendedorConsulta consulta(nullptr, f.db);
+        TfrmVendedorConsulta consulta(nullptr, VendedorStore(f.db));
         consulta.open();
         consulta.edtVendedor()->setText(QStringLiteral("ZZ"));
         tecla(consulta.edtVendedor(), Qt::Key_Return);
@@ -249,7 +249,7 @@ TEST(TfrmCliente_consulta, CartaoDoClienteEEscolha)
     FixtureVenda f;
     f.exec(QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, CPF, SITUACAO, LIMITE, UTILIZADO, DISPONIVEL) "
                           "VALUES (8, 'MARIO D''AVILA', '529.982.247-25', '3', 100, 100, 0)"));
-    TfrmCliente_consulta janela(nullptr, f.db);
+    TfrmCliente_consulta janela(nullptr, ClienteStore(f.db));
     janela.open();
     digita(janela.ed_cliente(), QStringLiteral("MAR"));
     tecla(janela.ed_cliente(), Qt::Key_Return);
@@ -273,13 +273,13 @@ TEST(TfrmCliente_consulta, CartaoDoClienteEEscolha)
     EXPECT_EQ(janela.clienteEscolhido()->codigo, 8);
 
     // Nothing found; a text put in by the caller is searched as the window shows; direct choice.
-    TfrmCliente_consulta outra(nullptr, f.db);
+    TfrmCliente_consulta outra(nullptr, ClienteStore(f.db));
     outra.open();
     outra.ed_cliente()->setText(QStringLiteral("ZZZ"));
     tecla(outra.ed_cliente(), Qt::Key_Return);
     EXPECT_EQ(outra.lb_cliente()->text(), QStringLiteral("Nenhum cliente encontrado!"));
     EXPECT_TRUE(outra.ed_cliente()->text().isEmpty());
-    TfrmCliente_consulta direta(nullptr, f.db);
+    TfrmCliente_consulta direta(nullptr, ClienteStore(f.db));
     direta.setSelecionaClienteDireto(true);
     direta.ed_cliente()->setText(QStringLiteral("7"));
     direta.open();
@@ -297,7 +297,7 @@ TEST(Tfrmxloc_cliente, EscolhaDoClienteViraOClienteDaVenda)
     f.exec(QStringLiteral("INSERT INTO MUNICIPIOS (CODIGO_MUNICIPIO, DESCRICAO, UF) VALUES ('3548500', 'SANTOS', 'SP');"
                           "INSERT INTO CLIENTE (CODIGO, NOME, CIDADE, UF) VALUES (9, 'SEM CIDADE CADASTRADA', "
                           "'LUGAR NENHUM', 'XX')"));
-    Tfrmxloc_cliente janela(&tela, f.db);
+    Tfrmxloc_cliente janela(&tela, ClienteStore(f.db));
     janela.open();
     digita(janela.loc(), QStringLiteral("silva"));
     EXPECT_EQ(janela.loc()->text(), QStringLiteral("SILVA"));
@@ -322,7 +322,7 @@ TEST(Tfrmxloc_cliente, EscolhaDoClienteViraOClienteDaVenda)
     EXPECT_EQ(tela.lblconsumidor()->text(), QStringLiteral("Consumidor: MARIA DA SILVA  CPF: 123.456.789-09"));
 
     // A customer whose city is not in MUNICIPIOS is listed all the same.
-    Tfrmxloc_cliente outra(&tela, f.db, QStringLiteral("SEM CIDADE"));
+    Tfrmxloc_cliente outra(&tela, ClienteStore(f.db), QStringLiteral("SEM CIDADE"));
     outra.open();
     ASSERT_EQ(outra.modelo()->rowCount(), 1);
     EXPECT_EQ(outra.focusWidget(), outra.GRID());
@@ -402,7 +402,7 @@ TEST(Tfrmxloc_cliente, UsarSomenteCpf)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.texto);
         f.kdialogs.clear();
-        Tfrmxloc_cliente janela(&tela, f.db);
+        Tfrmxloc_cliente janela(&tela, ClienteStore(f.db));
         janela.open();
         janela.loc()->setText(QString::fromLatin1(c.texto));
         janela.btnCPFClick();
