@@ -137,7 +137,7 @@ int ateLogin(int argc, char **argv)
     corvane::app::AplicacaoPDV app(argc, argv);
     FimNoLogin fim;
     app.installEventFilter(&fim);
-    corvane::sale::registrarJanelasVenda();
+    corvane::sale::registrarJanelasVenda(corvane::app::ambientePrograma());
     corvane::backoffice::registrarJanelasBackoffice(corvane::app::ambientePrograma());
     corvane::app::Startup startup(QStringList{QCoreApplication::applicationFilePath()});
     startup.executa();

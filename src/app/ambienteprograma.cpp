@@ -38,6 +38,13 @@ void ServidorPrograma::desconecta()
         frmmodulo->DesconectaBaseServidor();
 }
 
+QString ServidorPrograma::codifica(const QString &tabela)
+{
+    return frmmodulo ? frmmodulo->codifica(tabela) : QString();
+}
+
+AmbientePrograma::~AmbientePrograma() = default;
+
 core::ConfiguracaoTerminal &AmbientePrograma::terminal()
 {
     return globais();
@@ -51,6 +58,11 @@ core::SessaoLogin &AmbientePrograma::sessao()
 core::EstadoCaixa &AmbientePrograma::caixa()
 {
     return globais();
+}
+
+int &AmbientePrograma::modoNFCe()
+{
+    return globais().ModoNFCe;
 }
 
 QSqlDatabase AmbientePrograma::bancoLocal()
@@ -68,6 +80,11 @@ core::AprovacaoSupervisor &AmbientePrograma::aprovacao()
     return aprovacaoSupervisor();
 }
 
+bool AmbientePrograma::gerenteLiberou(const QString &senha, const QString &nivel)
+{
+    return frmmodulo && frmmodulo->GerenteLiberou(senha, nivel);
+}
+
 corvane::nfce::TFiscalNFe *AmbientePrograma::componenteNFCe()
 {
     return frmmodulo ? &frmmodulo->FiscalNFCe() : nullptr;
@@ -79,9 +96,31 @@ void AmbientePrograma::configuraNFCe()
         frmmodulo->ConfigurarNFCe();
 }
 
+QString AmbientePrograma::recusaConfiguracaoNFCe()
+{
+    return frmmodulo ? frmmodulo->RecusaConfiguracaoNFCe() : QString();
+}
+
+sale::nfce::NFCePrograma *AmbientePrograma::nfcePrograma()
+{
+    if (!m_nfce && frmmodulo)
+        m_nfce = std::make_unique<sale::nfce::NFCePrograma>(*this);
+    return m_nfce.get();
+}
+
 std::unique_ptr<sale::nfce::NFCePrograma> AmbientePrograma::novoNFCePrograma()
 {
-    return frmmodulo ? std::make_unique<sale::nfce::NFCePrograma>(*frmmodulo) : nullptr;
+    return frmmodulo ? std::make_unique<sale::nfce::NFCePrograma>(*this) : nullptr;
+}
+
+devices::Balanca *AmbientePrograma::balanca()
+{
+    return frmmodulo ? &frmmodulo->balanca() : nullptr;
+}
+
+QList<fiscal::AliquotaECF> &AmbientePrograma::aliquotasECF()
+{
+    return globais().tbAliquota;
 }
 
 QString AmbientePrograma::enviaEmail(const QString &titulo, const QString &corpo, const QString &anexo)

@@ -1,6 +1,7 @@
-// The back office's view of the running program (backoffice/ambiente.h) over the run's values
-// (globais.h) and the data module of the moment (frmmodulo): what it answers is read at each
-// call, so it may be made before the data module exists.
+// The sale's and the back office's view of the running program (sale/ambientevenda.h,
+// backoffice/ambiente.h) over the run's values (globais.h) and the data module of the moment
+// (frmmodulo): what it answers is read at each call, so it may be made before the data module
+// exists.
 #pragma once
 
 #include "backoffice/ambiente.h"
@@ -15,6 +16,7 @@ public:
     void conecta() override;
     QSqlDatabase conexao() override;
     void desconecta() override;
+    QString codifica(const QString &tabela) override;
 };
 
 class AmbientePrograma : public backoffice::Ambiente
@@ -23,21 +25,30 @@ public:
     core::ConfiguracaoTerminal &terminal() override;
     core::SessaoLogin &sessao() override;
     core::EstadoCaixa &caixa() override;
+    int &modoNFCe() override;
     QSqlDatabase bancoLocal() override;
     QList<core::FormaPgto> formasPgto() override;
     core::AprovacaoSupervisor &aprovacao() override;
-    backoffice::ServidorLoja &servidor() override { return m_servidor; }
+    bool gerenteLiberou(const QString &senha, const QString &nivel) override;
+    sale::ServidorLoja &servidor() override { return m_servidor; }
     corvane::nfce::TFiscalNFe *componenteNFCe() override;
     void configuraNFCe() override;
+    QString recusaConfiguracaoNFCe() override;
+    sale::nfce::NFCePrograma *nfcePrograma() override;
     std::unique_ptr<sale::nfce::NFCePrograma> novoNFCePrograma() override;
+    devices::Balanca *balanca() override;
+    QList<fiscal::AliquotaECF> &aliquotasECF() override;
     QString enviaEmail(const QString &titulo, const QString &corpo, const QString &anexo) override;
     void retomaVenda() override;
 
+    ~AmbientePrograma() override;
+
 private:
     ServidorPrograma m_servidor;
+    std::unique_ptr<sale::nfce::NFCePrograma> m_nfce;
 };
 
-// The running program's one instance (the composition hands it to the back office).
+// The running program's one instance (the composition hands it to the sale and the back office).
 AmbientePrograma &ambientePrograma();
 
 } // namespace corvane::app

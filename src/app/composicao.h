@@ -40,11 +40,12 @@ inline void compoePrograma()
     });
     static ConsultaECFCamada ecf;
     fiscal::setConsultaECF(&ecf);
-    sale::registrarJanelasVenda();
-    backoffice::registrarJanelasBackoffice(ambientePrograma());
+    AmbientePrograma &ambiente = ambientePrograma();
+    sale::registrarJanelasVenda(ambiente);
+    backoffice::registrarJanelasBackoffice(ambiente);
     static AprovacaoPorFormulario formulario;
-    static sale::nfce::NotaFechamentoPrograma nota;
-    sale::instalaMontagemFechamento(std::make_shared<sale::MontagemFechamento>(&formulario, &nota));
+    static sale::nfce::NotaFechamentoPrograma nota(ambiente);
+    sale::instalaMontagemFechamento(std::make_shared<sale::MontagemFechamento>(&ambiente, &formulario, &nota));
 }
 
 } // namespace corvane::app

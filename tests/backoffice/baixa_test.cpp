@@ -212,7 +212,7 @@ TEST(Baixa, CampoLimitadoEEscapeFechaDeQualquerControle)
 TEST(Baixa, RegistroAbreAJanelaDonoPrincipal)
 {
     FixtureBaixa f;
-    registrarJanelasBackoffice(app::ambientePrograma());
+    registrarJanelasBackoffice(corvane::app::ambientePrograma());
     ASSERT_TRUE(ui::Janelas::registrada(QStringLiteral("TFrm_Baixa")));
     QWidget principal;
     bool vista = false;

@@ -1,5 +1,6 @@
 // The till windows reached from the sale screen: the opening at its showing, Ctrl+S and Ctrl+R
 // after the supervisor's authorisation.
+#include "app/ambienteprograma.h"
 #include "fixture_caixa.h"
 #include "core/aprovacaosupervisor.h"
 
@@ -51,9 +52,9 @@ TEST(RegistroCaixa, ShowingDaVendaAbreOCaixa)
     for (const bool confirma : {true, false}) {
         SCOPED_TRACE(confirma);
         FixtureCaixa f;
-        registrarJanelasBackoffice(app::ambientePrograma());
+        registrarJanelasBackoffice(corvane::app::ambientePrograma());
         EXPECT_TRUE(ui::Janelas::registrada(QStringLiteral("TfrmCaixa_Abertura")));
-        sale::TfrmVenda tela(nullptr, f.db);
+        sale::TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
         QWidget *dono = nullptr;
         f.dialogos.queueForm([&](QDialog &form) {
             auto *abertura = qobject_cast<TfrmCaixa_Abertura *>(&form);
@@ -84,8 +85,8 @@ TEST(RegistroCaixa, CtrlSECtrlRDepoisDoSupervisor)
     FixtureCaixa f;
     f.vendaEmDinheiro(100);
     app::globais().CaixaAberto = true;
-    registrarJanelasBackoffice(app::ambientePrograma());
-    sale::TfrmVenda tela(nullptr, f.db);
+    registrarJanelasBackoffice(corvane::app::ambientePrograma());
+    sale::TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
     tela.show();
     QApplication::processEvents();
 
@@ -129,8 +130,8 @@ TEST(RegistroCaixa, SemAutorizacaoRegistradaPedeASenhaDoSupervisor)
     FixtureCaixa f;
     app::globais().CaixaAberto = true;
     app::globais().SupervisorAutorizou = true; // an earlier authorisation does not count
-    registrarJanelasBackoffice(app::ambientePrograma());
-    sale::TfrmVenda tela(nullptr, f.db);
+    registrarJanelasBackoffice(corvane::app::ambientePrograma());
+    sale::TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
     tela.show();
     QApplication::processEvents();
     f.dialogos.clear();

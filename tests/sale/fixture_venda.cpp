@@ -1,6 +1,8 @@
 #include "fixture_venda.h"
 
+#include "app/ambienteprograma.h"
 #include "platform/ui/kdialog.h"
+#include "sale/closing/montagemfechamento.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/store/repositoriovenda.h"
 
@@ -82,6 +84,8 @@ FixtureVenda::FixtureVenda()
     devices::setConexaoImpressao(db);
     devices::setRelogioImpressao([] { return agora(); });
     devices::CriaImpressora()->setPausaLinha(0);
+    // The closing reads this terminal as the program hands it.
+    instalaMontagemFechamento(std::make_shared<MontagemFechamento>(&app::ambientePrograma()));
 
     sessao = std::make_unique<SessaoVenda>(db, std::make_unique<store::RepositorioVenda>(db));
     sessao->setEspera([this](int ms) { esperas << ms; });
@@ -98,6 +102,7 @@ FixtureVenda::~FixtureVenda()
     devices::setConexaoImpressao(QSqlDatabase());
     devices::setRelogioImpressao({});
     janelasVenda().limpa();
+    instalaMontagemFechamento(nullptr);
     app::reiniciaGlobais();
 }
 

@@ -1,9 +1,8 @@
 #include "sale/closing/montagemfechamento.h"
 
 #include "core/formaspgto.h"
-#include "app/globais.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
+#include "sale/ambientevenda.h"
 #include "core/aprovacaosupervisor.h"
 #include "sale/store/sequenciastore.h"
 #include "devices/tef/principaltef.h"
@@ -25,10 +24,18 @@ std::shared_ptr<MontagemFechamento> &instalada()
     return montagem;
 }
 
+// The terminal's configuration; an assembly given none reads an empty one.
+const core::ConfiguracaoTerminal &terminalDe(AmbienteVenda *ambiente)
+{
+    static const core::ConfiguracaoTerminal semTerminal;
+    return ambiente ? ambiente->terminal() : semTerminal;
+}
+
 } // namespace
 
-MontagemFechamento::MontagemFechamento(core::AprovacaoSupervisor *aprovacao, NotaFechamento *nota)
-    : m_aprovacao(aprovacao), m_nota(nota)
+MontagemFechamento::MontagemFechamento(AmbienteVenda *ambiente, core::AprovacaoSupervisor *aprovacao,
+                                       NotaFechamento *nota)
+    : m_ambiente(ambiente), m_aprovacao(aprovacao), m_nota(nota)
 {
 }
 
@@ -42,12 +49,12 @@ core::AprovacaoSupervisor *MontagemFechamento::aprovacao() const
 QStringList MontagemFechamento::nomesFormas() const
 {
     QStringList nomes;
-    if (app::frmmodulo)
-        for (const core::FormaPgto &f : app::frmmodulo->tbForma_Pgto())
+    if (m_ambiente)
+        for (const core::FormaPgto &f : m_ambiente->formasPgto())
             nomes << f.Nome;
     if (nomes.isEmpty()) {
         // No payment-form table: the shop's name lists in the table's order.
-        const app::Globais &g = app::globais();
+        const core::ConfiguracaoTerminal &g = terminalDe(m_ambiente);
         for (const auto *l : {&g.FormasDinheiro, &g.FormasCheque, &g.FormasCartaoCredito, &g.FormasCartaoDebito,
                               &g.FormasConvenio, &g.FormasCrediario})
             nomes << lista(*l);
@@ -57,7 +64,7 @@ QStringList MontagemFechamento::nomesFormas() const
 
 FamiliasFormas MontagemFechamento::familias() const
 {
-    const app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &g = terminalDe(m_ambiente);
     FamiliasFormas f;
     f.dinheiro = lista(g.FormasDinheiro);
     f.convenio = lista(g.FormasConvenio);
@@ -70,7 +77,7 @@ FamiliasFormas MontagemFechamento::familias() const
 
 RegrasFechamento::Config MontagemFechamento::configPainel() const
 {
-    const app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &g = terminalDe(m_ambiente);
     RegrasFechamento::Config cfg;
     cfg.formas = nomesFormas();
     cfg.descAcres = g.DescAcres.isEmpty() ? QStringLiteral("1111") : g.DescAcres;
@@ -84,7 +91,7 @@ RegrasFechamento::Config MontagemFechamento::configPainel() const
 
 ConfigFechamento MontagemFechamento::configSequencia(std::function<QDateTime()> relogio) const
 {
-    const app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &g = terminalDe(m_ambiente);
     ConfigFechamento cfg;
     cfg.familias = familias();
     cfg.habTef = g.HabTEF;

@@ -26,6 +26,8 @@ class TEFPrincipal;
 
 namespace corvane::sale {
 
+class AmbienteVenda;
+
 // The NFC-e side of a closing, as the program's NFC-e object gives it.
 class NotaFechamento
 {
@@ -41,11 +43,13 @@ public:
 class MontagemFechamento
 {
 public:
-    // `aprovacao` (not owned, lives for the run) asks a supervisor while a closing runs: the
-    // store-credit customer beyond the limit. nullptr: nobody can approve, and what needs a
-    // supervisor is refused. `nota` (not owned, lives for the run) issues the NFC-e; nullptr:
-    // no note can be issued on this run.
-    explicit MontagemFechamento(core::AprovacaoSupervisor *aprovacao = nullptr, NotaFechamento *nota = nullptr);
+    // `ambiente` (not owned, lives for the run) gives the terminal's configuration and payment
+    // forms; nullptr: a terminal with none. `aprovacao` (not owned, lives for the run) asks a
+    // supervisor while a closing runs: the store-credit customer beyond the limit. nullptr:
+    // nobody can approve, and what needs a supervisor is refused. `nota` (not owned, lives for
+    // the run) issues the NFC-e; nullptr: no note can be issued on this run.
+    explicit MontagemFechamento(AmbienteVenda *ambiente = nullptr, core::AprovacaoSupervisor *aprovacao = nullptr,
+                                NotaFechamento *nota = nullptr);
     virtual ~MontagemFechamento() = default;
 
     // The approval a closing asks: one a test installed (core::setAprovacaoSupervisor) comes
@@ -77,11 +81,13 @@ public:
     void notaAutorizadaOnline() const;
 
 private:
+    AmbienteVenda *m_ambiente;
     core::AprovacaoSupervisor *m_aprovacao;
     NotaFechamento *m_nota;
 };
 
-// The assembly installed for the run; without one, an assembly with no approval.
+// The assembly installed for the run; without one, an assembly with no terminal, no approval and
+// no note.
 MontagemFechamento &montagemFechamento();
 // Installs `montagem` for the run (nullptr: back to none).
 void instalaMontagemFechamento(std::shared_ptr<MontagemFechamento> montagem);

@@ -1,9 +1,8 @@
 #include "sale/nfce/nfceprograma.h"
 
-#include "app/globais.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
+#include "nfce/emission/component/fiscalnfe.h"
 #include "sale/nfce/avisocontingencia.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/nfce/impressaodanfebanco.h"
@@ -14,11 +13,11 @@
 
 namespace corvane::sale::nfce {
 
-NFCePrograma::NFCePrograma(app::Tfrmmodulo &modulo) : m_modulo(modulo)
+NFCePrograma::NFCePrograma(AmbienteVenda &ambiente) : m_ambiente(ambiente)
 {
-    const app::Globais &g = app::globais();
-    m_leitura = std::make_unique<LeituraNotaBanco>(modulo.conexao(), g.CodCaixa);
-    m_armazem = std::make_unique<ArmazemNFCeBanco>(modulo.conexao(), g.CodCaixa);
+    const core::ConfiguracaoTerminal &g = ambiente.terminal();
+    m_leitura = std::make_unique<LeituraNotaBanco>(ambiente.bancoLocal(), g.CodCaixa);
+    m_armazem = std::make_unique<ArmazemNFCeBanco>(ambiente.bancoLocal(), g.CodCaixa);
 
     ConfigEnvioNFCe c;
     FormasNota &f = c.opcoes.formas;
@@ -45,18 +44,20 @@ NFCePrograma::NFCePrograma(app::Tfrmmodulo &modulo) : m_modulo(modulo)
         QTimer::singleShot(ms, &laco, &QEventLoop::quit);
         laco.exec();
     };
-    m_envio = std::make_unique<EnvioNFCe>(modulo.FiscalNFCe(), *m_leitura, *m_armazem, c);
+    ::corvane::nfce::TFiscalNFe &componente = *ambiente.componenteNFCe();
+    m_envio = std::make_unique<EnvioNFCe>(componente, *m_leitura, *m_armazem, c);
     m_envio->ModuloAtivado = g.ModuloAtivado;
-    m_emissor = std::make_unique<EmissorNFCe>(*m_envio, modulo.FiscalNFCe());
-    m_emissor->antesDeEmitir = [&modulo] { modulo.ConfigurarNFCe(); };
+    m_emissor = std::make_unique<EmissorNFCe>(*m_envio, componente);
+    m_emissor->antesDeEmitir = [&ambiente] { ambiente.configuraNFCe(); };
     // The sale's DANFE goes to the receipt printer's port, as the terminal's row says.
-    m_emissor->impressaoDANFE = [&modulo] {
-        const app::Globais &g = app::globais();
-        ::corvane::nfce::ImpressaoDANFEVenda i = impressaoDANFEDoTerminal(modulo.conexao(), g.CodCaixa);
-        i.impressora = g.PortaImpressora;
+    m_emissor->impressaoDANFE = [&ambiente] {
+        const core::ConfiguracaoTerminal &t = ambiente.terminal();
+        const core::EstadoCaixa &caixa = ambiente.caixa();
+        ::corvane::nfce::ImpressaoDANFEVenda i = impressaoDANFEDoTerminal(ambiente.bancoLocal(), t.CodCaixa);
+        i.impressora = caixa.PortaImpressora;
         i.pergunta = [](const QString &texto, const QString &titulo) { return ui::KDialog(texto, titulo, 0); };
-        if (g.GavetaImpressora == app::GavImpNaoFiscal) {
-            const QString porta = g.PortaGaveta;
+        if (t.GavetaImpressora == core::GavImpNaoFiscal) {
+            const QString porta = caixa.PortaGaveta;
             i.abreGaveta = [porta] {
                 const QString r = devices::AbrirGaveta(porta);
                 if (r != QStringLiteral("OK"))
@@ -67,35 +68,28 @@ NFCePrograma::NFCePrograma(app::Tfrmmodulo &modulo) : m_modulo(modulo)
     };
 }
 
-NFCePrograma *NFCePrograma::doPrograma()
-{
-    static std::unique_ptr<NFCePrograma> programa;
-    if (!programa && app::frmmodulo)
-        programa = std::make_unique<NFCePrograma>(*app::frmmodulo);
-    return programa.get();
-}
-
 int NFCePrograma::contaContingencias() const
 {
-    return TelaVendaStore(m_modulo.conexao()).notasEmContingencia();
+    return TelaVendaStore(m_ambiente.bancoLocal()).notasEmContingencia();
 }
 
 EstadoSefaz NFCePrograma::consultaSefaz(NFCePrograma *programa, bool terminalNFCe)
 {
-    app::Tfrmmodulo *modulo = programa ? &programa->m_modulo : nullptr;
+    AmbienteVenda *ambiente = programa ? &programa->m_ambiente : nullptr;
     try {
-        if (modulo)
-            modulo->ConfigurarNFCe();
+        if (ambiente)
+            ambiente->configuraNFCe();
     } catch (...) {
-        corvane::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe: ") + modulo->RecusaConfiguracaoNFCe());
+        corvane::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe: ") + ambiente->recusaConfiguracaoNFCe());
     }
     if (!terminalNFCe)
         return EstadoSefaz::NaoFiscal;
     // The component still holds its start-up state and environment.
-    if (modulo && !modulo->NFCeConfigurada())
+    if (ambiente && !ambiente->recusaConfiguracaoNFCe().isEmpty())
         return EstadoSefaz::NaoConfigurada;
     try {
-        ::corvane::nfce::IWebServicesNFe *ws = modulo ? modulo->FiscalNFCe().WebServices() : nullptr;
+        ::corvane::nfce::TFiscalNFe *componente = ambiente ? ambiente->componenteNFCe() : nullptr;
+        ::corvane::nfce::IWebServicesNFe *ws = componente ? componente->WebServices() : nullptr;
         if (!ws) {
             corvane::LogSemFalha(QStringLiteral("Venda: status da SEFAZ não consultado: componente NFC-e ausente."));
             return EstadoSefaz::Offline;
@@ -116,7 +110,7 @@ EstadoSefaz NFCePrograma::consultaSefaz(NFCePrograma *programa, bool terminalNFC
 
 QString NFCePrograma::recusaConfiguracao() const
 {
-    return m_modulo.RecusaConfiguracaoNFCe();
+    return m_ambiente.recusaConfiguracaoNFCe();
 }
 
 bool NFCePrograma::marcaContingencias()
@@ -136,7 +130,7 @@ int NFCePrograma::TransmiteContingencias(QStringList *erros)
 {
     int enviadas = 0;
     try {
-        m_modulo.ConfigurarNFCe();
+        m_ambiente.configuraNFCe();
         enviadas = m_envio->TransmiteContingencias(erros);
     } catch (const std::exception &e) {
         // The database or the component refused: the notes stay unsent, the reason is told.
@@ -157,7 +151,7 @@ int NFCePrograma::TransmiteContingencias(QStringList *erros)
 
 EmissorDocumento *NotaFechamentoPrograma::emissor(std::function<void(const QString &)> mensagem)
 {
-    NFCePrograma *programa = NFCePrograma::doPrograma();
+    NFCePrograma *programa = m_ambiente.nfcePrograma();
     if (!programa)
         return nullptr;
     programa->setMensagem(std::move(mensagem));
@@ -166,13 +160,13 @@ EmissorDocumento *NotaFechamentoPrograma::emissor(std::function<void(const QStri
 
 bool NotaFechamentoPrograma::contingenciasAEnviar()
 {
-    NFCePrograma *programa = NFCePrograma::doPrograma();
+    NFCePrograma *programa = m_ambiente.nfcePrograma();
     return programa && programa->envio().ContingenciasAEnviar;
 }
 
 void NotaFechamentoPrograma::transmiteContingencias()
 {
-    if (NFCePrograma *programa = NFCePrograma::doPrograma())
+    if (NFCePrograma *programa = m_ambiente.nfcePrograma())
         programa->TransmiteContingencias();
 }
 

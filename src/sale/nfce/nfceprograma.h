@@ -1,10 +1,11 @@
-// The program's NFC-e issue over the data module: the component FiscalNFCe (configured from the
-// terminal's parameters before each note), the local database, the operator's question through
-// the message dialog, the logs and the payment-form lists. One object for the run, so that the
-// contingency window lasts from one sale to the next. The closing takes emissor() as its
-// document stage.
+// The program's NFC-e issue over what the running program hands the sale (sale/ambientevenda.h):
+// the NFC-e component (configured from the terminal's parameters before each note), the local
+// database, the operator's question through the message dialog, the logs and the payment-form
+// lists. One object for the run (AmbienteVenda::nfcePrograma), so that the contingency window
+// lasts from one sale to the next. The closing takes emissor() as its document stage.
 #pragma once
 
+#include "sale/ambientevenda.h"
 #include "sale/closing/montagemfechamento.h"
 #include "sale/nfce/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
@@ -13,10 +14,6 @@
 
 #include <functional>
 #include <memory>
-
-namespace corvane::app {
-class Tfrmmodulo;
-}
 
 namespace corvane::sale::nfce {
 
@@ -31,7 +28,8 @@ enum class EstadoSefaz {
 class NFCePrograma
 {
 public:
-    explicit NFCePrograma(app::Tfrmmodulo &modulo);
+    // `ambiente` has its data module (an NFC-e component) and outlives this object.
+    explicit NFCePrograma(AmbienteVenda &ambiente);
 
     // The authority's status for a terminal that issues notes when `terminalNFCe`: the component
     // configured from the terminal's parameters first (on every terminal), then the status
@@ -42,10 +40,6 @@ public:
     // Whether unsent contingency notes wait; they are then marked to go after the next note
     // authorised online. A count that cannot be read is logged and counts as none.
     bool marcaContingencias();
-
-    // The run's one NFC-e sender over the data module, made at its first use; null before the
-    // data module exists.
-    static NFCePrograma *doPrograma();
 
     // Sends the terminal's unsent contingency notes after copying the terminal's NFC-e
     // parameters into the component, then shows the main window how many are still unsent.
@@ -60,7 +54,7 @@ public:
     void setMensagem(std::function<void(const QString &)> mensagem) { m_mensagem = std::move(mensagem); }
 
 private:
-    app::Tfrmmodulo &m_modulo;
+    AmbienteVenda &m_ambiente;
     std::function<void(const QString &)> m_mensagem;
     std::unique_ptr<LeituraNotaBanco> m_leitura;
     std::unique_ptr<ArmazemNFCeBanco> m_armazem;
@@ -68,14 +62,19 @@ private:
     std::unique_ptr<EmissorNFCe> m_emissor;
 };
 
-// The closing's NFC-e through the run's one NFC-e object (NFCePrograma::doPrograma()): its
+// The closing's NFC-e through the run's one NFC-e object (AmbienteVenda::nfcePrograma): its
 // issuer with the closing screen's message line, and its unsent contingency notes.
 class NotaFechamentoPrograma : public NotaFechamento
 {
 public:
+    // `ambiente` outlives this object.
+    explicit NotaFechamentoPrograma(AmbienteVenda &ambiente) : m_ambiente(ambiente) {}
     EmissorDocumento *emissor(std::function<void(const QString &)> mensagem) override;
     bool contingenciasAEnviar() override;
     void transmiteContingencias() override;
+
+private:
+    AmbienteVenda &m_ambiente;
 };
 
 } // namespace corvane::sale::nfce

@@ -52,7 +52,6 @@ void esperaComEventos(int ms)
 nfce::ServicosCancelamento servicosCancelamentoPrograma(QWidget *dono, const QString &portaImpressora,
                                                         std::function<void(const QString &, CorMensagem)> mensagem)
 {
-    Q_UNUSED(dono)
     nfce::ServicosCancelamento s;
     s.mensagem = std::move(mensagem);
     s.espera = esperaComEventos;
@@ -87,11 +86,10 @@ nfce::ServicosCancelamento servicosCancelamentoPrograma(QWidget *dono, const QSt
         if (app::frmmodulo)
             app::frmmodulo->ConfigurarNFCe();
     };
-    s.transmiteContingencias = [] {
-        if (!app::frmmodulo)
-            return;
-        nfce::NFCePrograma programa(*app::frmmodulo);
-        programa.envio().TransmiteContingencias();
+    s.transmiteContingencias = [dono] {
+        auto *tela = qobject_cast<TfrmVenda *>(dono);
+        if (const std::unique_ptr<nfce::NFCePrograma> programa = tela ? tela->ambiente().novoNFCePrograma() : nullptr)
+            programa->envio().TransmiteContingencias();
     };
     s.log = [](const QString &t) { corvane::LogSemFalha(t); };
     return s;

@@ -13,10 +13,10 @@
 
 namespace corvane::sale {
 
-void registrarJanelasVenda()
+void registrarJanelasVenda(AmbienteVenda &ambiente)
 {
-    ui::Janelas::registrar(QStringLiteral("TfrmVenda"), [](QWidget *owner) -> QDialog * {
-        return new TfrmVenda(owner);
+    ui::Janelas::registrar(QStringLiteral("TfrmVenda"), [&ambiente](QWidget *owner) -> QDialog * {
+        return new TfrmVenda(owner, ambiente);
     });
     janelasVenda().responde<PesquisaProduto>(abrePesquisaProduto);
     janelasVenda().registraComando(Comando::ConsultaPrecos, abreConsultaPreco);

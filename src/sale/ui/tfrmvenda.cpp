@@ -63,15 +63,16 @@ constexpr int AlturaProjeto = 768;
 
 } // namespace
 
-TfrmVenda::TfrmVenda(QWidget *parent, QSqlDatabase db) : QDialog(parent)
+TfrmVenda::TfrmVenda(QWidget *parent, AmbienteVenda &ambiente, QSqlDatabase db)
+    : QDialog(parent), m_ambiente(ambiente)
 {
     setObjectName(QStringLiteral("frmVenda"));
     setWindowTitle(QStringLiteral("Venda Balcão"));
     setWindowFlag(Qt::FramelessWindowHint, true);
     // The screen fills its screen and grows its fonts itself (aplicaEscala).
     setProperty(ui::EscalaPropria, true);
-    if (!db.isValid() && app::frmmodulo)
-        db = app::frmmodulo->conexao();
+    if (!db.isValid())
+        db = ambiente.bancoLocal();
     m_armazem = ArmazemVenda(db);
     m_sessao = std::make_unique<SessaoVenda>(db, std::make_unique<store::RepositorioVenda>(db), this);
     m_sessao->setDono(this);
@@ -276,7 +277,7 @@ void TfrmVenda::EstadoConexao()
     } catch (const db::DatabaseError &e) {
         corvane::LogSemFalha(QStringLiteral("Venda: ATIVA_N_FISCAL ilegível: ") + e.message());
     }
-    nfce::NFCePrograma *programa = nfce::NFCePrograma::doPrograma();
+    nfce::NFCePrograma *programa = m_ambiente.nfcePrograma();
     switch (nfce::NFCePrograma::consultaSefaz(programa, ativaNFiscal == g.ModoNFCe)) {
     case nfce::EstadoSefaz::NaoFiscal:
         lbModo()->clear();
@@ -312,7 +313,7 @@ void TfrmVenda::enviaContingencias(bool online)
 {
     // Contingency notes left unsent go to the authority as soon as it answers; while it does
     // not, the program's sender knows they wait and sends them after the next note authorised.
-    nfce::NFCePrograma *programa = nfce::NFCePrograma::doPrograma();
+    nfce::NFCePrograma *programa = m_ambiente.nfcePrograma();
     if (!programa || !programa->marcaContingencias() || !online)
         return;
     const QString anterior = m_sessao->mensagem();

@@ -15,6 +15,7 @@
 // (janelasvenda.h).
 #pragma once
 
+#include "sale/ambientevenda.h"
 #include "sale/core/mapateclas.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/store/armazemvenda.h"
@@ -61,9 +62,10 @@ class TfrmVenda : public QDialog, public AvisoVenda
 {
     Q_OBJECT
 public:
-    // `db`: the local database; an invalid handle takes the data module's connection. The
-    // session and the stores the screen hands its windows (armazem()) work on it.
-    explicit TfrmVenda(QWidget *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+    // `ambiente`: what the screen takes of the running program (outlives the screen); `db`: the
+    // local database; an invalid handle takes the program's local database. The session and the
+    // stores the screen hands its windows (armazem()) work on it.
+    TfrmVenda(QWidget *parent, AmbienteVenda &ambiente, QSqlDatabase db = QSqlDatabase());
 
     // The sale's message dialogs, in the till's message dialog.
     void avisa(const QString &texto, const QString &titulo) override;
@@ -72,6 +74,7 @@ public:
     SessaoVenda &sessao() { return *m_sessao; }
     // The sale's stores: what the screen and the windows it opens read and write through.
     const ArmazemVenda &armazem() const { return m_armazem; }
+    AmbienteVenda &ambiente() const { return m_ambiente; }
 
     // The message line (Imprime_display of the session, with the font fitted to the line).
     void Imprime_display(const QString &texto, CorMensagem cor) { m_sessao->Imprime_display(texto, cor); }
@@ -208,6 +211,7 @@ private:
     // Puts a key press after the keys held so far.
     void retem(const QKeyEvent &tecla);
 
+    AmbienteVenda &m_ambiente;
     ArmazemVenda m_armazem;
     std::unique_ptr<SessaoVenda> m_sessao;
     std::unique_ptr<tef::TelaTEF> m_telaTEF;

@@ -368,7 +368,7 @@ TEST(EntradaDocumentos, FailedRefreshTellsOnceAndKeepsRefreshing)
     errado.path += QStringLiteral(".nao-existe");
     {
         QSqlDatabase semBanco = corvane::db::openDatabase(QStringLiteral("pre-venda-sem-banco"), errado);
-        TfrmPre_Venda janela(app::ambientePrograma(), t.tela.get(), semBanco, 1, FixtureVenda::dataMovimento());
+        TfrmPre_Venda janela(corvane::app::ambientePrograma(), t.tela.get(), semBanco, 1, FixtureVenda::dataMovimento());
         t.f.dialogos.clear();
         janela.Atualiza();
         janela.Atualiza();

@@ -107,9 +107,9 @@ TEST(EntradaOrcamento, QuoteSoldAndMarkedWhenTheSaleIsStored)
     g.ServidorConectado = true;
     app::frmmodulo = &modulo;
     sale::registrarFechamentoVenda();
-    backoffice::registrarJanelasBackoffice(app::ambientePrograma());
+    backoffice::registrarJanelasBackoffice(corvane::app::ambientePrograma());
     {
-        sale::TfrmVenda tela(nullptr, f.db);
+        sale::TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
         tela.sessao().setEspera([](int) {});
         tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela.sessao().setBalanca(nullptr);

@@ -77,7 +77,7 @@ struct Tela
         app::frmmodulo = &modulo;
         sale::registrarFechamentoVenda();
         backoffice::registrarJanelasBackoffice(app::ambientePrograma());
-        tela = std::make_unique<sale::TfrmVenda>(nullptr, f.db);
+        tela = std::make_unique<sale::TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);

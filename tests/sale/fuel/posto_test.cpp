@@ -3,6 +3,7 @@
 // once, broken frames and unknown nozzles neither stored nor acknowledged, the till killed
 // between the commit and the acknowledgement, and a fuelling sold with Enter through the
 // sale's closing and authorised by the tax-authority simulator, or left pending by F4.
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "../nfce/emissao_simulada.h"
 
@@ -294,10 +295,10 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
     ASSERT_TRUE(emissao.pronta());
 
     // The program's own registration, with the test's port, clock and authority.
-    registrarJanelasVenda();
+    registrarJanelasVenda(app::ambientePrograma());
     janelasVenda().responde<EmissorNFCeFechamento>([&](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
     combustivel::setPreparaControlePosto([&](ControlePosto &c) { prepara(c, emulador.porta()); });
-    TfrmVenda tela(nullptr, f.db);
+    TfrmVenda tela(nullptr, app::ambientePrograma(), f.db);
     tela.sessao().setEspera([](int) {});
     tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
@@ -383,9 +384,9 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
 TEST(PostoVenda, AtendimentoNaoPermitidoForaDoModoPosto)
 {
     FixtureVenda f;
-    registrarJanelasVenda();
+    registrarJanelasVenda(app::ambientePrograma());
     EXPECT_TRUE(janelasVenda().temComando(Comando::Abastecimento));
-    TfrmVenda tela(nullptr, f.db);
+    TfrmVenda tela(nullptr, app::ambientePrograma(), f.db);
     tela.sessao().setBalanca(nullptr);
     tela.show();
     QApplication::processEvents();

@@ -148,8 +148,8 @@ struct TelaModulo
         QDir().mkpath(pastaComandos());
         // A command left from before the screen opened is emptied with the folder.
         PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/COMANDO0.xml"), "<CORVANE><tipo>0</tipo></CORVANE>");
-        registrarJanelasVenda();
-        tela = std::make_unique<TfrmVenda>(nullptr, f.db);
+        registrarJanelasVenda(app::ambientePrograma());
+        tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);

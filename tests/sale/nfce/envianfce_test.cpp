@@ -2,6 +2,7 @@
 // rejected once with its code; a time-out whose note the authority holds; unreachable, issued in
 // contingency and sent later; duplicity answered by a query; a restart after signing resumes the
 // signed bytes. The simulator never holds more than one note per sale.
+#include "app/ambienteprograma.h"
 #include "nota_support.h"
 #include "../fixture_venda.h"
 
@@ -709,7 +710,7 @@ TEST_F(EnvioTest, AnEditedUnitPriceIsOneDiscountFromEntryToNoteAndRecovery)
     registrarFechamentoVenda();
     f.dialogos.setDefaultFormHandler([](QDialog &) { return int(QDialog::Accepted); }); // "Sim"
     {
-        TfrmVenda tela(nullptr, f.db);
+        TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
         tela.sessao().setEspera([](int) {});
         tela.sessao().setRelogio([] { return teste::FixtureVenda::agora(); });
         tela.sessao().setBalanca(nullptr);

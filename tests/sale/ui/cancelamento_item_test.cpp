@@ -1,5 +1,6 @@
 // Cancelling an item of the open sale, on a real local database with the receipt printer
 // writing to a file, through the session and through the screen's keys.
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "core/aprovacaosupervisor.h"
 
@@ -279,7 +280,7 @@ void digita(QWidget *alvo, const QString &texto)
 struct Tela
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, f.db};
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     Tela()
     {
         tela.sessao().setEspera([this](int ms) { f.esperas << ms; });
@@ -392,7 +393,7 @@ TEST(CancelamentoItemTela, SupervisorRecusaOuAutoriza)
 TEST(CancelamentoItemTela, SemItensSoAvisa)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, f.db};
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     tela.show();
     QApplication::processEvents();
     // No sale open: F5 does nothing.

@@ -1,6 +1,7 @@
 // Cancelling stored coupons from the sale screen, driven by its keys: F4 with no coupon open
 // cancels the last one; "Troca de Mercadoria" cancels the coupon typed and sells its kept items
 // again; the opening's coupon-number panel takes the number typed while the first item goes in.
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "app/globais.h"
@@ -42,7 +43,7 @@ struct Tela
 {
     FixtureVenda f;
     QList<nfce::ReciboCancelamento> recibos;
-    TfrmVenda tela{nullptr, f.db};
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     Tela()
     {
         // A receipt instance: stored coupons are only marked.

@@ -3,6 +3,7 @@
 // password panel, and the store-credit customer through the supervisor password form. No
 // approval is installed by these tests.
 
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "app/composicao.h"
@@ -88,7 +89,7 @@ TEST(ComposicaoDoPrograma, DescontoDoCupomPedeOSupervisorNoPainelDeSenha)
     g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
     g.AutorizaDescAcres = true;
     p.f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
-    TfrmVenda tela(nullptr, p.f.db);
+    TfrmVenda tela(nullptr, app::ambientePrograma(), p.f.db);
     tela.sessao().setEspera([](int) {});
     tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
@@ -162,8 +163,8 @@ TEST(ComposicaoDoPrograma, FechamentoTemImpressoraCartaoNotaENumeracaoDoPrograma
     EXPECT_NE(dynamic_cast<ClienteCartaoTEF *>(m.cartaoPendente().get()), nullptr);
     QStringList mensagens;
     EmissorDocumento *emissor = m.emissorNota([&](const QString &t) { mensagens << t; });
-    ASSERT_NE(nfce::NFCePrograma::doPrograma(), nullptr);
-    EXPECT_EQ(emissor, &nfce::NFCePrograma::doPrograma()->emissor());
+    ASSERT_NE(app::ambientePrograma().nfcePrograma(), nullptr);
+    EXPECT_EQ(emissor, &app::ambientePrograma().nfcePrograma()->emissor());
 
     const std::optional<QString> a = m.proximoNumeroCupom(p.f.db, 6);
     const std::optional<QString> b = m.proximoNumeroCupom(p.f.db, 6);
@@ -201,6 +202,25 @@ TEST(ComposicaoDoPrograma, JanelasDaRetaguardaLeemOsValoresDaExecucao)
     EXPECT_EQ(abertura->ed_caixa()->text(), QStringLiteral("7"));
     EXPECT_EQ(abertura->ed_operador()->text(), QStringLiteral("MARIA CAIXA"));
     EXPECT_EQ(abertura->ed_data()->date(), QDate(2024, 5, 17));
+}
+
+// The sale screen the composed program opens by name works on the program's local database, and
+// the closing it assembled reads the run's values as they are now, not a copy taken at the
+// composition.
+TEST(ComposicaoDoPrograma, VendaEFechamentoLeemOsValoresDaExecucao)
+{
+    Programa p;
+    std::unique_ptr<QDialog> janela(ui::Janelas::criar(QStringLiteral("TfrmVenda"), nullptr));
+    auto *tela = qobject_cast<TfrmVenda *>(janela.get());
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(tela->sessao().banco().connectionName(), QString::fromLatin1(app::Tfrmmodulo::NomeConexao));
+
+    app::Globais &g = app::globais();
+    g.FormasCheque = QStringList{QStringLiteral("CHEQUE PRE")};
+    g.CasasDecimais = 3;
+    EXPECT_EQ(montagemFechamento().nomesFormas(), QStringList{QStringLiteral("CHEQUE PRE")});
+    EXPECT_EQ(montagemFechamento().configPainel().casas, 3);
+    EXPECT_EQ(montagemFechamento().familias().cheque, QStringList{QStringLiteral("CHEQUE PRE")});
 }
 
 // While the companion module drives the visible sale screen the till's messages go to the log

@@ -1,6 +1,7 @@
 // The price check and the stock window on a real local database: what a scanned or typed code
 // shows, the stock corrected by the coupons not yet sent, and the ways in (F6 of the sale, F2 of
 // the price check and of the product search).
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "sale/ui/registro.h"
@@ -185,7 +186,7 @@ TEST(ConsultaPreco, EstoqueDaPesquisaDeProdutos)
 TEST(ConsultaPreco, F6DaVendaRegistrado)
 {
     FixtureVenda f;
-    registrarJanelasVenda();
+    registrarJanelasVenda(corvane::app::ambientePrograma());
     EXPECT_TRUE(janelasVenda().temComando(Comando::ConsultaPrecos));
 }
 

@@ -1,5 +1,6 @@
 // The product search window on a real local database: what each typed text lists, the keys
 // that choose or leave, and the hook through which the sale opens it.
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "platform/ui/janelas.h"
@@ -185,10 +186,10 @@ TEST(ConsultaProduto, MenuFiscalSoSemVendaAberta)
 TEST(ConsultaProduto, LocalizacaoDaVendaAbreAPesquisaPeloGancho)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, f.db};
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     SessaoVenda &s = tela.sessao();
     s.setDono(&tela);
-    registrarJanelasVenda();
+    registrarJanelasVenda(corvane::app::ambientePrograma());
     ASSERT_TRUE(janelasVenda().resposta<PesquisaProduto>());
 
     // Pre-filled with the typed fragment and searched at once; the operator takes the second row.

@@ -1,5 +1,6 @@
 // A discount on one item of the open sale, on a real local database, through the session and
 // through the screen's keys.
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "core/aprovacaosupervisor.h"
 
@@ -293,7 +294,7 @@ void digita(QWidget *alvo, const QString &texto)
 struct Tela
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, f.db};
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     Tela()
     {
         tela.sessao().setEspera([this](int ms) { f.esperas << ms; });

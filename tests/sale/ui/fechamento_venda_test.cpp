@@ -1,6 +1,7 @@
 // A sale closed on the sale screen in receipt mode: F3, the cash value, CONFIRMAR, the stored
 // coupon and the receipt on the printer's port.
 
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "app/globais.h"
@@ -49,7 +50,7 @@ TEST(FechamentoVenda, ComprovanteEmDinheiroComTroco)
     g.FormasCheque = QStringList{QStringLiteral("Cheque")};
     f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
     registrarFechamentoVenda();
-    TfrmVenda tela(nullptr, f.db);
+    TfrmVenda tela(nullptr, app::ambientePrograma(), f.db);
     tela.sessao().setEspera([](int) {});
     tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
@@ -98,7 +99,7 @@ struct TelaFechamento
     explicit TelaFechamento(FixtureVenda &fixture) : f(fixture)
     {
         registrarFechamentoVenda();
-        tela = std::make_unique<TfrmVenda>(nullptr, f.db);
+        tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);

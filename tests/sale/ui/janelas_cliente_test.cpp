@@ -1,5 +1,6 @@
 // The customer, consumer, salesperson and price-table windows driven from the keyboard, and
 // the sale hooks they plug into.
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "report/reporterror.h"
@@ -148,12 +149,12 @@ TEST(TfrmVendedor, AberturaDaVendaLevaOVendedorEscolhido)
     FixtureVenda f;
     vendedores(f);
     f.exec(QStringLiteral("UPDATE PARAMETROS SET IDENTIFICA_VENDEDOR = 0 WHERE COD_CAIXA = 1"));
-    TfrmVenda tela{nullptr, f.db};
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     SessaoVenda &s = tela.sessao();
     s.setDono(&tela);
     s.setEspera([](int) {});
     s.setRelogio([] { return FixtureVenda::agora(); });
-    registrarJanelasVenda();
+    registrarJanelasVenda(corvane::app::ambientePrograma());
     f.dialogos.queueForm([&](QDialog &form) {
         auto &janela = dynamic_cast<TfrmVendedor &>(form);
         janela.show();
@@ -215,7 +216,7 @@ TEST(Tfrmtabela_preco, TeclasEscolhemEFecharEhEsc)
 TEST(Tfrmtabela_preco, ProdutoSemLinhaNaTabelaDaZeroERecusaOTotal)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, f.db};
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     SessaoVenda &s = tela.sessao();
     s.setDono(&tela);
     s.setEspera([](int) {});
@@ -292,7 +293,7 @@ TEST(TfrmCliente_consulta, CartaoDoClienteEEscolha)
 TEST(Tfrmxloc_cliente, EscolhaDoClienteViraOClienteDaVenda)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, f.db};
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     SessaoVenda &s = tela.sessao();
     f.exec(QStringLiteral("INSERT INTO MUNICIPIOS (CODIGO_MUNICIPIO, DESCRICAO, UF) VALUES ('3548500', 'SANTOS', 'SP');"
                           "INSERT INTO CLIENTE (CODIGO, NOME, CIDADE, UF) VALUES (9, 'SEM CIDADE CADASTRADA', "
@@ -337,9 +338,9 @@ TEST(Tfrmxloc_cliente, EscolhaDoClienteViraOClienteDaVenda)
 TEST(Tfrmxloc_cliente, LegendasLegiveisEBotaoFechar)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, f.db};
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     tela.sessao().setBalanca(nullptr);
-    registrarJanelasVenda();
+    registrarJanelasVenda(corvane::app::ambientePrograma());
     tela.show();
     // Keys typed while the screen is being shown wait for the showing to end.
     for (int i = 0; i < 5; ++i)
@@ -382,7 +383,7 @@ TEST(Tfrmxloc_cliente, LegendasLegiveisEBotaoFechar)
 TEST(Tfrmxloc_cliente, UsarSomenteCpf)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, f.db};
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     SessaoVenda &s = tela.sessao();
     s.EnderecoCliente = QStringLiteral("RUA DO CLIENTE ANTERIOR");
     s.CEPCliente = QStringLiteral("01000-000");
@@ -474,7 +475,7 @@ TEST(TfrmIdentifica, DocumentoConferidoAntesDaNota)
 TEST(ImprimeDadosCliente, SemClienteAbreALocalizacaoESemEscolhaNadaImprime)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, f.db};
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     registrarJanelasCliente();
     QHash<QString, QString> impresso;
     impressaoRelatorio() = [&](QWidget *, const QString &modelo, const QHash<QString, QString> &v) {

@@ -2,6 +2,7 @@
 // second code arrives while the first item's step runs. It waits its turn and is registered
 // after the first, never re-entering the step and never lost. Nor is a code the scanner types
 // while the sale's opening asks for the salesperson.
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "teclado_sistema.h"
 
@@ -48,7 +49,7 @@ void escaneia(QWidget *alvo, const QString &codigo)
 TEST(LeituraSeguida, CemParesDeCodigosSemEsperaEntramTodosEmOrdem)
 {
     FixtureVenda f;
-    TfrmVenda tela(nullptr, f.db);
+    TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
     tela.sessao().setEspera([&f](int ms) { f.esperas << ms; });
     tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
@@ -118,7 +119,7 @@ TEST(LeituraSeguida, DuzentosCodigosPelaJanelaDoVendedorEntramTodosEmOrdem)
             instalaMontagemFechamento(nullptr);
         }
     } desfaz;
-    TfrmVenda tela(nullptr, f.db);
+    TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
     tela.sessao().setEspera([](int) {});
     tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);

@@ -1,5 +1,6 @@
 // The sale screen's coupon-number panel driven by its keys: the reprint (Ctrl+Shift+P) of the last
 // coupon or of a number, the number change of the open coupon (Ctrl+Q), their refusals and Esc.
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "app/globais.h"
@@ -35,7 +36,7 @@ struct Tela
 {
     FixtureVenda f;
     QStringList reimpressos;
-    TfrmVenda tela{nullptr, f.db};
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     Tela()
     {
         janelasVenda().responde<ReimpressaoCupom>([this](const QString &numero) {

@@ -144,7 +144,7 @@ struct VendaNoPapel
             i.modelo = QStringLiteral(CORVANE_SOURCE_DIR "/report/DANFeNFCe.fr3");
             return i;
         };
-        registrarJanelasVenda();
+        registrarJanelasVenda(app::ambientePrograma());
         janelasVenda().responde<EmissorNFCeFechamento>(
             [this](TfrmVenda &) -> EmissorDocumento * { return emissao->emissor.get(); });
     }
@@ -178,7 +178,7 @@ struct VendaNoPapel
 
     void mostra()
     {
-        tela = std::make_unique<TfrmVenda>(nullptr, f.db);
+        tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setRelogio(relogio);
         tela->sessao().setBalanca(nullptr);

@@ -2,6 +2,7 @@
 // sale screen of the program's composition on a receipt printer port that keeps every job.
 // What was recorded and never printed is printed then, once; and a scan typed while the recovery
 // asks its question does not answer it: the code is registered once the cashier answered.
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "teclado_sistema.h"
 
@@ -53,7 +54,7 @@ struct Programa
     // The sale screen as the sale entry shows it, once its showing (the recovery) is over.
     std::unique_ptr<TfrmVenda> mostraTela()
     {
-        auto tela = std::make_unique<TfrmVenda>(nullptr, f.db);
+        auto tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);

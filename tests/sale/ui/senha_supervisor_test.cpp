@@ -1,6 +1,7 @@
 // The sale screen's supervisor password panel guarding item cancellation and item discount,
 // on a real local database holding a supervisor (level 4) and an operator (level 1), through
 // the screen's keys.
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "devices/display/displaycliente.h"
@@ -66,7 +67,7 @@ struct Tela
         EXPECT_TRUE(conexao.open());
         modulo = std::make_unique<corvane::app::Tfrmmodulo>();
         corvane::app::frmmodulo = modulo.get();
-        tela = std::make_unique<TfrmVenda>(nullptr, f.db);
+        tela = std::make_unique<TfrmVenda>(nullptr, corvane::app::ambientePrograma(), f.db);
         tela->sessao().setEspera([this](int ms) { f.esperas << ms; });
         tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);

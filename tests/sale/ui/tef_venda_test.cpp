@@ -3,6 +3,7 @@
 // receipt on the receipt printer and confirming it, and card payments of the closing through
 // the operator's dialogues: two cards in one sale, the operator's cancel, and the card left
 // pending at start.
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "devices/printer/camadaimpressao.h"
@@ -51,7 +52,7 @@ TEST(TfrmVendaTEF, ShownWithTefConfiguresTheClientAndCtrlTRunsTheAdministrativeT
     QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/ComprovanteTEF.fr3"),
                 f.pasta.path() + QStringLiteral("/Report/ComprovanteTEF.fr3"));
     {
-        sale::TfrmVenda tela(nullptr, f.db);
+        sale::TfrmVenda tela(nullptr, app::ambientePrograma(), f.db);
         tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela.sessao().setBalanca(nullptr);
         tela.show();
@@ -136,7 +137,7 @@ struct VendaComTEF
     }
     void mostra()
     {
-        tela = std::make_unique<TfrmVenda>(nullptr, f.db);
+        tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);

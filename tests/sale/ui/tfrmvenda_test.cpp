@@ -1,4 +1,5 @@
 // The sale screen driven by key events (offscreen).
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "app/tfrmmodulo.h"
@@ -38,7 +39,7 @@ void digita(QWidget *alvo, const QString &texto)
 struct Tela
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, f.db};
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     Tela()
     {
         tela.sessao().setEspera([this](int ms) { f.esperas << ms; });
@@ -172,7 +173,7 @@ TEST(TfrmVenda, RotuloDeConexaoVazioNoTerminalDeComprovante)
     corvane::app::globais().ModoNFCe = 1;
     f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
     {
-        TfrmVenda tela(nullptr, f.db);
+        TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
         tela.show();
         QApplication::processEvents();
         EXPECT_TRUE(tela.lbModo()->text().isEmpty());
@@ -180,7 +181,7 @@ TEST(TfrmVenda, RotuloDeConexaoVazioNoTerminalDeComprovante)
     // An NFC-e terminal whose status request gets no answer is offline, in red, with no message
     // box. The request is not made while the window is built, only once it is shown.
     f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1 WHERE COD_CAIXA = 1"));
-    TfrmVenda tela(nullptr, f.db);
+    TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
     EXPECT_TRUE(tela.lbModo()->text().isEmpty());
     tela.show();
     QApplication::processEvents();
@@ -205,7 +206,7 @@ TEST(TfrmVenda, ConfiguracaoNFCeRecusadaEDitaAoOperador)
         ASSERT_TRUE(conexao.open());
     }
     {
-        TfrmVenda tela(nullptr, f.db);
+        TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
         tela.show();
         QApplication::processEvents();
         EXPECT_EQ(tela.lbModo()->text(), QStringLiteral("NFC-e NÃO CONFIGURADA"));

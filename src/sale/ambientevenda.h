@@ -1,0 +1,100 @@
+// What the sale takes of the running program: the terminal's configuration, the login session,
+// the till's state, the local database, the payment forms, the supervisor approval, the shop
+// server's connection, the NFC-e component, the scale and the fiscal printer's rates.
+//
+// The program's composition implements it (with the back office's own needs, which extend it)
+// and hands it to the sale's windows, the closing's assembly and the NFC-e program; they pass
+// on what their plain classes use. The values it answers are the run's own (a change is seen by
+// the whole program), never copies.
+#pragma once
+
+#include "core/aprovacaosupervisor.h"
+#include "core/estadocaixa.h"
+#include "core/formaspgto.h"
+#include "core/sessaologin.h"
+#include "core/terminal.h"
+#include "devices/fiscal/tributacaoecf.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+
+namespace corvane::nfce {
+class TFiscalNFe;
+}
+namespace corvane::devices {
+class Balanca;
+}
+
+namespace corvane::sale {
+
+namespace nfce {
+class NFCePrograma;
+}
+
+// The shop server's database as the program reaches it.
+class ServidorLoja
+{
+public:
+    virtual ~ServidorLoja() = default;
+    // False while the program has no data module: nothing can be connected.
+    virtual bool disponivel() = 0;
+    // The server's connections were opened.
+    virtual bool conectado() = 0;
+    // Opens them; throws db::DatabaseError with the driver's text.
+    virtual void conecta() = 0;
+    // The server connection (invalid while unavailable); reopened by its next use after
+    // desconecta.
+    virtual QSqlDatabase conexao() = 0;
+    // Lets the server connection go.
+    virtual void desconecta() = 0;
+    // The next 6-digit code of the server table `tabela` ("" when none could be had; the
+    // operator was told why).
+    virtual QString codifica(const QString &tabela) = 0;
+};
+
+class AmbienteVenda
+{
+public:
+    virtual ~AmbienteVenda() = default;
+
+    // The terminal's configuration read at start-up (the sale writes back the printer kind the
+    // operator chose and the salesperson identification read at the opening).
+    virtual core::ConfiguracaoTerminal &terminal() = 0;
+    virtual core::SessaoLogin &sessao() = 0;
+    virtual core::EstadoCaixa &caixa() = 0;
+    // 1 while the run issues NFC-e, 0 while it only prints receipts (the companion module sets
+    // it for each order it closes).
+    virtual int &modoNFCe() = 0;
+
+    // The local database (invalid while the program has no data module).
+    virtual QSqlDatabase bancoLocal() = 0;
+    // This terminal's payment forms as read at start-up (empty without a data module).
+    virtual QList<core::FormaPgto> formasPgto() = 0;
+    // The approval every guarded action asks.
+    virtual core::AprovacaoSupervisor &aprovacao() = 0;
+    // True when an ADM row of level `nivel` has the password `senha` (the session then holds
+    // its code); false without a data module. Database errors throw db::DatabaseError.
+    virtual bool gerenteLiberou(const QString &senha, const QString &nivel) = 0;
+    virtual ServidorLoja &servidor() = 0;
+
+    // The program's NFC-e component (null while the program has no data module), its set-up
+    // from this terminal's parameters (raised and logged on a wrong value) and why the last
+    // set-up refused them ("" configured).
+    virtual corvane::nfce::TFiscalNFe *componenteNFCe() = 0;
+    virtual void configuraNFCe() = 0;
+    virtual QString recusaConfiguracaoNFCe() = 0;
+    // The run's one NFC-e program, made at its first use (null without a data module), and a
+    // new one of its own for a window that issues apart from the sale.
+    virtual nfce::NFCePrograma *nfcePrograma() = 0;
+    virtual std::unique_ptr<nfce::NFCePrograma> novoNFCePrograma() = 0;
+
+    // The scale (null without a data module).
+    virtual devices::Balanca *balanca() = 0;
+    // The fiscal printer's rate table.
+    virtual QList<fiscal::AliquotaECF> &aliquotasECF() = 0;
+};
+
+} // namespace corvane::sale
