@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace corvane::nfce {
@@ -160,8 +161,16 @@ void appendRawContent(QString &out, QStringView content)
     out += text.mid(run);
 }
 
-// Appends the pieces in one go: a tag is written as a handful of short pieces, and each append
-// of its own costs more than the copying.
+// The markup pieces, measured once (a literal made a view at run time is measured each time).
+constexpr QStringView kMenor = u"<";
+constexpr QStringView kMaior = u">";
+constexpr QStringView kMenorBarra = u"</";
+constexpr QStringView kEspaco = u" ";
+constexpr QStringView kDet = u"det";
+
+// Appends the pieces in one go: the text is made longer once (it grows geometrically, so a
+// document grows in a few steps) and each piece copied into it; the brackets and other short
+// pieces are copied in place, the longer ones whole.
 void appendPecas(QString &out, std::initializer_list<QStringView> pecas)
 {
     qsizetype total = 0;
@@ -169,10 +178,39 @@ void appendPecas(QString &out, std::initializer_list<QStringView> pecas)
         total += p.size();
     const qsizetype inicio = out.size();
     out.resize(inicio + total);
-    QChar *destino = out.data() + inicio;
-    for (QStringView p : pecas)
-        for (QChar c : p) // tags are short: a plain loop beats a call per piece
-            *destino++ = c;
+    char16_t *destino = reinterpret_cast<char16_t *>(out.data()) + inicio;
+    for (QStringView p : pecas) {
+        const qsizetype n = p.size();
+        const char16_t *c = p.utf16();
+        if (n <= 2) {
+            if (n > 0)
+                destino[0] = c[0];
+            if (n > 1)
+                destino[1] = c[1];
+        } else {
+            std::memcpy(destino, c, std::size_t(n) * sizeof(char16_t));
+        }
+        destino += n;
+    }
+}
+
+// A text the XML filter and the escaping leave as it is: printable ASCII without a character to
+// escape, blanks not in runs, nothing to trim at its ends. Its length in characters is its size.
+bool textoSimples(QStringView texto)
+{
+    const char16_t *c = texto.utf16();
+    const qsizetype n = texto.size();
+    if (n == 0 || c[0] == u' ' || c[n - 1] == u' ')
+        return false;
+    char16_t anterior = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i];
+        if (u < 0x20 || u >= 0x7f || u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\''
+            || (u == u' ' && anterior == u' '))
+            return false;
+        anterior = u;
+    }
+    return true;
 }
 
 // The view without its surrounding blanks; tags and identifiers seldom have any.
@@ -233,7 +271,7 @@ std::optional<QString> FormatarValorDecimal(const QVariant &valor, int places, Q
     return text;
 }
 
-bool TGerador::ListaDeTags::consta(QStringView tag, const QString &lista)
+bool TGerador::ListaDeTags::consta(QStringView tag, const QString &lista, bool fechamento)
 {
     if (lista.isEmpty())
         return false;
@@ -247,10 +285,27 @@ bool TGerador::ListaDeTags::consta(QStringView tag, const QString &lista)
         for (qsizetype i = 1; i + 1 < partes.size(); ++i)
             if (!partes[i].isEmpty())
                 itens << partes[i];
+        iniciais[0] = iniciais[1] = 0;
+        for (const QString &item : std::as_const(itens)) {
+            const char16_t c = item.front().unicode();
+            if (c < 128)
+                iniciais[c / 64] |= quint64(1) << (c % 64);
+            else
+                iniciais[0] = iniciais[1] = ~quint64(0); // not ASCII: every tag is compared
+        }
     }
-    for (const QString &item : std::as_const(itens))
-        if (!tag.isEmpty() && tag.front() == item.front() && tag.startsWith(item))
+    // A closing tag is "/" + tag: only an entry that starts with "/" can match it.
+    const char16_t primeiro = fechamento ? u'/' : tag.isEmpty() ? 0 : tag.front().unicode();
+    if (primeiro < 128 && !(iniciais[primeiro / 64] & (quint64(1) << (primeiro % 64))))
+        return false; // no entry starts with that character
+    for (const QString &item : std::as_const(itens)) {
+        if (fechamento) {
+            if (item.front() == u'/' && tag.startsWith(QStringView(item).mid(1)))
+                return true;
+        } else if (!tag.isEmpty() && tag.front() == item.front() && tag.startsWith(item)) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -266,67 +321,101 @@ void TGerador::wGrupo(const QString &TAG, const QString &ID, bool Identar)
 
 void TGerador::wGrupo(QStringView TAG, QStringView ID, bool Identar)
 {
-    const bool closing = TAG.startsWith(u'/');
-    if (!closing) {
-        // Identifiers are ASCII: upper-cased in place, reusing IDNivel's buffer.
-        bool ascii = true;
-        for (QChar c : ID)
-            ascii = ascii && c.unicode() < 0x80;
-        if (ascii) {
-            IDNivel.resize(ID.size());
-            QChar *destino = IDNivel.data();
-            for (QChar c : ID) {
-                const char16_t u = c.unicode();
-                *destino++ = QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
-            }
-        } else {
-            IDNivel = ID.toString().toUpper();
+    if (TAG.startsWith(u'/'))
+        fecharGrupo(TAG.mid(1), Identar);
+    else
+        abrirGrupo(TAG, ID, Identar);
+}
+
+void TGerador::wFecharGrupo(QStringView TAG)
+{
+    fecharGrupo(TAG, true);
+}
+
+void TGerador::abrirGrupo(QStringView TAG, QStringView ID, bool Identar)
+{
+    // Identifiers are ASCII: upper-cased in place, reusing IDNivel's buffer.
+    bool ascii = true;
+    for (QChar c : ID)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        if (IDNivel.capacity() < 16 || !IDNivel.isDetached())
+            IDNivel.reserve(16); // a buffer of its own, kept from group to group
+        IDNivel.resize(ID.size());
+        QChar *destino = IDNivel.data();
+        for (QChar c : ID) {
+            const char16_t u = c.unicode();
+            *destino++ = QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
         }
     } else {
-        IDNivel.clear();
+        IDNivel = ID.toString().toUpper();
     }
 
     if (!m_ignorarNivel.consta(TAG, FIgnorarTagNivel)) {
-        if (!closing) {
-            appendPecas(FTagNivel, {u"<", TAG, u">"});
-        } else {
-            const QStringView name = QStringView(TAG).mid(1);
-            if (name.startsWith(u"det")) {
-                const qsizetype det = FTagNivel.indexOf(u"<det");
-                if (det < 0)
-                    FTagNivel.clear();
-                else
-                    FTagNivel.truncate(det);
-            } else {
-                // The first "<name>" of the path (the path is short: a plain scan, nothing built).
-                const QStringView caminho(FTagNivel);
-                const qsizetype n = name.size();
-                for (qsizetype at = 0; at + n + 2 <= caminho.size(); ++at) {
-                    if (caminho[at] == u'<' && caminho[at + n + 1] == u'>'
-                        && caminho.mid(at + 1, n) == name) {
-                        FTagNivel.remove(at, n + 2);
-                        break;
-                    }
-                }
-            }
-        }
+        m_entradasNivel.push_back(m_caminho.size());
+        m_caminho.push_back(u'<');
+        m_caminho.append(TAG.utf16(), TAG.size());
+        m_caminho.push_back(u'>');
     }
-
-    if (closing && Identar)
-        --Opcoes.FNivelIdentacao;
     if (m_ignorarIdentacao.consta(TAG, FIgnorarTagIdentacao))
         --Opcoes.FNivelIdentacao;
-
     if (!Opcoes.SomenteValidar) {
         if (Opcoes.IdentarXML)
             appendBlanks(ArquivoFormatoXML, indentation());
-        appendPecas(ArquivoFormatoXML, {u"<", TAG, u">"});
+        appendPecas(ArquivoFormatoXML, {kMenor, TAG, kMaior});
         if (Opcoes.IdentarXML)
             ArquivoFormatoXML += u"\r\n";
     }
-
-    if (!closing && Identar)
+    if (Identar)
         ++Opcoes.FNivelIdentacao;
+}
+
+// The path loses the first entry of the group's name (a group of that name not in the path
+// leaves it as it is); closing an item ("det...") cuts the path at its first item.
+void TGerador::fecharGrupo(QStringView nome, bool Identar)
+{
+    IDNivel.resize(0); // empty, keeping its buffer for the next group
+    if (!m_ignorarNivel.consta(nome, FIgnorarTagNivel, true) && !m_caminho.isEmpty()) {
+        const qsizetype n = nome.size();
+        const bool item = nome.startsWith(kDet);
+        const qsizetype entradas = m_entradasNivel.size();
+        bool cortado = false;
+        for (qsizetype k = 0; k < entradas; ++k) {
+            const qsizetype inicio = m_entradasNivel[k];
+            const qsizetype fim = k + 1 < entradas ? m_entradasNivel[k + 1] : m_caminho.size();
+            const QStringView entrada(m_caminho.data() + inicio + 1, fim - inicio - 2); // without "<" and ">"
+            if (item) {
+                if (!entrada.startsWith(kDet))
+                    continue;
+                m_caminho.resize(inicio);
+                m_entradasNivel.resize(k);
+                cortado = true;
+                break;
+            }
+            if (entrada.size() != n || std::memcmp(entrada.utf16(), nome.utf16(), std::size_t(n) * sizeof(char16_t)) != 0)
+                continue;
+            m_caminho.erase(m_caminho.begin() + inicio, m_caminho.begin() + fim);
+            m_entradasNivel.remove(k);
+            for (qsizetype j = k; j < m_entradasNivel.size(); ++j)
+                m_entradasNivel[j] -= n + 2;
+            break;
+        }
+        if (item && !cortado) { // no item in the path: the whole path goes
+            m_caminho.clear();
+            m_entradasNivel.clear();
+        }
+    }
+    if (Identar)
+        --Opcoes.FNivelIdentacao;
+    if (m_ignorarIdentacao.consta(nome, FIgnorarTagIdentacao, true))
+        --Opcoes.FNivelIdentacao;
+    if (!Opcoes.SomenteValidar) {
+        if (Opcoes.IdentarXML)
+            appendBlanks(ArquivoFormatoXML, indentation());
+        appendPecas(ArquivoFormatoXML, {kMenorBarra, nome, kMaior});
+        if (Opcoes.IdentarXML)
+            ArquivoFormatoXML += u"\r\n";
+    }
 }
 
 void TGerador::wCampo(TTipoCampo Tipo, const QString &ID, const QString &TAG, qint16 min, qint16 max,
@@ -491,14 +580,14 @@ void TGerador::wCampo(TTipoCampo Tipo, QStringView ID_, QStringView TAG_, qint16
     if (identar)
         appendBlanks(out, indentation());
     if (Atributo.isEmpty())
-        appendPecas(out, {u"<", TAG, u">"});
+        appendPecas(out, {kMenor, TAG, kMaior});
     else
-        appendPecas(out, {u"<", TAG, u" ", Atributo, u">"});
+        appendPecas(out, {kMenor, TAG, kEspaco, Atributo, kMaior});
     if (ParseTextoXML)
         AcrescentarTextoXML(out, content, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, true, u";");
     else
         appendRawContent(out, content);
-    appendPecas(out, {u"</", TAG, u">"});
+    appendPecas(out, {kMenorBarra, TAG, kMaior});
     if (identar)
         out += u"\r\n";
 }
@@ -540,7 +629,40 @@ bool TGerador::wCampoDecimalDireto(TTipoCampo Tipo, QStringView TAG, qint16 min,
         return false;
     if (empty)
         return true; // an optional zero is left out
-    appendPecas(ArquivoFormatoXML, {u"<", TAG, u">", QStringView(inicio, fim), u"</", TAG, u">"});
+    appendPecas(ArquivoFormatoXML, {kMenor, TAG, kMaior, QStringView(inicio, fim), kMenorBarra, TAG, kMaior});
+    return true;
+}
+
+bool TGerador::wCampoDuploDireto(TTipoCampo Tipo, QStringView TAG, qint16 min, qint16 max, qint16 ocorrencias,
+                                 double valor)
+{
+    const char16_t ponto = Opcoes.DecimalChar.unicode();
+    if (Opcoes.SomenteValidar || Opcoes.IdentarXML || Opcoes.SuprimirDecimais || TAG.isEmpty()
+        || !semBrancosNasPontas(TAG) || ponto <= 0x20 || ponto >= 0x7f || ponto == u'&' || ponto == u'<'
+        || ponto == u'>' || ponto == u'"' || ponto == u'\'')
+        return false;
+    if (Tipo != tcDe2 && Tipo != tcDe3 && Tipo != tcDe4 && Tipo != tcDe6 && Tipo != tcDe10)
+        return false;
+    const int places = Tipo == tcDe2 ? 2 : Tipo == tcDe3 ? 3 : Tipo == tcDe4 ? 4 : Tipo == tcDe6 ? 6 : 10;
+    const int minLength = min + 1; // the separator counts
+    const int maxLength = max + 1;
+    char16_t buffer[MaxDecimalDoubleText + 24];
+    if (minLength > int(std::size(buffer)))
+        return false;
+    char16_t *const fim = buffer + std::size(buffer);
+    char16_t *inicio = writeDecimalDouble(fim, valor, places, Opcoes.DecimalChar);
+    if (!inicio)
+        return false;
+    bool zero = true;
+    for (const char16_t *c = inicio; c < fim; ++c)
+        zero = zero && !(*c >= u'1' && *c <= u'9');
+    while (fim - inicio < minLength)
+        *--inicio = u'0';
+    if (fim - inicio > maxLength)
+        return false;
+    if (zero && ocorrencias <= 0)
+        return true; // an optional zero is left out
+    appendPecas(ArquivoFormatoXML, {kMenor, TAG, kMaior, QStringView(inicio, fim), kMenorBarra, TAG, kMaior});
     return true;
 }
 
@@ -557,21 +679,26 @@ bool TGerador::wCampoTextoDireto(QStringView TAG, qint16 min, qint16 max, qint16
     while (!content.isEmpty() && content.back().unicode() <= 0x20)
         content.chop(1);
     const bool mandatory = ocorrencias > 0;
-    const int length = ContarCaracteres(content);
     if (content.isEmpty())
         return !mandatory && max >= 0; // an optional empty text is left out; a mandatory one is told
+    QString &out = ArquivoFormatoXML;
+    // Most texts have nothing to filter or escape: they are copied as they stand.
+    if (Atributo.isEmpty() && content.size() >= min && content.size() <= max && textoSimples(content)) {
+        appendPecas(out, {kMenor, TAG, kMaior, content, kMenorBarra, TAG, kMaior});
+        return true;
+    }
+    const int length = ContarCaracteres(content);
     if (length < min || length > max)
         return false;
-    QString &out = ArquivoFormatoXML;
     if (Atributo.isEmpty())
-        appendPecas(out, {u"<", TAG, u">"});
+        appendPecas(out, {kMenor, TAG, kMaior});
     else
-        appendPecas(out, {u"<", TAG, u" ", Atributo, u">"});
+        appendPecas(out, {kMenor, TAG, kEspaco, Atributo, kMaior});
     if (ParseTextoXML)
         AcrescentarTextoXML(out, content, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, true, u";");
     else
         appendRawContent(out, content);
-    appendPecas(out, {u"</", TAG, u">"});
+    appendPecas(out, {kMenorBarra, TAG, kMaior});
     return true;
 }
 
@@ -633,7 +760,7 @@ void TGerador::wAlerta(const QString &ID, const QString &TAG, const QString &Des
     if (Alerta.trimmed().isEmpty())
         return;
     QString alert = Opcoes.FormatoAlerta;
-    alert.replace(QStringLiteral("%TAGNIVEL%"), FTagNivel);
+    alert.replace(QStringLiteral("%TAGNIVEL%"), TagNivel());
     alert.replace(QStringLiteral("%TAG%"), TAG);
     alert.replace(QStringLiteral("%ID%"), ID);
     alert.replace(QStringLiteral("%MSG%"), Alerta);

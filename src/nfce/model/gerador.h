@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <optional>
@@ -63,13 +64,15 @@ public:
     QString FIgnorarTagIdentacao;  // "|entry|entry|": groups that lower the indentation by one
 
     // Path of the open groups, each as "<" + tag text + ">" (used in alerts).
-    QString TagNivel() const { return FTagNivel; }
+    QString TagNivel() const { return QString(reinterpret_cast<const QChar *>(m_caminho.data()), m_caminho.size()); }
 
     // A group tag: TAG is the text between the angle brackets ("ide", "det nItem=\"1\"", "/ide").
     void wGrupo(const QString &TAG, const QString &ID = QString(), bool Identar = true);
     // The same over views, for callers that keep their tags as literals: nothing is copied unless
     // an alert is raised.
     void wGrupo(QStringView TAG, QStringView ID = {}, bool Identar = true);
+    // Closes the group TAG: the same as wGrupo("/" + TAG), without building that text.
+    void wFecharGrupo(QStringView TAG);
     // One field; ocorrencias is 1 for a mandatory field, 0 for an optional one. valor may hold a
     // text, an integer, a double, a Decimal4, a QDateTime/QDate/QTime or a bool.
     void wCampo(TTipoCampo Tipo, const QString &ID, const QString &TAG, qint16 min, qint16 max,
@@ -86,6 +89,9 @@ public:
                              const Decimal4 &valor);
     bool wCampoTextoDireto(QStringView TAG, qint16 min, qint16 max, qint16 ocorrencias, const QString &valor,
                            bool ParseTextoXML = true, QStringView Atributo = {});
+    // The same for an amount held as a double (a unit price).
+    bool wCampoDuploDireto(TTipoCampo Tipo, QStringView TAG, qint16 min, qint16 max, qint16 ocorrencias,
+                           double valor);
     // A document number written as "CNPJ" or "CPF" by its digit count.
     void wCampoCNPJCPF(const QString &ID1, const QString &ID2, const QString &CNPJCPF,
                        bool obrigatorio = true, bool PreencheZeros = true);
@@ -111,11 +117,15 @@ private:
     {
         QString texto;
         QStringList itens;
-        bool consta(QStringView tag, const QString &lista);
+        quint64 iniciais[2] = {0, 0}; // the first characters of the entries (ASCII), as bits
+        bool consta(QStringView tag, const QString &lista, bool fechamento = false);
     };
+    void abrirGrupo(QStringView TAG, QStringView ID, bool Identar);
+    void fecharGrupo(QStringView nome, bool Identar);
 
     int indentation() const; // blanks before a line when indenting
-    QString FTagNivel;
+    QVarLengthArray<char16_t, 256> m_caminho;        // the path TagNivel() answers
+    QVarLengthArray<qsizetype, 16> m_entradasNivel; // where each "<tag>" of the path begins
     ListaDeTags m_ignorarNivel;
     ListaDeTags m_ignorarIdentacao;
 };

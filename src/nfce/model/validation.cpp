@@ -373,12 +373,40 @@ QString RemoverAcentos(const QString &texto)
     return out;
 }
 
+namespace {
+
+// RemoverAcentos of a text whose characters all lie below U+0100, one character at a time from a
+// table that RemoverAcentos itself made for each of them: each such character decomposes on its
+// own (only the marks it decomposes into could be reordered, and they are removed), so the text
+// comes out as RemoverAcentos would give it whole. A null text when some character lies above.
+QString semAcentosLatin1(QStringView texto)
+{
+    static const std::array<QString, 256> tabela = [] {
+        std::array<QString, 256> t;
+        for (int c = 0; c < 256; ++c)
+            t[std::size_t(c)] = RemoverAcentos(QString(QChar(char16_t(c))));
+        return t;
+    }();
+    for (QChar c : texto)
+        if (c.unicode() > 0xff)
+            return QString();
+    QString out;
+    out.reserve(texto.size() + 8);
+    for (QChar c : texto)
+        out += tabela[c.unicode()];
+    return out;
+}
+
+} // namespace
+
 void AcrescentarTextoXML(QString &destino, QStringView texto, bool retirarEspacos, bool retirarAcentos,
                          bool substituirQuebrasLinha, QStringView quebraDeLinha)
 {
     QString semAcentos;
     if (retirarAcentos && !semAcentosNemControles(texto)) {
-        semAcentos = RemoverAcentos(texto.toString());
+        semAcentos = semAcentosLatin1(texto);
+        if (semAcentos.isNull())
+            semAcentos = RemoverAcentos(texto.toString());
         texto = semAcentos;
     }
     // Line breaks are replaced only in a text that is not blank.

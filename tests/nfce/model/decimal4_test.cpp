@@ -38,6 +38,12 @@ TEST(Decimal4, DoublesRoundHalfAwayFromZeroOnTheirDecimalText)
         {"exponent_small", 1e-7, 4, "0.0000"},
         {"exponent_large", 1e15, 2, "1000000000000000.00"},
         {"zero_places", 12.5, 0, "13"},
+        {"carry_with_zero_places", 999.5, 0, "1000"},
+        {"carry_into_units_one_place", 0.95, 1, "1.0"},
+        {"negative_zero_is_unsigned", -0.0, 2, "0.00"},
+        {"smallest_double", 5e-324, 17, "0.00000000000000000"},
+        {"half_beyond_the_digits_kept", 0.000005, 5, "0.00001"},
+        {"largest_integer_digits", 1e22, 1, "10000000000000000000000.0"},
     };
     for (const DoubleCase &c : cases)
         EXPECT_EQ(formatDecimalDouble(c.value, c.places).value_or(QStringLiteral("?")), QString::fromLatin1(c.expected))

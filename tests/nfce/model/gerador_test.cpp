@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace corvane::nfce;
 
 namespace {
@@ -240,6 +242,46 @@ TEST(Gerador, IndentationAndWellFormedOutput)
 
 // The direct writers of amounts and texts give wCampo's bytes and alerts, or hand the field back
 // to it untouched, whatever the value and the options.
+// The alerts' path: a group closed leaves it by the first entry of its name, closing an item (or
+// any group whose name starts with "det") cuts it at the first item and empties it when there is
+// none, and a group opened with attributes is never closed by its bare name.
+TEST(Gerador, PathOfTheOpenGroups)
+{
+    TGerador g;
+    g.FIgnorarTagNivel = QStringLiteral("|NFe xmlns|infNFe versao|");
+    struct Passo { const char *grupo; const char *caminho; };
+    const Passo passos[] = {
+        {"nfeProc versao=\"4.00\"", "<nfeProc versao=\"4.00\">"},
+        {"NFe xmlns=\"urn:x\"", "<nfeProc versao=\"4.00\">"},
+        {"infNFe versao=\"4.00\" Id=\"NFe1\"", "<nfeProc versao=\"4.00\">"},
+        {"det nItem=\"1\"", "<nfeProc versao=\"4.00\"><det nItem=\"1\">"},
+        {"prod", "<nfeProc versao=\"4.00\"><det nItem=\"1\"><prod>"},
+        {"detExport", "<nfeProc versao=\"4.00\"><det nItem=\"1\"><prod><detExport>"},
+        {"/detExport", "<nfeProc versao=\"4.00\">"},
+        {"a", "<nfeProc versao=\"4.00\"><a>"},
+        {"b", "<nfeProc versao=\"4.00\"><a><b>"},
+        {"a", "<nfeProc versao=\"4.00\"><a><b><a>"},
+        {"/a", "<nfeProc versao=\"4.00\"><b><a>"},
+        {"/c", "<nfeProc versao=\"4.00\"><b><a>"},
+        {"/b", "<nfeProc versao=\"4.00\"><a>"},
+        {"/nfeProc", "<nfeProc versao=\"4.00\"><a>"},
+        {"/det", ""},
+        {"/det", ""},
+        {"ide", "<ide>"},
+        {"/ide", ""},
+    };
+    for (const Passo &p : passos) {
+        g.wGrupo(QString::fromUtf8(p.grupo), QStringLiteral("x01"));
+        EXPECT_EQ(g.TagNivel(), QString::fromUtf8(p.caminho)) << p.grupo;
+    }
+    EXPECT_EQ(g.IDNivel, QString());
+    g.wGrupo(QStringLiteral("emit"), QStringLiteral("c01"));
+    EXPECT_EQ(g.IDNivel, QStringLiteral("C01"));
+    g.wFecharGrupo(u"emit");
+    EXPECT_TRUE(g.TagNivel().isEmpty());
+    EXPECT_TRUE(g.ArquivoFormatoXML.endsWith(QStringLiteral("<ide></ide><emit></emit>")));
+}
+
 TEST(Gerador, DirectFieldsWriteWhatTheWholeRoadWrites)
 {
     using Preparo = void (*)(TGerador &);
@@ -264,6 +306,18 @@ TEST(Gerador, DirectFieldsWriteWhatTheWholeRoadWrites)
         {3, 60, 1, "AB", true, ""}, {1, 60, 1, "", true, ""}, {0, 60, 1, "", true, ""}, {0, 60, 0, "  ", true, ""},
         {1, 60, 1, "<![CDATA[x<y]]>", false, ""}, {1, 60, 1, "a<b", false, ""}, {1, 60, 1, "1\r\n2", true, ""},
         {1, 60, 1, "10", true, "nItem=\"1\""}, {2, 2, 1, "\xF0\x9F\x98\x80", true, ""},
+        {1, 60, 1, "A B C", true, ""}, {1, 60, 1, "A  B", false, ""}, {1, 60, 1, "x\ty", true, ""},
+        {1, 60, 1, "P\xC3\xA3o \xC2\xBD kg", true, ""}, {1, 60, 1, "a\x7F" "b", true, ""},
+        {1, 60, 1, "it's", true, ""}, {4, 4, 1, "ABCD", true, ""}, {5, 60, 1, "ABCD", true, ""},
+    };
+    // Unit prices and cane quantities are doubles.
+    struct Duplo { TTipoCampo tipo; qint16 min, max, occ; double valor; };
+    const Duplo duplos[] = {
+        {tcDe10, 0, 21, 1, 49.9}, {tcDe10, 0, 21, 1, 0.1 + 0.2}, {tcDe4, 0, 21, 1, 2.00005},
+        {tcDe10, 0, 21, 0, 0.0}, {tcDe10, 0, 21, 1, 0.0}, {tcDe10, 0, 21, 0, 4e-11}, {tcDe10, 0, 21, 0, 6e-11},
+        {tcDe2, 0, 5, 1, 123456.789}, {tcDe10, 11, 21, 1, 1.5}, {tcDe10, 0, 21, 1, -0.0},
+        {tcDe2, 0, 15, 1, -12.345}, {tcDe10, 1, 21, 1, 1e300}, {tcDe6, 0, 21, 1, 9.9999995},
+        {tcDe10, 0, 21, 1, std::numeric_limits<double>::quiet_NaN()},
     };
     for (std::size_t o = 0; o < std::size(opcoes); ++o) {
         for (const Valor &v : valores) {
@@ -278,6 +332,18 @@ TEST(Gerador, DirectFieldsWriteWhatTheWholeRoadWrites)
             }
             EXPECT_EQ(direto.ArquivoFormatoXML, todo.ArquivoFormatoXML) << o << " " << v.bruto;
             EXPECT_EQ(direto.ListaDeAlertas, todo.ListaDeAlertas) << o << " " << v.bruto;
+        }
+        for (const Duplo &v : duplos) {
+            TGerador todo, direto;
+            opcoes[o](todo);
+            opcoes[o](direto);
+            todo.wCampo(v.tipo, u"X03", u"vUn", v.min, v.max, v.occ, QVariant(v.valor), u"Unitario");
+            if (!direto.wCampoDuploDireto(v.tipo, u"vUn", v.min, v.max, v.occ, v.valor)) {
+                EXPECT_TRUE(direto.ArquivoFormatoXML.isEmpty());
+                direto.wCampo(v.tipo, u"X03", u"vUn", v.min, v.max, v.occ, QVariant(v.valor), u"Unitario");
+            }
+            EXPECT_EQ(direto.ArquivoFormatoXML, todo.ArquivoFormatoXML) << o << " " << v.valor;
+            EXPECT_EQ(direto.ListaDeAlertas, todo.ListaDeAlertas) << o << " " << v.valor;
         }
         for (const Texto &t : textos) {
             TGerador todo, direto;

@@ -227,6 +227,27 @@ TEST(Validation, XmlTextFilterEscapesAndTidies)
     EXPECT_EQ(FiltrarTextoXML(true, QStringLiteral("a\nb"), true, false), QStringLiteral("a\nb"));
 }
 
+// A text of Latin-1 characters loses its accents one character at a time: the same text as the
+// whole text's decomposition gives, for every character below U+0100 next to letters, marks,
+// blanks and line breaks, and for a text with a character above U+00FF (taken whole).
+TEST(Validation, AccentsRemovedByCharacterAsByTheWholeText)
+{
+    QString todos;
+    for (int c = 1; c < 256; ++c)
+        todos += QChar(char16_t(c));
+    const QString textos[] = {
+        todos,
+        QStringLiteral("Pão de Açúcar ½ kg ¼ ² ª º µ ¨ ´ ¸ ÿ"),
+        QStringLiteral("a\u0301e\u0303 \u00e7a\u0327"), // already decomposed marks after letters
+        QStringLiteral("Ação € — “aspas”"),
+        QString(todos).replace(u'\n', u' ') + QStringLiteral("\r\n\u00A0fim\u00AD"),
+    };
+    for (const QString &t : textos) {
+        EXPECT_EQ(FiltrarTextoXML(true, t, true), FiltrarTextoXML(true, RemoverAcentos(t), false)) << qPrintable(t);
+        EXPECT_EQ(FiltrarTextoXML(false, t, true, false), FiltrarTextoXML(false, RemoverAcentos(t), false, false));
+    }
+}
+
 TEST(Validation, RestoringTextDecodesReferencesAsCodePoints)
 {
     // Each reference is decoded once: an escaped ampersand followed by "lt;" is the typed text

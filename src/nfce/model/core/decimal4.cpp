@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
-#include <string>
 
 namespace corvane::nfce {
 
@@ -11,98 +10,80 @@ namespace {
 
 __extension__ typedef __int128 Int128; // exact products of two 64-bit counts
 
-// A decimal number as text parts: magnitude digits before and after the point.
-struct DecimalParts
+// The shortest decimal digits that read back as `value` (a finite magnitude): value is
+// 0.d0d1d2... x 10^ponto, so `ponto` digits stand before the decimal point. Answers the digit count.
+int shortestDigits(double value, char (&digits)[32], int &ponto)
 {
-    bool negative = false;
-    std::string integer;  // at least one digit
-    std::string fraction; // any number of digits
-};
-
-// Rounds the magnitude to `places` decimals, halves away from zero, and pads with zeros.
-void roundParts(DecimalParts &parts, int places)
-{
-    if (int(parts.fraction.size()) <= places) {
-        parts.fraction.append(std::size_t(places - int(parts.fraction.size())), '0');
-        return;
-    }
-    const bool up = parts.fraction[std::size_t(places)] >= '5';
-    parts.fraction.resize(std::size_t(places));
-    if (!up)
-        return;
-    std::string all = parts.integer + parts.fraction;
-    int i = int(all.size()) - 1;
-    for (; i >= 0; --i) {
-        if (all[std::size_t(i)] == '9') {
-            all[std::size_t(i)] = '0';
-        } else {
-            ++all[std::size_t(i)];
-            break;
-        }
-    }
-    if (i < 0)
-        all.insert(all.begin(), '1');
-    parts.integer = all.substr(0, all.size() - std::size_t(places));
-    parts.fraction = all.substr(all.size() - std::size_t(places));
-}
-
-QString joinParts(const DecimalParts &parts, QChar decimalChar)
-{
-    std::size_t firstNonZero = parts.integer.find_first_not_of('0');
-    std::string integer = firstNonZero == std::string::npos ? std::string("0")
-                                                            : parts.integer.substr(firstNonZero);
-    const bool zero = integer == "0" && parts.fraction.find_first_not_of('0') == std::string::npos;
-    QString out;
-    if (parts.negative && !zero)
-        out += u'-';
-    out += QString::fromLatin1(integer.data(), qsizetype(integer.size()));
-    if (!parts.fraction.empty()) {
-        out += decimalChar;
-        out += QString::fromLatin1(parts.fraction.data(), qsizetype(parts.fraction.size()));
-    }
-    return out;
-}
-
-// The shortest decimal text that reads back as `value`, split into parts.
-std::optional<DecimalParts> shortestParts(double value)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    if (res.ec != std::errc())
-        return std::nullopt;
-    std::string text(buf, res.ptr);
-    DecimalParts parts;
-    std::size_t pos = 0;
-    if (text[0] == '-') {
-        parts.negative = true;
-        pos = 1;
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const char *p = buf;
+    if (p < res.ptr && *p == '-')
+        ++p;
+    int n = 0;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.' && n < int(sizeof digits))
+            digits[n++] = *p;
+    int exponent = 0;
+    bool expNegative = false;
+    if (p < res.ptr) {
+        ++p;
+        if (*p == '-' || *p == '+')
+            expNegative = *p++ == '-';
+        for (; p < res.ptr; ++p)
+            exponent = exponent * 10 + (*p - '0');
     }
-    const std::size_t e = text.find('e');
-    std::string digits;
-    for (std::size_t i = pos; i < e; ++i)
-        if (text[i] != '.')
-            digits += text[i];
-    const int exponent = std::stoi(text.substr(e + 1));
-    if (exponent < -400 || exponent > 400) // outside any double; keeps the sizes below bounded
-        return std::nullopt;
-    // value = d0.d1d2... x 10^exponent: the point stands after (exponent + 1) digits.
-    const int point = exponent + 1;
-    if (point <= 0) {
-        parts.integer.assign(1, '0');
-        parts.fraction.assign(std::size_t(-point), '0');
-        parts.fraction += digits;
-    } else if (point >= int(digits.size())) {
-        parts.integer = digits + std::string(std::size_t(point - int(digits.size())), '0');
-    } else {
-        parts.integer = digits.substr(0, std::size_t(point));
-        parts.fraction = digits.substr(std::size_t(point));
-    }
-    return parts;
+    ponto = (expNegative ? -exponent : exponent) + 1;
+    return n;
 }
 
 } // namespace
+
+// The digits are rounded at `places` (halves away from zero) by carrying through the digits kept;
+// the integer part loses its leading zeros and a value that rounds to zero has no sign.
+char16_t *writeDecimalDouble(char16_t *end, double value, int places, QChar decimalChar)
+{
+    if (!std::isfinite(value))
+        return nullptr;
+    places = qBound(0, places, 17);
+    char digits[32];
+    int ponto = 0;
+    const int n = shortestDigits(value, digits, ponto);
+    // Every place from the first integer digit (at least the units) to the last decimal kept, after
+    // a slot for a carry out of the first: kept[1 + i] is the digit i places after the first.
+    const int inteiros = qMax(ponto, 1);
+    const int total = inteiros + places;
+    char kept[MaxDecimalDoubleText];
+    const int deslocamento = inteiros - ponto; // how many places before digits[0] the first one stands
+    kept[0] = '0';
+    for (int i = 0; i < total; ++i) {
+        const int k = i - deslocamento;
+        kept[1 + i] = k >= 0 && k < n ? digits[k] : '0';
+    }
+    const int proximo = total - deslocamento; // the first digit dropped
+    if (proximo >= 0 && proximo < n && digits[proximo] >= '5') {
+        int i = total;
+        for (; kept[i] == '9'; --i)
+            kept[i] = '0';
+        ++kept[i]; // at worst the carry slot
+    }
+    bool zero = true;
+    char16_t *p = end;
+    for (int i = total; i > inteiros; --i) {
+        zero = zero && kept[i] == '0';
+        *--p = char16_t(kept[i]);
+    }
+    if (places > 0)
+        *--p = decimalChar.unicode();
+    int primeiro = 0; // the integer part without its leading zeros ("0" when all are)
+    while (primeiro < inteiros && kept[primeiro] == '0')
+        ++primeiro;
+    zero = zero && kept[primeiro] == '0';
+    for (int i = inteiros; i >= primeiro; --i)
+        *--p = char16_t(kept[i]);
+    if (std::signbit(value) && !zero)
+        *--p = u'-';
+    return p;
+}
 
 std::optional<Decimal4> Decimal4::fromInteger(qint64 value)
 {
@@ -263,11 +244,12 @@ Decimal4 operator*(Decimal4 a, Decimal4 b)
 
 std::optional<QString> formatDecimalDouble(double value, int places, QChar decimalChar)
 {
-    auto parts = shortestParts(value);
-    if (!parts)
+    char16_t buffer[MaxDecimalDoubleText];
+    char16_t *const end = buffer + std::size(buffer);
+    const char16_t *p = writeDecimalDouble(end, value, places, decimalChar);
+    if (!p)
         return std::nullopt;
-    roundParts(*parts, qBound(0, places, 17));
-    return joinParts(*parts, decimalChar);
+    return QString(reinterpret_cast<const QChar *>(p), qsizetype(end - p));
 }
 
 } // namespace corvane::nfce

@@ -77,6 +77,11 @@ private:
 // the float's shortest round-trip decimal form, halves away from zero; "-" for values below zero
 // that do not round to zero. NaN and infinities give nullopt.
 std::optional<QString> formatDecimalDouble(double value, int places, QChar decimalChar = u'.');
+// The same text written so that it ends right before `end` (room for MaxDecimalDoubleText
+// characters before it), with nothing allocated; answers where it begins, or nullptr for NaN and
+// infinities.
+inline constexpr int MaxDecimalDoubleText = 340;
+char16_t *writeDecimalDouble(char16_t *end, double value, int places, QChar decimalChar = u'.');
 
 } // namespace corvane::nfce
 

@@ -89,16 +89,24 @@ E StrToEnumerado(bool &ok, QStringView text, EnumTable<E> table)
     return result;
 }
 
+// A code of a table as a text over the table's own characters (the tables are constant and live
+// as long as the program), so that converting copies nothing.
+inline QString textoDoCodigo(std::u16string_view code)
+{
+    return code.data() ? QString::fromRawData(reinterpret_cast<const QChar *>(code.data()), qsizetype(code.size()))
+                       : QString();
+}
+
 // Value to text: the code of the last row listing the value, or the empty text.
 template <typename E>
 QString EnumeradoToStr(E value, EnumTable<E> table)
 {
-    QStringView result;
+    std::u16string_view result;
     for (const EnumRow<E> &row : table.rows()) {
         if (row.value == value)
-            result = toView(row.code);
+            result = row.code;
     }
-    return result.toString();
+    return textoDoCodigo(result);
 }
 
 // The code at the value's ordinal position, for lists with one code per identifier in ordinal
@@ -109,7 +117,7 @@ QString EnumeradoToStrPorPosicao(E value, const std::u16string_view (&codes)[N])
     const auto index = static_cast<std::ptrdiff_t>(value);
     if (index < 0 || index >= std::ptrdiff_t(N))
         return QString();
-    return toView(codes[index]).toString();
+    return textoDoCodigo(codes[index]);
 }
 
 // The entry at the value's ordinal position of a per-identifier list, or the fallback outside it.

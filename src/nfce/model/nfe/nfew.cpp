@@ -4,6 +4,8 @@
 #include "nfce/model/datetime.h"
 #include "nfce/model/validation.h"
 
+#include <QVarLengthArray>
+
 #include <utility>
 
 
@@ -46,6 +48,19 @@ QString escaparTexto(QString valor)
     return valor;
 }
 
+// Two short texts put together without allocating (a group's tag from its prefix and suffix).
+struct Junta
+{
+    QVarLengthArray<char16_t, 32> texto;
+    QStringView junta(QStringView a, QStringView b)
+    {
+        texto.clear();
+        texto.append(a.utf16(), a.size());
+        texto.append(b.utf16(), b.size());
+        return QStringView(texto.data(), texto.size());
+    }
+};
+
 // "ISENTO" unchanged, any other registration as its digits.
 QString inscricao(const QString &ie)
 {
@@ -83,10 +98,7 @@ void TNFeW::grupo(QStringView tag, QStringView id)
 
 void TNFeW::fecha(QStringView tag)
 {
-    m_fechamento.resize(0);
-    m_fechamento += u'/';
-    m_fechamento += tag;
-    m_gerador.wGrupo(QStringView(m_fechamento));
+    m_gerador.wFecharGrupo(tag);
     if (m_txt.Ativo())
         m_txt.gtNivel(QString());
 }
@@ -140,6 +152,13 @@ void TNFeW::campoDec(TTipoCampo tipo, QStringView id, QStringView tag, int min, 
     // The schema's amounts, quantities and rates are never negative.
     if (valor < Decimal4())
         alerta(id, tag, descricao, kConteudoInvalido);
+}
+
+void TNFeW::campoDuplo(TTipoCampo tipo, QStringView id, QStringView tag, int min, int max, int ocorr,
+                       double valor, QStringView descricao)
+{
+    if (m_txt.Ativo() || !m_gerador.wCampoDuploDireto(tipo, tag, qint16(min), qint16(max), qint16(ocorr), valor))
+        campo(tipo, id, tag, min, max, ocorr, QVariant(valor), descricao);
 }
 
 void TNFeW::campoPerc(QStringView id, QStringView tag, int ocorr, const Decimal4 &valor,
@@ -748,7 +767,7 @@ void TNFeW::GerarProd(const TDetCollectionItem &det)
     campo(tcStr, QStringLiteral("I09"), QStringLiteral("uCom"), 1, 6, 1, prod.uCom, QStringLiteral("Unidade Comercial"));
     campoDec(tcDe4, QStringLiteral("I10"), QStringLiteral("qCom"), 0, 15, 1, prod.qCom,
              QStringLiteral("Quantidade Comercial"));
-    campo(ver(2.0) ? tcDe10 : tcDe4, QStringLiteral("I10a"), QStringLiteral("vUnCom"), 0, 21, 1, prod.vUnCom,
+    campoDuplo(ver(2.0) ? tcDe10 : tcDe4, QStringLiteral("I10a"), QStringLiteral("vUnCom"), 0, 21, 1, prod.vUnCom,
           QStringLiteral("Valor Unitário de Comercialização"));
     campoDec(tcDe2, QStringLiteral("I11"), QStringLiteral("vProd"), 0, 15, 1, prod.vProd,
              QStringLiteral("Valor Total Bruto dos Produtos ou Serviços"));
@@ -759,7 +778,7 @@ void TNFeW::GerarProd(const TDetCollectionItem &det)
           QStringLiteral("Unidade Tributável"));
     campoDec(tcDe4, QStringLiteral("I14"), QStringLiteral("qTrib"), 0, 15, 1, prod.qTrib,
              QStringLiteral("Quantidade Tributável"));
-    campo(ver(2.0) ? tcDe10 : tcDe4, QStringLiteral("I14a"), QStringLiteral("vUnTrib"), 0, 21, 1, prod.vUnTrib,
+    campoDuplo(ver(2.0) ? tcDe10 : tcDe4, QStringLiteral("I14a"), QStringLiteral("vUnTrib"), 0, 21, 1, prod.vUnTrib,
           QStringLiteral("Valor Unitário de tributação"));
     campoDec(tcDe2, QStringLiteral("I15"), QStringLiteral("vFrete"), 0, 15, 0, prod.vFrete,
              QStringLiteral("Valor Total do Frete"));
@@ -1304,9 +1323,10 @@ void TNFeW::GerarICMS(const TICMS &i)
               QStringLiteral("Origem da mercadoria"));
     };
 
+    Junta grupoInterno, idInterno; // the inner group's tag and identifier, put together on the stack
     grupo(QStringLiteral("ICMS"), QStringLiteral("N01"));
     if (simples) {
-        grupo(QStringLiteral("ICMSSN") + sufixo, QStringLiteral("N") + CSOSNToIdGrupo(i.CSOSN));
+        grupo(grupoInterno.junta(u"ICMSSN", sufixo), idInterno.junta(u"N", CSOSNToIdGrupo(i.CSOSN)));
         orig();
         campo(tcStr, QStringLiteral("N12a"), QStringLiteral("CSOSN"), 3, 3, 1, CSOSNToStr(i.CSOSN),
               QStringLiteral("Código de Situação da Operação – SIMPLES NACIONAL"));
@@ -1341,12 +1361,12 @@ void TNFeW::GerarICMS(const TICMS &i)
         default: // 102, 103, 300, 400: origin and code only
             break;
         }
-        fecha(QStringLiteral("ICMSSN") + sufixo);
+        fecha(grupoInterno.junta(u"ICMSSN", sufixo));
         fecha(QStringLiteral("ICMS"));
         return;
     }
 
-    grupo(QStringLiteral("ICMS") + sufixo, QStringLiteral("N") + CSTICMSToIdGrupo(i.CST));
+    grupo(grupoInterno.junta(u"ICMS", sufixo), idInterno.junta(u"N", CSTICMSToIdGrupo(i.CST)));
     orig();
     campo(tcStr, QStringLiteral("N12"), QStringLiteral("CST"), 2, 2, 1, CSTICMSToStr(i.CST),
           QStringLiteral("Tributação do ICMS"));
@@ -1461,7 +1481,7 @@ void TNFeW::GerarICMS(const TICMS &i)
     default: // 80, 81: origin and code only
         break;
     }
-    fecha(QStringLiteral("ICMS") + sufixo);
+    fecha(grupoInterno.junta(u"ICMS", sufixo));
     fecha(QStringLiteral("ICMS"));
 }
 
@@ -2134,11 +2154,11 @@ void TNFeW::GerarCana()
         campoDec(tcDe10, QStringLiteral("ZC06"), QStringLiteral("qtde"), 11, 21, 1, f.qtde, QStringLiteral("Quantidade"));
         fecha(QStringLiteral("forDia"));
     }
-    campo(tcDe10, QStringLiteral("ZC07"), QStringLiteral("qTotMes"), 1, 21, 1, c.qTotMes,
+    campoDuplo(tcDe10, QStringLiteral("ZC07"), QStringLiteral("qTotMes"), 1, 21, 1, c.qTotMes,
           QStringLiteral("Quantidade Total do Mês"));
-    campo(tcDe10, QStringLiteral("ZC08"), QStringLiteral("qTotAnt"), 1, 21, 1, c.qTotAnt,
+    campoDuplo(tcDe10, QStringLiteral("ZC08"), QStringLiteral("qTotAnt"), 1, 21, 1, c.qTotAnt,
           QStringLiteral("Quantidade Total Anterior"));
-    campo(tcDe10, QStringLiteral("ZC09"), QStringLiteral("qTotGer"), 1, 21, 1, c.qTotGer,
+    campoDuplo(tcDe10, QStringLiteral("ZC09"), QStringLiteral("qTotGer"), 1, 21, 1, c.qTotGer,
           QStringLiteral("Quantidade Total Geral"));
     if (c.deduc.Count() > 10)
         alertaOcorrencias(QStringLiteral("ZC10"), QStringLiteral("deduc"),

@@ -86,6 +86,9 @@ private:
                QStringView atributo = {});
     void campoDec(TTipoCampo tipo, QStringView id, QStringView tag, int min, int max, int ocorr,
                   const Decimal4 &valor, QStringView descricao = {});
+    // An amount held as a double (unit prices, cane quantities).
+    void campoDuplo(TTipoCampo tipo, QStringView id, QStringView tag, int min, int max, int ocorr, double valor,
+                    QStringView descricao = {});
     void campoPerc(QStringView id, QStringView tag, int ocorr, const Decimal4 &valor,
                    QStringView descricao = {});
     void campoCNPJCPF(const QString &id1, const QString &id2, const QString &valor, bool obrigatorio = true,
@@ -177,7 +180,6 @@ private:
     QString FVersao;
     QString FChaveNFe;
     double m_versao = 2;
-    QString m_fechamento; // "/" + tag of the group being closed, reused by fecha()
     QString m_marca;      // the item's group tag with its number, reused for every item
 };
 
