@@ -86,6 +86,30 @@ INSTANTIATE_TEST_SUITE_P(
                     n.procNFe.cMsg = 200;
                     n.procNFe.xMsg = QStringLiteral("Rejeição & aviso");
                 }},
+        CasoIda{"NFCeOf60ItemsSignedWithProtocol",
+                [](TNFe &n) {
+                    // Far more elements than one group's table holds, and more groups per read
+                    // than the reader keeps at once.
+                    NotaNFCe(n, taProducao, false, true);
+                    const TNFe modelo = n;
+                    while (n.Det.Count() < 60) {
+                        TDetCollectionItem *det = n.Det.New();
+                        det->Assign(*modelo.Det.Items(n.Det.Count() % 4));
+                        det->Prod.nItem = n.Det.Count();
+                    }
+                    n.infNFeSupl.qrCode = QStringLiteral("https://nfce.fazenda.sp.gov.br/qrcode?p=1|2|1|1|abc");
+                    n.infNFeSupl.urlChave = QStringLiteral("https://www.nfce.fazenda.sp.gov.br/consulta");
+                    n.signature.DigestValue = QStringLiteral("c2hhMQ==");
+                    n.signature.SignatureValue = QStringLiteral("cnNh");
+                    n.signature.X509Certificate = QStringLiteral("Y2VydA==");
+                    n.procNFe.tpAmb = taProducao;
+                    n.procNFe.verAplic = QStringLiteral("SP_NFCE_PL_009_V400");
+                    n.procNFe.chNFe = QStringLiteral("35240511222333000181650010000012341246813574");
+                    n.procNFe.dhRecbto = Momento();
+                    n.procNFe.nProt = QStringLiteral("135240000012345");
+                    n.procNFe.cStat = 100;
+                    n.procNFe.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
+                }},
         CasoIda{"NFeLayout310",
                 [](TNFe &n) {
                     NotaNFe55(n);
@@ -264,6 +288,22 @@ TEST(NFeR, ItemNumbersComeFromThePositionAndLineBreaksDoNotMatter)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(lida.Det.Items(i)->Prod.nItem, i + 1);
     EXPECT_EQ(Escrever(lida), original);
+}
+
+// A field is the first element of its name inside the group, in the text's order, even when it
+// stands inside an inner group before the group's own.
+TEST(NFeR, AFieldIsTheFirstOfItsNameInsideTheGroup)
+{
+    TNFe nfe;
+    NotaNFCe(nfe, taProducao, false, true);
+    QString xml = Escrever(nfe);
+    ASSERT_TRUE(xml.contains(QStringLiteral("</enderEmit><IE>")));
+    xml.replace(QStringLiteral("</enderEmit><IE>"), QStringLiteral("<IE>999</IE></enderEmit><IE>"));
+    TNFe lida;
+    Ler(lida, xml);
+    EXPECT_EQ(lida.Emit.IE, QStringLiteral("999"));
+    EXPECT_EQ(lida.Emit.xNome, nfe.Emit.xNome);
+    EXPECT_EQ(lida.Det.Count(), 4);
 }
 
 TEST(NFeR, InnerIcmsGroupsGiveTheSpecialSituations)

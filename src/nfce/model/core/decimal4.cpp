@@ -95,9 +95,40 @@ std::optional<Decimal4> Decimal4::fromInteger(qint64 value)
 
 std::optional<Decimal4> Decimal4::fromString(QStringView text)
 {
-    text = text.trimmed();
+    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+        text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;
+    // A short text (a note's amount) cannot overflow: read in one plain pass.
+    if (text.size() <= 14) {
+        const char16_t *c = text.utf16();
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        const bool negative = c[0] == u'-';
+        if (negative || c[0] == u'+')
+            ++i;
+        qint64 whole = 0;
+        int digits = 0;
+        for (; i < n && c[i] >= u'0' && c[i] <= u'9'; ++i, ++digits)
+            whole = whole * 10 + (c[i] - u'0');
+        qint64 fraction = 0;
+        int places = 0;
+        bool up = false;
+        if (i < n && (c[i] == u'.' || c[i] == u',')) {
+            for (++i; i < n && c[i] >= u'0' && c[i] <= u'9'; ++i, ++places) {
+                if (places < Places)
+                    fraction = fraction * 10 + (c[i] - u'0');
+                else if (places == Places)
+                    up = c[i] >= u'5';
+            }
+        }
+        if (i != n || digits + places == 0)
+            return std::nullopt;
+        for (int k = places; k < Places; ++k)
+            fraction *= 10;
+        const qint64 units = whole * Scale + fraction + (up ? 1 : 0);
+        return fromRaw(negative ? -units : units);
+    }
     qsizetype i = 0;
     bool negative = false;
     if (text[0] == u'-' || text[0] == u'+') {

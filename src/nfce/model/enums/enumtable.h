@@ -76,17 +76,15 @@ template <typename E>
 E StrToEnumerado(bool &ok, QStringView text, EnumTable<E> table)
 {
     const auto rows = table.rows();
-    ok = false;
-    E result{};
-    for (const EnumRow<E> &row : rows) {
-        if (mesmoCodigo(row.code, text)) {
-            result = row.value;
+    // The last matching row wins: the rows are searched from the end.
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (mesmoCodigo(row->code, text)) {
             ok = true;
+            return row->value;
         }
     }
-    if (!ok && !rows.empty())
-        result = rows.front().value;
-    return result;
+    ok = false;
+    return rows.empty() ? E{} : rows.front().value;
 }
 
 // A code of a table as a text over the table's own characters (the tables are constant and live

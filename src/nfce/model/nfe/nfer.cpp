@@ -20,10 +20,29 @@ const QDate kDataZero(1899, 12, 30);
     throw EFiscalDFeException(QStringLiteral("XML da NF-e incompleto ou malformado: ") + motivo);
 }
 
+// Names are short: compared in place rather than by a call.
 bool mesmoNome(QStringView a, QStringView b)
 {
-    return a.size() == b.size() && std::memcmp(a.utf16(), b.utf16(), std::size_t(a.size()) * sizeof(char16_t)) == 0;
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char16_t *x = a.utf16();
+    const char16_t *y = b.utf16();
+    for (qsizetype i = 0; i < n; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
 }
+
+// The characters that end a tag's name where a plain start or end tag is expected: ">", a quote,
+// "/" and the blanks and control characters.
+constexpr std::array<bool, 128> kFimDoNome = [] {
+    std::array<bool, 128> t{};
+    for (int c = 0; c <= 0x20; ++c)
+        t[std::size_t(c)] = true;
+    t['>'] = t['"'] = t['\''] = t['/'] = true;
+    return t;
+}();
 
 bool nomeChar(QChar c)
 {
@@ -60,8 +79,6 @@ void TNFeR::Nomes::limpar()
     if (m_usadas == 0)
         return;
     std::fill(m_vagas.begin(), m_vagas.end(), Vaga());
-    for (std::vector<int> &lista : elementos)
-        lista.clear();
     m_usadas = 0;
 }
 
@@ -109,8 +126,6 @@ int TNFeR::Nomes::numero(QStringView nome)
         return numero(nome);
     }
     m_vagas[i] = Vaga{nome, m_usadas};
-    if (int(elementos.size()) <= m_usadas)
-        elementos.emplace_back();
     return m_usadas++;
 }
 
@@ -133,8 +148,13 @@ void TNFeR::indexar(const QString &xml)
 {
     m_elementos.clear();
     m_nomes.limpar();
-    ++m_geracaoNomes;
-    m_elementos.reserve(xml.size() / 16);
+    if (++m_geracaoNomes == 0) { // every generation was used: the old marks are wiped
+        m_memoNomes.fill(MemoNome());
+        m_geracaoNomes = 1;
+    }
+    for (Tabela &t : m_tabelas)
+        t.grupo = -1;
+    m_elementos.reserve(std::size_t(xml.size() / 16));
     QVarLengthArray<int, 32> pilha;
     const char16_t *const texto = reinterpret_cast<const char16_t *>(xml.constData());
     const qsizetype n = xml.size();
@@ -142,10 +162,11 @@ void TNFeR::indexar(const QString &xml)
     int raizes = 0;
     while (i < n) {
         // The next "<": the text between tags is skipped in one scan.
-        const char16_t *lt_p = std::char_traits<char16_t>::find(texto + i, std::size_t(n - i), u'<');
-        if (!lt_p)
+        qsizetype lt = i;
+        while (lt < n && texto[lt] != u'<')
+            ++lt;
+        if (lt >= n)
             break;
-        const qsizetype lt = lt_p - texto;
         const char16_t depois = lt + 1 < n ? texto[lt + 1] : u'\0';
         if (depois == u'!' && QStringView(xml).mid(lt, 4) == u"<!--") {
             const qsizetype fim = xml.indexOf(QStringLiteral("-->"), lt + 4);
@@ -172,13 +193,22 @@ void TNFeR::indexar(const QString &xml)
         // quoted attribute value.
         const bool fechamento = depois == u'/';
         const qsizetype inicioNome = lt + (fechamento ? 2 : 1);
-        qsizetype j = inicioNome;
-        while (j < n) {
-            const char16_t c = texto[j];
-            if (c == u'>' || c == u'"' || c == u'\'' || c == u'/' || c <= u' ')
-                break;
-            ++j;
+        // Most end tags close the open element at once ("</name>"): compared against its name in
+        // place, without reading the name first.
+        if (fechamento && !pilha.isEmpty()) {
+            Elemento &aberto = m_elementos[std::size_t(pilha.back())];
+            const qsizetype k = inicioNome + aberto.nome.size();
+            if (k < n && texto[k] == u'>' && mesmoNome(aberto.nome, QStringView(texto + inicioNome, aberto.nome.size()))) {
+                aberto.fimConteudo = lt;
+                aberto.ultimo = int(m_elementos.size()) - 1;
+                pilha.pop_back();
+                i = k + 1;
+                continue;
+            }
         }
+        qsizetype j = inicioNome;
+        while (j < n && !(texto[j] < 128 && kFimDoNome[texto[j]]))
+            ++j;
         qsizetype fimNome = j;
         if (j >= n || texto[j] != u'>') {
             j = lt + 1;
@@ -204,9 +234,9 @@ void TNFeR::indexar(const QString &xml)
         if (nome.isEmpty())
             malformado(QStringLiteral("marca sem nome"));
         if (fechamento) {
-            if (pilha.isEmpty() || !mesmoNome(m_elementos[pilha.back()].nome, nome))
+            if (pilha.isEmpty() || !mesmoNome(m_elementos[std::size_t(pilha.back())].nome, nome))
                 malformado(QStringLiteral("</%1> não fecha o elemento aberto").arg(nome));
-            Elemento &e = m_elementos[pilha.back()];
+            Elemento &e = m_elementos[std::size_t(pilha.back())];
             e.fimConteudo = lt;
             e.ultimo = int(m_elementos.size()) - 1;
             pilha.pop_back();
@@ -215,17 +245,21 @@ void TNFeR::indexar(const QString &xml)
             if (pilha.isEmpty())
                 ++raizes;
             const int proprio = int(m_elementos.size());
-            m_nomes.elementos[std::size_t(m_nomes.numero(nome))].push_back(proprio);
-            m_elementos.push_back(Elemento{nome, lt, j + 1, j + 1, proprio});
+            m_elementos.push_back(Elemento{nome, m_nomes.numero(nome), proprio, lt, j + 1, j + 1});
             if (!vazio)
                 pilha.push_back(proprio);
         }
         i = j + 1;
     }
     if (!pilha.isEmpty())
-        malformado(QStringLiteral("<%1> não foi fechado").arg(m_elementos[pilha.back()].nome));
+        malformado(QStringLiteral("<%1> não foi fechado").arg(m_elementos[std::size_t(pilha.back())].nome));
     if (raizes != 1)
         malformado(QStringLiteral("o documento deve ter um único elemento raiz"));
+    const std::size_t lugares = std::size_t(Tabelas) * std::size_t(m_nomes.quantos());
+    if (m_primeiros.size() < lugares) {
+        m_primeiros.resize(lugares);
+        m_selos.resize(lugares);
+    }
 }
 
 // The name's number in the text read, remembered per tag text: the tags are the reader's own
@@ -234,34 +268,81 @@ int TNFeR::numeroDe(const QString &tag) const
 {
     if (tag.capacity() != 0) // a text built at run time (literals hold no buffer): it may be reused
         return m_nomes.achar(tag);
-    const std::size_t chave = (reinterpret_cast<std::uintptr_t>(tag.constData()) >> 3) ^ std::size_t(tag.size());
-    MemoNome &m = m_memoNomes[chave & (m_memoNomes.size() - 1)];
-    if (m.texto == tag.constData() && m.tamanho == tag.size() && m.geracao == m_geracaoNomes)
-        return m.numero;
-    m = MemoNome{tag.constData(), tag.size(), m_geracaoNomes, m_nomes.achar(tag)};
-    return m.numero;
+    const std::uintptr_t endereco = reinterpret_cast<std::uintptr_t>(tag.constData());
+    const std::size_t mascara = m_memoNomes.size() - 1;
+    std::size_t i = std::size_t((quint64(endereco) * 0x9E3779B97F4A7C15ULL) >> 55) & mascara;
+    for (int tentativas = 0; tentativas < 32; ++tentativas, i = (i + 1) & mascara) {
+        MemoNome &m = m_memoNomes[i];
+        if (m.geracao != m_geracaoNomes) { // a free place in this read: the name is looked up once
+            m = MemoNome{tag.constData(), qint32(tag.size()), m_nomes.achar(tag), m_geracaoNomes};
+            return m.numero;
+        }
+        if (m.texto == tag.constData() && m.tamanho == tag.size())
+            return m.numero;
+    }
+    return m_nomes.achar(tag);
+}
+
+// A large group (the whole document) is searched element by element for the few fields read
+// there; a group of a note's usual size gets a table.
+int TNFeR::primeiroNoGrupo(int grupo, int numero) const
+{
+    const int ultimo = m_elementos[std::size_t(grupo)].ultimo;
+    if (ultimo - grupo > 512) {
+        for (int e = grupo + 1; e <= ultimo; ++e)
+            if (m_elementos[std::size_t(e)].numero == numero)
+                return e;
+        return -1;
+    }
+    const std::size_t nomes = std::size_t(m_nomes.quantos());
+    int t = m_ultimaTabela; // a group's fields are read one after another
+    if (m_tabelas[std::size_t(t)].grupo != grupo) {
+        t = 0;
+        while (t < Tabelas && m_tabelas[std::size_t(t)].grupo != grupo)
+            ++t;
+    }
+    if (t == Tabelas) {
+        t = m_proximaTabela;
+        m_proximaTabela = (m_proximaTabela + 1) % Tabelas;
+        if (++m_selo == 0) { // every selo was given: the old marks are wiped
+            std::fill(m_selos.begin(), m_selos.end(), 0);
+            m_selo = 1;
+        }
+        m_tabelas[std::size_t(t)] = Tabela{grupo, m_selo};
+        int *primeiros = m_primeiros.data() + std::size_t(t) * nomes;
+        quint32 *selos = m_selos.data() + std::size_t(t) * nomes;
+        for (int e = grupo + 1; e <= ultimo; ++e) {
+            const std::size_t n = std::size_t(m_elementos[std::size_t(e)].numero);
+            if (selos[n] != m_selo) {
+                selos[n] = m_selo;
+                primeiros[n] = e;
+            }
+        }
+    }
+    m_ultimaTabela = t;
+    const std::size_t lugar = std::size_t(t) * nomes + std::size_t(numero);
+    return m_selos[lugar] == m_tabelas[std::size_t(t)].selo ? m_primeiros[lugar] : -1;
 }
 
 int TNFeR::procurar(int pai, const QString &tag) const
 {
     if (pai < 0)
         return -1;
-    // The first element of the name after pai, when it lies inside pai.
+    // The first element of the name inside pai.
     const int numero = numeroDe(tag);
-    if (numero < 0)
-        return -1;
-    const std::vector<int> &lista = m_nomes.elementos[std::size_t(numero)];
-    const auto e = std::upper_bound(lista.begin(), lista.end(), pai);
-    return e != lista.end() && *e <= m_elementos[pai].ultimo ? *e : -1;
+    return numero < 0 ? -1 : primeiroNoGrupo(pai, numero);
 }
 
 int TNFeR::filho(int pai, const QString &tag) const
 {
     if (pai < 0)
         return -1;
-    const int ultimo = m_elementos[pai].ultimo;
-    for (int e = pai + 1; e <= ultimo; e = m_elementos[e].ultimo + 1)
-        if (m_elementos[e].nome == tag)
+    const int numero = numeroDe(tag);
+    if (numero < 0)
+        return -1;
+    const int ultimo = m_elementos[std::size_t(pai)].ultimo;
+    for (int e = pai + 1; e <= ultimo; e = m_elementos[std::size_t(e)].ultimo + 1)
+        if (m_elementos[std::size_t(e)].numero == numero)
             return e;
     return -1;
 }
@@ -275,23 +356,15 @@ QVarLengthArray<int, 16> TNFeR::todos(int nivel, const QString &tag) const
         return lista;
     // The elements of the name inside pai, in order, each one's subtree skipped; at level 1 only
     // pai's children count (the groups of the note).
-    const std::vector<int> &doNome = m_nomes.elementos[std::size_t(numero)];
-    const int ultimo = m_elementos[pai].ultimo;
-    int depois = pai; // elements up to here are taken or skipped
-    for (auto e = std::upper_bound(doNome.begin(), doNome.end(), pai); e != doNome.end() && *e <= ultimo; ++e) {
-        if (*e <= depois)
-            continue;
-        if (nivel == 1) {
-            int filho = depois + 1; // walk pai's children up to this one
-            while (filho < *e && m_elementos[filho].ultimo < *e)
-                filho = m_elementos[filho].ultimo + 1;
-            if (filho != *e) { // inside another child: skip that child's subtree
-                depois = m_elementos[filho].ultimo;
-                continue;
-            }
+    const int ultimo = m_elementos[std::size_t(pai)].ultimo;
+    for (int e = pai + 1; e <= ultimo;) {
+        const Elemento &el = m_elementos[std::size_t(e)];
+        if (el.numero == numero) {
+            lista.push_back(e);
+            e = el.ultimo + 1;
+        } else {
+            e = nivel == 1 ? el.ultimo + 1 : e + 1;
         }
-        lista.push_back(*e);
-        depois = m_elementos[*e].ultimo;
     }
     return lista;
 }
@@ -318,8 +391,9 @@ QStringView TNFeR::conteudo(const QString &tag) const
     const int e = procurar(m_grupo, tag);
     if (e < 0)
         return QStringView();
-    const Elemento &el = m_elementos[e];
-    return QStringView(m_xml).mid(el.inicioConteudo, el.fimConteudo - el.inicioConteudo).trimmed();
+    const Elemento &el = m_elementos[std::size_t(e)];
+    const QStringView c = QStringView(m_xml).mid(el.inicioConteudo, el.fimConteudo - el.inicioConteudo);
+    return c.isEmpty() || (!c.front().isSpace() && !c.back().isSpace()) ? c : c.trimmed();
 }
 
 QString TNFeR::texto(const QString &tag)
@@ -420,7 +494,7 @@ QString TNFeR::atributo(const QString &nome, int elemento) const
         elemento = m_grupo;
     if (elemento < 0)
         return QString();
-    const Elemento &el = m_elementos[elemento];
+    const Elemento &el = m_elementos[std::size_t(elemento)];
     const QStringView marca = QStringView(m_xml).mid(el.abre, el.inicioConteudo - el.abre);
     qsizetype at = 0;
     while ((at = marca.indexOf(nome, at)) >= 0) {
@@ -454,7 +528,8 @@ void TNFeR::enumerado(E &valor, const QString &tag, E (*conversor)(bool &, const
     if (codigo.isEmpty())
         return;
     bool ok = false;
-    valor = conversor(ok, codigo.toString());
+    // The converter only reads the code: it is handed over the text's own characters.
+    valor = conversor(ok, QString::fromRawData(reinterpret_cast<const QChar *>(codigo.utf16()), codigo.size()));
 }
 
 TNFeR::TNFeR(TNFe *AOwner) : m_nfe(AOwner) {}
@@ -479,7 +554,7 @@ void TNFeR::lerDocumento()
     // Level 0 is infNFe (found wherever the caller's text holds it: a plain or signed note, an
     // nfeProc envelope or any other wrapper): the groups of the note are its children. The
     // signature, the supplement and the protocol are searched in the whole text.
-    const int infNFe = m_elementos.first().nome == u"infNFe" ? 0 : procurar(0, QStringLiteral("infNFe"));
+    const int infNFe = m_elementos.front().nome == u"infNFe" ? 0 : procurar(0, QStringLiteral("infNFe"));
     if (infNFe < 0)
         throw EFiscalDFeException(QStringLiteral("Não encontrei o atributo: Id"));
     entrar(0, infNFe);

@@ -71,14 +71,14 @@ private:
     struct Elemento
     {
         QStringView nome;
-        qsizetype abre = 0;          // the "<" of the start tag
+        int numero = -1;              // the name's number (Nomes)
+        int ultimo = 0;               // index of the last descendant (itself when none)
+        qsizetype abre = 0;           // the "<" of the start tag
         qsizetype inicioConteudo = 0; // after the start tag's ">"
         qsizetype fimConteudo = 0;    // the "<" of the end tag
-        int ultimo = 0;               // index of the last descendant (itself when none)
     };
     static constexpr int NiveisMaximos = 8;
-    // The element names of the text, each with its elements in document order: a field is found
-    // by its name's hash and a binary search, not by walking the group.
+    // The element names of the text, each with a number: a name is found by its hash.
     class Nomes
     {
     public:
@@ -87,7 +87,7 @@ private:
         int numero(QStringView nome);
         // The name's number, or -1.
         int achar(QStringView nome) const;
-        std::vector<std::vector<int>> elementos; // by name number, ascending
+        int quantos() const { return m_usadas; }
 
     private:
         struct Vaga
@@ -100,6 +100,16 @@ private:
         std::vector<Vaga> m_vagas = std::vector<Vaga>(256);
         int m_usadas = 0;
     };
+    // The first element of each name inside a group, made in one pass over the group's elements
+    // when a field of the group is first read; a few groups are kept (an item's groups are read in
+    // turn). A group's field is then found by its name's number at once.
+    static constexpr int Tabelas = 8;
+    struct Tabela
+    {
+        int grupo = -1;
+        quint32 selo = 0; // marks the entries this table wrote
+    };
+    int primeiroNoGrupo(int grupo, int numero) const;
 
     void indexar(const QString &xml);
     int numeroDe(const QString &tag) const;
@@ -129,17 +139,23 @@ private:
     TLeitor m_leitor;
     double m_versao = 2;
     QString m_xml;
-    QList<Elemento> m_elementos;
+    std::vector<Elemento> m_elementos;
     Nomes m_nomes;
+    mutable std::array<Tabela, Tabelas> m_tabelas{};
+    mutable int m_proximaTabela = 0;
+    mutable int m_ultimaTabela = 0;
+    mutable std::vector<int> m_primeiros;    // by table and name number
+    mutable std::vector<quint32> m_selos;    // the same places: the selo of the table that wrote each
+    mutable quint32 m_selo = 0;
     struct MemoNome
     {
         const QChar *texto = nullptr;
-        qsizetype tamanho = 0;
-        quint64 geracao = 0;
-        int numero = -1;
+        qint32 tamanho = 0;
+        qint32 numero = -1;
+        quint32 geracao = 0;
     };
-    mutable std::array<MemoNome, 512> m_memoNomes{};
-    quint64 m_geracaoNomes = 0;
+    mutable std::array<MemoNome, 512> m_memoNomes{}; // by the literal's address, probed in turn
+    quint32 m_geracaoNomes = 0;
     std::array<int, NiveisMaximos> m_nivel{};
     int m_grupo = -1;
 };
