@@ -166,32 +166,51 @@ constexpr QStringView kMenor = u"<";
 constexpr QStringView kMaior = u">";
 constexpr QStringView kMenorBarra = u"</";
 constexpr QStringView kEspaco = u" ";
-constexpr QStringView kDet = u"det";
+
+// Tags are short: compared in place rather than by a call.
+inline bool iguais(const char16_t *a, const char16_t *b, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// An item's group ("det nItem=...") or any other whose name starts with "det".
+inline bool comecaComDet(QStringView tag)
+{
+    const char16_t *c = tag.utf16();
+    return tag.size() >= 3 && c[0] == u'd' && c[1] == u'e' && c[2] == u't';
+}
+
+// One piece of appendPecas: the brackets and other short pieces are copied in place, the longer
+// ones whole.
+inline void copiarPeca(char16_t *&destino, QStringView p)
+{
+    const qsizetype n = p.size();
+    const char16_t *c = p.utf16();
+    if (n <= 2) {
+        if (n > 0)
+            destino[0] = c[0];
+        if (n > 1)
+            destino[1] = c[1];
+    } else {
+        std::memcpy(destino, c, std::size_t(n) * sizeof(char16_t));
+    }
+    destino += n;
+}
 
 // Appends the pieces in one go: the text is made longer once (it grows geometrically, so a
-// document grows in a few steps) and each piece copied into it; the brackets and other short
-// pieces are copied in place, the longer ones whole.
-void appendPecas(QString &out, std::initializer_list<QStringView> pecas)
+// document grows in a few steps) and each piece copied into it. The pieces are known where the
+// call is written, so the markup's single characters become single stores.
+template <typename... Pecas>
+inline void appendPecas(QString &out, Pecas... pecas)
 {
-    qsizetype total = 0;
-    for (QStringView p : pecas)
-        total += p.size();
+    const qsizetype total = (qsizetype(0) + ... + QStringView(pecas).size());
     const qsizetype inicio = out.size();
     out.resize(inicio + total);
     char16_t *destino = reinterpret_cast<char16_t *>(out.data()) + inicio;
-    for (QStringView p : pecas) {
-        const qsizetype n = p.size();
-        const char16_t *c = p.utf16();
-        if (n <= 2) {
-            if (n > 0)
-                destino[0] = c[0];
-            if (n > 1)
-                destino[1] = c[1];
-        } else {
-            std::memcpy(destino, c, std::size_t(n) * sizeof(char16_t));
-        }
-        destino += n;
-    }
+    (copiarPeca(destino, QStringView(pecas)), ...);
 }
 
 // A text the XML filter and the escaping leave as it is: printable ASCII without a character to
@@ -351,18 +370,18 @@ void TGerador::abrirGrupo(QStringView TAG, QStringView ID, bool Identar)
         IDNivel = ID.toString().toUpper();
     }
 
-    if (!m_ignorarNivel.consta(TAG, FIgnorarTagNivel)) {
+    if (FIgnorarTagNivel.isEmpty() || !m_ignorarNivel.consta(TAG, FIgnorarTagNivel)) {
         m_entradasNivel.push_back(m_caminho.size());
         m_caminho.push_back(u'<');
         m_caminho.append(TAG.utf16(), TAG.size());
         m_caminho.push_back(u'>');
     }
-    if (m_ignorarIdentacao.consta(TAG, FIgnorarTagIdentacao))
+    if (!FIgnorarTagIdentacao.isEmpty() && m_ignorarIdentacao.consta(TAG, FIgnorarTagIdentacao))
         --Opcoes.FNivelIdentacao;
     if (!Opcoes.SomenteValidar) {
         if (Opcoes.IdentarXML)
             appendBlanks(ArquivoFormatoXML, indentation());
-        appendPecas(ArquivoFormatoXML, {kMenor, TAG, kMaior});
+        appendPecas(ArquivoFormatoXML, kMenor, TAG, kMaior);
         if (Opcoes.IdentarXML)
             ArquivoFormatoXML += u"\r\n";
     }
@@ -375,9 +394,9 @@ void TGerador::abrirGrupo(QStringView TAG, QStringView ID, bool Identar)
 void TGerador::fecharGrupo(QStringView nome, bool Identar)
 {
     IDNivel.resize(0); // empty, keeping its buffer for the next group
-    if (!m_ignorarNivel.consta(nome, FIgnorarTagNivel, true) && !m_caminho.isEmpty()) {
+    if (!m_caminho.isEmpty() && (FIgnorarTagNivel.isEmpty() || !m_ignorarNivel.consta(nome, FIgnorarTagNivel, true))) {
         const qsizetype n = nome.size();
-        const bool item = nome.startsWith(kDet);
+        const bool item = comecaComDet(nome);
         const qsizetype entradas = m_entradasNivel.size();
         bool cortado = false;
         for (qsizetype k = 0; k < entradas; ++k) {
@@ -385,14 +404,14 @@ void TGerador::fecharGrupo(QStringView nome, bool Identar)
             const qsizetype fim = k + 1 < entradas ? m_entradasNivel[k + 1] : m_caminho.size();
             const QStringView entrada(m_caminho.data() + inicio + 1, fim - inicio - 2); // without "<" and ">"
             if (item) {
-                if (!entrada.startsWith(kDet))
+                if (!comecaComDet(entrada))
                     continue;
                 m_caminho.resize(inicio);
                 m_entradasNivel.resize(k);
                 cortado = true;
                 break;
             }
-            if (entrada.size() != n || std::memcmp(entrada.utf16(), nome.utf16(), std::size_t(n) * sizeof(char16_t)) != 0)
+            if (entrada.size() != n || !iguais(entrada.utf16(), nome.utf16(), n))
                 continue;
             m_caminho.erase(m_caminho.begin() + inicio, m_caminho.begin() + fim);
             m_entradasNivel.remove(k);
@@ -407,12 +426,12 @@ void TGerador::fecharGrupo(QStringView nome, bool Identar)
     }
     if (Identar)
         --Opcoes.FNivelIdentacao;
-    if (m_ignorarIdentacao.consta(nome, FIgnorarTagIdentacao, true))
+    if (!FIgnorarTagIdentacao.isEmpty() && m_ignorarIdentacao.consta(nome, FIgnorarTagIdentacao, true))
         --Opcoes.FNivelIdentacao;
     if (!Opcoes.SomenteValidar) {
         if (Opcoes.IdentarXML)
             appendBlanks(ArquivoFormatoXML, indentation());
-        appendPecas(ArquivoFormatoXML, {kMenorBarra, nome, kMaior});
+        appendPecas(ArquivoFormatoXML, kMenorBarra, nome, kMaior);
         if (Opcoes.IdentarXML)
             ArquivoFormatoXML += u"\r\n";
     }
@@ -580,14 +599,14 @@ void TGerador::wCampo(TTipoCampo Tipo, QStringView ID_, QStringView TAG_, qint16
     if (identar)
         appendBlanks(out, indentation());
     if (Atributo.isEmpty())
-        appendPecas(out, {kMenor, TAG, kMaior});
+        appendPecas(out, kMenor, TAG, kMaior);
     else
-        appendPecas(out, {kMenor, TAG, kEspaco, Atributo, kMaior});
+        appendPecas(out, kMenor, TAG, kEspaco, Atributo, kMaior);
     if (ParseTextoXML)
         AcrescentarTextoXML(out, content, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, true, u";");
     else
         appendRawContent(out, content);
-    appendPecas(out, {kMenorBarra, TAG, kMaior});
+    appendPecas(out, kMenorBarra, TAG, kMaior);
     if (identar)
         out += u"\r\n";
 }
@@ -629,7 +648,7 @@ bool TGerador::wCampoDecimalDireto(TTipoCampo Tipo, QStringView TAG, qint16 min,
         return false;
     if (empty)
         return true; // an optional zero is left out
-    appendPecas(ArquivoFormatoXML, {kMenor, TAG, kMaior, QStringView(inicio, fim), kMenorBarra, TAG, kMaior});
+    appendPecas(ArquivoFormatoXML, kMenor, TAG, kMaior, QStringView(inicio, fim), kMenorBarra, TAG, kMaior);
     return true;
 }
 
@@ -662,7 +681,7 @@ bool TGerador::wCampoDuploDireto(TTipoCampo Tipo, QStringView TAG, qint16 min, q
         return false;
     if (zero && ocorrencias <= 0)
         return true; // an optional zero is left out
-    appendPecas(ArquivoFormatoXML, {kMenor, TAG, kMaior, QStringView(inicio, fim), kMenorBarra, TAG, kMaior});
+    appendPecas(ArquivoFormatoXML, kMenor, TAG, kMaior, QStringView(inicio, fim), kMenorBarra, TAG, kMaior);
     return true;
 }
 
@@ -684,21 +703,21 @@ bool TGerador::wCampoTextoDireto(QStringView TAG, qint16 min, qint16 max, qint16
     QString &out = ArquivoFormatoXML;
     // Most texts have nothing to filter or escape: they are copied as they stand.
     if (Atributo.isEmpty() && content.size() >= min && content.size() <= max && textoSimples(content)) {
-        appendPecas(out, {kMenor, TAG, kMaior, content, kMenorBarra, TAG, kMaior});
+        appendPecas(out, kMenor, TAG, kMaior, content, kMenorBarra, TAG, kMaior);
         return true;
     }
     const int length = ContarCaracteres(content);
     if (length < min || length > max)
         return false;
     if (Atributo.isEmpty())
-        appendPecas(out, {kMenor, TAG, kMaior});
+        appendPecas(out, kMenor, TAG, kMaior);
     else
-        appendPecas(out, {kMenor, TAG, kEspaco, Atributo, kMaior});
+        appendPecas(out, kMenor, TAG, kEspaco, Atributo, kMaior);
     if (ParseTextoXML)
         AcrescentarTextoXML(out, content, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, true, u";");
     else
         appendRawContent(out, content);
-    appendPecas(out, {kMenorBarra, TAG, kMaior});
+    appendPecas(out, kMenorBarra, TAG, kMaior);
     return true;
 }
 
