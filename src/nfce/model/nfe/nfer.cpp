@@ -156,6 +156,11 @@ void TNFeR::indexar(const QString &xml)
         t.grupo = -1;
     m_elementos.reserve(std::size_t(xml.size() / 16));
     QVarLengthArray<int, 32> pilha;
+    // The names of a note come in the same order item after item: the name that followed each
+    // name the last time is tried first, and only a name out of that order is looked up by hash.
+    std::vector<QStringView> nomes;  // by number
+    std::vector<int> seguinte;        // by number: the number of the name met after it
+    int anterior = -1;
     const char16_t *const texto = reinterpret_cast<const char16_t *>(xml.constData());
     const qsizetype n = xml.size();
     qsizetype i = 0;
@@ -245,7 +250,18 @@ void TNFeR::indexar(const QString &xml)
             if (pilha.isEmpty())
                 ++raizes;
             const int proprio = int(m_elementos.size());
-            m_elementos.push_back(Elemento{nome, m_nomes.numero(nome), proprio, lt, j + 1, j + 1});
+            int numero = anterior >= 0 ? seguinte[std::size_t(anterior)] : -1;
+            if (numero < 0 || !mesmoNome(nomes[std::size_t(numero)], nome)) {
+                numero = m_nomes.numero(nome);
+                if (numero == int(nomes.size())) {
+                    nomes.push_back(nome);
+                    seguinte.push_back(-1);
+                }
+            }
+            if (anterior >= 0)
+                seguinte[std::size_t(anterior)] = numero;
+            anterior = numero;
+            m_elementos.push_back(Elemento{nome, numero, proprio, lt, j + 1, j + 1});
             if (!vazio)
                 pilha.push_back(proprio);
         }
