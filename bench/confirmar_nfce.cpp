@@ -115,7 +115,6 @@ void confirmar(benchmark::State &state, bool simulador)
     app::reiniciaGlobais();
     app::globais().TipoImpressora = app::NaoFiscal;
     app::globais().CodCaixa = 1;
-    devices::setConexaoImpressao(db);
     devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
 
     TFiscalNFe fiscal;
@@ -146,7 +145,7 @@ void confirmar(benchmark::State &state, bool simulador)
         return i;
     };
 
-    ImpressoraCamada impressora(QStringLiteral("LPT1"));
+    ImpressoraCamada impressora(QStringLiteral("LPT1"), core::NaoFiscal);
     GravacaoFechamentoFirebird store(db, [](const QString &) { return 0; });
     OperadorNenhum operador;
     ConfigFechamento fc;
@@ -171,7 +170,6 @@ void confirmar(benchmark::State &state, bool simulador)
     }
     contadores.publica(state);
     devices::LiberaImpressora();
-    devices::setConexaoImpressao(QSqlDatabase());
 }
 
 void BM_ConfirmarNFCeNossoCodigo(benchmark::State &state)

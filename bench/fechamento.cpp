@@ -90,9 +90,8 @@ void BM_ConfirmarAteVendaGravada(benchmark::State &state)
     app::reiniciaGlobais();
     app::globais().TipoImpressora = app::NaoFiscal;
     app::globais().CodCaixa = 1;
-    devices::setConexaoImpressao(db);
     devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
-    ImpressoraCamada impressora(QStringLiteral("LPT1"));
+    ImpressoraCamada impressora(QStringLiteral("LPT1"), core::NaoFiscal);
     ComprovanteVenda comprovante(&impressora);
     GravacaoFechamentoFirebird store(db, [](const QString &) { return 0; });
     OperadorNenhum operador;
@@ -115,7 +114,6 @@ void BM_ConfirmarAteVendaGravada(benchmark::State &state)
     }
     c.publica(state);
     devices::LiberaImpressora();
-    devices::setConexaoImpressao(QSqlDatabase());
 }
 BENCHMARK(BM_ConfirmarAteVendaGravada)->Unit(benchmark::kMillisecond)->Iterations(200);
 

@@ -200,7 +200,6 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
     g.CodCaixa = 1;
     g.SerieCaixa = QStringLiteral("CX001");
     g.SolicitaIdCupom = 1;
-    devices::setConexaoImpressao(db);
     devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
     sale::SessaoVenda sessao(db, std::make_unique<sale::store::RepositorioVenda>(db));
     sessao.setEspera([](int) {});
@@ -256,7 +255,6 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
         state.counters["x_bare_cpu"] = cpu / double(qMax<qsizetype>(1, tempos.size())) / g_bareCpu;
     }
     devices::LiberaImpressora();
-    devices::setConexaoImpressao(QSqlDatabase());
 }
 BENCHMARK(BM_EnterAteLinhaRegistrada)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 

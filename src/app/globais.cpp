@@ -12,7 +12,7 @@ namespace {
 [[maybe_unused]] const bool fontesDosDispositivos = [] {
     devices::setFonteTerminalImpressao([] {
         const Globais &g = globais();
-        return devices::TerminalImpressao{g.TipoImpressora, g.CodCaixa, g.DataMovimento, g.LinhasFinaisCupom};
+        return devices::TerminalImpressao{g.TipoImpressora, g.DataMovimento, g.LinhasFinaisCupom};
     });
     tef::setFonteTerminalNaoFiscalTEF([] {
         const Globais &g = globais();

@@ -22,7 +22,6 @@ TEST(ValoresDoPrograma, AlimentamAImpressoraEOsRegistrosDoTEF)
 
     const devices::TerminalImpressao t = devices::terminalImpressao();
     EXPECT_EQ(t.TipoImpressora, core::NaoFiscal);
-    EXPECT_EQ(t.CodCaixa, 4);
     EXPECT_EQ(t.DataMovimento, QDate(2024, 5, 17));
     EXPECT_EQ(t.LinhasFinaisCupom, 5);
 

@@ -54,7 +54,6 @@ FixtureCaixa::FixtureCaixa()
     });
     TfrmCaixa_Abertura::setEncerraAplicacao([this] { ++encerramentos; });
 
-    devices::setConexaoImpressao(db);
     devices::LiberaImpressora();
     devices::CriaImpressora()->setPausaLinha(0);
 }
@@ -62,7 +61,6 @@ FixtureCaixa::FixtureCaixa()
 FixtureCaixa::~FixtureCaixa()
 {
     devices::LiberaImpressora();
-    devices::setConexaoImpressao(QSqlDatabase());
     setImpressoraReciboCaixa({});
     TfrmCaixa_Abertura::setEncerraAplicacao({});
     sale::janelasVenda().limpa();

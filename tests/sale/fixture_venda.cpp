@@ -81,7 +81,6 @@ FixtureVenda::FixtureVenda()
         return int(QDialog::Rejected);
     });
 
-    devices::setConexaoImpressao(db);
     devices::setRelogioImpressao([] { return agora(); });
     devices::CriaImpressora()->setPausaLinha(0);
     // The closing reads this terminal as the program hands it.
@@ -99,7 +98,6 @@ FixtureVenda::~FixtureVenda()
 {
     sessao.reset();
     devices::LiberaImpressora();
-    devices::setConexaoImpressao(QSqlDatabase());
     devices::setRelogioImpressao({});
     janelasVenda().limpa();
     instalaMontagemFechamento(nullptr);

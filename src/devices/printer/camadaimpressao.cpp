@@ -4,9 +4,6 @@
 
 #include "core/texto.h"
 #include "devices/printer/textoimpressora.h"
-#include "platform/database/erro.h"
-#include "platform/database/conexaolocal.h"
-#include "platform/database/sql.h"
 #include "platform/ports/portwriter.h"
 
 #include <QLocale>
@@ -37,12 +34,6 @@ std::function<QDateTime()> &relogio()
     return r;
 }
 
-QSqlDatabase &conexaoFixada()
-{
-    static QSqlDatabase db;
-    return db;
-}
-
 std::unique_ptr<TImpressao> &impressora()
 {
     static std::unique_ptr<TImpressao> objeto;
@@ -65,34 +56,6 @@ QDateTime agora()
     return relogio() ? relogio()() : QDateTime::currentDateTime();
 }
 
-QSqlDatabase conexaoLocal()
-{
-    if (conexaoFixada().isValid())
-        return conexaoFixada();
-    return QSqlDatabase::database(QString::fromLatin1(db::NomeConexaoLocal), false);
-}
-
-// A failed read of the local database, as the steps answer it.
-using ErroLeitura = db::DatabaseError;
-
-// The first row of a read in a short transaction of its own; no row gives empty values.
-QVariantList leLinha(const QString &sql, const QVariantList &valores, int colunas)
-{
-    QSqlDatabase db = conexaoLocal();
-    if (!db.isOpen())
-        throw ErroLeitura{QStringLiteral("Banco de dados local não conectado.")};
-    try {
-        return db::sql::leLinha(db, sql, valores, colunas);
-    } catch (const db::DatabaseError &e) {
-        throw ErroLeitura{QStringLiteral("Erro ao ler o banco de dados local: %1").arg(e.message())};
-    }
-}
-
-QString texto(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
 const QString separador = QString(49, QLatin1Char('-'));
 
 QString rotulo(const QString &nome, double valor)
@@ -104,19 +67,14 @@ QString rotulo(const QString &nome, double valor)
 // the paper cut, so that nothing printed after it lands on the same paper.
 enum class Fim { Continua, Corta };
 
-// The common frame of the printing steps: lines are built (and the database read) only for
-// the receipt printer, then written as one job.
+// The common frame of the printing steps: lines are built only for the receipt printer, then
+// written as one job.
 QString imprime(const QString &porta, const std::function<QList<LinhaImpressao>()> &monta, Fim fim = Fim::Continua)
 {
     TImpressao *impressora = CriaImpressora();
-    if (terminalImpressao().TipoImpressora != core::NaoFiscal)
+    if (!ImpressoraNaoFiscal())
         return QString::fromLatin1(RespostaOK);
-    QList<LinhaImpressao> linhas;
-    try {
-        linhas = monta();
-    } catch (const ErroLeitura &e) {
-        return e.message();
-    }
+    const QList<LinhaImpressao> linhas = monta();
     UsaPorta(*impressora, porta);
     QString erro;
     const bool impresso = fim == Fim::Corta ? impressora->ImprimeDocumento(linhas, &erro)
@@ -156,9 +114,9 @@ void setRelogioImpressao(std::function<QDateTime()> r)
     relogio() = std::move(r);
 }
 
-void setConexaoImpressao(QSqlDatabase db)
+bool ImpressoraNaoFiscal()
 {
-    conexaoFixada() = db;
+    return terminalImpressao().TipoImpressora == core::NaoFiscal;
 }
 
 TImpressao *CriaImpressora()
@@ -188,28 +146,24 @@ void UsaPorta(TImpressao &impressora, const QString &porta)
     impressora.setConcomitante(!manter);
 }
 
-QString ImprimeCabecalho(const QString &porta, const QString &numero, const QString &cpf, const QString &nome,
-                         bool identificado, const QString &endereco)
+QString ImprimeCabecalho(const QString &porta, const EmitenteImpressao &emitente, const QString &numero,
+                         const QString &cpf, const QString &nome, bool identificado, const QString &endereco)
 {
     Q_UNUSED(cpf)
     Q_UNUSED(nome)
     Q_UNUSED(identificado)
     Q_UNUSED(endereco)
-    return imprime(porta, [&numero] {
-        const QVariantList e = leLinha(
-            QStringLiteral("SELECT FANTASIA, ENDERECO, CIDADE, CEP, TELEFONE FROM EMITENTE "
-                           "WHERE COD_EMP = ?"),
-            {1}, 5);
+    return imprime(porta, [&emitente, &numero] {
         const QString linhaNumero = QStringLiteral("No. ") + core::StrZero(numero, 6)
                                + QStringLiteral("  Emis: ")
                                + dataMovimento().toString(QStringLiteral("dd/MM/yyyy"))
                                + QLatin1Char(' ') + agora().toString(QStringLiteral("HH:mm"))
                                + QStringLiteral(" Caixa: ") + core::StrZero(QStringLiteral("01"), 6);
         return QList<LinhaImpressao>{
-            {texto(e[0]), fNegrito | Centraliza},
-            {texto(e[1]), Centraliza},
-            {texto(e[2]) + QStringLiteral(" - CEP ") + texto(e[3]), Centraliza},
-            {QStringLiteral("Telefone: ") + texto(e[4]), Centraliza},
+            {emitente.fantasia, fNegrito | Centraliza},
+            {emitente.endereco, Centraliza},
+            {emitente.cidade + QStringLiteral(" - CEP ") + emitente.cep, Centraliza},
+            {QStringLiteral("Telefone: ") + emitente.telefone, Centraliza},
             {separador, Centraliza},
             {linhaNumero, Centraliza},
             {separador, Centraliza},
@@ -390,16 +344,8 @@ QByteArray PulsoGaveta(const QString &modelo)
     return {};
 }
 
-QString AbrirGaveta(const QString &portaGaveta)
+QString AbrirGaveta(const QString &portaGaveta, const QString &modelo)
 {
-    QString modelo;
-    try {
-        modelo = texto(leLinha(QStringLiteral("SELECT IMPRESSORA_MODELO FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                               {terminalImpressao().CodCaixa}, 1)
-                           .value(0));
-    } catch (const ErroLeitura &e) {
-        return e.message();
-    }
     QString erro;
     if (!ports::writePortJob(portaGaveta, PulsoGaveta(modelo), &erro))
         return erro;

@@ -5,8 +5,8 @@
 // Every printing step takes the port name first (the terminal's PortaImpressora) and
 // answers "OK" when it has finished — also when the terminal's printer kind
 // (TipoImpressora) is not NaoFiscal, in which case it prints nothing. Otherwise it answers
-// the error text of the port (or of the database read it needed): nothing was printed by
-// the step that failed as far as the till can tell, and the caller may ask "Deseja tentar
+// the error text of the port: nothing was printed by the step that failed as far as the till
+// can tell, and the caller may ask "Deseja tentar
 // outra vez?" and run the whole step again. A step writes all its lines as one job on the
 // port (TImpressao::ImprimeLinhas), so a timer or a click that prints meanwhile cannot
 // put its lines inside it.
@@ -26,7 +26,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -39,7 +38,6 @@ inline constexpr const char *RespostaOK = "OK";
 struct TerminalImpressao
 {
     core::TImpressora TipoImpressora = core::SemImpressora;
-    int CodCaixa = 0;
     QDate DataMovimento;           // the business date; invalid: today
     int LinhasFinaisCupom = 0;     // blank lines after a receipt
 };
@@ -61,9 +59,20 @@ struct DadosVendaImpressao
 void setFonteDadosVenda(std::function<DadosVendaImpressao()> fonte);
 // The clock of the header's time (tests fix it); by default the current time.
 void setRelogioImpressao(std::function<QDateTime()> relogio);
-// The local database the steps read (EMITENTE, PARAMETROS); by default the
-// program's local connection (db::NomeConexaoLocal). An invalid handle restores the default.
-void setConexaoImpressao(QSqlDatabase db);
+// Whether the printing steps print: the terminal's printer kind is the receipt printer
+// (NaoFiscal). A caller reads what a step prints from the database only then.
+bool ImpressoraNaoFiscal();
+
+// The issuer's lines of the receipt header: the EMITENTE row of company 1, as the caller's store
+// reads it for each header.
+struct EmitenteImpressao
+{
+    QString fantasia;
+    QString endereco;
+    QString cidade;
+    QString cep;
+    QString telefone;
+};
 
 // The shared printer object: created by the first call, kept for the run. LiberaImpressora
 // destroys it (closing its port); the next step creates it again.
@@ -80,12 +89,12 @@ void UsaPorta(TImpressao &impressora, const QString &porta);
 
 // --- printing steps ---
 
-// The arguments come in the order the sale passes them (port, the coupon's number, CPF, name,
-// identified flag, address). EMITENTE (COD_EMP 1): FANTASIA bold and centred, ENDERECO, CIDADE -
+// The arguments come in the order the sale passes them (port, the issuer's lines, the coupon's
+// number, CPF, name, identified flag, address): FANTASIA bold and centred, ENDERECO, CIDADE -
 // CEP, Telefone; the line of `numero` (padded with "0" to 6), date and till; the column titles;
 // separators of 48 "-". The consumer's data are accepted and not printed.
-QString ImprimeCabecalho(const QString &porta, const QString &numero, const QString &cpf, const QString &nome,
-                         bool identificado, const QString &endereco);
+QString ImprimeCabecalho(const QString &porta, const EmitenteImpressao &emitente, const QString &numero,
+                         const QString &cpf, const QString &nome, bool identificado, const QString &endereco);
 // Two lines: the item number padded to 6, a blank and the description (left); the quantity
 // "###,##0.000", the unit and "  X " in 16 columns, the unit price, "    =    " and the
 // total (right), money with `casas` decimals (2; 3 for an item total with a third decimal on a
@@ -123,12 +132,12 @@ QString ImprimeSangria(const QString &porta, double valor);
 // paper cut: the end of the document printed before it.
 QString AvancaPapel(const QString &porta);
 
-// The cash-drawer pulse on the drawer port (PortaGaveta), chosen by this terminal's
-// PARAMETROS.IMPRESSORA_MODELO (trimmed, any letter case): BEMATECH 1B 76, DARUMA 1B 70,
-// EPSON 1B 70 00 0A 64; any other model opens and closes the port and sends nothing.
-// Whatever the printer kind. Answers "OK", or the error text of the database read or of
-// the port: a drawer that did not get its pulse is reported.
-QString AbrirGaveta(const QString &portaGaveta);
+// The cash-drawer pulse on the drawer port (PortaGaveta), chosen by the printer model (this
+// terminal's PARAMETROS.IMPRESSORA_MODELO as the caller read it; trimmed, any letter case):
+// BEMATECH 1B 76, DARUMA 1B 70, EPSON 1B 70 00 0A 64; any other model opens and closes the port
+// and sends nothing. Whatever the printer kind. Answers "OK", or the error text of the port: a
+// drawer that did not get its pulse is reported.
+QString AbrirGaveta(const QString &portaGaveta, const QString &modelo);
 
 // The pulse bytes of a model (empty for a model without one).
 QByteArray PulsoGaveta(const QString &modelo);

@@ -1,8 +1,9 @@
 #include "sale/closing/impressoracamada.h"
 
-#include "app/globais.h"
 #include "core/money.h"
 #include "devices/printer/camadaimpressao.h"
+#include "sale/store/impressorastore.h"
+#include "sale/store/sqlvenda.h"
 
 namespace corvane::sale {
 
@@ -43,7 +44,7 @@ QString ImpressoraCamada::ImprimeCentralizado(const QString &texto)
 QString ImpressoraCamada::ImprimeTexto(const QStringList &linhas)
 {
     devices::TImpressao *impressora = devices::CriaImpressora();
-    if (app::globais().TipoImpressora != app::NaoFiscal)
+    if (!imprime())
         return RespostaImpressoraOK;
     QList<devices::LinhaImpressao> job;
     for (const QString &l : linhas)
@@ -62,7 +63,7 @@ QString ImpressoraCamada::ImprimeDocumento(const QStringList &linhas)
 
 bool ImpressoraCamada::imprime() const
 {
-    return app::globais().TipoImpressora == app::NaoFiscal;
+    return m_tipo == core::NaoFiscal;
 }
 
 bool ImpressoraCamada::iniciaTrabalho()
@@ -88,6 +89,17 @@ QString ImpressoraCamada::concluiTrabalho(bool imprimir)
 QString ImpressoraCamada::AvancaPapel()
 {
     return devices::AvancaPapel(m_porta);
+}
+
+QString AbreGaveta(QSqlDatabase db, int codCaixa, const QString &portaGaveta)
+{
+    QString modelo;
+    try {
+        modelo = ImpressoraStore(db).modeloImpressora(codCaixa);
+    } catch (const sql::ErroBanco &e) {
+        return e.message();
+    }
+    return devices::AbrirGaveta(portaGaveta, modelo);
 }
 
 } // namespace corvane::sale

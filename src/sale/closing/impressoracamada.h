@@ -3,14 +3,18 @@
 // printer kind and answer "OK" otherwise.
 #pragma once
 
+#include "core/terminal.h"
 #include "sale/closing/servicosfechamento.h"
+
+#include <QSqlDatabase>
 
 namespace corvane::sale {
 
 class ImpressoraCamada : public ImpressoraFechamento
 {
 public:
-    explicit ImpressoraCamada(QString porta) : m_porta(std::move(porta)) {}
+    // `tipo`: the terminal's printer kind (its configuration).
+    ImpressoraCamada(QString porta, core::TImpressora tipo) : m_porta(std::move(porta)), m_tipo(tipo) {}
     // The printer layer reads the sale's subtotal, total and store-credit amount from here on.
     void preparaVenda(const VendaFechamento &venda, double totalCrediario) override;
     QString ImprimeTotais(const QString &tipo, const QString &unidade, double valor) override;
@@ -30,6 +34,11 @@ public:
 
 private:
     QString m_porta;
+    core::TImpressora m_tipo;
 };
+
+// The drawer's pulse on `portaGaveta` for the printer model of terminal `codCaixa`, read from `db`
+// (the local database) at each opening. Answers "OK", or the error text of the read or of the port.
+QString AbreGaveta(QSqlDatabase db, int codCaixa, const QString &portaGaveta);
 
 } // namespace corvane::sale

@@ -105,7 +105,7 @@ ConfigFechamento MontagemFechamento::configSequencia(std::function<QDateTime()> 
 
 std::unique_ptr<ImpressoraFechamento> MontagemFechamento::impressora(const QString &porta) const
 {
-    return std::make_unique<ImpressoraCamada>(porta);
+    return std::make_unique<ImpressoraCamada>(porta, terminalDe(m_ambiente).TipoImpressora);
 }
 
 std::unique_ptr<ClienteCartao> MontagemFechamento::cartao(tef::TEFPrincipal &tef,

@@ -3,13 +3,23 @@
 #include "core/money.h"
 
 #include "devices/printer/camadaimpressao.h"
+#include "sale/store/impressorastore.h"
+#include "sale/store/sqlvenda.h"
 
 namespace corvane::sale {
 
 QString CamadaImpressoraVenda::ImprimeCabecalho(const QString &porta, const QString &numero, const QString &cpf,
                                                 const QString &nome, bool identificado, const QString &endereco)
 {
-    return devices::ImprimeCabecalho(porta, numero, cpf, nome, identificado, endereco);
+    devices::EmitenteImpressao emitente;
+    if (devices::ImpressoraNaoFiscal()) {
+        try {
+            emitente = ImpressoraStore(m_db).emitente();
+        } catch (const sql::ErroBanco &e) {
+            return e.message();
+        }
+    }
+    return devices::ImprimeCabecalho(porta, emitente, numero, cpf, nome, identificado, endereco);
 }
 
 QString CamadaImpressoraVenda::ImprimeItem(const QString &porta, const ItemImpressao &i)

@@ -5,6 +5,7 @@
 // Every printing step answers "OK" or the error text to show; nothing throws.
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 namespace corvane::sale {
@@ -40,15 +41,21 @@ public:
     virtual QString ImprimeDescontoItem(const QString &porta, const QString &item, double desconto) = 0;
 };
 
-// The printer layer of the devices library (receipt printer steps).
+// The printer layer of the devices library (receipt printer steps). The header's issuer lines
+// are read from `db` (the sale's local database; an invalid handle: the program's local
+// connection) for each header the receipt printer prints; a failed read is the step's answer.
 class CamadaImpressoraVenda : public ImpressoraVenda
 {
 public:
+    explicit CamadaImpressoraVenda(QSqlDatabase db = QSqlDatabase()) : m_db(std::move(db)) {}
     QString ImprimeCabecalho(const QString &porta, const QString &numero, const QString &cpf, const QString &nome,
                              bool identificado, const QString &endereco) override;
     QString ImprimeItem(const QString &porta, const ItemImpressao &item) override;
     QString ImprimeItemCancelado(const QString &porta, const QString &item) override;
     QString ImprimeDescontoItem(const QString &porta, const QString &item, double desconto) override;
+
+private:
+    QSqlDatabase m_db;
 };
 
 } // namespace corvane::sale

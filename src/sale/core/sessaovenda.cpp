@@ -92,7 +92,7 @@ ImpressoraVenda &SessaoVenda::impressora()
     if (m_impressora)
         return *m_impressora;
     if (!m_impressoraPadrao)
-        m_impressoraPadrao = std::make_unique<CamadaImpressoraVenda>();
+        m_impressoraPadrao = std::make_unique<CamadaImpressoraVenda>(banco());
     return *m_impressoraPadrao;
 }
 

@@ -6,7 +6,7 @@
 #include "app/tfrmmodulo.h"
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
 #include "sale/ui/cancelamentovenda.h"
-#include "devices/printer/camadaimpressao.h"
+#include "sale/closing/impressoracamada.h"
 #include "platform/core/paths.h"
 #include "platform/core/processos.h"
 #include "platform/database/firebird.h"
@@ -126,7 +126,7 @@ public:
                     .value(0)
                     .toInt()
                 == 1) {
-                const QString r = devices::AbrirGaveta(g.PortaGaveta);
+                const QString r = AbreGaveta(s.banco(), g.CodCaixa, g.PortaGaveta);
                 if (r != QLatin1String("OK"))
                     throw ErroComando(r);
             }

@@ -4,7 +4,7 @@
 #include "platform/core/log.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "sale/nfce/avisocontingencia.h"
-#include "devices/printer/camadaimpressao.h"
+#include "sale/closing/impressoracamada.h"
 #include "sale/nfce/impressaodanfebanco.h"
 #include "sale/store/telavendastore.h"
 
@@ -57,9 +57,8 @@ NFCePrograma::NFCePrograma(AmbienteVenda &ambiente) : m_ambiente(ambiente)
         i.impressora = caixa.PortaImpressora;
         i.pergunta = [](const QString &texto, const QString &titulo) { return ui::KDialog(texto, titulo, 0); };
         if (t.GavetaImpressora == core::GavImpNaoFiscal) {
-            const QString porta = caixa.PortaGaveta;
-            i.abreGaveta = [porta] {
-                const QString r = devices::AbrirGaveta(porta);
+            i.abreGaveta = [db = ambiente.bancoLocal(), codCaixa = t.CodCaixa, porta = caixa.PortaGaveta] {
+                const QString r = AbreGaveta(db, codCaixa, porta);
                 if (r != QStringLiteral("OK"))
                     corvane::LogSemFalha(QStringLiteral("Gaveta não aberta: ") + r);
             };

@@ -11,6 +11,7 @@
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/principaltef.h"
 #include "sale/closing/cartaotef.h"
+#include "sale/closing/impressoracamada.h"
 #include "sale/closing/comprovantevenda.h"
 #include "sale/closing/montagemfechamento.h"
 #include "sale/closing/promocoes.h"
@@ -206,9 +207,8 @@ PainelFechamento *painel(TfrmVenda &tela)
         impressao.perguntaImpressao = terminal.perguntaImpressao;
         impressao.pergunta = [](const QString &texto, const QString &titulo) { return ui::KDialog(texto, titulo, 0); };
         if (g.GavetaImpressora == app::GavImpNaoFiscal) {
-            const QString porta = g.PortaGaveta;
-            impressao.abreGaveta = [porta] {
-                const QString r = devices::AbrirGaveta(porta);
+            impressao.abreGaveta = [db = s.banco(), caixa = g.CodCaixa, porta = g.PortaGaveta] {
+                const QString r = AbreGaveta(db, caixa, porta);
                 if (r != QLatin1String("OK"))
                     corvane::LogSemFalha(QStringLiteral("Gaveta não aberta: ") + r);
             };

@@ -22,6 +22,7 @@
 #include "sale/core/formatos.h"
 #include "sale/nfce/nfceprograma.h"
 #include "sale/nfce/reimpressaonfce.h"
+#include "sale/closing/impressoracamada.h"
 #include "sale/store/repositoriovenda.h"
 #include "sale/store/telavendastore.h"
 #include "sale/ui/cabecalhovenda.h"
@@ -828,7 +829,7 @@ void TfrmVenda::abreGavetaAutorizada()
     // Only a drawer on the receipt printer gets the pulse, through the printer layer; a pulse
     // the port refused is told, never taken for an open drawer.
     if (g.iGaveta == 1) {
-        const QString resposta = devices::AbrirGaveta(g.PortaGaveta);
+        const QString resposta = AbreGaveta(m_sessao->banco(), g.CodCaixa, g.PortaGaveta);
         if (resposta != QLatin1String(devices::RespostaOK)) {
             corvane::LogSemFalha(QStringLiteral("Abrir Gaveta: ") + resposta);
             m_sessao->Imprime_display(QStringLiteral("ERRO AO ABRIR A GAVETA! ") + resposta, CorMensagem::Vermelho);

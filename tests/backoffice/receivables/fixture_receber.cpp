@@ -63,7 +63,6 @@ FixtureReceber::FixtureReceber(bool servidorReal) : pasta(!servidorReal)
     QDir().mkpath(pasta.path() + QStringLiteral("/Report"));
     QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/ComprovanteDeRecebimento.fr3"),
                 pasta.path() + QStringLiteral("/Report/ComprovanteDeRecebimento.fr3"));
-    devices::setConexaoImpressao(local);
     devices::LiberaImpressora();
     devices::CriaImpressora()->setPausaLinha(0);
 }
@@ -71,7 +70,6 @@ FixtureReceber::FixtureReceber(bool servidorReal) : pasta(!servidorReal)
 FixtureReceber::~FixtureReceber()
 {
     devices::LiberaImpressora();
-    devices::setConexaoImpressao(QSqlDatabase());
     sale::janelasVenda().limpa();
     NumeroGNF().clear();
     app::reiniciaGlobais();

@@ -1,8 +1,7 @@
-// The printer layer on a real local database: whole receipts against golden byte streams
-// (to the fallback file of a port and to a serial pseudo-terminal), the drawer pulses, the
-// printer kinds that print nothing and failing ports.
+// The printer layer: whole receipts against golden byte streams (to the fallback file of a port
+// and to a serial pseudo-terminal), the drawer pulses, the printer kinds that print nothing and
+// failing ports.
 #include "devices/printer/camadaimpressao.h"
-#include "platform/database/firebird.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
@@ -10,8 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include "core/money.h"
 
@@ -44,11 +41,8 @@ protected:
         terminal = {};
         setFonteTerminalImpressao([] { return terminal; });
         terminal.TipoImpressora = core::NaoFiscal;
-        terminal.CodCaixa = 1;
         terminal.LinhasFinaisCupom = 5; // as the sale entry sets it
         QDir().mkpath(m_pdv.path() + QStringLiteral("/CFG"));
-        m_db = m_pdv.local();
-        setConexaoImpressao(m_db);
         LiberaImpressora();
         CriaImpressora()->setPausaLinha(0);
         setRelogioImpressao([] { return QDateTime(QDate(2024, 3, 15), QTime(14, 5, 37)); });
@@ -59,7 +53,6 @@ protected:
         LiberaImpressora();
         setFonteDadosVenda({});
         setRelogioImpressao({});
-        setConexaoImpressao(QSqlDatabase());
         setFonteTerminalImpressao({});
         terminal = {};
     }
@@ -76,21 +69,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     bool existe(const QString &nome) const { return QFile::exists(m_pdv.path() + QLatin1Char('/') + nome); }
-    void execBind(const QString &sql, const QVariantList &valores)
-    {
-        db::Transaction t(m_db);
-        QSqlQuery q(m_db);
-        ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        ASSERT_TRUE(t.commit());
-    }
-    void modelo(const QString &m)
-    {
-        m_pdv.exec(m_db, QStringLiteral("DELETE FROM PARAMETROS"));
-        execBind(QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_MODELO) VALUES (1, ?)"), {m});
-    }
     // The printed lines without the reset sequence and the line end.
     static QStringList linhas(const QByteArray &bytes)
     {
@@ -103,7 +81,6 @@ protected:
     }
 
     TestProgramFolder m_pdv;
-    QSqlDatabase m_db;
     DadosVendaImpressao m_venda;
 };
 
@@ -125,11 +102,12 @@ double num(const QString &s)
 
 } // namespace
 
-// Runs the steps of one golden case; `emitente` and `parametros` rows go to the database.
-static QString executaPassos(const QString &passos, const QString &porta, DadosVendaImpressao &venda,
-                             const std::function<void(const QStringList &)> &emitente,
-                             const std::function<void(const QString &)> &modelo)
+// Runs the steps of one golden case; the issuer's lines and the printer model are the callers'
+// (the sale reads them from its store for each step that prints them).
+static QString executaPassos(const QString &passos, const QString &porta, DadosVendaImpressao &venda)
 {
+    EmitenteImpressao emitente;
+    QString modelo;
     QFile f(passos);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("no steps: ") + passos;
@@ -143,9 +121,9 @@ static QString executaPassos(const QString &passos, const QString &porta, DadosV
         const QString &passo = a[0];
         QString r = OK;
         if (passo == QLatin1String("Emitente")) {
-            emitente(a.mid(1));
+            emitente = {a.value(1), a.value(2), a.value(3), a.value(4), a.value(5)};
         } else if (passo == QLatin1String("Modelo")) {
-            modelo(a.value(1));
+            modelo = a.value(1);
         } else if (passo == QLatin1String("Venda")) {
             for (const QString &par : a.mid(1)) {
                 const QString chave = par.section(QLatin1Char('='), 0, 0);
@@ -164,7 +142,7 @@ static QString executaPassos(const QString &passos, const QString &porta, DadosV
                     return QStringLiteral("line %1: unknown value %2").arg(n).arg(chave);
             }
         } else if (passo == QLatin1String("ImprimeCabecalho")) {
-            r = ImprimeCabecalho(porta, numeroCupom, a.value(1), a.value(2), a.value(3) == QLatin1String("1"),
+            r = ImprimeCabecalho(porta, emitente, numeroCupom, a.value(1), a.value(2), a.value(3) == QLatin1String("1"),
                                  a.value(4));
         } else if (passo == QLatin1String("ImprimeItem")) {
             r = ImprimeItem(porta, a[1], a[2], a[3], a[4], num(a[5]), num(a[6]), num(a[7]), num(a[8]), a[9],
@@ -193,7 +171,7 @@ static QString executaPassos(const QString &passos, const QString &porta, DadosV
         } else if (passo == QLatin1String("AvancaPapel")) {
             r = AvancaPapel(porta);
         } else if (passo == QLatin1String("AbrirGaveta")) {
-            r = AbrirGaveta(porta);
+            r = AbrirGaveta(porta, modelo);
         } else {
             return QStringLiteral("line %1: unknown step %2").arg(n).arg(passo);
         }
@@ -217,15 +195,8 @@ protected:
     QString roda(const QString &caso, const QString &porta)
     {
         m_venda = {};
-        return executaPassos(
-            pastaGolden() + QLatin1Char('/') + caso + QStringLiteral("/passos.txt"), porta, m_venda,
-            [this](const QStringList &e) {
-                m_pdv.exec(m_db, QStringLiteral("DELETE FROM EMITENTE"));
-                execBind(QStringLiteral("INSERT INTO EMITENTE (CODIGO, COD_EMP, FANTASIA, ENDERECO, CIDADE, CEP, "
-                                        "TELEFONE) VALUES (1, 1, ?, ?, ?, ?, ?)"),
-                         {e.value(0), e.value(1), e.value(2), e.value(3), e.value(4)});
-            },
-            [this](const QString &m) { modelo(m); });
+        return executaPassos(pastaGolden() + QLatin1Char('/') + caso + QStringLiteral("/passos.txt"), porta,
+                             m_venda);
     }
     QByteArray esperado(const QString &caso)
     {
@@ -350,7 +321,7 @@ TEST_F(CamadaImpressao, TheStepsThatEndADocumentCutThePaperAndNoOtherStepDoes)
         bool corta;
     };
     const Caso casos[] = {
-        {"ImprimeCabecalho", [&] { return ImprimeCabecalho(porta, {}, {}, {}, false, {}); }, false},
+        {"ImprimeCabecalho", [&] { return ImprimeCabecalho(porta, {}, {}, {}, {}, false, {}); }, false},
         {"ImprimeItem",
          [&] {
              return ImprimeItem(porta, QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("UN"),
@@ -383,7 +354,7 @@ TEST_F(CamadaImpressao, TheStepsThatEndADocumentCutThePaperAndNoOtherStepDoes)
 TEST_F(CamadaImpressao, OtherPrinterKindsAnswerOkAndPrintNothing)
 {
     const std::function<QString()> passos[] = {
-        [] { return ImprimeCabecalho(QStringLiteral("LPT1"), {}, {}, {}, false, {}); },
+        [] { return ImprimeCabecalho(QStringLiteral("LPT1"), {}, {}, {}, {}, false, {}); },
         [] { return ImprimeItem(QStringLiteral("LPT1"), QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("UN"),
                                 QStringLiteral("FF"), 1, 1, 0, 0, QStringLiteral("$"), 1); },
         [] { return ImprimeItemCancelado(QStringLiteral("LPT1"), QStringLiteral("001")); },
@@ -399,7 +370,6 @@ TEST_F(CamadaImpressao, OtherPrinterKindsAnswerOkAndPrintNothing)
         [] { return AvancaPapel(QStringLiteral("LPT1")); },
         [] { return ImprimeDocumento(QStringLiteral("LPT1"), {QStringLiteral("x")}); },
     };
-    setConexaoImpressao(QSqlDatabase()); // not even the database is read
     for (core::TImpressora tipo : {core::SemImpressora, core::Fiscal}) {
         terminal.TipoImpressora = tipo;
         for (const auto &passo : passos)
@@ -419,7 +389,7 @@ TEST_F(CamadaImpressao, AFailingPortGivesTheErrorTextAndTheRetryPrintsTheStepOnc
     const QString ausente = ImprimeItemCancelado(QStringLiteral("LPT1"), QStringLiteral("002"));
     EXPECT_TRUE(ausente.startsWith(QStringLiteral("Não foi possível abrir a porta LPT1 (/dev/usb/nao_ha_lp5)")))
         << ausente.toStdString();
-    EXPECT_NE(AbrirGaveta(QStringLiteral("LPT1")), OK);
+    EXPECT_NE(AbrirGaveta(QStringLiteral("LPT1"), QStringLiteral("EPSON")), OK);
 
     // The printer is back: "Deseja tentar outra vez?" -> Yes runs the step again.
     mapa(QString());
@@ -446,8 +416,7 @@ TEST_F(CamadaImpressao, AFilePortStaysOpenBetweenStepsAndFollowsItsFile)
 
     // The drawer's pulse opens the same file on its own (and empties it): the printer's next job
     // goes after the pulse, leaving no hole where its earlier bytes were.
-    modelo(QStringLiteral("DARUMA"));
-    ASSERT_EQ(AbrirGaveta(porta), OK);
+    ASSERT_EQ(AbrirGaveta(porta, QStringLiteral("DARUMA")), OK);
     ASSERT_EQ(ImprimeLinha(porta, QStringLiteral("X")), OK);
     EXPECT_EQ(arquivo(QStringLiteral("cupom.txt")), QByteArray("\x1B\x70", 2) + linhaX);
 
@@ -468,14 +437,6 @@ TEST_F(CamadaImpressao, AFilePortStaysOpenBetweenStepsAndFollowsItsFile)
     EXPECT_EQ(arquivo(QStringLiteral("outra.txt")), linhaX + linhaX);
 }
 
-TEST_F(CamadaImpressao, AHeaderWithoutTheLocalDatabaseAnswersTheErrorText)
-{
-    setConexaoImpressao(QSqlDatabase());
-    EXPECT_EQ(ImprimeCabecalho(QStringLiteral("LPT1"), {}, {}, {}, false, {}),
-              QStringLiteral("Banco de dados local não conectado."));
-    EXPECT_FALSE(existe(QStringLiteral("LPT1.txt")));
-}
-
 TEST_F(CamadaImpressao, DrawerPulsePerModelWhateverThePrinterKind)
 {
     struct Caso
@@ -494,9 +455,8 @@ TEST_F(CamadaImpressao, DrawerPulsePerModelWhateverThePrinterKind)
     terminal.TipoImpressora = core::SemImpressora;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.modelo);
-        modelo(QString::fromLatin1(c.modelo));
         QFile::remove(m_pdv.path() + QStringLiteral("/COM2.txt"));
-        EXPECT_EQ(AbrirGaveta(QStringLiteral("COM2")), OK);
+        EXPECT_EQ(AbrirGaveta(QStringLiteral("COM2"), QString::fromLatin1(c.modelo)), OK);
         EXPECT_TRUE(existe(QStringLiteral("COM2.txt"))); // opened and closed even with no pulse
         EXPECT_EQ(arquivo(QStringLiteral("COM2.txt")).toHex(' '), c.pulso.toHex(' '));
     }

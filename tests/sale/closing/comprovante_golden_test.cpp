@@ -56,7 +56,7 @@ VendaFechamento venda()
 TEST(ComprovanteGolden, ReciboSegundaViaEDebito)
 {
     FixtureVenda f;
-    ImpressoraCamada impressora(f.portaImpressora);
+    ImpressoraCamada impressora(f.portaImpressora, core::NaoFiscal);
     const VendaFechamento v = venda();
     const QTime hora(10, 31, 0);
     DocumentoEmitido d;

@@ -32,7 +32,7 @@ TEST(ImpressoraCamada, TotaisSomamComDescontoDosItensDoCupomOuPromocao)
         v.tipoAjuste = DescontoValor;
         v.valorAjuste = c.ajuste;
         v.totalPagar = c.totalPagar;
-        ImpressoraCamada camada(f.portaImpressora);
+        ImpressoraCamada camada(f.portaImpressora, core::NaoFiscal);
         camada.preparaVenda(v, 0);
         ASSERT_EQ(camada.ImprimeTotais(QStringLiteral("D"), QStringLiteral("$"), c.ajuste), QStringLiteral("OK"));
         devices::LiberaImpressora();

@@ -229,13 +229,12 @@ TEST(FechamentoQueda, Filho)
     g.SerieCaixa = QStringLiteral("CX001");
     g.TipoImpressora = app::NaoFiscal;
     g.DataMovimento = Dia;
-    devices::setConexaoImpressao(db);
     devices::setRelogioImpressao([] { return QDateTime(Dia, QTime(10, 5)); });
     devices::CriaImpressora()->setPausaLinha(0);
 
     Queda queda;
     queda.alvo = qEnvironmentVariableIntValue("CORVANE_QUEDA_ALVO");
-    ImpressoraCamada camada(QStringLiteral("LPT1"));
+    ImpressoraCamada camada(QStringLiteral("LPT1"), core::NaoFiscal);
     ImpressoraQueCai impressora;
     impressora.base = &camada;
     impressora.q = &queda;

@@ -41,10 +41,12 @@ void comparaGolden(const QString &nome, const QByteArray &bytes)
     EXPECT_EQ(f.readAll(), bytes) << nome.toStdString();
 }
 
-// Delegates to the printer layer; the sell-item step can be made to fail.
+// Delegates to the printer layer (the header reads the sale's database); the sell-item step can be
+// made to fail.
 class ImpressoraQueFalha : public CamadaImpressoraVenda
 {
 public:
+    explicit ImpressoraQueFalha(QSqlDatabase db) : CamadaImpressoraVenda(std::move(db)) {}
     QString falhaItem;
     QString ImprimeItem(const QString &porta, const ItemImpressao &item) override
     {
@@ -240,6 +242,7 @@ TEST(RegistroItem, MarcaDeImpressoraNaPropriaLinha)
     FixtureVenda f;
     struct Espia : ImpressoraQueFalha
     {
+        using ImpressoraQueFalha::ImpressoraQueFalha;
         FixtureVenda *f = nullptr;
         QStringList vistas;
         QString ImprimeItem(const QString &porta, const ItemImpressao &item) override
@@ -252,7 +255,7 @@ TEST(RegistroItem, MarcaDeImpressoraNaPropriaLinha)
                           + QStringLiteral("]");
             return ImpressoraQueFalha::ImprimeItem(porta, item);
         }
-    } impressora;
+    } impressora(f.db);
     impressora.f = &f;
     f.sessao->setImpressora(&impressora);
     ASSERT_TRUE(f.sessao->Abre_Venda());
@@ -292,7 +295,7 @@ TEST(EntradaItem, ParametrosDoTerminalLidosUmaVezPorVenda)
 TEST(RegistroItem, PrimeiroItemRecusadoPelaImpressoraDeixaOCupomAbertoSemItens)
 {
     FixtureVenda f;
-    ImpressoraQueFalha impressora;
+    ImpressoraQueFalha impressora(f.db);
     impressora.falhaItem = QStringLiteral("ERRO: IMPRESSORA SEM PAPEL");
     f.sessao->setImpressora(&impressora);
     EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Recusado);

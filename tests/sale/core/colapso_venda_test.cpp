@@ -151,7 +151,6 @@ TEST(ColapsoVenda, Filho)
     g.SolicitaIdCupom = 1;
     g.tbAliquota = {{QStringLiteral("T18"), 18.0}};
     g.DataMovimento = FixtureVenda::dataMovimento();
-    devices::setConexaoImpressao(db);
     devices::CriaImpressora()->setPausaLinha(0);
 
     SessaoVenda sessao(db, std::make_unique<store::RepositorioVenda>(db));
