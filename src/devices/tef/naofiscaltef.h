@@ -1,11 +1,10 @@
 // The non-fiscal record of a card receipt the dial-up exchange printed: one NAO_FISCAL row of
-// the local database, written through ST_NAO_FISCAL, for the receipt's coupon.
+// the local database for the receipt's coupon, written by the writer the program installs.
 #pragma once
 
 #include "devices/tef/untef.h"
 
 #include <QDate>
-#include <QSqlDatabase>
 #include <QString>
 #include <QTime>
 
@@ -31,14 +30,13 @@ struct TerminalNaoFiscalTEF
 // feed it); by default an empty terminal.
 void setFonteTerminalNaoFiscalTEF(std::function<TerminalNaoFiscalTEF()> fonte);
 
-// Writes the row in one transaction: CODIGO the key of the receipt's coupon (the terminal
-// padded to 20, "001", the coupon number padded to 12), ECF the terminal, DATA the business
-// date, HORA the printer's time (or `agora`), then the receipt's index, description, amount and
-// counters. Throws db::DatabaseError when it cannot be written.
-void gravaNaoFiscalTEF(QSqlDatabase db, const TerminalNaoFiscalTEF &terminal, const RegistroNaoFiscalTEF &r);
+// Where a printed receipt's row is written (the sale's store of those rows, installed by the
+// program); throws when it cannot be written. None by default: the row is then lost and logged.
+using GravadorNaoFiscalTEF = std::function<void(const TerminalNaoFiscalTEF &, const RegistroNaoFiscalTEF &)>;
+void setGravadorNaoFiscalTEF(GravadorNaoFiscalTEF gravador);
 
-// The program's writer of the rows (TEFDiscado's default): the program's local connection
-// (db::NomeConexaoLocal) and the session's terminal; a failure is logged and never stops the receipt.
+// The program's writer of the rows (TEFDiscado's default): the installed writer with the session's
+// terminal; a failure is logged and never stops the receipt.
 void gravaNaoFiscalTEFNoPrograma(const RegistroNaoFiscalTEF &r);
 
 } // namespace corvane::tef

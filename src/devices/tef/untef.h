@@ -66,7 +66,7 @@ public:
     int modeloECF = 0;
     // The sale's coupon number (NumeroCupom), read and set by the receipt printing.
     QString NumeroCupom = QStringLiteral("000000");
-    // Writes the NAO_FISCAL row of a printed receipt: by default the program's own writer
+    // Writes the NAO_FISCAL row of a printed receipt: by default the writer the program installs
     // (gravaNaoFiscalTEFNoPrograma, naofiscaltef.h), into the local database.
     std::function<void(const RegistroNaoFiscalTEF &)> gravarNaoFiscal;
 

@@ -1,7 +1,9 @@
 // The card receipt of the dial-up exchange recorded as the program records it: a TEFDiscado as the
 // program makes it writes each printed receipt's NAO_FISCAL row into the local database (a real
-// Firebird copy) through ST_NAO_FISCAL; a row that cannot be written is logged and the receipt
-// still counts as printed.
+// Firebird copy) through the sale's store the program installs, with the terminal and session of
+// the program's values; a row that cannot be written is logged and the receipt still counts as
+// printed.
+#include "app/globais.h"
 #include "devices/fiscal/simuladorecf.h"
 #include "devices/fiscal/unecf.h"
 #include "devices/tef/naofiscaltef.h"
@@ -67,20 +69,18 @@ TEST(NaoFiscalTEF, TheProgramRecordsEachPrintedReceiptInTheLocalDatabase)
             QSqlDatabase::database(nome, false).close();
             QSqlDatabase::removeDatabase(nome);
             fiscal::setBibliotecaECF(1, nullptr);
-            setFonteTerminalNaoFiscalTEF({});
+            app::reiniciaGlobais();
             setProgramFolder(QString());
         }
     } sai{nome};
     ui::ScriptedDialogService dialogos;
-    // The terminal and the session as the program's values feed them.
-    setFonteTerminalNaoFiscalTEF([] {
-        TerminalNaoFiscalTEF t;
-        t.serieCaixa = QStringLiteral("CX001");
-        t.codCaixa = 1;
-        t.codUsuario = 3;
-        t.dataMovimento = QDate(2024, 5, 17);
-        return t;
-    });
+    // The terminal and the session of the program's values.
+    app::reiniciaGlobais();
+    app::Globais &g = app::globais();
+    g.SerieCaixa = QStringLiteral("CX001");
+    g.CodCaixa = 1;
+    g.CodUsuario = 3;
+    g.DataMovimento = QDate(2024, 5, 17);
 
     fiscal::SimuladorECF ecf(fiscal::SimuladorECF::Fabricante::Bematech);
     fiscal::setBibliotecaECF(1, &ecf);
