@@ -1,6 +1,6 @@
 #include "app/codifica.h"
 
-#include "app/armazemcodigos.h"
+#include "platform/database/codigosservidor.h"
 #include "platform/ui/erros.h"
 #include "core/texto.h"
 #include "app/globais.h"
@@ -16,7 +16,7 @@ QString mensagemSequenciaNaoEncontrada()
 
 std::optional<qint64> SequenciaC000000::avanca(const QString &codigo)
 {
-    return ArmazemCodigos(m_db).avanca(codigo);
+    return db::CodigosServidor(m_db).avanca(codigo);
 }
 
 QString SequenciaC000000::codificaPrincipal(const QString &Tabela, int qtde_digitos)

@@ -1,5 +1,5 @@
 // The next code of a numbered table of the shop server's database, as the main window and the
-// data module hand it out, from its sequence table C000000 (through armazemcodigos.h).
+// data module hand it out, from its sequence table C000000 (platform/database/codigosservidor.h).
 #pragma once
 
 #include <QSqlDatabase>
@@ -14,7 +14,7 @@ class SequenciaC000000
 public:
     explicit SequenciaC000000(QSqlDatabase db) : m_db(std::move(db)) {}
 
-    // ArmazemCodigos::avanca on this connection.
+    // db::CodigosServidor::avanca on this connection.
     std::optional<qint64> avanca(const QString &codigo);
 
     // TfrmPrincipal.codifica: the held value padded with "0" to `qtde_digitos` (a longer

@@ -1,5 +1,6 @@
 #include "backoffice/documents/documentosstore.h"
 
+#include "platform/database/codigosservidor.h"
 #include "platform/database/sql.h"
 
 #include "platform/database/erro.h"
@@ -30,15 +31,10 @@ QString zeros(const QString &codigo, int largura)
 // 6 digits; "000001" when it held 0 or less).
 QString proximoCodigo(QSqlDatabase db, const QString &sequencia)
 {
-    QSqlQuery q = executa(db,
-                          QStringLiteral("UPDATE C000000 SET SEQUENCIA = CASE WHEN SEQUENCIA > 0 THEN SEQUENCIA + 1 "
-                                         "ELSE 2 END WHERE CODIGO = ? RETURNING OLD.SEQUENCIA, NEW.SEQUENCIA"),
-                          {sequencia});
-    if (!q.next() || q.value(1).isNull())
+    const std::optional<qint64> anterior = db::CodigosServidor(db).avancaNaTransacao(sequencia);
+    if (!anterior)
         throw db::DatabaseError(QStringLiteral("Código de sequência %1 não encontrado na tabela de códigos.").arg(sequencia));
-    const qint64 anterior = q.value(0).toLongLong();
-    q.finish();
-    return QString::number(anterior > 0 ? anterior : 1).rightJustified(6, QLatin1Char('0'));
+    return QString::number(*anterior > 0 ? *anterior : 1).rightJustified(6, QLatin1Char('0'));
 }
 
 } // namespace

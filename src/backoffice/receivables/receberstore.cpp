@@ -1,6 +1,7 @@
 #include "backoffice/receivables/receberstore.h"
 
 #include "core/texto.h"
+#include "platform/database/codigosservidor.h"
 #include "platform/database/erro.h"
 #include "platform/database/firebird.h"
 #include "platform/database/sql.h"
@@ -146,16 +147,11 @@ QString mensagemCaixaNaoEncontrado()
 
 QString proximoCodigoServidor(QSqlDatabase db, const QString &tabela, int digitos)
 {
-    QSqlQuery q = executa(db,
-                          QStringLiteral("UPDATE C000000 SET SEQUENCIA = CASE WHEN SEQUENCIA > 0 THEN SEQUENCIA + 1 "
-                                         "ELSE 2 END WHERE CODIGO = ? RETURNING OLD.SEQUENCIA, NEW.SEQUENCIA"),
-                          {tabela});
-    if (!q.next() || q.value(1).isNull())
+    const std::optional<qint64> anterior = db::CodigosServidor(db).avancaNaTransacao(tabela);
+    if (!anterior)
         throw db::DatabaseError(QStringLiteral("Não foi possível concluir com a operação!\r"
                                                "Erro: Código de sequência não encontrado na tabela de códigos."));
-    const qint64 anterior = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
-    q.finish();
-    return core::StrZero(anterior > 0 ? anterior : 1, digitos);
+    return core::StrZero(*anterior > 0 ? *anterior : 1, digitos);
 }
 
 ConfigReceber ReceberStore::config()
