@@ -4,6 +4,7 @@
 // Reports p50 and p99 of the single entries as counters (microseconds), beside the bare round
 // trip the database needs for the same row (SELECT by barcode + INSERT + COMMIT, run first in
 // the same process) and the ratio of the two.
+#include "app/ambienteprograma.h"
 #include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
 #include "platform/core/paths.h"
@@ -201,7 +202,7 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
     g.SerieCaixa = QStringLiteral("CX001");
     g.SolicitaIdCupom = 1;
     devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
-    sale::SessaoVenda sessao(db, std::make_unique<sale::store::RepositorioVenda>(db));
+    sale::SessaoVenda sessao(corvane::app::ambientePrograma(), db, std::make_unique<sale::store::RepositorioVenda>(db));
     sessao.setEspera([](int) {});
     sessao.Inicializa();
     sale::ModeloGridVenda modelo(sessao);

@@ -17,13 +17,16 @@ set(regra_backoffice    "backoffice/;sale/;devices/;core/;platform/;nfce/;report
 # What the sale still takes of the program's top floor, until the terminal's values and the
 # windows it uses are passed to it. Nothing may join this list. The back office takes nothing of
 # it: what it uses of the running program is handed to it (backoffice/ambiente.h).
-set(ainda_sale "app/globais.h;app/tfrmmodulo.h;app/aprovacaoformulario.h;app/tfrmsenha_supervisor.h;app/tfrmsenha.h")
+set(ainda_sale "app/globais.h;app/tfrmmodulo.h;app/tfrmsenha.h")
 
-# Inside the sale, the roles below the windows never reach up to them.
-set(proibido_sale_core    "sale/ui/;sale/nfce/;sale/module/;sale/fuel/;sale/closing/")
-set(proibido_sale_store   "sale/ui/;sale/nfce/;sale/module/;sale/fuel/")
+# Inside the sale, the roles below the windows never reach up to them, and only the windows and
+# the closing's printer steps still take anything of the program's top floor.
+set(proibido_sale_core    "sale/ui/;sale/nfce/;sale/module/;sale/fuel/;sale/closing/;app/")
+set(proibido_sale_store   "sale/ui/;sale/nfce/;sale/module/;sale/fuel/;app/")
 set(proibido_sale_closing "sale/ui/;sale/module/;sale/fuel/")
-set(proibido_sale_nfce    "sale/ui/;sale/module/;sale/fuel/")
+set(proibido_sale_nfce    "sale/ui/;sale/module/;sale/fuel/;app/")
+set(proibido_sale_module  "app/")
+set(proibido_sale_fuel    "app/")
 
 set(pastas platform core nfce/model nfce/emission report devices sale backoffice)
 set(erros 0)

@@ -118,9 +118,10 @@ devices::Balanca *AmbientePrograma::balanca()
     return frmmodulo ? &frmmodulo->balanca() : nullptr;
 }
 
-QList<fiscal::AliquotaECF> &AmbientePrograma::aliquotasECF()
+void AmbientePrograma::setBalanca(std::unique_ptr<devices::Balanca> balanca)
 {
-    return globais().tbAliquota;
+    if (frmmodulo)
+        frmmodulo->setBalanca(std::move(balanca));
 }
 
 QString AmbientePrograma::enviaEmail(const QString &titulo, const QString &corpo, const QString &anexo)

@@ -37,7 +37,7 @@ public:
     sale::nfce::NFCePrograma *nfcePrograma() override;
     std::unique_ptr<sale::nfce::NFCePrograma> novoNFCePrograma() override;
     devices::Balanca *balanca() override;
-    QList<fiscal::AliquotaECF> &aliquotasECF() override;
+    void setBalanca(std::unique_ptr<devices::Balanca> balanca) override;
     QString enviaEmail(const QString &titulo, const QString &corpo, const QString &anexo) override;
     void retomaVenda() override;
 

@@ -1,5 +1,6 @@
 #include "app/globais.h"
 
+#include "devices/fiscal/tributacaoecf.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/naofiscaltef.h"
 #include "sale/store/naofiscalstore.h"
@@ -42,6 +43,7 @@ Globais &globais()
 void reiniciaGlobais()
 {
     globais() = Globais();
+    fiscal::tabelaAliquotasECF().clear();
 }
 
 } // namespace corvane::app

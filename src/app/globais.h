@@ -8,7 +8,6 @@
 #include "core/estadocaixa.h"
 #include "core/sessaologin.h"
 #include "core/terminal.h"
-#include "devices/fiscal/tributacaoecf.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -52,9 +51,6 @@ struct Globais : core::ConfiguracaoTerminal, core::SessaoLogin, core::EstadoCaix
 
     // --- sale and display ---
     QPointer<QWidget> frmVenda;    // the sale screen once created
-
-    // The fiscal printer's rate table (the data module's tbAliquota): starts empty.
-    QList<fiscal::AliquotaECF> tbAliquota;
 
     FormatoRegional Formato;
 };

@@ -1,6 +1,6 @@
 // What the sale takes of the running program: the terminal's configuration, the login session,
 // the till's state, the local database, the payment forms, the supervisor approval, the shop
-// server's connection, the NFC-e component, the scale and the fiscal printer's rates.
+// server's connection, the NFC-e component and the scale.
 //
 // The program's composition implements it (with the back office's own needs, which extend it)
 // and hands it to the sale's windows, the closing's assembly and the NFC-e program; they pass
@@ -13,7 +13,6 @@
 #include "core/formaspgto.h"
 #include "core/sessaologin.h"
 #include "core/terminal.h"
-#include "devices/fiscal/tributacaoecf.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -91,10 +90,10 @@ public:
     virtual nfce::NFCePrograma *nfcePrograma() = 0;
     virtual std::unique_ptr<nfce::NFCePrograma> novoNFCePrograma() = 0;
 
-    // The scale (null without a data module).
+    // The scale (null without a data module), and the one that takes its place (ignored without
+    // a data module).
     virtual devices::Balanca *balanca() = 0;
-    // The fiscal printer's rate table.
-    virtual QList<fiscal::AliquotaECF> &aliquotasECF() = 0;
+    virtual void setBalanca(std::unique_ptr<devices::Balanca> balanca) = 0;
 };
 
 } // namespace corvane::sale

@@ -3,6 +3,7 @@
 #include "app/ambienteprograma.h"
 #include "platform/ui/kdialog.h"
 #include "sale/closing/montagemfechamento.h"
+#include "devices/fiscal/tributacaoecf.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/store/repositoriovenda.h"
 
@@ -26,7 +27,7 @@ FixtureVenda::FixtureVenda()
     g.SerieCaixa = QStringLiteral("CX001");
     g.CasasDecimais = 3; // the terminal row below keeps three decimals (CONFERE_CASA_DECIMAL 1)
     g.SolicitaIdCupom = 1;
-    g.tbAliquota = {{QStringLiteral("T18"), 18.0}};
+    corvane::fiscal::tabelaAliquotasECF() = {{QStringLiteral("T18"), 18.0}};
     g.DataMovimento = dataMovimento();
 
     exec(QStringLiteral(
@@ -86,7 +87,7 @@ FixtureVenda::FixtureVenda()
     // The closing reads this terminal as the program hands it.
     instalaMontagemFechamento(std::make_shared<MontagemFechamento>(&app::ambientePrograma()));
 
-    sessao = std::make_unique<SessaoVenda>(db, std::make_unique<store::RepositorioVenda>(db));
+    sessao = std::make_unique<SessaoVenda>(corvane::app::ambientePrograma(), db, std::make_unique<store::RepositorioVenda>(db));
     sessao->setEspera([this](int ms) { esperas << ms; });
     sessao->setRelogio([] { return agora(); });
     sessao->setBalanca(nullptr);

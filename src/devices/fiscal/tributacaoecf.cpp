@@ -32,6 +32,12 @@ QString CodigoAliquotaECF(const QList<AliquotaECF> &tabela, double aliquota)
     return QStringLiteral("N1");
 }
 
+QList<AliquotaECF> &tabelaAliquotasECF()
+{
+    static QList<AliquotaECF> tabela;
+    return tabela;
+}
+
 bool RegistraGrandeTotal()
 {
     return true;

@@ -6,7 +6,7 @@
 
 namespace corvane::fiscal {
 
-// A row of the fiscal printer's rate table (tbAliquota).
+// A row of the fiscal printer's rate table.
 struct AliquotaECF
 {
     QString Codigo;
@@ -19,6 +19,9 @@ QString TributacaoECF(const QString &cst, int modelo, double aliquota);
 
 // The code of the rate in the fiscal printer's rate table; "N1" when none.
 QString CodigoAliquotaECF(const QList<AliquotaECF> &tabela, double aliquota);
+
+// The fiscal printer's rate table of this run (tbAliquota): starts empty.
+QList<AliquotaECF> &tabelaAliquotasECF();
 
 // Always true.
 bool RegistraGrandeTotal();

@@ -1,7 +1,7 @@
 #include "sale/core/balancavenda.h"
 
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
+#include "sale/ambientevenda.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
 
@@ -19,14 +19,14 @@ void registraFalha(const QString &texto)
 
 } // namespace
 
-BalancaVenda *instalaBalanca()
+BalancaVenda *instalaBalanca(AmbienteVenda &ambiente)
 {
-    app::Tfrmmodulo *modulo = app::frmmodulo;
-    if (!modulo)
+    devices::Balanca *atual = ambiente.balanca();
+    if (!atual)
         return nullptr;
-    if (auto *b = dynamic_cast<BalancaVenda *>(&modulo->balanca()))
+    if (auto *b = dynamic_cast<BalancaVenda *>(atual))
         return b;
-    const devices::ConfiguracaoBalanca config = modulo->configuracaoBalanca();
+    const devices::ConfiguracaoBalanca config = atual->configuracao();
     if (!config.Modelo.has_value())
         return nullptr;
     const IniFile cfg(programPath(QStringLiteral("CFG/cfg.ini")));
@@ -37,7 +37,7 @@ BalancaVenda *instalaBalanca()
             serial->setVelocidade(*config.Velocidade);
         serial->setPorta(config.Porta);
         BalancaVenda *resultado = serial.get();
-        modulo->setBalanca(std::move(serial));
+        ambiente.setBalanca(std::move(serial));
         return resultado;
     }
     bool ok = false;
@@ -54,7 +54,7 @@ BalancaVenda *instalaBalanca()
     simulada->setPorta(config.Porta);
     simulada->setLeituras({{peso, peso > 0 ? 0 : -1}});
     BalancaSimulada *resultado = simulada.get();
-    modulo->setBalanca(std::move(simulada));
+    ambiente.setBalanca(std::move(simulada));
     return resultado;
 }
 

@@ -1,4 +1,4 @@
-// The scale as the sale reads it: the data module's scale (devices/scale/balanca.h) plus the operations
+// The scale as the sale reads it: the program's scale (devices/scale/balanca.h) plus the operations
 // that read a weight. BalancaSerialVenda reads a scale on a serial port (devices/scale);
 // BalancaSimulada stands for a scale in the demo (when CFG/cfg.ini asks for it) and the tests.
 #pragma once
@@ -10,6 +10,8 @@
 #include <QString>
 
 namespace corvane::sale {
+
+class AmbienteVenda;
 
 class BalancaVenda : public devices::Balanca
 {
@@ -82,12 +84,12 @@ private:
     int m_ultima = 0;
 };
 
-// Gives the data module the scale the sale reads, once the terminal names a scale model
-// (PARAMETROS.BALANCA_MODELO): the serial scale with the module's settings or, only when
+// Gives the program the scale the sale reads, once the terminal names a scale model
+// (PARAMETROS.BALANCA_MODELO): the serial scale with the program's scale settings or, only when
 // section [Balanca] of CFG/cfg.ini holds Simulada=1, a simulated scale that keeps those
 // settings and answers one steady weight in kilograms from the key PesoSimulado (0.500 when
 // absent). A terminal without a scale model keeps no scale. Answers the scale, or nullptr.
-BalancaVenda *instalaBalanca();
+BalancaVenda *instalaBalanca(AmbienteVenda &ambiente);
 
 // Tfrmmodulo.BalancaLePeso: turns a reading into the weight and the status the screen shows.
 // A positive weight gives "Peso Estável"; otherwise the driver's code selects the status

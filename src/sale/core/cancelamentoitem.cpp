@@ -3,13 +3,10 @@
 // cancellation adds a line of its own to the grid and a row of its own (key + "C") to
 // CUPOM_ITEM_TEMP, from which an unfinished sale is rebuilt with the item still cancelled.
 #include "sale/core/sessaovenda.h"
-#include "app/aprovacaoformulario.h"
 
 #include "core/texto.h"
 #include "sale/store/chavecupom.h"
-#include "app/globais.h"
 #include "platform/core/log.h"
-#include "app/tfrmsenha_supervisor.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 #include "core/money.h"
@@ -112,12 +109,12 @@ int SessaoVenda::LocalizaItemCancelar(const QString &sItem)
 
 bool SessaoVenda::AutorizaCancelamentoItem()
 {
-    app::Globais &g = app::globais();
+    core::ConfiguracaoTerminal &g = terminal();
     if (!g.AutorizaCanItem)
         return true;
     Imprime_display(QStringLiteral("SENHA/CARTÃO DE CANCELAMENTO..."), CorMensagem::Amarelo);
     m_store->encerraLeitura();
-    const bool autorizou = app::aprovacaoSupervisor().aprova(QStringLiteral("Cancelar Item"));
+    const bool autorizou = m_ambiente.aprovacao().aprova(QStringLiteral("Cancelar Item"));
     if (autorizou)
         return true;
     Imprime_display(QStringLiteral("NÃO AUTORIZADO!"), CorMensagem::Vermelho);
@@ -129,7 +126,7 @@ bool SessaoVenda::AutorizaCancelamentoItem()
 bool SessaoVenda::Cancela_Item(const QString &sItem)
 {
     PassoVenda passo(*this);
-    app::Globais &g = app::globais();
+    core::ConfiguracaoTerminal &g = terminal();
     int numero = 0;
     QString recusa;
     const int linha = EstadoCupom.aberto ? linhaCancelavel(sItem, &numero, &recusa) : -1;
@@ -140,7 +137,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
         return false;
     }
     const LinhaGrid item = m_linhas.at(linha);
-    g.NumeroCupom = NumeroCupom;
+    caixa().NumeroCupom = NumeroCupom;
 
     // The cancellation line: the item's values (positive), never its discount or surcharge.
     LinhaGrid c;
@@ -168,7 +165,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
     // could never be stored either.
     const QString falhaImpressora = [&]() -> QString {
         LinhaItemTemp temp;
-        temp.codigo = ChaveCupomItem(app::globais().SerieCaixa, app::globais().NumeroCupom, numero) + QLatin1Char('C');
+        temp.codigo = ChaveCupomItem(terminal().SerieCaixa, caixa().NumeroCupom, numero) + QLatin1Char('C');
         temp.cupom = NumeroCupom;
         temp.item = numero;
         temp.codProduto = c.Codigo;

@@ -4,12 +4,9 @@
 // records VALOR_DESCONTO. The discount is taken off TotalCupom once and added to DescontoCupom
 // once, so the closing reads the item discounts already out of the total.
 #include "sale/core/sessaovenda.h"
-#include "app/aprovacaoformulario.h"
 
 #include "core/texto.h"
-#include "app/globais.h"
 #include "platform/core/log.h"
-#include "app/tfrmsenha_supervisor.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 #include "core/money.h"
@@ -38,7 +35,7 @@ bool SessaoVenda::DescAcresItem_PodeSemSupervisor()
 
 bool SessaoVenda::DescAcresItem_PedeSupervisor() const
 {
-    return app::globais().AutorizaDescAcres && DescontoPromocao <= 0;
+    return terminal().AutorizaDescAcres && DescontoPromocao <= 0;
 }
 
 bool SessaoVenda::DescAcresItem_Pode()
@@ -48,7 +45,7 @@ bool SessaoVenda::DescAcresItem_Pode()
     if (DescAcresItem_PedeSupervisor()) {
         Imprime_display(QStringLiteral("SENHA/CARTÃO GERENTE..."), CorMensagem::Amarelo);
         m_store->encerraLeitura();
-        const bool autorizou = app::aprovacaoSupervisor().aprova(QStringLiteral("Desc/Acresc"));
+        const bool autorizou = m_ambiente.aprovacao().aprova(QStringLiteral("Desc/Acresc"));
         if (!autorizou) {
             Imprime_display(QStringLiteral("NÃO AUTORIZADO!"), CorMensagem::Vermelho);
             espera(1500);
@@ -107,7 +104,7 @@ std::optional<double> SessaoVenda::ValorDescontoItem(const QString &sItem, doubl
     const int linha = EstadoCupom.aberto ? linhaDescontavel(sItem, &numero, &recusa) : -1;
     double desconto = 0;
     if (linha >= 0) {
-        desconto = percentual ? core::arredondaABNT(valor * m_linhas.at(linha).Total / 100, app::globais().CasasDecimais)
+        desconto = percentual ? core::arredondaABNT(valor * m_linhas.at(linha).Total / 100, terminal().CasasDecimais)
                               : valor;
         recusa = recusaValorDesconto(linha, desconto);
     }
@@ -127,7 +124,7 @@ std::optional<double> SessaoVenda::ValorDescontoItem(const QString &sItem, doubl
 bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
 {
     PassoVenda passo(*this);
-    app::Globais &g = app::globais();
+    core::ConfiguracaoTerminal &g = terminal();
     int numero = 0;
     QString recusa;
     const int linha = EstadoCupom.aberto ? linhaDescontavel(sItem, &numero, &recusa) : -1;

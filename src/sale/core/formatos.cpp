@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/globais.h"
 #include "core/texto.h"
 #include "devices/fiscal/tributacaoecf.h"
 
@@ -26,7 +25,7 @@ QString CodigoTotalizador(const QString &cst, double aliquota)
         return QStringLiteral("N1");
     if (cst == QLatin1String("ISS"))
         return QStringLiteral("01S") + core::SoNumeros(fiscal::TributacaoECF(cst, 0, aliquota));
-    return fiscal::CodigoAliquotaECF(app::globais().tbAliquota, aliquota);
+    return fiscal::CodigoAliquotaECF(fiscal::tabelaAliquotasECF(), aliquota);
 }
 
 bool valoresDoItemValidos(double qtde, double unitario, double total)

@@ -19,7 +19,6 @@
 #include "sale/core/sessaovenda.h"
 
 #include "platform/database/consultas.h"
-#include "app/globais.h"
 #include "platform/core/log.h"
 #include "core/money.h"
 #include "sale/core/formatos.h"
@@ -256,7 +255,7 @@ bool SessaoVenda::localiza(const QString &referencia)
     // Values are rounded as they are computed: the quantity to its three decimals, the unit
     // price to the catalogue's precision and the total by the ABNT rule to the terminal's
     // decimals, so that the screen, the receipt, CUPOM_ITEM_TEMP and the note hold one amount.
-    const int casas = app::globais().CasasDecimais;
+    const int casas = terminal().CasasDecimais;
     i.unitario = core::arredondaABNT(i.unitario, core::CasasUnitario);
     if (totalBalanca > 0) {
         i.total = core::arredondaABNT(totalBalanca, casas);

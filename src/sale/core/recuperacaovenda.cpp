@@ -1,6 +1,5 @@
 // The open coupon rebuilt after a restart (SessaoVenda::RestauraCupomAberto).
 #include "core/texto.h"
-#include "app/globais.h"
 #include "platform/core/log.h"
 #include "core/money.h"
 #include "sale/core/formatos.h"
@@ -11,7 +10,7 @@ namespace corvane::sale {
 void SessaoVenda::RestauraCupomAberto(const QString &numero, const QString &ccf, const QTime &hora,
                                       const TEstadoCupom &estado, const QList<LinhaGrid> &itens)
 {
-    const app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &g = terminal();
     NumeroCupom = numero;
     NumeroCupomAberto = numero;
     NumeroCCF = ccf;

@@ -3,16 +3,13 @@
 
 #include "platform/ui/erros.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
 
 namespace corvane::sale {
 
 bool SessaoVenda::SenhaSupervisorLiberou(const QString &senha)
 {
-    if (!app::frmmodulo)
-        return false;
     try {
-        return app::frmmodulo->GerenteLiberou(senha, QStringLiteral("4"));
+        return m_ambiente.gerenteLiberou(senha, QStringLiteral("4"));
     } catch (const db::DatabaseError &e) {
         // The panel runs inside the event loop: a failed check is a refusal, never a crash.
         corvane::LogSemFalha(QStringLiteral("Senha de supervisor não verificada: ") + QString::fromStdString(e.what()));

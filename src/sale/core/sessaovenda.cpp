@@ -1,16 +1,12 @@
 #include "sale/core/sessaovenda.h"
 #include "core/relogio.h"
-#include "app/aprovacaoformulario.h"
 
 #include "core/texto.h"
 #include "devices/fiscal/tributacaoecf.h"
 #include "devices/display/displaycliente.h"
 #include "sale/store/chavecupom.h"
 #include "sale/store/sequenciastore.h"
-#include "app/globais.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
-#include "app/tfrmsenha_supervisor.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/inputlock.h"
@@ -38,10 +34,11 @@ bool inteiro(double v)
 } // namespace
 
 
-SessaoVenda::SessaoVenda(QSqlDatabase db, std::unique_ptr<DadosVenda> dados, QObject *parent)
-    : QObject(parent), m_db(db), m_store(std::move(dados))
+SessaoVenda::SessaoVenda(AmbienteVenda &ambiente, QSqlDatabase db, std::unique_ptr<DadosVenda> dados,
+                         QObject *parent)
+    : QObject(parent), m_ambiente(ambiente), m_db(db), m_store(std::move(dados))
 {
-    DataMovimento = app::globais().DataMovimento.isValid() ? app::globais().DataMovimento : core::hoje();
+    DataMovimento = caixa().DataMovimento.isValid() ? caixa().DataMovimento : core::hoje();
     m_timerBalanca.setInterval(100);
     m_timerBalanca.setObjectName(QStringLiteral("timer_balanca"));
     connect(&m_timerBalanca, &QTimer::timeout, this, &SessaoVenda::leTickBalanca);
@@ -77,7 +74,7 @@ ItemImpressao SessaoVenda::itemImpressao(const LinhaGrid &l) const
     item.desconto = l.Desconto;
     item.acrescimo = l.Acrescimo;
     // The paper's item line keeps what is paid for it, as the running total does.
-    item.total = core::arredondaABNT(l.Total - l.Desconto, app::globais().CasasDecimais);
+    item.total = core::arredondaABNT(l.Total - l.Desconto, terminal().CasasDecimais);
     item.casas = m_casas;
     return item;
 }
@@ -106,7 +103,7 @@ BalancaVenda *SessaoVenda::balanca() const
 {
     if (m_balancaDefinida)
         return m_balanca;
-    return app::frmmodulo ? dynamic_cast<BalancaVenda *>(&app::frmmodulo->balanca()) : nullptr;
+    return dynamic_cast<BalancaVenda *>(m_ambiente.balanca());
 }
 
 void SessaoVenda::setEspera(std::function<void(int)> espera)
@@ -140,7 +137,7 @@ void SessaoVenda::espera(int ms)
 QStringList SessaoVenda::Inicializa()
 {
     QStringList avisos;
-    const app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &g = terminal();
     int tipo = 0;
     int modeloBalanca = 0;
     try {
@@ -261,8 +258,8 @@ bool SessaoVenda::Abre_Venda()
 {
     PassoVenda passo(*this);
     emit aberturaIniciada();
-    app::Globais &g = app::globais();
-    if (g.TipoImpressora == app::Fiscal)
+    core::ConfiguracaoTerminal &g = terminal();
+    if (g.TipoImpressora == core::Fiscal)
         return falhaAbertura(TextoImpressoraFiscalRecusada, true);
 
     int identifica = 0;
@@ -301,7 +298,7 @@ bool SessaoVenda::Abre_Venda()
         return falhaAbertura(QStringLiteral("NÚMERO DE CUPOM FORA DO LIMITE: ") + texto, true);
     NumeroCupom = texto;
     NumeroCCF = texto;
-    g.NumeroCupom = NumeroCupom;
+    caixa().NumeroCupom = NumeroCupom;
 
     // The consumer of an imported pre-sale or quote.
     if (PreVendaImportada || DAVImportado) {
@@ -388,7 +385,7 @@ void SessaoVenda::iniciaCupomAberto(const TEstadoCupom &estado)
                   + core::StrZero(NumeroCupom, 6)
            << QString(62, QLatin1Char('-'))
            << QStringLiteral("<B><FONT size=\"12\">             CUPOM FISCAL</FONT></B>")
-           << (app::globais().ExibeEstoqueVenda
+           << (terminal().ExibeEstoqueVenda
                    ? QStringLiteral("ITEM CÓDIGO DESCRIÇÃO       UN.    QTDE.  PREÇO   TOTAL   ESTQ")
                    : QStringLiteral("ITEM CÓDIGO DESCRIÇÃO       UN.    QTDE.  PREÇO   TOTAL   "))
            << QString(62, QLatin1Char('-'));
@@ -400,7 +397,7 @@ void SessaoVenda::iniciaCupomAberto(const TEstadoCupom &estado)
 void SessaoVenda::Grava_PDV_Aberto()
 {
     try {
-        m_store->gravaPdvAberto(EstadoCupom.aberto, app::globais().CodCaixa);
+        m_store->gravaPdvAberto(EstadoCupom.aberto, terminal().CodCaixa);
     } catch (const db::DatabaseError &e) {
         corvane::LogSemFalha(QStringLiteral("Grava_PDV_Aberto: ") + e.message());
     }
@@ -410,7 +407,7 @@ void SessaoVenda::Grava_PDV_Aberto()
 
 QString SessaoVenda::textoLinhaItem(const TItemAtual &i, int numero) const
 {
-    const bool exibeEstoque = app::globais().ExibeEstoqueVenda;
+    const bool exibeEstoque = terminal().ExibeEstoqueVenda;
     const QString texto =
         core::StrZero(QString::number(numero), 4) + QLatin1Char(' ') + core::StrZero(QString::number(i.codproduto), 6)
         + QLatin1Char(' ') + preenche(i.produto, 15) + QLatin1Char(' ') + preenche(i.unidade, 2)
@@ -425,9 +422,9 @@ bool SessaoVenda::Registra_Item()
 {
     PassoVenda passo(*this);
     emit mostraLogo(true);
-    app::Globais &g = app::globais();
+    core::ConfiguracaoTerminal &g = terminal();
     const TItemAtual i = ItemAtual;
-    g.NumeroCupom = NumeroCupom;
+    caixa().NumeroCupom = NumeroCupom;
 
     LinhaGrid linha;
     linha.tipo = TipoLinha::Item;
@@ -476,7 +473,7 @@ bool SessaoVenda::Registra_Item()
     // prints it; a refusal removes it again in a new transaction. No printer pause runs while
     // a transaction is open.
     LinhaItemTemp temp;
-    temp.codigo = ChaveCupomItem(app::globais().SerieCaixa, app::globais().NumeroCupom, NumeroItem);
+    temp.codigo = ChaveCupomItem(terminal().SerieCaixa, caixa().NumeroCupom, NumeroItem);
     temp.cupom = NumeroCupom;
     temp.item = NumeroItem;
     temp.codProduto = linha.Codigo;
@@ -580,7 +577,7 @@ ParametrosEntrada SessaoVenda::leParametrosEntrada(bool *ok)
     ParametrosEntrada p;
     *ok = true;
     try {
-        p = m_store->leParametrosEntrada(app::globais().CodCaixa);
+        p = m_store->leParametrosEntrada(terminal().CodCaixa);
     } catch (const db::DatabaseError &e) {
         m_store->encerraLeitura();
         corvane::LogSemFalha(QStringLiteral("Entrada de item: ") + e.message());
@@ -602,7 +599,7 @@ bool SessaoVenda::foraDosLimites(double qtde, double unitario, double total)
 
 bool SessaoVenda::recusaDoTerminal(const ParametrosEntrada &p, double qtde, double total)
 {
-    const app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &g = terminal();
     QString recusa;
     if (p.limitePreco >= 0 && total > p.limitePreco)
         recusa = QStringLiteral("VALOR MÁXIMO DE ITEM ATINGIDO!");
@@ -623,7 +620,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
     FimDasLeituras fim(*m_store);
     if (texto.trimmed().isEmpty())
         return ResultadoEntrada::Nada;
-    const app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &g = terminal();
     bool usarPeso = false;
     if (m_timerBalanca.isActive()) {
         m_timerBalanca.stop();
@@ -722,7 +719,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
 {
     PassoVenda passo(*this);
     FimDasLeituras fim(*m_store);
-    const app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &g = terminal();
     // An item is confirmed only when it was looked up since the code field was last entered
     // (whether or not the product has a barcode).
     if (!m_itemPendente) {
@@ -774,7 +771,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
             const double percentual = ItemAtual.unitario > 0 ? ItemAtual.desconto / ItemAtual.unitario * 100 : 100;
             if (g.SenhaDesconto == 1 && (g.DescontoMaximo <= 0 || percentual > g.DescontoMaximo)) {
                 m_store->encerraLeitura();
-                const bool autorizou = app::aprovacaoSupervisor().aprova(QStringLiteral("Desconto no Item"));
+                const bool autorizou = m_ambiente.aprovacao().aprova(QStringLiteral("Desconto no Item"));
                 if (!autorizou)
                     return ResultadoEntrada::Recusado;
             }
@@ -812,8 +809,8 @@ bool SessaoVenda::Define_Impressora(int tipo)
     if (tipo != 0 && tipo != 1)
         return true;
     iImpressora = tipo;
-    app::globais().iImpressora = tipo;
-    app::globais().TipoImpressora = tipo == 1 ? app::NaoFiscal : app::SemImpressora;
+    terminal().iImpressora = tipo;
+    terminal().TipoImpressora = tipo == 1 ? core::NaoFiscal : core::SemImpressora;
     emit impressoraMudou(tipo);
     return true;
 }
@@ -829,7 +826,7 @@ void SessaoVenda::TrocaImpressao()
     }
     Define_Impressora(novo);
     try {
-        m_store->gravaTipoImpressora(novo, app::globais().CodCaixa);
+        m_store->gravaTipoImpressora(novo, terminal().CodCaixa);
     } catch (const db::DatabaseError &e) {
         corvane::LogSemFalha(QStringLiteral("Troca de impressora: ") + e.message());
         Imprime_display(QStringLiteral("ERRO AO GRAVAR O TIPO DE IMPRESSORA! ") + e.message(), CorMensagem::Vermelho);
@@ -852,7 +849,7 @@ void SessaoVenda::leTickBalanca()
     BalancaVenda *b = balanca();
     if (!b)
         return;
-    const double peso = b->LePeso(app::globais().BalancaTimeout);
+    const double peso = b->LePeso(terminal().BalancaTimeout);
     BalancaLePeso(peso, b->UltimaLeitura(), PesoBalanca, StatusBalanca, b->textoFalha());
     Imprime_display(QStringLiteral("Peso: ") + core::formataValor(PesoBalanca, 3), CorMensagem::Amarelo);
 }

@@ -15,6 +15,7 @@
 // step keep the event loop running, so its timer may fire in the middle of one.
 #pragma once
 
+#include "sale/ambientevenda.h"
 #include "sale/core/estadovenda.h"
 #include "sale/core/impressoravenda.h"
 #include "sale/core/dadosvenda.h"
@@ -73,15 +74,17 @@ public:
         Registrado,  // the item is in the sale
     };
 
-    // `db`: the local database (open); `dados`: the sale's statements on it (the store's
-    // store::RepositorioVenda, owned).
-    SessaoVenda(QSqlDatabase db, std::unique_ptr<DadosVenda> dados, QObject *parent = nullptr);
+    // `ambiente`: what the sale takes of the running program (the terminal, the till's state,
+    // the supervisor approval, the scale; outlives the session); `db`: the local database
+    // (open); `dados`: the sale's statements on it (the store's store::RepositorioVenda, owned).
+    SessaoVenda(AmbienteVenda &ambiente, QSqlDatabase db, std::unique_ptr<DadosVenda> dados,
+                QObject *parent = nullptr);
     ~SessaoVenda() override;
 
     // --- what the session works with (not owned; defaults in brackets) ---
     // [the printer layer over `db`]
     void setImpressora(ImpressoraVenda *impressora);
-    // [the data module's scale when it reads weights; otherwise none]
+    // [the program's scale when it reads weights; otherwise none]
     void setBalanca(BalancaVenda *balanca);
     BalancaVenda *balanca() const;
     // A wait of the sale (the 1.5 s and 2 s of the refusals) [a local event loop that runs
@@ -93,6 +96,8 @@ public:
     QSqlDatabase banco() const { return m_db; }
     // The sale's statements.
     DadosVenda &dados() { return *m_store; }
+    // What the sale takes of the running program.
+    AmbienteVenda &ambiente() const { return m_ambiente; }
     // Told of every step recorded on the way to paper ("cabecalho gravado", "cabecalho
     // impresso", "item gravado", "item impresso", "cancelamento gravado", "cancelamento
     // impresso"), as it completes; the crash tests stop the process there.
@@ -373,7 +378,11 @@ private:
     int linhaDeItemSozinho(const QString &sItem, int *numero, QString *recusa,
                            const QString &textoOcupado) const;
     QString recusaValorDesconto(int linha, double desconto) const;
+    // The run's terminal configuration and till state.
+    core::ConfiguracaoTerminal &terminal() const { return m_ambiente.terminal(); }
+    core::EstadoCaixa &caixa() const { return m_ambiente.caixa(); }
 
+    AmbienteVenda &m_ambiente;
     QSqlDatabase m_db;
     std::unique_ptr<DadosVenda> m_store;
     std::function<void(const QString &)> m_observadorPassos;

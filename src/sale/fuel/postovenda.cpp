@@ -1,7 +1,6 @@
 #include "sale/fuel/postovenda.h"
 
 #include "devices/fiscal/consultaecf.h"
-#include "app/globais.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
 #include "sale/fuel/controleposto.h"
@@ -62,7 +61,7 @@ void atendimento(TfrmVenda &tela)
 {
     SessaoVenda &s = tela.sessao();
     try {
-        s.ModoAtendimento = PostoStore(s.banco()).modoAtendimento(app::globais().CodCaixa);
+        s.ModoAtendimento = PostoStore(s.banco()).modoAtendimento(tela.ambiente().terminal().CodCaixa);
     } catch (const std::exception &e) {
         corvane::LogSemFalha(QStringLiteral("Venda: MODO_ATENDIMENTO ilegível: ") + QString::fromUtf8(e.what()));
         s.ModoAtendimento = QStringLiteral("1");
@@ -109,7 +108,7 @@ bool vendeAbastecimento(TfrmVenda &tela, int codigo, int linha)
     s.Imprime_display(QStringLiteral("Iniciando impressão do Abastecimento!"), CorMensagem::Branco);
     // A fiscal printer other than the one registered for this terminal sells nothing; the
     // fuelling stays pending on the panel.
-    if (!fiscal::VerificaSerieECF(app::globais())) {
+    if (!fiscal::VerificaSerieECF(tela.ambiente().terminal())) {
         painel->mostra();
         return false;
     }

@@ -1,9 +1,8 @@
 #include "sale/module/modulovenda.h"
 #include "core/relogio.h"
 
-#include "app/globais.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
+#include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
 #include "sale/ui/cancelamentovenda.h"
 #include "sale/closing/impressoracamada.h"
@@ -70,11 +69,11 @@ void enter(QWidget *w)
 }
 
 // PARAMETROS.TEXTO_RODAPE of the terminal (empty when unreadable: the slip still prints).
-QString rodape(QSqlDatabase db)
+QString rodape(QSqlDatabase db, int codCaixa)
 {
     try {
         return sql::leLinha(db, QStringLiteral("SELECT TEXTO_RODAPE FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                            {app::globais().CodCaixa}, 1)
+                            {codCaixa}, 1)
             .value(0)
             .toString()
             .trimmed();
@@ -86,20 +85,20 @@ QString rodape(QSqlDatabase db)
 
 QString br(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
 
-int contador(QSqlDatabase db, const char *coluna)
+int contador(QSqlDatabase db, const char *coluna, int codCaixa)
 {
     return sql::leLinha(db,
                         QStringLiteral("SELECT %1 FROM PARAMETROS WHERE COD_CAIXA = ?").arg(QLatin1String(coluna)),
-                        {app::globais().CodCaixa}, 1)
+                        {codCaixa}, 1)
         .value(0)
         .toInt();
 }
 
-void soma(QSqlDatabase db, const char *sqlTexto, int n)
+void soma(QSqlDatabase db, const char *sqlTexto, int codCaixa, int n)
 {
     try {
         db::Transaction t(db);
-        sql::executa(db, QString::fromLatin1(sqlTexto), {n, app::globais().CodCaixa});
+        sql::executa(db, QString::fromLatin1(sqlTexto), {n, codCaixa});
         if (!t.commit())
             throw sql::ErroBanco(t.lastError());
     } catch (const sql::ErroBanco &e) {
@@ -118,7 +117,7 @@ public:
     ResultadoComando executa(int tipo, const QString &texto, const QString &id) override
     {
         SessaoVenda &s = m_tela.sessao();
-        const app::Globais &g = app::globais();
+        const core::ConfiguracaoTerminal &g = terminal();
         switch (tipo) {
         case 0:
             if (sql::leLinha(s.banco(), QStringLiteral("SELECT GAVETA_TIPO FROM PARAMETROS WHERE COD_CAIXA = ?"),
@@ -126,15 +125,15 @@ public:
                     .value(0)
                     .toInt()
                 == 1) {
-                const QString r = AbreGaveta(s.banco(), g.CodCaixa, g.PortaGaveta);
+                const QString r = AbreGaveta(s.banco(), g.CodCaixa, m_tela.ambiente().caixa().PortaGaveta);
                 if (r != QLatin1String("OK"))
                     throw ErroComando(r);
             }
             return {};
         case 2:
-            return {QString::number(contador(s.banco(), "MODULO_NUMPED"))};
+            return {QString::number(contador(s.banco(), "MODULO_NUMPED", g.CodCaixa))};
         case 3:
-            return {QString::number(contador(s.banco(), "MODULO_BRIVANTA_NUMBAT"))};
+            return {QString::number(contador(s.banco(), "MODULO_BRIVANTA_NUMBAT", g.CodCaixa))};
         case 5:
             return preparo(id);
         case 14:
@@ -235,25 +234,25 @@ private:
     int Grava_Cliente_Modulo(const ClienteModulo &c)
     {
         const QString falha = QStringLiteral("Cliente não gravado : '%1'");
-        app::Tfrmmodulo *modulo = app::frmmodulo;
-        if (!modulo)
+        ServidorLoja &servidor = m_tela.ambiente().servidor();
+        if (!servidor.disponivel())
             throw ErroComando(falha.arg(QStringLiteral("servidor não configurado")));
         // No one at the till: a question is answered No and its text becomes the error.
         ui::ScriptedDialogService semOperador;
-        if (!app::globais().ServidorConectado) {
+        if (!servidor.conectado()) {
             try {
-                modulo->ConectaBaseServidor();
+                servidor.conecta();
             } catch (const std::exception &e) {
                 throw ErroComando(falha.arg(QString::fromUtf8(e.what())));
             }
         }
         struct Desconecta
         {
-            app::Tfrmmodulo *m;
-            ~Desconecta() { m->DesconectaBaseServidor(); }
-        } desconecta{modulo};
+            ServidorLoja &s;
+            ~Desconecta() { s.desconecta(); }
+        } desconecta{servidor};
         bool ok = false;
-        const int codigo = modulo->codifica(QStringLiteral("000007")).toInt(&ok);
+        const int codigo = servidor.codifica(QStringLiteral("000007")).toInt(&ok);
         if (!ok || codigo <= 0)
             throw ErroComando(falha.arg(semOperador.messageTexts().value(0, QStringLiteral("código indisponível"))
                                             .simplified()));
@@ -279,12 +278,13 @@ private:
     void statusAutoridade()
     {
         const QString offline = QStringLiteral("Erro de status : 'SEFAZ OFFLINE'");
-        app::Tfrmmodulo *modulo = app::frmmodulo;
-        if (!modulo)
+        AmbienteVenda &ambiente = m_tela.ambiente();
+        ::corvane::nfce::TFiscalNFe *componente = ambiente.componenteNFCe();
+        if (!componente)
             throw ErroComando(offline);
         try {
-            modulo->ConfigurarNFCe();
-            ::corvane::nfce::IWebServicesNFe *ws = modulo->FiscalNFCe().WebServices();
+            ambiente.configuraNFCe();
+            ::corvane::nfce::IWebServicesNFe *ws = componente->WebServices();
             if (!ws)
                 throw ErroComando(offline);
             ws->StatusServicoExecutar();
@@ -327,8 +327,8 @@ private:
             throw ErroComando(erro);
         SessaoVenda &s = m_tela.sessao();
         const QDateTime agora = s.agora();
-        const QDateTime abertura = app::globais().DataAbertura.isValid() ? app::globais().DataAbertura
-                                                                          : agora.addDays(-1);
+        const core::EstadoCaixa &caixa = m_tela.ambiente().caixa();
+        const QDateTime abertura = caixa.DataAbertura.isValid() ? caixa.DataAbertura : agora.addDays(-1);
         const QVariantList l = sql::leLinha(
             s.banco(),
             QStringLiteral("SELECT FIRST 1 NUMERO FROM CUPOM WHERE NUMPED = ? AND CAST(DATA + HORA AS TIMESTAMP) "
@@ -355,9 +355,9 @@ private:
 
     QString portaCozinha() const
     {
-        const app::Globais &g = app::globais();
-        if (!g.PortaImpressoraCozinha.trimmed().isEmpty())
-            return g.PortaImpressoraCozinha;
+        const core::EstadoCaixa &caixa = m_tela.ambiente().caixa();
+        if (!caixa.PortaImpressoraCozinha.trimmed().isEmpty())
+            return caixa.PortaImpressoraCozinha;
         return m_tela.sessao().PortaImpressora.isEmpty() ? QStringLiteral("LPT1") : m_tela.sessao().PortaImpressora;
     }
 
@@ -372,7 +372,7 @@ private:
                      {QStringLiteral("tamanhobatido"), i.tamanho},
                      {QStringLiteral("listafrutas"), i.listaFrutas()},
                      {QStringLiteral("listaextras"), i.listaExtras(false)},
-                     {QStringLiteral("numbatido"), QString::number(contador(m_tela.sessao().banco(), "MODULO_NUMPED"))}},
+                     {QStringLiteral("numbatido"), QString::number(contador(m_tela.sessao().banco(), "MODULO_NUMPED", terminal().CodCaixa))}},
                     portaCozinha());
         QFile::remove(arquivo);
         return {};
@@ -427,7 +427,8 @@ private:
     ResultadoComando pedido(const QString &texto, const QString &id)
     {
         SessaoVenda &s = m_tela.sessao();
-        app::Globais &g = app::globais();
+        const core::ConfiguracaoTerminal &g = terminal();
+        int &modoNFCe = m_tela.ambiente().modoNFCe();
         const QString arquivo = pastaComandos() + QStringLiteral("/ENV") + id + QStringLiteral(".xml");
         if (texto == QLatin1String("CANCELA")) {
             QFile::remove(arquivo);
@@ -476,7 +477,7 @@ private:
                              {QStringLiteral("tamanhobatido"), i.tamanho},
                              {QStringLiteral("listafrutas"), i.listaFrutas()},
                              {QStringLiteral("listaextras"), i.listaExtras(p.delivery)},
-                             {QStringLiteral("numbatido"), QString::number(contador(s.banco(), "MODULO_NUMPED"))},
+                             {QStringLiteral("numbatido"), QString::number(contador(s.banco(), "MODULO_NUMPED", g.CodCaixa))},
                              {QStringLiteral("nomecli"), nomecli}},
                             portaCozinha());
         }
@@ -504,12 +505,12 @@ private:
             enter(painel->ed_forma[size_t(k)]);
         }
         // The order's choice of document, and whether it is printed, hold for this sale only.
-        const int modo = g.ModoNFCe;
-        g.ModoNFCe = p.nfce ? 1 : 0;
+        const int modo = modoNFCe;
+        modoNFCe = p.nfce ? 1 : 0;
         // The marker file "ModuloNFCePorForma" in the program folder: the shop issues the NFC-e
         // for the orders not paid with the first payment form alone, whatever the order says.
         if (QFile::exists(programPath(QStringLiteral("ModuloNFCePorForma"))))
-            g.ModoNFCe = std::any_of(p.pagamentos.cbegin(), p.pagamentos.cend(),
+            modoNFCe = std::any_of(p.pagamentos.cbegin(), p.pagamentos.cend(),
                                      [](const PagamentoPedido &pg) { return pg.tipo != 1; })
                 ? 1
                 : 0;
@@ -519,7 +520,7 @@ private:
         vendaGravada = false;
         painel->bt_confirmar_fechamento->setFocus();
         enter(painel->bt_confirmar_fechamento);
-        g.ModoNFCe = modo;
+        modoNFCe = modo;
         s.ImprimeCupomModulo = true;
         // Judged by the closing's own outcome: stored, or the note's error text it left, or
         // what it told on the message line.
@@ -533,7 +534,7 @@ private:
         // Stored: the order's number on the coupon, the order-number slip, the counters.
         int numped = 0;
         try {
-            numped = contador(s.banco(), "MODULO_NUMPED");
+            numped = contador(s.banco(), "MODULO_NUMPED", g.CodCaixa);
         } catch (const sql::ErroBanco &e) {
             corvane::LogSemFalha(QStringLiteral("Pedido vendido; contador ilegível: ") + e.texto);
         }
@@ -554,18 +555,21 @@ private:
                          {QStringLiteral("numbatido"), QStringLiteral("Pedido: ") + QString::number(numped)},
                          {QStringLiteral("nomecli"), nomecli},
                          {QStringLiteral("infcpl"),
-                          rodape(s.banco()) + QStringLiteral("\r\n")}},
+                          rodape(s.banco(), g.CodCaixa) + QStringLiteral("\r\n")}},
                         s.PortaImpressora.isEmpty() ? QStringLiteral("LPT1") : s.PortaImpressora);
         } catch (const ErroComando &e) {
             // The sale is stored: the slip's failure is logged, the order is still done.
             corvane::LogSemFalha(QStringLiteral("Pedido %1: senha não impressa: %2").arg(numped).arg(e.texto()));
         }
-        SomaNumPedido(s.banco(), 0);
-        SomaNumBatidos(s.banco(), int(p.itens.size()));
+        SomaNumPedido(s.banco(), g.CodCaixa, 0);
+        SomaNumBatidos(s.banco(), g.CodCaixa, int(p.itens.size()));
         QFile::remove(arquivo);
         Responde_Modulo(pastaComandos(), 99, QStringLiteral("REALIZADA"), id, QString::number(numped));
         return {QString::number(numped), true};
     }
+
+    // The run's terminal configuration.
+    const core::ConfiguracaoTerminal &terminal() const { return m_tela.ambiente().terminal(); }
 
     TfrmVenda &m_tela;
 };
@@ -595,7 +599,7 @@ ModuloTela &moduloDe(TfrmVenda &tela)
 // The companion program of the program folder, started at the showing unless it already runs:
 // with no parameter on the fiscal instance (ModoNFCe 1), with "-nf" on the non-fiscal one. A
 // companion that is not there is logged (the till answers its command files all the same).
-void iniciaCompanheiro()
+void iniciaCompanheiro(int modoNFCe)
 {
     const QString programa = CaminhoModulo();
     if (ProcessoEmExecucao(programa))
@@ -604,7 +608,7 @@ void iniciaCompanheiro()
         corvane::LogSemFalha(QStringLiteral("Módulo: programa não encontrado: ") + programa);
         return;
     }
-    const QStringList parametros = app::globais().ModoNFCe == 1 ? QStringList() : QStringList{QStringLiteral("-nf")};
+    const QStringList parametros = modoNFCe == 1 ? QStringList() : QStringList{QStringLiteral("-nf")};
     if (!QProcess::startDetached(programa, parametros, QFileInfo(programa).absolutePath()))
         corvane::LogSemFalha(QStringLiteral("Módulo: programa não iniciado: ") + programa);
 }
@@ -613,14 +617,15 @@ void iniciaCompanheiro()
 
 void setPastaRelatorios(const QString &pasta) { pastaRelatorios() = pasta; }
 
-void SomaNumPedido(QSqlDatabase db, int n)
+void SomaNumPedido(QSqlDatabase db, int codCaixa, int n)
 {
-    soma(db, "UPDATE PARAMETROS SET MODULO_NUMPED = MODULO_NUMPED + ? + 1 WHERE COD_CAIXA = ?", n);
+    soma(db, "UPDATE PARAMETROS SET MODULO_NUMPED = MODULO_NUMPED + ? + 1 WHERE COD_CAIXA = ?", codCaixa, n);
 }
 
-void SomaNumBatidos(QSqlDatabase db, int n)
+void SomaNumBatidos(QSqlDatabase db, int codCaixa, int n)
 {
-    soma(db, "UPDATE PARAMETROS SET MODULO_BRIVANTA_NUMBAT = MODULO_BRIVANTA_NUMBAT + ? WHERE COD_CAIXA = ?", n);
+    soma(db, "UPDATE PARAMETROS SET MODULO_BRIVANTA_NUMBAT = MODULO_BRIVANTA_NUMBAT + ? WHERE COD_CAIXA = ?", codCaixa,
+         n);
 }
 
 QString CaminhoModulo()
@@ -634,17 +639,18 @@ void registrarModuloVenda()
 {
     JanelasVenda &j = janelasVenda();
     j.registraPasso(MomentoTela::Atendimento, [](TfrmVenda &tela) {
-        if (!app::globais().ModuloAtivado)
+        AmbienteVenda &ambiente = tela.ambiente();
+        if (!ambiente.terminal().ModuloAtivado)
             return;
         QDir().mkpath(pastaComandos());
         LimpaPasta(pastaComandos());
         moduloDe(tela);
         // With the till open for the day (a past day's till is closed first, and the screen then
         // closes), the companion comes up with the screen.
-        const app::Globais &g = app::globais();
-        if (g.CaixaAberto
-            && !(g.DataAbertura.isValid() && TfrmVenda::DiaCaixaMudou(g.DataAbertura, core::agora())))
-            iniciaCompanheiro();
+        const core::EstadoCaixa &caixa = ambiente.caixa();
+        if (caixa.CaixaAberto
+            && !(caixa.DataAbertura.isValid() && TfrmVenda::DiaCaixaMudou(caixa.DataAbertura, core::agora())))
+            iniciaCompanheiro(ambiente.modoNFCe());
     });
     j.registraPasso(MomentoTela::TickModulo, [](TfrmVenda &tela) {
         ModuloTela &m = moduloDe(tela);
@@ -657,7 +663,7 @@ void registrarModuloVenda()
     });
     // A cancelled stored coupon takes its made-to-order items off this terminal's count.
     j.registraPasso(MomentoTela::CupomFechadoCancelado, [](TfrmVenda &tela) {
-        if (!app::globais().ModuloAtivado)
+        if (!tela.ambiente().terminal().ModuloAtivado)
             return;
         SessaoVenda &s = tela.sessao();
         try {
@@ -670,7 +676,7 @@ void registrarModuloVenda()
                     .value(0)
                     .toInt();
             if (batidos > 0)
-                SomaNumBatidos(s.banco(), -batidos);
+                SomaNumBatidos(s.banco(), tela.ambiente().terminal().CodCaixa, -batidos);
         } catch (const sql::ErroBanco &e) {
             corvane::LogSemFalha(QStringLiteral("Erro ao somar num batidos: ") + e.texto);
         }

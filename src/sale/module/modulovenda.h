@@ -31,9 +31,9 @@ struct MovimentoCaixaModulo
 // Where the slips' templates are read [<program folder>/Report] (tests).
 void setPastaRelatorios(const QString &pasta);
 
-// SomaNumPedido / SomaNumBatidos: this terminal's order and made-item counters grow by n + 1
-// and by n. A failure is only logged.
-void SomaNumPedido(QSqlDatabase db, int n);
-void SomaNumBatidos(QSqlDatabase db, int n);
+// SomaNumPedido / SomaNumBatidos: the order and made-item counters of terminal `codCaixa` grow
+// by n + 1 and by n. A failure is only logged.
+void SomaNumPedido(QSqlDatabase db, int codCaixa, int n);
+void SomaNumBatidos(QSqlDatabase db, int codCaixa, int n);
 
 } // namespace corvane::sale::modulo

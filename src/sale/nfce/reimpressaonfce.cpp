@@ -1,6 +1,5 @@
 #include "sale/nfce/reimpressaonfce.h"
 
-#include "app/globais.h"
 #include "platform/core/log.h"
 #include "sale/nfce/configuracaonfce.h"
 #include "nfce/emission/component/fiscalnfe.h"
@@ -16,9 +15,10 @@
 
 namespace corvane::sale::nfce {
 
-ReimpressaoNFCe::ReimpressaoNFCe(QSqlDatabase banco, corvane::nfce::TFiscalNFe &fiscal,
+ReimpressaoNFCe::ReimpressaoNFCe(QSqlDatabase banco, int codCaixa, corvane::nfce::TFiscalNFe &fiscal,
                                  corvane::nfce::TFiscalNFeDANFCEFR &danfe)
     : m_banco(std::move(banco))
+    , m_codCaixa(codCaixa)
     , m_fiscal(fiscal)
     , m_danfe(danfe)
 {
@@ -56,7 +56,7 @@ bool ReimpressaoNFCe::reimprime_cupom_fechado(const QString &numero)
         const auto [cnpj, ie] = emitente ? emitente()
                                          : std::pair{sale::nfce::DadosEmitente().cnpj, sale::nfce::DadosEmitente().ie};
         auto &arquivos = m_fiscal.Configuracoes().Arquivos();
-        arquivos.SetPathNFe(ArmazemNFCeBanco(m_banco, app::globais().CodCaixa).pastas().transmitidas);
+        arquivos.SetPathNFe(ArmazemNFCeBanco(m_banco, m_codCaixa).pastas().transmitidas);
         const QString arquivo = arquivoNotaTransmitida(arquivos, c.at(4).toDate(), cnpj, ie, c.at(3).toString());
         if (!QFileInfo(arquivo).isFile()) {
             registra(QStringLiteral("Arquivo XML não encontrado\r") + arquivo);

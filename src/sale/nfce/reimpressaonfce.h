@@ -19,7 +19,9 @@ namespace corvane::sale::nfce {
 class ReimpressaoNFCe
 {
 public:
-    ReimpressaoNFCe(QSqlDatabase banco, corvane::nfce::TFiscalNFe &fiscal, corvane::nfce::TFiscalNFeDANFCEFR &danfe);
+    // `codCaixa`: this terminal (its note folders).
+    ReimpressaoNFCe(QSqlDatabase banco, int codCaixa, corvane::nfce::TFiscalNFe &fiscal,
+                    corvane::nfce::TFiscalNFeDANFCEFR &danfe);
 
     // ConfigurarNFCe: the terminal's NFC-e parameters into the component before the file is sought.
     std::function<void()> configurar;
@@ -37,6 +39,7 @@ public:
 
 private:
     QSqlDatabase m_banco;
+    int m_codCaixa;
     corvane::nfce::TFiscalNFe &m_fiscal;
     corvane::nfce::TFiscalNFeDANFCEFR &m_danfe;
 };

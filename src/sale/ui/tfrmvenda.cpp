@@ -75,7 +75,7 @@ TfrmVenda::TfrmVenda(QWidget *parent, AmbienteVenda &ambiente, QSqlDatabase db)
     if (!db.isValid())
         db = ambiente.bancoLocal();
     m_armazem = ArmazemVenda(db);
-    m_sessao = std::make_unique<SessaoVenda>(db, std::make_unique<store::RepositorioVenda>(db), this);
+    m_sessao = std::make_unique<SessaoVenda>(ambiente, db, std::make_unique<store::RepositorioVenda>(db), this);
     m_sessao->setDono(this);
     m_sessao->setAviso(this);
     // Keys held back during a step are handled once it ended, after the screen's own follow-up
@@ -254,7 +254,7 @@ void TfrmVenda::FormCreate()
     }
     m_rodape->serie()->setText(g.SerieCaixa);
     m_rodape->operador()->setText(g.NomeUsuario.left(10));
-    instalaBalanca();
+    instalaBalanca(m_ambiente);
     devices::setFonteDadosVenda([this] {
         devices::DadosVendaImpressao d;
         d.SubtotalVenda = m_sessao->SubtotalVenda();
@@ -848,7 +848,8 @@ bool TfrmVenda::reimprime_cupom_fechado(const QString &numero)
     app::Tfrmmodulo *modulo = app::frmmodulo;
     if (!modulo)
         return false;
-    nfce::ReimpressaoNFCe reimpressao(m_sessao->banco(), modulo->FiscalNFCe(), modulo->FiscalDANFENFCe());
+    nfce::ReimpressaoNFCe reimpressao(m_sessao->banco(), m_ambiente.terminal().CodCaixa, modulo->FiscalNFCe(),
+                                      modulo->FiscalDANFENFCe());
     reimpressao.configurar = [modulo] { modulo->ConfigurarNFCe(); };
     reimpressao.impressora = m_sessao->PortaImpressora;
     return reimpressao.reimprime_cupom_fechado(numero);

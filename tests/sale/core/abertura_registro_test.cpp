@@ -1,5 +1,6 @@
 // Opening a sale and registering items on a real local database, with the receipt printer
 // writing to a file.
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "core/aprovacaosupervisor.h"
 
@@ -393,12 +394,12 @@ TEST(EntradaItem, BalancaSerialPorPadraoESimuladaSoQuandoOCfgPede)
     corvane::app::Tfrmmodulo modulo;
     corvane::app::frmmodulo = &modulo;
     // No scale model: no scale.
-    EXPECT_EQ(instalaBalanca(), nullptr);
+    EXPECT_EQ(instalaBalanca(corvane::app::ambientePrograma()), nullptr);
 
     // A scale model without the demo's switch: the serial scale with the module's settings.
     modulo.balanca().setModelo(2);
     modulo.balanca().setPorta(QStringLiteral("COM3"));
-    auto *serial = dynamic_cast<BalancaSerialVenda *>(instalaBalanca());
+    auto *serial = dynamic_cast<BalancaSerialVenda *>(instalaBalanca(corvane::app::ambientePrograma()));
     ASSERT_NE(serial, nullptr);
     EXPECT_EQ(serial->driver().modelo(), 2);
     EXPECT_EQ(serial->driver().porta(), QStringLiteral("COM3"));
@@ -411,16 +412,16 @@ TEST(EntradaItem, BalancaSerialPorPadraoESimuladaSoQuandoOCfgPede)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Balanca]\nSimulada=1\nPesoSimulado=1,250\n");
     ini.close();
-    BalancaVenda *b = instalaBalanca();
+    BalancaVenda *b = instalaBalanca(corvane::app::ambientePrograma());
     ASSERT_NE(b, nullptr);
     EXPECT_NE(dynamic_cast<BalancaSimulada *>(b), nullptr);
     EXPECT_EQ(&modulo.balanca(), b);
     EXPECT_EQ(b->configuracao().Modelo, 2);
     EXPECT_EQ(b->configuracao().Porta, QStringLiteral("COM3"));
-    EXPECT_EQ(instalaBalanca(), b);
+    EXPECT_EQ(instalaBalanca(corvane::app::ambientePrograma()), b);
 
     // The sale reads the module's scale: F10 polls it and the next Enter takes its weight.
-    SessaoVenda s(f.db, std::make_unique<store::RepositorioVenda>(f.db));
+    SessaoVenda s(corvane::app::ambientePrograma(), f.db, std::make_unique<store::RepositorioVenda>(f.db));
     s.setEspera([](int) {});
     s.setRelogio([] { return FixtureVenda::agora(); });
     s.Inicializa();

@@ -5,9 +5,11 @@
 // every recorded step (the child stops itself there) and at random moments, then compares the
 // paper printed in that run with CUPOM_TEMP and CUPOM_ITEM_TEMP, then cancels the sale left
 // open, as the recovery does when the operator declines to continue it.
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "app/globais.h"
+#include "devices/fiscal/tributacaoecf.h"
 #include "devices/printer/camadaimpressao.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
@@ -149,11 +151,11 @@ TEST(ColapsoVenda, Filho)
     g.SerieCaixa = QStringLiteral("CX001");
     g.CasasDecimais = 3;
     g.SolicitaIdCupom = 1;
-    g.tbAliquota = {{QStringLiteral("T18"), 18.0}};
+    corvane::fiscal::tabelaAliquotasECF() = {{QStringLiteral("T18"), 18.0}};
     g.DataMovimento = FixtureVenda::dataMovimento();
     devices::CriaImpressora()->setPausaLinha(0);
 
-    SessaoVenda sessao(db, std::make_unique<store::RepositorioVenda>(db));
+    SessaoVenda sessao(corvane::app::ambientePrograma(), db, std::make_unique<store::RepositorioVenda>(db));
     sessao.setEspera([](int) {});
     const QString passo = qEnvironmentVariable("CORVANE_COLAPSO_PASSO");
     const int vez = qEnvironmentVariableIntValue("CORVANE_COLAPSO_VEZ");

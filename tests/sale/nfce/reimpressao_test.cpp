@@ -56,7 +56,7 @@ protected:
 
     bool reimprime(const QString &numero)
     {
-        ReimpressaoNFCe r(db, impressora.fiscal, impressora.danfe);
+        ReimpressaoNFCe r(db, 1, impressora.fiscal, impressora.danfe);
         r.log = [this](const QString &t) { logs << t; };
         r.emitente = [] { return std::pair{QStringLiteral("11222333000181"), QStringLiteral("111222333444")}; };
         // As the terminal's configuration does: one folder per month.

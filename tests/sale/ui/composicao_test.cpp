@@ -16,6 +16,7 @@
 #include "platform/ui/kdialog.h"
 #include "core/aprovacaosupervisor.h"
 #include "sale/closing/cartaotef.h"
+#include "sale/core/balancavenda.h"
 #include "sale/closing/impressoracamada.h"
 #include "sale/closing/montagemfechamento.h"
 #include "sale/nfce/nfceprograma.h"
@@ -204,9 +205,9 @@ TEST(ComposicaoDoPrograma, JanelasDaRetaguardaLeemOsValoresDaExecucao)
     EXPECT_EQ(abertura->ed_data()->date(), QDate(2024, 5, 17));
 }
 
-// The sale screen the composed program opens by name works on the program's local database, and
-// the closing it assembled reads the run's values as they are now, not a copy taken at the
-// composition.
+// The sale screen the composed program opens by name works on the program's local database and
+// scale, and the closing it assembled reads the run's values as they are now, not a copy taken
+// at the composition.
 TEST(ComposicaoDoPrograma, VendaEFechamentoLeemOsValoresDaExecucao)
 {
     Programa p;
@@ -214,6 +215,11 @@ TEST(ComposicaoDoPrograma, VendaEFechamentoLeemOsValoresDaExecucao)
     auto *tela = qobject_cast<TfrmVenda *>(janela.get());
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->sessao().banco().connectionName(), QString::fromLatin1(app::Tfrmmodulo::NomeConexao));
+    // The scale the data module holds now is the one the screen's sale reads.
+    auto balanca = std::make_unique<BalancaSimulada>();
+    BalancaSimulada *lida = balanca.get();
+    p.modulo->setBalanca(std::move(balanca));
+    EXPECT_EQ(tela->sessao().balanca(), lida);
 
     app::Globais &g = app::globais();
     g.FormasCheque = QStringList{QStringLiteral("CHEQUE PRE")};
