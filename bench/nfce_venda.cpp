@@ -59,7 +59,12 @@ public:
     void gravaProximoNumero(int n) override { numero = n; }
     PastasNFCe pastas() override { return p; }
     std::optional<NotaPendente> pendente() override { return pend; }
-    void gravaPendente(const std::optional<NotaPendente> &n) override { pend = n; }
+    void gravaPendente(const NotaPendente &n) override
+    {
+        pend = n;
+        numero = std::max(numero, n.numero + 1);
+    }
+    void descartaPendente(const NotaPendente &, bool) override { pend.reset(); }
     QList<ContingenciaPendente> contingenciasPendentes() override { return {}; }
     void marcaContingenciaEnviada(const QString &, const QString &, const QString &) override {}
     void gravaErroContingencia(const QString &, const QString &) override {}

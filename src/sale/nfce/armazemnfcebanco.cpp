@@ -1,16 +1,14 @@
 #include "sale/nfce/armazemnfcebanco.h"
 
 #include "platform/core/paths.h"
-#include "platform/database/firebird.h"
+#include "platform/database/native.h"
 #include "sale/store/sqlvenda.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -29,38 +27,103 @@ QString pasta(const QVariant &valor, const QString &padrao)
     return texto.isEmpty() ? programPath(padrao) : localPath(texto);
 }
 
-} // namespace
+const QString SqlEstado = QStringLiteral("select NFCE_NUMERO, NFCE_PENDENTE, NFCE_PASTA_VALIDADAS, "
+                                         "NFCE_PASTA_TRANSMITIDAS, NFCE_PASTA_CONTINGENCIAS from PARAMETROS "
+                                         "where COD_CAIXA = ?");
 
-ArmazemNFCeBanco::ArmazemNFCeBanco(QSqlDatabase db, int codCaixa, QString arquivoPendente)
-    : m_db(db), m_codCaixa(codCaixa), m_arquivoPendente(std::move(arquivoPendente))
+std::optional<NotaPendente> pendenteDe(const QVariant &valor)
 {
-    if (m_arquivoPendente.isEmpty())
-        m_arquivoPendente = programPath(QStringLiteral("BD/NFCePendente%1.json").arg(codCaixa));
+    if (valor.isNull())
+        return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(valor.toString().toUtf8()).object();
+    if (o.isEmpty())
+        return std::nullopt;
+    NotaPendente p;
+    p.cupom = o.value(QStringLiteral("cupom")).toString();
+    p.numero = o.value(QStringLiteral("numero")).toInt();
+    p.chave = o.value(QStringLiteral("chave")).toString();
+    p.arquivo = o.value(QStringLiteral("arquivo")).toString();
+    p.estado = o.value(QStringLiteral("estado")).toInt();
+    p.protocolo = o.value(QStringLiteral("protocolo")).toString();
+    return p;
 }
 
-void ArmazemNFCeBanco::executa(const QString &sql, const QVariantList &valores)
+QString textoDe(const NotaPendente &nota)
 {
-    db::Transaction t(m_db);
-    if (!t.isActive())
-        falha(t.lastError());
+    const QJsonObject o{{QStringLiteral("cupom"), nota.cupom},     {QStringLiteral("numero"), nota.numero},
+                        {QStringLiteral("chave"), nota.chave},     {QStringLiteral("arquivo"), nota.arquivo},
+                        {QStringLiteral("estado"), nota.estado},   {QStringLiteral("protocolo"), nota.protocolo}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+ArmazemNFCeBanco::ArmazemNFCeBanco(QSqlDatabase db, int codCaixa)
+    : m_db(db), m_codCaixa(codCaixa), m_nativa(std::make_unique<db::NativeConnection>(db))
+{
+}
+
+ArmazemNFCeBanco::~ArmazemNFCeBanco() = default;
+
+int ArmazemNFCeBanco::executa(const QString &sql, const QVariantList &valores)
+{
     try {
-        sql::executa(m_db, sql, valores).finish();
-    } catch (const sql::ErroBanco &e) {
-        falha(e.texto);
+        db::NativeTransaction t(*m_nativa);
+        const int linhas = t.execute(sql, valores).rowsAffected();
+        t.commit();
+        return linhas;
+    } catch (const db::DatabaseError &e) {
+        falha(e.message());
     }
-    if (!t.commit())
-        falha(t.lastError());
+}
+
+EstadoNFCe ArmazemNFCeBanco::estado()
+{
+    EstadoNFCe e;
+    QVariantList v;
+    try {
+        db::NativeTransaction t(*m_nativa, db::NativeTransaction::Read);
+        db::NativeStatement &q = t.execute(SqlEstado, {m_codCaixa});
+        const bool achou = q.next();
+        for (int i = 0; i < 5; ++i)
+            v << (achou ? q.value(i) : QVariant());
+        q.close();
+        t.commit();
+    } catch (const db::DatabaseError &erro) {
+        falha(erro.message());
+    }
+    e.numero = v.at(0).toInt();
+    e.pendente = pendenteDe(v.at(1));
+    if (!e.pendente && (e.pendente = pendenteDoArquivoAntigo()))
+        e.numero = std::max(e.numero, e.pendente->numero + 1);
+    e.pastas.validadas = pasta(v.at(2), QStringLiteral("NFCe/Validadas"));
+    e.pastas.transmitidas = pasta(v.at(3), QStringLiteral("NFCe/Transmitidas"));
+    e.pastas.contingencias = pasta(v.at(4), QStringLiteral("NFCe/Contingencias"));
+    return e;
+}
+
+std::optional<NotaPendente> ArmazemNFCeBanco::pendenteDoArquivoAntigo()
+{
+    const QString arquivo = programPath(QStringLiteral("BD/NFCePendente%1.json").arg(m_codCaixa));
+    QFile f(arquivo);
+    if (!f.exists())
+        return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly))
+        falha(QStringLiteral("Não foi possível ler ") + arquivo);
+    const std::optional<NotaPendente> nota = pendenteDe(QString::fromUtf8(f.readAll()));
+    f.close();
+    // Into the row first (moving the number past it), then the file goes: a stop between the two
+    // reads the row.
+    if (nota)
+        gravaPendente(*nota);
+    if (!QFile::remove(arquivo))
+        falha(QStringLiteral("Não foi possível remover ") + arquivo);
+    return nota;
 }
 
 int ArmazemNFCeBanco::numeroAtual()
 {
-    try {
-        return sql::leLinha(m_db, QStringLiteral("select NFCE_NUMERO from PARAMETROS where COD_CAIXA = ?"),
-                            {m_codCaixa}, 1)[0]
-            .toInt();
-    } catch (const sql::ErroBanco &e) {
-        falha(e.texto);
-    }
+    return estado().numero;
 }
 
 void ArmazemNFCeBanco::gravaProximoNumero(int numero)
@@ -77,55 +140,31 @@ void ArmazemNFCeBanco::avancaNumero(int proximo)
 
 PastasNFCe ArmazemNFCeBanco::pastas()
 {
-    QVariantList v;
-    try {
-        v = sql::leLinha(m_db,
-                         QStringLiteral("select NFCE_PASTA_VALIDADAS, NFCE_PASTA_TRANSMITIDAS, NFCE_PASTA_CONTINGENCIAS "
-                                        "from PARAMETROS where COD_CAIXA = ?"),
-                         {m_codCaixa}, 3);
-    } catch (const sql::ErroBanco &e) {
-        falha(e.texto);
-    }
-    PastasNFCe p;
-    p.validadas = pasta(v.at(0), QStringLiteral("NFCe/Validadas"));
-    p.transmitidas = pasta(v.at(1), QStringLiteral("NFCe/Transmitidas"));
-    p.contingencias = pasta(v.at(2), QStringLiteral("NFCe/Contingencias"));
-    return p;
+    return estado().pastas;
 }
 
 std::optional<NotaPendente> ArmazemNFCeBanco::pendente()
 {
-    QFile f(m_arquivoPendente);
-    if (!f.exists())
-        return std::nullopt;
-    if (!f.open(QIODevice::ReadOnly))
-        falha(QStringLiteral("Não foi possível ler ") + m_arquivoPendente);
-    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-    if (o.isEmpty())
-        return std::nullopt;
-    NotaPendente p;
-    p.cupom = o.value(QStringLiteral("cupom")).toString();
-    p.numero = o.value(QStringLiteral("numero")).toInt();
-    p.chave = o.value(QStringLiteral("chave")).toString();
-    p.arquivo = o.value(QStringLiteral("arquivo")).toString();
-    p.estado = o.value(QStringLiteral("estado")).toInt();
-    p.protocolo = o.value(QStringLiteral("protocolo")).toString();
-    return p;
+    return estado().pendente;
 }
 
-void ArmazemNFCeBanco::gravaPendente(const std::optional<NotaPendente> &nota)
+void ArmazemNFCeBanco::gravaPendente(const NotaPendente &nota)
 {
-    if (!nota) {
-        QFile::remove(m_arquivoPendente);
-        return;
-    }
-    const QJsonObject o{{QStringLiteral("cupom"), nota->cupom},     {QStringLiteral("numero"), nota->numero},
-                        {QStringLiteral("chave"), nota->chave},     {QStringLiteral("arquivo"), nota->arquivo},
-                        {QStringLiteral("estado"), nota->estado},   {QStringLiteral("protocolo"), nota->protocolo}};
-    QDir().mkpath(QFileInfo(m_arquivoPendente).absolutePath());
-    QSaveFile f(m_arquivoPendente);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) < 0 || !f.commit())
-        falha(QStringLiteral("Não foi possível gravar ") + m_arquivoPendente);
+    const int linhas = executa(
+        QStringLiteral("update PARAMETROS set NFCE_PENDENTE = ?, NFCE_NUMERO = case when NFCE_NUMERO is null or "
+                       "NFCE_NUMERO <= ? then ? else NFCE_NUMERO end where COD_CAIXA = ?"),
+        {textoDe(nota), nota.numero, nota.numero + 1, m_codCaixa});
+    if (linhas == 0)
+        falha(QStringLiteral("Parâmetros do caixa %1 não encontrados para registrar a NFC-e %2")
+                  .arg(m_codCaixa)
+                  .arg(nota.numero));
+}
+
+void ArmazemNFCeBanco::descartaPendente(const NotaPendente &nota, bool devolveNumero)
+{
+    executa(QStringLiteral("update PARAMETROS set NFCE_PENDENTE = null, NFCE_NUMERO = case when ? = 1 and "
+                           "NFCE_NUMERO = ? then ? else NFCE_NUMERO end where COD_CAIXA = ?"),
+            {devolveNumero ? 1 : 0, nota.numero + 1, nota.numero, m_codCaixa});
 }
 
 QList<ContingenciaPendente> ArmazemNFCeBanco::contingenciasPendentes()

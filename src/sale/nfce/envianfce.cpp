@@ -1,4 +1,6 @@
 #include "sale/nfce/envianfce.h"
+
+#include "sale/nfce/arquivonota.h"
 #include "core/relogio.h"
 
 #include "nfce/emission/component/fiscalnfe.h"
@@ -151,7 +153,7 @@ EnvioNFCe::Resposta EnvioNFCe::consulta(const QString &chave, QString *protocolo
 ResultadoEnvio EnvioNFCe::numeroOcupado(const VendaNota &venda, const NotaPendente &p)
 {
     log(QStringLiteral("NFC-e número %1: a chave %2 já foi autorizada para outra nota").arg(p.numero).arg(p.chave));
-    m_armazem.gravaPendente(std::nullopt);
+    m_armazem.descartaPendente(p, false);
     m_armazem.avancaNumero(p.numero + 1);
     if (++m_numerosOcupados > 5) {
         m_numerosOcupados = 0;
@@ -196,7 +198,7 @@ int EnvioNFCe::envia(NotaFiscal &nota, QString *motivo)
 
 ResultadoEnvio EnvioNFCe::doPendente(const NotaPendente &p) const
 {
-    m_armazem.avancaNumero(p.numero + 1);
+    // The number moved past the note when it was recorded.
     ResultadoEnvio r;
     r.ok = true;
     r.numero = p.numero;
@@ -210,10 +212,11 @@ ResultadoEnvio EnvioNFCe::doPendente(const NotaPendente &p) const
 
 ResultadoEnvio EnvioNFCe::autorizada(const NotaPendente &pendente, const QString &protocolo, bool gravarArquivos)
 {
+    // Nothing is written to the store here: the authorised envelope, written to the disk in the
+    // transmitted folder, tells a resumed send that the note is authorised.
     NotaPendente p = pendente;
     p.estado = NotaPendente::Autorizada;
     p.protocolo = protocolo;
-    m_armazem.gravaPendente(p);
     if (gravarArquivos) {
         NotaFiscal *nota = m_fiscal.NotasFiscais().Items(0);
         const PastasNFCe pastas = this->pastas();
@@ -245,22 +248,43 @@ PastasNFCe EnvioNFCe::pastas()
     return *m_pastasVenda;
 }
 
+bool EnvioNFCe::envelopeGravado(const QString &chave, const PastasNFCe &pastas)
+{
+    auto &arquivos = m_fiscal.Configuracoes().Arquivos();
+    const QString antes = arquivos.PathNFe();
+    arquivos.SetPathNFe(pastas.transmitidas);
+    // The key holds the issuer's CNPJ and the month of issue: the folder the send wrote to.
+    const QStringList candidatos =
+        arquivosNotaTransmitida(arquivos, mesDaChave(chave), chave.mid(6, 14), QString(), chave);
+    arquivos.SetPathNFe(antes);
+    for (const QString &c : candidatos)
+        if (QFileInfo(c).isFile())
+            return true;
+    return false;
+}
+
 ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupom)
 {
     if (m_envioDaVenda++ == 0)
         m_pastasVenda.reset();
     const auto fim = qScopeGuard([this] { --m_envioDaVenda; });
-    std::optional<NotaPendente> p = m_armazem.pendente();
+    const EstadoNFCe estado = m_armazem.estado();
+    if (m_envioDaVenda == 1)
+        m_pastasVenda = estado.pastas;
+    const std::optional<NotaPendente> &p = estado.pendente;
     if (p && p->cupom == cupom) {
         if (p->estado != NotaPendente::Assinada)
             return doPendente(*p);
         return enviaAssinada(*p, venda, true);
     }
-    // The previous sale's note keeps its number even when the number was not stored yet.
-    if (p && p->estado != NotaPendente::Assinada)
-        m_armazem.avancaNumero(p->numero + 1);
-
-    const int numero = std::max(1, m_armazem.numeroAtual());
+    // Another sale's note signed and never answered is replaced by this one under its number (a
+    // note of that number the authority holds after all is met by the duplicity checks). An
+    // authorised note's record is left as it was signed: its envelope in the transmitted folder
+    // tells it apart, and its number is never taken again.
+    int numero = std::max(1, estado.numero);
+    if (p && p->estado == NotaPendente::Assinada && p->numero + 1 == estado.numero
+        && !envelopeGravado(p->chave, estado.pastas))
+        numero = p->numero;
     if (OfflineForcado && agora() >= OfflineAte)
         OfflineForcado = false;
     const bool online = !OfflineForcado && servicoOnline();
@@ -318,19 +342,43 @@ ResultadoEnvio EnvioNFCe::enviaAssinada(NotaPendente p, const VendaNota &venda, 
     QString protocolo;
     if (retomada) {
         // The note signed before the interruption: its stored bytes, never rebuilt.
-        m_fiscal.NotasFiscais().Clear();
-        try {
-            m_fiscal.NotasFiscais().LoadFromFile(p.arquivo);
-        } catch (const std::exception &e) {
-            ResultadoEnvio r;
-            r.erro = QStringLiteral("Não foi possível ler a NFC-e %1: %2").arg(p.chave, textoDe(e));
-            return r;
-        }
-        nota = m_fiscal.NotasFiscais().Items(0);
-        if (!nota || nota->NumID() != p.chave) {
-            ResultadoEnvio r;
-            r.erro = QStringLiteral("O arquivo %1 não contém a NFC-e %2").arg(p.arquivo, p.chave);
-            return r;
+        const auto carregaAssinada = [&]() -> std::optional<ResultadoEnvio> {
+            m_fiscal.NotasFiscais().Clear();
+            try {
+                m_fiscal.NotasFiscais().LoadFromFile(p.arquivo);
+            } catch (const std::exception &e) {
+                ResultadoEnvio r;
+                r.erro = QStringLiteral("Não foi possível ler a NFC-e %1: %2").arg(p.chave, textoDe(e));
+                return r;
+            }
+            nota = m_fiscal.NotasFiscais().Items(0);
+            if (!nota || nota->NumID() != p.chave) {
+                ResultadoEnvio r;
+                r.erro = QStringLiteral("O arquivo %1 não contém a NFC-e %2").arg(p.arquivo, p.chave);
+                return r;
+            }
+            return std::nullopt;
+        };
+        if (auto falhou = carregaAssinada())
+            return *falhou;
+        // Authorised before the interruption: the envelope the send wrote to the disk says so,
+        // when it holds this very note (its digest).
+        const QString nosso = nota->NFe().signature.DigestValue.trimmed();
+        QDirIterator envelope(pastas().transmitidas, {p.chave + QStringLiteral("-nfe.xml")}, QDir::Files,
+                              QDirIterator::Subdirectories);
+        if (envelope.hasNext() && !nosso.isEmpty()) {
+            m_fiscal.NotasFiscais().Clear();
+            try {
+                m_fiscal.NotasFiscais().LoadFromFile(envelope.next());
+                NotaFiscal *n = m_fiscal.NotasFiscais().Items(0);
+                if (n && n->NumID() == p.chave && n->Confirmada() && !n->NFe().procNFe.nProt.isEmpty()
+                    && n->NFe().procNFe.digVal.trimmed() == nosso)
+                    return autorizada(p, n->NFe().procNFe.nProt, false);
+            } catch (const std::exception &e) {
+                log(QStringLiteral("NFC-e %1: %2").arg(p.chave, textoDe(e)));
+            }
+            if (auto falhou = carregaAssinada())
+                return *falhou;
         }
         const Resposta jaTem = consulta(p.chave, &protocolo, 1, nota);
         if (jaTem == Resposta::Autorizada)
@@ -368,8 +416,9 @@ ResultadoEnvio EnvioNFCe::enviaAssinada(NotaPendente p, const VendaNota &venda, 
         }
     }
     if (cStat != 0) {
-        // A rejection ends this attempt; the next CONFIRMAR builds the note again.
-        m_armazem.gravaPendente(std::nullopt);
+        // A rejection ends this attempt and gives its number back; the next CONFIRMAR builds the
+        // note again.
+        m_armazem.descartaPendente(p, true);
         ResultadoEnvio r;
         r.cStat = cStat;
         r.erro = QStringLiteral("Rejeição %1: %2").arg(cStat).arg(motivo);

@@ -3,8 +3,10 @@
 //
 // The rules it keeps:
 // - A signed note is never regenerated: once signed, its stored bytes are what is sent, resent
-//   and kept. The note of the sale being issued is recorded (NotaPendente) as soon as it is
-//   signed, so a restart resumes with those bytes.
+//   and kept. The note of the sale being issued is recorded (NotaPendente) with its number as
+//   soon as it is signed, before anything sends it, so a restart resumes with those bytes; once
+//   authorised, its envelope in the transmitted folder (written to the disk before the sale goes
+//   on) says so.
 // - One sale, one note: before resending a stored note or switching to contingency after a
 //   time-out or a transport failure, the note's key is queried; a note the authority already
 //   holds is taken as authorised with its protocol. Duplicity answers (204, 539) lead to that
@@ -61,7 +63,20 @@ struct ContingenciaPendente
     QString arquivo; // empty when the file was not found
 };
 
+// What the send reads of its store before a note: the terminal's next number, the note being
+// issued and the note folders.
+struct EstadoNFCe
+{
+    int numero = 0;
+    std::optional<NotaPendente> pendente;
+    PastasNFCe pastas;
+};
+
 // The store of the send (throws std::runtime_error on a database failure).
+//
+// A note recorded as being issued holds its number: recording it moves the terminal's next number
+// past it in the same write, so the number and the record never part. The record stays until the
+// next note takes its place or the note is given up.
 class ArmazemNFCe
 {
 public:
@@ -76,7 +91,13 @@ public:
     }
     virtual PastasNFCe pastas() = 0;
     virtual std::optional<NotaPendente> pendente() = 0;
-    virtual void gravaPendente(const std::optional<NotaPendente> &nota) = 0;
+    // The number, the note being issued and the folders, read together.
+    virtual EstadoNFCe estado() { return {numeroAtual(), pendente(), pastas()}; }
+    // The note being issued recorded and the next number moved past it (never down), in one write.
+    virtual void gravaPendente(const NotaPendente &nota) = 0;
+    // The note's record removed. `devolveNumero`: the note will never exist (refused), so its
+    // number is the next one again, unless the next number moved on since it was recorded.
+    virtual void descartaPendente(const NotaPendente &nota, bool devolveNumero) = 0;
     virtual QList<ContingenciaPendente> contingenciasPendentes() = 0;
     // The coupon of contingency note `chave` marked sent (OFFLINE 3) with the protocol of the note
     // the authority holds for the sale (`chaveAutorizada`, the same key unless an earlier attempt
@@ -178,6 +199,8 @@ private:
     // The terminal's note folders: read once for the sale being sent (inside Envia_NFCe), else
     // when used.
     PastasNFCe pastas();
+    // The authorised envelope of this key is in the transmitted folder.
+    bool envelopeGravado(const QString &chave, const PastasNFCe &pastas);
 
     ::corvane::nfce::TFiscalNFe &m_fiscal;
     LeituraNota &m_leitura;

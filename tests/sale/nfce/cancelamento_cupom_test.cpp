@@ -94,7 +94,7 @@ struct Caixa
         if (!sim->writeServicesIni(ini))
             return false;
         configurar(fiscal, ini, pasta.path());
-        armazem = std::make_unique<ArmazemNFCeBanco>(db, 1, pasta.path() + QStringLiteral("/pendente.json"));
+        armazem = std::make_unique<ArmazemNFCeBanco>(db, 1);
         return true;
     }
 

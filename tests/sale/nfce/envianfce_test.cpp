@@ -49,7 +49,17 @@ public:
     void gravaProximoNumero(int n) override { numero = n; }
     PastasNFCe pastas() override { return p; }
     std::optional<NotaPendente> pendente() override { return pend; }
-    void gravaPendente(const std::optional<NotaPendente> &n) override { pend = n; }
+    void gravaPendente(const NotaPendente &n) override
+    {
+        pend = n;
+        numero = std::max(numero, n.numero + 1);
+    }
+    void descartaPendente(const NotaPendente &n, bool devolveNumero) override
+    {
+        pend.reset();
+        if (devolveNumero && numero == n.numero + 1)
+            numero = n.numero;
+    }
     QList<ContingenciaPendente> contingenciasPendentes() override
     {
         QList<ContingenciaPendente> out;
@@ -156,9 +166,11 @@ protected:
     }
 
     void controle(const QJsonObject &c) { sim->setControl(c); }
-    // Waits (at most 15 s) until the authority holds the key as authorised.
+    // Waits (at most 15 s) until the authority holds the key as authorised. The list is emptied
+    // first: a query of a note in the list saves it authorised, as the till's own query would.
     bool esperarAutorizada(const QString &chave)
     {
+        fiscal.NotasFiscais().Clear();
         for (int i = 0; i < 75; ++i) {
             try {
                 if (fiscal.WebServices()->ConsultaExecutar(chave) && fiscal.WebServices()->ConsultaCStat() == 100)
@@ -224,10 +236,16 @@ TEST_F(EnvioTest, AuthorisedOnlineStoredOnceAndAnsweredAgainWithoutASecondNote)
     EXPECT_EQ(chavesEnviadas(), QStringList{r.chave});
     EXPECT_EQ(armazem.numero, 502);
 
-    // The next sale takes the next number.
+    // The next sales take the next numbers, each sending one note: the authorised note's record
+    // is not taken for a note never answered.
     const ResultadoEnvio outra = envio->Envia_NFCe(vendaSimples(3), QStringLiteral("CUPOM-2"));
     ASSERT_TRUE(outra.ok) << outra.erro.toStdString();
     EXPECT_EQ(outra.numero, 502);
+    const ResultadoEnvio terceira = novoEnvio()->Envia_NFCe(vendaSimples(2), QStringLiteral("CUPOM-3"));
+    ASSERT_TRUE(terceira.ok) << terceira.erro.toStdString();
+    EXPECT_EQ(terceira.numero, 503);
+    EXPECT_EQ(chavesEnviadas(), (QStringList{r.chave, outra.chave, terceira.chave}));
+    EXPECT_EQ(armazem.numero, 504);
     EXPECT_TRUE(envio->CarregaNota(r.chave));
     EXPECT_EQ(fiscal.NotasFiscais().Items(0)->NumID(), r.chave);
 }
@@ -501,6 +519,20 @@ TEST_F(EnvioTest, ARestartAfterSigningSendsTheStoredBytesAndAfterTheAnswerSendsN
     EXPECT_EQ(depois.chave, chave);
     EXPECT_EQ(depois.protocolo, retomada.protocolo);
     EXPECT_EQ(sim->recorded("-autorizacao-dados.xml").size(), 2);
+
+    // And with the authority out of reach: the authorised envelope on the disk answers, never a
+    // contingency note beside the authorised one.
+    perguntas.clear();
+    controle({{"falha", "sem_resposta"},
+              {"falha_servicos", QJsonArray{"/NFeAutorizacao4", "/NFeConsultaProtocolo4", "/NFeStatusServico4"}}});
+    envio = novoEnvio();
+    const ResultadoEnvio semRede = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    ASSERT_TRUE(semRede.ok) << semRede.erro.toStdString();
+    EXPECT_EQ(semRede.offline, 0);
+    EXPECT_EQ(semRede.chave, chave);
+    EXPECT_EQ(semRede.protocolo, retomada.protocolo);
+    EXPECT_TRUE(perguntas.isEmpty());
+    EXPECT_EQ(armazem.numero, 502);
 }
 
 TEST_F(EnvioTest, TheClosingsDocumentStageIssuesTheNoteOfTheActiveItems)
