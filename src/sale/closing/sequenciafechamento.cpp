@@ -56,6 +56,7 @@ void SequenciaFechamento::grade(const QStringList &linhas) const
 void SequenciaFechamento::salva()
 {
     m_s.registro->salva(m_r);
+    m_registroPorSalvar = false;
 }
 
 SequenciaFechamento::Resultado SequenciaFechamento::recusa(const QString &texto, bool dialogo, const QString &titulo)
@@ -280,6 +281,7 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
 {
     m_r = m_s.registro->carrega();
     m_marcadas.clear();
+    m_registroPorSalvar = false;
     m_venda = m_r.vendaFixada() ? *m_r.venda : entrada;
     VendaFechamento &v = m_venda;
     const FamiliasFormas &fam = m_cfg.familias;
@@ -338,9 +340,9 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         m_r.documento = doc;
         m_r.emitindo = false;
         // A document built here alone is built again, the same, after a stop before the next
-        // save; one issued outside is recorded at once. With no card receipt to print first and
-        // no store-credit form still to fill (the operator may leave it, and nothing is printed
-        // then), that save also marks the document's print begun.
+        // save; one issued outside is recorded before the closing goes on. With no card receipt
+        // to print first and no store-credit form still to fill (the operator may leave it, and
+        // nothing is printed then), that save also marks the document's print begun.
         const bool formularioPendente =
             m_cfg.cadastraCred && somaFamilia(v.pagamentos, fam.crediario) > 0 && !m_r.crediarioConfirmado;
         if (externo || !m_r.cartoes.isEmpty()) {
@@ -348,7 +350,15 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
                 m_r.etapas[Etapa::Documento] = 1;
                 m_marcadas.insert(Etapa::Documento);
             }
-            salva();
+            // When nothing can stop the closing before its printer steps (no card, no cheque
+            // question, no store-credit form to fill), the save that marks the printer steps
+            // begun records the document too. A stop before it asks the issuer again, which
+            // answers the document it issued for the sale.
+            const bool perguntaCheque = m_cfg.habTef && somaFamilia(v.pagamentos, fam.cheque) > 0;
+            if (m_r.cartoes.isEmpty() && !perguntaCheque && !formularioPendente)
+                m_registroPorSalvar = true;
+            else
+                salva();
         }
     } else if (!cobraCartoes()) {
         // The document exists: the cards of an attempt undone after a restart are charged again.
@@ -451,6 +461,8 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
             passos << fechamento;
             trabalhoImpressora(etapas, passos);
         }
+        if (m_registroPorSalvar)
+            salva();
         if (passoImpressora(Etapa::Totalizado, totais, {}, &resposta) != Passo::Feito)
             return parada(resposta);
         if (totalizar)

@@ -128,6 +128,9 @@ private:
     ServicosFechamento m_s;
     // Printer steps this run marked begun in a save of its own making (not cut short).
     QSet<QString> m_marcadas;
+    // The record changed (the document issued) and is saved by the next save, which comes before
+    // anything else reaches outside the program.
+    bool m_registroPorSalvar = false;
     RegistroFechamento m_r;
     VendaFechamento m_venda;
 };
