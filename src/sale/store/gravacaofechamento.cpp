@@ -140,6 +140,14 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
             t.execute(QStringLiteral("UPDATE CUPOM SET CHAVE_NFCE_OFF = ? WHERE CODIGO = ?"),
                     {doc.arquivo.trimmed().left(500), chave});
 
+        // The note issued for this sale is done with once the sale is stored: the terminal's
+        // record of the note being issued goes with the same transaction, so that no later sale
+        // (one cancelled and given a number again among them) takes that note for its own.
+        if (doc.tipo == QLatin1String("NFCE"))
+            t.execute(QStringLiteral("UPDATE PARAMETROS SET NFCE_PENDENTE = NULL WHERE COD_CAIXA = ? AND "
+                                     "NFCE_PENDENTE CONTAINING ?"),
+                      {v.codCaixa, QStringLiteral("\"cupom\":\"%1\"").arg(chave)});
+
         passo(QStringLiteral("ST_CUPOM_TEMP_DELETE"));
         t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});
 

@@ -4,6 +4,7 @@
 #include "sale/store/gravacaofechamento.h"
 
 #include "platform/database/firebird.h"
+#include "sale/nfce/armazemnfcebanco.h"
 #include "support/test_database.h"
 
 #include <QProcess>
@@ -159,6 +160,37 @@ TEST(GravacaoFechamento, CadaProcedimentoGravaSuaLinhaNumaTransacao)
     EXPECT_EQ(pendentes.first().chaveCupom, k);
     f.store.confirmacoesEnviadas(k);
     EXPECT_TRUE(f.store.confirmacoesPendentes().isEmpty());
+}
+
+// The terminal's record of the note being issued goes with the store of the sale it was issued for,
+// and only with it.
+TEST(GravacaoFechamento, NotaDaVendaDeixaDeSerAEmitidaQuandoAVendaEhGravada)
+{
+    Fixture f;
+    VendaFechamento v = venda();
+    RegistroFechamento r = registro();
+    r.documento = DocumentoEmitido{QStringLiteral("NFCE"), 7, QString(44, QLatin1Char('4')),
+                                   QStringLiteral("135240000000007"), 0};
+    nfce::ArmazemNFCeBanco armazem(f.db, 1);
+    nfce::NotaPendente outra;
+    outra.cupom = VendaFechamento{v}.chaveCupom().replace(QStringLiteral("000123"), QStringLiteral("000122"));
+    outra.numero = 6;
+    outra.chave = QString(44, QLatin1Char('3'));
+    armazem.gravaPendente(outra);
+    f.store.grava(v, r);
+    ASSERT_TRUE(armazem.estado().pendente.has_value()); // another sale's note stays
+
+    // The next sale, whose note is the one being issued.
+    v.numeroCupom = v.numeroCCF = QStringLiteral("000124");
+    r.cartoes.clear();
+    nfce::NotaPendente nota = outra;
+    nota.cupom = v.chaveCupom();
+    nota.numero = 7;
+    nota.chave = r.documento->chave;
+    armazem.gravaPendente(nota);
+    f.store.grava(v, r);
+    EXPECT_FALSE(armazem.estado().pendente.has_value());
+    EXPECT_EQ(armazem.estado().numero, 8);
 }
 
 TEST(GravacaoFechamento, FalhaNoMeioDaTransacaoNaoDeixaNada)
