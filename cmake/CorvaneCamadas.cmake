@@ -17,7 +17,7 @@ set(regra_backoffice    "backoffice/;sale/;devices/;core/;platform/;nfce/;report
 # What the sale still takes of the program's top floor, until the terminal's values and the
 # windows it uses are passed to it. Nothing may join this list. The back office takes nothing of
 # it: what it uses of the running program is handed to it (backoffice/ambiente.h).
-set(ainda_sale "app/globais.h;app/tfrmmodulo.h;app/tfrmsenha.h")
+set(ainda_sale "app/globais.h;app/tfrmmodulo.h")
 
 # Inside the sale, the roles below the windows never reach up to them, and only the windows and
 # the closing's printer steps still take anything of the program's top floor.

@@ -5,6 +5,8 @@
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmprincipal.h"
+#include "app/tfrmsenha.h"
+#include "platform/ui/dialogservice.h"
 #include "sale/nfce/nfceprograma.h"
 
 #include <QApplication>
@@ -99,6 +101,27 @@ void AmbientePrograma::configuraNFCe()
 QString AmbientePrograma::recusaConfiguracaoNFCe()
 {
     return frmmodulo ? frmmodulo->RecusaConfiguracaoNFCe() : QString();
+}
+
+corvane::nfce::TFiscalNFeDANFCEFR *AmbientePrograma::danfeNFCe()
+{
+    return frmmodulo ? &frmmodulo->FiscalDANFENFCe() : nullptr;
+}
+
+void AmbientePrograma::carregaDadosEmitente()
+{
+    if (frmmodulo)
+        frmmodulo->CarregaDadosEmitente();
+}
+
+bool AmbientePrograma::trocaOperador(QWidget *dono)
+{
+    Globais &g = globais();
+    g.ModoLogin = QStringLiteral("001");
+    g.LoginOk = false;
+    Tfrmsenha senha(dono);
+    ui::dialogs().exec(senha);
+    return g.LoginOk;
 }
 
 sale::nfce::NFCePrograma *AmbientePrograma::nfcePrograma()

@@ -34,6 +34,9 @@ public:
     corvane::nfce::TFiscalNFe *componenteNFCe() override;
     void configuraNFCe() override;
     QString recusaConfiguracaoNFCe() override;
+    corvane::nfce::TFiscalNFeDANFCEFR *danfeNFCe() override;
+    void carregaDadosEmitente() override;
+    bool trocaOperador(QWidget *dono) override;
     sale::nfce::NFCePrograma *nfcePrograma() override;
     std::unique_ptr<sale::nfce::NFCePrograma> novoNFCePrograma() override;
     devices::Balanca *balanca() override;

@@ -20,8 +20,11 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace corvane::nfce {
 class TFiscalNFe;
+class TFiscalNFeDANFCEFR;
 }
 namespace corvane::devices {
 class Balanca;
@@ -85,10 +88,18 @@ public:
     virtual corvane::nfce::TFiscalNFe *componenteNFCe() = 0;
     virtual void configuraNFCe() = 0;
     virtual QString recusaConfiguracaoNFCe() = 0;
+    // The component's DANFE NFC-e printer (null while the program has no data module), and the
+    // issuer's data read into the component (nothing without a data module).
+    virtual corvane::nfce::TFiscalNFeDANFCEFR *danfeNFCe() = 0;
+    virtual void carregaDadosEmitente() = 0;
     // The run's one NFC-e program, made at its first use (null without a data module), and a
     // new one of its own for a window that issues apart from the sale.
     virtual nfce::NFCePrograma *nfcePrograma() = 0;
     virtual std::unique_ptr<nfce::NFCePrograma> novoNFCePrograma() = 0;
+
+    // The login form asking who operates the till from now on, owned by `dono`: true when it
+    // accepted an operator (the login session then names them).
+    virtual bool trocaOperador(QWidget *dono) = 0;
 
     // The scale (null without a data module), and the one that takes its place (ignored without
     // a data module).

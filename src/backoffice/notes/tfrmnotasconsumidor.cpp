@@ -175,7 +175,7 @@ AcoesNotas *TfrmNotasconsumidor::acoes()
         m_contexto.senhaSupervisor = [a] { return a->sessao().SenhaSupervisor; };
         m_contexto.envio = &m_programa->envio();
         m_contexto.arquivoLog = programPath(QStringLiteral("logNotasOffline.txt"));
-        m_contexto.prazoCancelamentoMinutos = sale::contextoCancelamentoPrograma(sale::TelaVendaStore(m_db)).prazoMinutos;
+        m_contexto.prazoCancelamentoMinutos = sale::contextoCancelamentoPrograma(m_ambiente, sale::TelaVendaStore(m_db)).prazoMinutos;
     }
     TelaNotas &tela = *this;
     m_acoes = std::make_unique<AcoesNotas>(m_db, *m_fiscal, tela, m_contexto);

@@ -1,7 +1,6 @@
 #include "sale/ui/cabecalhovenda.h"
 #include "core/relogio.h"
 
-#include "app/globais.h"
 #include "platform/database/erro.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/store/telavendastore.h"
@@ -41,8 +40,9 @@ QLabel *rotulo(QWidget *pai, const char *nome)
 
 } // namespace
 
-CabecalhoVenda::CabecalhoVenda(SessaoVenda &sessao, TelaVendaStore store, QWidget *parent)
-    : QWidget(parent), m_sessao(sessao), m_store(std::move(store))
+CabecalhoVenda::CabecalhoVenda(SessaoVenda &sessao, const core::ConfiguracaoTerminal &terminal,
+                               TelaVendaStore store, QWidget *parent)
+    : QWidget(parent), m_sessao(sessao), m_terminal(terminal), m_store(std::move(store))
 {
     setObjectName(QStringLiteral("cabecalho_venda"));
     auto *linha = new QHBoxLayout(this);
@@ -71,11 +71,10 @@ CabecalhoVenda::CabecalhoVenda(SessaoVenda &sessao, TelaVendaStore store, QWidge
 
 void CabecalhoVenda::mostraLogo(bool mostra)
 {
-    const app::Globais &g = app::globais();
-    if (!g.HabLogo)
+    if (!m_terminal.HabLogo)
         return;
     m_logo->setVisible(mostra);
-    const QString caminho = g.CaminhoLogo;
+    const QString caminho = m_terminal.CaminhoLogo;
     if (!caminho.isEmpty() && QFileInfo::exists(caminho))
         m_logo->setPixmap(QPixmap(caminho).scaledToHeight(48));
 }

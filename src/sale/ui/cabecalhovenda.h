@@ -2,6 +2,7 @@
 // catalogue's load date, the clock and the receipt printer's state.
 #pragma once
 
+#include "core/terminal.h"
 #include "sale/store/telavendastore.h"
 
 #include <QTimer>
@@ -17,8 +18,10 @@ class CabecalhoVenda : public QWidget
 {
     Q_OBJECT
 public:
-    // `store`: where the catalogue's load date is read.
-    CabecalhoVenda(SessaoVenda &sessao, TelaVendaStore store, QWidget *parent);
+    // `terminal`: the run's configuration (its logo); `store`: where the catalogue's load date
+    // is read.
+    CabecalhoVenda(SessaoVenda &sessao, const core::ConfiguracaoTerminal &terminal, TelaVendaStore store,
+                   QWidget *parent);
 
     QLabel *logo() const { return m_logo; }
     QLabel *modo() const { return m_modo; }
@@ -35,6 +38,7 @@ public:
 
 private:
     SessaoVenda &m_sessao;
+    const core::ConfiguracaoTerminal &m_terminal;
     TelaVendaStore m_store;
     QLabel *m_logo = nullptr;
     QLabel *m_modo = nullptr;

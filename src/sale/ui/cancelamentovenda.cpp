@@ -4,11 +4,9 @@
 
 #include "core/texto.h"
 #include "platform/ui/caixaentrada.h"
-#include "app/globais.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
 #include "sale/nfce/configuracaonfce.h"
-#include "app/tfrmmodulo.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/principaltef.h"
 #include "nfce/emission/component/fiscalnfe.h"
@@ -82,9 +80,9 @@ nfce::ServicosCancelamento servicosCancelamentoPrograma(QWidget *dono, const QSt
             return e.message();
         }
     };
-    s.configurar = [] {
-        if (app::frmmodulo)
-            app::frmmodulo->ConfigurarNFCe();
+    s.configurar = [dono] {
+        if (auto *tela = qobject_cast<TfrmVenda *>(dono))
+            tela->ambiente().configuraNFCe();
     };
     s.transmiteContingencias = [dono] {
         auto *tela = qobject_cast<TfrmVenda *>(dono);
@@ -95,18 +93,18 @@ nfce::ServicosCancelamento servicosCancelamentoPrograma(QWidget *dono, const QSt
     return s;
 }
 
-nfce::ContextoCancelamento contextoCancelamentoPrograma(const TelaVendaStore &terminal)
+nfce::ContextoCancelamento contextoCancelamentoPrograma(AmbienteVenda &ambiente, const TelaVendaStore &terminal)
 {
-    const app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &t = ambiente.terminal();
     nfce::ContextoCancelamento c;
-    c.codCaixa = g.CodCaixa;
+    c.codCaixa = t.CodCaixa;
     try {
-        c.instanciaNFCe = terminal.ativaNFiscal(g.CodCaixa) == g.ModoNFCe;
+        c.instanciaNFCe = terminal.ativaNFiscal(t.CodCaixa) == ambiente.modoNFCe();
     } catch (const sql::ErroBanco &e) {
         corvane::LogSemFalha(QStringLiteral("Cancelamento: ATIVA_N_FISCAL ilegível: ") + e.message());
     }
-    c.moduloAtivado = g.ModuloAtivado;
-    c.codGerente = g.CodGerente;
+    c.moduloAtivado = t.ModuloAtivado;
+    c.codGerente = ambiente.sessao().CodGerente;
     c.cnpj = sale::nfce::DadosEmitente().cnpj;
     c.ie = sale::nfce::DadosEmitente().ie;
     // The authority's window for cancelling an NFC-e (30 minutes nationally; a state that allows
@@ -163,11 +161,11 @@ static void avisaCartao(TfrmVenda &tela, const QString &numero)
 bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
 {
     SessaoVenda &s = tela.sessao();
-    app::Tfrmmodulo *modulo = app::frmmodulo;
     // Without the data module (a receipt-only run) a component without web services stands in:
     // receipts are marked, an NFC-e cancellation is told it cannot be sent.
     static corvane::nfce::TFiscalNFe semModulo;
-    corvane::nfce::TFiscalNFe &fiscal = modulo ? modulo->FiscalNFCe() : semModulo;
+    corvane::nfce::TFiscalNFe *componente = tela.ambiente().componenteNFCe();
+    corvane::nfce::TFiscalNFe &fiscal = componente ? *componente : semModulo;
     const std::function<ServicosCancelamentoVenda::Assinatura> servicosRegistrados =
         janelasVenda().resposta<ServicosCancelamentoVenda>();
     nfce::ServicosCancelamento servicos =
@@ -176,7 +174,7 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
             : servicosCancelamentoPrograma(&tela, s.PortaImpressora,
                                            [&s](const QString &t, CorMensagem c) { s.Imprime_display(t, c); });
     nfce::CancelamentoCupom cancelamento(s.banco(), fiscal, std::move(servicos),
-                                         contextoCancelamentoPrograma(tela.armazem().tela()));
+                                         contextoCancelamentoPrograma(tela.ambiente(), tela.armazem().tela()));
     bool ok = false;
     {
         TravaEntrada trava;
@@ -200,7 +198,7 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
 bool Cancela_cupom_importado(TfrmVenda &tela, DocumentoServidorStore servidor)
 {
     SessaoVenda &s = tela.sessao();
-    VendaFechamento venda = vendaDaSessao(s);
+    VendaFechamento venda = vendaDaSessao(tela.ambiente(), s);
     venda.itens.clear();
     s.Imprime_display(QStringLiteral("Aguarde! Cancelando cupom ") + venda.numeroCupom + QStringLiteral("!"),
                       CorMensagem::Amarelo);
@@ -255,8 +253,7 @@ void registrarCancelamentoVenda()
     janelasVenda().responde<CancelamentoCupomFechado>(
         [](TfrmVenda &tela) { Cancela_cupom_fechado(tela, QString()); });
     janelasVenda().responde<CancelamentoDocumentoImportado>([](TfrmVenda &tela) {
-        Cancela_cupom_importado(
-            tela, DocumentoServidorStore(app::frmmodulo ? app::frmmodulo->Conexao_Servidor() : QSqlDatabase()));
+        Cancela_cupom_importado(tela, DocumentoServidorStore(tela.ambiente().servidor().conexao()));
     });
     // The opening asks for the coupon's number on the coupon-number panel when SOLICITA_ID_CUPOM is 0.
     janelasVenda().registraPasso(MomentoSessao::NumeroCupom, [](SessaoVenda &s) {

@@ -5,6 +5,7 @@
 // program's NFC-e component.
 #pragma once
 
+#include "sale/ambientevenda.h"
 #include "sale/nfce/cancelamentocupom.h"
 #include "sale/store/documentoservidorstore.h"
 #include "sale/store/telavendastore.h"
@@ -36,8 +37,9 @@ bool Cancela_cupom_importado(TfrmVenda &tela, DocumentoServidorStore servidor);
 // progress goes. Tests replace what they need.
 nfce::ServicosCancelamento servicosCancelamentoPrograma(QWidget *dono, const QString &portaImpressora,
                                                         std::function<void(const QString &, CorMensagem)> mensagem);
-// This terminal's context (fiscal mode, supervisor, issuer, cfg.ini [NFCe] PrazoCancelamento).
-nfce::ContextoCancelamento contextoCancelamentoPrograma(const TelaVendaStore &terminal);
+// This terminal's context (fiscal mode, supervisor, issuer, cfg.ini [NFCe] PrazoCancelamento):
+// the run's values from `ambiente`, the terminal's NFC-e switch read through `terminal`.
+nfce::ContextoCancelamento contextoCancelamentoPrograma(AmbienteVenda &ambiente, const TelaVendaStore &terminal);
 
 // The services the sale screen's cancellation uses, asked through the sale screen's registry
 // (tests answer it); unanswered: the program's.

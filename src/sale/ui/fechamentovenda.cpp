@@ -3,10 +3,8 @@
 #include "core/aprovacaosupervisor.h"
 
 #include "core/formaspgto.h"
-#include "app/globais.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
 #include "core/money.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/principaltef.h"
@@ -63,9 +61,10 @@ FamiliasFormas familias()
     return montagemFechamento().familias();
 }
 
-int tipoForma(const QString &forma)
+// The forma_tipo of a form name in the program's payment-form table (-1 when not there).
+std::function<int(const QString &)> tipoForma(AmbienteVenda &ambiente)
 {
-    return app::frmmodulo ? core::tipoDaForma(app::frmmodulo->tbForma_Pgto(), forma) : -1;
+    return [&ambiente](const QString &forma) { return core::tipoDaForma(ambiente.formasPgto(), forma); };
 }
 
 // The operator through the message dialog and the store-credit form.
@@ -115,13 +114,13 @@ private:
 std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComprovante(TfrmVenda &tela)
 {
     SessaoVenda &s = tela.sessao();
-    const app::Globais &g = app::globais();
+    AmbienteVenda &ambiente = tela.ambiente();
     const TelaVendaStore terminal = tela.armazem().tela();
-    const PdfComprovanteTerminal pdf = terminal.pdfComprovante(g.CodCaixa);
-    if (!app::frmmodulo || !pdf.gerar || pdf.pasta.isEmpty())
+    const PdfComprovanteTerminal pdf = terminal.pdfComprovante(ambiente.terminal().CodCaixa);
+    if (!ambiente.componenteNFCe() || !pdf.gerar || pdf.pasta.isEmpty())
         return {};
-    return [&s, terminal](const VendaFechamento &venda, const DocumentoEmitido &) {
-        const app::Globais &g = app::globais();
+    return [&s, &ambiente, terminal](const VendaFechamento &venda, const DocumentoEmitido &) {
+        const core::ConfiguracaoTerminal &g = ambiente.terminal();
         try {
             nfce::LeituraNotaBanco leitura(s.banco(), g.CodCaixa);
             nfce::OpcoesNota opcoes;
@@ -139,7 +138,7 @@ std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComp
             f.outras = lista(g.FormasOutras);
             opcoes.moduloAtivado = g.ModuloAtivado;
             opcoes.agora = s.agora();
-            nfce::ComprovanteNota nota(app::frmmodulo->FiscalNFCe(), leitura, opcoes);
+            nfce::ComprovanteNota nota(*ambiente.componenteNFCe(), leitura, opcoes);
             QString erro;
             if (!nota.Gera_Comprovante(venda, &erro)) {
                 corvane::LogSemFalha(QStringLiteral("PDF do comprovante não gerado: ") + erro);
@@ -151,7 +150,7 @@ std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComp
             impressao.logo = g.CaminhoLogo;
             impressao.troco = core::valorNota(venda.troco, core::CampoNota::Valor).value_or(::corvane::nfce::Decimal4());
             impressao.pastaPDF = destino.pasta;
-            nota.exportaPDF(app::frmmodulo->FiscalDANFENFCe(), impressao);
+            nota.exportaPDF(*ambiente.danfeNFCe(), impressao);
         } catch (const std::exception &e) {
             corvane::LogSemFalha(QStringLiteral("PDF do comprovante não gerado: ") + QString::fromUtf8(e.what()));
         }
@@ -198,7 +197,8 @@ PainelFechamento *painel(TfrmVenda &tela)
         {
             ~Libera() { ui::BlockInput(false); }
         } libera;
-        const app::Globais &g = app::globais();
+        AmbienteVenda &ambiente = tela.ambiente();
+        const core::ConfiguracaoTerminal &g = ambiente.terminal();
         const MontagemFechamento &montagem = montagemFechamento();
         const std::unique_ptr<ImpressoraFechamento> impressora = montagem.impressora(s.PortaImpressora);
         const ParametrosFechamentoTerminal terminal = tela.armazem().tela().parametrosFechamento(g.CodCaixa);
@@ -206,8 +206,8 @@ PainelFechamento *painel(TfrmVenda &tela)
         impressao.copias = terminal.danfeCopias;
         impressao.perguntaImpressao = terminal.perguntaImpressao;
         impressao.pergunta = [](const QString &texto, const QString &titulo) { return ui::KDialog(texto, titulo, 0); };
-        if (g.GavetaImpressora == app::GavImpNaoFiscal) {
-            impressao.abreGaveta = [db = s.banco(), caixa = g.CodCaixa, porta = g.PortaGaveta] {
+        if (g.GavetaImpressora == core::GavImpNaoFiscal) {
+            impressao.abreGaveta = [db = s.banco(), caixa = g.CodCaixa, porta = ambiente.caixa().PortaGaveta] {
                 const QString r = AbreGaveta(db, caixa, porta);
                 if (r != QLatin1String("OK"))
                     corvane::LogSemFalha(QStringLiteral("Gaveta não aberta: ") + r);
@@ -218,7 +218,7 @@ PainelFechamento *painel(TfrmVenda &tela)
         ComprovanteVenda comprovante(impressora.get(), [&s] { return s.agora(); }, impressao);
         EmissorDocumento *documento = &comprovante;
         // Receipt mode unless this terminal's ATIVA_N_FISCAL equals the instance's fiscal mode.
-        if (terminal.ativaNFiscal == g.ModoNFCe) {
+        if (terminal.ativaNFiscal == ambiente.modoNFCe()) {
             const std::function<EmissorNFCeFechamento::Assinatura> emissor =
                 janelasVenda().resposta<EmissorNFCeFechamento>();
             documento = emissor ? emissor(tela) : montagem.emissorNota([&tela](const QString &texto) {
@@ -230,7 +230,7 @@ PainelFechamento *painel(TfrmVenda &tela)
             }
         }
         const std::unique_ptr<GravacaoFechamentoFirebird> store =
-            tela.armazem().fechamento(tipoForma, [&s] { return s.agora(); });
+            tela.armazem().fechamento(tipoForma(ambiente), [&s] { return s.agora(); });
         // The card payment's dialogue tells the operator on this screen and prints its
         // receipts through the TEF receipt report.
         tef::TEFPrincipal &tef = tela.LigaTEF();
@@ -309,13 +309,13 @@ ConsultaConvenio consultaConvenio(const TfrmVenda &tela)
             return 0.0; // no limit read: the check below is not asked
         }
     };
-    c.emAberto = [](int cliente) -> double {
+    c.emAberto = [&servidor = tela.ambiente().servidor()](int cliente) -> double {
         try {
-            if (!app::frmmodulo)
+            if (!servidor.disponivel())
                 throw sql::ErroBanco(QStringLiteral("banco do servidor não configurado"));
-            if (!app::globais().ServidorConectado)
-                app::frmmodulo->ConectaBaseServidor();
-            return ConvenioStore(app::frmmodulo->Conexao_Servidor()).emAberto(cliente);
+            if (!servidor.conectado())
+                servidor.conecta();
+            return ConvenioStore(servidor.conexao()).emAberto(cliente);
         } catch (const sql::ErroBanco &e) {
             corvane::Log(QStringLiteral("Débitos do convênio: ") + e.message());
             ui::KDialog(QStringLiteral("Não foi possível consultar os débitos do cliente no servidor!\r\nMensagem: ")
@@ -338,7 +338,7 @@ ConfigFechamento configFechamento(TfrmVenda &tela)
 
 QString pdvAberto(const TfrmVenda &tela)
 {
-    return tela.armazem().tela().pdvAberto(app::globais().CodCaixa);
+    return tela.armazem().tela().pdvAberto(tela.ambiente().terminal().CodCaixa);
 }
 
 // The open coupon stored as cancelled, its cards undone, the screen emptied. False (the reason
@@ -346,7 +346,6 @@ QString pdvAberto(const TfrmVenda &tela)
 bool cancelaAberto(TfrmVenda &tela, const VendaFechamento &venda, bool imprime)
 {
     SessaoVenda &s = tela.sessao();
-    const app::Globais &g = app::globais();
     s.Imprime_display(QStringLiteral("Aguarde! Cancelando cupom ") + venda.numeroCupom + QStringLiteral("!"),
                       CorMensagem::Amarelo);
     if (imprime) {
@@ -357,7 +356,7 @@ bool cancelaAberto(TfrmVenda &tela, const VendaFechamento &venda, bool imprime)
         }
     }
     const std::unique_ptr<GravacaoFechamentoFirebird> store =
-        tela.armazem().fechamento(tipoForma, [&s] { return s.agora(); });
+        tela.armazem().fechamento(tipoForma(tela.ambiente()), [&s] { return s.agora(); });
     const MontagemFechamento &montagem = montagemFechamento();
     const std::unique_ptr<ImpressoraFechamento> impressora = montagem.impressora(s.PortaImpressora);
     OperadorDialogo operador;
@@ -366,7 +365,7 @@ bool cancelaAberto(TfrmVenda &tela, const VendaFechamento &venda, bool imprime)
         SequenciaFechamento(configFechamento(tela),
                             {impressora.get(), cartao.get(), nullptr, store.get(), store.get(), &operador})
             .desfazCartoes();
-        store->cancelaCupomAberto(venda, g.CodGerente);
+        store->cancelaCupomAberto(venda, tela.ambiente().sessao().CodGerente);
     } catch (const ErroGravacao &e) {
         corvane::Log(QStringLiteral("Erro ao cancelar o cupom: ") + e.texto());
         s.Imprime_display(e.texto(), CorMensagem::Vermelho);
@@ -393,13 +392,13 @@ void abreFechamento(TfrmVenda &tela)
     // stopped, closes the sale its record holds: the panel shows that one.
     std::optional<VendaFechamento> registrada;
     try {
-        const RegistroFechamento r = tela.armazem().fechamento(tipoForma)->carrega();
+        const RegistroFechamento r = tela.armazem().fechamento(tipoForma(tela.ambiente()))->carrega();
         if (r.vendaFixada())
             registrada = r.venda;
     } catch (const ErroGravacao &e) {
         corvane::Log(QStringLiteral("Erro ao ler o registro do fechamento: ") + e.texto());
     }
-    if (p->abre(s.EstadoCupom.aberto, vendaDaSessao(s), registrada)) {
+    if (p->abre(s.EstadoCupom.aberto, vendaDaSessao(tela.ambiente(), s), registrada)) {
         p->raise();
         tela.setMenuAtivo(MenuAtivo::Fechamento);
     }
@@ -417,7 +416,7 @@ void recuperaVendaAberta(TfrmVenda &tela)
 {
     SessaoVenda &s = tela.sessao();
     const std::unique_ptr<GravacaoFechamentoFirebird> store =
-        tela.armazem().fechamento(tipoForma, [&s] { return s.agora(); });
+        tela.armazem().fechamento(tipoForma(tela.ambiente()), [&s] { return s.agora(); });
     const MontagemFechamento &montagem = montagemFechamento();
     const std::unique_ptr<ImpressoraFechamento> impressora = montagem.impressora(s.PortaImpressora);
     OperadorDialogo operador;
@@ -455,7 +454,7 @@ void recuperaVendaAberta(TfrmVenda &tela)
     }
     if (!aberto) {
         // Marked open but never written: a new number, cancelled at once.
-        VendaFechamento v = vendaDaSessao(s);
+        VendaFechamento v = vendaDaSessao(tela.ambiente(), s);
         v.itens.clear();
         v.numeroCupom = montagem.proximoNumeroCupom(s.banco(), 5).value_or(s.NumeroCupom);
         v.numeroCCF = v.numeroCupom;
@@ -519,15 +518,14 @@ void recuperaVendaAberta(TfrmVenda &tela)
             + aberto->hora.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("\rDeseja prosseguir com o seu fechamento?"),
         QStringLiteral("Atenção"), 0);
     if (!segue)
-        cancelaAberto(tela, aberto->registro.venda ? *aberto->registro.venda : vendaDaSessao(s), true);
+        cancelaAberto(tela, aberto->registro.venda ? *aberto->registro.venda : vendaDaSessao(tela.ambiente(), s), true);
 }
 
 void cancelaCupom(TfrmVenda &tela)
 {
     SessaoVenda &s = tela.sessao();
-    const app::Globais &g = app::globais();
     core::AprovacaoSupervisor *aprovacao = core::aprovacaoInstalada();
-    if (g.AutorizaCanCupom && !tela.cancelamentoLiberado()) {
+    if (tela.ambiente().terminal().AutorizaCanCupom && !tela.cancelamentoLiberado()) {
         // Guarded: the installed approval, else the screen's supervisor password panel, which runs
         // this command again once a supervisor's password is accepted. Never cancelled unasked.
         if (!aprovacao) {
@@ -556,10 +554,10 @@ void cancelaCupom(TfrmVenda &tela)
     // The record of a closing under way holds the sale as closed (payments included).
     RegistroFechamento r;
     try {
-        r = tela.armazem().fechamento(tipoForma)->carrega();
+        r = tela.armazem().fechamento(tipoForma(tela.ambiente()))->carrega();
     } catch (const ErroGravacao &) {
     }
-    VendaFechamento v = vendaDaSessao(s);
+    VendaFechamento v = vendaDaSessao(tela.ambiente(), s);
     if (r.venda)
         v.pagamentos = r.venda->pagamentos;
     else if (auto *p = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")))
@@ -567,9 +565,9 @@ void cancelaCupom(TfrmVenda &tela)
     cancelaAberto(tela, v, true);
 }
 
-VendaFechamento vendaDaSessao(const SessaoVenda &s)
+VendaFechamento vendaDaSessao(AmbienteVenda &ambiente, const SessaoVenda &s)
 {
-    const app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &g = ambiente.terminal();
     VendaFechamento v;
     v.serieCaixa = g.SerieCaixa;
     v.codCaixa = g.CodCaixa;
@@ -577,7 +575,7 @@ VendaFechamento vendaDaSessao(const SessaoVenda &s)
     v.numeroCCF = s.NumeroCCF;
     v.dataMovimento = s.DataMovimento;
     v.horaCupom = s.HoraCupom;
-    v.codOperador = g.CodUsuario;
+    v.codOperador = ambiente.sessao().CodUsuario;
     v.codVendedor = s.CodVendedor;
     v.nomeVendedor = s.NomeVendedor;
     v.identificaVendedor = g.IdentificaVendedor == 0;
@@ -622,7 +620,7 @@ VendaFechamento vendaDaSessao(const SessaoVenda &s)
 
 bool cancelaCupomAbertoSemAutorizacao(TfrmVenda &tela)
 {
-    return cancelaAberto(tela, vendaDaSessao(tela.sessao()), true);
+    return cancelaAberto(tela, vendaDaSessao(tela.ambiente(), tela.sessao()), true);
 }
 
 void registrarFechamentoVenda()

@@ -12,14 +12,15 @@
 
 namespace corvane::sale {
 
+class AmbienteVenda;
 class SessaoVenda;
 class TfrmVenda;
 
 // Registers the closing's commands and steps with the sale screen's registry.
 void registrarFechamentoVenda();
 
-// The sale of the session as the closing takes it.
-VendaFechamento vendaDaSessao(const SessaoVenda &sessao);
+// The sale of the session as the closing takes it, with the terminal and the operator of the run.
+VendaFechamento vendaDaSessao(AmbienteVenda &ambiente, const SessaoVenda &sessao);
 
 // Questions the closing asks through the sale screen's registry (janelasVenda().responde<...>).
 

@@ -5,7 +5,7 @@
 #include "core/texto.h"
 #include "platform/ui/janelas.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
+#include "sale/ambientevenda.h"
 #include "platform/core/paths.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/inputlock.h"
@@ -35,10 +35,10 @@ TfrmVenda *telaDe(QWidget *dono)
     return nullptr;
 }
 
-// The sale screen's stores, else the data module's connection's.
-ArmazemVenda armazemDe(TfrmVenda *tela)
+// The sale screen's stores, else the program's local database's.
+ArmazemVenda armazemDe(AmbienteVenda &ambiente, TfrmVenda *tela)
 {
-    return tela ? tela->armazem() : ArmazemVenda(app::frmmodulo ? app::frmmodulo->conexao() : QSqlDatabase());
+    return tela ? tela->armazem() : ArmazemVenda(ambiente.bancoLocal());
 }
 
 } // namespace
@@ -72,10 +72,10 @@ void imprimeRelatorioSistema(QWidget *dono, const QString &modelo, const QHash<Q
     report::printSystem(preparado, QString(), 1, QFileInfo(modelo).completeBaseName());
 }
 
-std::optional<VendedorEscolhido> abreEscolhaVendedor(QWidget *dono)
+std::optional<VendedorEscolhido> abreEscolhaVendedor(AmbienteVenda &ambiente, QWidget *dono)
 {
     TfrmVenda *tela = telaDe(dono);
-    auto janela = std::make_unique<TfrmVendedor>(dono, armazemDe(tela).vendedores(), tela ? &tela->sessao() : nullptr);
+    auto janela = std::make_unique<TfrmVendedor>(dono, armazemDe(ambiente, tela).vendedores(), tela ? &tela->sessao() : nullptr);
     if (ui::dialogs().exec(*janela) != QDialog::Accepted)
         return std::nullopt;
     const std::optional<LinhaVendedor> v = janela->vendedorEscolhido();
@@ -84,12 +84,12 @@ std::optional<VendedorEscolhido> abreEscolhaVendedor(QWidget *dono)
     return VendedorEscolhido{v->codigo.toInt(), v->nome};
 }
 
-std::optional<double> abreTabelaPreco(QWidget *dono, int codigo, const QString &nome)
+std::optional<double> abreTabelaPreco(AmbienteVenda &ambiente, QWidget *dono, int codigo, const QString &nome)
 {
     TabelaPrecoProduto tabela;
     tabela.codProduto = codigo;
     try {
-        tabela = armazemDe(telaDe(dono)).tabelasPreco().precos(codigo);
+        tabela = armazemDe(ambiente, telaDe(dono)).tabelasPreco().precos(codigo);
     } catch (const sql::ErroBanco &e) {
         // Unreadable table: no price, so the item is refused as a zero total.
         corvane::LogSemFalha(QStringLiteral("Tabela de preços: ") + e.texto);
@@ -229,11 +229,13 @@ void imprimeDadosCliente(TfrmVenda &tela)
     }
 }
 
-void registrarJanelasCliente()
+void registrarJanelasCliente(AmbienteVenda &ambiente)
 {
     JanelasVenda &j = janelasVenda();
-    j.responde<EscolhaVendedor>(abreEscolhaVendedor);
-    j.responde<TabelaPreco>(abreTabelaPreco);
+    j.responde<EscolhaVendedor>([&ambiente](QWidget *dono) { return abreEscolhaVendedor(ambiente, dono); });
+    j.responde<TabelaPreco>([&ambiente](QWidget *dono, int codigo, const QString &nome) {
+        return abreTabelaPreco(ambiente, dono, codigo, nome);
+    });
     j.registraPasso(MomentoSessao::IdentificaConsumidor,
                     [](SessaoVenda &sessao) { abreIdentificacaoConsumidor(sessao.dono(), sessao); });
     j.registraComando(Comando::ConsultaClientes, abreConsultaClientes);

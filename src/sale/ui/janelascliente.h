@@ -1,5 +1,5 @@
 // The sale's windows for the customer, the consumer, the salesperson and the price table, as
-// the sale's steps and questions open them (registered by registrarJanelasCliente()).
+// the sale's steps and questions open them (registered by registrarJanelasCliente).
 #pragma once
 
 #include "report/report.h"
@@ -16,13 +16,15 @@ class QWidget;
 
 namespace corvane::sale {
 
+class AmbienteVenda;
 class SessaoVenda;
 class TfrmVenda;
 
-// Salesperson at the opening (TfrmVendedor); nothing when cancelled.
-std::optional<VendedorEscolhido> abreEscolhaVendedor(QWidget *dono);
+// Salesperson at the opening (TfrmVendedor); nothing when cancelled. The stores are the sale
+// screen's when `dono` is that screen or one of its windows, else the program's local database's.
+std::optional<VendedorEscolhido> abreEscolhaVendedor(AmbienteVenda &ambiente, QWidget *dono);
 // Price table of a product (Tfrmtabela_preco): the chosen price, 0 for none.
-std::optional<double> abreTabelaPreco(QWidget *dono, int codigo, const QString &nome);
+std::optional<double> abreTabelaPreco(AmbienteVenda &ambiente, QWidget *dono, int codigo, const QString &nome);
 // Consumer identification at the opening (TfrmIdentifica): fills the sale's consumer data.
 void abreIdentificacaoConsumidor(QWidget *dono, SessaoVenda &sessao);
 // F7: the customer search (TfrmCliente_consulta), a look-up.
@@ -56,7 +58,8 @@ void imprimeRelatorioSistema(QWidget *dono, const QString &modelo, const QHash<Q
 // The variables of InformacoesCliente.fr3 for a customer code; empty when it is not found.
 QHash<QString, QString> variaveisInformacoesCliente(const ClienteStore &clientes, int codigo);
 
-void registrarJanelasCliente();
+// `ambiente` outlives the registration.
+void registrarJanelasCliente(AmbienteVenda &ambiente);
 
 // The footer's consumer line: "Consumidor: " + the name, then the CPF or CNPJ the sale carries
 // (formatted), so the cashier sees whose document goes on the note.

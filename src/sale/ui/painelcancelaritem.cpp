@@ -1,6 +1,5 @@
 #include "sale/ui/painelcancelaritem.h"
 
-#include "app/globais.h"
 #include "core/aprovacaosupervisor.h"
 #include "platform/ui/focus.h"
 #include "sale/ui/painelvenda.h"
@@ -110,7 +109,7 @@ void PainelCancelarItem::simClick()
     // cannot reach the same item.
     hide();
     // An installed supervisor approval replaces the screen's own password panel.
-    if (app::globais().AutorizaCanItem && !core::aprovacaoInstalada()) {
+    if (m_tela.ambiente().terminal().AutorizaCanItem && !core::aprovacaoInstalada()) {
         m_tela.AbrePainelSenha(QStringLiteral("Cancelar Item"));
         return;
     }

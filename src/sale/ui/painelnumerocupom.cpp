@@ -1,6 +1,5 @@
 #include "sale/ui/painelnumerocupom.h"
 
-#include "app/globais.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/inputlock.h"
 #include "sale/ui/painelvenda.h"
@@ -96,7 +95,7 @@ bool PainelNumeroCupom::tecla(QWidget *alvo, QKeyEvent *tecla)
 {
     const int k = tecla->key();
     if (k == Qt::Key_Escape) {
-        app::globais().SaidaLiberada = true;
+        m_tela.ambiente().sessao().SaidaLiberada = true;
         fecha();
         ui::InputLock::release();
         return true;

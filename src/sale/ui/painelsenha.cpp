@@ -1,7 +1,6 @@
 #include "sale/ui/painelsenha.h"
 
 #include "devices/display/displaycliente.h"
-#include "app/globais.h"
 #include "platform/ui/focus.h"
 #include "sale/ui/tfrmvenda.h"
 
@@ -131,21 +130,22 @@ void PainelSenha::entra()
     m_tela.sessao().Imprime_display(gerente ? QStringLiteral("SENHA/CARTÃO GERENTE...")
                                             : QStringLiteral("SENHA/CARTÃO DE CANCELAMENTO..."),
                                     CorMensagem::Amarelo);
-    app::globais().SaidaLiberada = false;
+    m_tela.ambiente().sessao().SaidaLiberada = false;
     m_tela.grid()->viewport()->update();
 }
 
 void PainelSenha::sai()
 {
     m_tela.grid()->viewport()->update();
-    if (app::globais().SaidaLiberada || !isVisible())
+    if (m_tela.ambiente().sessao().SaidaLiberada || !isVisible())
         return;
     QLineEdit *campo = m_ed;
     QWidget *painel = this;
+    core::SessaoLogin *login = &m_tela.ambiente().sessao();
     QMetaObject::invokeMethod(
         campo,
-        [campo, painel] {
-            if (painel->isVisible() && !app::globais().SaidaLiberada)
+        [campo, painel, login] {
+            if (painel->isVisible() && !login->SaidaLiberada)
                 ui::focusControl(campo);
         },
         Qt::QueuedConnection);
@@ -164,7 +164,7 @@ void PainelSenha::confirma()
         emit recusou(acao);
         return;
     }
-    app::globais().SaidaLiberada = true;
+    m_tela.ambiente().sessao().SaidaLiberada = true;
     m_ed->clear();
     hide();
     emit liberou(acao);
@@ -172,7 +172,7 @@ void PainelSenha::confirma()
 
 void PainelSenha::desiste()
 {
-    app::globais().SaidaLiberada = true;
+    m_tela.ambiente().sessao().SaidaLiberada = true;
     m_ed->clear();
     hide();
     if (m_lb->text() == AcaoDescAcresCupom) {

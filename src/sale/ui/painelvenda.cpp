@@ -1,7 +1,6 @@
 #include "sale/ui/painelvenda.h"
 
 #include "devices/display/displaycliente.h"
-#include "app/globais.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/inputlock.h"
 

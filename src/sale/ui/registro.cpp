@@ -18,9 +18,10 @@ void registrarJanelasVenda(AmbienteVenda &ambiente)
     ui::Janelas::registrar(QStringLiteral("TfrmVenda"), [&ambiente](QWidget *owner) -> QDialog * {
         return new TfrmVenda(owner, ambiente);
     });
-    janelasVenda().responde<PesquisaProduto>(abrePesquisaProduto);
+    janelasVenda().responde<PesquisaProduto>(
+        [&ambiente](QWidget *dono, const QString &texto) { return abrePesquisaProduto(ambiente, dono, texto); });
     janelasVenda().registraComando(Comando::ConsultaPrecos, abreConsultaPreco);
-    registrarJanelasCliente();
+    registrarJanelasCliente(ambiente);
     registrarFechamentoVenda();
     registrarCancelamentoVenda();
     combustivel::registrarPostoVenda();

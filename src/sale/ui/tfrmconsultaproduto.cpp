@@ -4,10 +4,8 @@
 #include "core/money.h"
 #include "platform/database/consultas.h"
 #include "devices/display/displaycliente.h"
-#include "app/globais.h"
 #include "platform/ui/janelas.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 #include "sale/core/sessaovenda.h"
@@ -135,10 +133,11 @@ QVariant ModeloConsultaProduto::headerData(int section, Qt::Orientation orientat
 
 // --- TfrmProduto_consulta ---
 
-TfrmProduto_consulta::TfrmProduto_consulta(QWidget *parent, const ArmazemVenda &armazem, SessaoVenda *sessao,
-                                           int coluna)
+TfrmProduto_consulta::TfrmProduto_consulta(QWidget *parent, AmbienteVenda &ambiente, const ArmazemVenda &armazem,
+                                           SessaoVenda *sessao, int coluna)
     : QDialog(parent),
-      m_provedor(armazem.consultaProduto(sessao ? sessao->DataMovimento : app::globais().DataMovimento, coluna)),
+      m_ambiente(ambiente),
+      m_provedor(armazem.consultaProduto(sessao ? sessao->DataMovimento : ambiente.caixa().DataMovimento, coluna)),
       m_sessao(sessao)
 {
     setObjectName(QStringLiteral("frmProduto_consulta"));
@@ -224,7 +223,7 @@ void TfrmProduto_consulta::FormCreate()
     // Wide enough for the code, the barcode, a whole name and the price.
     ajustaAoConteudo(this, 110, 30);
     m_codproduto = 0;
-    if (app::globais().hab_touch) {
+    if (m_ambiente.terminal().hab_touch) {
         try {
             for (const auto &[codigo, grupo] : m_provedor.grupos()) {
                 auto *item = new QListWidgetItem(grupo, m_lvGrupos);
@@ -435,18 +434,17 @@ void TfrmProduto_consulta::done(int resultado)
     QDialog::done(resultado);
 }
 
-int abrePesquisaProduto(QWidget *dono, const QString &texto)
+int abrePesquisaProduto(AmbienteVenda &ambiente, QWidget *dono, const QString &texto)
 {
     // The sale in progress, when the window is opened from the sale screen or one of its windows.
     TfrmVenda *tela = nullptr;
     for (QWidget *w = dono; w && !tela; w = w->parentWidget())
         tela = qobject_cast<TfrmVenda *>(w);
     SessaoVenda *sessao = tela ? &tela->sessao() : nullptr;
-    const ArmazemVenda armazem =
-        tela ? tela->armazem() : ArmazemVenda(app::frmmodulo ? app::frmmodulo->conexao() : QSqlDatabase());
+    const ArmazemVenda armazem = tela ? tela->armazem() : ArmazemVenda(ambiente.bancoLocal());
 
     // Freed when the search ends; the sale reads only the chosen code.
-    auto janela = std::make_unique<TfrmProduto_consulta>(dono, armazem, sessao, armazem.colunaConsultaProdutos());
+    auto janela = std::make_unique<TfrmProduto_consulta>(dono, ambiente, armazem, sessao, armazem.colunaConsultaProdutos());
     janela->ed_barra()->setText(texto);
     ui::dialogs().exec(*janela);
     const int codigo = janela->codproduto();

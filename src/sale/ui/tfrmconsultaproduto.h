@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
+#include "sale/ambientevenda.h"
 #include "sale/store/armazemvenda.h"
 
 #include <QDialog>
@@ -58,9 +59,11 @@ class TfrmProduto_consulta : public QDialog
     Q_OBJECT
 public:
     // `sessao`: the sale in progress (may be null: no sale open). The window sets its
-    // LocalizaComJanela. `armazem`: where the products and their stock are read. `coluna`:
+    // LocalizaComJanela. `ambiente`: the running program (the touch switch, the business date
+    // without a sale); `armazem`: where the products and their stock are read. `coluna`:
     // ColunaConsultaProdutos.
-    TfrmProduto_consulta(QWidget *parent, const ArmazemVenda &armazem, SessaoVenda *sessao, int coluna = 0);
+    TfrmProduto_consulta(QWidget *parent, AmbienteVenda &ambiente, const ArmazemVenda &armazem, SessaoVenda *sessao,
+                         int coluna = 0);
     ~TfrmProduto_consulta() override;
 
     // The chosen product code, 0 when nothing was chosen.
@@ -100,6 +103,7 @@ private:
     bool vendaAberta() const;
     void mostraNaoEncontrado();
 
+    AmbienteVenda &m_ambiente;
     ProvedorConsultaProduto m_provedor;
     SessaoVenda *m_sessao = nullptr;
     ModeloConsultaProduto *m_modelo = nullptr;
@@ -118,7 +122,7 @@ private:
 
 // The answer to the sale's product search: opens the window owned by `dono` (the sale screen or
 // a window of it), pre-filled with `texto`, through the dialog service, and answers the chosen
-// code (0 for none).
-int abrePesquisaProduto(QWidget *dono, const QString &texto);
+// code (0 for none). Without the sale screen it reads the program's local database.
+int abrePesquisaProduto(AmbienteVenda &ambiente, QWidget *dono, const QString &texto);
 
 } // namespace corvane::sale

@@ -2,15 +2,12 @@
 #include "core/relogio.h"
 
 #include "devices/display/displaycliente.h"
-#include "app/globais.h"
 #include "platform/ui/janelas.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
 #include "platform/database/parametros.h"
-#include "app/tfrmmodulo.h"
 #include "sale/nfce/avisocontingencia.h"
 #include "platform/ui/tfrmmsg_operador.h"
-#include "app/tfrmsenha.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/servicotef.h"
 #include "nfce/emission/component/iwebservicesnfe.h"
@@ -93,8 +90,6 @@ TfrmVenda::~TfrmVenda()
     if (m_telaTEF)
         tef::principalTEF().setTela(nullptr);
     devices::setFonteDadosVenda({});
-    if (app::globais().frmVenda == this)
-        app::globais().frmVenda = nullptr;
 }
 
 void TfrmVenda::criaControles()
@@ -103,7 +98,7 @@ void TfrmVenda::criaControles()
     m_fonteBase = font().pointSizeF() > 0 ? font().pointSizeF() : 10;
     SessaoVenda &s = *m_sessao;
     auto *principal = new QVBoxLayout(this);
-    m_cabecalho = new CabecalhoVenda(s, m_armazem.tela(), this);
+    m_cabecalho = new CabecalhoVenda(s, m_ambiente.terminal(), m_armazem.tela(), this);
     principal->addWidget(m_cabecalho);
     m_mensagem = new LinhaMensagem(s, this);
     principal->addWidget(m_mensagem);
@@ -164,7 +159,7 @@ void TfrmVenda::criaControles()
             ui::focusControl(ed_numero_cupom());
             ed_numero_cupom()->selectAll();
         }
-        if (m_pesquisaTouchAtiva && app::globais().hab_touch
+        if (m_pesquisaTouchAtiva && m_ambiente.terminal().hab_touch
             && (r == SessaoVenda::ResultadoEntrada::Registrado || r == SessaoVenda::ResultadoEntrada::NaoEncontrado))
             PesquisaProdutos();
     });
@@ -232,8 +227,7 @@ void TfrmVenda::setItemOculto(const QString &nome, bool oculto)
 
 void TfrmVenda::FormCreate()
 {
-    app::Globais &g = app::globais();
-    g.frmVenda = this;
+    const core::ConfiguracaoTerminal &g = m_ambiente.terminal();
     for (const QString &aviso : m_sessao->Inicializa())
         ui::KDialog(aviso, QStringLiteral("Corvane"), 1);
     m_cabecalho->atualizaCarga();
@@ -253,7 +247,7 @@ void TfrmVenda::FormCreate()
         devices::DisplayCliente(QStringLiteral("CORVANETEK"), QStringLiteral("Terminal iniciado com sucesso!"));
     }
     m_rodape->serie()->setText(g.SerieCaixa);
-    m_rodape->operador()->setText(g.NomeUsuario.left(10));
+    m_rodape->operador()->setText(m_ambiente.sessao().NomeUsuario.left(10));
     instalaBalanca(m_ambiente);
     devices::setFonteDadosVenda([this] {
         devices::DadosVendaImpressao d;
@@ -271,15 +265,14 @@ void TfrmVenda::avisa(const QString &texto, const QString &titulo)
 
 void TfrmVenda::EstadoConexao()
 {
-    const app::Globais &g = app::globais();
     int ativaNFiscal = 0;
     try {
-        ativaNFiscal = m_armazem.tela().ativaNFiscal(g.CodCaixa);
+        ativaNFiscal = m_armazem.tela().ativaNFiscal(m_ambiente.terminal().CodCaixa);
     } catch (const db::DatabaseError &e) {
         corvane::LogSemFalha(QStringLiteral("Venda: ATIVA_N_FISCAL ilegível: ") + e.message());
     }
     nfce::NFCePrograma *programa = m_ambiente.nfcePrograma();
-    switch (nfce::NFCePrograma::consultaSefaz(programa, ativaNFiscal == g.ModoNFCe)) {
+    switch (nfce::NFCePrograma::consultaSefaz(programa, ativaNFiscal == m_ambiente.modoNFCe())) {
     case nfce::EstadoSefaz::NaoFiscal:
         lbModo()->clear();
         return;
@@ -379,7 +372,8 @@ void TfrmVenda::FormShow()
             QMetaObject::invokeMethod(&tela, &TfrmVenda::entregaTeclasRetidas, Qt::QueuedConnection);
         }
     } fim{*this};
-    app::Globais &g = app::globais();
+    const core::ConfiguracaoTerminal &g = m_ambiente.terminal();
+    const core::EstadoCaixa &caixa = m_ambiente.caixa();
     try {
         QVariant coluna;
         db::LerParametro(QStringLiteral("COLUNA_CONSULTA_PRODUTOS"), QStringLiteral("I"), 0, coluna);
@@ -388,8 +382,7 @@ void TfrmVenda::FormShow()
         m_colunaConsultaProdutos = 0;
     }
     try {
-        if (app::frmmodulo)
-            app::frmmodulo->CarregaDadosEmitente();
+        m_ambiente.carregaDadosEmitente();
     } catch (...) {
         corvane::LogSemFalha(QStringLiteral("Venda: dados do emitente ilegíveis."));
     }
@@ -397,9 +390,9 @@ void TfrmVenda::FormShow()
         ConfigurarEasyTEF();
     m_cabecalho->atualizaCarga();
     JanelasVenda &j = janelasVenda();
-    if (!g.CaixaAberto) {
+    if (!caixa.CaixaAberto) {
         j.executaPassos(MomentoTela::AberturaCaixa, *this);
-        if (!g.CaixaAberto) {
+        if (!caixa.CaixaAberto) {
             ui::dialogs().message({QStringLiteral("Atenção"), QStringLiteral("As funções de venda serão bloqueadas!"),
                                    ui::MessageIcon::Warning, ui::MessageButtons::Ok});
         }
@@ -417,20 +410,19 @@ void TfrmVenda::FormShow()
         aviso->hide();
     j.executaPassos(MomentoTela::Atendimento, *this);
     try {
-        if (app::frmmodulo)
-            app::frmmodulo->ConfigurarNFCe();
+        m_ambiente.configuraNFCe();
     } catch (...) {
         corvane::LogSemFalha(QStringLiteral("Venda: ConfigurarNFCe falhou."));
     }
     j.executaPassos(MomentoTela::Certificado, *this);
-    if (g.DataAbertura.isValid() && DiaCaixaMudou(g.DataAbertura, core::agora())) {
+    if (caixa.DataAbertura.isValid() && DiaCaixaMudou(caixa.DataAbertura, core::agora())) {
         ui::KDialog(QStringLiteral("O caixa do dia anterior não foi fechado, favor realizar o fechamento."),
                      QStringLiteral("Corvane"), 2, true);
         j.executaPassos(MomentoTela::DiaCaixaMudou, *this);
         QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
         return;
     }
-    if (g.ModuloAtivado && g.CaixaAberto)
+    if (g.ModuloAtivado && caixa.CaixaAberto)
         m_tmrModulo.start();
     ui::focusControl(ed_barra());
 }
@@ -666,21 +658,16 @@ void TfrmVenda::executaComando(Comando comando)
 
 void TfrmVenda::AlterarUsuario()
 {
-    app::Globais &g = app::globais();
-    g.ModoLogin = QStringLiteral("001");
-    g.LoginOk = false;
-    app::Tfrmsenha senha(this);
-    ui::dialogs().exec(senha);
-    if (!g.LoginOk)
+    if (!m_ambiente.trocaOperador(this))
         return;
-    m_rodape->operador()->setText(g.NomeUsuario.left(10));
+    m_rodape->operador()->setText(m_ambiente.sessao().NomeUsuario.left(10));
     ui::dialogs().message({QStringLiteral("Aviso"), QStringLiteral("Troca efetuada com sucesso!"),
                            ui::MessageIcon::Information, ui::MessageButtons::Ok});
 }
 
 void TfrmVenda::Sair()
 {
-    if (!app::globais().ModuloAtivado
+    if (!m_ambiente.terminal().ModuloAtivado
         && !ui::KDialog(QStringLiteral("Confirma a saída do sistema?"), QStringLiteral("Corvanetek"), 0))
         return;
     close();
@@ -825,11 +812,11 @@ void TfrmVenda::recusaAcaoSupervisor(const QString &acao)
 
 void TfrmVenda::abreGavetaAutorizada()
 {
-    const app::Globais &g = app::globais();
     // Only a drawer on the receipt printer gets the pulse, through the printer layer; a pulse
     // the port refused is told, never taken for an open drawer.
-    if (g.iGaveta == 1) {
-        const QString resposta = AbreGaveta(m_sessao->banco(), g.CodCaixa, g.PortaGaveta);
+    if (m_ambiente.terminal().iGaveta == 1) {
+        const QString resposta =
+            AbreGaveta(m_sessao->banco(), m_ambiente.terminal().CodCaixa, m_ambiente.caixa().PortaGaveta);
         if (resposta != QLatin1String(devices::RespostaOK)) {
             corvane::LogSemFalha(QStringLiteral("Abrir Gaveta: ") + resposta);
             m_sessao->Imprime_display(QStringLiteral("ERRO AO ABRIR A GAVETA! ") + resposta, CorMensagem::Vermelho);
@@ -845,12 +832,12 @@ bool TfrmVenda::reimprime_cupom_fechado(const QString &numero)
 {
     if (const std::function<ReimpressaoCupom::Assinatura> reimprime = janelasVenda().resposta<ReimpressaoCupom>())
         return reimprime(numero);
-    app::Tfrmmodulo *modulo = app::frmmodulo;
-    if (!modulo)
+    corvane::nfce::TFiscalNFe *componente = m_ambiente.componenteNFCe();
+    corvane::nfce::TFiscalNFeDANFCEFR *danfe = m_ambiente.danfeNFCe();
+    if (!componente || !danfe)
         return false;
-    nfce::ReimpressaoNFCe reimpressao(m_sessao->banco(), m_ambiente.terminal().CodCaixa, modulo->FiscalNFCe(),
-                                      modulo->FiscalDANFENFCe());
-    reimpressao.configurar = [modulo] { modulo->ConfigurarNFCe(); };
+    nfce::ReimpressaoNFCe reimpressao(m_sessao->banco(), m_ambiente.terminal().CodCaixa, *componente, *danfe);
+    reimpressao.configurar = [this] { m_ambiente.configuraNFCe(); };
     reimpressao.impressora = m_sessao->PortaImpressora;
     return reimpressao.reimprime_cupom_fechado(numero);
 }

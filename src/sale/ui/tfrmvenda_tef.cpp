@@ -2,10 +2,8 @@
 // is shown, its messages on the message line, and the TEF menu's administrative transaction.
 #include "sale/ui/tfrmvenda.h"
 
-#include "app/globais.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
-#include "app/tfrmmodulo.h"
 #include "devices/tef/comprovantetef.h"
 #include "devices/tef/servicotef.h"
 #include "sale/closing/cartaotef.h"
@@ -56,8 +54,9 @@ tef::TEFPrincipal &TfrmVenda::LigaTEF()
         m_comprovanteTEF = std::make_unique<tef::ComprovanteTEFRelatorio>([this] { return sessao().PortaImpressora; });
     tef.setTela(m_telaTEF.get());
     tef.setComprovante(m_comprovanteTEF.get());
-    tef.setSenhaSupervisor([](const QString &senha) {
-        return app::frmmodulo && app::frmmodulo->GerenteLiberou(senha, QStringLiteral("4"));
+    // The program's environment outlives this screen; the card side may ask after it closed.
+    tef.setSenhaSupervisor([&ambiente = m_ambiente](const QString &senha) {
+        return ambiente.gerenteLiberou(senha, QStringLiteral("4"));
     });
     tef.setKDialog([](const QString &texto, const QString &titulo, int tipo) { ui::KDialog(texto, titulo, tipo); });
     return tef;
@@ -78,7 +77,7 @@ void TfrmVenda::ConfigurarEasyTEF()
             return false;
         }
     });
-    tef.ConfigurarEasyTEF(app::globais().NomeUsuario);
+    tef.ConfigurarEasyTEF(m_ambiente.sessao().NomeUsuario);
     // The cashier must know the customer was not charged.
     if (!tef.pendenteDesfeito.isEmpty()) {
         corvane::LogSemFalha(tef.pendenteDesfeito);

@@ -721,7 +721,7 @@ TEST_F(EnvioTest, AnEditedUnitPriceIsOneDiscountFromEntryToNoteAndRecovery)
     RegrasFechamento::Config cfg;
     cfg.formas = {QStringLiteral("DINHEIRO")};
     RegrasFechamento regras(cfg);
-    ASSERT_FALSE(regras.abre(true, vendaDaSessao(s)).recusado);
+    ASSERT_FALSE(regras.abre(true, vendaDaSessao(corvane::app::ambientePrograma(), s)).recusado);
     regras.teclaPagaTudo(1);
     VendaFechamento v = regras.venda();
     EXPECT_DOUBLE_EQ(v.pagamentos[0].valor, 24);

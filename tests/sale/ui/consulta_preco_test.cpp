@@ -172,7 +172,7 @@ TEST(ConsultaPreco, EstoqueDaPesquisaDeProdutos)
 {
     FixtureVenda f;
     preparaCupons(f);
-    TfrmProduto_consulta janela(nullptr, ArmazemVenda(f.db), f.sessao.get());
+    TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
     janela.open();
     digita(janela.ed_barra(), QStringLiteral("FEIJ"));
     ASSERT_EQ(janela.modelo()->rowCount(), 1);
@@ -199,7 +199,7 @@ TEST(ConsultaPreco, JanelasDimensionadasAoConteudoNoCentroDaTela)
     tela.setGeometry(0, 0, 1300, 700);
     tela.show();
     TfrmPreco_consulta preco(&tela, *f.sessao, TelaVendaStore(f.db));
-    TfrmProduto_consulta pesquisa(&tela, ArmazemVenda(f.db), f.sessao.get());
+    TfrmProduto_consulta pesquisa(&tela, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
     for (QDialog *janela : {static_cast<QDialog *>(&preco), static_cast<QDialog *>(&pesquisa)}) {
         SCOPED_TRACE(janela->objectName().toStdString());
         const int digito = QFontMetrics(janela->font()).horizontalAdvance(QLatin1Char('0'));
@@ -212,7 +212,7 @@ TEST(ConsultaPreco, JanelasDimensionadasAoConteudoNoCentroDaTela)
     QWidget pequena;
     pequena.setGeometry(0, 0, 400, 300);
     pequena.show();
-    TfrmProduto_consulta apertada(&pequena, ArmazemVenda(f.db), f.sessao.get());
+    TfrmProduto_consulta apertada(&pequena, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
     EXPECT_LE(apertada.width(), 400);
     EXPECT_LE(apertada.height(), 300);
 }

@@ -102,7 +102,7 @@ TEST(ConsultaProduto, ColunasDaGrade)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.coluna);
-        TfrmProduto_consulta janela(nullptr, ArmazemVenda(f.db), f.sessao.get(), c.coluna);
+        TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get(), c.coluna);
         janela.LocalizarProduto(QStringLiteral("13"));
         const ModeloConsultaProduto &m = *janela.modelo();
         ASSERT_EQ(m.rowCount(), 1);
@@ -125,7 +125,7 @@ TEST(ConsultaProduto, EnterNaGradeEscolheEscNaoEscolhe)
     FixtureVenda f;
     f.sessao->EstadoCupom.aberto = true;
     {
-        TfrmProduto_consulta janela(nullptr, ArmazemVenda(f.db), f.sessao.get());
+        TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
         janela.open();
         digita(janela, QStringLiteral("choc"));
         EXPECT_EQ(f.sessao->LocalizaComJanela, 1); // a sale is open
@@ -138,7 +138,7 @@ TEST(ConsultaProduto, EnterNaGradeEscolheEscNaoEscolhe)
         EXPECT_EQ(f.sessao->LocalizaComJanela, 0);
     }
     {
-        TfrmProduto_consulta janela(nullptr, ArmazemVenda(f.db), f.sessao.get());
+        TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
         janela.open();
         // Nothing found: the message, the edit emptied; Enter on the empty grid does nothing.
         digita(janela, QStringLiteral("ZZZ"));
@@ -170,7 +170,7 @@ TEST(ConsultaProduto, MenuFiscalSoSemVendaAberta)
         ++aberturas;
         return new QDialog(owner);
     });
-    TfrmProduto_consulta janela(nullptr, ArmazemVenda(f.db), f.sessao.get());
+    TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
     janela.open();
     f.sessao->EstadoCupom.aberto = true;
     tecla(janela.ed_barra(), Qt::Key_F8);
@@ -228,7 +228,7 @@ TEST(ConsultaProduto, ModoToqueEscolhePeloGrupo)
     f.exec(QStringLiteral("INSERT INTO GRUPO (CODIGO, GRUPO) VALUES (2, 'MERCEARIA')"));
     f.exec(QStringLiteral("INSERT INTO GRUPO (CODIGO, GRUPO) VALUES (1, 'BEBIDAS')"));
     f.exec(QStringLiteral("UPDATE ESTOQUE SET GRUPO = '000002' WHERE CODIGO IN (1, 2)"));
-    TfrmProduto_consulta janela(nullptr, ArmazemVenda(f.db), f.sessao.get());
+    TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
     ASSERT_EQ(janela.lvGrupos()->count(), 2);
     EXPECT_EQ(janela.lvGrupos()->item(0)->text(), QStringLiteral("BEBIDAS"));
     emit janela.lvGrupos()->itemClicked(janela.lvGrupos()->item(1));
@@ -245,7 +245,7 @@ TEST(ConsultaProduto, ModoToqueEscolhePeloGrupo)
 TEST(ConsultaProduto, TextoLongoDemaisEhDitoENaoPesquisado)
 {
     FixtureVenda f;
-    TfrmProduto_consulta janela(nullptr, ArmazemVenda(f.db), f.sessao.get(), 0);
+    TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get(), 0);
     const QString longo(3000, QLatin1Char('A'));
     digita(janela, longo);
     EXPECT_EQ(janela.lb_produto()->text(), QStringLiteral("Texto muito longo! Use até 120 caracteres."));

@@ -131,7 +131,7 @@ QStringList vendaInterrompida(FixtureVenda &f, VendaFechamento *venda = nullptr)
         digita(t.tela->ed_barra(), QString::fromLatin1(codigo));
     EXPECT_TRUE(t.tela->sessao().Cancela_Item(QStringLiteral("2")));
     if (venda)
-        *venda = vendaDaSessao(t.tela->sessao());
+        *venda = vendaDaSessao(t.tela->ambiente(), t.tela->sessao());
     t.tela->hide();
     return textosItens(t.tela->sessao());
 }

@@ -221,7 +221,7 @@ TEST(Tfrmtabela_preco, ProdutoSemLinhaNaTabelaDaZeroERecusaOTotal)
     s.setDono(&tela);
     s.setEspera([](int) {});
     s.setRelogio([] { return FixtureVenda::agora(); });
-    registrarJanelasCliente();
+    registrarJanelasCliente(corvane::app::ambientePrograma());
     f.exec(QStringLiteral("UPDATE ESTOQUE SET USA_TB_PC = 'SIM' WHERE CODIGO = 2;"
                           "INSERT INTO TABELA_PRECO (COD_PRODUTO, VAR_PRECO1, ATAC_PRECO1) VALUES (2, 11.5, 9.75)"));
     QRect janela;
@@ -476,7 +476,7 @@ TEST(ImprimeDadosCliente, SemClienteAbreALocalizacaoESemEscolhaNadaImprime)
 {
     FixtureVenda f;
     TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
-    registrarJanelasCliente();
+    registrarJanelasCliente(corvane::app::ambientePrograma());
     QHash<QString, QString> impresso;
     impressaoRelatorio() = [&](QWidget *, const QString &modelo, const QHash<QString, QString> &v) {
         EXPECT_EQ(modelo, QStringLiteral("Report/InformacoesCliente.fr3"));

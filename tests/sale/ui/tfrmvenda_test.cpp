@@ -255,8 +255,9 @@ TEST(TfrmVenda, CtrlOTrocaOOperador)
     ASSERT_EQ(t.f.dialogos.calls().size(), 1);
     EXPECT_EQ(t.f.dialogos.calls().first().kind, corvane::ui::ScriptedDialogService::Call::Form);
 
-    // An accepted login shows the new operator and tells so.
-    t.f.dialogos.queueForm([&](QDialog &) {
+    // An accepted login shows the new operator and tells so. The form is the program's login form.
+    t.f.dialogos.queueForm([&](QDialog &form) {
+        EXPECT_STREQ(form.metaObject()->className(), "corvane::app::Tfrmsenha");
         g.LoginOk = true;
         g.NomeUsuario = QStringLiteral("JOAQUIM DA SILVA");
         return int(QDialog::Accepted);
