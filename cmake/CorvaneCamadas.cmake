@@ -14,13 +14,11 @@ set(regra_devices       "devices/;core/;platform/;report/")
 set(regra_sale          "sale/;devices/;core/;platform/;nfce/;report/")
 set(regra_backoffice    "backoffice/;sale/;devices/;core/;platform/;nfce/;report/")
 
-# What the sale still takes of the program's top floor, until the terminal's values and the
-# windows it uses are passed to it. Nothing may join this list. The back office takes nothing of
-# it: what it uses of the running program is handed to it (backoffice/ambiente.h).
-set(ainda_sale "app/globais.h;app/tfrmmodulo.h")
+# Nothing below the program's top floor takes anything of it: what the sale and the back office use
+# of the running program is handed to them (sale/ambientevenda.h, backoffice/ambiente.h).
+set(ainda_sale "")
 
-# Inside the sale, the roles below the windows never reach up to them, and only the windows and
-# the closing's printer steps still take anything of the program's top floor.
+# Inside the sale, the roles below the windows never reach up to them.
 set(proibido_sale_core    "sale/ui/;sale/nfce/;sale/module/;sale/fuel/;sale/closing/;app/")
 set(proibido_sale_store   "sale/ui/;sale/nfce/;sale/module/;sale/fuel/;app/")
 set(proibido_sale_closing "sale/ui/;sale/module/;sale/fuel/")

@@ -1,2 +1,3 @@
-// A window that runs its own statement.
+// A window that runs its own statement and reaches up to the program's top floor.
+#include "app/tfrmmodulo.h"
 #include <QSqlQuery>
