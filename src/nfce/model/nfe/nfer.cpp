@@ -320,8 +320,10 @@ int TNFeR::primeiroNoGrupo(int grupo, int numero) const
     if (t == Tabelas) {
         t = m_proximaTabela;
         m_proximaTabela = (m_proximaTabela + 1) % Tabelas;
-        if (++m_selo == 0) { // every selo was given: the old marks are wiped
+        if (++m_selo == 0) { // every selo was given: the old marks are wiped, and the tables
+            // that relied on them are built again when next asked
             std::fill(m_selos.begin(), m_selos.end(), 0);
+            std::fill(std::begin(m_tabelas), std::end(m_tabelas), Tabela{});
             m_selo = 1;
         }
         m_tabelas[std::size_t(t)] = Tabela{grupo, m_selo};
