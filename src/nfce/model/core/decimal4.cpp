@@ -172,33 +172,13 @@ std::optional<Decimal4> Decimal4::fromDouble(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    if (res.ec != std::errc())
-        return std::nullopt;
-    const char *p = buf;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
+    const bool negative = std::signbit(value);
     char digits[32];
-    int n = 0;
-    for (; p < res.ptr && *p != 'e'; ++p)
-        if (*p != '.' && n < int(sizeof digits))
-            digits[n++] = *p;
-    int exponent = 0;
-    bool expNegative = false;
-    if (p < res.ptr) {
-        ++p;
-        if (*p == '-' || *p == '+')
-            expNegative = *p++ == '-';
-        for (; p < res.ptr; ++p)
-            exponent = exponent * 10 + (*p - '0');
-    }
-    if (expNegative)
-        exponent = -exponent;
-    // value = d0.d1d2... x 10^exponent: the count of ten-thousandths is made of the first
-    // exponent + 1 + Places digits (zeros past the last), the next digit rounds it.
-    const int kept = exponent + 1 + Places;
+    int ponto = 0;
+    const int n = shortestDigits(value, digits, ponto);
+    // value = 0.d0d1d2... x 10^ponto: the count of ten-thousandths is made of the first
+    // ponto + Places digits (zeros past the last), the next digit rounds it.
+    const int kept = ponto + Places;
     qint64 units = 0;
     for (int i = 0; i < kept; ++i) {
         const int digit = i < n ? digits[i] - '0' : 0;
