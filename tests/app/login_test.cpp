@@ -8,6 +8,7 @@
 #include "app/tfrmsenha_supervisor.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "support/test_database.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,26 +18,13 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
 using namespace corvane::app;
 using corvane::test::TestProgramFolder;
 using corvane::ui::MessageIcon;
 using corvane::ui::ScriptedDialogService;
 
 namespace {
-
-void tecla(QWidget *alvo, int key, const QString &texto = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QKeyEvent pressiona(QEvent::KeyPress, key, mods, texto);
-    QApplication::sendEvent(alvo, &pressiona);
-    QKeyEvent solta(QEvent::KeyRelease, key, mods, texto);
-    QApplication::sendEvent(alvo, &solta);
-}
-
-void digita(QWidget *alvo, const QString &texto)
-{
-    for (const QChar c : texto)
-        tecla(alvo, c.toUpper().unicode(), QString(c));
-}
 
 void enter(QWidget *alvo)
 {

@@ -5,6 +5,7 @@
 #include "backoffice/tfrmcaixa_abertura.h"
 #include "backoffice/tfrmsuprimento.h"
 #include "platform/ui/kdialog.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -14,19 +15,12 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
 using namespace corvane;
 using namespace corvane::backoffice;
 using corvane::backoffice::teste::FixtureCaixa;
 
 namespace {
-
-void tecla(QWidget *alvo, int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(alvo, &release);
-}
 
 struct EstadoConfig
 {

@@ -7,6 +7,7 @@
 #include "backoffice/tfrm_baixa.h"
 #include "core/relogio.h"
 #include "platform/ui/inputlock.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,26 +18,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
 using namespace corvane;
 using namespace corvane::backoffice;
 using corvane::backoffice::teste::FixtureCaixa;
 
 namespace {
-
-void tecla(QWidget *alvo, int key, const QString &texto = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
-void digita(QLineEdit *campo, const QString &texto)
-{
-    campo->clear();
-    for (const QChar c : texto)
-        tecla(campo, Qt::Key_unknown, QString(c));
-}
 
 // The fixture of the till windows with two products, a write-off of an earlier day and a short
 // warning pause.

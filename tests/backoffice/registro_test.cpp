@@ -12,6 +12,7 @@
 #include "backoffice/tfrmsuprimento.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/tfrmvenda.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,19 +20,12 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
 using namespace corvane;
 using namespace corvane::backoffice;
 using corvane::backoffice::teste::FixtureCaixa;
 
 namespace {
-
-void tecla(QWidget *alvo, int key, Qt::KeyboardModifiers mod)
-{
-    QKeyEvent press(QEvent::KeyPress, key, mod);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mod);
-    QApplication::sendEvent(alvo, &release);
-}
 
 QStringList classesDeFormas(const FixtureCaixa &f)
 {

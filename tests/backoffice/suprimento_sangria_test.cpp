@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include "backoffice/campovalor.h"
+#include "support/teclas.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,19 +20,12 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
 using namespace corvane;
 using namespace corvane::backoffice;
 using corvane::backoffice::teste::FixtureCaixa;
 
 namespace {
-
-void tecla(QWidget *alvo, int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(alvo, &release);
-}
 
 QString chave(const QString &numeroCupom)
 {

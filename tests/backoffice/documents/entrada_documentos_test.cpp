@@ -89,7 +89,7 @@ TEST(EntradaDocumentos, PreSaleTakenByAnotherTillIsRefusedAndLeavesTheList)
     EXPECT_TRUE(t.f.dialogos.messageTexts().join('|').contains(QStringLiteral("outro caixa")));
 
     // While a sale is open the entry refuses before opening anything.
-    digita(t.tela->ed_barra(), QStringLiteral("2"));
+    preenche(t.tela->ed_barra(), QStringLiteral("2"));
     ASSERT_TRUE(t.s().EstadoCupom.aberto);
     t.f.dialogos.clear();
     tecla(t.tela->ed_barra(), Qt::Key_F9);
@@ -285,7 +285,7 @@ TEST(EntradaDocumentos, AgreementSaleOverTheLimitIsRefused)
         "INSERT INTO C000049 (CODIGO, CODCLIENTE, VALOR_ATUAL, SITUACAO) VALUES ('000001', '000007', 60, 1);"
         "INSERT INTO C000049 (CODIGO, CODCLIENTE, VALOR_ATUAL, SITUACAO) VALUES ('000002', '000007', 500, 2);"
         "INSERT INTO C000049 (CODIGO, CODCLIENTE, VALOR_ATUAL, SITUACAO) VALUES ('000003', '000008', 500, 1)"));
-    digita(t.tela->ed_barra(), QStringLiteral("2*1")); // 2 × 25,90
+    preenche(t.tela->ed_barra(), QStringLiteral("2*1")); // 2 × 25,90
     sale::SessaoVenda &s = t.s();
     ASSERT_TRUE(s.EstadoCupom.aberto);
     s.CodCliente = QStringLiteral("7");
@@ -294,10 +294,10 @@ TEST(EntradaDocumentos, AgreementSaleOverTheLimitIsRefused)
     auto *painel = t.tela->findChild<sale::PainelFechamento *>(QStringLiteral("pn_fechamento"));
     ASSERT_TRUE(painel && painel->isVisible());
     auto confirma = [&] {
-        digita(painel->ED_DESC_ACRE, QStringLiteral("0"));
+        preenche(painel->ED_DESC_ACRE, QStringLiteral("0"));
         painel->cb_forma[0]->setCurrentIndex(painel->cb_forma[0]->findText(QStringLiteral("Convenio")));
         tecla(painel->cb_forma[0], Qt::Key_Return);
-        digita(painel->ed_forma[0], QStringLiteral("51,80"));
+        preenche(painel->ed_forma[0], QStringLiteral("51,80"));
         tecla(painel->bt_confirmar_fechamento, Qt::Key_Return);
         QApplication::processEvents();
     };
@@ -345,10 +345,10 @@ TEST(EntradaDocumentos, StoreCreditFormTakesThePreSalesCustomer)
     });
     auto *painel = t.tela->findChild<sale::PainelFechamento *>(QStringLiteral("pn_fechamento"));
     ASSERT_TRUE(painel && painel->isVisible());
-    digita(painel->ED_DESC_ACRE, QStringLiteral("0"));
+    preenche(painel->ED_DESC_ACRE, QStringLiteral("0"));
     painel->cb_forma[0]->setCurrentIndex(painel->cb_forma[0]->findText(QStringLiteral("Crediario")));
     tecla(painel->cb_forma[0], Qt::Key_Return);
-    digita(painel->ed_forma[0], QStringLiteral("42,88"));
+    preenche(painel->ed_forma[0], QStringLiteral("42,88"));
     tecla(painel->bt_confirmar_fechamento, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(nome, QStringLiteral("MARIA DA SILVA"));

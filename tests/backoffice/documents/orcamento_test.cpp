@@ -13,6 +13,7 @@
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"
 #include "support/servidor_firebird.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
 using namespace corvane;
 using namespace corvane::backoffice::documents;
 using corvane::sale::teste::FixtureVenda;
@@ -74,22 +76,6 @@ TEST(OrcamentoStore, FiltersAndTheDavNumberGivenOnce)
     EXPECT_EQ(store.itens(QStringLiteral("000020")).size(), 1);
 }
 
-void tecla(QWidget *alvo, int key, Qt::KeyboardModifiers mod = Qt::NoModifier, const QString &texto = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, mod, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mod, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
-void digita(QLineEdit *e, const QString &texto)
-{
-    e->clear();
-    for (const QChar c : texto)
-        tecla(e, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()), Qt::NoModifier, QString(c));
-    tecla(e, Qt::Key_Return);
-}
-
 // Ctrl+M: refused over an open sale; a quote listed gets its DAV row on this till, is sold, and
 // is marked sold on the server only once the sale is stored.
 TEST(EntradaOrcamento, QuoteSoldAndMarkedWhenTheSaleIsStored)
@@ -118,7 +104,7 @@ TEST(EntradaOrcamento, QuoteSoldAndMarkedWhenTheSaleIsStored)
         QApplication::processEvents();
         sale::SessaoVenda &s = tela.sessao();
 
-        digita(tela.ed_barra(), QStringLiteral("2"));
+        preenche(tela.ed_barra(), QStringLiteral("2"));
         ASSERT_TRUE(s.EstadoCupom.aberto);
         f.dialogos.clear();
         tecla(tela.ed_barra(), Qt::Key_M, Qt::ControlModifier);
@@ -155,9 +141,9 @@ TEST(EntradaOrcamento, QuoteSoldAndMarkedWhenTheSaleIsStored)
 
         auto *painel = tela.findChild<sale::PainelFechamento *>(QStringLiteral("pn_fechamento"));
         ASSERT_TRUE(painel && painel->isVisible());
-        digita(painel->ED_DESC_ACRE, QStringLiteral("0"));
+        preenche(painel->ED_DESC_ACRE, QStringLiteral("0"));
         tecla(painel->cb_forma[0], Qt::Key_Return);
-        digita(painel->ed_forma[0], QStringLiteral("60"));
+        preenche(painel->ed_forma[0], QStringLiteral("60"));
         tecla(painel->bt_confirmar_fechamento, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_FALSE(s.EstadoCupom.aberto);

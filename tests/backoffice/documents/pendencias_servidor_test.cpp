@@ -61,7 +61,7 @@ TEST(PendenciasServidor, RefusedMarkIsMadeAfterTheNextSale)
 
     // The server answers again; the next sale settles it.
     t.base.exec(QStringLiteral("DELETE FROM TESTE_RECUSA"));
-    digita(t.tela->ed_barra(), QStringLiteral("2"));
+    preenche(t.tela->ed_barra(), QStringLiteral("2"));
     ASSERT_TRUE(s.EstadoCupom.aberto);
     t.tela->executaComando(sale::Comando::FecharCupom);
     t.pagaEmDinheiro(QStringLiteral("10"));
@@ -92,7 +92,7 @@ TEST(PendenciasServidor, StartGivesBackWhatNoSaleHolds)
     t.base.exec(QStringLiteral(
         "UPDATE C000074 SET SITUACAO = 4 WHERE CODIGO = '000010';"
         "INSERT INTO C000074 (CODIGO, DATA, CODCLIENTE, TOTAL, TIPO, SITUACAO) VALUES ('000011', '2024-05-17', '000007', 5, 0, 4)"));
-    digita(t.tela->ed_barra(), QStringLiteral("2"));
+    preenche(t.tela->ed_barra(), QStringLiteral("2"));
     ASSERT_TRUE(t.s().EstadoCupom.aberto);
     PendenciaStore pendencias(t.f.db);
     Pendencia semVenda;

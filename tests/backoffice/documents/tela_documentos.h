@@ -15,6 +15,7 @@
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"
 #include "support/servidor_firebird.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,23 +29,8 @@
 
 namespace corvane::backoffice::documents::teste {
 
+using namespace corvane::test;
 using corvane::sale::teste::FixtureVenda;
-
-inline void tecla(QWidget *alvo, int key, Qt::KeyboardModifiers mod = Qt::NoModifier, const QString &texto = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, mod, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mod, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
-inline void digita(QLineEdit *e, const QString &texto)
-{
-    e->clear();
-    for (const QChar c : texto)
-        tecla(e, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()), Qt::NoModifier, QString(c));
-    tecla(e, Qt::Key_Return);
-}
 
 struct Tela
 {
@@ -111,9 +97,9 @@ struct Tela
     {
         auto *painel = tela->findChild<sale::PainelFechamento *>(QStringLiteral("pn_fechamento"));
         ASSERT_TRUE(painel && painel->isVisible());
-        digita(painel->ED_DESC_ACRE, QStringLiteral("0"));
+        preenche(painel->ED_DESC_ACRE, QStringLiteral("0"));
         tecla(painel->cb_forma[0], Qt::Key_Return);
-        digita(painel->ed_forma[0], valor);
+        preenche(painel->ed_forma[0], valor);
         tecla(painel->bt_confirmar_fechamento, Qt::Key_Return);
         QApplication::processEvents();
     }

@@ -11,6 +11,7 @@
 #include "backoffice/receivables/tfrmcontasreceber_pgto.h"
 #include "backoffice/registro.h"
 #include "sale/ui/janelasvenda.h"
+#include "support/teclas.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -22,26 +23,14 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
+
 namespace corvane::backoffice::receivables::teste {
 namespace {
 
 using ui::MessageAnswer;
 
 // A key as the operator types it, to the widget that would have the focus.
-void tecla(QWidget *alvo, int key, const QString &texto = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
-void digita(QLineEdit *campo, const QString &texto)
-{
-    for (const QChar c : texto)
-        tecla(campo, 0, QString(c));
-}
-
 TEST(JanelasReceber, OProgramaRegistraORecebimento)
 {
     FixtureReceber f;

@@ -25,6 +25,7 @@
 #include "sale/ui/tfrmvenda_crediario.h"
 #include "support/emulador_concentrador.h"
 #include "support/sefaz_simulator.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,6 +42,8 @@
 #include <csignal>
 
 #include <gtest/gtest.h>
+
+using namespace corvane::test;
 
 namespace corvane::sale::teste {
 namespace {
@@ -262,22 +265,6 @@ TEST(ControlePosto, MortoEntreOCommitEAConfirmacaoGravaUmaVez)
     EXPECT_EQ(c.pendentes().size(), 1);
 }
 
-void tecla(QWidget *alvo, int key, const QString &texto = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
-void digita(QLineEdit *e, const QString &texto)
-{
-    e->clear();
-    for (const QChar ch : texto)
-        tecla(e, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : int(ch.unicode()), QString(ch));
-    tecla(e, Qt::Key_Return);
-}
-
 TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
 {
     FixtureVenda f;
@@ -347,9 +334,9 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
     EXPECT_EQ(c->TextoAbastecimento, QStringLiteral("Bomba2Bico03EI12344907EF12345678"));
     auto *fechamento = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
     ASSERT_TRUE(fechamento && fechamento->isVisible());
-    digita(fechamento->ED_DESC_ACRE, QStringLiteral("0"));
+    preenche(fechamento->ED_DESC_ACRE, QStringLiteral("0"));
     tecla(fechamento->cb_forma[0], Qt::Key_Return);
-    digita(fechamento->ed_forma[0], QStringLiteral("50"));
+    preenche(fechamento->ed_forma[0], QStringLiteral("50"));
     tecla(fechamento->bt_confirmar_fechamento, Qt::Key_Return);
     ASSERT_FALSE(tela.sessao().EstadoCupom.aberto) << tela.sessao().mensagem().toStdString();
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE OFFLINE = 0 AND CHAVE_NFCE <> '' "

@@ -10,6 +10,7 @@
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/tfrmvenda.h"
 #include "sale/ui/tfrmvenda_troca.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -20,24 +21,11 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
 using namespace corvane::sale;
 using corvane::sale::teste::FixtureVenda;
 
 namespace {
-
-void tecla(QWidget *alvo, int key, Qt::KeyboardModifiers mod = Qt::NoModifier, const QString &texto = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, mod, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mod, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
-void digita(QWidget *alvo, const QString &texto)
-{
-    for (const QChar c : texto)
-        tecla(alvo, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
-}
 
 struct Tela
 {

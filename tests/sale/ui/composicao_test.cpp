@@ -25,6 +25,7 @@
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"
 #include "sale/ui/tfrmvenda_crediario.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,24 +37,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
+
 namespace corvane::sale::teste {
 namespace {
-
-void tecla(QWidget *alvo, int key, const QString &texto = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
-void digita(QLineEdit *e, const QString &texto)
-{
-    e->clear();
-    for (const QChar c : texto)
-        tecla(e, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()), QString(c));
-    tecla(e, Qt::Key_Return);
-}
 
 // The composed program on a real local database with a supervisor (GERENTE, 456) and the data
 // module that checks passwords.
@@ -97,16 +84,16 @@ TEST(ComposicaoDoPrograma, DescontoDoCupomPedeOSupervisorNoPainelDeSenha)
     tela.sessao().Inicializa();
     tela.show();
     QApplication::processEvents();
-    digita(tela.ed_barra(), QStringLiteral("2")); // 8,49 (three decimals on this terminal)
+    preenche(tela.ed_barra(), QStringLiteral("2")); // 8,49 (three decimals on this terminal)
     tela.executaComando(Comando::FecharCupom);
     auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
     ASSERT_TRUE(painel && painel->isVisible());
 
     // A wrong password: refused, the discount taken back, the password panel stays.
-    digita(painel->ED_DESC_ACRE, QStringLiteral("10"));
+    preenche(painel->ED_DESC_ACRE, QStringLiteral("10"));
     ASSERT_TRUE(tela.pn_senha_cancelar()->isVisible());
     EXPECT_EQ(tela.lb_cancelar()->text(), QStringLiteral("Desc/Acresc Cupom"));
-    digita(tela.ed_senha(), QStringLiteral("999"));
+    preenche(tela.ed_senha(), QStringLiteral("999"));
     EXPECT_TRUE(tela.pn_senha_cancelar()->isVisible());
     EXPECT_EQ(painel->regras().venda().descontoFechamento, 0);
     EXPECT_EQ(painel->ed_total_pagar->text(), QStringLiteral("8,490"));
@@ -118,9 +105,9 @@ TEST(ComposicaoDoPrograma, DescontoDoCupomPedeOSupervisorNoPainelDeSenha)
     EXPECT_EQ(QApplication::focusWidget(), painel->cb_forma[0]);
 
     // The supervisor's password keeps it.
-    digita(painel->ED_DESC_ACRE, QStringLiteral("10"));
+    preenche(painel->ED_DESC_ACRE, QStringLiteral("10"));
     ASSERT_TRUE(tela.pn_senha_cancelar()->isVisible());
-    digita(tela.ed_senha(), QStringLiteral("456"));
+    preenche(tela.ed_senha(), QStringLiteral("456"));
     EXPECT_FALSE(tela.pn_senha_cancelar()->isVisible());
     EXPECT_NEAR(painel->regras().venda().descontoFechamento, 0.849, 1e-9);
     EXPECT_EQ(painel->ed_total_pagar->text(), QStringLiteral("7,641"));

@@ -8,6 +8,7 @@
 #include "sale/store/telavendastore.h"
 #include "sale/ui/tfrmconsultapreco.h"
 #include "sale/ui/tfrmconsultaproduto.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -19,19 +20,12 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
 using namespace corvane;
 using namespace corvane::sale;
 using corvane::sale::teste::FixtureVenda;
 
 namespace {
-
-void tecla(QWidget *alvo, int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(alvo, &release);
-}
 
 void digita(QLineEdit *edit, const QString &texto)
 {

@@ -7,6 +7,7 @@
 #include "sale/ui/registro.h"
 #include "sale/ui/tfrmconsultaproduto.h"
 #include "sale/ui/tfrmvenda.h"
+#include "support/teclas.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
 using namespace corvane;
 using namespace corvane::sale;
 using corvane::sale::teste::FixtureVenda;
@@ -31,14 +33,6 @@ QList<int> codigos(const QList<LinhaConsultaProduto> &linhas)
 }
 
 // A key pressed and released on `alvo`, as the keyboard would send it.
-void tecla(QWidget *alvo, int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(alvo, &release);
-}
-
 void digita(TfrmProduto_consulta &janela, const QString &texto)
 {
     janela.ed_barra()->setFocus();

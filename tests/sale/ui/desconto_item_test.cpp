@@ -7,6 +7,7 @@
 #include "app/globais.h"
 #include "sale/ui/modelosvenda.h"
 #include "sale/ui/tfrmvenda.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -17,6 +18,7 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
 using namespace corvane::sale;
 using corvane::sale::teste::FixtureVenda;
 using Resultado = SessaoVenda::ResultadoEntrada;
@@ -276,20 +278,6 @@ TEST(DescontoItem, ErroDoBancoNaoMudaNada)
 }
 
 namespace {
-
-void tecla(QWidget *alvo, int key, Qt::KeyboardModifiers mod = Qt::NoModifier, const QString &texto = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, mod, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mod, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
-void digita(QWidget *alvo, const QString &texto)
-{
-    for (const QChar c : texto)
-        tecla(alvo, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
-}
 
 struct Tela
 {

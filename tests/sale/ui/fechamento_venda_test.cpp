@@ -10,6 +10,7 @@
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,24 +24,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
+
 namespace corvane::sale::teste {
 namespace {
-
-void tecla(QWidget *alvo, int key, const QString &texto = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
-void digita(QLineEdit *e, const QString &texto)
-{
-    e->clear();
-    for (const QChar c : texto)
-        tecla(e, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()), QString(c));
-    tecla(e, Qt::Key_Return);
-}
 
 TEST(FechamentoVenda, ComprovanteEmDinheiroComTroco)
 {
@@ -58,15 +45,15 @@ TEST(FechamentoVenda, ComprovanteEmDinheiroComTroco)
     tela.show();
     QApplication::processEvents();
 
-    digita(tela.ed_barra(), QStringLiteral("2"));
+    preenche(tela.ed_barra(), QStringLiteral("2"));
     ASSERT_TRUE(tela.sessao().EstadoCupom.aberto);
     tela.executaComando(Comando::FecharCupom);
     auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
     ASSERT_TRUE(painel && painel->isVisible());
     EXPECT_EQ(painel->ed_total_pagar->text(), QStringLiteral("8,490"));
-    digita(painel->ED_DESC_ACRE, QStringLiteral("0"));
+    preenche(painel->ED_DESC_ACRE, QStringLiteral("0"));
     tecla(painel->cb_forma[0], Qt::Key_Return);
-    digita(painel->ed_forma[0], QStringLiteral("10"));
+    preenche(painel->ed_forma[0], QStringLiteral("10"));
     tecla(painel->bt_confirmar_fechamento, Qt::Key_Return);
 
     EXPECT_FALSE(painel->isVisible());
@@ -128,7 +115,7 @@ QStringList vendaInterrompida(FixtureVenda &f, VendaFechamento *venda = nullptr)
     TelaFechamento t(f);
     t.mostra();
     for (const char *codigo : {"2", "5", "13"})
-        digita(t.tela->ed_barra(), QString::fromLatin1(codigo));
+        preenche(t.tela->ed_barra(), QString::fromLatin1(codigo));
     EXPECT_TRUE(t.tela->sessao().Cancela_Item(QStringLiteral("2")));
     if (venda)
         *venda = vendaDaSessao(t.tela->ambiente(), t.tela->sessao());
@@ -285,7 +272,7 @@ TEST(FechamentoVenda, F4CancelaCupomAbertoComAFormaDoPainel)
     FixtureVenda f;
     TelaFechamento t(f);
     t.mostra();
-    digita(t.tela->ed_barra(), QStringLiteral("2"));
+    preenche(t.tela->ed_barra(), QStringLiteral("2"));
     t.tela->executaComando(Comando::FecharCupom);
     auto *painel = t.tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
     ASSERT_TRUE(painel);
@@ -341,7 +328,7 @@ TEST(FechamentoVenda, RotuloDaSefazSegueANotaDoFechamento)
     t.tela->mostraSefaz(false);
     for (const int offline : {0, 1, 0}) {
         emissor.offline = offline;
-        digita(t.tela->ed_barra(), QStringLiteral("2"));
+        preenche(t.tela->ed_barra(), QStringLiteral("2"));
         t.tela->executaComando(Comando::FecharCupom);
         auto *painel = t.tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
         ASSERT_TRUE(painel && painel->isVisible());

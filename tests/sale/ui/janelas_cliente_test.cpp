@@ -12,6 +12,7 @@
 #include "sale/ui/tfrmtabela_preco.h"
 #include "sale/ui/tfrmvendedor.h"
 #include "sale/ui/tfrmxloc_cliente.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
 using namespace corvane;
 using namespace corvane::sale;
 using corvane::sale::teste::FixtureVenda;
@@ -31,23 +33,7 @@ using Resultado = SessaoVenda::ResultadoEntrada;
 
 namespace {
 
-void tecla(QWidget *alvo, int key, const QString &texto = QString(), Qt::KeyboardModifiers mod = Qt::NoModifier)
-{
-    QKeyEvent press(QEvent::KeyPress, key, mod, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mod, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
 // Types `texto` key by key into `alvo`.
-void digita(QWidget *alvo, const QString &texto)
-{
-    for (const QChar c : texto) {
-        const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : int(c.unicode());
-        tecla(alvo, key, QString(c));
-    }
-}
-
 void vendedores(FixtureVenda &f)
 {
     f.exec(QStringLiteral("INSERT INTO VENDEDORES (CODIGO, NOME) VALUES ('000012', 'CARLOS');"

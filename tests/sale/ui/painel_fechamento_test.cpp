@@ -1,6 +1,7 @@
 // The closing panel driven by the keys, as a cashier does.
 
 #include "sale/ui/painelfechamento.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,24 +12,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
+
 namespace corvane::sale {
 namespace {
-
-void tecla(QWidget *alvo, int key, const QString &texto = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
-void digita(QLineEdit *e, const QString &texto)
-{
-    e->clear();
-    for (const QChar c : texto)
-        tecla(e, c.unicode(), QString(c));
-    tecla(e, Qt::Key_Return);
-}
 
 RegrasFechamento::Config config()
 {
@@ -55,16 +42,16 @@ TEST(PainelFechamento, DescontoDuasFormasTrocoEConfirmar)
     ASSERT_TRUE(p.abre(true, aberta(50)));
     EXPECT_EQ(p.ed_total_pagar->text(), QStringLiteral("50,00"));
 
-    digita(p.ED_DESC_ACRE, QStringLiteral("10"));
+    preenche(p.ED_DESC_ACRE, QStringLiteral("10"));
     EXPECT_EQ(p.ed_total_pagar->text(), QStringLiteral("45,00"));
     EXPECT_EQ(p.ed_forma[0]->text(), QStringLiteral("45,00"));
     tecla(p.cb_forma[0], Qt::Key_Return);
-    digita(p.ed_forma[0], QStringLiteral("30"));
+    preenche(p.ed_forma[0], QStringLiteral("30"));
     EXPECT_FALSE(p.ed_forma[1]->isHidden());
     EXPECT_EQ(p.cb_forma[1]->currentText(), QStringLiteral("Cheque"));
     EXPECT_EQ(p.ed_forma[1]->text(), QStringLiteral("15,00"));
     tecla(p.cb_forma[1], Qt::Key_Return);
-    digita(p.ed_forma[1], QStringLiteral("20"));
+    preenche(p.ed_forma[1], QStringLiteral("20"));
     EXPECT_EQ(p.ed_totalizador->text(), QStringLiteral("50,00"));
     EXPECT_EQ(p.ed_troco->text(), QStringLiteral("5,00"));
     EXPECT_TRUE(mensagens.contains(QStringLiteral("Troco: R$ 5,00  - [ENTER] Confirmar")));
@@ -124,12 +111,6 @@ TEST(PainelFechamento, TeclasDoPainel)
 namespace corvane::sale {
 namespace {
 
-void digitaSemEnter(QLineEdit *e, const QString &texto)
-{
-    for (const QChar c : texto)
-        tecla(e, c.unicode(), QString(c));
-}
-
 // What the panel shows is what CONFIRMAR closes, however a field was left: Tab, or a click on
 // another field or on CONFIRMAR.
 TEST(PainelFechamento, ValorDeixadoComTabOuCliqueEhOQueConfirmarFecha)
@@ -144,7 +125,7 @@ TEST(PainelFechamento, ValorDeixadoComTabOuCliqueEhOQueConfirmarFecha)
     // The discount typed, then a click in slot 1.
     p.ED_DESC_ACRE->setFocus();
     p.ED_DESC_ACRE->selectAll();
-    digitaSemEnter(p.ED_DESC_ACRE, QStringLiteral("10"));
+    digita(p.ED_DESC_ACRE, QStringLiteral("10"));
     p.ed_forma[0]->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(p.ed_total_pagar->text(), QStringLiteral("45,00"));
     EXPECT_EQ(p.ED_DESC_ACRE->text(), QStringLiteral("10,00%"));
@@ -152,7 +133,7 @@ TEST(PainelFechamento, ValorDeixadoComTabOuCliqueEhOQueConfirmarFecha)
 
     // Slot 1 typed, then Tab: slot 2 opens with the rest, as Enter would.
     p.ed_forma[0]->selectAll();
-    digitaSemEnter(p.ed_forma[0], QStringLiteral("30"));
+    digita(p.ed_forma[0], QStringLiteral("30"));
     tecla(p.ed_forma[0], Qt::Key_Tab);
     EXPECT_EQ(p.ed_forma[1]->text(), QStringLiteral("15,00"));
     EXPECT_EQ(QApplication::focusWidget(), p.cb_forma[1]);
@@ -160,7 +141,7 @@ TEST(PainelFechamento, ValorDeixadoComTabOuCliqueEhOQueConfirmarFecha)
     // Slot 2 typed and CONFIRMAR clicked at once.
     p.ed_forma[1]->setFocus();
     p.ed_forma[1]->selectAll();
-    digitaSemEnter(p.ed_forma[1], QStringLiteral("20"));
+    digita(p.ed_forma[1], QStringLiteral("20"));
     p.bt_confirmar_fechamento->setFocus(Qt::MouseFocusReason);
     p.bt_confirmar_fechamento->click();
     ASSERT_TRUE(confirmada);
@@ -189,7 +170,7 @@ TEST(PainelFechamento, CaminhoDoTecladoEF11Volta)
     ASSERT_EQ(QApplication::focusWidget(), p.ed_forma[0]);
     QApplication::processEvents();
     EXPECT_EQ(p.ed_forma[0]->selectedText(), QStringLiteral("50,00"));
-    digitaSemEnter(p.ed_forma[0], QStringLiteral("20"));
+    digita(p.ed_forma[0], QStringLiteral("20"));
     tecla(p.ed_forma[0], Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), p.cb_forma[1]);
     EXPECT_EQ(p.ed_forma[1]->text(), QStringLiteral("30,00"));
@@ -198,7 +179,7 @@ TEST(PainelFechamento, CaminhoDoTecladoEF11Volta)
     tecla(p.cb_forma[1], Qt::Key_F11);
     EXPECT_EQ(QApplication::focusWidget(), p.ed_forma[0]);
     p.ed_forma[0]->selectAll();
-    digitaSemEnter(p.ed_forma[0], QStringLiteral("10"));
+    digita(p.ed_forma[0], QStringLiteral("10"));
     tecla(p.ed_forma[0], Qt::Key_F11);
     EXPECT_EQ(QApplication::focusWidget(), p.cb_forma[0]);
     EXPECT_DOUBLE_EQ(p.regras().venda().pagamentos[0].valor, 10);
@@ -208,10 +189,10 @@ TEST(PainelFechamento, CaminhoDoTecladoEF11Volta)
     VendaFechamento v = aberta(50);
     ASSERT_TRUE(p.abre(true, v));
     tecla(p.cb_forma[0], Qt::Key_Return);
-    digita(p.ed_forma[0], QStringLiteral("20"));
+    preenche(p.ed_forma[0], QStringLiteral("20"));
     p.ed_forma[1]->setFocus();
     p.ed_forma[1]->selectAll();
-    digitaSemEnter(p.ed_forma[1], QStringLiteral("5"));
+    digita(p.ed_forma[1], QStringLiteral("5"));
     tecla(p.ed_forma[1], Qt::Key_Return);
     EXPECT_EQ(p.ed_troco->text(), QStringLiteral("25,00"));
     bool falta = false;
@@ -258,7 +239,7 @@ TEST(PainelFechamento, DescontosAbsurdosRecusados)
         for (int k = 0; k < c.tipo; ++k)
             tecla(p.ED_DESC_ACRE, Qt::Key_F6);
         mensagens.clear();
-        digita(p.ED_DESC_ACRE, QString::fromUtf8(c.texto));
+        preenche(p.ED_DESC_ACRE, QString::fromUtf8(c.texto));
         EXPECT_EQ(p.ed_total_pagar->text(), QString::fromLatin1(c.totalPagar)) << c.texto;
         if (c.mensagem) {
             EXPECT_TRUE(mensagens.contains(QString::fromUtf8(c.mensagem))) << c.texto << " " << mensagens.join('|').toStdString();

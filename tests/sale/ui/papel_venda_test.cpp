@@ -25,6 +25,7 @@
 #include "sale/ui/registro.h"
 #include "sale/ui/tfrmvenda.h"
 #include "sale/ui/tfrmxloc_cliente.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,24 +44,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace corvane::test;
+
 namespace corvane::sale::teste {
 namespace {
-
-void tecla(QWidget *alvo, int key, const QString &texto = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
-void digita(QLineEdit *e, const QString &texto)
-{
-    e->clear();
-    for (const QChar c : texto)
-        tecla(e, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()), QString(c));
-    tecla(e, Qt::Key_Return);
-}
 
 void comparaGolden(const QString &nome, const QByteArray &bytes)
 {
@@ -191,11 +178,11 @@ struct VendaNoPapel
     // 34,39 paid with 30,00 in cash and 9,39 by credit card, change 5,00.
     void vende()
     {
-        digita(tela->ed_barra(), QStringLiteral("2")); // FEIJAO CARIOCA 8,49
-        digita(tela->ed_barra(), QStringLiteral("1")); // ARROZ BRANCO 5KG 25,90
+        preenche(tela->ed_barra(), QStringLiteral("2")); // FEIJAO CARIOCA 8,49
+        preenche(tela->ed_barra(), QStringLiteral("1")); // ARROZ BRANCO 5KG 25,90
         f.dialogos.queueForm([](QDialog &d) {
             auto &janela = static_cast<Tfrmxloc_cliente &>(d);
-            digita(janela.loc(), QStringLiteral("silva"));
+            preenche(janela.loc(), QStringLiteral("silva"));
             tecla(janela.GRID(), Qt::Key_Return);
             return d.result();
         });
@@ -205,13 +192,13 @@ struct VendaNoPapel
         tela->executaComando(Comando::FecharCupom);
         auto *p = tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
         ASSERT_TRUE(p && p->isVisible());
-        digita(p->ED_DESC_ACRE, QStringLiteral("0"));
+        preenche(p->ED_DESC_ACRE, QStringLiteral("0"));
         p->cb_forma[0]->setCurrentText(QStringLiteral("Dinheiro"));
         tecla(p->cb_forma[0], Qt::Key_Return);
-        digita(p->ed_forma[0], QStringLiteral("30"));
+        preenche(p->ed_forma[0], QStringLiteral("30"));
         p->cb_forma[1]->setCurrentText(QStringLiteral("Crédito"));
         tecla(p->cb_forma[1], Qt::Key_Return);
-        digita(p->ed_forma[1], QStringLiteral("9,39"));
+        preenche(p->ed_forma[1], QStringLiteral("9,39"));
         simulador.enfileirar(tef::RoteiroTEF::aprovar());
         tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
         ASSERT_FALSE(tela->sessao().EstadoCupom.aberto)
@@ -233,7 +220,7 @@ TEST(PapelDaVenda, SuprimentoEVendaComCpfDinheiroECartaoCadaDocumentoTerminaNoSe
     if (HasFatalFailure())
         return;
     // The next customer's first item.
-    digita(v.tela->ed_barra(), QStringLiteral("5"));
+    preenche(v.tela->ed_barra(), QStringLiteral("5"));
     ASSERT_TRUE(v.tela->sessao().EstadoCupom.aberto);
 
     devices::LiberaImpressora();

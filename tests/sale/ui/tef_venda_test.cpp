@@ -19,6 +19,7 @@
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -35,6 +36,7 @@
 
 #include <memory>
 
+using namespace corvane::test;
 using namespace corvane;
 using corvane::sale::teste::FixtureVenda;
 
@@ -78,22 +80,6 @@ TEST(TfrmVendaTEF, ShownWithTefConfiguresTheClientAndCtrlTRunsTheAdministrativeT
 
 namespace corvane::sale::teste {
 namespace {
-
-void tecla(QWidget *alvo, int key, const QString &texto = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
-    QApplication::sendEvent(alvo, &release);
-}
-
-void digita(QLineEdit *e, const QString &texto)
-{
-    e->clear();
-    for (const QChar c : texto)
-        tecla(e, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()), QString(c));
-    tecla(e, Qt::Key_Return);
-}
 
 QStringList eventos(const QString &log)
 {
@@ -151,17 +137,17 @@ struct VendaComTEF
     PainelFechamento *fecha(const QString &forma, const QString &valor, const QString &forma2 = {},
                             const QString &valor2 = {})
     {
-        digita(tela->ed_barra(), QStringLiteral("2"));
+        preenche(tela->ed_barra(), QStringLiteral("2"));
         tela->executaComando(Comando::FecharCupom);
         PainelFechamento *p = painel();
-        digita(p->ED_DESC_ACRE, QStringLiteral("0"));
+        preenche(p->ED_DESC_ACRE, QStringLiteral("0"));
         p->cb_forma[0]->setCurrentText(forma);
         tecla(p->cb_forma[0], Qt::Key_Return);
-        digita(p->ed_forma[0], valor);
+        preenche(p->ed_forma[0], valor);
         if (!forma2.isEmpty()) {
             p->cb_forma[1]->setCurrentText(forma2);
             tecla(p->cb_forma[1], Qt::Key_Return);
-            digita(p->ed_forma[1], valor2);
+            preenche(p->ed_forma[1], valor2);
         }
         return p;
     }
@@ -306,7 +292,7 @@ TEST(VendaCartaoTEF, MenuAdministrativoNaoConfirmaOCartaoDaVendaAberta)
 {
     VendaComTEF t;
     t.mostra();
-    digita(t.tela->ed_barra(), QStringLiteral("2"));
+    preenche(t.tela->ed_barra(), QStringLiteral("2"));
     ASSERT_TRUE(t.tela->sessao().EstadoCupom.aberto);
     QString erro;
     t.simulador.executarFuncaoSiTef(tef::FuncaoSiTef::fcsPadrao, "5", erro, QStringLiteral("TEF"), {}, {}, {}, 8.49);
@@ -360,7 +346,7 @@ TEST(VendaCartaoTEF, CartaoDoCupomAbertoDesfeitoNaRecuperacaoEAvisado)
 {
     VendaComTEF t;
     t.mostra();
-    digita(t.tela->ed_barra(), QStringLiteral("2"));
+    preenche(t.tela->ed_barra(), QStringLiteral("2"));
     ASSERT_TRUE(t.tela->sessao().EstadoCupom.aberto);
     QString erro;
     t.simulador.executarFuncaoSiTef(tef::FuncaoSiTef::fcsPadrao, "5", erro, QStringLiteral("TEF"), {}, {}, {}, 8.49);
