@@ -125,6 +125,8 @@ struct Caixa
              {codigo, numero, r.numero, r.chave, r.protocolo});
         exec(db, QStringLiteral("INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, CANCELADO) VALUES (?, ?, 1, 0)"),
              {codigo + QStringLiteral("001"), codigo});
+        // As the sale's store does: the note is this sale's, no longer the one being issued.
+        exec(db, QStringLiteral("UPDATE PARAMETROS SET NFCE_PENDENTE = NULL WHERE COD_CAIXA = 1"));
         return numero;
     }
 

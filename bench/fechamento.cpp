@@ -98,7 +98,7 @@ void BM_ConfirmarAteVendaGravada(benchmark::State &state)
     ConfigFechamento cfg;
     cfg.familias.dinheiro = {QStringLiteral("Dinheiro")};
     SequenciaFechamento sequencia(cfg, {&impressora, nullptr, &comprovante, &store, &store, &operador});
-    int numero = 1000;
+    static int numero = 1000; // every round sells new coupons
     Contadores c;
     for (auto _ : state) {
         state.PauseTiming();
@@ -124,7 +124,7 @@ void BM_SoAGravacao(benchmark::State &state)
     GravacaoFechamentoFirebird store(db, [](const QString &) { return 0; });
     RegistroFechamento r;
     r.documento = DocumentoEmitido{QStringLiteral("COMPROVANTE"), 1, {}, {}, 2};
-    int numero = 500000;
+    static int numero = 500000; // every round sells new coupons
     Contadores c;
     for (auto _ : state) {
         state.PauseTiming();
@@ -203,7 +203,7 @@ void BM_GravacaoNua(benchmark::State &state)
                             "'Dinheiro', 200, 0)");
     auto apagaItens = nu.prepara("DELETE FROM CUPOM_ITEM_TEMP WHERE COD_CUPOM = ?");
     auto apagaCupom = nu.prepara("DELETE FROM CUPOM_TEMP WHERE NUMERO = ?");
-    int numero = 900000;
+    static int numero = 900000; // every round sells new coupons
     Contadores c;
     try {
         for (auto _ : state) {

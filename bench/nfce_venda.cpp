@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 using namespace corvane::nfce;
@@ -112,14 +113,26 @@ void BM_GeraNFCe(benchmark::State &state)
 }
 BENCHMARK(BM_GeraNFCe)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
-double g_cpuNossa50 = 0; // process CPU per note of BM_EmiteNFCeNossoCodigo/50, microseconds
+double g_cpuNossa50 = 0; // process CPU per note of ours for 50 items, microseconds
 QString g_notaAssinada;  // a signed 50-item note of ours, the bare side's model
 
-void emitir(benchmark::State &state, bool simulador)
+struct Emissao
 {
+    int notas = 0;
+    double cpuNotaUs = 0;
+    double escritasNota = 0;
+    QString erro;
+};
+
+// Notes of `itens` items issued one after another while `mais()` says so. The till's component is
+// warm when a sale comes, so the first note (the certificate and the schemas loaded) is issued
+// before counting, as the bare side loads them before its loop.
+Emissao emite(int itens, bool simulador, const std::function<bool()> &mais)
+{
+    Emissao e;
     if (!QFile::exists(kFixtures + "done")) {
-        state.SkipWithError("sem certificados de teste (rode test_nfce_emission antes)");
-        return;
+        e.erro = QStringLiteral("sem certificados de teste (rode test_nfce_emission antes)");
+        return e;
     }
     QTemporaryDir dir;
     TFiscalNFe fiscal;
@@ -140,25 +153,42 @@ void emitir(benchmark::State &state, bool simulador)
     c.opcoes.ambiente = taHomologacao;
     c.opcoes.formas.dinheiro = QStringList{QStringLiteral("DINHEIRO")};
     EnvioNFCe envio(fiscal, leitura, armazem, c);
-    const VendaNota v = venda(int(state.range(0)));
+    const VendaNota v = venda(itens);
     int cupom = 0;
+    auto uma = [&] {
+        const ResultadoEnvio r = envio.Envia_NFCe(v, QString::number(++cupom));
+        if (!r.ok || r.offline != 0)
+            e.erro = r.erro.isEmpty() ? QStringLiteral("nota não autorizada") : r.erro;
+        return e.erro.isEmpty();
+    };
+    if (!uma())
+        return e;
     const double cpuAntes = benchescritas::cpuProcessoUs();
     const long long escritasAntes = benchescritas::chamadasDeEscrita();
-    for (auto _ : state) {
-        const ResultadoEnvio r = envio.Envia_NFCe(v, QString::number(++cupom));
-        if (!r.ok || r.offline != 0) {
-            state.SkipWithError(r.erro.toUtf8().constData());
-            break;
-        }
+    while (mais()) {
+        if (!uma())
+            return e;
+        ++e.notas;
     }
-    const double porNota = (benchescritas::cpuProcessoUs() - cpuAntes) / double(qMax(1, cupom));
-    state.counters["cpu_nota_us"] = porNota;
-    state.counters["escritas_nota"] = double(benchescritas::chamadasDeEscrita() - escritasAntes) / double(qMax(1, cupom));
-    if (!simulador && state.range(0) == 50) {
-        g_cpuNossa50 = porNota;
+    e.cpuNotaUs = (benchescritas::cpuProcessoUs() - cpuAntes) / double(qMax(1, e.notas));
+    e.escritasNota = double(benchescritas::chamadasDeEscrita() - escritasAntes) / double(qMax(1, e.notas));
+    if (!simulador && itens == 50) {
+        g_cpuNossa50 = e.cpuNotaUs;
         if (fiscal.NotasFiscais().Count() > 0)
             g_notaAssinada = fiscal.NotasFiscais().Items(0)->XMLAssinado();
     }
+    return e;
+}
+
+void emitir(benchmark::State &state, bool simulador)
+{
+    const Emissao e = emite(int(state.range(0)), simulador, [&] { return state.KeepRunning(); });
+    if (!e.erro.isEmpty()) {
+        state.SkipWithError(e.erro.toUtf8().constData());
+        return;
+    }
+    state.counters["cpu_nota_us"] = e.cpuNotaUs;
+    state.counters["escritas_nota"] = e.escritasNota;
 }
 
 void BM_EmiteNFCeNossoCodigo(benchmark::State &state)
@@ -209,9 +239,15 @@ std::optional<ModeloNota> modeloDe(QString nota)
 
 void BM_RotaNotaNua(benchmark::State &state)
 {
-    if (g_notaAssinada.isEmpty()) {
-        state.SkipWithError("run BM_EmiteNFCeNossoCodigo/50 first (it gives the note's model)");
-        return;
+    // Our side gives the bare one its model and the CPU it is compared with; in a run where the
+    // bare side comes first, our side is measured here.
+    if (g_notaAssinada.isEmpty() || g_cpuNossa50 <= 0) {
+        int n = 0;
+        const Emissao e = emite(50, false, [&] { return n++ < 30; });
+        if (!e.erro.isEmpty()) {
+            state.SkipWithError(e.erro.toUtf8().constData());
+            return;
+        }
     }
     const std::optional<ModeloNota> m = modeloDe(g_notaAssinada);
     if (!m) {
@@ -236,8 +272,7 @@ void BM_RotaNotaNua(benchmark::State &state)
         const double porNota = (benchescritas::cpuProcessoUs() - cpuAntes) / double(qMax(1, n));
         state.counters["cpu_nota_us"] = porNota;
         state.counters["escritas_nota"] = double(benchescritas::chamadasDeEscrita() - escritasAntes) / double(qMax(1, n));
-        if (g_cpuNossa50 > 0)
-            state.counters["x_nossa_cpu"] = g_cpuNossa50 / porNota;
+        state.counters["x_nossa_cpu"] = g_cpuNossa50 / porNota;
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }

@@ -41,7 +41,16 @@ long long deEscrita() { return g_escrita.load(); }
 extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS *status, isc_tr_handle *tr, short n, ...)
 {
     using Original = ISC_STATUS (*)(ISC_STATUS *, isc_tr_handle *, short, ...);
-    static const auto original = reinterpret_cast<Original>(dlsym(RTLD_NEXT, "isc_start_transaction"));
+    // The client is found after the executable when it is linked in; when only Qt's driver plugin
+    // loads it (privately), it is asked for by name.
+    static const auto original = [] {
+        void *f = dlsym(RTLD_NEXT, "isc_start_transaction");
+        if (!f) {
+            if (void *cliente = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_GLOBAL))
+                f = dlsym(cliente, "isc_start_transaction");
+        }
+        return reinterpret_cast<Original>(f);
+    }();
     // Every caller of this process starts a transaction on one attachment.
     va_list a;
     va_start(a, n);
