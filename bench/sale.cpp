@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -114,8 +115,9 @@ double g_bareCpu = 0; // process CPU per item, microseconds
 // What the engine itself needs for one item, as a plain program would do it: the product read by
 // its barcode (every column the till reads) and the temporary row written through the same
 // procedure, in one transaction, committed, with both statements prepared once; then the item's
-// line appended to the printer's port file, kept open.
-void BM_IdaEVoltaDoBanco(benchmark::State &state)
+// line appended to the printer's port file, kept open. Items are entered while `mais()` says so;
+// the figures go to g_bare*.
+void idaEVoltaNua(const std::function<bool()> &mais)
 {
     using namespace corvane;
     bancoComCatalogo(); // the database and the program folder
@@ -135,7 +137,7 @@ void BM_IdaEVoltaDoBanco(benchmark::State &state)
     const long long escritasAntes = benchescritas::chamadasDeEscrita();
     double cpu = 0;
     try {
-        for (auto _ : state) {
+        while (mais()) {
             const QByteArray codigo = barra(1 + int(aleatorio.bounded(Produtos))).toLatin1();
             QElapsedTimer relogio;
             relogio.start();
@@ -178,11 +180,7 @@ void BM_IdaEVoltaDoBanco(benchmark::State &state)
     }
     g_bare = percentis(tempos);
     g_bareEscritas = double(benchescritas::chamadasDeEscrita() - escritasAntes) / double(qMax(1, n));
-    state.counters["p50_us"] = g_bare.p50;
-    state.counters["p99_us"] = g_bare.p99;
-    state.counters["escritas_item"] = g_bareEscritas;
     g_bareCpu = cpu / double(qMax(1, n));
-    state.counters["cpu_item_us"] = g_bareCpu;
     Firebird::ITransaction *tra = banco.inicia();
     benchnu::Banco::confirma(tra);
     QSqlDatabase db = bancoComCatalogo();
@@ -190,6 +188,15 @@ void BM_IdaEVoltaDoBanco(benchmark::State &state)
     QSqlQuery limpa(db);
     limpa.exec(QStringLiteral("DELETE FROM CUPOM_ITEM_TEMP WHERE COD_CUPOM = 'BARE'"));
     t.commit();
+}
+
+void BM_IdaEVoltaDoBanco(benchmark::State &state)
+{
+    idaEVoltaNua([&] { return state.KeepRunning(); });
+    state.counters["p50_us"] = g_bare.p50;
+    state.counters["p99_us"] = g_bare.p99;
+    state.counters["escritas_item"] = g_bareEscritas;
+    state.counters["cpu_item_us"] = g_bareCpu;
 }
 BENCHMARK(BM_IdaEVoltaDoBanco)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -249,12 +256,15 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
     state.counters["linhas_grid"] = modelo.rowCount();
     state.counters["escritas_item"] = double(escritas) / double(qMax<qsizetype>(1, tempos.size()));
     state.counters["cpu_item_us"] = cpu / double(qMax<qsizetype>(1, tempos.size()));
-    if (g_bare.p99 > 0) {
-        // The goal: the p50 no more than 1.5 times the bare engine's, measured in the same run.
-        state.counters["x_bare_p50"] = p.p50 / g_bare.p50;
-        state.counters["x_bare_p99"] = p.p99 / g_bare.p99;
-        state.counters["x_bare_cpu"] = cpu / double(qMax<qsizetype>(1, tempos.size())) / g_bareCpu;
+    if (g_bare.p99 <= 0) {
+        // The bare engine has not run yet in this run: it is measured now, after our side.
+        int n = 0;
+        idaEVoltaNua([&] { return n++ < 2000; });
     }
+    // The goal: the p50 no more than 1.5 times the bare engine's, measured in the same run.
+    state.counters["x_bare_p50"] = p.p50 / g_bare.p50;
+    state.counters["x_bare_p99"] = p.p99 / g_bare.p99;
+    state.counters["x_bare_cpu"] = cpu / double(qMax<qsizetype>(1, tempos.size())) / g_bareCpu;
     devices::LiberaImpressora();
 }
 BENCHMARK(BM_EnterAteLinhaRegistrada)->Unit(benchmark::kMicrosecond)->Iterations(2000);
