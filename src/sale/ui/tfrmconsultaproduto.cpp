@@ -444,7 +444,8 @@ int abrePesquisaProduto(AmbienteVenda &ambiente, QWidget *dono, const QString &t
     const ArmazemVenda armazem = tela ? tela->armazem() : ArmazemVenda(ambiente.bancoLocal());
 
     // Freed when the search ends; the sale reads only the chosen code.
-    auto janela = std::make_unique<TfrmProduto_consulta>(dono, ambiente, armazem, sessao, armazem.colunaConsultaProdutos());
+    const int coluna = tela ? tela->colunaConsultaProdutos() : armazem.colunaConsultaProdutos();
+    auto janela = std::make_unique<TfrmProduto_consulta>(dono, ambiente, armazem, sessao, coluna);
     janela->ed_barra()->setText(texto);
     ui::dialogs().exec(*janela);
     const int codigo = janela->codproduto();

@@ -374,13 +374,7 @@ void TfrmVenda::FormShow()
     } fim{*this};
     const core::ConfiguracaoTerminal &g = m_ambiente.terminal();
     const core::EstadoCaixa &caixa = m_ambiente.caixa();
-    try {
-        QVariant coluna;
-        db::LerParametro(QStringLiteral("COLUNA_CONSULTA_PRODUTOS"), QStringLiteral("I"), 0, coluna);
-        m_colunaConsultaProdutos = coluna.toInt();
-    } catch (...) {
-        m_colunaConsultaProdutos = 0;
-    }
+    m_colunaConsultaProdutos = m_armazem.colunaConsultaProdutos();
     try {
         m_ambiente.carregaDadosEmitente();
     } catch (...) {

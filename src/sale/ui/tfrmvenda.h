@@ -74,6 +74,8 @@ public:
     SessaoVenda &sessao() { return *m_sessao; }
     // The sale's stores: what the screen and the windows it opens read and write through.
     const ArmazemVenda &armazem() const { return m_armazem; }
+    // The product search's second column, as the shop's setting was when the screen was shown.
+    int colunaConsultaProdutos() const { return m_colunaConsultaProdutos; }
     AmbienteVenda &ambiente() const { return m_ambiente; }
 
     // The message line (Imprime_display of the session, with the font fitted to the line).

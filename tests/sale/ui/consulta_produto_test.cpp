@@ -215,6 +215,34 @@ TEST(ConsultaProduto, LocalizacaoDaVendaAbreAPesquisaPeloGancho)
     janelasVenda().limpa();
 }
 
+// From the sale screen the search's second column is the one the shop's setting named when the
+// screen was shown.
+TEST(ConsultaProduto, ColunaDaTelaDeVendaLidaAoMostrarATela)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral("INSERT INTO CONFIG (CODIGO, PARNOM, PARVAL, PARTIP) "
+                          "VALUES (902, 'COLUNA_CONSULTA_PRODUTOS', '1', 'I')"));
+    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    tela.sessao().setEspera([](int) {});
+    tela.sessao().setBalanca(nullptr);
+    tela.show();
+    QApplication::processEvents();
+    f.exec(QStringLiteral("UPDATE CONFIG SET PARVAL = '2' WHERE PARNOM = 'COLUNA_CONSULTA_PRODUTOS'"));
+    SessaoVenda &s = tela.sessao();
+    registrarJanelasVenda(corvane::app::ambientePrograma());
+
+    QString titulo;
+    f.dialogos.queueForm([&](QDialog &form) {
+        auto &janela = dynamic_cast<TfrmProduto_consulta &>(form);
+        titulo = janela.modelo()->headerData(1, Qt::Horizontal).toString();
+        return int(QDialog::Rejected);
+    });
+    s.LocalizaComJanela = 1;
+    s.Localizar_Produto(QStringLiteral("CHOCO"));
+    EXPECT_EQ(titulo, QStringLiteral("Refêrência"));
+    janelasVenda().limpa();
+}
+
 TEST(ConsultaProduto, ModoToqueEscolhePeloGrupo)
 {
     FixtureVenda f;
