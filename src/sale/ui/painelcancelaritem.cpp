@@ -16,37 +16,10 @@
 
 namespace corvane::sale {
 
-PainelCancelarItem::PainelCancelarItem(TfrmVenda &tela) : PainelSobreposto(tela, QStringLiteral("pn_cancelar_item"))
+PainelCancelarItem::PainelCancelarItem(TfrmVenda &tela)
+    : PainelCampoSimNao(tela, QStringLiteral("cancelar_item"), QStringLiteral("Número do Item:"))
 {
-    auto *v = new QVBoxLayout(this);
-    auto *linha = new QHBoxLayout;
-    m_lb = new QLabel(QStringLiteral("Número do Item:"), this);
-    m_lb->setObjectName(QStringLiteral("lb_cancelar_item"));
-    m_ed = new QLineEdit(this);
-    m_ed->setObjectName(QStringLiteral("ed_cancelar_item"));
-    m_ed->setAlignment(Qt::AlignRight);
     m_ed->setValidator(new QIntValidator(0, 999999, m_ed));
-    m_ed->installEventFilter(new MantemFoco(m_ed, this));
-    linha->addWidget(m_lb);
-    linha->addWidget(m_ed);
-    v->addLayout(linha);
-    m_botoes = new QWidget(this);
-    m_botoes->setObjectName(QStringLiteral("pn_cancelar_item_botoes"));
-    auto *botoes = new QHBoxLayout(m_botoes);
-    botoes->setContentsMargins(0, 0, 0, 0);
-    m_sim = new QPushButton(QStringLiteral("SIM"), m_botoes);
-    m_sim->setObjectName(QStringLiteral("bt_cancelar_item_sim"));
-    m_nao = new QPushButton(QStringLiteral("NÃO"), m_botoes);
-    m_nao->setObjectName(QStringLiteral("bt_cancelar_item_nao"));
-    for (QPushButton *b : {m_sim, m_nao}) {
-        // Enter on a button is handled by the panel: never the dialog's default button.
-        b->setAutoDefault(false);
-        botoes->addWidget(b);
-    }
-    v->addWidget(m_botoes);
-    connect(m_sim, &QPushButton::clicked, this, &PainelCancelarItem::simClick);
-    connect(m_nao, &QPushButton::clicked, this, &PainelCancelarItem::naoClick);
-    hide();
 }
 
 void PainelCancelarItem::abre()
@@ -66,7 +39,7 @@ void PainelCancelarItem::abre()
     m_ed->selectAll();
 }
 
-void PainelCancelarItem::confirmaNumero()
+void PainelCancelarItem::confirmaCampo()
 {
     int linha = -1;
     {
@@ -127,11 +100,6 @@ void PainelCancelarItem::cancelaConfirmado()
         m_tela.sessao().Cancela_Item(m_item);
     }
     voltaAoUltimoItem();
-}
-
-bool PainelCancelarItem::tecla(QWidget *alvo, QKeyEvent *tecla)
-{
-    return teclaCampoSimNao(alvo, tecla, m_ed, m_sim, m_nao, [this] { confirmaNumero(); }, [this] { naoClick(); });
 }
 
 } // namespace corvane::sale

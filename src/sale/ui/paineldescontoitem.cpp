@@ -45,37 +45,10 @@ void formatoCampo(QLineEdit *campo, bool valor)
 
 } // namespace
 
-PainelDescontoItem::PainelDescontoItem(TfrmVenda &tela) : PainelSobreposto(tela, QStringLiteral("pn_desc_acres_item"))
+PainelDescontoItem::PainelDescontoItem(TfrmVenda &tela)
+    : PainelCampoSimNao(tela, QStringLiteral("desc_acres_item"), PassoNumero)
 {
-    auto *v = new QVBoxLayout(this);
-    auto *linha = new QHBoxLayout;
-    m_lb = new QLabel(PassoNumero, this);
-    m_lb->setObjectName(QStringLiteral("lb_desc_acres_item"));
-    m_ed = new QLineEdit(this);
-    m_ed->setObjectName(QStringLiteral("ed_desc_acres_item"));
-    m_ed->setAlignment(Qt::AlignRight);
     formatoCampo(m_ed, false);
-    m_ed->installEventFilter(new MantemFoco(m_ed, this));
-    linha->addWidget(m_lb);
-    linha->addWidget(m_ed);
-    v->addLayout(linha);
-    m_botoes = new QWidget(this);
-    m_botoes->setObjectName(QStringLiteral("pn_desc_acres_item_botoes"));
-    auto *botoes = new QHBoxLayout(m_botoes);
-    botoes->setContentsMargins(0, 0, 0, 0);
-    m_sim = new QPushButton(QStringLiteral("SIM"), m_botoes);
-    m_sim->setObjectName(QStringLiteral("bt_desc_acres_item_sim"));
-    m_nao = new QPushButton(QStringLiteral("NÃO"), m_botoes);
-    m_nao->setObjectName(QStringLiteral("bt_desc_acres_item_nao"));
-    for (QPushButton *b : {m_sim, m_nao}) {
-        // Enter on a button is handled by the panel: never the dialog's default button.
-        b->setAutoDefault(false);
-        botoes->addWidget(b);
-    }
-    v->addWidget(m_botoes);
-    connect(m_sim, &QPushButton::clicked, this, &PainelDescontoItem::simClick);
-    connect(m_nao, &QPushButton::clicked, this, &PainelDescontoItem::naoClick);
-    hide();
 }
 
 void PainelDescontoItem::pede()
@@ -112,7 +85,7 @@ void PainelDescontoItem::abre()
     m_ed->selectAll();
 }
 
-void PainelDescontoItem::confirma()
+void PainelDescontoItem::confirmaCampo()
 {
     SessaoVenda &s = m_tela.sessao();
     QTableView *grid = m_tela.grid();
@@ -192,11 +165,6 @@ void PainelDescontoItem::simClick()
         s.Desconto_Item(s.ItemDesconto, m_descontoConfirmar);
     }
     voltaAoUltimoItem();
-}
-
-bool PainelDescontoItem::tecla(QWidget *alvo, QKeyEvent *tecla)
-{
-    return teclaCampoSimNao(alvo, tecla, m_ed, m_sim, m_nao, [this] { confirma(); }, [this] { naoClick(); });
 }
 
 } // namespace corvane::sale

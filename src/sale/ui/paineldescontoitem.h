@@ -5,43 +5,24 @@
 
 #include "sale/ui/painelsobreposto.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 namespace corvane::sale {
 
-class PainelDescontoItem : public PainelSobreposto
+class PainelDescontoItem : public PainelCampoSimNao
 {
     Q_OBJECT
 public:
     explicit PainelDescontoItem(TfrmVenda &tela);
-
-    QLabel *rotulo() const { return m_lb; }
-    QLineEdit *campo() const { return m_ed; }
-    QWidget *botoes() const { return m_botoes; }
-    QPushButton *sim() const { return m_sim; }
-    QPushButton *nao() const { return m_nao; }
 
     // Ctrl+F5: asks the supervisor first when the terminal wants it, else opens the panel.
     void pede();
     // Opens the panel at the item-number step.
     void abre();
 
-protected:
-    bool tecla(QWidget *alvo, QKeyEvent *tecla) override;
-
 private:
-    void confirma();
+    void confirmaCampo() override;
     void fecha();
-    void simClick();
-    void naoClick();
-
-    QLabel *m_lb = nullptr;
-    QLineEdit *m_ed = nullptr;
-    QWidget *m_botoes = nullptr;
-    QPushButton *m_sim = nullptr;
-    QPushButton *m_nao = nullptr;
+    void simClick() override;
+    void naoClick() override;
     double m_descontoConfirmar = 0; // the amount shown in the confirmation
 };
 

@@ -6,9 +6,8 @@
 #include <QEvent>
 #include <QFrame>
 
-#include <functional>
-
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -31,12 +30,6 @@ protected:
     virtual bool tecla(QWidget *alvo, QKeyEvent *tecla) = 0;
     // Function keys and shortcuts do nothing while a panel is up.
     static bool teclaSemEfeito(const QKeyEvent *tecla);
-    // The keys of a panel with one field and a "SIM"/"NÃO" pair: Esc answers "NÃO", Enter in the
-    // field runs `confirma`, other text in the field is echoed on the display, Enter on a button
-    // presses it; function keys and shortcuts do nothing.
-    static bool teclaCampoSimNao(QWidget *alvo, QKeyEvent *tecla, const QLineEdit *campo, const QPushButton *sim,
-                                 const QPushButton *nao, const std::function<void()> &confirma,
-                                 const std::function<void()> &naoClick);
     // After the item step: the last row selected and the focus back on the code field.
     void voltaAoUltimoItem();
     // A panel that asks for an item number stands beside the coupon's lines, not over them:
@@ -45,6 +38,36 @@ protected:
     void posicionaAoLadoDosItens(int largura, int altura);
 
     TfrmVenda &m_tela;
+};
+
+// A panel with a caption and a field on one line and the "SIM"/"NÃO" buttons under them (the item
+// cancellation, the item discount). `nome` names its widgets: pn_<nome>, lb_<nome>, ed_<nome>,
+// pn_<nome>_botoes, bt_<nome>_sim and bt_<nome>_nao. Its keys: Esc answers "NÃO", Enter in the
+// field runs `confirmaCampo`, other text in the field is echoed on the display, Enter on a
+// button presses it; function keys and shortcuts do nothing.
+class PainelCampoSimNao : public PainelSobreposto
+{
+    Q_OBJECT
+public:
+    QLabel *rotulo() const { return m_lb; }
+    QLineEdit *campo() const { return m_ed; }
+    QWidget *botoes() const { return m_botoes; }
+    QPushButton *sim() const { return m_sim; }
+    QPushButton *nao() const { return m_nao; }
+
+protected:
+    PainelCampoSimNao(TfrmVenda &tela, const QString &nome, const QString &rotulo);
+
+    bool tecla(QWidget *alvo, QKeyEvent *tecla) override;
+    virtual void confirmaCampo() = 0;
+    virtual void simClick() = 0;
+    virtual void naoClick() = 0;
+
+    QLabel *m_lb = nullptr;
+    QLineEdit *m_ed = nullptr;
+    QWidget *m_botoes = nullptr;
+    QPushButton *m_sim = nullptr;
+    QPushButton *m_nao = nullptr;
 };
 
 } // namespace corvane::sale
