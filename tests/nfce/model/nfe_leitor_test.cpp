@@ -306,6 +306,47 @@ TEST(NFeR, AFieldIsTheFirstOfItsNameInsideTheGroup)
     EXPECT_EQ(lida.Det.Count(), 4);
 }
 
+// Names close to a field's (another letter case, a longer or shorter name, a prefix, the same
+// name with attributes or empty) stand before the fields of an item: the fields read are the
+// item's own, and the note is written again as it was.
+TEST(NFeR, NamesLikeAFieldsAreNotTakenForIt)
+{
+    TNFe nfe;
+    NotaNFCe(nfe, taProducao, false, true);
+    const QString original = Escrever(nfe);
+    TNFe esperada;
+    Ler(esperada, original);
+    const TProd &esperado = esperada.Det.Items(1)->Prod;
+    const QString item2 = QStringLiteral("<det nItem=\"2\"><prod>");
+    ASSERT_TRUE(original.contains(item2));
+    for (const QString &chamariz :
+         {QStringLiteral("<cprod>X</cprod><CPROD>X</CPROD><cProdX>X</cProdX><cPro>X</cPro>"),
+          QStringLiteral("<ds:cProd>X</ds:cProd><n:xProd a=\"1\">X</n:xProd>"),
+          QStringLiteral("<extra><uCo>X</uCo><uComm/></extra><qcom>9</qcom><vprod>9.99</vprod>"),
+          QStringLiteral("<Cst>99</Cst><cst>99</cst><CSTT>99</CSTT>")}) {
+        QString xml = original;
+        xml.replace(item2, item2 + chamariz);
+        TNFe lida;
+        ASSERT_NO_THROW(Ler(lida, xml)) << chamariz.toStdString();
+        const TProd &p = lida.Det.Items(1)->Prod;
+        EXPECT_EQ(p.cProd, esperado.cProd) << chamariz.toStdString();
+        EXPECT_EQ(p.xProd, esperado.xProd) << chamariz.toStdString();
+        EXPECT_EQ(p.qCom, esperado.qCom) << chamariz.toStdString();
+        EXPECT_EQ(p.uCom, esperado.uCom) << chamariz.toStdString();
+        EXPECT_EQ(Escrever(lida), original) << chamariz.toStdString();
+    }
+    // A field with attributes, or written as an empty element, is still the field.
+    QString xml = original;
+    xml.replace(item2 + QStringLiteral("<cProd>"), item2 + QStringLiteral("<cProd a=\"x\">"));
+    xml.replace(QStringLiteral("<indTot>1</indTot></prod><imposto><vTotTrib>2.10</vTotTrib><ICMS><ICMS20>"),
+                QStringLiteral("<indTot>1</indTot><xPed/></prod><imposto><vTotTrib>2.10</vTotTrib><ICMS><ICMS20>"));
+    TNFe lida;
+    Ler(lida, xml);
+    EXPECT_EQ(lida.Det.Items(1)->Prod.cProd, esperado.cProd);
+    EXPECT_TRUE(lida.Det.Items(1)->Prod.xPed.isEmpty());
+    EXPECT_EQ(Escrever(lida), original);
+}
+
 TEST(NFeR, InnerIcmsGroupsGiveTheSpecialSituations)
 {
     TNFe nfe;

@@ -9,29 +9,157 @@
 #include <cstring>
 #include <string>
 
+// Qt's "emit" keyword is an empty macro, and emit is the name of the issuer's group here.
+#undef emit
+
 namespace corvane::nfce {
 
+// Every element name the reader asks for. A call site names its field by its Marca, so reading a
+// field never looks a name up: the text's names are numbered while it is indexed.
+#define CORVANE_NFER_MARCAS(X) \
+    X(AAMM) X(adi) X(anoFab) X(anoMod) X(arma) X(autXML) X(avulsa) X(balsa) X(cAgreg) X(cana) X(card) \
+    X(cAut) X(cBenef) X(cCor) X(cCorDENATRAN) X(cDV) X(cEAN) X(cEANTrib) X(cEnq) X(CEP) X(CEST) \
+    X(cExportador) X(cFabricante) X(CFOP) X(chassi) X(chNFe) X(CIDE) X(cilin) X(clEnq) X(cListServ) X(cMod) \
+    X(cMsg) X(CMT) X(cMun) X(cMunFG) X(CNAE) X(cNF) X(CNPJ) X(CNPJFab) X(CNPJProd) X(cobr) X(CODIF) \
+    X(COFINS) X(COFINSST) X(comb) X(compra) X(condVeic) X(cPais) X(CPF) X(cProd) X(cProdANP) X(cProdANVISA) \
+    X(cRegTrib) X(CRT) X(cSelo) X(cServico) X(cSitTrib) X(CSOSN) X(CST) X(cStat) X(cUF) X(dCompet) \
+    X(dDesemb) X(dDI) X(deduc) X(dEmi) X(descANP) X(descr) X(dest) X(det) X(detExport) X(detPag) X(dFab) \
+    X(dhCont) X(dhEmi) X(dhRecbto) X(dhSaiEnt) X(DI) X(DigestValue) X(digVal) X(dist) X(dPag) X(dSaiEnt) \
+    X(dup) X(dVal) X(dVenc) X(email) X(emit) X(encerrante) X(enderDest) X(enderEmit) X(entrega) X(esp) \
+    X(espVeic) X(exporta) X(exportInd) X(EXTIPI) X(fat) X(finNFe) X(fone) X(forDia) X(hashCSRT) X(hSaiEnt) \
+    X(ICMS) X(ICMSComb) X(ICMSCons) X(ICMSInter) X(ICMSPart) X(ICMSST) X(ICMSTot) X(ICMSUFDest) X(idCSRT) \
+    X(idDest) X(ide) X(idEstrangeiro) X(IE) X(IEST) X(II) X(IM) X(imposto) X(impostoDevol) X(indEscala) \
+    X(indFinal) X(indIEDest) X(indIncentivo) X(indIntermed) X(indISS) X(indPag) X(indPres) X(indProc) \
+    X(indTot) X(infAdFisco) X(infAdic) X(infAdProd) X(infCpl) X(infNFe) X(infNFeSupl) X(infRespTec) X(IPI) \
+    X(IPINT) X(IPITrib) X(ISSQN) X(ISSQNtot) X(ISUF) X(lacres) X(lota) X(marca) X(matr) X(med) X(mod) \
+    X(modBC) X(modBCST) X(modFrete) X(motDesICMS) X(nAdicao) X(natOp) X(nBico) X(nBomba) X(nCano) X(NCM) \
+    X(nCOO) X(nDAR) X(nDI) X(nDraw) X(nDup) X(nECF) X(nFat) X(nFCI) X(NFref) X(nItemPed) X(nLacre) X(nLote) \
+    X(nMotor) X(nNF) X(nProc) X(nProcesso) X(nProt) X(nRE) X(nRECOPI) X(nro) X(nSeqAdic) X(nSerie) \
+    X(nTanque) X(NVE) X(nVol) X(obsCont) X(obsFisco) X(orig) X(pag) X(pBCOp) X(pCOFINS) X(pCredSN) \
+    X(pDevol) X(pDif) X(pesoB) X(pesoL) X(pFCP) X(pFCPST) X(pFCPSTRet) X(pFCPUFDest) X(pGLP) X(pGNi) \
+    X(pGNn) X(pICMS) X(pICMSEfet) X(pICMSInter) X(pICMSInterPart) X(pICMSRet) X(pICMSST) X(pICMSUFDest) \
+    X(pIPI) X(PIS) X(PISST) X(placa) X(pMixGN) X(pMVAST) X(pot) X(pPIS) X(pRedBC) X(pRedBCEfet) X(pRedBCST) \
+    X(procEmi) X(procRef) X(prod) X(protNFe) X(pST) X(qBCProd) X(qCom) X(qExport) X(qLote) X(qrCode) \
+    X(qSelo) X(qtde) X(qTemp) X(qTotAnt) X(qTotGer) X(qTotMes) X(qTrib) X(qUnid) X(qVol) X(rastro) \
+    X(reboque) X(ref) X(refCTe) X(refECF) X(Reference) X(refNF) X(refNFe) X(refNFP) X(repEmi) X(retirada) \
+    X(retTransp) X(retTrib) X(RNTC) X(safra) X(serie) X(Signature) X(SignatureValue) X(tBand) X(total) \
+    X(tPag) X(tpAmb) X(tpArma) X(tpComb) X(tpEmis) X(tpImp) X(tpIntegra) X(tpIntermedio) X(tpNF) X(tpOp) \
+    X(tpPint) X(tpRest) X(tpVeic) X(tpViaTransp) X(transp) X(transporta) X(uCom) X(UF) X(UFCons) \
+    X(UFDesemb) X(UFEmbarq) X(UFSaidaPais) X(UFST) X(UFTerceiro) X(urlChave) X(uTrib) X(vAFRMM) X(vagao) \
+    X(vAliq) X(vAliqProd) X(vBC) X(vBCEfet) X(vBCFCP) X(vBCFCPST) X(vBCFCPSTRet) X(vBCFCPUFDest) X(vBCICMS) \
+    X(vBCICMSST) X(vBCICMSSTCons) X(vBCICMSSTDest) X(vBCIRRF) X(vBCRet) X(vBCRetPrev) X(vBCST) X(vBCSTDest) \
+    X(vBCSTRet) X(vBCUFDest) X(vCIDE) X(vCOFINS) X(vCredICMSSN) X(vDAR) X(vDed) X(vDeducao) X(vDesc) \
+    X(vDescCond) X(vDescDI) X(vDescIncond) X(vDespAdu) X(vDup) X(veicProd) X(veicTransp) X(vEncFin) \
+    X(vEncIni) X(verAplic) X(verProc) X(vFCP) X(vFCPST) X(vFCPSTRet) X(vFCPUFDest) X(vFor) X(vFrete) \
+    X(vICMS) X(vICMSDeson) X(vICMSDif) X(vICMSEfet) X(vICMSOp) X(vICMSRet) X(vICMSST) X(vICMSSTCons) \
+    X(vICMSSTDest) X(vICMSSTRet) X(vICMSSubstituto) X(vICMSUFDest) X(vICMSUFRemet) X(vII) X(VIN) X(vIOF) \
+    X(vIPI) X(vIPIDevol) X(vIRRF) X(vISS) X(vISSQN) X(vISSRet) X(vLiq) X(vLiqFor) X(vNF) X(vol) X(vOrig) \
+    X(vOutro) X(vPag) X(vPart) X(vPIS) X(vPMC) X(vProd) X(vRetCOFINS) X(vRetCSLL) X(vRetPIS) X(vRetPrev) \
+    X(vSeg) X(vServ) X(vST) X(vTotDed) X(vTotTrib) X(vTroco) X(vUnCom) X(vUnid) X(vUnTrib) \
+    X(X509Certificate) X(xAgente) X(xBairro) X(xCont) X(xContato) X(xCor) X(xCpl) X(xDed) X(xEnder) \
+    X(xFant) X(xJust) X(xLgr) X(xLocDesemb) X(xLocDespacho) X(xLocEmbarq) X(xLocExporta) X(xMotivo) \
+    X(xMotivoIsencao) X(xMsg) X(xMun) X(xNEmp) X(xNome) X(xOrgao) X(xPag) X(xPais) X(xPed) X(xProd) \
+    X(xTexto)
+
+#define CORVANE_NFER_ENUMERADOR(nome) nome,
+enum class TNFeR::Marca : quint16 { CORVANE_NFER_MARCAS(CORVANE_NFER_ENUMERADOR) };
+#undef CORVANE_NFER_ENUMERADOR
+
 namespace {
+
+using M = TNFeR::Marca;
+
+#define CORVANE_NFER_U16(texto) u##texto
+#define CORVANE_NFER_NOME(nome) std::u16string_view(CORVANE_NFER_U16(#nome)),
+constexpr std::u16string_view kNomes[] = {CORVANE_NFER_MARCAS(CORVANE_NFER_NOME)};
+#undef CORVANE_NFER_NOME
+#undef CORVANE_NFER_U16
+
+constexpr int kMarcas = int(std::size(kNomes));
+constexpr int kDesconhecida = kMarcas; // the number of every name the reader never asks for
+
+QStringView nomeDaMarca(int numero)
+{
+    return QStringView(kNomes[std::size_t(numero)].data(), qsizetype(kNomes[std::size_t(numero)].size()));
+}
+
+QString textoDaMarca(M marca)
+{
+    return nomeDaMarca(int(marca)).toString();
+}
+
+// Names are short: compared in place rather than by a call.
+bool mesmoNome(const char16_t *x, const char16_t *y, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
+bool mesmoNome(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && mesmoNome(a.utf16(), b.utf16(), a.size());
+}
+
+// The size and a few letters spread the names well enough; the probe compares them whole.
+std::size_t hashDoNome(const char16_t *c, std::size_t n)
+{
+    if (n == 0)
+        return 0;
+    std::size_t h = n * 0x9E3779B1u;
+    h ^= c[0] * 0x85EBCA77u;
+    h ^= c[n - 1] * 0xC2B2AE3Du + (h >> 7);
+    h ^= c[n / 2] * 0x27D4EB2Fu + (h >> 11);
+    if (n > 3)
+        h ^= c[1] * 0x165667B1u + (h >> 5);
+    return h ^ (h >> 15);
+}
+
+// The Marcas by name: an open table, made once, a quarter full.
+class Dicionario
+{
+public:
+    Dicionario()
+    {
+        m_vagas.fill(-1);
+        for (int m = 0; m < kMarcas; ++m) {
+            std::size_t i = hashDoNome(kNomes[std::size_t(m)].data(), kNomes[std::size_t(m)].size()) & kMascara;
+            while (m_vagas[i] >= 0)
+                i = (i + 1) & kMascara;
+            m_vagas[i] = qint16(m);
+        }
+    }
+    // The name's Marca, or kDesconhecida.
+    int numero(const char16_t *nome, qsizetype n) const
+    {
+        for (std::size_t i = hashDoNome(nome, std::size_t(n)) & kMascara;; i = (i + 1) & kMascara) {
+            const int m = m_vagas[i];
+            if (m < 0)
+                return kDesconhecida;
+            const std::u16string_view &conhecido = kNomes[std::size_t(m)];
+            if (qsizetype(conhecido.size()) == n && mesmoNome(conhecido.data(), nome, n))
+                return m;
+        }
+    }
+
+private:
+    static constexpr std::size_t kMascara = 2047;
+    std::array<qint16, kMascara + 1> m_vagas;
+};
+static_assert(kMarcas * 4 <= 2048);
+
+const Dicionario &dicionario()
+{
+    static const Dicionario d;
+    return d;
+}
 
 const QDate kDataZero(1899, 12, 30);
 
 [[noreturn]] void malformado(const QString &motivo)
 {
     throw EFiscalDFeException(QStringLiteral("XML da NF-e incompleto ou malformado: ") + motivo);
-}
-
-// Names are short: compared in place rather than by a call.
-bool mesmoNome(QStringView a, QStringView b)
-{
-    const qsizetype n = a.size();
-    if (n != b.size())
-        return false;
-    const char16_t *x = a.utf16();
-    const char16_t *y = b.utf16();
-    for (qsizetype i = 0; i < n; ++i)
-        if (x[i] != y[i])
-            return false;
-    return true;
 }
 
 // The characters that end a tag's name where a plain start or end tag is expected: ">", a quote,
@@ -49,13 +177,14 @@ bool nomeChar(QChar c)
     return !(c.isSpace() || c == u'>' || c == u'/');
 }
 
-[[noreturn]] void dataInvalida(const QString &tag, QStringView conteudo)
+[[noreturn]] void dataInvalida(M tag, QStringView conteudo)
 {
-    throw EFiscalDFeException(QStringLiteral("Tag <%1> com data ou hora inválida: %2").arg(tag, conteudo));
+    throw EFiscalDFeException(
+        QStringLiteral("Tag <%1> com data ou hora inválida: %2").arg(textoDaMarca(tag), conteudo));
 }
 
 // A number of the date or time text at [de, de + n); -1 when absent and optional.
-int parte(QStringView texto, qsizetype de, qsizetype n, const QString &tag, bool opcional = false)
+int parte(QStringView texto, qsizetype de, qsizetype n, M tag, bool opcional = false)
 {
     const QStringView p = texto.mid(de, n).trimmed();
     if (p.isEmpty() && opcional)
@@ -74,93 +203,21 @@ int parte(QStringView texto, qsizetype de, qsizetype n, const QString &tag, bool
 // content begins and ends, and its last descendant) and checks that the elements nest: a
 // truncated text, an element left open or a closing tag that does not match is refused. Content
 // is not checked, so a text whose character entities were already decoded still reads.
-void TNFeR::Nomes::limpar()
-{
-    if (m_usadas == 0)
-        return;
-    std::fill(m_vagas.begin(), m_vagas.end(), Vaga());
-    m_usadas = 0;
-}
-
-// The size and a few letters spread the names of a note well enough; the probe compares them whole.
-std::size_t TNFeR::Nomes::hash(QStringView nome)
-{
-    const std::size_t n = std::size_t(nome.size());
-    if (n == 0)
-        return 0;
-    const char16_t *c = nome.utf16();
-    std::size_t h = n * 0x9E3779B1u;
-    h ^= c[0] * 0x85EBCA77u;
-    h ^= c[n - 1] * 0xC2B2AE3Du + (h >> 7);
-    h ^= c[n / 2] * 0x27D4EB2Fu + (h >> 11);
-    if (n > 3)
-        h ^= c[1] * 0x165667B1u + (h >> 5);
-    return h ^ (h >> 15);
-}
-
-int TNFeR::Nomes::achar(QStringView nome) const
-{
-    const std::size_t mascara = m_vagas.size() - 1;
-    for (std::size_t i = hash(nome) & mascara;; i = (i + 1) & mascara) {
-        const Vaga &v = m_vagas[i];
-        if (v.numero < 0)
-            return -1;
-        if (mesmoNome(v.nome, nome))
-            return v.numero;
-    }
-}
-
-int TNFeR::Nomes::numero(QStringView nome)
-{
-    const std::size_t mascara = m_vagas.size() - 1;
-    std::size_t i = hash(nome) & mascara;
-    for (;; i = (i + 1) & mascara) {
-        const Vaga &v = m_vagas[i];
-        if (v.numero < 0)
-            break;
-        if (mesmoNome(v.nome, nome))
-            return v.numero;
-    }
-    if (2 * (m_usadas + 1) > int(m_vagas.size())) {
-        crescer();
-        return numero(nome);
-    }
-    m_vagas[i] = Vaga{nome, m_usadas};
-    return m_usadas++;
-}
-
-void TNFeR::Nomes::crescer()
-{
-    std::vector<Vaga> antigas(m_vagas.size() * 2);
-    antigas.swap(m_vagas);
-    const std::size_t mascara = m_vagas.size() - 1;
-    for (const Vaga &v : antigas) {
-        if (v.numero < 0)
-            continue;
-        std::size_t i = hash(v.nome) & mascara;
-        while (m_vagas[i].numero >= 0)
-            i = (i + 1) & mascara;
-        m_vagas[i] = v;
-    }
-}
-
 void TNFeR::indexar(const QString &xml)
 {
+    const Dicionario &nomesConhecidos = dicionario();
     m_elementos.clear();
-    m_nomes.limpar();
-    if (++m_geracaoNomes == 0) { // every generation was used: the old marks are wiped
-        m_memoNomes.fill(MemoNome());
-        m_geracaoNomes = 1;
-    }
     for (Tabela &t : m_tabelas)
         t.grupo = -1;
     m_elementos.reserve(std::size_t(xml.size() / 16));
+    m_primeiroNoTexto.assign(std::size_t(kMarcas + 1), -1);
+    int *const primeiroNoTexto = m_primeiroNoTexto.data();
     QVarLengthArray<int, 32> pilha;
     // The names of a note come in the same order item after item: the name that followed each
     // name the last time is tried first, and only a name out of that order is looked up by hash.
-    std::vector<QStringView> nomes;  // by number
-    std::vector<int> seguinte;        // by number: the number of the name met after it
-    int anterior = -1;
+    std::array<quint16, kMarcas + 1> seguinte;
+    seguinte.fill(quint16(kDesconhecida));
+    int anterior = kDesconhecida;
     const char16_t *const texto = reinterpret_cast<const char16_t *>(xml.constData());
     const qsizetype n = xml.size();
     qsizetype i = 0;
@@ -194,23 +251,45 @@ void TNFeR::indexar(const QString &xml)
             i = fim + 1;
             continue;
         }
-        // End of the tag: right after the name for most tags; else the first ">" that is not in a
-        // quoted attribute value.
         const bool fechamento = depois == u'/';
         const qsizetype inicioNome = lt + (fechamento ? 2 : 1);
-        // Most end tags close the open element at once ("</name>"): compared against its name in
-        // place, without reading the name first.
-        if (fechamento && !pilha.isEmpty()) {
-            Elemento &aberto = m_elementos[std::size_t(pilha.back())];
-            const qsizetype k = inicioNome + aberto.nome.size();
-            if (k < n && texto[k] == u'>' && mesmoNome(aberto.nome, QStringView(texto + inicioNome, aberto.nome.size()))) {
-                aberto.fimConteudo = lt;
-                aberto.ultimo = int(m_elementos.size()) - 1;
-                pilha.pop_back();
-                i = k + 1;
-                continue;
+        if (fechamento) {
+            // Most end tags close the open element at once ("</name>"): compared against its name
+            // in place, without reading the name first.
+            if (!pilha.isEmpty()) {
+                Elemento &aberto = m_elementos[std::size_t(pilha.back())];
+                const qsizetype k = inicioNome + aberto.tamanhoNome;
+                if (k < n && texto[k] == u'>' && mesmoNome(texto + aberto.abre + 1, texto + inicioNome, aberto.tamanhoNome)) {
+                    aberto.fimConteudo = lt;
+                    aberto.ultimo = int(m_elementos.size()) - 1;
+                    pilha.pop_back();
+                    i = k + 1;
+                    continue;
+                }
+            }
+        } else {
+            // A start tag with the name that followed the previous one last time, and no
+            // attributes: taken at once.
+            const int previsto = seguinte[std::size_t(anterior)];
+            if (previsto != kDesconhecida) {
+                const std::u16string_view &nome = kNomes[std::size_t(previsto)];
+                const qsizetype k = inicioNome + qsizetype(nome.size());
+                if (k < n && texto[k] == u'>' && mesmoNome(nome.data(), texto + inicioNome, qsizetype(nome.size()))) {
+                    if (pilha.isEmpty())
+                        ++raizes;
+                    const int proprio = int(m_elementos.size());
+                    anterior = previsto;
+                    if (primeiroNoTexto[previsto] < 0)
+                        primeiroNoTexto[previsto] = proprio;
+                    m_elementos.push_back(Elemento{lt, k + 1, k + 1, proprio, previsto, int(nome.size())});
+                    pilha.push_back(proprio);
+                    i = k + 1;
+                    continue;
+                }
             }
         }
+        // End of the tag: right after the name for most tags; else the first ">" that is not in a
+        // quoted attribute value.
         qsizetype j = inicioNome;
         while (j < n && !(texto[j] < 128 && kFimDoNome[texto[j]]))
             ++j;
@@ -239,7 +318,7 @@ void TNFeR::indexar(const QString &xml)
         if (nome.isEmpty())
             malformado(QStringLiteral("marca sem nome"));
         if (fechamento) {
-            if (pilha.isEmpty() || !mesmoNome(m_elementos[std::size_t(pilha.back())].nome, nome))
+            if (pilha.isEmpty() || !mesmoNome(nomeDe(m_elementos[std::size_t(pilha.back())]), nome))
                 malformado(QStringLiteral("</%1> não fecha o elemento aberto").arg(nome));
             Elemento &e = m_elementos[std::size_t(pilha.back())];
             e.fimConteudo = lt;
@@ -250,114 +329,95 @@ void TNFeR::indexar(const QString &xml)
             if (pilha.isEmpty())
                 ++raizes;
             const int proprio = int(m_elementos.size());
-            int numero = anterior >= 0 ? seguinte[std::size_t(anterior)] : -1;
-            if (numero < 0 || !mesmoNome(nomes[std::size_t(numero)], nome)) {
-                numero = m_nomes.numero(nome);
-                if (numero == int(nomes.size())) {
-                    nomes.push_back(nome);
-                    seguinte.push_back(-1);
-                }
-            }
-            if (anterior >= 0)
-                seguinte[std::size_t(anterior)] = numero;
+            const int numero = nomesConhecidos.numero(nome.utf16(), nome.size());
+            if (numero != kDesconhecida)
+                seguinte[std::size_t(anterior)] = quint16(numero);
             anterior = numero;
-            m_elementos.push_back(Elemento{nome, numero, proprio, lt, j + 1, j + 1});
+            if (primeiroNoTexto[numero] < 0)
+                primeiroNoTexto[numero] = proprio;
+            m_elementos.push_back(Elemento{lt, j + 1, j + 1, proprio, numero, int(nome.size())});
             if (!vazio)
                 pilha.push_back(proprio);
         }
         i = j + 1;
     }
     if (!pilha.isEmpty())
-        malformado(QStringLiteral("<%1> não foi fechado").arg(m_elementos[std::size_t(pilha.back())].nome));
+        malformado(QStringLiteral("<%1> não foi fechado").arg(nomeDe(m_elementos[std::size_t(pilha.back())])));
     if (raizes != 1)
         malformado(QStringLiteral("o documento deve ter um único elemento raiz"));
-    const std::size_t lugares = std::size_t(Tabelas) * std::size_t(m_nomes.quantos());
-    if (m_primeiros.size() < lugares) {
-        m_primeiros.resize(lugares);
-        m_selos.resize(lugares);
-    }
 }
 
-// The name's number in the text read, remembered per tag text: the tags are the reader's own
-// literals, so the same few hundred texts are looked up again and again.
-int TNFeR::numeroDe(const QString &tag) const
+// Builds a table for the group (in the place of the oldest one) and answers its place.
+int TNFeR::montarTabela(int grupo) const
 {
-    if (tag.capacity() != 0) // a text built at run time (literals hold no buffer): it may be reused
-        return m_nomes.achar(tag);
-    const std::uintptr_t endereco = reinterpret_cast<std::uintptr_t>(tag.constData());
-    const std::size_t mascara = m_memoNomes.size() - 1;
-    std::size_t i = std::size_t((quint64(endereco) * 0x9E3779B97F4A7C15ULL) >> 55) & mascara;
-    for (int tentativas = 0; tentativas < 32; ++tentativas, i = (i + 1) & mascara) {
-        MemoNome &m = m_memoNomes[i];
-        if (m.geracao != m_geracaoNomes) { // a free place in this read: the name is looked up once
-            m = MemoNome{tag.constData(), qint32(tag.size()), m_nomes.achar(tag), m_geracaoNomes};
-            return m.numero;
-        }
-        if (m.texto == tag.constData() && m.tamanho == tag.size())
-            return m.numero;
+    const std::size_t nomes = std::size_t(kMarcas + 1);
+    if (m_entradas.empty()) {
+        m_entradas.resize(std::size_t(Tabelas) * nomes);
+        for (int t = 0; t < Tabelas; ++t)
+            m_tabelas[std::size_t(t)].entradas = m_entradas.data() + std::size_t(t) * nomes;
     }
-    return m_nomes.achar(tag);
+    const int t = m_proximaTabela;
+    m_proximaTabela = (m_proximaTabela + 1) % Tabelas;
+    if (++m_selo == 0) { // every selo was given: the old marks are wiped, and the tables
+        // that relied on them are built again when next asked
+        std::fill(m_entradas.begin(), m_entradas.end(), Entrada());
+        for (Tabela &tabela : m_tabelas)
+            tabela.grupo = -1;
+        m_selo = 1;
+    }
+    Tabela &tabela = m_tabelas[std::size_t(t)];
+    tabela.grupo = grupo;
+    tabela.selo = m_selo;
+    Entrada *entradas = tabela.entradas;
+    const Elemento *elementos = m_elementos.data();
+    const quint32 selo = m_selo;
+    for (int e = elementos[grupo].ultimo; e > grupo; --e) // backwards: the first of each name is written last
+        entradas[elementos[e].numero] = Entrada{selo, e};
+    return t;
 }
 
-// A large group (the whole document) is searched element by element for the few fields read
-// there; a group of a note's usual size gets a table.
+// The text's first element of a name answers for a large group (the whole document) where it
+// stands inside it; else the group is searched element by element for the few fields read there.
+// A group of a note's usual size gets a table.
 int TNFeR::primeiroNoGrupo(int grupo, int numero) const
 {
-    const int ultimo = m_elementos[std::size_t(grupo)].ultimo;
-    if (ultimo - grupo > 512) {
-        for (int e = grupo + 1; e <= ultimo; ++e)
-            if (m_elementos[std::size_t(e)].numero == numero)
-                return e;
-        return -1;
-    }
-    const std::size_t nomes = std::size_t(m_nomes.quantos());
-    int t = m_ultimaTabela; // a group's fields are read one after another
-    if (m_tabelas[std::size_t(t)].grupo != grupo) {
-        t = 0;
+    const Tabela *tabela = &m_tabelas[std::size_t(m_ultimaTabela)]; // a group's fields are read in turn
+    if (tabela->grupo != grupo) {
+        const int ultimo = m_elementos[std::size_t(grupo)].ultimo;
+        if (ultimo - grupo > 512) {
+            const int primeiro = m_primeiroNoTexto[std::size_t(numero)];
+            if (primeiro < 0 || primeiro > ultimo)
+                return -1;
+            if (primeiro > grupo)
+                return primeiro;
+            for (int e = grupo + 1; e <= ultimo; ++e)
+                if (m_elementos[std::size_t(e)].numero == numero)
+                    return e;
+            return -1;
+        }
+        int t = 0;
         while (t < Tabelas && m_tabelas[std::size_t(t)].grupo != grupo)
             ++t;
+        if (t == Tabelas)
+            t = montarTabela(grupo);
+        m_ultimaTabela = t;
+        tabela = &m_tabelas[std::size_t(t)];
     }
-    if (t == Tabelas) {
-        t = m_proximaTabela;
-        m_proximaTabela = (m_proximaTabela + 1) % Tabelas;
-        if (++m_selo == 0) { // every selo was given: the old marks are wiped, and the tables
-            // that relied on them are built again when next asked
-            std::fill(m_selos.begin(), m_selos.end(), 0);
-            std::fill(std::begin(m_tabelas), std::end(m_tabelas), Tabela{});
-            m_selo = 1;
-        }
-        m_tabelas[std::size_t(t)] = Tabela{grupo, m_selo};
-        int *primeiros = m_primeiros.data() + std::size_t(t) * nomes;
-        quint32 *selos = m_selos.data() + std::size_t(t) * nomes;
-        for (int e = grupo + 1; e <= ultimo; ++e) {
-            const std::size_t n = std::size_t(m_elementos[std::size_t(e)].numero);
-            if (selos[n] != m_selo) {
-                selos[n] = m_selo;
-                primeiros[n] = e;
-            }
-        }
-    }
-    m_ultimaTabela = t;
-    const std::size_t lugar = std::size_t(t) * nomes + std::size_t(numero);
-    return m_selos[lugar] == m_tabelas[std::size_t(t)].selo ? m_primeiros[lugar] : -1;
+    const Entrada &entrada = tabela->entradas[numero];
+    return entrada.selo == tabela->selo ? entrada.elemento : -1;
 }
 
-int TNFeR::procurar(int pai, const QString &tag) const
+int TNFeR::procurar(int pai, Marca tag) const
 {
-    if (pai < 0)
-        return -1;
     // The first element of the name inside pai.
-    const int numero = numeroDe(tag);
-    return numero < 0 ? -1 : primeiroNoGrupo(pai, numero);
+    return pai < 0 ? -1 : primeiroNoGrupo(pai, int(tag));
 }
 
-int TNFeR::filho(int pai, const QString &tag) const
+int TNFeR::filho(int pai, Marca tag) const
 {
     if (pai < 0)
         return -1;
-    const int numero = numeroDe(tag);
-    if (numero < 0)
-        return -1;
+    const int numero = int(tag);
     const int ultimo = m_elementos[std::size_t(pai)].ultimo;
     for (int e = pai + 1; e <= ultimo; e = m_elementos[std::size_t(e)].ultimo + 1)
         if (m_elementos[std::size_t(e)].numero == numero)
@@ -365,17 +425,24 @@ int TNFeR::filho(int pai, const QString &tag) const
     return -1;
 }
 
-QVarLengthArray<int, 16> TNFeR::todos(int nivel, const QString &tag) const
+QVarLengthArray<int, 16> TNFeR::todos(int nivel, Marca tag) const
 {
     QVarLengthArray<int, 16> lista;
     const int pai = m_nivel[nivel - 1];
-    const int numero = pai < 0 ? -1 : numeroDe(tag);
-    if (numero < 0)
+    if (pai < 0)
         return lista;
+    const int numero = int(tag);
     // The elements of the name inside pai, in order, each one's subtree skipped; at level 1 only
-    // pai's children count (the groups of the note).
+    // pai's children count (the groups of the note). Below level 1 the walk begins at the first
+    // of the name inside pai: none stands before it.
     const int ultimo = m_elementos[std::size_t(pai)].ultimo;
-    for (int e = pai + 1; e <= ultimo;) {
+    int e = pai + 1;
+    if (nivel > 1) {
+        e = primeiroNoGrupo(pai, numero);
+        if (e < 0)
+            return lista;
+    }
+    while (e <= ultimo) {
         const Elemento &el = m_elementos[std::size_t(e)];
         if (el.numero == numero) {
             lista.push_back(e);
@@ -387,7 +454,7 @@ QVarLengthArray<int, 16> TNFeR::todos(int nivel, const QString &tag) const
     return lista;
 }
 
-bool TNFeR::extrai(int nivel, const QString &tag)
+bool TNFeR::extrai(int nivel, Marca tag)
 {
     // The groups of the note are children of infNFe: walking only the children skips the items.
     if (nivel == 1)
@@ -404,39 +471,42 @@ bool TNFeR::entrar(int nivel, int elemento)
     return elemento >= 0;
 }
 
-QStringView TNFeR::conteudo(const QString &tag) const
+QStringView TNFeR::conteudo(Marca tag) const
 {
     const int e = procurar(m_grupo, tag);
     if (e < 0)
         return QStringView();
     const Elemento &el = m_elementos[std::size_t(e)];
-    const QStringView c = QStringView(m_xml).mid(el.inicioConteudo, el.fimConteudo - el.inicioConteudo);
+    const QStringView c(m_xml.constData() + el.inicioConteudo, el.fimConteudo - el.inicioConteudo);
     return c.isEmpty() || (!c.front().isSpace() && !c.back().isSpace()) ? c : c.trimmed();
 }
 
-QString TNFeR::texto(const QString &tag)
+QString TNFeR::texto(Marca tag)
 {
     const QStringView c = conteudo(tag);
     if (c.isEmpty())
         return QString();
     // Only a text with an entity or a CDATA section needs restoring.
-    if (!c.contains(u'&') && !c.startsWith(u"<![CDATA["))
+    bool restaurar = c.front() == u'<' && c.startsWith(u"<![CDATA[");
+    for (const char16_t *p = c.utf16(), *fim = p + c.size(); p != fim && !restaurar; ++p)
+        restaurar = *p == u'&';
+    if (!restaurar)
         return c.toString();
     return RestaurarTextoXML(c.toString());
 }
 
-QString TNFeR::esp(const QString &tag)
+QString TNFeR::esp(Marca tag)
 {
     return conteudo(tag).toString();
 }
 
 QString TNFeR::cnpjcpf()
 {
-    const QString cnpj = texto(QStringLiteral("CNPJ"));
-    return cnpj.trimmed().isEmpty() ? texto(QStringLiteral("CPF")) : cnpj;
+    const QString cnpj = texto(M::CNPJ);
+    return cnpj.trimmed().isEmpty() ? texto(M::CPF) : cnpj;
 }
 
-int TNFeR::inteiro(const QString &tag)
+int TNFeR::inteiro(Marca tag)
 {
     const QStringView c = conteudo(tag);
     qint64 valor = 0;
@@ -446,12 +516,15 @@ int TNFeR::inteiro(const QString &tag)
     return int(valor);
 }
 
-Decimal4 TNFeR::decimal(const QString &tag)
+Decimal4 TNFeR::decimal(Marca tag)
 {
-    return Decimal4::fromString(conteudo(tag)).value_or(Decimal4());
+    const QStringView c = conteudo(tag);
+    if (c.isEmpty())
+        return Decimal4();
+    return Decimal4::fromString(c).value_or(Decimal4());
 }
 
-double TNFeR::duplo(const QString &tag)
+double TNFeR::duplo(Marca tag)
 {
     // Decimal text to double without a locale ("," is read as "."); 0 when unreadable.
     const QStringView c = conteudo(tag);
@@ -468,7 +541,7 @@ double TNFeR::duplo(const QString &tag)
     return (erro == std::errc() && fim == buffer + c.size()) ? valor : 0;
 }
 
-QDateTime TNFeR::data(TTipoCampo tipo, const QString &tag)
+QDateTime TNFeR::data(TTipoCampo tipo, Marca tag)
 {
     const QStringView c = conteudo(tag);
     if (c.isEmpty())
@@ -495,7 +568,7 @@ QDateTime TNFeR::data(TTipoCampo tipo, const QString &tag)
     return QDateTime(d, t);
 }
 
-QTime TNFeR::hora(const QString &tag)
+QTime TNFeR::hora(Marca tag)
 {
     const QStringView c = conteudo(tag);
     if (c.isEmpty())
@@ -540,14 +613,33 @@ QString TNFeR::atributo(const QString &nome, int elemento) const
 }
 
 template <typename E>
-void TNFeR::enumerado(E &valor, const QString &tag, E (*conversor)(bool &, const QString &))
+void TNFeR::enumerado(E &valor, Marca tag, E (*conversor)(bool &, const QString &))
 {
     const QStringView codigo = conteudo(tag);
     if (codigo.isEmpty())
         return;
+    // A short code the converter was given before gives the same answer.
+    MemoCodigo *memo = nullptr;
+    if (codigo.size() <= 4) {
+        quint64 chave = quint64(reinterpret_cast<std::uintptr_t>(conversor));
+        for (const QChar c : codigo)
+            chave = (chave << 7) ^ (chave >> 57) ^ c.unicode();
+        memo = &m_memoCodigos[std::size_t((chave * 0x9E3779B97F4A7C15ULL) >> 58)];
+        if (memo->conversor == reinterpret_cast<const void *>(conversor) && memo->tamanho == codigo.size()
+            && mesmoNome(memo->codigo, codigo.utf16(), codigo.size())) {
+            valor = static_cast<E>(memo->valor);
+            return;
+        }
+    }
     bool ok = false;
     // The converter only reads the code: it is handed over the text's own characters.
     valor = conversor(ok, QString::fromRawData(reinterpret_cast<const QChar *>(codigo.utf16()), codigo.size()));
+    if (memo) {
+        memo->conversor = reinterpret_cast<const void *>(conversor);
+        memo->tamanho = int(codigo.size());
+        std::copy(codigo.utf16(), codigo.utf16() + codigo.size(), memo->codigo);
+        memo->valor = int(valor);
+    }
 }
 
 TNFeR::TNFeR(TNFe *AOwner) : m_nfe(AOwner) {}
@@ -572,7 +664,7 @@ void TNFeR::lerDocumento()
     // Level 0 is infNFe (found wherever the caller's text holds it: a plain or signed note, an
     // nfeProc envelope or any other wrapper): the groups of the note are its children. The
     // signature, the supplement and the protocol are searched in the whole text.
-    const int infNFe = m_elementos.front().nome == u"infNFe" ? 0 : procurar(0, QStringLiteral("infNFe"));
+    const int infNFe = m_elementos.front().numero == int(M::infNFe) ? 0 : procurar(0, M::infNFe);
     if (infNFe < 0)
         throw EFiscalDFeException(QStringLiteral("Não encontrei o atributo: Id"));
     entrar(0, infNFe);
@@ -591,29 +683,29 @@ void TNFeR::lerDocumento()
     lerIde();
     lerEmit();
 
-    if (extrai(1, QStringLiteral("avulsa"))) {
+    if (extrai(1, M::avulsa)) {
         TAvulsa &a = nfe.Avulsa;
-        a.CNPJ = texto(QStringLiteral("CNPJ"));
-        a.xOrgao = texto(QStringLiteral("xOrgao"));
-        a.matr = texto(QStringLiteral("matr"));
-        a.xAgente = texto(QStringLiteral("xAgente"));
-        a.fone = texto(QStringLiteral("fone"));
-        a.UF = texto(QStringLiteral("UF"));
-        a.nDAR = texto(QStringLiteral("nDAR"));
-        a.dEmi = data(tcDat, QStringLiteral("dEmi"));
-        a.vDAR = decimal(QStringLiteral("vDAR"));
-        a.repEmi = texto(QStringLiteral("repEmi"));
-        a.dPag = data(tcDat, QStringLiteral("dPag"));
+        a.CNPJ = texto(M::CNPJ);
+        a.xOrgao = texto(M::xOrgao);
+        a.matr = texto(M::matr);
+        a.xAgente = texto(M::xAgente);
+        a.fone = texto(M::fone);
+        a.UF = texto(M::UF);
+        a.nDAR = texto(M::nDAR);
+        a.dEmi = data(tcDat, M::dEmi);
+        a.vDAR = decimal(M::vDAR);
+        a.repEmi = texto(M::repEmi);
+        a.dPag = data(tcDat, M::dPag);
     }
 
     lerDest();
-    lerLocal(nfe.Retirada, QStringLiteral("retirada"));
-    lerLocal(nfe.Entrega, QStringLiteral("entrega"));
-    for (const int elementoi : todos(1, QStringLiteral("autXML"))) if (entrar(1, elementoi))
+    lerLocal(nfe.Retirada, M::retirada);
+    lerLocal(nfe.Entrega, M::entrega);
+    for (const int elementoi : todos(1, M::autXML)) if (entrar(1, elementoi))
         nfe.autXML.New()->CNPJCPF = cnpjcpf();
 
     // The total group closes the items: a note without it is incomplete, not a note without items.
-    if (!extrai(1, QStringLiteral("total")))
+    if (!extrai(1, M::total))
         throw EFiscalDFeException(QStringLiteral("Não encontrei o grupo: total"));
     lerItens();
     lerTotal();
@@ -627,71 +719,71 @@ void TNFeR::lerDocumento()
 void TNFeR::lerIde()
 {
     TIde &ide = m_nfe->Ide;
-    if (!extrai(1, QStringLiteral("ide")))
+    if (!extrai(1, M::ide))
         return;
-    ide.cUF = inteiro(QStringLiteral("cUF"));
-    ide.cNF = inteiro(QStringLiteral("cNF"));
+    ide.cUF = inteiro(M::cUF);
+    ide.cNF = inteiro(M::cNF);
     if (ide.cNF == 0)
         ide.cNF = -2; // written again as 00000000, never as a new random code
-    ide.natOp = texto(QStringLiteral("natOp"));
-    enumerado(ide.indPag, QStringLiteral("indPag"), &StrToIndPag);
-    ide.modelo = inteiro(QStringLiteral("mod"));
-    ide.serie = inteiro(QStringLiteral("serie"));
-    ide.nNF = inteiro(QStringLiteral("nNF"));
+    ide.natOp = texto(M::natOp);
+    enumerado(ide.indPag, M::indPag, &StrToIndPag);
+    ide.modelo = inteiro(M::mod);
+    ide.serie = inteiro(M::serie);
+    ide.nNF = inteiro(M::nNF);
     if (m_versao >= 3.10 - 1e-9) {
-        ide.dEmi = data(tcDatHor, QStringLiteral("dhEmi"));
-        ide.dSaiEnt = data(tcDatHor, QStringLiteral("dhSaiEnt"));
+        ide.dEmi = data(tcDatHor, M::dhEmi);
+        ide.dSaiEnt = data(tcDatHor, M::dhSaiEnt);
     } else {
-        ide.dEmi = data(tcDat, QStringLiteral("dEmi"));
-        ide.dSaiEnt = data(tcDat, QStringLiteral("dSaiEnt"));
-        const QTime hora = this->hora(QStringLiteral("hSaiEnt"));
+        ide.dEmi = data(tcDat, M::dEmi);
+        ide.dSaiEnt = data(tcDat, M::dSaiEnt);
+        const QTime hora = this->hora(M::hSaiEnt);
         if (hora.isValid() && hora != QTime(0, 0))
             ide.hSaiEnt = QDateTime(kDataZero, hora);
     }
-    enumerado(ide.tpNF, QStringLiteral("tpNF"), &StrToTpNF);
+    enumerado(ide.tpNF, M::tpNF, &StrToTpNF);
     if (m_versao >= 3.10 - 1e-9)
-        enumerado(ide.idDest, QStringLiteral("idDest"), &StrToIdDest);
-    ide.cMunFG = inteiro(QStringLiteral("cMunFG"));
-    enumerado(ide.tpImp, QStringLiteral("tpImp"), &StrToTpImp);
-    enumerado(ide.tpEmis, QStringLiteral("tpEmis"), &StrToTpEmis);
-    ide.cDV = inteiro(QStringLiteral("cDV"));
-    enumerado(ide.tpAmb, QStringLiteral("tpAmb"), &StrToTpAmb);
-    enumerado(ide.finNFe, QStringLiteral("finNFe"), &StrToFinNFe);
+        enumerado(ide.idDest, M::idDest, &StrToIdDest);
+    ide.cMunFG = inteiro(M::cMunFG);
+    enumerado(ide.tpImp, M::tpImp, &StrToTpImp);
+    enumerado(ide.tpEmis, M::tpEmis, &StrToTpEmis);
+    ide.cDV = inteiro(M::cDV);
+    enumerado(ide.tpAmb, M::tpAmb, &StrToTpAmb);
+    enumerado(ide.finNFe, M::finNFe, &StrToFinNFe);
     if (m_versao >= 3.10 - 1e-9) {
-        enumerado(ide.indFinal, QStringLiteral("indFinal"), &StrToIndFinal);
-        enumerado(ide.indPres, QStringLiteral("indPres"), &StrToIndPres);
-        ide.indIntermed = texto(QStringLiteral("indIntermed"));
+        enumerado(ide.indFinal, M::indFinal, &StrToIndFinal);
+        enumerado(ide.indPres, M::indPres, &StrToIndPres);
+        ide.indIntermed = texto(M::indIntermed);
     }
-    enumerado(ide.procEmi, QStringLiteral("procEmi"), &StrToProcEmi);
-    ide.verProc = texto(QStringLiteral("verProc"));
-    ide.dhCont = data(tcDatHor, QStringLiteral("dhCont"));
-    ide.xJust = texto(QStringLiteral("xJust"));
+    enumerado(ide.procEmi, M::procEmi, &StrToProcEmi);
+    ide.verProc = texto(M::verProc);
+    ide.dhCont = data(tcDatHor, M::dhCont);
+    ide.xJust = texto(M::xJust);
 
-    for (const int elementoi : todos(2, QStringLiteral("NFref"))) if (entrar(2, elementoi)) {
+    for (const int elementoi : todos(2, M::NFref)) if (entrar(2, elementoi)) {
         TNFrefCollectionItem &ref = *ide.NFref.New();
-        ref.refNFe = esp(QStringLiteral("refNFe"));
-        ref.refCTe = esp(QStringLiteral("refCTe"));
-        if (extrai(3, QStringLiteral("refNF"))) {
-            ref.RefNF.cUF = inteiro(QStringLiteral("cUF"));
-            ref.RefNF.AAMM = esp(QStringLiteral("AAMM"));
-            ref.RefNF.CNPJ = esp(QStringLiteral("CNPJ"));
-            ref.RefNF.modelo = inteiro(QStringLiteral("mod"));
-            ref.RefNF.serie = inteiro(QStringLiteral("serie"));
-            ref.RefNF.nNF = inteiro(QStringLiteral("nNF"));
+        ref.refNFe = esp(M::refNFe);
+        ref.refCTe = esp(M::refCTe);
+        if (extrai(3, M::refNF)) {
+            ref.RefNF.cUF = inteiro(M::cUF);
+            ref.RefNF.AAMM = esp(M::AAMM);
+            ref.RefNF.CNPJ = esp(M::CNPJ);
+            ref.RefNF.modelo = inteiro(M::mod);
+            ref.RefNF.serie = inteiro(M::serie);
+            ref.RefNF.nNF = inteiro(M::nNF);
         }
-        if (extrai(3, QStringLiteral("refNFP"))) {
-            ref.RefNFP.cUF = inteiro(QStringLiteral("cUF"));
-            ref.RefNFP.AAMM = esp(QStringLiteral("AAMM"));
+        if (extrai(3, M::refNFP)) {
+            ref.RefNFP.cUF = inteiro(M::cUF);
+            ref.RefNFP.AAMM = esp(M::AAMM);
             ref.RefNFP.CNPJCPF = cnpjcpf();
-            ref.RefNFP.IE = esp(QStringLiteral("IE"));
-            ref.RefNFP.modelo = texto(QStringLiteral("mod"));
-            ref.RefNFP.serie = inteiro(QStringLiteral("serie"));
-            ref.RefNFP.nNF = inteiro(QStringLiteral("nNF"));
+            ref.RefNFP.IE = esp(M::IE);
+            ref.RefNFP.modelo = texto(M::mod);
+            ref.RefNFP.serie = inteiro(M::serie);
+            ref.RefNFP.nNF = inteiro(M::nNF);
         }
-        if (extrai(3, QStringLiteral("refECF"))) {
-            enumerado(ref.RefECF.modelo, QStringLiteral("mod"), &StrToECFModRef);
-            ref.RefECF.nECF = texto(QStringLiteral("nECF"));
-            ref.RefECF.nCOO = texto(QStringLiteral("nCOO"));
+        if (extrai(3, M::refECF)) {
+            enumerado(ref.RefECF.modelo, M::mod, &StrToECFModRef);
+            ref.RefECF.nECF = texto(M::nECF);
+            ref.RefECF.nCOO = texto(M::nCOO);
         }
     }
 }
@@ -699,17 +791,17 @@ void TNFeR::lerIde()
 void TNFeR::lerEmit()
 {
     TEmit &emitente = m_nfe->Emit;
-    if (!extrai(1, QStringLiteral("emit")))
+    if (!extrai(1, M::emit))
         return;
     emitente.CNPJCPF = cnpjcpf();
-    emitente.xNome = texto(QStringLiteral("xNome"));
-    emitente.xFant = texto(QStringLiteral("xFant"));
-    emitente.IE = texto(QStringLiteral("IE"));
-    emitente.IEST = texto(QStringLiteral("IEST"));
-    emitente.IM = texto(QStringLiteral("IM"));
-    emitente.CNAE = texto(QStringLiteral("CNAE"));
-    enumerado(emitente.CRT, QStringLiteral("CRT"), &StrToCRT);
-    if (extrai(2, QStringLiteral("enderEmit")))
+    emitente.xNome = texto(M::xNome);
+    emitente.xFant = texto(M::xFant);
+    emitente.IE = texto(M::IE);
+    emitente.IEST = texto(M::IEST);
+    emitente.IM = texto(M::IM);
+    emitente.CNAE = texto(M::CNAE);
+    enumerado(emitente.CRT, M::CRT, &StrToCRT);
+    if (extrai(2, M::enderEmit))
         lerEndereco(emitente.EnderEmit);
 }
 
@@ -717,17 +809,17 @@ void TNFeR::lerEmit()
 template <typename T>
 void TNFeR::lerCamposEndereco(T &e)
 {
-    e.xLgr = texto(QStringLiteral("xLgr"));
-    e.nro = texto(QStringLiteral("nro"));
-    e.xCpl = texto(QStringLiteral("xCpl"));
-    e.xBairro = texto(QStringLiteral("xBairro"));
-    e.cMun = inteiro(QStringLiteral("cMun"));
-    e.xMun = texto(QStringLiteral("xMun"));
-    e.UF = texto(QStringLiteral("UF"));
-    e.CEP = inteiro(QStringLiteral("CEP"));
-    e.cPais = inteiro(QStringLiteral("cPais"));
-    e.xPais = texto(QStringLiteral("xPais"));
-    e.fone = texto(QStringLiteral("fone"));
+    e.xLgr = texto(M::xLgr);
+    e.nro = texto(M::nro);
+    e.xCpl = texto(M::xCpl);
+    e.xBairro = texto(M::xBairro);
+    e.cMun = inteiro(M::cMun);
+    e.xMun = texto(M::xMun);
+    e.UF = texto(M::UF);
+    e.CEP = inteiro(M::CEP);
+    e.cPais = inteiro(M::cPais);
+    e.xPais = texto(M::xPais);
+    e.fone = texto(M::fone);
 }
 
 // enderEmit and enderDest: an address without its country is in Brazil.
@@ -743,34 +835,34 @@ void TNFeR::lerEndereco(TEndereco &e)
 void TNFeR::lerDest()
 {
     TDest &dest = m_nfe->Dest;
-    if (!extrai(1, QStringLiteral("dest"))) {
+    if (!extrai(1, M::dest)) {
         dest.indIEDest = inNaoContribuinte;
         return;
     }
     dest.CNPJCPF = cnpjcpf();
     if (m_versao >= 3.10 - 1e-9)
-        dest.idEstrangeiro = texto(QStringLiteral("idEstrangeiro"));
-    dest.xNome = texto(QStringLiteral("xNome"));
+        dest.idEstrangeiro = texto(M::idEstrangeiro);
+    dest.xNome = texto(M::xNome);
     if (m_versao >= 3.10 - 1e-9)
-        enumerado(dest.indIEDest, QStringLiteral("indIEDest"), &StrToIndIEDest);
-    dest.IE = texto(QStringLiteral("IE"));
-    dest.ISUF = texto(QStringLiteral("ISUF"));
+        enumerado(dest.indIEDest, M::indIEDest, &StrToIndIEDest);
+    dest.IE = texto(M::IE);
+    dest.ISUF = texto(M::ISUF);
     if (m_versao >= 3.10 - 1e-9)
-        dest.IM = texto(QStringLiteral("IM"));
-    dest.Email = texto(QStringLiteral("email"));
-    if (extrai(2, QStringLiteral("enderDest")))
+        dest.IM = texto(M::IM);
+    dest.Email = texto(M::email);
+    if (extrai(2, M::enderDest))
         lerEndereco(dest.EnderDest);
 }
 
-void TNFeR::lerLocal(TLocal &local, const QString &tag)
+void TNFeR::lerLocal(TLocal &local, Marca tag)
 {
     if (!extrai(1, tag))
         return;
     local.CNPJCPF = cnpjcpf();
-    local.xNome = texto(QStringLiteral("xNome"));
+    local.xNome = texto(M::xNome);
     lerCamposEndereco(local);
-    local.Email = texto(QStringLiteral("email"));
-    local.IE = texto(QStringLiteral("IE"));
+    local.Email = texto(M::email);
+    local.IE = texto(M::IE);
 }
 
 // --- items -----------------------------------------------------------------------------------
@@ -778,7 +870,7 @@ void TNFeR::lerLocal(TLocal &local, const QString &tag)
 void TNFeR::lerItens()
 {
     TNFe &nfe = *m_nfe;
-    for (const int elemento : todos(1, QStringLiteral("det"))) {
+    for (const int elemento : todos(1, M::det)) {
         entrar(1, elemento);
         // The number itself is not kept, but a det whose nItem is not a whole number is refused.
         const QString numero = atributo(QStringLiteral("nItem")).trimmed();
@@ -795,15 +887,15 @@ void TNFeR::lerItens()
 
 void TNFeR::lerItem(TDetCollectionItem &det)
 {
-    det.infAdProd = texto(QStringLiteral("infAdProd"));
-    if (extrai(2, QStringLiteral("prod")))
+    det.infAdProd = texto(M::infAdProd);
+    if (extrai(2, M::prod))
         lerProd(det.Prod);
-    if (extrai(2, QStringLiteral("imposto")))
+    if (extrai(2, M::imposto))
         lerImposto(det);
-    if (extrai(2, QStringLiteral("impostoDevol"))) {
-        det.pDevol = decimal(QStringLiteral("pDevol"));
-        if (extrai(3, QStringLiteral("IPI")))
-            det.vIPIDevol = decimal(QStringLiteral("vIPIDevol"));
+    if (extrai(2, M::impostoDevol)) {
+        det.pDevol = decimal(M::pDevol);
+        if (extrai(3, M::IPI))
+            det.vIPIDevol = decimal(M::vIPIDevol);
     }
 }
 
@@ -811,162 +903,162 @@ void TNFeR::lerItem(TDetCollectionItem &det)
 template <typename T>
 void TNFeR::lerLote(T &lote)
 {
-    lote.nLote = texto(QStringLiteral("nLote"));
-    lote.qLote = decimal(QStringLiteral("qLote"));
-    lote.dFab = data(tcDat, QStringLiteral("dFab"));
-    lote.dVal = data(tcDat, QStringLiteral("dVal"));
+    lote.nLote = texto(M::nLote);
+    lote.qLote = decimal(M::qLote);
+    lote.dFab = data(tcDat, M::dFab);
+    lote.dVal = data(tcDat, M::dVal);
 }
 
 void TNFeR::lerProd(TProd &p)
 {
-    p.cProd = texto(QStringLiteral("cProd"));
-    p.cEAN = texto(QStringLiteral("cEAN"));
-    p.xProd = texto(QStringLiteral("xProd"));
-    p.NCM = texto(QStringLiteral("NCM"));
-    p.CEST = texto(QStringLiteral("CEST"));
+    p.cProd = texto(M::cProd);
+    p.cEAN = texto(M::cEAN);
+    p.xProd = texto(M::xProd);
+    p.NCM = texto(M::NCM);
+    p.CEST = texto(M::CEST);
     if (m_versao >= 4.0 - 1e-9) {
-        enumerado(p.indEscala, QStringLiteral("indEscala"), &StrToIndEscala);
-        p.CNPJFab = texto(QStringLiteral("CNPJFab"));
-        p.cBenef = texto(QStringLiteral("cBenef"));
+        enumerado(p.indEscala, M::indEscala, &StrToIndEscala);
+        p.CNPJFab = texto(M::CNPJFab);
+        p.cBenef = texto(M::cBenef);
     }
-    p.EXTIPI = texto(QStringLiteral("EXTIPI"));
-    p.CFOP = esp(QStringLiteral("CFOP"));
-    p.uCom = texto(QStringLiteral("uCom"));
-    p.qCom = decimal(QStringLiteral("qCom"));
-    p.vUnCom = duplo(QStringLiteral("vUnCom"));
-    p.vProd = decimal(QStringLiteral("vProd"));
-    p.cEANTrib = texto(QStringLiteral("cEANTrib"));
-    p.uTrib = texto(QStringLiteral("uTrib"));
-    p.qTrib = decimal(QStringLiteral("qTrib"));
-    p.vUnTrib = duplo(QStringLiteral("vUnTrib"));
-    p.vFrete = decimal(QStringLiteral("vFrete"));
-    p.vSeg = decimal(QStringLiteral("vSeg"));
-    p.vDesc = decimal(QStringLiteral("vDesc"));
-    p.vOutro = decimal(QStringLiteral("vOutro"));
-    enumerado(p.IndTot, QStringLiteral("indTot"), &StrToIndTot);
-    p.xPed = texto(QStringLiteral("xPed"));
-    p.nItemPed = texto(QStringLiteral("nItemPed"));
-    p.nRECOPI = texto(QStringLiteral("nRECOPI"));
-    p.nFCI = texto(QStringLiteral("nFCI"));
+    p.EXTIPI = texto(M::EXTIPI);
+    p.CFOP = esp(M::CFOP);
+    p.uCom = texto(M::uCom);
+    p.qCom = decimal(M::qCom);
+    p.vUnCom = duplo(M::vUnCom);
+    p.vProd = decimal(M::vProd);
+    p.cEANTrib = texto(M::cEANTrib);
+    p.uTrib = texto(M::uTrib);
+    p.qTrib = decimal(M::qTrib);
+    p.vUnTrib = duplo(M::vUnTrib);
+    p.vFrete = decimal(M::vFrete);
+    p.vSeg = decimal(M::vSeg);
+    p.vDesc = decimal(M::vDesc);
+    p.vOutro = decimal(M::vOutro);
+    enumerado(p.IndTot, M::indTot, &StrToIndTot);
+    p.xPed = texto(M::xPed);
+    p.nItemPed = texto(M::nItemPed);
+    p.nRECOPI = texto(M::nRECOPI);
+    p.nFCI = texto(M::nFCI);
 
-    for (const int elementoi : todos(3, QStringLiteral("NVE"))) if (entrar(3, elementoi))
-        p.NVE.New()->NVE = texto(QStringLiteral("NVE"));
-    for (const int elementoi : todos(3, QStringLiteral("DI"))) if (entrar(3, elementoi)) {
+    for (const int elementoi : todos(3, M::NVE)) if (entrar(3, elementoi))
+        p.NVE.New()->NVE = texto(M::NVE);
+    for (const int elementoi : todos(3, M::DI)) if (entrar(3, elementoi)) {
         TDICollectionItem &di = *p.DI.New();
-        di.nDi = texto(QStringLiteral("nDI"));
-        di.dDi = data(tcDat, QStringLiteral("dDI"));
-        di.xLocDesemb = texto(QStringLiteral("xLocDesemb"));
-        di.UFDesemb = texto(QStringLiteral("UFDesemb"));
-        di.dDesemb = data(tcDat, QStringLiteral("dDesemb"));
-        enumerado(di.tpViaTransp, QStringLiteral("tpViaTransp"), &StrToTpViaTransp);
-        di.vAFRMM = decimal(QStringLiteral("vAFRMM"));
-        enumerado(di.tpIntermedio, QStringLiteral("tpIntermedio"), &StrToTpIntermedio);
+        di.nDi = texto(M::nDI);
+        di.dDi = data(tcDat, M::dDI);
+        di.xLocDesemb = texto(M::xLocDesemb);
+        di.UFDesemb = texto(M::UFDesemb);
+        di.dDesemb = data(tcDat, M::dDesemb);
+        enumerado(di.tpViaTransp, M::tpViaTransp, &StrToTpViaTransp);
+        di.vAFRMM = decimal(M::vAFRMM);
+        enumerado(di.tpIntermedio, M::tpIntermedio, &StrToTpIntermedio);
         di.CNPJ = cnpjcpf();
-        di.UFTerceiro = texto(QStringLiteral("UFTerceiro"));
-        di.cExportador = texto(QStringLiteral("cExportador"));
-        for (const int elementoj : todos(4, QStringLiteral("adi"))) if (entrar(4, elementoj)) {
+        di.UFTerceiro = texto(M::UFTerceiro);
+        di.cExportador = texto(M::cExportador);
+        for (const int elementoj : todos(4, M::adi)) if (entrar(4, elementoj)) {
             TAdiCollectionItem &adi = *di.adi.New();
-            adi.nAdicao = inteiro(QStringLiteral("nAdicao"));
-            adi.nSeqAdi = inteiro(QStringLiteral("nSeqAdic"));
-            adi.cFabricante = texto(QStringLiteral("cFabricante"));
-            adi.vDescDI = decimal(QStringLiteral("vDescDI"));
-            adi.nDraw = texto(QStringLiteral("nDraw"));
+            adi.nAdicao = inteiro(M::nAdicao);
+            adi.nSeqAdi = inteiro(M::nSeqAdic);
+            adi.cFabricante = texto(M::cFabricante);
+            adi.vDescDI = decimal(M::vDescDI);
+            adi.nDraw = texto(M::nDraw);
         }
     }
-    for (const int elementoi : todos(3, QStringLiteral("detExport"))) if (entrar(3, elementoi)) {
+    for (const int elementoi : todos(3, M::detExport)) if (entrar(3, elementoi)) {
         TdetExportCollectionItem &ex = *p.detExport.New();
-        ex.nDraw = texto(QStringLiteral("nDraw"));
-        if (extrai(4, QStringLiteral("exportInd"))) {
-            ex.nRE = texto(QStringLiteral("nRE"));
-            ex.chNFe = texto(QStringLiteral("chNFe"));
-            ex.qExport = decimal(QStringLiteral("qExport"));
+        ex.nDraw = texto(M::nDraw);
+        if (extrai(4, M::exportInd)) {
+            ex.nRE = texto(M::nRE);
+            ex.chNFe = texto(M::chNFe);
+            ex.qExport = decimal(M::qExport);
         }
     }
-    for (const int elementoi : todos(3, QStringLiteral("rastro"))) if (entrar(3, elementoi)) {
+    for (const int elementoi : todos(3, M::rastro)) if (entrar(3, elementoi)) {
         TRastroCollectionItem &r = *p.rastro.New();
         lerLote(r);
-        r.cAgreg = texto(QStringLiteral("cAgreg"));
+        r.cAgreg = texto(M::cAgreg);
     }
-    if (extrai(3, QStringLiteral("veicProd"))) {
+    if (extrai(3, M::veicProd)) {
         TveicProd &v = p.veicProd;
-        enumerado(v.tpOP, QStringLiteral("tpOp"), &StrToTpOP);
-        v.chassi = texto(QStringLiteral("chassi"));
-        v.cCor = texto(QStringLiteral("cCor"));
-        v.xCor = texto(QStringLiteral("xCor"));
-        v.pot = texto(QStringLiteral("pot"));
-        v.Cilin = texto(QStringLiteral("cilin"));
-        v.pesoL = texto(QStringLiteral("pesoL"));
-        v.pesoB = texto(QStringLiteral("pesoB"));
-        v.nSerie = texto(QStringLiteral("nSerie"));
-        v.tpComb = texto(QStringLiteral("tpComb"));
-        v.nMotor = texto(QStringLiteral("nMotor"));
-        v.CMT = texto(QStringLiteral("CMT"));
-        v.dist = texto(QStringLiteral("dist"));
-        v.anoMod = inteiro(QStringLiteral("anoMod"));
-        v.anoFab = inteiro(QStringLiteral("anoFab"));
-        v.tpPint = texto(QStringLiteral("tpPint"));
-        v.tpVeic = inteiro(QStringLiteral("tpVeic"));
-        v.espVeic = inteiro(QStringLiteral("espVeic"));
-        v.VIN = texto(QStringLiteral("VIN"));
-        enumerado(v.condVeic, QStringLiteral("condVeic"), &StrToCondVeic);
-        v.cMod = texto(QStringLiteral("cMod"));
-        v.cCorDENATRAN = texto(QStringLiteral("cCorDENATRAN"));
-        v.lota = inteiro(QStringLiteral("lota"));
-        v.tpRest = inteiro(QStringLiteral("tpRest"));
+        enumerado(v.tpOP, M::tpOp, &StrToTpOP);
+        v.chassi = texto(M::chassi);
+        v.cCor = texto(M::cCor);
+        v.xCor = texto(M::xCor);
+        v.pot = texto(M::pot);
+        v.Cilin = texto(M::cilin);
+        v.pesoL = texto(M::pesoL);
+        v.pesoB = texto(M::pesoB);
+        v.nSerie = texto(M::nSerie);
+        v.tpComb = texto(M::tpComb);
+        v.nMotor = texto(M::nMotor);
+        v.CMT = texto(M::CMT);
+        v.dist = texto(M::dist);
+        v.anoMod = inteiro(M::anoMod);
+        v.anoFab = inteiro(M::anoFab);
+        v.tpPint = texto(M::tpPint);
+        v.tpVeic = inteiro(M::tpVeic);
+        v.espVeic = inteiro(M::espVeic);
+        v.VIN = texto(M::VIN);
+        enumerado(v.condVeic, M::condVeic, &StrToCondVeic);
+        v.cMod = texto(M::cMod);
+        v.cCorDENATRAN = texto(M::cCorDENATRAN);
+        v.lota = inteiro(M::lota);
+        v.tpRest = inteiro(M::tpRest);
     }
-    for (const int elementoi : todos(3, QStringLiteral("med"))) if (entrar(3, elementoi)) {
+    for (const int elementoi : todos(3, M::med)) if (entrar(3, elementoi)) {
         TmedCollectionItem &m = *p.med.New();
-        m.cProdANVISA = texto(QStringLiteral("cProdANVISA"));
-        m.xMotivoIsencao = texto(QStringLiteral("xMotivoIsencao"));
+        m.cProdANVISA = texto(M::cProdANVISA);
+        m.xMotivoIsencao = texto(M::xMotivoIsencao);
         lerLote(m);
-        m.vPMC = decimal(QStringLiteral("vPMC"));
+        m.vPMC = decimal(M::vPMC);
     }
-    for (const int elementoi : todos(3, QStringLiteral("arma"))) if (entrar(3, elementoi)) {
+    for (const int elementoi : todos(3, M::arma)) if (entrar(3, elementoi)) {
         TarmaCollectionItem &a = *p.arma.New();
-        enumerado(a.tpArma, QStringLiteral("tpArma"), &StrToTpArma);
-        a.nSerie = texto(QStringLiteral("nSerie"));
-        a.nCano = texto(QStringLiteral("nCano"));
-        a.descr = texto(QStringLiteral("descr"));
+        enumerado(a.tpArma, M::tpArma, &StrToTpArma);
+        a.nSerie = texto(M::nSerie);
+        a.nCano = texto(M::nCano);
+        a.descr = texto(M::descr);
     }
-    if (extrai(3, QStringLiteral("comb"))) {
+    if (extrai(3, M::comb)) {
         TComb &c = p.comb;
-        c.cProdANP = inteiro(QStringLiteral("cProdANP"));
-        c.pMixGN = decimal(QStringLiteral("pMixGN"));
-        c.descANP = texto(QStringLiteral("descANP"));
-        c.pGLP = decimal(QStringLiteral("pGLP"));
-        c.pGNn = decimal(QStringLiteral("pGNn"));
-        c.pGNi = decimal(QStringLiteral("pGNi"));
-        c.vPart = decimal(QStringLiteral("vPart"));
-        c.CODIF = esp(QStringLiteral("CODIF"));
-        c.qTemp = decimal(QStringLiteral("qTemp"));
-        c.UFcons = texto(QStringLiteral("UFCons"));
+        c.cProdANP = inteiro(M::cProdANP);
+        c.pMixGN = decimal(M::pMixGN);
+        c.descANP = texto(M::descANP);
+        c.pGLP = decimal(M::pGLP);
+        c.pGNn = decimal(M::pGNn);
+        c.pGNi = decimal(M::pGNi);
+        c.vPart = decimal(M::vPart);
+        c.CODIF = esp(M::CODIF);
+        c.qTemp = decimal(M::qTemp);
+        c.UFcons = texto(M::UFCons);
         c.ICMSCons.UFcons = c.UFcons;
-        if (extrai(4, QStringLiteral("CIDE"))) {
-            c.CIDE.qBCProd = decimal(QStringLiteral("qBCProd"));
-            c.CIDE.vAliqProd = decimal(QStringLiteral("vAliqProd"));
-            c.CIDE.vCIDE = decimal(QStringLiteral("vCIDE"));
+        if (extrai(4, M::CIDE)) {
+            c.CIDE.qBCProd = decimal(M::qBCProd);
+            c.CIDE.vAliqProd = decimal(M::vAliqProd);
+            c.CIDE.vCIDE = decimal(M::vCIDE);
         }
-        if (extrai(4, QStringLiteral("encerrante"))) {
-            c.encerrante.nBico = inteiro(QStringLiteral("nBico"));
-            c.encerrante.nBomba = inteiro(QStringLiteral("nBomba"));
-            c.encerrante.nTanque = inteiro(QStringLiteral("nTanque"));
-            c.encerrante.vEncIni = decimal(QStringLiteral("vEncIni"));
-            c.encerrante.vEncFin = decimal(QStringLiteral("vEncFin"));
+        if (extrai(4, M::encerrante)) {
+            c.encerrante.nBico = inteiro(M::nBico);
+            c.encerrante.nBomba = inteiro(M::nBomba);
+            c.encerrante.nTanque = inteiro(M::nTanque);
+            c.encerrante.vEncIni = decimal(M::vEncIni);
+            c.encerrante.vEncFin = decimal(M::vEncFin);
         }
-        if (extrai(4, QStringLiteral("ICMSComb"))) {
-            c.ICMS.vBCICMS = decimal(QStringLiteral("vBCICMS"));
-            c.ICMS.vICMS = decimal(QStringLiteral("vICMS"));
-            c.ICMS.vBCICMSST = decimal(QStringLiteral("vBCICMSST"));
-            c.ICMS.vICMSST = decimal(QStringLiteral("vICMSST"));
+        if (extrai(4, M::ICMSComb)) {
+            c.ICMS.vBCICMS = decimal(M::vBCICMS);
+            c.ICMS.vICMS = decimal(M::vICMS);
+            c.ICMS.vBCICMSST = decimal(M::vBCICMSST);
+            c.ICMS.vICMSST = decimal(M::vICMSST);
         }
-        if (extrai(4, QStringLiteral("ICMSInter"))) {
-            c.ICMSInter.vBCICMSSTDest = decimal(QStringLiteral("vBCICMSSTDest"));
-            c.ICMSInter.vICMSSTDest = decimal(QStringLiteral("vICMSSTDest"));
+        if (extrai(4, M::ICMSInter)) {
+            c.ICMSInter.vBCICMSSTDest = decimal(M::vBCICMSSTDest);
+            c.ICMSInter.vICMSSTDest = decimal(M::vICMSSTDest);
         }
-        if (extrai(4, QStringLiteral("ICMSCons"))) {
-            c.ICMSCons.vBCICMSSTCons = decimal(QStringLiteral("vBCICMSSTCons"));
-            c.ICMSCons.vICMSSTCons = decimal(QStringLiteral("vICMSSTCons"));
-            c.ICMSCons.UFcons = texto(QStringLiteral("UFCons"));
+        if (extrai(4, M::ICMSCons)) {
+            c.ICMSCons.vBCICMSSTCons = decimal(M::vBCICMSSTCons);
+            c.ICMSCons.vICMSSTCons = decimal(M::vICMSSTCons);
+            c.ICMSCons.UFcons = texto(M::UFCons);
         }
     }
 }
@@ -974,63 +1066,63 @@ void TNFeR::lerProd(TProd &p)
 void TNFeR::lerImposto(TDetCollectionItem &det)
 {
     TImposto &imp = det.Imposto;
-    imp.vTotTrib = decimal(QStringLiteral("vTotTrib"));
+    imp.vTotTrib = decimal(M::vTotTrib);
 
-    if (extrai(3, QStringLiteral("ICMS"))) {
+    if (extrai(3, M::ICMS)) {
         TICMS &i = imp.ICMS;
         const int grupoICMS = m_grupo;
-        enumerado(i.orig, QStringLiteral("orig"), &StrToOrig);
-        enumerado(i.CST, QStringLiteral("CST"), &StrToCSTICMS);
-        const qint64 csosn = inteiro(QStringLiteral("CSOSN"));
+        enumerado(i.orig, M::orig, &StrToOrig);
+        enumerado(i.CST, M::CST, &StrToCSTICMS);
+        const qint64 csosn = inteiro(M::CSOSN);
         if (csosn != 0) {
             bool ok = false;
             i.CSOSN = StrToCSOSN(ok, QString::number(csosn));
         }
-        enumerado(i.modBC, QStringLiteral("modBC"), &StrToModBC);
-        i.pRedBC = decimal(QStringLiteral("pRedBC"));
-        i.vBC = decimal(QStringLiteral("vBC"));
-        i.pICMS = decimal(QStringLiteral("pICMS"));
-        i.vICMSOp = decimal(QStringLiteral("vICMSOp"));
-        i.pDif = decimal(QStringLiteral("pDif"));
-        i.vICMSDif = decimal(QStringLiteral("vICMSDif"));
-        i.vICMS = decimal(QStringLiteral("vICMS"));
-        i.vBCFCP = decimal(QStringLiteral("vBCFCP"));
-        i.pFCP = decimal(QStringLiteral("pFCP"));
-        i.vFCP = decimal(QStringLiteral("vFCP"));
-        enumerado(i.modBCST, QStringLiteral("modBCST"), &StrToModBCST);
-        i.pMVAST = decimal(QStringLiteral("pMVAST"));
-        i.pRedBCST = decimal(QStringLiteral("pRedBCST"));
-        i.vBCST = decimal(QStringLiteral("vBCST"));
-        i.pICMSST = decimal(QStringLiteral("pICMSST"));
-        i.vICMSST = decimal(QStringLiteral("vICMSST"));
-        i.vBCFCPST = decimal(QStringLiteral("vBCFCPST"));
-        i.pFCPST = decimal(QStringLiteral("pFCPST"));
-        i.vFCPST = decimal(QStringLiteral("vFCPST"));
-        i.UFST = texto(QStringLiteral("UFST"));
-        i.pBCOp = decimal(QStringLiteral("pBCOp"));
-        i.vBCSTRet = decimal(QStringLiteral("vBCSTRet"));
-        i.vICMSSTRet = decimal(QStringLiteral("vICMSSTRet"));
-        i.vICMSDeson = decimal(QStringLiteral("vICMSDeson"));
-        i.vBCFCPSTRet = decimal(QStringLiteral("vBCFCPSTRet"));
-        i.pFCPSTRet = decimal(QStringLiteral("pFCPSTRet"));
-        i.vFCPSTRet = decimal(QStringLiteral("vFCPSTRet"));
-        i.pST = decimal(QStringLiteral("pST"));
-        enumerado(i.motDesICMS, QStringLiteral("motDesICMS"), &StrToMotDesICMS);
-        i.pCredSN = decimal(QStringLiteral("pCredSN"));
-        i.vCredICMSSN = decimal(QStringLiteral("vCredICMSSN"));
-        i.vBCSTDest = decimal(QStringLiteral("vBCSTDest"));
-        i.vICMSSTDest = decimal(QStringLiteral("vICMSSTDest"));
-        i.pRedBCEfet = decimal(QStringLiteral("pRedBCEfet"));
-        i.vBCEfet = decimal(QStringLiteral("vBCEfet"));
-        i.pICMSEfet = decimal(QStringLiteral("pICMSEfet"));
-        i.vICMSEfet = decimal(QStringLiteral("vICMSEfet"));
-        i.vICMSSubstituto = decimal(QStringLiteral("vICMSSubstituto"));
-        if (procurar(grupoICMS, QStringLiteral("ICMSPart")) >= 0) {
+        enumerado(i.modBC, M::modBC, &StrToModBC);
+        i.pRedBC = decimal(M::pRedBC);
+        i.vBC = decimal(M::vBC);
+        i.pICMS = decimal(M::pICMS);
+        i.vICMSOp = decimal(M::vICMSOp);
+        i.pDif = decimal(M::pDif);
+        i.vICMSDif = decimal(M::vICMSDif);
+        i.vICMS = decimal(M::vICMS);
+        i.vBCFCP = decimal(M::vBCFCP);
+        i.pFCP = decimal(M::pFCP);
+        i.vFCP = decimal(M::vFCP);
+        enumerado(i.modBCST, M::modBCST, &StrToModBCST);
+        i.pMVAST = decimal(M::pMVAST);
+        i.pRedBCST = decimal(M::pRedBCST);
+        i.vBCST = decimal(M::vBCST);
+        i.pICMSST = decimal(M::pICMSST);
+        i.vICMSST = decimal(M::vICMSST);
+        i.vBCFCPST = decimal(M::vBCFCPST);
+        i.pFCPST = decimal(M::pFCPST);
+        i.vFCPST = decimal(M::vFCPST);
+        i.UFST = texto(M::UFST);
+        i.pBCOp = decimal(M::pBCOp);
+        i.vBCSTRet = decimal(M::vBCSTRet);
+        i.vICMSSTRet = decimal(M::vICMSSTRet);
+        i.vICMSDeson = decimal(M::vICMSDeson);
+        i.vBCFCPSTRet = decimal(M::vBCFCPSTRet);
+        i.pFCPSTRet = decimal(M::pFCPSTRet);
+        i.vFCPSTRet = decimal(M::vFCPSTRet);
+        i.pST = decimal(M::pST);
+        enumerado(i.motDesICMS, M::motDesICMS, &StrToMotDesICMS);
+        i.pCredSN = decimal(M::pCredSN);
+        i.vCredICMSSN = decimal(M::vCredICMSSN);
+        i.vBCSTDest = decimal(M::vBCSTDest);
+        i.vICMSSTDest = decimal(M::vICMSSTDest);
+        i.pRedBCEfet = decimal(M::pRedBCEfet);
+        i.vBCEfet = decimal(M::vBCEfet);
+        i.pICMSEfet = decimal(M::pICMSEfet);
+        i.vICMSEfet = decimal(M::vICMSEfet);
+        i.vICMSSubstituto = decimal(M::vICMSSubstituto);
+        if (procurar(grupoICMS, M::ICMSPart) >= 0) {
             if (i.CST == cst10)
                 i.CST = cstPart10;
             else if (i.CST == cst90)
                 i.CST = cstPart90;
-        } else if (procurar(grupoICMS, QStringLiteral("ICMSST")) >= 0) {
+        } else if (procurar(grupoICMS, M::ICMSST) >= 0) {
             if (i.CST == cst41)
                 i.CST = cstRep41;
             else if (i.CST == cst60)
@@ -1038,92 +1130,92 @@ void TNFeR::lerImposto(TDetCollectionItem &det)
         }
     }
 
-    if (extrai(3, QStringLiteral("ICMSUFDest"))) {
+    if (extrai(3, M::ICMSUFDest)) {
         TICMSUFDest &u = imp.ICMSUFDest;
-        u.vBCUFDest = decimal(QStringLiteral("vBCUFDest"));
-        u.vBCFCPUFDest = decimal(QStringLiteral("vBCFCPUFDest"));
-        u.pFCPUFDest = decimal(QStringLiteral("pFCPUFDest"));
-        u.pICMSUFDest = decimal(QStringLiteral("pICMSUFDest"));
-        u.pICMSInter = decimal(QStringLiteral("pICMSInter"));
-        u.pICMSInterPart = decimal(QStringLiteral("pICMSInterPart"));
-        u.vFCPUFDest = decimal(QStringLiteral("vFCPUFDest"));
-        u.vICMSUFDest = decimal(QStringLiteral("vICMSUFDest"));
-        u.vICMSUFRemet = decimal(QStringLiteral("vICMSUFRemet"));
+        u.vBCUFDest = decimal(M::vBCUFDest);
+        u.vBCFCPUFDest = decimal(M::vBCFCPUFDest);
+        u.pFCPUFDest = decimal(M::pFCPUFDest);
+        u.pICMSUFDest = decimal(M::pICMSUFDest);
+        u.pICMSInter = decimal(M::pICMSInter);
+        u.pICMSInterPart = decimal(M::pICMSInterPart);
+        u.vFCPUFDest = decimal(M::vFCPUFDest);
+        u.vICMSUFDest = decimal(M::vICMSUFDest);
+        u.vICMSUFRemet = decimal(M::vICMSUFRemet);
     }
 
-    if (extrai(3, QStringLiteral("IPI"))) {
+    if (extrai(3, M::IPI)) {
         TIPI &ipi = imp.IPI;
-        ipi.clEnq = texto(QStringLiteral("clEnq"));
-        ipi.CNPJProd = texto(QStringLiteral("CNPJProd"));
-        ipi.cSelo = texto(QStringLiteral("cSelo"));
-        ipi.qSelo = inteiro(QStringLiteral("qSelo"));
-        ipi.cEnq = texto(QStringLiteral("cEnq"));
+        ipi.clEnq = texto(M::clEnq);
+        ipi.CNPJProd = texto(M::CNPJProd);
+        ipi.cSelo = texto(M::cSelo);
+        ipi.qSelo = inteiro(M::qSelo);
+        ipi.cEnq = texto(M::cEnq);
         ipi.CST = m_nfe->Ide.tpNF == tnEntrada ? ipi03 : ipi53;
-        if (extrai(4, QStringLiteral("IPITrib"))) {
-            enumerado(ipi.CST, QStringLiteral("CST"), &StrToCSTIPI);
-            ipi.vBC = decimal(QStringLiteral("vBC"));
-            ipi.qUnid = decimal(QStringLiteral("qUnid"));
-            ipi.vUnid = decimal(QStringLiteral("vUnid"));
-            ipi.pIPI = decimal(QStringLiteral("pIPI"));
-            ipi.vIPI = decimal(QStringLiteral("vIPI"));
+        if (extrai(4, M::IPITrib)) {
+            enumerado(ipi.CST, M::CST, &StrToCSTIPI);
+            ipi.vBC = decimal(M::vBC);
+            ipi.qUnid = decimal(M::qUnid);
+            ipi.vUnid = decimal(M::vUnid);
+            ipi.pIPI = decimal(M::pIPI);
+            ipi.vIPI = decimal(M::vIPI);
         }
-        if (extrai(4, QStringLiteral("IPINT")))
-            enumerado(ipi.CST, QStringLiteral("CST"), &StrToCSTIPI);
+        if (extrai(4, M::IPINT))
+            enumerado(ipi.CST, M::CST, &StrToCSTIPI);
     }
 
-    if (extrai(3, QStringLiteral("II"))) {
-        imp.II.vBc = decimal(QStringLiteral("vBC"));
-        imp.II.vDespAdu = decimal(QStringLiteral("vDespAdu"));
-        imp.II.vII = decimal(QStringLiteral("vII"));
-        imp.II.vIOF = decimal(QStringLiteral("vIOF"));
+    if (extrai(3, M::II)) {
+        imp.II.vBc = decimal(M::vBC);
+        imp.II.vDespAdu = decimal(M::vDespAdu);
+        imp.II.vII = decimal(M::vII);
+        imp.II.vIOF = decimal(M::vIOF);
     }
     TPIS &pis = imp.PIS;
-    if (lerPisCofins(QStringLiteral("PIS"), QStringLiteral("pPIS"), QStringLiteral("vPIS"),
+    if (lerPisCofins(M::PIS, M::pPIS, M::vPIS,
                      {&pis.vBC, &pis.pPIS, &pis.vPIS, &pis.qBCProd, &pis.vAliqProd}))
-        enumerado(pis.CST, QStringLiteral("CST"), &StrToCSTPIS);
+        enumerado(pis.CST, M::CST, &StrToCSTPIS);
     TPISST &pisST = imp.PISST;
-    lerPisCofins(QStringLiteral("PISST"), QStringLiteral("pPIS"), QStringLiteral("vPIS"),
+    lerPisCofins(M::PISST, M::pPIS, M::vPIS,
                  {&pisST.vBc, &pisST.pPis, &pisST.vPIS, &pisST.qBCProd, &pisST.vAliqProd});
     TCOFINS &cofins = imp.COFINS;
-    if (lerPisCofins(QStringLiteral("COFINS"), QStringLiteral("pCOFINS"), QStringLiteral("vCOFINS"),
+    if (lerPisCofins(M::COFINS, M::pCOFINS, M::vCOFINS,
                      {&cofins.vBC, &cofins.pCOFINS, &cofins.vCOFINS, &cofins.qBCProd, &cofins.vAliqProd}))
-        enumerado(cofins.CST, QStringLiteral("CST"), &StrToCSTCOFINS);
+        enumerado(cofins.CST, M::CST, &StrToCSTCOFINS);
     TCOFINSST &cofinsST = imp.COFINSST;
-    lerPisCofins(QStringLiteral("COFINSST"), QStringLiteral("pCOFINS"), QStringLiteral("vCOFINS"),
+    lerPisCofins(M::COFINSST, M::pCOFINS, M::vCOFINS,
                  {&cofinsST.vBC, &cofinsST.pCOFINS, &cofinsST.vCOFINS, &cofinsST.qBCProd,
                   &cofinsST.vAliqProd});
-    if (extrai(3, QStringLiteral("ISSQN"))) {
+    if (extrai(3, M::ISSQN)) {
         TISSQN &s = imp.ISSQN;
-        s.vBC = decimal(QStringLiteral("vBC"));
-        s.vAliq = decimal(QStringLiteral("vAliq"));
-        s.vISSQN = decimal(QStringLiteral("vISSQN"));
-        s.cMunFG = inteiro(QStringLiteral("cMunFG"));
-        s.cListServ = texto(QStringLiteral("cListServ"));
-        enumerado(s.cSitTrib, QStringLiteral("cSitTrib"), &StrToCSitTrib);
-        s.vDeducao = decimal(QStringLiteral("vDeducao"));
-        s.vOutro = decimal(QStringLiteral("vOutro"));
-        s.vDescIncond = decimal(QStringLiteral("vDescIncond"));
-        s.vDescCond = decimal(QStringLiteral("vDescCond"));
-        s.vISSRet = decimal(QStringLiteral("vISSRet"));
-        enumerado(s.indISS, QStringLiteral("indISS"), &StrToIndISS);
-        s.cServico = texto(QStringLiteral("cServico"));
-        s.cMun = inteiro(QStringLiteral("cMun"));
-        s.cPais = inteiro(QStringLiteral("cPais"));
-        s.nProcesso = texto(QStringLiteral("nProcesso"));
-        enumerado(s.indIncentivo, QStringLiteral("indIncentivo"), &StrToIndIncentivo);
+        s.vBC = decimal(M::vBC);
+        s.vAliq = decimal(M::vAliq);
+        s.vISSQN = decimal(M::vISSQN);
+        s.cMunFG = inteiro(M::cMunFG);
+        s.cListServ = texto(M::cListServ);
+        enumerado(s.cSitTrib, M::cSitTrib, &StrToCSitTrib);
+        s.vDeducao = decimal(M::vDeducao);
+        s.vOutro = decimal(M::vOutro);
+        s.vDescIncond = decimal(M::vDescIncond);
+        s.vDescCond = decimal(M::vDescCond);
+        s.vISSRet = decimal(M::vISSRet);
+        enumerado(s.indISS, M::indISS, &StrToIndISS);
+        s.cServico = texto(M::cServico);
+        s.cMun = inteiro(M::cMun);
+        s.cPais = inteiro(M::cPais);
+        s.nProcesso = texto(M::nProcesso);
+        enumerado(s.indIncentivo, M::indIncentivo, &StrToIndIncentivo);
     }
 }
 
-bool TNFeR::lerPisCofins(const QString &grupo, const QString &tagAliq, const QString &tagValor,
+bool TNFeR::lerPisCofins(Marca grupo, Marca tagAliq, Marca tagValor,
                          const CamposPisCofins &campos)
 {
     if (!extrai(3, grupo))
         return false;
-    *campos.vBC = decimal(QStringLiteral("vBC"));
+    *campos.vBC = decimal(M::vBC);
     *campos.aliq = decimal(tagAliq);
     *campos.valor = decimal(tagValor);
-    *campos.qBCProd = decimal(QStringLiteral("qBCProd"));
-    *campos.vAliqProd = decimal(QStringLiteral("vAliqProd"));
+    *campos.qBCProd = decimal(M::qBCProd);
+    *campos.vAliqProd = decimal(M::vAliqProd);
     return true;
 }
 
@@ -1132,113 +1224,113 @@ bool TNFeR::lerPisCofins(const QString &grupo, const QString &tagAliq, const QSt
 void TNFeR::lerTotal()
 {
     TTotal &t = m_nfe->Total;
-    extrai(1, QStringLiteral("total"));
-    if (extrai(2, QStringLiteral("ICMSTot"))) {
+    extrai(1, M::total);
+    if (extrai(2, M::ICMSTot)) {
         TICMSTot &i = t.ICMSTot;
-        struct Campo { const char *tag; Decimal4 TICMSTot::*membro; };
+        struct Campo { Marca tag; Decimal4 TICMSTot::*membro; };
         static const Campo campos[] = {
-            {"vBC", &TICMSTot::vBC}, {"vICMS", &TICMSTot::vICMS}, {"vICMSDeson", &TICMSTot::vICMSDeson},
-            {"vFCPUFDest", &TICMSTot::vFCPUFDest}, {"vICMSUFDest", &TICMSTot::vICMSUFDest},
-            {"vICMSUFRemet", &TICMSTot::vICMSUFRemet}, {"vFCP", &TICMSTot::vFCP}, {"vBCST", &TICMSTot::vBCST},
-            {"vST", &TICMSTot::vST}, {"vFCPST", &TICMSTot::vFCPST}, {"vFCPSTRet", &TICMSTot::vFCPSTRet},
-            {"vProd", &TICMSTot::vProd}, {"vFrete", &TICMSTot::vFrete}, {"vSeg", &TICMSTot::vSeg},
-            {"vDesc", &TICMSTot::vDesc}, {"vII", &TICMSTot::vII}, {"vIPI", &TICMSTot::vIPI},
-            {"vIPIDevol", &TICMSTot::vIPIDevol}, {"vPIS", &TICMSTot::vPIS}, {"vCOFINS", &TICMSTot::vCOFINS},
-            {"vOutro", &TICMSTot::vOutro}, {"vNF", &TICMSTot::vNF}, {"vTotTrib", &TICMSTot::vTotTrib}};
+            {M::vBC, &TICMSTot::vBC}, {M::vICMS, &TICMSTot::vICMS}, {M::vICMSDeson, &TICMSTot::vICMSDeson},
+            {M::vFCPUFDest, &TICMSTot::vFCPUFDest}, {M::vICMSUFDest, &TICMSTot::vICMSUFDest},
+            {M::vICMSUFRemet, &TICMSTot::vICMSUFRemet}, {M::vFCP, &TICMSTot::vFCP}, {M::vBCST, &TICMSTot::vBCST},
+            {M::vST, &TICMSTot::vST}, {M::vFCPST, &TICMSTot::vFCPST}, {M::vFCPSTRet, &TICMSTot::vFCPSTRet},
+            {M::vProd, &TICMSTot::vProd}, {M::vFrete, &TICMSTot::vFrete}, {M::vSeg, &TICMSTot::vSeg},
+            {M::vDesc, &TICMSTot::vDesc}, {M::vII, &TICMSTot::vII}, {M::vIPI, &TICMSTot::vIPI},
+            {M::vIPIDevol, &TICMSTot::vIPIDevol}, {M::vPIS, &TICMSTot::vPIS}, {M::vCOFINS, &TICMSTot::vCOFINS},
+            {M::vOutro, &TICMSTot::vOutro}, {M::vNF, &TICMSTot::vNF}, {M::vTotTrib, &TICMSTot::vTotTrib}};
         for (const Campo &c : campos)
-            i.*(c.membro) = decimal(QLatin1String(c.tag));
+            i.*(c.membro) = decimal(c.tag);
     }
-    if (extrai(2, QStringLiteral("ISSQNtot"))) {
+    if (extrai(2, M::ISSQNtot)) {
         TISSQNtot &s = t.ISSQNtot;
-        s.vServ = decimal(QStringLiteral("vServ"));
-        s.vBC = decimal(QStringLiteral("vBC"));
-        s.vISS = decimal(QStringLiteral("vISS"));
-        s.vPIS = decimal(QStringLiteral("vPIS"));
-        s.vCOFINS = decimal(QStringLiteral("vCOFINS"));
+        s.vServ = decimal(M::vServ);
+        s.vBC = decimal(M::vBC);
+        s.vISS = decimal(M::vISS);
+        s.vPIS = decimal(M::vPIS);
+        s.vCOFINS = decimal(M::vCOFINS);
         if (m_versao >= 3.10 - 1e-9) {
-            s.dCompet = data(tcDat, QStringLiteral("dCompet"));
-            s.vDeducao = decimal(QStringLiteral("vDeducao"));
-            s.vOutro = decimal(QStringLiteral("vOutro"));
-            s.vDescIncond = decimal(QStringLiteral("vDescIncond"));
-            s.vDescCond = decimal(QStringLiteral("vDescCond"));
-            s.vISSRet = decimal(QStringLiteral("vISSRet"));
-            enumerado(s.cRegTrib, QStringLiteral("cRegTrib"), &StrToCRegTrib);
+            s.dCompet = data(tcDat, M::dCompet);
+            s.vDeducao = decimal(M::vDeducao);
+            s.vOutro = decimal(M::vOutro);
+            s.vDescIncond = decimal(M::vDescIncond);
+            s.vDescCond = decimal(M::vDescCond);
+            s.vISSRet = decimal(M::vISSRet);
+            enumerado(s.cRegTrib, M::cRegTrib, &StrToCRegTrib);
         }
     }
-    if (extrai(2, QStringLiteral("retTrib"))) {
+    if (extrai(2, M::retTrib)) {
         TretTrib &r = t.retTrib;
-        r.vRetPIS = decimal(QStringLiteral("vRetPIS"));
-        r.vRetCOFINS = decimal(QStringLiteral("vRetCOFINS"));
-        r.vRetCSLL = decimal(QStringLiteral("vRetCSLL"));
-        r.vBCIRRF = decimal(QStringLiteral("vBCIRRF"));
-        r.vIRRF = decimal(QStringLiteral("vIRRF"));
-        r.vBCRetPrev = decimal(QStringLiteral("vBCRetPrev"));
-        r.vRetPrev = decimal(QStringLiteral("vRetPrev"));
+        r.vRetPIS = decimal(M::vRetPIS);
+        r.vRetCOFINS = decimal(M::vRetCOFINS);
+        r.vRetCSLL = decimal(M::vRetCSLL);
+        r.vBCIRRF = decimal(M::vBCIRRF);
+        r.vIRRF = decimal(M::vIRRF);
+        r.vBCRetPrev = decimal(M::vBCRetPrev);
+        r.vRetPrev = decimal(M::vRetPrev);
     }
 }
 
 void TNFeR::lerTransp()
 {
     TTransp &t = m_nfe->Transp;
-    if (!extrai(1, QStringLiteral("transp")))
+    if (!extrai(1, M::transp))
         return;
-    enumerado(t.modFrete, QStringLiteral("modFrete"), &StrToModFrete);
-    t.vagao = texto(QStringLiteral("vagao"));
-    t.balsa = texto(QStringLiteral("balsa"));
-    if (extrai(2, QStringLiteral("transporta"))) {
+    enumerado(t.modFrete, M::modFrete, &StrToModFrete);
+    t.vagao = texto(M::vagao);
+    t.balsa = texto(M::balsa);
+    if (extrai(2, M::transporta)) {
         t.Transporta.CNPJCPF = cnpjcpf();
-        t.Transporta.xNome = texto(QStringLiteral("xNome"));
-        t.Transporta.IE = texto(QStringLiteral("IE"));
-        t.Transporta.xEnder = texto(QStringLiteral("xEnder"));
-        t.Transporta.xMun = texto(QStringLiteral("xMun"));
-        t.Transporta.UF = texto(QStringLiteral("UF"));
+        t.Transporta.xNome = texto(M::xNome);
+        t.Transporta.IE = texto(M::IE);
+        t.Transporta.xEnder = texto(M::xEnder);
+        t.Transporta.xMun = texto(M::xMun);
+        t.Transporta.UF = texto(M::UF);
     }
-    if (extrai(2, QStringLiteral("retTransp"))) {
-        t.retTransp.vServ = decimal(QStringLiteral("vServ"));
-        t.retTransp.vBCRet = decimal(QStringLiteral("vBCRet"));
-        t.retTransp.pICMSRet = decimal(QStringLiteral("pICMSRet"));
-        t.retTransp.vICMSRet = decimal(QStringLiteral("vICMSRet"));
-        t.retTransp.CFOP = esp(QStringLiteral("CFOP"));
-        t.retTransp.cMunFG = inteiro(QStringLiteral("cMunFG"));
+    if (extrai(2, M::retTransp)) {
+        t.retTransp.vServ = decimal(M::vServ);
+        t.retTransp.vBCRet = decimal(M::vBCRet);
+        t.retTransp.pICMSRet = decimal(M::pICMSRet);
+        t.retTransp.vICMSRet = decimal(M::vICMSRet);
+        t.retTransp.CFOP = esp(M::CFOP);
+        t.retTransp.cMunFG = inteiro(M::cMunFG);
     }
     auto veiculo = [this](TVeiculo &v) {
-        v.placa = texto(QStringLiteral("placa"));
-        v.UF = texto(QStringLiteral("UF"));
-        v.RNTC = texto(QStringLiteral("RNTC"));
+        v.placa = texto(M::placa);
+        v.UF = texto(M::UF);
+        v.RNTC = texto(M::RNTC);
     };
-    if (extrai(2, QStringLiteral("veicTransp")))
+    if (extrai(2, M::veicTransp))
         veiculo(t.veicTransp);
-    for (const int elementoi : todos(2, QStringLiteral("reboque"))) if (entrar(2, elementoi))
+    for (const int elementoi : todos(2, M::reboque)) if (entrar(2, elementoi))
         veiculo(*t.Reboque.New());
-    for (const int elementoi : todos(2, QStringLiteral("vol"))) if (entrar(2, elementoi)) {
+    for (const int elementoi : todos(2, M::vol)) if (entrar(2, elementoi)) {
         TVolCollectionItem &v = *t.Vol.New();
-        v.qVol = inteiro(QStringLiteral("qVol"));
-        v.esp = texto(QStringLiteral("esp"));
-        v.marca = texto(QStringLiteral("marca"));
-        v.nVol = texto(QStringLiteral("nVol"));
-        v.pesoL = decimal(QStringLiteral("pesoL"));
-        v.pesoB = decimal(QStringLiteral("pesoB"));
-        for (const int elementoj : todos(3, QStringLiteral("lacres"))) if (entrar(3, elementoj))
-            v.Lacres.New()->nLacre = texto(QStringLiteral("nLacre"));
+        v.qVol = inteiro(M::qVol);
+        v.esp = texto(M::esp);
+        v.marca = texto(M::marca);
+        v.nVol = texto(M::nVol);
+        v.pesoL = decimal(M::pesoL);
+        v.pesoB = decimal(M::pesoB);
+        for (const int elementoj : todos(3, M::lacres)) if (entrar(3, elementoj))
+            v.Lacres.New()->nLacre = texto(M::nLacre);
     }
 }
 
 void TNFeR::lerCobr()
 {
     TCobr &c = m_nfe->Cobr;
-    if (!extrai(1, QStringLiteral("cobr")))
+    if (!extrai(1, M::cobr))
         return;
-    if (extrai(2, QStringLiteral("fat"))) {
-        c.Fat.nFat = texto(QStringLiteral("nFat"));
-        c.Fat.vOrig = decimal(QStringLiteral("vOrig"));
-        c.Fat.vDesc = decimal(QStringLiteral("vDesc"));
-        c.Fat.vLiq = decimal(QStringLiteral("vLiq"));
+    if (extrai(2, M::fat)) {
+        c.Fat.nFat = texto(M::nFat);
+        c.Fat.vOrig = decimal(M::vOrig);
+        c.Fat.vDesc = decimal(M::vDesc);
+        c.Fat.vLiq = decimal(M::vLiq);
     }
-    for (const int elementoi : todos(2, QStringLiteral("dup"))) if (entrar(2, elementoi)) {
+    for (const int elementoi : todos(2, M::dup)) if (entrar(2, elementoi)) {
         TDupCollectionItem &d = *c.Dup.New();
-        d.nDup = texto(QStringLiteral("nDup"));
-        d.dVenc = data(tcDat, QStringLiteral("dVenc"));
-        d.vDup = decimal(QStringLiteral("vDup"));
+        d.nDup = texto(M::nDup);
+        d.dVenc = data(tcDat, M::dVenc);
+        d.vDup = decimal(M::vDup);
     }
 }
 
@@ -1250,25 +1342,25 @@ void TNFeR::lerPag()
     pag.Clear();
     auto entrada = [this, &pag](int nivel) {
         TpagCollectionItem &p = *pag.New();
-        enumerado(p.indPag, QStringLiteral("indPag"), &StrToIndPag);
-        enumerado(p.tPag, QStringLiteral("tPag"), &StrToTPag);
-        p.xPag = texto(QStringLiteral("xPag"));
-        p.vPag = decimal(QStringLiteral("vPag"));
-        if (extrai(nivel + 1, QStringLiteral("card"))) {
-            enumerado(p.tpIntegra, QStringLiteral("tpIntegra"), &StrToTpIntegra);
-            p.CNPJ = texto(QStringLiteral("CNPJ"));
-            enumerado(p.tBand, QStringLiteral("tBand"), &StrToTBand);
-            p.cAut = texto(QStringLiteral("cAut"));
+        enumerado(p.indPag, M::indPag, &StrToIndPag);
+        enumerado(p.tPag, M::tPag, &StrToTPag);
+        p.xPag = texto(M::xPag);
+        p.vPag = decimal(M::vPag);
+        if (extrai(nivel + 1, M::card)) {
+            enumerado(p.tpIntegra, M::tpIntegra, &StrToTpIntegra);
+            p.CNPJ = texto(M::CNPJ);
+            enumerado(p.tBand, M::tBand, &StrToTBand);
+            p.cAut = texto(M::cAut);
         }
     };
     if (m_versao >= 4.0 - 1e-9) {
-        if (!extrai(1, QStringLiteral("pag")))
+        if (!extrai(1, M::pag))
             return;
-        pag.vTroco = decimal(QStringLiteral("vTroco"));
-        for (const int elementoi : todos(2, QStringLiteral("detPag"))) if (entrar(2, elementoi))
+        pag.vTroco = decimal(M::vTroco);
+        for (const int elementoi : todos(2, M::detPag)) if (entrar(2, elementoi))
             entrada(2);
     } else {
-        for (const int elementoi : todos(1, QStringLiteral("pag"))) if (entrar(1, elementoi))
+        for (const int elementoi : todos(1, M::pag)) if (entrar(1, elementoi))
             entrada(1);
     }
 }
@@ -1276,98 +1368,98 @@ void TNFeR::lerPag()
 void TNFeR::lerInfAdic()
 {
     TInfAdic &ia = m_nfe->InfAdic;
-    if (!extrai(1, QStringLiteral("infAdic")))
+    if (!extrai(1, M::infAdic))
         return;
-    ia.infAdFisco = texto(QStringLiteral("infAdFisco"));
-    ia.infCpl = texto(QStringLiteral("infCpl"));
+    ia.infAdFisco = texto(M::infAdFisco);
+    ia.infCpl = texto(M::infCpl);
     // obsCont and obsFisco: the field's name in the xCampo attribute, its text in xTexto.
-    auto observacoes = [this](auto &lista, const QString &tag) {
+    auto observacoes = [this](auto &lista, Marca tag) {
         for (const int elementoi : todos(2, tag)) if (entrar(2, elementoi)) {
             auto &o = *lista.New();
             o.xCampo = atributo(QStringLiteral("xCampo"));
-            o.xTexto = texto(QStringLiteral("xTexto"));
+            o.xTexto = texto(M::xTexto);
         }
     };
-    observacoes(ia.obsCont, QStringLiteral("obsCont"));
-    observacoes(ia.obsFisco, QStringLiteral("obsFisco"));
-    for (const int elementoi : todos(2, QStringLiteral("procRef"))) if (entrar(2, elementoi)) {
+    observacoes(ia.obsCont, M::obsCont);
+    observacoes(ia.obsFisco, M::obsFisco);
+    for (const int elementoi : todos(2, M::procRef)) if (entrar(2, elementoi)) {
         TprocRefCollectionItem &p = *ia.procRef.New();
-        p.nProc = texto(QStringLiteral("nProc"));
-        enumerado(p.indProc, QStringLiteral("indProc"), &StrToIndProc);
+        p.nProc = texto(M::nProc);
+        enumerado(p.indProc, M::indProc, &StrToIndProc);
     }
 }
 
 void TNFeR::lerFinais()
 {
     TNFe &nfe = *m_nfe;
-    if (extrai(1, QStringLiteral("exporta"))) {
-        nfe.exporta.UFembarq = texto(QStringLiteral("UFEmbarq"));
-        nfe.exporta.xLocEmbarq = texto(QStringLiteral("xLocEmbarq"));
-        nfe.exporta.UFSaidaPais = texto(QStringLiteral("UFSaidaPais"));
-        nfe.exporta.xLocExporta = texto(QStringLiteral("xLocExporta"));
-        nfe.exporta.xLocDespacho = texto(QStringLiteral("xLocDespacho"));
+    if (extrai(1, M::exporta)) {
+        nfe.exporta.UFembarq = texto(M::UFEmbarq);
+        nfe.exporta.xLocEmbarq = texto(M::xLocEmbarq);
+        nfe.exporta.UFSaidaPais = texto(M::UFSaidaPais);
+        nfe.exporta.xLocExporta = texto(M::xLocExporta);
+        nfe.exporta.xLocDespacho = texto(M::xLocDespacho);
     }
-    if (extrai(1, QStringLiteral("compra"))) {
-        nfe.compra.xNEmp = texto(QStringLiteral("xNEmp"));
-        nfe.compra.xPed = texto(QStringLiteral("xPed"));
-        nfe.compra.xCont = texto(QStringLiteral("xCont"));
+    if (extrai(1, M::compra)) {
+        nfe.compra.xNEmp = texto(M::xNEmp);
+        nfe.compra.xPed = texto(M::xPed);
+        nfe.compra.xCont = texto(M::xCont);
     }
-    if (extrai(1, QStringLiteral("cana"))) {
+    if (extrai(1, M::cana)) {
         TCana &c = nfe.cana;
-        c.safra = texto(QStringLiteral("safra"));
-        c.ref = texto(QStringLiteral("ref"));
-        c.qTotMes = duplo(QStringLiteral("qTotMes"));
-        c.qTotAnt = duplo(QStringLiteral("qTotAnt"));
-        c.qTotGer = duplo(QStringLiteral("qTotGer"));
-        c.vFor = decimal(QStringLiteral("vFor"));
-        c.vTotDed = decimal(QStringLiteral("vTotDed"));
-        c.vLiqFor = decimal(QStringLiteral("vLiqFor"));
-        for (const int elementoi : todos(2, QStringLiteral("forDia"))) if (entrar(2, elementoi)) {
+        c.safra = texto(M::safra);
+        c.ref = texto(M::ref);
+        c.qTotMes = duplo(M::qTotMes);
+        c.qTotAnt = duplo(M::qTotAnt);
+        c.qTotGer = duplo(M::qTotGer);
+        c.vFor = decimal(M::vFor);
+        c.vTotDed = decimal(M::vTotDed);
+        c.vLiqFor = decimal(M::vLiqFor);
+        for (const int elementoi : todos(2, M::forDia)) if (entrar(2, elementoi)) {
             TForDiaCollectionItem &f = *c.fordia.New();
             f.dia = atributo(QStringLiteral("dia")).toInt();
-            f.qtde = decimal(QStringLiteral("qtde"));
+            f.qtde = decimal(M::qtde);
         }
-        for (const int elementoi : todos(2, QStringLiteral("deduc"))) if (entrar(2, elementoi)) {
+        for (const int elementoi : todos(2, M::deduc)) if (entrar(2, elementoi)) {
             TDeducCollectionItem &d = *c.deduc.New();
-            d.xDed = texto(QStringLiteral("xDed"));
-            d.vDed = decimal(QStringLiteral("vDed"));
+            d.xDed = texto(M::xDed);
+            d.vDed = decimal(M::vDed);
         }
     }
-    if (extrai(1, QStringLiteral("infRespTec"))) {
+    if (extrai(1, M::infRespTec)) {
         TinfRespTec &r = nfe.infRespTec;
-        r.CNPJ = texto(QStringLiteral("CNPJ"));
-        r.xContato = texto(QStringLiteral("xContato"));
-        r.email = texto(QStringLiteral("email"));
-        r.fone = texto(QStringLiteral("fone"));
-        r.idCSRT = inteiro(QStringLiteral("idCSRT"));
-        r.hashCSRT = texto(QStringLiteral("hashCSRT"));
+        r.CNPJ = texto(M::CNPJ);
+        r.xContato = texto(M::xContato);
+        r.email = texto(M::email);
+        r.fone = texto(M::fone);
+        r.idCSRT = inteiro(M::idCSRT);
+        r.hashCSRT = texto(M::hashCSRT);
     }
-    if (entrar(1, procurar(0, QStringLiteral("Signature")))) {
+    if (entrar(1, procurar(0, M::Signature))) {
         TSignature &s = nfe.signature;
         // The URI is an attribute of the Reference element inside SignedInfo.
-        const int referencia = procurar(m_grupo, QStringLiteral("Reference"));
+        const int referencia = procurar(m_grupo, M::Reference);
         if (referencia >= 0)
             s.URI = atributo(QStringLiteral("URI"), referencia);
-        s.DigestValue = texto(QStringLiteral("DigestValue"));
-        s.SignatureValue = texto(QStringLiteral("SignatureValue"));
-        s.X509Certificate = texto(QStringLiteral("X509Certificate"));
+        s.DigestValue = texto(M::DigestValue);
+        s.SignatureValue = texto(M::SignatureValue);
+        s.X509Certificate = texto(M::X509Certificate);
     }
-    if (entrar(1, procurar(0, QStringLiteral("infNFeSupl")))) {
-        nfe.infNFeSupl.qrCode = texto(QStringLiteral("qrCode"));
-        nfe.infNFeSupl.urlChave = texto(QStringLiteral("urlChave"));
+    if (entrar(1, procurar(0, M::infNFeSupl))) {
+        nfe.infNFeSupl.qrCode = texto(M::qrCode);
+        nfe.infNFeSupl.urlChave = texto(M::urlChave);
     }
-    if (entrar(1, procurar(0, QStringLiteral("protNFe")))) {
+    if (entrar(1, procurar(0, M::protNFe))) {
         TProcNFe &p = nfe.procNFe;
-        enumerado(p.tpAmb, QStringLiteral("tpAmb"), &StrToTpAmb);
-        p.verAplic = texto(QStringLiteral("verAplic"));
-        p.chNFe = texto(QStringLiteral("chNFe"));
-        p.dhRecbto = data(tcDatHor, QStringLiteral("dhRecbto"));
-        p.nProt = texto(QStringLiteral("nProt"));
-        p.digVal = texto(QStringLiteral("digVal"));
-        p.cStat = inteiro(QStringLiteral("cStat"));
-        p.xMotivo = texto(QStringLiteral("xMotivo"));
-        p.cMsg = inteiro(QStringLiteral("cMsg"));
-        p.xMsg = texto(QStringLiteral("xMsg"));
+        enumerado(p.tpAmb, M::tpAmb, &StrToTpAmb);
+        p.verAplic = texto(M::verAplic);
+        p.chNFe = texto(M::chNFe);
+        p.dhRecbto = data(tcDatHor, M::dhRecbto);
+        p.nProt = texto(M::nProt);
+        p.digVal = texto(M::digVal);
+        p.cStat = inteiro(M::cStat);
+        p.xMotivo = texto(M::xMotivo);
+        p.cMsg = inteiro(M::cMsg);
+        p.xMsg = texto(M::xMsg);
     }
 }
 

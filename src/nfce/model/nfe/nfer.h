@@ -35,6 +35,10 @@ public:
     // Reads Leitor().Arquivo() into the tree; true, or throws EFiscalDFeException.
     bool LerXml();
 
+    // The names of the elements the reader asks for, each a number fixed when the program is built
+    // (listed in the reader's unit); any other name of the text is one number for "unknown".
+    enum class Marca : quint16;
+
 private:
     void lerDocumento();
     void lerIde();
@@ -43,7 +47,7 @@ private:
     template <typename T>
     void lerCamposEndereco(T &endereco);
     void lerEndereco(TEndereco &endereco);
-    void lerLocal(TLocal &local, const QString &tag);
+    void lerLocal(TLocal &local, Marca tag);
     void lerItens();
     void lerItem(TDetCollectionItem &det);
     void lerProd(TProd &prod);
@@ -56,8 +60,7 @@ private:
     {
         Decimal4 *vBC, *aliq, *valor, *qBCProd, *vAliqProd;
     };
-    bool lerPisCofins(const QString &grupo, const QString &tagAliq, const QString &tagValor,
-                      const CamposPisCofins &campos);
+    bool lerPisCofins(Marca grupo, Marca tagAliq, Marca tagValor, const CamposPisCofins &campos);
     void lerTotal();
     void lerTransp();
     void lerCobr();
@@ -70,92 +73,80 @@ private:
     // rExtrai, and the field readers read the first element of a name inside the current group.
     struct Elemento
     {
-        QStringView nome;
-        int numero = -1;              // the name's number (Nomes)
-        int ultimo = 0;               // index of the last descendant (itself when none)
-        qsizetype abre = 0;           // the "<" of the start tag
+        qsizetype abre = 0;           // the "<" of the start tag; the name follows it
         qsizetype inicioConteudo = 0; // after the start tag's ">"
         qsizetype fimConteudo = 0;    // the "<" of the end tag
+        int ultimo = 0;               // index of the last descendant (itself when none)
+        int numero = 0;               // the name's Marca, or the number for unknown names
+        int tamanhoNome = 0;
     };
     static constexpr int NiveisMaximos = 8;
-    // The element names of the text, each with a number: a name is found by its hash.
-    class Nomes
+    QStringView nomeDe(const Elemento &e) const
     {
-    public:
-        void limpar();
-        // The name's number, a new one for a name not met before.
-        int numero(QStringView nome);
-        // The name's number, or -1.
-        int achar(QStringView nome) const;
-        int quantos() const { return m_usadas; }
-
-    private:
-        struct Vaga
-        {
-            QStringView nome;
-            int numero = -1;
-        };
-        static std::size_t hash(QStringView nome);
-        void crescer();
-        std::vector<Vaga> m_vagas = std::vector<Vaga>(256);
-        int m_usadas = 0;
-    };
+        return QStringView(m_xml.constData() + e.abre + 1, e.tamanhoNome);
+    }
     // The first element of each name inside a group, made in one pass over the group's elements
     // when a field of the group is first read; a few groups are kept (an item's groups are read in
     // turn). A group's field is then found by its name's number at once.
     static constexpr int Tabelas = 8;
+    struct Entrada
+    {
+        quint32 selo = 0; // the selo of the table that wrote it
+        int elemento = -1;
+    };
     struct Tabela
     {
         int grupo = -1;
-        quint32 selo = 0; // marks the entries this table wrote
+        quint32 selo = 0;            // marks the entries this table wrote
+        Entrada *entradas = nullptr; // by name number
     };
     int primeiroNoGrupo(int grupo, int numero) const;
+    int montarTabela(int grupo) const;
 
     void indexar(const QString &xml);
-    int numeroDe(const QString &tag) const;
-    int procurar(int pai, const QString &tag) const;
-    int filho(int pai, const QString &tag) const;
-    QVarLengthArray<int, 16> todos(int nivel, const QString &tag) const;
-    bool extrai(int nivel, const QString &tag);
+    int procurar(int pai, Marca tag) const;
+    int filho(int pai, Marca tag) const;
+    QVarLengthArray<int, 16> todos(int nivel, Marca tag) const;
+    bool extrai(int nivel, Marca tag);
     bool entrar(int nivel, int elemento);
-    QStringView conteudo(const QString &tag) const;
+    QStringView conteudo(Marca tag) const;
 
-    QString texto(const QString &tag);
-    QString esp(const QString &tag);
+    QString texto(Marca tag);
+    QString esp(Marca tag);
     QString cnpjcpf();
-    int inteiro(const QString &tag);
-    Decimal4 decimal(const QString &tag);
-    double duplo(const QString &tag);
-    QDateTime data(TTipoCampo tipo, const QString &tag);
-    QTime hora(const QString &tag);
+    int inteiro(Marca tag);
+    Decimal4 decimal(Marca tag);
+    double duplo(Marca tag);
+    QDateTime data(TTipoCampo tipo, Marca tag);
+    QTime hora(Marca tag);
     // An attribute of an element's start tag (the current group when none is given).
     QString atributo(const QString &nome, int elemento = -1) const;
     // Converts the field's text with the converter, or leaves `valor` as it is when the field is
     // missing or empty.
     template <typename E>
-    void enumerado(E &valor, const QString &tag, E (*conversor)(bool &, const QString &));
+    void enumerado(E &valor, Marca tag, E (*conversor)(bool &, const QString &));
 
     TNFe *m_nfe;
     TLeitor m_leitor;
     double m_versao = 2;
     QString m_xml;
     std::vector<Elemento> m_elementos;
-    Nomes m_nomes;
     mutable std::array<Tabela, Tabelas> m_tabelas{};
     mutable int m_proximaTabela = 0;
     mutable int m_ultimaTabela = 0;
-    mutable std::vector<int> m_primeiros;    // by table and name number
-    mutable std::vector<quint32> m_selos;    // the same places: the selo of the table that wrote each
+    mutable std::vector<Entrada> m_entradas; // the tables' entries, table after table
     mutable quint32 m_selo = 0;
-    struct MemoNome
+    std::vector<int> m_primeiroNoTexto;      // by name number: its first element in the text, or -1
+    // Codes the converters were given and what they answered (the converters are plain functions
+    // of the text): the codes of a note repeat item after item.
+    struct MemoCodigo
     {
-        const QChar *texto = nullptr;
-        qint32 tamanho = 0;
-        qint32 numero = -1;
-        quint32 geracao = 0;
+        const void *conversor = nullptr;
+        char16_t codigo[4] = {};
+        int tamanho = -1;
+        int valor = 0;
     };
-    mutable std::array<MemoNome, 512> m_memoNomes{}; // by the literal's address, probed in turn
-    quint32 m_geracaoNomes = 0;
+    std::array<MemoCodigo, 64> m_memoCodigos{}; // by the converter's address and the code
     std::array<int, NiveisMaximos> m_nivel{};
     int m_grupo = -1;
 };
