@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "sale/core/formatos.h"
 #include "sale/core/sessaovenda.h"
+#include "sale/store/chavecupom.h"
 
 namespace corvane::sale {
 
@@ -84,11 +85,35 @@ void SessaoVenda::RestauraCupomAberto(const QString &numero, const QString &ccf,
     emit totaisMudaram();
 }
 
-QStringList SessaoVenda::ImprimeAguardando(bool cabecalho, const QList<int> &itens, const QList<int> &cancelados)
+QStringList SessaoVenda::ImprimeAguardando(bool cabecalho, const QList<int> &itensMarcados,
+                                           const QList<int> &canceladosMarcados)
 {
     QStringList falhas;
-    if (!cabecalho && itens.isEmpty() && cancelados.isEmpty())
+    // A marked line the printer did print (the program stopped before the sale's next write
+    // cleared its mark) is not printed again.
+    bool impressas = false;
+    const auto naoImpressas = [&](const QList<int> &numeros, const QString &sufixo, const QString &linha) {
+        QList<int> pendentes;
+        for (int n : numeros) {
+            if (m_store->linhaImpressa(ChaveCupomItem(terminal().SerieCaixa, NumeroCupom, n) + sufixo)) {
+                corvane::LogSemFalha(QStringLiteral("Recuperação do cupom %1: %2 %3 já impresso(a) antes da interrupção.")
+                                         .arg(NumeroCupom, linha)
+                                         .arg(n));
+                impressas = true;
+            } else {
+                pendentes << n;
+            }
+        }
+        return pendentes;
+    };
+    const QList<int> itens = naoImpressas(itensMarcados, QString(), QStringLiteral("item"));
+    const QList<int> cancelados =
+        naoImpressas(canceladosMarcados, QStringLiteral("C"), QStringLiteral("cancelamento do item"));
+    if (!cabecalho && itens.isEmpty() && cancelados.isEmpty()) {
+        if (impressas)
+            impressoraImprimiu();
         return falhas;
+    }
     const auto imprime = [&](const QString &linha, const QString &resposta) {
         if (resposta == QLatin1String("OK")) {
             corvane::LogSemFalha(QStringLiteral("Recuperação do cupom %1: %2 impresso(a) agora; a impressora não o(a) "

@@ -291,7 +291,8 @@ public:
                              const TEstadoCupom &estado, const QList<LinhaGrid> &itens);
     // What the printer had still to print when the program stopped, read back as still marked
     // (the opening `cabecalho`, the item lines `itens`, the cancellation lines of `cancelados`,
-    // by item number), printed now in that order; the marks go once all is on paper. Answers
+    // by item number), printed now in that order, leaving out a line the store knows the printer
+    // printed before the stop; the marks go once all is on paper. Answers
     // what the printer refused, to tell the operator (empty: all printed).
     QStringList ImprimeAguardando(bool cabecalho, const QList<int> &itens, const QList<int> &cancelados);
 

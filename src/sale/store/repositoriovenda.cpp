@@ -1,5 +1,6 @@
 #include "sale/store/repositoriovenda.h"
 #include "sale/store/sqlvenda.h"
+#include "sale/store/linhaimpressa.h"
 
 #include "platform/database/consultas.h"
 #include "platform/database/native.h"
@@ -136,6 +137,7 @@ void RepositorioVenda::marcasGravadas(bool cabecalho, const QString &linha)
     m_marcasConhecidas = true;
     m_cabecalhoMarcado = cabecalho;
     m_linhaMarcada = linha;
+    m_marcaImpressa = false;
 }
 
 // --- reads ---
@@ -310,6 +312,9 @@ void RepositorioVenda::abreCupom(const QString &numero, const QString &ccf, cons
         executa(QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = ? WHERE COD_CAIXA = ?"), {QStringLiteral("SIM"), codCaixa});
     });
     marcasGravadas(true, QString());
+    // From here on the file names only lines of this sale; a file that cannot be emptied is not
+    // used in it (its printed lines lose their marks in transactions of their own).
+    m_usaLinhaImpressa = m_linhaImpressa.esquece();
 }
 
 void RepositorioVenda::desfazAbertura(int codCaixa)
@@ -361,10 +366,21 @@ void RepositorioVenda::removeLinhaRecusada(const QString &codigo)
 void RepositorioVenda::impressoraImprimiu()
 {
     encerraLeitura();
-    if (m_marcasConhecidas && !m_cabecalhoMarcado && m_linhaMarcada.isEmpty())
+    if (m_marcasConhecidas && !m_cabecalhoMarcado && (m_linhaMarcada.isEmpty() || m_marcaImpressa))
         return;
+    if (m_marcasConhecidas && !m_cabecalhoMarcado && m_usaLinhaImpressa && m_linhaImpressa.grava(m_linhaMarcada)) {
+        // The row keeps its mark until the sale's next write clears it; the file tells a
+        // recovery meanwhile that the printer printed it.
+        m_marcaImpressa = true;
+        return;
+    }
     unidade([&] { limpaMarcaAnterior(); });
     marcasGravadas(false, QString());
+}
+
+bool RepositorioVenda::linhaImpressa(const QString &codigo)
+{
+    return !codigo.isEmpty() && m_linhaImpressa.le() == codigo;
 }
 
 void RepositorioVenda::gravaDescontoItem(int item, double desconto)

@@ -18,13 +18,16 @@
 //
 // Printer steps: a row the printer has still to print is recorded with its own
 // AGUARDA_IMPRESSORA mark (CUPOM_ITEM_TEMP; "CABECALHO" in CUPOM_TEMP for the coupon's opening)
-// and committed before the printer is asked. The mark goes as soon as the printer printed it; a
-// printer refusal removes the row (or the opened coupon) in a new transaction. So nothing is on
-// paper that the tables do not hold, and a mark found after a restart is a line the paper lacks.
+// and committed before the printer is asked; a printer refusal removes the row (or the opened
+// coupon) in a new transaction. So nothing is on paper that the tables do not hold. The opening's
+// mark goes as soon as the printer printed it. A printed row's key goes to the printed-line file
+// (linhaimpressa.h) and its mark goes with the sale's next write; so a mark found after a restart
+// is a line the paper lacks unless that file names it.
 #pragma once
 
 #include "platform/database/erro.h"
 #include "sale/core/dadosvenda.h"
+#include "sale/store/linhaimpressa.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -92,8 +95,10 @@ public:
     void gravaLinhaAguardandoImpressora(const LinhaItemTemp &linha) override;
     // The printer refused the row: it goes and the mark is cleared.
     void removeLinhaRecusada(const QString &codigo) override;
-    // One short unit of work of its own, right after the printer answered.
+    // A printed row: its key to the printed-line file (no transaction); the opening, or marks an
+    // earlier run left: one short unit of work of its own, right after the printer answered.
     void impressoraImprimiu() override;
+    bool linhaImpressa(const QString &codigo) override;
     // ST_CUPOM_ITEM_TEMP_DESCONTO for item `item` (clears a printed row's mark too).
     void gravaDescontoItem(int item, double desconto) override;
     // PARAMETROS.IMPRESSORA_TIPO of this terminal.
@@ -122,6 +127,9 @@ private:
     bool m_marcasConhecidas = false;
     bool m_cabecalhoMarcado = false;
     QString m_linhaMarcada;
+    bool m_marcaImpressa = false; // m_linhaMarcada was printed (the file holds it)
+    LinhaImpressa m_linhaImpressa;
+    bool m_usaLinhaImpressa = false; // the file was emptied when this object opened the sale
 };
 
 } // namespace corvane::sale::store

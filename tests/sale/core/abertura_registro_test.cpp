@@ -11,6 +11,7 @@
 #include "app/tfrmmodulo.h"
 #include "sale/core/balancavenda.h"
 #include "sale/core/formatos.h"
+#include "sale/store/linhaimpressa.h"
 #include "sale/store/repositoriovenda.h"
 
 #include <QDir>
@@ -236,8 +237,10 @@ TEST(RegistroItem, ImpressoraFalhandoNoPrimeiroItemNaoDeixaNadaPelaMetade)
 }
 
 // What the tables say while the printer prints a line: that line, and only it, awaits the
-// printer, in its own row; once printed (the opening too) nothing awaits it any more, so a mark
-// found after a restart is a line the paper lacks; a line the printer refused goes with its mark.
+// printer, in its own row; the opening's mark goes once printed; a printed line keeps its mark
+// until the sale's next write, and meanwhile the printed-line file names it, so a mark found
+// after a restart and not named there is a line the paper lacks; a line the printer refused
+// goes with its mark.
 TEST(RegistroItem, MarcaDeImpressoraNaPropriaLinha)
 {
     FixtureVenda f;
@@ -271,12 +274,31 @@ TEST(RegistroItem, MarcaDeImpressoraNaPropriaLinha)
                                      "FROM (SELECT * FROM CUPOM_ITEM_TEMP ORDER BY ITEM)"))
                   .toString(),
               QStringLiteral("1=0 2=0"));
+    const auto marcas = [&f] {
+        return f.valor(QStringLiteral("SELECT LIST(ITEM || '=' || AGUARDA_IMPRESSORA, ' ') "
+                                      "FROM (SELECT * FROM CUPOM_ITEM_TEMP ORDER BY ITEM, CANCELADO)"))
+            .toString();
+    };
+    const auto chave = [&f](int item) {
+        return f.valor(QStringLiteral("SELECT CODIGO FROM CUPOM_ITEM_TEMP WHERE ITEM = %1").arg(item)).toString();
+    };
+    const store::LinhaImpressa impressa;
     impressora.falhaItem.clear();
     ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
-    EXPECT_EQ(f.valor(QStringLiteral("SELECT LIST(ITEM || '=' || AGUARDA_IMPRESSORA, ' ') "
-                                     "FROM (SELECT * FROM CUPOM_ITEM_TEMP ORDER BY ITEM)"))
-                  .toString(),
-              QStringLiteral("1=0 2=0 3=0"));
+    EXPECT_EQ(marcas(), QStringLiteral("1=0 2=0 3=1"));
+    EXPECT_EQ(impressa.le(), chave(3));
+    EXPECT_TRUE(f.sessao->dados().linhaImpressa(chave(3)));
+    EXPECT_FALSE(f.sessao->dados().linhaImpressa(chave(2)));
+    ASSERT_TRUE(f.sessao->Cancela_Item(QStringLiteral("1")));
+    EXPECT_EQ(marcas(), QStringLiteral("1=0 1=1 2=0 3=0"));
+    EXPECT_EQ(impressa.le(), chave(1) + QLatin1Char('C'));
+
+    // A new sale starts with nothing printed.
+    f.exec(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"));
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = 'NAO' WHERE COD_CAIXA = 1"));
+    f.sessao->EstadoCupom.aberto = false;
+    ASSERT_TRUE(f.sessao->Abre_Venda());
+    EXPECT_EQ(impressa.le(), QString());
 }
 
 // The terminal's entry parameters are read once per sale: a limit changed during a sale holds
@@ -288,6 +310,7 @@ TEST(EntradaItem, ParametrosDoTerminalLidosUmaVezPorVenda)
     f.exec(QStringLiteral("UPDATE PARAMETROS SET LIMITE_PRECO = 10 WHERE COD_CAIXA = 1"));
     EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("7891000100103")), Resultado::Registrado);
     f.exec(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"));
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = 'NAO' WHERE COD_CAIXA = 1"));
     f.sessao->EstadoCupom.aberto = false;
     EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("7891000100103")), Resultado::Recusado);
     EXPECT_EQ(f.sessao->mensagem(), QStringLiteral("VALOR MÁXIMO DE ITEM ATINGIDO!"));

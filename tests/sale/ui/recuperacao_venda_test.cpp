@@ -11,6 +11,7 @@
 #include "platform/ui/kdialog.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/closing/montagemfechamento.h"
+#include "sale/store/linhaimpressa.h"
 #include "sale/ui/tfrmvenda.h"
 
 #include <QApplication>
@@ -82,15 +83,19 @@ TEST(RecuperacaoVenda, ImprimeOQueAguardavaAImpressoraUmaVez)
         const char *nome;
         QStringList codigos;   // scanned before the program stopped
         const char *marca;     // what the stop left marked (forged)
+        int ultimaImpressa;    // the item the printed-line file names after the stop (forged; 0: as left)
         const char *impresso;  // what the recovery must print (nullptr: nothing)
     };
     const Caso casos[] = {
-        {"tudo impresso", {QStringLiteral("7891000100202"), QStringLiteral("7891000100509")}, nullptr, nullptr},
+        // Item 2 printed: its mark stays until the next write, which never came.
+        {"tudo impresso", {QStringLiteral("7891000100202"), QStringLiteral("7891000100509")}, nullptr, 0, nullptr},
+        // Stopped between item 2's commit and its printing.
         {"item nao impresso",
          {QStringLiteral("7891000100202"), QStringLiteral("7891000100509")},
          "UPDATE CUPOM_ITEM_TEMP SET AGUARDA_IMPRESSORA = 1 WHERE ITEM = 2",
+         1,
          "000005 AGUA"},
-        {"abertura nao impressa", {}, "UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = 'CABECALHO'", "No. 000042"},
+        {"abertura nao impressa", {}, "UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = 'CABECALHO'", 0, "No. 000042"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -101,12 +106,19 @@ TEST(RecuperacaoVenda, ImprimeOQueAguardavaAImpressoraUmaVez)
             ASSERT_TRUE(p.f.sessao->Abre_Venda());
         }
         p.f.sessao.reset(); // the program stops
-        // What the printer printed carries no mark any more.
-        EXPECT_EQ(p.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP WHERE AGUARDA_IMPRESSORA <> 0")), 0);
+        // The opening's mark went once printed; the last item line printed keeps its mark until
+        // the sale's next write, only the printed-line file tells it is on paper.
+        EXPECT_EQ(p.f.valor(QStringLiteral("SELECT LIST(ITEM) FROM CUPOM_ITEM_TEMP WHERE AGUARDA_IMPRESSORA <> 0"))
+                      .toString(),
+                  c.codigos.isEmpty() ? QString() : QString::number(c.codigos.size()));
         EXPECT_EQ(p.f.valor(QStringLiteral("SELECT AGUARDA_IMPRESSORA FROM CUPOM_TEMP")).toString().trimmed(),
                   QString());
         if (c.marca)
             p.f.exec(QString::fromLatin1(c.marca));
+        if (c.ultimaImpressa > 0)
+            ASSERT_TRUE(store::LinhaImpressa().grava(
+                p.f.valor(QStringLiteral("SELECT CODIGO FROM CUPOM_ITEM_TEMP WHERE ITEM = %1").arg(c.ultimaImpressa))
+                    .toString()));
         app::globais().NumeroCupom.clear(); // a restarted program has no coupon number of its own
         const QByteArray antes = p.papel();
 
