@@ -30,6 +30,17 @@
 #include <cstdio>
 #include <functional>
 
+// Under callgrind, only the measured loops are instrumented (run it with --instr-atstart=no):
+// the catalogue's creation then takes seconds, not minutes.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define INSTRUMENTA_INICIO() CALLGRIND_START_INSTRUMENTATION
+#define INSTRUMENTA_FIM() CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define INSTRUMENTA_INICIO() ((void)0)
+#define INSTRUMENTA_FIM() ((void)0)
+#endif
+
 namespace {
 
 constexpr int Produtos = 100000;
@@ -112,6 +123,43 @@ Percentis g_bare;
 double g_bareEscritas = 0;
 double g_bareCpu = 0; // process CPU per item, microseconds
 
+// One item of the bare side, in a function of its own so that an instruction count can be
+// taken of it alone (valgrind --tool=callgrind --toggle-collect='*itemNu*').
+[[gnu::noinline]] void itemNu(benchnu::Banco &banco, benchnu::Comando &sel, benchnu::Comando &ins, QFile &porta,
+                              const QByteArray &codigo, int n)
+{
+    Firebird::ITransaction *tra = banco.inicia();
+    sel.texto(0, codigo.constData());
+    if (!sel.primeiraLinha(tra))
+        falha(QStringLiteral("bare select: no row"));
+    const std::string chave = "BARE" + std::to_string(n);
+    const double preco = sel.realDe(14);
+    const std::string unidade = sel.textoDe(8), cst = sel.textoDe(9), nome = sel.textoDe(1);
+    ins.texto(0, chave.c_str());
+    ins.texto(1, "BARE");
+    ins.inteiro(2, n);
+    ins.inteiro(3, sel.inteiroDe(0));
+    ins.texto(4, unidade.c_str());
+    ins.real(5, 1);
+    ins.real(6, preco);
+    ins.real(7, preco);
+    ins.real(8, 0);
+    ins.real(9, 0);
+    ins.real(10, preco);
+    ins.texto(11, cst.c_str());
+    ins.real(12, sel.realDe(12));
+    ins.inteiro(13, 0);
+    ins.texto(14, "F1");
+    ins.texto(15, nullptr);
+    ins.texto(16, nullptr);
+    ins.inteiro(17, 0);
+    ins.texto(18, nullptr);
+    ins.executa(tra);
+    benchnu::Banco::confirma(tra);
+    const std::string linha = std::to_string(n) + " " + nome + " 1 " + unidade + " x " + std::to_string(preco) + "\n";
+    porta.write(linha.data(), qint64(linha.size()));
+}
+
 // What the engine itself needs for one item, as a plain program would do it: the product read by
 // its barcode (every column the till reads) and the temporary row written through the same
 // procedure, in one transaction, committed, with both statements prepared once; then the item's
@@ -136,48 +184,21 @@ void idaEVoltaNua(const std::function<bool()> &mais)
     int n = 0;
     const long long escritasAntes = benchescritas::chamadasDeEscrita();
     double cpu = 0;
+    INSTRUMENTA_INICIO();
     try {
         while (mais()) {
             const QByteArray codigo = barra(1 + int(aleatorio.bounded(Produtos))).toLatin1();
             QElapsedTimer relogio;
             relogio.start();
             const double cpuAntes = benchescritas::cpuProcessoUs();
-            Firebird::ITransaction *tra = banco.inicia();
-            sel->texto(0, codigo.constData());
-            if (!sel->primeiraLinha(tra))
-                falha(QStringLiteral("bare select: no row"));
-            const std::string chave = "BARE" + std::to_string(++n);
-            const double preco = sel->realDe(14);
-            const std::string unidade = sel->textoDe(8), cst = sel->textoDe(9), nome = sel->textoDe(1);
-            ins->texto(0, chave.c_str());
-            ins->texto(1, "BARE");
-            ins->inteiro(2, n);
-            ins->inteiro(3, sel->inteiroDe(0));
-            ins->texto(4, unidade.c_str());
-            ins->real(5, 1);
-            ins->real(6, preco);
-            ins->real(7, preco);
-            ins->real(8, 0);
-            ins->real(9, 0);
-            ins->real(10, preco);
-            ins->texto(11, cst.c_str());
-            ins->real(12, sel->realDe(12));
-            ins->inteiro(13, 0);
-            ins->texto(14, "F1");
-            ins->texto(15, nullptr);
-            ins->texto(16, nullptr);
-            ins->inteiro(17, 0);
-            ins->texto(18, nullptr);
-            ins->executa(tra);
-            benchnu::Banco::confirma(tra);
-            const std::string linha = std::to_string(n) + " " + nome + " 1 " + unidade + " x " + std::to_string(preco) + "\n";
-            porta.write(linha.data(), qint64(linha.size()));
+            itemNu(banco, *sel, *ins, porta, codigo, ++n);
             cpu += benchescritas::cpuProcessoUs() - cpuAntes;
             tempos << relogio.nsecsElapsed() / 1000.0;
         }
     } catch (const std::exception &e) {
         falha(QStringLiteral("bare: ") + QString::fromLocal8Bit(e.what()));
     }
+    INSTRUMENTA_FIM();
     g_bare = percentis(tempos);
     g_bareEscritas = double(benchescritas::chamadasDeEscrita() - escritasAntes) / double(qMax(1, n));
     g_bareCpu = cpu / double(qMax(1, n));
@@ -219,6 +240,7 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
     int itensNaVenda = 0;
     long long escritas = 0;
     double cpu = 0;
+    INSTRUMENTA_INICIO();
     for (auto _ : state) {
         if (!sessao.EstadoCupom.aberto || itensNaVenda == 100) {
             // A new sale every 100 items (outside the measure).
@@ -250,6 +272,7 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
             falha(QStringLiteral("entrada recusada: ") + sessao.mensagem());
         ++itensNaVenda;
     }
+    INSTRUMENTA_FIM();
     const Percentis p = percentis(tempos);
     state.counters["p50_us"] = p.p50;
     state.counters["p99_us"] = p.p99;
