@@ -24,10 +24,12 @@ namespace {
 
 QByteArray encodeLine(const QString &line)
 {
-    QStringEncoder encoder("windows-1252");
-    if (encoder.isValid())
-        return encoder.encode(line);
-    return line.toLatin1();
+    // One encoder per thread: opening the code page's converter costs more than a line.
+    thread_local QStringEncoder encoder("windows-1252");
+    if (!encoder.isValid())
+        return line.toLatin1();
+    encoder.resetState();
+    return encoder.encode(line);
 }
 
 [[noreturn]] void fail(const QString &fileName, const char *what)
