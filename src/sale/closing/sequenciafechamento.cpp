@@ -5,6 +5,8 @@
 #include "core/money.h"
 #include "platform/core/beforeoutput.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 
 namespace corvane::sale {
@@ -279,6 +281,16 @@ SequenciaFechamento::Resultado SequenciaFechamento::confirma(const VendaFechamen
 
 SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechamento &entrada)
 {
+    // The closing's reads up to its document (its record, and the document's own) share one read
+    // transaction where the store that keeps the record offers it.
+    const bool juntos = dynamic_cast<RegistroEtapas *>(m_s.gravacao) == m_s.registro;
+    JuncaoDocumento *juncao = juntos ? dynamic_cast<JuncaoDocumento *>(m_s.gravacao) : nullptr;
+    if (juncao)
+        juncao->abreJuncao();
+    const auto fimJuncao = qScopeGuard([juncao] {
+        if (juncao)
+            juncao->encerraJuncao();
+    });
     m_r = m_s.registro->carrega();
     m_marcadas.clear();
     m_registroPorSalvar = false;
@@ -302,28 +314,52 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         // Stages 3 and 4: the temporary payment rows (the note reads its payments from them;
         // a document built here alone needs none) and the document.
         // Issuing outside is recorded before it is asked: with the temporary rows in one
-        // transaction where the store keeps the record too.
+        // transaction where the store keeps the record too, and that in the document's own write
+        // before anything reaches outside (the note being issued recorded) when it has one.
         const bool externo = m_s.documento->efeitoExterno();
+        const bool adiado = externo && juncao && m_s.documento->registraNaEmissao();
         bool registrado = false;
-        try {
-            if (externo) {
-                m_r.emitindo = true;
-                registrado = dynamic_cast<RegistroEtapas *>(m_s.gravacao) == m_s.registro
-                             && m_s.gravacao->gravaFormasTemporarias(v, m_r);
-                if (!registrado)
-                    m_s.gravacao->gravaFormasTemporarias(v);
-            }
-        } catch (const ErroGravacao &e) {
-            log(QStringLiteral("Erro na venda: ") + e.texto());
+        const auto falhaRegistro = [&](const QString &texto) {
+            log(QStringLiteral("Erro na venda: ") + texto);
             m_r.emitindo = false;
             desfazTodos();
             salva();
             return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
+        };
+        try {
+            if (externo) {
+                m_r.emitindo = true;
+                if (adiado) {
+                    juncao->adiaFormasTemporarias(v, m_r);
+                } else {
+                    registrado = juntos && m_s.gravacao->gravaFormasTemporarias(v, m_r);
+                    if (!registrado)
+                        m_s.gravacao->gravaFormasTemporarias(v);
+                }
+            }
+        } catch (const ErroGravacao &e) {
+            return falhaRegistro(e.texto());
         }
-        if (externo && !registrado)
+        if (externo && !registrado && !adiado)
             salva();
         QString erro;
         const std::optional<DocumentoEmitido> doc = m_s.documento->emite(v, &erro);
+        if (juncao) {
+            QString erroAdiadas;
+            const JuncaoDocumento::Adiadas adiadas = adiado ? juncao->fimAdiadas(&erroAdiadas)
+                                                           : JuncaoDocumento::Adiadas::Gravadas;
+            juncao->encerraJuncao();
+            if (adiadas == JuncaoDocumento::Adiadas::Falharam && !doc)
+                return falhaRegistro(erroAdiadas);
+            if (adiadas == JuncaoDocumento::Adiadas::NaoGravadas && doc) {
+                // Issued without the write that takes them: they go now.
+                try {
+                    m_s.gravacao->gravaFormasTemporarias(v, m_r);
+                } catch (const ErroGravacao &e) {
+                    log(QStringLiteral("Erro na venda: ") + e.texto());
+                }
+            }
+        }
         if (!doc) {
             // The temporary rows go with the failed attempt (after an issued document the store
             // removes them, or the next attempt writes them again).

@@ -100,6 +100,10 @@ public:
     // Whether issuing reaches outside the program (the tax authority): the closing then records
     // that it asked before it asks. A receipt is only built here.
     virtual bool efeitoExterno() const { return true; }
+    // Whether issuing has a write of its own before anything reaches outside that takes the
+    // closing's writes put off (JuncaoDocumento::adiaFormasTemporarias), asked once the closing's
+    // joint work is open.
+    virtual bool registraNaEmissao() { return false; }
 };
 
 // A failure of the store; `violacaoChave` marks a key already stored.
@@ -152,6 +156,31 @@ public:
     virtual ~RegistroEtapas() = default;
     virtual RegistroFechamento carrega() = 0;
     virtual void salva(const RegistroFechamento &registro) = 0;
+};
+
+// The closing's reads joined with its document's, and its first write with the document's own,
+// for a store that offers it (the closing's store on the database where the NFC-e keeps the note
+// being issued).
+class JuncaoDocumento
+{
+public:
+    enum class Adiadas {
+        Gravadas,    // written with the document's write
+        NaoGravadas, // nothing of them was written (no write took them, or it was undone)
+        Falharam,    // they failed themselves; the document's write was undone with them
+    };
+    virtual ~JuncaoDocumento() = default;
+    // From here until encerraJuncao the reads of the closing and of its document share one read
+    // transaction.
+    virtual void abreJuncao() = 0;
+    // The temporary payment rows and `registro` put off into the document's first write on the
+    // database (the note being issued recorded, before anything sends it): they last with it or
+    // not at all.
+    virtual void adiaFormasTemporarias(const VendaFechamento &venda, const RegistroFechamento &registro) = 0;
+    // What became of the rows and the record put off (the store's text in `erro` when they failed);
+    // they are forgotten.
+    virtual Adiadas fimAdiadas(QString *erro) = 0;
+    virtual void encerraJuncao() noexcept = 0;
 };
 
 // The store-credit form's answer.

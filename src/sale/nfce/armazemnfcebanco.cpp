@@ -3,6 +3,7 @@
 #include "platform/core/paths.h"
 #include "platform/database/native.h"
 #include "sale/store/sqlvenda.h"
+#include "sale/store/trabalhoconjunto.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -82,13 +83,13 @@ EstadoNFCe ArmazemNFCeBanco::estado()
     EstadoNFCe e;
     QVariantList v;
     try {
-        db::NativeTransaction t(*m_nativa, db::NativeTransaction::Read);
-        db::NativeStatement &q = t.execute(SqlEstado, {m_codCaixa});
-        const bool achou = q.next();
-        for (int i = 0; i < 5; ++i)
-            v << (achou ? q.value(i) : QVariant());
-        q.close();
-        t.commit();
+        leNoConjunto(m_db, *m_nativa, [&](db::NativeTransaction &t) {
+            db::NativeStatement &q = t.execute(SqlEstado, {m_codCaixa});
+            const bool achou = q.next();
+            for (int i = 0; i < 5; ++i)
+                v << (achou ? q.value(i) : QVariant());
+            q.close();
+        });
     } catch (const db::DatabaseError &erro) {
         falha(erro.message());
     }
@@ -150,14 +151,60 @@ std::optional<NotaPendente> ArmazemNFCeBanco::pendente()
 
 void ArmazemNFCeBanco::gravaPendente(const NotaPendente &nota)
 {
-    const int linhas = executa(
-        QStringLiteral("update PARAMETROS set NFCE_PENDENTE = ?, NFCE_NUMERO = case when NFCE_NUMERO is null or "
-                       "NFCE_NUMERO <= ? then ? else NFCE_NUMERO end where COD_CAIXA = ?"),
-        {textoDe(nota), nota.numero, nota.numero + 1, m_codCaixa});
+    // The writes the closing put off (its temporary payment rows and its record of the note being
+    // asked for) go first in this one: they last with the note's record or not at all.
+    TrabalhoConjunto *conjunto = TrabalhoConjunto::de(m_db);
+    int linhas = 0;
+    try {
+        db::NativeTransaction t(*m_nativa);
+        if (conjunto)
+            conjunto->escreveAdiadas(t);
+        linhas = t.execute(QStringLiteral("update PARAMETROS set NFCE_PENDENTE = ?, NFCE_NUMERO = case when "
+                                          "NFCE_NUMERO is null or NFCE_NUMERO <= ? then ? else NFCE_NUMERO end "
+                                          "where COD_CAIXA = ?"),
+                           {textoDe(nota), nota.numero, nota.numero + 1, m_codCaixa})
+                     .rowsAffected();
+        if (linhas > 0)
+            t.commit();
+        if (conjunto)
+            conjunto->fimDaEscrita(linhas > 0);
+    } catch (const db::DatabaseError &e) {
+        if (conjunto)
+            conjunto->fimDaEscrita(false);
+        falha(e.message());
+    } catch (...) {
+        if (conjunto)
+            conjunto->fimDaEscrita(false);
+        throw;
+    }
     if (linhas == 0)
         falha(QStringLiteral("Parâmetros do caixa %1 não encontrados para registrar a NFC-e %2")
                   .arg(m_codCaixa)
                   .arg(nota.numero));
+}
+
+bool ArmazemNFCeBanco::tomaAdiadas()
+{
+    return TrabalhoConjunto::de(m_db) != nullptr;
+}
+
+void ArmazemNFCeBanco::gravaAdiadas()
+{
+    TrabalhoConjunto *conjunto = TrabalhoConjunto::de(m_db);
+    if (!conjunto || conjunto->adiadas() != TrabalhoConjunto::Adiadas::Pendentes)
+        return;
+    try {
+        db::NativeTransaction t(*m_nativa);
+        conjunto->escreveAdiadas(t);
+        t.commit();
+        conjunto->fimDaEscrita(true);
+    } catch (const db::DatabaseError &e) {
+        conjunto->fimDaEscrita(false);
+        falha(e.message());
+    } catch (...) {
+        conjunto->fimDaEscrita(false);
+        throw;
+    }
 }
 
 void ArmazemNFCeBanco::descartaPendente(const NotaPendente &nota, bool devolveNumero)

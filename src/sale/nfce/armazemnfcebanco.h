@@ -1,8 +1,9 @@
 // The send's store over the local database: the terminal's note number, folders and the note
 // being issued (NFCE_PENDENTE, a small JSON object) in its PARAMETROS row, the contingency coupons
-// in CUPOM. The number, the note being issued and the folders are one read; the note and its
-// number one write. Statements prepared once for the connection's life. A note an earlier release
-// kept in a file is carried into the row when first read.
+// in CUPOM. The number, the note being issued and the folders are one read (in the closing's joint
+// read when one is open, sale/store/trabalhoconjunto.h); the note and its number one write, which
+// also takes the writes the closing put off. Statements prepared once for the connection's life.
+// A note an earlier release kept in a file is carried into the row when first read.
 #pragma once
 
 #include "sale/nfce/envianfce.h"
@@ -36,6 +37,9 @@ public:
     void marcaContingenciaEnviada(const QString &chave, const QString &protocolo,
                                   const QString &chaveAutorizada) override;
     void gravaErroContingencia(const QString &chave, const QString &erro) override;
+    // While the closing's joint work is open on this connection.
+    bool tomaAdiadas() override;
+    void gravaAdiadas() override;
 
 private:
     // The note being issued as an earlier release kept it, in a file of its own

@@ -28,6 +28,7 @@ public:
 
     std::optional<DocumentoEmitido> emite(const VendaFechamento &venda, QString *erro) override;
     QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) override;
+    bool registraNaEmissao() override { return m_envio.tomaAdiadas(); }
 
     // The last answer (rejection code, whether the build failed or contingency was refused).
     const ResultadoEnvio &ultimo() const { return m_ultimo; }

@@ -273,6 +273,9 @@ ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupo
         m_pastasVenda = estado.pastas;
     const std::optional<NotaPendente> &p = estado.pendente;
     if (p && p->cupom == cupom) {
+        // The note resumes without a first write: what the closing put off for it goes now, before
+        // it is sent again.
+        m_armazem.gravaAdiadas();
         if (p->estado != NotaPendente::Assinada)
             return doPendente(*p);
         return enviaAssinada(*p, venda, true);

@@ -106,6 +106,11 @@ public:
                                           const QString &chaveAutorizada) = 0;
     // The last sending error of contingency note `chave` (CUPOM.ERRO_CONTINGENCIA).
     virtual void gravaErroContingencia(const QString &chave, const QString &erro) = 0;
+    // Whether the closing's writes put off for the note's first write are taken here (by
+    // gravaPendente, or by gravaAdiadas when a note resumes without one).
+    virtual bool tomaAdiadas() { return false; }
+    // The writes put off, on their own, when there are any.
+    virtual void gravaAdiadas() {}
 };
 
 struct ConfigEnvioNFCe
@@ -171,6 +176,10 @@ public:
 
     // Opens a contingency window of MinutosOffline minutes from now (the next one lasts 5 more).
     void AbreJanelaOffline();
+
+    // Whether the store takes the closing's writes put off into the note's first write, before
+    // anything sends the note (ArmazemNFCe::tomaAdiadas).
+    bool tomaAdiadas() { return m_armazem.tomaAdiadas(); }
 
 private:
     // Outra: the key is authorised, but for a note other than the one loaded (its digest differs).

@@ -7,6 +7,7 @@
 #include "sale/core/dadosvenda.h"
 #include "sale/core/formatos.h"
 #include "sale/store/sqlvenda.h"
+#include "sale/store/trabalhoconjunto.h"
 
 #include <QSet>
 
@@ -31,10 +32,16 @@ QVariant inteiroOuNulo(const QString &texto)
 
 // Runs `trabalho` in one transaction of `c` (Write, or a Read for reads only); any failure
 // rolls everything back and becomes an ErroGravacao.
+// A read joins the joint read open on the connection, when there is one.
 template<typename F>
-void emTransacao(db::NativeConnection &c, F trabalho, db::NativeTransaction::Mode modo = db::NativeTransaction::Write)
+void emTransacao(QSqlDatabase db, db::NativeConnection &c, F trabalho,
+                 db::NativeTransaction::Mode modo = db::NativeTransaction::Write)
 {
     try {
+        if (modo == db::NativeTransaction::Read) {
+            leNoConjunto(db, c, trabalho);
+            return;
+        }
         db::NativeTransaction t(c, modo);
         trabalho(t);
         t.commit();
@@ -90,12 +97,12 @@ void GravacaoFechamentoFirebird::gravaFormas(db::NativeTransaction &t, const Ven
 
 void GravacaoFechamentoFirebird::gravaFormasTemporarias(const VendaFechamento &v)
 {
-    emTransacao(*m_nativa, [&](db::NativeTransaction &t) { gravaFormas(t, v); });
+    emTransacao(m_db, *m_nativa, [&](db::NativeTransaction &t) { gravaFormas(t, v); });
 }
 
 bool GravacaoFechamentoFirebird::gravaFormasTemporarias(const VendaFechamento &v, const RegistroFechamento &r)
 {
-    emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
+    emTransacao(m_db, *m_nativa, [&](db::NativeTransaction &t) {
         gravaFormas(t, v);
         gravaRegistro(t, r);
     });
@@ -104,7 +111,7 @@ bool GravacaoFechamentoFirebird::gravaFormasTemporarias(const VendaFechamento &v
 
 void GravacaoFechamentoFirebird::removeFormasTemporarias(const VendaFechamento &)
 {
-    emTransacao(*m_nativa, [&](db::NativeTransaction &t) { t.execute(QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {}); });
+    emTransacao(m_db, *m_nativa, [&](db::NativeTransaction &t) { t.execute(QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {}); });
 }
 
 void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroFechamento &r)
@@ -113,7 +120,7 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
     const QDateTime agora = m_relogio ? m_relogio() : core::agora();
     const DocumentoEmitido doc = r.documento.value_or(DocumentoEmitido{});
     beforeOutput(); // the logs that gather their lines write them before the sale is stored
-    emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
+    emTransacao(m_db, *m_nativa, [&](db::NativeTransaction &t) {
         passo(QStringLiteral("ST_CUPOM_INSERT"));
         const int vendedor = (v.identificaVendedor && v.codVendedor != 0) ? v.codVendedor : v.codOperador;
         // The coupon keeps the NFC-e series of its terminal, the series its note was issued under.
@@ -243,7 +250,7 @@ bool GravacaoFechamentoFirebird::cupomGravado(const VendaFechamento &v)
 {
     bool gravado = false;
     emTransacao(
-        *m_nativa,
+        m_db, *m_nativa,
         [&](db::NativeTransaction &t) {
             db::NativeStatement &q = t.execute(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CODIGO = ?"), {v.chaveCupom()});
             gravado = q.next() && q.value(0).toInt() > 0;
@@ -256,7 +263,7 @@ QList<CartaoRegistrado> GravacaoFechamentoFirebird::confirmacoesPendentes()
 {
     QList<CartaoRegistrado> r;
     emTransacao(
-        *m_nativa,
+        m_db, *m_nativa,
         [&](db::NativeTransaction &t) {
             db::NativeStatement &l = t.execute(QStringLiteral("SELECT COD_CUPOM, SEQUENCIAL, INDICE, VALOR FROM "
                                                               "CUPOM_TEF_PENDENTE ORDER BY COD_CUPOM, SEQUENCIAL, INDICE"));
@@ -276,9 +283,47 @@ QList<CartaoRegistrado> GravacaoFechamentoFirebird::confirmacoesPendentes()
 
 void GravacaoFechamentoFirebird::confirmacoesEnviadas(const QString &chaveCupom)
 {
-    emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
+    emTransacao(m_db, *m_nativa, [&](db::NativeTransaction &t) {
         t.execute(QStringLiteral("DELETE FROM CUPOM_TEF_PENDENTE WHERE COD_CUPOM = ?"), {chaveCupom});
     });
+}
+
+void GravacaoFechamentoFirebird::abreJuncao()
+{
+    encerraJuncao();
+    try {
+        m_conjunto = std::make_unique<TrabalhoConjunto>(m_db, *m_nativa);
+    } catch (const db::DatabaseError &e) {
+        falha(e.message());
+    }
+}
+
+void GravacaoFechamentoFirebird::adiaFormasTemporarias(const VendaFechamento &v, const RegistroFechamento &r)
+{
+    if (!m_conjunto)
+        abreJuncao();
+    m_conjunto->adiaEscrita([this, v, r](db::NativeTransaction &t) {
+        gravaFormas(t, v);
+        gravaRegistro(t, r);
+    });
+}
+
+JuncaoDocumento::Adiadas GravacaoFechamentoFirebird::fimAdiadas(QString *erro)
+{
+    if (!m_conjunto)
+        return Adiadas::NaoGravadas;
+    const TrabalhoConjunto::Adiadas a = m_conjunto->adiadas();
+    if (erro)
+        *erro = m_conjunto->erroAdiadas();
+    m_conjunto->adiaEscrita({});
+    if (a == TrabalhoConjunto::Adiadas::Gravadas)
+        return Adiadas::Gravadas;
+    return a == TrabalhoConjunto::Adiadas::Falharam ? Adiadas::Falharam : Adiadas::NaoGravadas;
+}
+
+void GravacaoFechamentoFirebird::encerraJuncao() noexcept
+{
+    m_conjunto.reset();
 }
 
 RegistroFechamento GravacaoFechamentoFirebird::carrega()
@@ -305,7 +350,7 @@ void GravacaoFechamentoFirebird::gravaRegistro(db::NativeTransaction &t, const R
 
 void GravacaoFechamentoFirebird::salva(const RegistroFechamento &r)
 {
-    emTransacao(*m_nativa, [&](db::NativeTransaction &t) { gravaRegistro(t, r); });
+    emTransacao(m_db, *m_nativa, [&](db::NativeTransaction &t) { gravaRegistro(t, r); });
 }
 
 std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
@@ -313,7 +358,7 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
     std::optional<CupomAberto> aberto;
     // The coupon and its lines in one read transaction: they are seen as one moment left them.
     emTransacao(
-        *m_nativa,
+        m_db, *m_nativa,
         [&](db::NativeTransaction &t) {
             db::NativeStatement &h = t.execute(QStringLiteral(
                 "SELECT NUMERO, CCF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO, FECHAMENTO, "
@@ -381,7 +426,7 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
 void GravacaoFechamentoFirebird::cancelaCupomAberto(const VendaFechamento &v, int codGerente)
 {
     const QString chave = v.chaveCupom();
-    emTransacao(*m_nativa, [&](db::NativeTransaction &t) {
+    emTransacao(m_db, *m_nativa, [&](db::NativeTransaction &t) {
         t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});
         db::NativeStatement &existe = t.execute(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CODIGO = ?"), {chave});
         const bool gravado = existe.next() && existe.value(0).toInt() > 0;

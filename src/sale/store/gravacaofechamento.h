@@ -5,8 +5,9 @@
 //
 // Every failure becomes an ErroGravacao carrying the engine's text; a key already stored is
 // marked as such. Updates of a stored coupon are keyed on its own CODIGO. Every operation is one
-// transaction of its own (the reads a read-only one), with statements prepared once for the
-// connection's life (platform/database/native.h).
+// transaction of its own (the reads a read-only one, or the joint read of sale/store/trabalhoconjunto.h
+// while one is open on the connection), with statements prepared once for the connection's life
+// (platform/database/native.h).
 #pragma once
 
 #include "sale/closing/servicosfechamento.h"
@@ -40,7 +41,9 @@ struct CupomAberto
     QList<int> itensAguardando, cancelamentosAguardando;
 };
 
-class GravacaoFechamentoFirebird : public GravacaoVenda, public RegistroEtapas
+class TrabalhoConjunto;
+
+class GravacaoFechamentoFirebird : public GravacaoVenda, public RegistroEtapas, public JuncaoDocumento
 {
 public:
     // `tipoForma`: the forma_tipo of a form name (the payment-form table); `relogio`: the
@@ -66,6 +69,13 @@ public:
     RegistroFechamento carrega() override;
     void salva(const RegistroFechamento &registro) override;
 
+    // --- JuncaoDocumento --- (the joint read on this store's connection; the rows and the record
+    // put off go into the note's pending record, ArmazemNFCeBanco::gravaPendente)
+    void abreJuncao() override;
+    void adiaFormasTemporarias(const VendaFechamento &venda, const RegistroFechamento &registro) override;
+    Adiadas fimAdiadas(QString *erro) override;
+    void encerraJuncao() noexcept override;
+
     // The open coupon, when there is one.
     std::optional<CupomAberto> cupomAberto();
 
@@ -86,6 +96,7 @@ private:
     std::function<int(const QString &)> m_tipoForma;
     std::function<QDateTime()> m_relogio;
     std::function<void(const QString &)> m_falha;
+    std::unique_ptr<TrabalhoConjunto> m_conjunto; // between abreJuncao and encerraJuncao
 };
 
 } // namespace corvane::sale

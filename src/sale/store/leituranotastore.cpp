@@ -2,6 +2,7 @@
 
 #include "platform/database/erro.h"
 #include "platform/database/native.h"
+#include "sale/store/trabalhoconjunto.h"
 
 #include <stdexcept>
 
@@ -72,10 +73,7 @@ auto LeituraNotaStore::le(F leitura)
     try {
         if (m_transacao && m_transacao->isActive())
             return leitura(*m_transacao);
-        db::NativeTransaction t(*m_nativa, db::NativeTransaction::Read);
-        auto r = leitura(t);
-        t.commit();
-        return r;
+        return leNoConjunto(m_db, *m_nativa, leitura);
     } catch (const db::DatabaseError &e) {
         // The build's transaction is over with its failure: the next read starts another.
         m_transacao.reset();
@@ -88,6 +86,8 @@ void LeituraNotaStore::iniciaLeitura()
     encerraLeitura();
     if (!m_db.isOpen())
         return; // the first read tells
+    if (TrabalhoConjunto *j = TrabalhoConjunto::de(m_db); j && j->leitura())
+        return; // the closing's joint read serves the build
     try {
         m_transacao = std::make_unique<db::NativeTransaction>(*m_nativa, db::NativeTransaction::Read);
     } catch (const db::DatabaseError &e) {

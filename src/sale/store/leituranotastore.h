@@ -1,7 +1,8 @@
 // The reads of the note build over the local database: the product rows (ESTOQUE), the issuer
 // row (EMITENTE of company 1) and this terminal's parameters (PARAMETROS).
 // Statements prepared once for the connection's life; the reads of one build
-// (iniciaLeitura .. encerraLeitura) share one read transaction, other reads run in one each.
+// (iniciaLeitura .. encerraLeitura) share one read transaction, other reads run in one each; all
+// of them run in the closing's joint read while one is open (sale/store/trabalhoconjunto.h).
 // A failed read throws std::runtime_error with the engine's text.
 #pragma once
 

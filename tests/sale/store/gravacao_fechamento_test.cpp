@@ -5,6 +5,7 @@
 
 #include "platform/database/firebird.h"
 #include "sale/nfce/armazemnfcebanco.h"
+#include "sale/store/leituranotastore.h"
 #include "support/test_database.h"
 
 #include <QProcess>
@@ -105,6 +106,8 @@ struct Fixture
         q.next();
         return q.value(0).toInt();
     }
+    // The engine's transaction counter (the probe is a transaction too).
+    qint64 transacao() { return conta(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE")); }
     int linhasDaVenda()
     {
         return conta(QStringLiteral("SELECT (SELECT COUNT(*) FROM CUPOM) + (SELECT COUNT(*) FROM CUPOM_ITEM) + "
@@ -231,6 +234,81 @@ TEST(GravacaoFechamento, FormasTemporariasComORegistroNumaTransacao)
     f.pasta.exec(f.db, QStringLiteral("DELETE FROM CUPOM_FORMA; DELETE FROM CUPOM_TEMP"));
     EXPECT_THROW(f.store.gravaFormasTemporarias(venda(), r), ErroGravacao);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 0);
+}
+
+// The closing's reads (its record, the note's number, a product, the terminal) in one read
+// transaction; the temporary payment rows and the record put off into the write that records the
+// note being issued: all of them last, or none.
+TEST(GravacaoFechamento, LeiturasNumaTransacaoEFormasComANotaPendente)
+{
+    Fixture f;
+    f.pasta.exec(f.db, QStringLiteral("UPDATE PARAMETROS SET NFCE_NUMERO = 40;"
+                                      "INSERT INTO ESTOQUE (CODIGO, NOME) VALUES (1, 'ARROZ')"));
+    nfce::ArmazemNFCeBanco armazem(f.db, 1);
+    LeituraNotaStore leitura(f.db, 1);
+    RegistroFechamento r;
+    r.venda = venda();
+    r.emitindo = true;
+    nfce::NotaPendente nota;
+    nota.cupom = venda().chaveCupom();
+    nota.numero = 40;
+    nota.chave = QString(44, QLatin1Char('4'));
+
+    qint64 antes = f.transacao();
+    f.store.abreJuncao();
+    EXPECT_FALSE(f.store.carrega().emitindo);
+    EXPECT_EQ(armazem.estado().numero, 40);
+    EXPECT_EQ(leitura.produtos({1}).value(0).nome, QStringLiteral("ARROZ"));
+    EXPECT_EQ(leitura.parametros().serie, 3);
+    f.store.adiaFormasTemporarias(venda(), r);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 0); // put off
+    armazem.gravaPendente(nota);
+    EXPECT_EQ(f.transacao() - antes, 4); // the reads, the write, two probes
+    QString erro;
+    EXPECT_EQ(f.store.fimAdiadas(&erro), JuncaoDocumento::Adiadas::Gravadas);
+    f.store.encerraJuncao();
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'")), 3);
+    EXPECT_TRUE(f.store.carrega().emitindo);
+    EXPECT_EQ(armazem.estado().numero, 41);
+
+    // Each fault undoes both: the note's record refused (no row of the terminal), the put-off
+    // writes refused (no open coupon to hold the record).
+    struct Caso
+    {
+        const char *nome;
+        const char *falha;
+        JuncaoDocumento::Adiadas fim;
+    };
+    for (const Caso &c : {Caso{"sem PARAMETROS", "DELETE FROM PARAMETROS", JuncaoDocumento::Adiadas::NaoGravadas},
+                          Caso{"sem cupom aberto", "DELETE FROM CUPOM_TEMP", JuncaoDocumento::Adiadas::Falharam}}) {
+        SCOPED_TRACE(c.nome);
+        Fixture g;
+        g.pasta.exec(g.db, QString::fromLatin1(c.falha));
+        nfce::ArmazemNFCeBanco a(g.db, 1);
+        g.store.abreJuncao();
+        g.store.adiaFormasTemporarias(venda(), r);
+        EXPECT_THROW(a.gravaPendente(nota), std::runtime_error);
+        EXPECT_EQ(g.store.fimAdiadas(&erro), c.fim);
+        if (c.fim == JuncaoDocumento::Adiadas::Falharam)
+            EXPECT_TRUE(erro.contains(QStringLiteral("cupom aberto"))) << erro.toStdString();
+        g.store.encerraJuncao();
+        EXPECT_EQ(g.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 0);
+        EXPECT_FALSE(g.store.carrega().emitindo);
+        EXPECT_FALSE(a.estado().pendente.has_value());
+    }
+
+    // A note resumed without a write of its own: the put-off writes go by themselves.
+    Fixture h;
+    nfce::ArmazemNFCeBanco a(h.db, 1);
+    h.store.abreJuncao();
+    EXPECT_TRUE(a.tomaAdiadas());
+    h.store.adiaFormasTemporarias(venda(), r);
+    a.gravaAdiadas();
+    EXPECT_EQ(h.store.fimAdiadas(&erro), JuncaoDocumento::Adiadas::Gravadas);
+    h.store.encerraJuncao();
+    EXPECT_FALSE(a.tomaAdiadas());
+    EXPECT_EQ(h.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'")), 3);
+    EXPECT_TRUE(h.store.carrega().emitindo);
 }
 
 TEST(GravacaoFechamento, NumeroJaGravadoEhViolacaoDeChave)
