@@ -384,6 +384,47 @@ TEST(NFeR, DecimalsAndIpiWithoutInnerGroup)
     EXPECT_EQ(lida.Det.Items(2)->Prod.comb.pMixGN, D("1.5"));
 }
 
+// A unit price is the double nearest to its text, the same as a locale-free reading of the text
+// gives, whether it is a short plain amount or anything else; an unreadable one is 0.
+TEST(NFeR, UnitPricesAreTheDoubleNearestTheText)
+{
+    TNFe nfe;
+    NotaNFCe(nfe, taProducao, false, true);
+    const QString xml = Escrever(nfe);
+    const QString campo = QStringLiteral("<vUnCom>4.0000000000</vUnCom>");
+    ASSERT_TRUE(xml.contains(campo));
+    const struct
+    {
+        const char *texto;
+        double esperado;
+    } casos[] = {
+        {"8.9900000000", 8.99},
+        {"0.1", 0.1},
+        {"0.30000000000000004", 0.30000000000000004},
+        {"123456789.012345", 123456789.012345},
+        {"1234567890.123456", 1234567890.123456},
+        {"9999999999.9999999999", 9999999999.9999999999},
+        {"00012.50", 12.5},
+        {"1,25", 1.25},
+        {"+1.5", 1.5},
+        {"-2.5", -2.5},
+        {"7", 7.0},
+        {"5.", 5.0},
+        {".5", 0.5},
+        {"1e3", 1000.0},
+        {"12.3.4", 0.0},
+        {"abc", 0.0},
+        {"1 2", 0.0},
+    };
+    for (const auto &caso : casos) {
+        QString texto = xml;
+        texto.replace(campo, QStringLiteral("<vUnCom>%1</vUnCom>").arg(QLatin1String(caso.texto)));
+        TNFe lida;
+        Ler(lida, texto);
+        EXPECT_EQ(lida.Det.Items(0)->Prod.vUnCom, caso.esperado) << caso.texto;
+    }
+}
+
 TEST(NFeR, ConsumerDefaults)
 {
     TNFe nfe;

@@ -88,13 +88,27 @@ QString textoDaMarca(M marca)
     return nomeDaMarca(int(marca)).toString();
 }
 
-// Names are short: compared in place rather than by a call.
-bool mesmoNome(const char16_t *x, const char16_t *y, qsizetype n)
+// Names are short: compared in place rather than by a call, four characters at a time.
+Q_ALWAYS_INLINE bool mesmoNome(const char16_t *x, const char16_t *y, qsizetype n)
 {
-    for (qsizetype i = 0; i < n; ++i)
-        if (x[i] != y[i])
+    for (; n >= 4; x += 4, y += 4, n -= 4) {
+        quint64 a, b;
+        std::memcpy(&a, x, sizeof a);
+        std::memcpy(&b, y, sizeof b);
+        if (a != b)
             return false;
-    return true;
+    }
+    if (n >= 2) {
+        quint32 a, b;
+        std::memcpy(&a, x, sizeof a);
+        std::memcpy(&b, y, sizeof b);
+        if (a != b)
+            return false;
+        x += 2;
+        y += 2;
+        n -= 2;
+    }
+    return n == 0 || *x == *y;
 }
 
 bool mesmoNome(QStringView a, QStringView b)
@@ -206,13 +220,33 @@ int parte(QStringView texto, qsizetype de, qsizetype n, M tag, bool opcional = f
 void TNFeR::indexar(const QString &xml)
 {
     const Dicionario &nomesConhecidos = dicionario();
-    m_elementos.clear();
     for (Tabela &t : m_tabelas)
         t.grupo = -1;
-    m_elementos.reserve(std::size_t(xml.size() / 16));
+    // The elements and the open ones are kept in buffers of the reader, written in place.
+    m_elementos.clear();
+    m_elementos.resize(std::max<std::size_t>(std::size_t(xml.size() / 16), 64));
+    Elemento *elementos = m_elementos.data();
+    int total = 0;
+    const auto novo = [&](const Elemento &e) {
+        if (std::size_t(total) == m_elementos.size()) {
+            m_elementos.resize(m_elementos.size() * 2);
+            elementos = m_elementos.data();
+        }
+        elementos[total++] = e;
+    };
+    if (m_pilha.size() < 64)
+        m_pilha.resize(64);
+    int *pilha = m_pilha.data();
+    int altura = 0;
+    const auto abrir = [&](int e) {
+        if (std::size_t(altura) == m_pilha.size()) {
+            m_pilha.resize(m_pilha.size() * 2);
+            pilha = m_pilha.data();
+        }
+        pilha[altura++] = e;
+    };
     m_primeiroNoTexto.assign(std::size_t(kMarcas + 1), -1);
     int *const primeiroNoTexto = m_primeiroNoTexto.data();
-    QVarLengthArray<int, 32> pilha;
     // The names of a note come in the same order item after item: the name that followed each
     // name the last time is tried first, and only a name out of that order is looked up by hash.
     std::array<quint16, kMarcas + 1> seguinte;
@@ -256,13 +290,13 @@ void TNFeR::indexar(const QString &xml)
         if (fechamento) {
             // Most end tags close the open element at once ("</name>"): compared against its name
             // in place, without reading the name first.
-            if (!pilha.isEmpty()) {
-                Elemento &aberto = m_elementos[std::size_t(pilha.back())];
+            if (altura > 0) {
+                Elemento &aberto = elementos[pilha[altura - 1]];
                 const qsizetype k = inicioNome + aberto.tamanhoNome;
                 if (k < n && texto[k] == u'>' && mesmoNome(texto + aberto.abre + 1, texto + inicioNome, aberto.tamanhoNome)) {
                     aberto.fimConteudo = lt;
-                    aberto.ultimo = int(m_elementos.size()) - 1;
-                    pilha.pop_back();
+                    aberto.ultimo = total - 1;
+                    --altura;
                     i = k + 1;
                     continue;
                 }
@@ -275,15 +309,27 @@ void TNFeR::indexar(const QString &xml)
                 const std::u16string_view &nome = kNomes[std::size_t(previsto)];
                 const qsizetype k = inicioNome + qsizetype(nome.size());
                 if (k < n && texto[k] == u'>' && mesmoNome(nome.data(), texto + inicioNome, qsizetype(nome.size()))) {
-                    if (pilha.isEmpty())
+                    if (altura == 0)
                         ++raizes;
-                    const int proprio = int(m_elementos.size());
+                    const int proprio = total;
                     anterior = previsto;
                     if (primeiroNoTexto[previsto] < 0)
                         primeiroNoTexto[previsto] = proprio;
-                    m_elementos.push_back(Elemento{lt, k + 1, k + 1, proprio, previsto, int(nome.size())});
-                    pilha.push_back(proprio);
-                    i = k + 1;
+                    // Most such elements are fields: their text and their end tag follow, and
+                    // the element is whole at once.
+                    qsizetype fimConteudo = k + 1;
+                    while (fimConteudo < n && texto[fimConteudo] != u'<')
+                        ++fimConteudo;
+                    const qsizetype fimMarca = fimConteudo + 2 + qsizetype(nome.size());
+                    if (fimMarca < n && texto[fimConteudo + 1] == u'/' && texto[fimMarca] == u'>'
+                        && mesmoNome(nome.data(), texto + fimConteudo + 2, qsizetype(nome.size()))) {
+                        novo(Elemento{lt, k + 1, fimConteudo, proprio, previsto, int(nome.size())});
+                        i = fimMarca + 1;
+                        continue;
+                    }
+                    novo(Elemento{lt, k + 1, k + 1, proprio, previsto, int(nome.size())});
+                    abrir(proprio);
+                    i = fimConteudo;
                     continue;
                 }
             }
@@ -318,31 +364,32 @@ void TNFeR::indexar(const QString &xml)
         if (nome.isEmpty())
             malformado(QStringLiteral("marca sem nome"));
         if (fechamento) {
-            if (pilha.isEmpty() || !mesmoNome(nomeDe(m_elementos[std::size_t(pilha.back())]), nome))
+            if (altura == 0 || !mesmoNome(nomeDe(elementos[pilha[altura - 1]]), nome))
                 malformado(QStringLiteral("</%1> não fecha o elemento aberto").arg(nome));
-            Elemento &e = m_elementos[std::size_t(pilha.back())];
+            Elemento &e = elementos[pilha[altura - 1]];
             e.fimConteudo = lt;
-            e.ultimo = int(m_elementos.size()) - 1;
-            pilha.pop_back();
+            e.ultimo = total - 1;
+            --altura;
         } else {
             const bool vazio = texto[j - 1] == u'/';
-            if (pilha.isEmpty())
+            if (altura == 0)
                 ++raizes;
-            const int proprio = int(m_elementos.size());
+            const int proprio = total;
             const int numero = nomesConhecidos.numero(nome.utf16(), nome.size());
             if (numero != kDesconhecida)
                 seguinte[std::size_t(anterior)] = quint16(numero);
             anterior = numero;
             if (primeiroNoTexto[numero] < 0)
                 primeiroNoTexto[numero] = proprio;
-            m_elementos.push_back(Elemento{lt, j + 1, j + 1, proprio, numero, int(nome.size())});
+            novo(Elemento{lt, j + 1, j + 1, proprio, numero, int(nome.size())});
             if (!vazio)
-                pilha.push_back(proprio);
+                abrir(proprio);
         }
         i = j + 1;
     }
-    if (!pilha.isEmpty())
-        malformado(QStringLiteral("<%1> não foi fechado").arg(nomeDe(m_elementos[std::size_t(pilha.back())])));
+    if (altura > 0)
+        malformado(QStringLiteral("<%1> não foi fechado").arg(nomeDe(elementos[pilha[altura - 1]])));
+    m_elementos.resize(std::size_t(total));
     if (raizes != 1)
         malformado(QStringLiteral("o documento deve ter um único elemento raiz"));
 }
@@ -465,20 +512,9 @@ bool TNFeR::extrai(int nivel, Marca tag)
 bool TNFeR::entrar(int nivel, int elemento)
 {
     m_nivel[nivel] = elemento;
-    for (int n = nivel + 1; n < NiveisMaximos; ++n)
-        m_nivel[n] = -1;
+    std::fill(m_nivel.begin() + nivel + 1, m_nivel.end(), -1);
     m_grupo = elemento;
     return elemento >= 0;
-}
-
-QStringView TNFeR::conteudo(Marca tag) const
-{
-    const int e = procurar(m_grupo, tag);
-    if (e < 0)
-        return QStringView();
-    const Elemento &el = m_elementos[std::size_t(e)];
-    const QStringView c(m_xml.constData() + el.inicioConteudo, el.fimConteudo - el.inicioConteudo);
-    return c.isEmpty() || (!c.front().isSpace() && !c.back().isSpace()) ? c : c.trimmed();
 }
 
 QString TNFeR::texto(Marca tag)
@@ -491,13 +527,27 @@ QString TNFeR::texto(Marca tag)
     for (const char16_t *p = c.utf16(), *fim = p + c.size(); p != fim && !restaurar; ++p)
         restaurar = *p == u'&';
     if (!restaurar)
-        return c.toString();
+        return textoSimples(c);
     return RestaurarTextoXML(c.toString());
+}
+
+QString TNFeR::textoSimples(QStringView c)
+{
+    if (c.size() > 8)
+        return c.toString();
+    std::size_t h = std::size_t(c.size());
+    for (const QChar ch : c)
+        h = h * 31 + ch.unicode();
+    QString &guardado = m_textosCurtos[(h * 0x9E3779B1u >> 8) % m_textosCurtos.size()];
+    if (guardado.size() != c.size() || !mesmoNome(reinterpret_cast<const char16_t *>(guardado.constData()), c.utf16(), c.size()))
+        guardado = c.toString();
+    return guardado;
 }
 
 QString TNFeR::esp(Marca tag)
 {
-    return conteudo(tag).toString();
+    const QStringView c = conteudo(tag);
+    return c.isEmpty() ? c.toString() : textoSimples(c);
 }
 
 QString TNFeR::cnpjcpf()
@@ -528,8 +578,35 @@ double TNFeR::duplo(Marca tag)
 {
     // Decimal text to double without a locale ("," is read as "."); 0 when unreadable.
     const QStringView c = conteudo(tag);
+    if (c.isEmpty())
+        return 0;
+    // A plain amount ("12.3400000000") of at most 15 digits is its digits over a power of ten:
+    // both are exact doubles, and the one division rounds as the text is read.
+    {
+        static constexpr double kPotencias[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char16_t *p = c.utf16();
+        const qsizetype n = c.size();
+        qint64 digitos = 0;
+        qsizetype i = 0;
+        while (i < n && p[i] >= u'0' && p[i] <= u'9')
+            digitos = digitos * 10 + (p[i++] - u'0');
+        qsizetype inteiros = i;
+        qsizetype casas = 0;
+        if (i < n && (p[i] == u'.' || p[i] == u',') && inteiros > 0) {
+            ++i;
+            while (i < n && p[i] >= u'0' && p[i] <= u'9') {
+                digitos = digitos * 10 + (p[i++] - u'0');
+                ++casas;
+            }
+            if (casas == 0)
+                inteiros = 0; // "5." is left to the whole reading
+        }
+        if (i == n && inteiros > 0 && inteiros + casas <= 15)
+            return double(digitos) / kPotencias[casas];
+    }
     char buffer[64];
-    if (c.isEmpty() || c.size() >= qsizetype(sizeof buffer))
+    if (c.size() >= qsizetype(sizeof buffer))
         return 0;
     for (qsizetype i = 0; i < c.size(); ++i) {
         const char16_t ch = c[i].unicode();
@@ -579,16 +656,23 @@ QTime TNFeR::hora(Marca tag)
     return t;
 }
 
-QString TNFeR::atributo(const QString &nome, int elemento) const
+bool TNFeR::valorDoAtributo(const QString &nome, int elemento, QStringView *valor) const
 {
     if (elemento < 0)
         elemento = m_grupo;
     if (elemento < 0)
-        return QString();
+        return false;
     const Elemento &el = m_elementos[std::size_t(elemento)];
     const QStringView marca = QStringView(m_xml).mid(el.abre, el.inicioConteudo - el.abre);
-    qsizetype at = 0;
-    while ((at = marca.indexOf(nome, at)) >= 0) {
+    // The attribute's name after a blank, then "=" and a quoted value.
+    const qsizetype tamanho = nome.size();
+    const char16_t *const texto = marca.utf16();
+    const char16_t *const procurado = reinterpret_cast<const char16_t *>(nome.constData());
+    for (qsizetype at = 0; tamanho > 0 && at + tamanho <= marca.size();) {
+        if (texto[at] != procurado[0] || !mesmoNome(texto + at, procurado, tamanho)) {
+            ++at;
+            continue;
+        }
         const bool inicio = at > 0 && marca[at - 1].isSpace();
         qsizetype k = at + nome.size();
         at = k;
@@ -602,14 +686,23 @@ QString TNFeR::atributo(const QString &nome, int elemento) const
         while (k < marca.size() && marca[k].isSpace())
             ++k;
         if (k >= marca.size() || (marca[k] != u'"' && marca[k] != u'\''))
-            return QString();
+            return false;
         const QChar aspas = marca[k];
         const qsizetype fim = marca.indexOf(aspas, k + 1);
         if (fim < 0)
-            return QString();
-        return RestaurarTextoXML(marca.mid(k + 1, fim - k - 1).toString());
+            return false;
+        *valor = marca.mid(k + 1, fim - k - 1);
+        return true;
     }
-    return QString();
+    return false;
+}
+
+QString TNFeR::atributo(const QString &nome, int elemento) const
+{
+    QStringView valor;
+    if (!valorDoAtributo(nome, elemento, &valor))
+        return QString();
+    return RestaurarTextoXML(valor.toString());
 }
 
 template <typename E>
@@ -618,18 +711,26 @@ void TNFeR::enumerado(E &valor, Marca tag, E (*conversor)(bool &, const QString 
     const QStringView codigo = conteudo(tag);
     if (codigo.isEmpty())
         return;
-    // A short code the converter was given before gives the same answer.
+    // A short code the converter was given before gives the same answer. Each code has two
+    // places (a pair of the table), so that two codes of one pair do not push each other out.
     MemoCodigo *memo = nullptr;
     if (codigo.size() <= 4) {
-        quint64 chave = quint64(reinterpret_cast<std::uintptr_t>(conversor));
+        quint64 letras = 0;
         for (const QChar c : codigo)
-            chave = (chave << 7) ^ (chave >> 57) ^ c.unicode();
-        memo = &m_memoCodigos[std::size_t((chave * 0x9E3779B97F4A7C15ULL) >> 58)];
-        if (memo->conversor == reinterpret_cast<const void *>(conversor) && memo->tamanho == codigo.size()
-            && mesmoNome(memo->codigo, codigo.utf16(), codigo.size())) {
-            valor = static_cast<E>(memo->valor);
-            return;
+            letras = (letras << 16) | c.unicode();
+        const quint64 chave = quint64(reinterpret_cast<std::uintptr_t>(conversor)) * 0x9E3779B97F4A7C15ULL
+                              ^ (letras + quint64(codigo.size())) * 0xC2B2AE3D27D4EB4FULL;
+        const std::size_t lugar = std::size_t((chave ^ (chave >> 29)) * 0x165667B19E3779F9ULL >> 56) & ~std::size_t(1);
+        for (std::size_t k = lugar; k < lugar + 2; ++k) {
+            const MemoCodigo &m = m_memoCodigos[k];
+            if (m.conversor == reinterpret_cast<const void *>(conversor) && m.tamanho == codigo.size()
+                && mesmoNome(m.codigo, codigo.utf16(), codigo.size())) {
+                valor = static_cast<E>(m.valor);
+                return;
+            }
         }
+        m_memoAlterna ^= 1;
+        memo = &m_memoCodigos[lugar + m_memoAlterna];
     }
     bool ok = false;
     // The converter only reads the code: it is handed over the text's own characters.
@@ -873,11 +974,17 @@ void TNFeR::lerItens()
     for (const int elemento : todos(1, M::det)) {
         entrar(1, elemento);
         // The number itself is not kept, but a det whose nItem is not a whole number is refused.
-        const QString numero = atributo(QStringLiteral("nItem")).trimmed();
-        bool inteiro = false;
-        numero.toInt(&inteiro);
-        if (!inteiro)
-            malformado(QStringLiteral("nItem \"%1\" não é um número inteiro").arg(numero));
+        // A plain number of a few digits is one at once.
+        QStringView valor;
+        bool inteiro = valorDoAtributo(QStringLiteral("nItem"), -1, &valor) && !valor.isEmpty() && valor.size() <= 9;
+        for (qsizetype k = 0; inteiro && k < valor.size(); ++k)
+            inteiro = valor[k].unicode() >= '0' && valor[k].unicode() <= '9';
+        if (!inteiro) {
+            const QString numero = atributo(QStringLiteral("nItem")).trimmed();
+            numero.toInt(&inteiro);
+            if (!inteiro)
+                malformado(QStringLiteral("nItem \"%1\" não é um número inteiro").arg(numero));
+        }
         TDetCollectionItem &det = *nfe.Det.New();
         // The item number is the position, whatever the nItem attribute says.
         det.Prod.nItem = nfe.Det.Count();

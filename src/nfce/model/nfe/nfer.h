@@ -109,7 +109,32 @@ private:
     QVarLengthArray<int, 16> todos(int nivel, Marca tag) const;
     bool extrai(int nivel, Marca tag);
     bool entrar(int nivel, int elemento);
-    QStringView conteudo(Marca tag) const;
+    // The field's content inside the current group, blanks at the ends trimmed; empty when the
+    // group has no such field. The current group's table answers at once.
+    QStringView conteudo(Marca tag) const
+    {
+        const Tabela &tabela = m_tabelas[std::size_t(m_ultimaTabela)];
+        int e;
+        if (tabela.grupo == m_grupo && m_grupo >= 0) {
+            const Entrada &entrada = tabela.entradas[std::size_t(tag)];
+            if (entrada.selo != tabela.selo)
+                return QStringView();
+            e = entrada.elemento;
+        } else {
+            e = procurar(m_grupo, tag);
+            if (e < 0)
+                return QStringView();
+        }
+        const Elemento &el = m_elementos[std::size_t(e)];
+        const QStringView c(m_xml.constData() + el.inicioConteudo, el.fimConteudo - el.inicioConteudo);
+        return c.isEmpty() || (!c.front().isSpace() && !c.back().isSpace()) ? c : c.trimmed();
+    }
+    // A text without entities as a QString; a short one (a code, a unit) is shared with the same
+    // text read before, since the items of a note repeat them.
+    QString textoSimples(QStringView c);
+    // The raw value of an attribute (the current group's when no element is given); false when
+    // the start tag has no such attribute.
+    bool valorDoAtributo(const QString &nome, int elemento, QStringView *valor) const;
 
     QString texto(Marca tag);
     QString esp(Marca tag);
@@ -131,6 +156,7 @@ private:
     double m_versao = 2;
     QString m_xml;
     std::vector<Elemento> m_elementos;
+    std::vector<int> m_pilha; // the open elements while indexing
     mutable std::array<Tabela, Tabelas> m_tabelas{};
     mutable int m_proximaTabela = 0;
     mutable int m_ultimaTabela = 0;
@@ -146,7 +172,9 @@ private:
         int tamanho = -1;
         int valor = 0;
     };
-    std::array<MemoCodigo, 64> m_memoCodigos{}; // by the converter's address and the code
+    std::array<MemoCodigo, 256> m_memoCodigos{}; // by the converter's address and the code
+    std::size_t m_memoAlterna = 0;
+    std::array<QString, 64> m_textosCurtos; // by a hash of the text
     std::array<int, NiveisMaximos> m_nivel{};
     int m_grupo = -1;
 };
