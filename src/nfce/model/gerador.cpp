@@ -194,10 +194,37 @@ inline void copiarPeca(char16_t *&destino, QStringView p)
             destino[0] = c[0];
         if (n > 1)
             destino[1] = c[1];
+    } else if (n <= 8) { // two moves of four characters (or two), overlapping in the middle
+        if (n >= 4) {
+            quint64 a, b;
+            std::memcpy(&a, c, sizeof a);
+            std::memcpy(&b, c + n - 4, sizeof b);
+            std::memcpy(destino, &a, sizeof a);
+            std::memcpy(destino + n - 4, &b, sizeof b);
+        } else {
+            quint32 a, b;
+            std::memcpy(&a, c, sizeof a);
+            std::memcpy(&b, c + n - 2, sizeof b);
+            std::memcpy(destino, &a, sizeof a);
+            std::memcpy(destino + n - 2, &b, sizeof b);
+        }
     } else {
         std::memcpy(destino, c, std::size_t(n) * sizeof(char16_t));
     }
     destino += n;
+}
+
+// The text made n characters long: in place while it is not shared and its buffer holds them and
+// the closing null, as QString::resize does, without a call.
+inline void novoTamanho(QString &texto, qsizetype n)
+{
+    QString::DataPointer &d = texto.data_ptr();
+    if (!d.needsDetach() && n - d.size < d.freeSpaceAtEnd()) {
+        d.size = n;
+        d.data()[n] = u'\0';
+    } else {
+        texto.resize(n);
+    }
 }
 
 // Appends the pieces in one go: the text is made longer once (it grows geometrically, so a
@@ -208,8 +235,8 @@ inline void appendPecas(QString &out, Pecas... pecas)
 {
     const qsizetype total = (qsizetype(0) + ... + QStringView(pecas).size());
     const qsizetype inicio = out.size();
-    out.resize(inicio + total);
-    char16_t *destino = reinterpret_cast<char16_t *>(out.data()) + inicio;
+    novoTamanho(out, inicio + total);
+    char16_t *destino = out.data_ptr().data() + inicio;
     (copiarPeca(destino, QStringView(pecas)), ...);
 }
 
@@ -360,8 +387,8 @@ void TGerador::abrirGrupo(QStringView TAG, QStringView ID, bool Identar)
     if (ascii) {
         if (IDNivel.capacity() < 16 || !IDNivel.isDetached())
             IDNivel.reserve(16); // a buffer of its own, kept from group to group
-        IDNivel.resize(ID.size());
-        QChar *destino = IDNivel.data();
+        novoTamanho(IDNivel, ID.size());
+        QChar *destino = reinterpret_cast<QChar *>(IDNivel.data_ptr().data());
         for (QChar c : ID) {
             const char16_t u = c.unicode();
             *destino++ = QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
@@ -393,7 +420,7 @@ void TGerador::abrirGrupo(QStringView TAG, QStringView ID, bool Identar)
 // leaves it as it is); closing an item ("det...") cuts the path at its first item.
 void TGerador::fecharGrupo(QStringView nome, bool Identar)
 {
-    IDNivel.resize(0); // empty, keeping its buffer for the next group
+    novoTamanho(IDNivel, 0); // empty, keeping its buffer for the next group
     if (!m_caminho.isEmpty() && (FIgnorarTagNivel.isEmpty() || !m_ignorarNivel.consta(nome, FIgnorarTagNivel, true))) {
         const qsizetype n = nome.size();
         const bool item = comecaComDet(nome);

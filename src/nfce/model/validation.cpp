@@ -318,6 +318,12 @@ int ContarCaracteres(QStringView texto)
 
 QString SoDigitos(const QString &texto)
 {
+    // A text of digits only (a CFOP, a code) is itself.
+    bool soDigitos = !texto.isEmpty();
+    for (qsizetype i = 0; soDigitos && i < texto.size(); ++i)
+        soDigitos = isAsciiDigit(texto[i]);
+    if (soDigitos)
+        return texto;
     QString out;
     out.reserve(texto.size());
     for (QChar c : texto)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -135,3 +136,46 @@ TEST(Decimal4, FromDoubleReadsTheFloatAsItsShortestText)
 }
 
 } // namespace
+
+// A float is written from its shortest round-trip text: with 17 places, the text is exactly that
+// text (as the standard library gives it) padded with zeros, for prices, quantities, sums of
+// floats and random doubles.
+TEST(Decimal4, DoublesAreWrittenFromTheirShortestText)
+{
+    auto referencia = [](double v) -> std::optional<QString> {
+        char buf[512];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        QString texto = QString::fromLatin1(buf, r.ptr - buf);
+        const qsizetype ponto = texto.indexOf(u'.');
+        const qsizetype casas = ponto < 0 ? 0 : texto.size() - ponto - 1;
+        if (casas > 17)
+            return std::nullopt;
+        if (ponto < 0)
+            texto += u'.';
+        texto += QString(17 - casas, u'0');
+        if (texto == QStringLiteral("-0.00000000000000000"))
+            texto.remove(0, 1);
+        return texto;
+    };
+    std::vector<double> casos = {0.0, -0.0, 8.99, 0.1 + 0.2, 3.99 * 3, 1e14 + 0.5, 999999999999999.0, 1e15, 5e-5,
+                                 0.29, 1.005, 2.675, 123456789.012345, 9007199254740993.0, 0.000123456789};
+    for (int i = 0; i <= 20000; ++i) {
+        casos.push_back(i / 100.0);
+        casos.push_back(i / 1000.0 * 7.0);
+        casos.push_back(-i / 10000.0);
+    }
+    std::mt19937_64 gerador(20261213);
+    std::uniform_real_distribution<double> faixa(-1e6, 1e6);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = faixa(gerador);
+        casos.push_back(v);
+        casos.push_back(std::round(v * 1e4) / 1e4);
+        casos.push_back(std::round(v * 1e10) / 1e10);
+    }
+    for (const double v : casos) {
+        const auto esperado = referencia(v);
+        if (!esperado)
+            continue;
+        ASSERT_EQ(formatDecimalDouble(v, 17), esperado) << v;
+    }
+}

@@ -14,6 +14,38 @@ __extension__ typedef __int128 Int128; // exact products of two 64-bit counts
 // 0.d0d1d2... x 10^ponto, so `ponto` digits stand before the decimal point. Answers the digit count.
 int shortestDigits(double value, char (&digits)[32], int &ponto)
 {
+    // A magnitude of a few decimal places (a price, a quantity) is m / 10^k for the fewest places
+    // k whose m reads back as the value: both are exact doubles and the division rounds as the
+    // text is read. Below 10^15 no other text of k places reads back as the same value, so m's
+    // digits are the shortest ones.
+    static constexpr double kPotencias[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0) {
+        digits[0] = '0';
+        ponto = 1;
+        return 1;
+    }
+    for (int k = 0; k < 16; ++k) {
+        const double x = magnitude * kPotencias[k];
+        if (!(x < 1e15))
+            break;
+        const qint64 m = qint64(x + 0.5);
+        if (m == 0 || double(m) / kPotencias[k] != magnitude)
+            continue;
+        char texto[20];
+        int n = 0;
+        for (qint64 resto = m; resto > 0; resto /= 10)
+            texto[n++] = char('0' + resto % 10);
+        ponto = n - k;
+        int fim = 0; // the trailing zeros go
+        while (texto[fim] == '0')
+            ++fim;
+        int contagem = 0;
+        for (int i = n - 1; i >= fim; --i)
+            digits[contagem++] = texto[i];
+        return contagem;
+    }
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     const char *p = buf;
