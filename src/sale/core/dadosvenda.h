@@ -10,9 +10,9 @@
 // Printer steps: a row the printer has still to print is recorded with the coupon's
 // AGUARDA_IMPRESSORA mark and committed before the printer is asked; a printer refusal removes
 // it in a new transaction. So nothing is on paper that the tables do not hold. Once printed, the
-// mark goes (a printed row's with the sale's next write, the store remembering meanwhile that it
-// was printed): what still carries one after a restart, and was not printed, never reached the
-// paper, and the recovery prints it.
+// opening's mark goes; a printed row may keep its mark, the store recording that it was printed:
+// what carries a mark after a restart and was not recorded as printed never reached the paper,
+// and the recovery prints it.
 #pragma once
 
 #include "platform/database/erro.h"
@@ -136,8 +136,7 @@ public:
     // The printer printed what was marked (the opening, a row; after a restart, whatever an
     // earlier run left marked): the marks go.
     virtual void impressoraImprimiu() = 0;
-    // The printer printed the row `codigo` though its mark is still there (the program stopped
-    // before the sale's next write cleared it).
+    // The printer printed the row `codigo`, whose mark may still be there.
     virtual bool linhaImpressa(const QString &codigo) = 0;
     // The discount of item `item` (clears a printed row's mark too).
     virtual void gravaDescontoItem(int item, double desconto) = 0;

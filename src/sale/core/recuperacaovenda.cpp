@@ -89,8 +89,7 @@ QStringList SessaoVenda::ImprimeAguardando(bool cabecalho, const QList<int> &ite
                                            const QList<int> &canceladosMarcados)
 {
     QStringList falhas;
-    // A marked line the printer did print (the program stopped before the sale's next write
-    // cleared its mark) is not printed again.
+    // A marked line the store records as printed is not printed again.
     bool impressas = false;
     const auto naoImpressas = [&](const QList<int> &numeros, const QString &sufixo, const QString &linha) {
         QList<int> pendentes;

@@ -12,14 +12,6 @@
 
 namespace corvane::sale::store {
 
-namespace {
-
-// A key (39 characters at most) and its line end fit; the block is always written whole, so a
-// shorter key leaves nothing of a longer one behind.
-constexpr int TamanhoRegistro = 64;
-
-} // namespace
-
 LinhaImpressa::LinhaImpressa(QString arquivo)
     : m_arquivo(arquivo.isEmpty() ? programPath(QStringLiteral("BD/linhaimpressa.txt")) : std::move(arquivo))
 {
@@ -35,21 +27,18 @@ bool LinhaImpressa::abre()
 {
     if (m_fd >= 0)
         return true;
-    m_fd = ::open(QFile::encodeName(m_arquivo).constData(), O_RDWR | O_CREAT | O_DSYNC | O_CLOEXEC, 0644);
+    m_fd = ::open(QFile::encodeName(m_arquivo).constData(), O_RDWR | O_CREAT | O_APPEND | O_DSYNC | O_CLOEXEC, 0644);
     return m_fd >= 0;
 }
 
 bool LinhaImpressa::grava(const QString &codigo)
 {
-    const QByteArray chave = codigo.toLatin1();
-    if (chave.size() >= TamanhoRegistro || !abre())
+    if (codigo.isEmpty() || !abre())
         return false;
-    QByteArray bloco(TamanhoRegistro, ' ');
-    bloco.replace(0, chave.size(), chave);
-    bloco[TamanhoRegistro - 1] = '\n';
+    const QByteArray linha = codigo.toLatin1() + '\n';
     for (;;) {
-        const ssize_t n = ::pwrite(m_fd, bloco.constData(), size_t(bloco.size()), 0);
-        if (n == ssize_t(bloco.size()))
+        const ssize_t n = ::write(m_fd, linha.constData(), size_t(linha.size()));
+        if (n == ssize_t(linha.size()))
             return true;
         if (n < 0 && errno == EINTR)
             continue;
@@ -60,12 +49,18 @@ bool LinhaImpressa::grava(const QString &codigo)
     }
 }
 
-QString LinhaImpressa::le() const
+bool LinhaImpressa::impressa(const QString &codigo) const
 {
     QFile f(m_arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLatin1(f.read(TamanhoRegistro)).trimmed();
+    if (codigo.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray chave = codigo.toLatin1();
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    for (const QByteArray &l : linhas) {
+        if (l.trimmed() == chave)
+            return true;
+    }
+    return false;
 }
 
 bool LinhaImpressa::esquece()

@@ -1,16 +1,14 @@
-// The key of the last coupon line the receipt printer printed, kept in a small file beside the
-// local database (BD/linhaimpressa.txt).
+// The keys of the coupon lines the receipt printer printed in the open sale, kept in a small file
+// beside the local database (BD/linhaimpressa.txt), one per line.
 //
 // A line is committed to CUPOM_ITEM_TEMP with its awaiting-printer mark before the printer is
-// asked. Once printed, the mark stays in the row until the sale's next write clears it in its
-// own transaction; meanwhile this file tells that the printer did print it. So a printed line
-// costs one small write here instead of a transaction of its own, and a recovery after a kill
-// prints again only a line whose mark is there and whose key this file does not hold.
+// asked. Once printed, its key is appended here and the mark stays in the row: clearing it would
+// cost a transaction of its own, or an update in the next item's. So a mark found after a restart
+// is a line the paper lacks unless this file names it, and a recovery prints only those.
 //
-// The record is one fixed-size block written in place with one call, synchronously (as the
-// database's pages are), so a kill leaves either the key before or the new one. Keys are unique
-// within a sale; the file is emptied when a sale opens, so it never names a line of an earlier
-// sale whose number came back.
+// Each key goes out in one call, synchronously (as the database's pages do), so a kill leaves the
+// file with or without that key, never a part of it. The file is emptied when a sale opens, so it
+// never names a line of an earlier sale whose number came back.
 #pragma once
 
 #include <QString>
@@ -27,10 +25,10 @@ public:
     LinhaImpressa &operator=(const LinhaImpressa &) = delete;
 
     // Records `codigo` as printed. False when the file cannot be written (the caller then
-    // clears the mark in the database at once).
+    // clears the mark in the database).
     bool grava(const QString &codigo);
-    // The key recorded last; empty when none (or the file cannot be read).
-    QString le() const;
+    // Whether `codigo` was recorded since the file was last emptied (false when it cannot be read).
+    bool impressa(const QString &codigo) const;
     // Nothing printed yet in this sale. False when the file cannot be emptied.
     bool esquece();
 

@@ -137,7 +137,6 @@ void RepositorioVenda::marcasGravadas(bool cabecalho, const QString &linha)
     m_marcasConhecidas = true;
     m_cabecalhoMarcado = cabecalho;
     m_linhaMarcada = linha;
-    m_marcaImpressa = false;
 }
 
 // --- reads ---
@@ -340,7 +339,7 @@ void RepositorioVenda::gravaLinhaAguardandoImpressora(const LinhaItemTemp &l)
 {
     // The step's reads stay open: they and the row are one transaction. The row is recorded
     // awaiting the printer (the column's default); a mark the printer's answer could not clear
-    // goes in the same transaction.
+    // (nor record as printed) goes in the same transaction.
     unidade([&] {
         limpaMarcaAnterior();
         executa(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_ITEM_TEMP_INSERT(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
@@ -366,12 +365,11 @@ void RepositorioVenda::removeLinhaRecusada(const QString &codigo)
 void RepositorioVenda::impressoraImprimiu()
 {
     encerraLeitura();
-    if (m_marcasConhecidas && !m_cabecalhoMarcado && (m_linhaMarcada.isEmpty() || m_marcaImpressa))
+    if (m_marcasConhecidas && !m_cabecalhoMarcado && m_linhaMarcada.isEmpty())
         return;
     if (m_marcasConhecidas && !m_cabecalhoMarcado && m_usaLinhaImpressa && m_linhaImpressa.grava(m_linhaMarcada)) {
-        // The row keeps its mark until the sale's next write clears it; the file tells a
-        // recovery meanwhile that the printer printed it.
-        m_marcaImpressa = true;
+        // The row keeps its mark; the file tells that the printer printed it.
+        marcasGravadas(false, QString());
         return;
     }
     unidade([&] { limpaMarcaAnterior(); });
@@ -380,7 +378,7 @@ void RepositorioVenda::impressoraImprimiu()
 
 bool RepositorioVenda::linhaImpressa(const QString &codigo)
 {
-    return !codigo.isEmpty() && m_linhaImpressa.le() == codigo;
+    return m_linhaImpressa.impressa(codigo);
 }
 
 void RepositorioVenda::gravaDescontoItem(int item, double desconto)

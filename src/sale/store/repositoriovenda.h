@@ -20,9 +20,9 @@
 // AGUARDA_IMPRESSORA mark (CUPOM_ITEM_TEMP; "CABECALHO" in CUPOM_TEMP for the coupon's opening)
 // and committed before the printer is asked; a printer refusal removes the row (or the opened
 // coupon) in a new transaction. So nothing is on paper that the tables do not hold. The opening's
-// mark goes as soon as the printer printed it. A printed row's key goes to the printed-line file
-// (linhaimpressa.h) and its mark goes with the sale's next write; so a mark found after a restart
-// is a line the paper lacks unless that file names it.
+// mark goes as soon as the printer printed it. A printed row keeps its mark and its key goes to the
+// printed-line file (linhaimpressa.h), so the item costs no write of the database beyond its own
+// transaction; a mark found after a restart is a line the paper lacks unless that file names it.
 #pragma once
 
 #include "platform/database/erro.h"
@@ -127,7 +127,6 @@ private:
     bool m_marcasConhecidas = false;
     bool m_cabecalhoMarcado = false;
     QString m_linhaMarcada;
-    bool m_marcaImpressa = false; // m_linhaMarcada was printed (the file holds it)
     LinhaImpressa m_linhaImpressa;
     bool m_usaLinhaImpressa = false; // the file was emptied when this object opened the sale
 };

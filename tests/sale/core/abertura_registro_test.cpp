@@ -15,9 +15,11 @@
 #include "sale/store/repositoriovenda.h"
 
 #include <QDir>
+#include <functional>
 #include <limits>
 #include <QEventLoop>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -236,31 +238,45 @@ TEST(RegistroItem, ImpressoraFalhandoNoPrimeiroItemNaoDeixaNadaPelaMetade)
     EXPECT_EQ(f.conta(QStringLiteral("SELECT ITEM FROM CUPOM_ITEM_TEMP")), 1);
 }
 
-// What the tables say while the printer prints a line: that line, and only it, awaits the
-// printer, in its own row; the opening's mark goes once printed; a printed line keeps its mark
-// until the sale's next write, and meanwhile the printed-line file names it, so a mark found
-// after a restart and not named there is a line the paper lacks; a line the printer refused
-// goes with its mark.
+// What the store says while the printer prints a line: that line, and only it, awaits the
+// printer (its row marked and not recorded as printed); the opening's mark goes once printed; a
+// printed line keeps its mark and is recorded as printed, so a mark found after a restart that is
+// not recorded so is a line the paper lacks; a line the printer refused goes with its mark; a new
+// sale starts with nothing recorded as printed.
 TEST(RegistroItem, MarcaDeImpressoraNaPropriaLinha)
 {
     FixtureVenda f;
+    // The lines awaiting the printer: "<item>" or "<item>C" for a cancellation line.
+    const auto aguardando = [&f] {
+        QStringList linhas;
+        QSqlQuery q(f.db);
+        f.db.transaction();
+        q.exec(QStringLiteral("SELECT ITEM, CANCELADO, CODIGO FROM CUPOM_ITEM_TEMP WHERE AGUARDA_IMPRESSORA <> 0 "
+                              "ORDER BY ITEM, CANCELADO"));
+        while (q.next()) {
+            if (!f.sessao->dados().linhaImpressa(q.value(2).toString()))
+                linhas << q.value(0).toString() + (q.value(1).toInt() ? QStringLiteral("C") : QString());
+        }
+        q.finish();
+        f.db.commit();
+        return linhas.join(QLatin1Char(' '));
+    };
     struct Espia : ImpressoraQueFalha
     {
         using ImpressoraQueFalha::ImpressoraQueFalha;
         FixtureVenda *f = nullptr;
+        std::function<QString()> aguardando;
         QStringList vistas;
         QString ImprimeItem(const QString &porta, const ItemImpressao &item) override
         {
-            vistas << f->valor(QStringLiteral("SELECT COALESCE(LIST(ITEM || '=' || AGUARDA_IMPRESSORA, ' '), '') "
-                                              "FROM (SELECT * FROM CUPOM_ITEM_TEMP ORDER BY ITEM)"))
-                              .toString()
-                          + QStringLiteral(" [")
+            vistas << aguardando() + QStringLiteral(" [")
                           + f->valor(QStringLiteral("SELECT AGUARDA_IMPRESSORA FROM CUPOM_TEMP")).toString()
                           + QStringLiteral("]");
             return ImpressoraQueFalha::ImprimeItem(porta, item);
         }
     } impressora(f.db);
     impressora.f = &f;
+    impressora.aguardando = aguardando;
     f.sessao->setImpressora(&impressora);
     ASSERT_TRUE(f.sessao->Abre_Venda());
     EXPECT_EQ(f.valor(QStringLiteral("SELECT AGUARDA_IMPRESSORA FROM CUPOM_TEMP")).toString(), QString());
@@ -268,37 +284,33 @@ TEST(RegistroItem, MarcaDeImpressoraNaPropriaLinha)
     ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
     impressora.falhaItem = QStringLiteral("ERRO: IMPRESSORA SEM PAPEL");
     EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Recusado);
-    EXPECT_EQ(impressora.vistas, (QStringList{QStringLiteral("1=1 []"), QStringLiteral("1=0 2=1 []"),
-                                              QStringLiteral("1=0 2=0 3=1 []")}));
-    EXPECT_EQ(f.valor(QStringLiteral("SELECT LIST(ITEM || '=' || AGUARDA_IMPRESSORA, ' ') "
-                                     "FROM (SELECT * FROM CUPOM_ITEM_TEMP ORDER BY ITEM)"))
-                  .toString(),
-              QStringLiteral("1=0 2=0"));
-    const auto marcas = [&f] {
-        return f.valor(QStringLiteral("SELECT LIST(ITEM || '=' || AGUARDA_IMPRESSORA, ' ') "
-                                      "FROM (SELECT * FROM CUPOM_ITEM_TEMP ORDER BY ITEM, CANCELADO)"))
-            .toString();
-    };
-    const auto chave = [&f](int item) {
-        return f.valor(QStringLiteral("SELECT CODIGO FROM CUPOM_ITEM_TEMP WHERE ITEM = %1").arg(item)).toString();
-    };
-    const store::LinhaImpressa impressa;
+    EXPECT_EQ(impressora.vistas, (QStringList{QStringLiteral("1 []"), QStringLiteral("2 []"), QStringLiteral("3 []")}));
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT LIST(ITEM, ' ') FROM (SELECT * FROM CUPOM_ITEM_TEMP ORDER BY ITEM)")).toString(),
+              QStringLiteral("1 2"));
+    EXPECT_EQ(aguardando(), QString());
     impressora.falhaItem.clear();
     ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
-    EXPECT_EQ(marcas(), QStringLiteral("1=0 2=0 3=1"));
-    EXPECT_EQ(impressa.le(), chave(3));
-    EXPECT_TRUE(f.sessao->dados().linhaImpressa(chave(3)));
-    EXPECT_FALSE(f.sessao->dados().linhaImpressa(chave(2)));
+    EXPECT_EQ(aguardando(), QString());
     ASSERT_TRUE(f.sessao->Cancela_Item(QStringLiteral("1")));
-    EXPECT_EQ(marcas(), QStringLiteral("1=0 1=1 2=0 3=0"));
-    EXPECT_EQ(impressa.le(), chave(1) + QLatin1Char('C'));
+    EXPECT_EQ(aguardando(), QString());
+    // The printed lines keep their marks: the file beside the database is what tells them printed.
+    const auto chave = [&f](int item) {
+        return f.valor(QStringLiteral("SELECT CODIGO FROM CUPOM_ITEM_TEMP WHERE ITEM = %1 AND CANCELADO = 0").arg(item))
+            .toString();
+    };
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP WHERE AGUARDA_IMPRESSORA <> 0")), 4);
+    const store::LinhaImpressa arquivo;
+    EXPECT_TRUE(arquivo.impressa(chave(3)));
+    EXPECT_TRUE(arquivo.impressa(chave(1) + QLatin1Char('C')));
 
     // A new sale starts with nothing printed.
+    const QString antiga = chave(3);
     f.exec(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"));
     f.exec(QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = 'NAO' WHERE COD_CAIXA = 1"));
     f.sessao->EstadoCupom.aberto = false;
     ASSERT_TRUE(f.sessao->Abre_Venda());
-    EXPECT_EQ(impressa.le(), QString());
+    EXPECT_FALSE(arquivo.impressa(antiga));
+    EXPECT_FALSE(f.sessao->dados().linhaImpressa(antiga));
 }
 
 // The terminal's entry parameters are read once per sale: a limit changed during a sale holds

@@ -83,19 +83,19 @@ TEST(RecuperacaoVenda, ImprimeOQueAguardavaAImpressoraUmaVez)
         const char *nome;
         QStringList codigos;   // scanned before the program stopped
         const char *marca;     // what the stop left marked (forged)
-        int ultimaImpressa;    // the item the printed-line file names after the stop (forged; 0: as left)
+        bool item2Impresso;    // the printed-line file names item 2 (false: forged without it)
         const char *impresso;  // what the recovery must print (nullptr: nothing)
     };
     const Caso casos[] = {
-        // Item 2 printed: its mark stays until the next write, which never came.
-        {"tudo impresso", {QStringLiteral("7891000100202"), QStringLiteral("7891000100509")}, nullptr, 0, nullptr},
+        // Both items printed: their marks stay, the printed-line file names them.
+        {"tudo impresso", {QStringLiteral("7891000100202"), QStringLiteral("7891000100509")}, nullptr, true, nullptr},
         // Stopped between item 2's commit and its printing.
         {"item nao impresso",
          {QStringLiteral("7891000100202"), QStringLiteral("7891000100509")},
-         "UPDATE CUPOM_ITEM_TEMP SET AGUARDA_IMPRESSORA = 1 WHERE ITEM = 2",
-         1,
+         nullptr,
+         false,
          "000005 AGUA"},
-        {"abertura nao impressa", {}, "UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = 'CABECALHO'", 0, "No. 000042"},
+        {"abertura nao impressa", {}, "UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = 'CABECALHO'", true, "No. 000042"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -106,19 +106,21 @@ TEST(RecuperacaoVenda, ImprimeOQueAguardavaAImpressoraUmaVez)
             ASSERT_TRUE(p.f.sessao->Abre_Venda());
         }
         p.f.sessao.reset(); // the program stops
-        // The opening's mark went once printed; the last item line printed keeps its mark until
-        // the sale's next write, only the printed-line file tells it is on paper.
-        EXPECT_EQ(p.f.valor(QStringLiteral("SELECT LIST(ITEM) FROM CUPOM_ITEM_TEMP WHERE AGUARDA_IMPRESSORA <> 0"))
-                      .toString(),
-                  c.codigos.isEmpty() ? QString() : QString::number(c.codigos.size()));
+        // The opening's mark went once printed; the item lines printed keep theirs, only the
+        // printed-line file tells they are on paper.
+        EXPECT_EQ(p.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP WHERE AGUARDA_IMPRESSORA <> 0")),
+                  c.codigos.size());
         EXPECT_EQ(p.f.valor(QStringLiteral("SELECT AGUARDA_IMPRESSORA FROM CUPOM_TEMP")).toString().trimmed(),
                   QString());
         if (c.marca)
             p.f.exec(QString::fromLatin1(c.marca));
-        if (c.ultimaImpressa > 0)
-            ASSERT_TRUE(store::LinhaImpressa().grava(
-                p.f.valor(QStringLiteral("SELECT CODIGO FROM CUPOM_ITEM_TEMP WHERE ITEM = %1").arg(c.ultimaImpressa))
-                    .toString()));
+        if (!c.item2Impresso) {
+            // The file as the stop left it: item 1 printed, item 2 not yet.
+            store::LinhaImpressa arquivo;
+            ASSERT_TRUE(arquivo.esquece());
+            ASSERT_TRUE(arquivo.grava(
+                p.f.valor(QStringLiteral("SELECT CODIGO FROM CUPOM_ITEM_TEMP WHERE ITEM = 1")).toString()));
+        }
         app::globais().NumeroCupom.clear(); // a restarted program has no coupon number of its own
         const QByteArray antes = p.papel();
 
