@@ -249,6 +249,19 @@ std::optional<ProdutoEstoque> RepositorioVenda::produtoPorReferenciaIgualOuBarra
                                {maiusculo});
         return q.next() ? std::optional<ProdutoEstoque>(produtoDe(q)) : std::nullopt;
     }
+    {
+        // Mostly one product answers (a scanned barcode): it is the answer whatever the order, and
+        // the engine need not sort. Only when several do, the ordered read picks one.
+        db::NativeStatement &q = executa(QStringLiteral("SELECT FIRST 2 ") + Colunas
+                                             + QStringLiteral(" FROM ESTOQUE WHERE (UPPER(REFERENCIA) = ? OR COD_BARRA = ?)")
+                                             + Ativo,
+                                         {maiusculo, texto});
+        if (!q.next())
+            return std::nullopt;
+        ProdutoEstoque unico = produtoDe(q);
+        if (!q.next())
+            return unico;
+    }
     db::NativeStatement &q = executa(QStringLiteral("SELECT FIRST 1 ") + Colunas
                                + QStringLiteral(" FROM ESTOQUE WHERE (UPPER(REFERENCIA) = ? OR COD_BARRA = ?)") + Ativo
                                + QStringLiteral(" ORDER BY CASE WHEN UPPER(REFERENCIA) = ? THEN 0 ELSE 1 END, "
