@@ -32,6 +32,8 @@ constexpr Troca trocas[] = {
 
 const Troca *trocaDe(QChar c)
 {
+    if (c.unicode() < u'ª') // below the first letter of the table: most of every text
+        return nullptr;
     for (const Troca &t : trocas) {
         if (t.letra == c.unicode())
             return &t;
@@ -65,6 +67,23 @@ QString AlinhaTexto(const QString &texto, int largura, const QString &preenchime
     QString result = ConverteTextoImpressora(texto);
     // An empty fill could never make the text longer.
     const bool podePreencher = !preenchimento.isEmpty();
+    if (preenchimento.size() == 1 && modo >= 0 && modo <= 2) {
+        // One character of fill (the usual blank): the same text in one step.
+        const QChar f = preenchimento.front();
+        const qsizetype alvo = modo == 2 && largura % 2 != 0 ? largura - 1 : largura;
+        const qsizetype falta = alvo - result.size();
+        if (falta > 0) {
+            if (modo == 0)
+                result.append(QString(falta, f));
+            else if (modo == 1)
+                result.prepend(QString(falta, f));
+            else {
+                const QString lado((falta + 1) / 2, f);
+                result = lado + result + lado;
+            }
+        }
+        return result.left(qMax<qsizetype>(alvo, 0));
+    }
     switch (modo) {
     case 0:
         while (podePreencher && result.size() < largura)
