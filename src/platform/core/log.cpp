@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -97,8 +98,20 @@ LogFile::~LogFile()
 
 QString LogFile::formatLine(const QDateTime &now, const QString &text)
 {
-    return QLatin1Char('[') + now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral("] : ")
-           + text;
+    if (!now.isValid())
+        return QStringLiteral("[] : ") + text;
+    // "[dd/MM/yyyy HH:mm:ss] : " written by hand: a date pattern goes through the locale's
+    // formatter, which costs more than the rest of the line.
+    const QDate d = now.date();
+    const QTime t = now.time();
+    char carimbo[40];
+    const int n = std::snprintf(carimbo, sizeof carimbo, "[%02d/%02d/%04d %02d:%02d:%02d] : ", d.day(), d.month(),
+                                d.year(), t.hour(), t.minute(), t.second());
+    QString linha;
+    linha.reserve(n + text.size());
+    linha += QLatin1String(carimbo, n);
+    linha += text;
+    return linha;
 }
 
 void LogFile::append(const QString &text, const QDateTime &now)
