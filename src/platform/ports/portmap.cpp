@@ -3,10 +3,13 @@
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <ctime>
+
+#include <sys/stat.h>
 
 namespace corvane::ports {
 
@@ -140,7 +143,8 @@ PortTarget resolvePort(const QString &port)
     struct MapaLido
     {
         QString path;
-        QDateTime modified;
+        QByteArray nativePath;
+        timespec modified{};
         qint64 size = -1;
         QByteArray bytes;
         IniFile cfg;
@@ -148,23 +152,30 @@ PortTarget resolvePort(const QString &port)
     };
     static MapaLido mapa; // main thread: the printer layer's steps
     const QString path = programPath(QStringLiteral("CFG/cfg.ini"));
-    QFileInfo info(path);
-    info.setCaching(false);
-    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
-    const qint64 size = info.exists() ? info.size() : -1;
+    if (mapa.path != path) {
+        mapa.read = false;
+        mapa.path = path;
+        mapa.nativePath = QFile::encodeName(path);
+    }
+    // One stat per step: the file's time and size, compared as the system gives them.
+    struct stat info {};
+    const bool exists = ::stat(mapa.nativePath.constData(), &info) == 0;
+    const timespec modified = exists ? info.st_mtim : timespec{};
+    const qint64 size = exists ? qint64(info.st_size) : -1;
     // File times are coarse: a file changed in the last seconds is compared byte by byte.
-    const bool assentado = modified.isValid() && modified.secsTo(QDateTime::currentDateTime()) > 2;
-    if (mapa.read && mapa.path == path && mapa.modified == modified && mapa.size == size && assentado)
+    const bool assentado = exists && std::time(nullptr) - modified.tv_sec > 2;
+    const bool mesmo = mapa.modified.tv_sec == modified.tv_sec && mapa.modified.tv_nsec == modified.tv_nsec
+                       && mapa.size == size;
+    if (mapa.read && mesmo && (assentado || !exists))
         return resolvePort(port, mapa.cfg);
     QByteArray bytes;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
-    if (!mapa.read || mapa.path != path || bytes != mapa.bytes) {
+    if (!mapa.read || bytes != mapa.bytes) {
         mapa.cfg = IniFile(path);
         mapa.bytes = bytes;
     }
-    mapa.path = path;
     mapa.modified = modified;
     mapa.size = size;
     mapa.read = true;
