@@ -185,7 +185,7 @@ inline bool comecaComDet(QStringView tag)
 
 // One piece of appendPecas: the brackets and other short pieces are copied in place, the longer
 // ones whole.
-inline void copiarPeca(char16_t *&destino, QStringView p)
+Q_ALWAYS_INLINE void copiarPeca(char16_t *&destino, QStringView p)
 {
     const qsizetype n = p.size();
     const char16_t *c = p.utf16();
@@ -231,7 +231,7 @@ inline void novoTamanho(QString &texto, qsizetype n)
 // document grows in a few steps) and each piece copied into it. The pieces are known where the
 // call is written, so the markup's single characters become single stores.
 template <typename... Pecas>
-inline void appendPecas(QString &out, Pecas... pecas)
+Q_ALWAYS_INLINE void appendPecas(QString &out, Pecas... pecas)
 {
     const qsizetype total = (qsizetype(0) + ... + QStringView(pecas).size());
     const qsizetype inicio = out.size();
@@ -242,6 +242,14 @@ inline void appendPecas(QString &out, Pecas... pecas)
 
 // A text the XML filter and the escaping leave as it is: printable ASCII without a character to
 // escape, blanks not in runs, nothing to trim at its ends. Its length in characters is its size.
+constexpr std::array<bool, 128> kCaractereSimples = [] {
+    std::array<bool, 128> t{};
+    for (int c = 0x20; c < 0x7f; ++c)
+        t[std::size_t(c)] = true;
+    t['&'] = t['<'] = t['>'] = t['"'] = t['\''] = false;
+    return t;
+}();
+
 bool textoSimples(QStringView texto)
 {
     const char16_t *c = texto.utf16();
@@ -251,8 +259,7 @@ bool textoSimples(QStringView texto)
     char16_t anterior = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = c[i];
-        if (u < 0x20 || u >= 0x7f || u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\''
-            || (u == u' ' && anterior == u' '))
+        if (u >= 0x7f || !kCaractereSimples[u] || (u == u' ' && anterior == u' '))
             return false;
         anterior = u;
     }
@@ -640,9 +647,15 @@ void TGerador::wCampo(TTipoCampo Tipo, QStringView ID_, QStringView TAG_, qint16
 
 namespace {
 
-bool semBrancosNasPontas(QStringView texto)
+inline bool semBrancosNasPontas(QStringView texto)
 {
-    return texto.isEmpty() || (!texto.front().isSpace() && !texto.back().isSpace());
+    if (texto.isEmpty())
+        return true;
+    const char16_t primeiro = texto.front().unicode();
+    const char16_t ultimo = texto.back().unicode();
+    if (primeiro > 0x20 && primeiro < 0x7f && ultimo > 0x20 && ultimo < 0x7f) // a tag's letters
+        return true;
+    return !texto.front().isSpace() && !texto.back().isSpace();
 }
 
 } // namespace

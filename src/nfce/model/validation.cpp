@@ -326,9 +326,15 @@ QString SoDigitos(const QString &texto)
         return texto;
     QString out;
     out.reserve(texto.size());
+    if (texto.isEmpty())
+        return out;
+    // The digits written in place, then the text cut to them.
+    out.resize(texto.size());
+    QChar *destino = out.data();
     for (QChar c : texto)
         if (isAsciiDigit(c))
-            out += c;
+            *destino++ = c;
+    out.resize(destino - out.constData());
     return out;
 }
 
@@ -396,10 +402,23 @@ QString semAcentosLatin1(QStringView texto)
     for (QChar c : texto)
         if (c.unicode() > 0xff)
             return QString();
-    QString out;
-    out.reserve(texto.size() + 8);
+    // Each letter's text copied into a text of the whole size at once.
+    qsizetype total = 0;
     for (QChar c : texto)
-        out += tabela[c.unicode()];
+        total += tabela[c.unicode()].size();
+    QString out;
+    if (total == 0) {
+        out.reserve(texto.size() + 8);
+        return out;
+    }
+    out.resize(total);
+    char16_t *destino = reinterpret_cast<char16_t *>(out.data());
+    for (QChar c : texto) {
+        const QString &troca = tabela[c.unicode()];
+        const char16_t *origem = reinterpret_cast<const char16_t *>(troca.constData());
+        for (qsizetype k = 0; k < troca.size(); ++k)
+            *destino++ = origem[k];
+    }
     return out;
 }
 

@@ -6,10 +6,13 @@
 
 #include <QVarLengthArray>
 
+#include <string_view>
 #include <utility>
 
 
 namespace corvane::nfce {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -249,19 +252,19 @@ bool TNFeW::GerarXml()
               + u'"');
     grupo(QStringLiteral("NFe xmlns=\"") + kNamespaceNFe + u'"');
     grupo(QStringLiteral("infNFe ") + nfe.infNFe.VersaoStr() + QStringLiteral(" Id=\"") + nfe.infNFe.ID + u'"',
-          QStringLiteral("A01"));
+          u"A01"sv);
     if (m_txt.Ativo()) {
         m_txt.gtCampo(QStringLiteral("versao"), FVersao);
         m_txt.gtCampo(QStringLiteral("Id"), nfe.infNFe.ID);
     }
     GerarInfNFe();
-    fecha(QStringLiteral("infNFe"));
+    fecha(u"infNFe"sv);
     GerarInfNFeSupl();
     GerarSignature();
-    fecha(QStringLiteral("NFe"));
+    fecha(u"NFe"sv);
     if (autorizada) {
         m_gerador.wTexto(ProtNFeTexto());
-        fecha(QStringLiteral("nfeProc"));
+        fecha(u"nfeProc"sv);
     }
     if (m_txt.Ativo())
         m_txt.gtAjustarRegistros(nfe.infNFe.ID);
@@ -302,48 +305,48 @@ void TNFeW::GerarInfNFe()
 void TNFeW::GerarIde()
 {
     TIde &ide = m_nfe->Ide;
-    grupo(QStringLiteral("ide"), QStringLiteral("B01"));
-    campo(tcInt, QStringLiteral("B02"), QStringLiteral("cUF"), 2, 2, 1, ide.cUF,
-          QStringLiteral("Código IBGE do UF do Emitente"));
+    grupo(u"ide"sv, u"B01"sv);
+    campo(tcInt, u"B02"sv, u"cUF"sv, 2, 2, 1, ide.cUF,
+          u"Código IBGE do UF do Emitente"sv);
     if (!ValidarCodigoUF(ide.cUF))
         alerta(QStringLiteral("B02"), QStringLiteral("cUF"), QStringLiteral("Código IBGE do UF do Emitente"),
                kConteudoInvalido);
     const int codigo = FChaveNFe.isEmpty() ? qMax(ide.cNF, 0) : ExtrairCodigoChaveAcesso(FChaveNFe);
-    campo(tcStr, QStringLiteral("B03"), QStringLiteral("cNF"), 8, 8, 1, IntToStrZero(codigo, 8),
-          QStringLiteral("Código Numérico que compõe a Chave de Acesso"));
-    campo(tcStr, QStringLiteral("B04"), QStringLiteral("natOp"), 1, 60, 1, ide.natOp,
-          QStringLiteral("Descrição da Natureza da Operação"));
+    campo(tcStr, u"B03"sv, u"cNF"sv, 8, 8, 1, IntToStrZero(codigo, 8),
+          u"Código Numérico que compõe a Chave de Acesso"sv);
+    campo(tcStr, u"B04"sv, u"natOp"sv, 1, 60, 1, ide.natOp,
+          u"Descrição da Natureza da Operação"sv);
     if (!ver(4.0))
-        campo(tcStr, QStringLiteral("B05"), QStringLiteral("indPag"), 1, 1, 1, IndPagToStr(ide.indPag),
-              QStringLiteral("Indicador da forma de pagamento"));
-    campo(tcInt, QStringLiteral("B06"), QStringLiteral("mod"), 2, 2, 1, ide.modelo,
-          QStringLiteral("Código do Modelo do Documento Fiscal"));
-    campo(tcInt, QStringLiteral("B07"), QStringLiteral("serie"), 1, 3, 1, ide.serie,
-          QStringLiteral("Série do Documento Fiscal"));
-    campo(tcInt, QStringLiteral("B08"), QStringLiteral("nNF"), 1, 9, 1, ide.nNF,
-          QStringLiteral("Número do Documento Fiscal"));
+        campo(tcStr, u"B05"sv, u"indPag"sv, 1, 1, 1, IndPagToStr(ide.indPag),
+              u"Indicador da forma de pagamento"sv);
+    campo(tcInt, u"B06"sv, u"mod"sv, 2, 2, 1, ide.modelo,
+          u"Código do Modelo do Documento Fiscal"sv);
+    campo(tcInt, u"B07"sv, u"serie"sv, 1, 3, 1, ide.serie,
+          u"Série do Documento Fiscal"sv);
+    campo(tcInt, u"B08"sv, u"nNF"sv, 1, 9, 1, ide.nNF,
+          u"Número do Documento Fiscal"sv);
     if (ver(3.0)) {
-        campo(tcStr, QStringLiteral("B09"), QStringLiteral("dhEmi"), 25, 25, 1, comFuso(ide.dEmi),
-              QStringLiteral("Data e hora de emissão do Documento Fiscal"));
+        campo(tcStr, u"B09"sv, u"dhEmi"sv, 25, 25, 1, comFuso(ide.dEmi),
+              u"Data e hora de emissão do Documento Fiscal"sv);
         if (ide.modelo == 55 && ide.dSaiEnt.isValid())
-            campo(tcStr, QStringLiteral("B10"), QStringLiteral("dhSaiEnt"), 25, 25, 0, comFuso(ide.dSaiEnt),
-                  QStringLiteral("Data e hora de Saída ou da Entrada da Mercadoria/Produto"));
+            campo(tcStr, u"B10"sv, u"dhSaiEnt"sv, 25, 25, 0, comFuso(ide.dSaiEnt),
+                  u"Data e hora de Saída ou da Entrada da Mercadoria/Produto"sv);
     } else {
-        campo(tcDat, QStringLiteral("B09"), QStringLiteral("dEmi"), 10, 10, 1, ide.dEmi,
-              QStringLiteral("Data de emissão do Documento Fiscal"));
-        campo(tcDat, QStringLiteral("B10"), QStringLiteral("dSaiEnt"), 10, 10, 0, ide.dSaiEnt,
-              QStringLiteral("Data de Saída ou de Entrada da Mercadoria/Produto"));
+        campo(tcDat, u"B09"sv, u"dEmi"sv, 10, 10, 1, ide.dEmi,
+              u"Data de emissão do Documento Fiscal"sv);
+        campo(tcDat, u"B10"sv, u"dSaiEnt"sv, 10, 10, 0, ide.dSaiEnt,
+              u"Data de Saída ou de Entrada da Mercadoria/Produto"sv);
         if (ide.dSaiEnt.isValid())
-            campo(tcHor, QStringLiteral("B10a"), QStringLiteral("hSaiEnt"), 8, 8, 0, ide.hSaiEnt,
-                  QStringLiteral("Hora de Saída ou de Entrada da Mercadoria/Produto"));
+            campo(tcHor, u"B10a"sv, u"hSaiEnt"sv, 8, 8, 0, ide.hSaiEnt,
+                  u"Hora de Saída ou de Entrada da Mercadoria/Produto"sv);
     }
-    campo(tcStr, QStringLiteral("B11"), QStringLiteral("tpNF"), 1, 1, 1, TpNFToStr(ide.tpNF),
-          QStringLiteral("Tipo do Documento Fiscal"));
+    campo(tcStr, u"B11"sv, u"tpNF"sv, 1, 1, 1, TpNFToStr(ide.tpNF),
+          u"Tipo do Documento Fiscal"sv);
     if (ver(3.0))
-        campo(tcStr, QStringLiteral("B11a"), QStringLiteral("idDest"), 1, 1, 1, IdDestToStr(ide.idDest),
-              QStringLiteral("Identificador de Local de destino da operação"));
-    campo(tcInt, QStringLiteral("B12"), QStringLiteral("cMunFG"), 7, 7, 1, ide.cMunFG,
-          QStringLiteral("Código do Município de Ocorrência do Fato Gerador"));
+        campo(tcStr, u"B11a"sv, u"idDest"sv, 1, 1, 1, IdDestToStr(ide.idDest),
+              u"Identificador de Local de destino da operação"sv);
+    campo(tcInt, u"B12"sv, u"cMunFG"sv, 7, 7, 1, ide.cMunFG,
+          u"Código do Município de Ocorrência do Fato Gerador"sv);
     if (!ValidarCodigoMunicipio(ide.cMunFG))
         alerta(QStringLiteral("B12"), QStringLiteral("cMunFG"),
                QStringLiteral("Código do Município de Ocorrência do Fato Gerador"), kConteudoInvalido);
@@ -358,110 +361,110 @@ void TNFeW::GerarIde()
     if (!ver(3.0))
         referencias();
     m_gerador.IDNivel = QStringLiteral("B01");
-    campo(tcStr, QStringLiteral("B21"), QStringLiteral("tpImp"), 1, 1, 1, TpImpToStr(ide.tpImp),
-          QStringLiteral("Formato de Impressão do DANFE"));
-    campo(tcStr, QStringLiteral("B22"), QStringLiteral("tpEmis"), 1, 1, 1, TpEmisToStr(ide.tpEmis),
-          QStringLiteral("Forma de Emissão da NF-e"));
-    campo(tcInt, QStringLiteral("B23"), QStringLiteral("cDV"), 1, 1, 1, ide.cDV,
-          QStringLiteral("Digito Verificador da Chave de Acesso da NF-e"));
-    campo(tcStr, QStringLiteral("B24"), QStringLiteral("tpAmb"), 1, 1, 1, TpAmbToStr(ide.tpAmb),
-          QStringLiteral("Identificação do Ambiente"));
-    campo(tcStr, QStringLiteral("B25"), QStringLiteral("finNFe"), 1, 1, 1, FinNFeToStr(ide.finNFe),
-          QStringLiteral("Finalidade de emissão da NF-e"));
+    campo(tcStr, u"B21"sv, u"tpImp"sv, 1, 1, 1, TpImpToStr(ide.tpImp),
+          u"Formato de Impressão do DANFE"sv);
+    campo(tcStr, u"B22"sv, u"tpEmis"sv, 1, 1, 1, TpEmisToStr(ide.tpEmis),
+          u"Forma de Emissão da NF-e"sv);
+    campo(tcInt, u"B23"sv, u"cDV"sv, 1, 1, 1, ide.cDV,
+          u"Digito Verificador da Chave de Acesso da NF-e"sv);
+    campo(tcStr, u"B24"sv, u"tpAmb"sv, 1, 1, 1, TpAmbToStr(ide.tpAmb),
+          u"Identificação do Ambiente"sv);
+    campo(tcStr, u"B25"sv, u"finNFe"sv, 1, 1, 1, FinNFeToStr(ide.finNFe),
+          u"Finalidade de emissão da NF-e"sv);
     if (ver(3.0)) {
-        campo(tcStr, QStringLiteral("B25a"), QStringLiteral("indFinal"), 1, 1, 1, IndFinalToStr(ide.indFinal),
-              QStringLiteral("Indica operação com Consumidor final"));
-        campo(tcStr, QStringLiteral("B25b"), QStringLiteral("indPres"), 1, 1, 1, IndPresToStr(ide.indPres),
-              QStringLiteral("Indicador de presença do comprador"));
+        campo(tcStr, u"B25a"sv, u"indFinal"sv, 1, 1, 1, IndFinalToStr(ide.indFinal),
+              u"Indica operação com Consumidor final"sv);
+        campo(tcStr, u"B25b"sv, u"indPres"sv, 1, 1, 1, IndPresToStr(ide.indPres),
+              u"Indicador de presença do comprador"sv);
         if (ver(4.0) && !ide.indIntermed.isEmpty())
-            campo(tcStr, QStringLiteral("B25c"), QStringLiteral("indIntermed"), 1, 1, 1, ide.indIntermed,
-                  QStringLiteral("Indicador de intermediador/marketplace"));
+            campo(tcStr, u"B25c"sv, u"indIntermed"sv, 1, 1, 1, ide.indIntermed,
+                  u"Indicador de intermediador/marketplace"sv);
     }
-    campo(tcStr, QStringLiteral("B26"), QStringLiteral("procEmi"), 1, 1, 1, ProcEmiToStr(ide.procEmi),
-          QStringLiteral("Processo de emissão da NF-e"));
-    campo(tcStr, QStringLiteral("B27"), QStringLiteral("verProc"), 1, 20, 1, ide.verProc,
-          QStringLiteral("Versão do Processo de emissão da NF-e"));
+    campo(tcStr, u"B26"sv, u"procEmi"sv, 1, 1, 1, ProcEmiToStr(ide.procEmi),
+          u"Processo de emissão da NF-e"sv);
+    campo(tcStr, u"B27"sv, u"verProc"sv, 1, 20, 1, ide.verProc,
+          u"Versão do Processo de emissão da NF-e"sv);
     if (ide.dhCont.isValid() || !ide.xJust.isEmpty()) {
         if (ver(3.0))
-            campo(tcStr, QStringLiteral("B28"), QStringLiteral("dhCont"), 25, 25, 1, comFuso(ide.dhCont),
-                  QStringLiteral("Data e Hora da entrada em contingência"));
+            campo(tcStr, u"B28"sv, u"dhCont"sv, 25, 25, 1, comFuso(ide.dhCont),
+                  u"Data e Hora da entrada em contingência"sv);
         else
-            campo(tcStr, QStringLiteral("B28"), QStringLiteral("dhCont"), 19, 19, 1, DateTimeTodh(ide.dhCont),
-                  QStringLiteral("Data e Hora da entrada em contingência"));
-        campo(tcStr, QStringLiteral("B29"), QStringLiteral("xJust"), 1, 256, 1, ide.xJust,
-              QStringLiteral("Justificativa da entrada em contingência"));
+            campo(tcStr, u"B28"sv, u"dhCont"sv, 19, 19, 1, DateTimeTodh(ide.dhCont),
+                  u"Data e Hora da entrada em contingência"sv);
+        campo(tcStr, u"B29"sv, u"xJust"sv, 1, 256, 1, ide.xJust,
+              u"Justificativa da entrada em contingência"sv);
     }
     if (ver(3.0))
         referencias();
-    fecha(QStringLiteral("ide"));
+    fecha(u"ide"sv);
 }
 
 void TNFeW::GerarNFref(const TNFrefCollectionItem &ref)
 {
-    grupo(QStringLiteral("NFref"), QStringLiteral("B12a"));
+    grupo(u"NFref"sv, u"B12a"sv);
     if (!ref.refNFe.isEmpty()) {
-        campo(tcEsp, QStringLiteral("B13"), QStringLiteral("refNFe"), 44, 44, 1, SoDigitos(ref.refNFe),
-              QStringLiteral("Chave de acesso das NF-e referenciadas"));
+        campo(tcEsp, u"B13"sv, u"refNFe"sv, 44, 44, 1, SoDigitos(ref.refNFe),
+              u"Chave de acesso das NF-e referenciadas"sv);
         if (!ValidarChaveAcesso(ref.refNFe))
             alerta(QStringLiteral("B13"), QStringLiteral("refNFe"), QStringLiteral("Chave de acesso"),
                    kConteudoInvalido);
     }
     auto cufAamm = [this](const QString &idUF, const QString &idAAMM, int cUF, const QString &aamm) {
-        campo(tcInt, idUF, QStringLiteral("cUF"), 2, 2, 1, cUF, QStringLiteral("Código da UF do emitente"));
+        campo(tcInt, idUF, u"cUF"sv, 2, 2, 1, cUF, u"Código da UF do emitente"sv);
         if (!ValidarCodigoUF(cUF))
             alerta(idUF, QStringLiteral("cUF"), QStringLiteral("Código da UF do emitente"), kConteudoInvalido);
-        campo(tcEsp, idAAMM, QStringLiteral("AAMM"), 4, 4, 1, aamm, QStringLiteral("Ano e Mês de emissão"));
+        campo(tcEsp, idAAMM, u"AAMM"sv, 4, 4, 1, aamm, u"Ano e Mês de emissão"sv);
         if (!ValidarAAMM(aamm))
             alerta(idAAMM, QStringLiteral("AAMM"), QStringLiteral("Ano e Mês de emissão"),
                    QStringLiteral("Periodo inválido"));
     };
     if (ref.RefNF.nNF > 0) {
-        grupo(QStringLiteral("refNF"), QStringLiteral("B14"));
+        grupo(u"refNF"sv, u"B14"sv);
         cufAamm(QStringLiteral("B15"), QStringLiteral("B16"), ref.RefNF.cUF, ref.RefNF.AAMM);
         campoCNPJCPF(QStringLiteral("B17"), QStringLiteral("B17"), ref.RefNF.CNPJ, true, true);
-        campo(tcInt, QStringLiteral("B18"), QStringLiteral("mod"), 2, 2, 1, ref.RefNF.modelo,
-              QStringLiteral("Modelo do Documento Fiscal"));
+        campo(tcInt, u"B18"sv, u"mod"sv, 2, 2, 1, ref.RefNF.modelo,
+              u"Modelo do Documento Fiscal"sv);
         if (!ValidarModeloRefNF(ref.RefNF.modelo, m_versao))
             alerta(QStringLiteral("B18"), QStringLiteral("mod"), QStringLiteral("Modelo do Documento Fiscal"),
                    QStringLiteral("Modelo de documento inválido"));
-        campo(tcInt, QStringLiteral("B19"), QStringLiteral("serie"), 1, 3, 1, ref.RefNF.serie,
-              QStringLiteral("Série do Documento Fiscal"));
-        campo(tcInt, QStringLiteral("B20"), QStringLiteral("nNF"), 1, 9, 1, ref.RefNF.nNF,
-              QStringLiteral("Número do Documento Fiscal"));
-        fecha(QStringLiteral("refNF"));
+        campo(tcInt, u"B19"sv, u"serie"sv, 1, 3, 1, ref.RefNF.serie,
+              u"Série do Documento Fiscal"sv);
+        campo(tcInt, u"B20"sv, u"nNF"sv, 1, 9, 1, ref.RefNF.nNF,
+              u"Número do Documento Fiscal"sv);
+        fecha(u"refNF"sv);
     }
     if (ref.RefNFP.nNF > 0) {
-        grupo(QStringLiteral("refNFP"), QStringLiteral("B20a"));
+        grupo(u"refNFP"sv, u"B20a"sv);
         cufAamm(QStringLiteral("B20b"), QStringLiteral("B20c"), ref.RefNFP.cUF, ref.RefNFP.AAMM);
         campoCNPJCPF(QStringLiteral("B20d"), QStringLiteral("B20e"), ref.RefNFP.CNPJCPF, true, true);
-        campo(tcStr, QStringLiteral("B20f"), QStringLiteral("IE"), 1, 14, 1, ref.RefNFP.IE,
-              QStringLiteral("IE do Emitente"));
-        campo(tcInt, QStringLiteral("B20f1"), QStringLiteral("mod"), 2, 2, 1, ref.RefNFP.modelo.trimmed().toInt(),
-              QStringLiteral("Modelo do Documento Fiscal"));
-        campo(tcInt, QStringLiteral("B20g"), QStringLiteral("serie"), 1, 3, 1, ref.RefNFP.serie,
-              QStringLiteral("Série do Documento Fiscal"));
-        campo(tcInt, QStringLiteral("B20h"), QStringLiteral("nNF"), 1, 9, 1, ref.RefNFP.nNF,
-              QStringLiteral("Número do Documento Fiscal"));
-        fecha(QStringLiteral("refNFP"));
+        campo(tcStr, u"B20f"sv, u"IE"sv, 1, 14, 1, ref.RefNFP.IE,
+              u"IE do Emitente"sv);
+        campo(tcInt, u"B20f1"sv, u"mod"sv, 2, 2, 1, ref.RefNFP.modelo.trimmed().toInt(),
+              u"Modelo do Documento Fiscal"sv);
+        campo(tcInt, u"B20g"sv, u"serie"sv, 1, 3, 1, ref.RefNFP.serie,
+              u"Série do Documento Fiscal"sv);
+        campo(tcInt, u"B20h"sv, u"nNF"sv, 1, 9, 1, ref.RefNFP.nNF,
+              u"Número do Documento Fiscal"sv);
+        fecha(u"refNFP"sv);
     }
     if (!ref.refCTe.isEmpty()) {
-        campo(tcEsp, QStringLiteral("B20i"), QStringLiteral("refCTe"), 44, 44, 1, SoDigitos(ref.refCTe),
-              QStringLiteral("Chave de acesso do CT-e referenciado"));
+        campo(tcEsp, u"B20i"sv, u"refCTe"sv, 44, 44, 1, SoDigitos(ref.refCTe),
+              u"Chave de acesso do CT-e referenciado"sv);
         if (!ValidarChaveAcesso(ref.refCTe))
             alerta(QStringLiteral("B20i"), QStringLiteral("refCTe"), QStringLiteral("Chave de acesso"),
                    kConteudoInvalido);
     }
     if (!ref.RefECF.nCOO.isEmpty()) {
-        grupo(QStringLiteral("refECF"), QStringLiteral("B20j"));
-        campo(tcStr, QStringLiteral("B20k"), QStringLiteral("mod"), 2, 2, 1, ECFModRefToStr(ref.RefECF.modelo),
-              QStringLiteral("Modelo do Documento Fiscal"));
-        campo(tcInt, QStringLiteral("B20l"), QStringLiteral("nECF"), 3, 3, 1, ref.RefECF.nECF.trimmed().toInt(),
-              QStringLiteral("Número de ordem sequencial do ECF"));
-        campo(tcInt, QStringLiteral("B20m"), QStringLiteral("nCOO"), 6, 6, 1, ref.RefECF.nCOO.trimmed().toInt(),
-              QStringLiteral("Número do Contador de Ordem de Operação"));
-        fecha(QStringLiteral("refECF"));
+        grupo(u"refECF"sv, u"B20j"sv);
+        campo(tcStr, u"B20k"sv, u"mod"sv, 2, 2, 1, ECFModRefToStr(ref.RefECF.modelo),
+              u"Modelo do Documento Fiscal"sv);
+        campo(tcInt, u"B20l"sv, u"nECF"sv, 3, 3, 1, ref.RefECF.nECF.trimmed().toInt(),
+              u"Número de ordem sequencial do ECF"sv);
+        campo(tcInt, u"B20m"sv, u"nCOO"sv, 6, 6, 1, ref.RefECF.nCOO.trimmed().toInt(),
+              u"Número do Contador de Ordem de Operação"sv);
+        fecha(u"refECF"sv);
     }
-    fecha(QStringLiteral("NFref"));
+    fecha(u"NFref"sv);
 }
 
 // --- parties ---------------------------------------------------------------------------------
@@ -486,16 +489,16 @@ TNFeW::Endereco TNFeW::AjustarEndereco(int cPais, int cMun, const QString &xMun,
 void TNFeW::GerarEmit()
 {
     TEmit &emitente = m_nfe->Emit;
-    grupo(QStringLiteral("emit"), QStringLiteral("C01"));
+    grupo(u"emit"sv, u"C01"sv);
     campoCNPJCPF(QStringLiteral("C02"), QStringLiteral("C02a"), emitente.CNPJCPF, true, true);
-    campo(tcStr, QStringLiteral("C03"), QStringLiteral("xNome"), 2, 60, 1, emitente.xNome,
-          QStringLiteral("Razão Social ou Nome do Emitente"));
-    campo(tcStr, QStringLiteral("C04"), QStringLiteral("xFant"), 1, 60, 0, emitente.xFant,
-          QStringLiteral("Nome fantasia"));
+    campo(tcStr, u"C03"sv, u"xNome"sv, 2, 60, 1, emitente.xNome,
+          u"Razão Social ou Nome do Emitente"sv);
+    campo(tcStr, u"C04"sv, u"xFant"sv, 1, 60, 0, emitente.xFant,
+          u"Nome fantasia"sv);
     GerarEnderEmit();
     m_gerador.IDNivel = QStringLiteral("C01");
-    campo(tcStr, QStringLiteral("C17"), QStringLiteral("IE"), 0, 14, 1, inscricao(emitente.IE),
-          QStringLiteral("Inscrição Estadual do Emitente"));
+    campo(tcStr, u"C17"sv, u"IE"sv, 0, 14, 1, inscricao(emitente.IE),
+          u"Inscrição Estadual do Emitente"sv);
     if (Opcoes.ValidarInscricoes && m_nfe->Ide.procEmi != peAvulsaFisco) {
         if (emitente.IE.isEmpty())
             alerta(QStringLiteral("C17"), QStringLiteral("IE"), QStringLiteral("Inscrição Estadual do Emitente"),
@@ -504,16 +507,16 @@ void TNFeW::GerarEmit()
             alerta(QStringLiteral("C17"), QStringLiteral("IE"), QStringLiteral("Inscrição Estadual do Emitente"),
                    kConteudoInvalido);
     }
-    campo(tcStr, QStringLiteral("C18"), QStringLiteral("IEST"), 2, 14, 0, emitente.IEST,
-          QStringLiteral("Inscrição Estadual do Substituto Tributário"));
-    campo(tcStr, QStringLiteral("C19"), QStringLiteral("IM"), 1, 15, 0, emitente.IM,
-          QStringLiteral("Inscrição Municipal do Prestador de Serviço"));
+    campo(tcStr, u"C18"sv, u"IEST"sv, 2, 14, 0, emitente.IEST,
+          u"Inscrição Estadual do Substituto Tributário"sv);
+    campo(tcStr, u"C19"sv, u"IM"sv, 1, 15, 0, emitente.IM,
+          u"Inscrição Municipal do Prestador de Serviço"sv);
     if (!emitente.IM.isEmpty())
-        campo(tcStr, QStringLiteral("C20"), QStringLiteral("CNAE"), 7, 7, 0, emitente.CNAE, QStringLiteral("CNAE fiscal"));
+        campo(tcStr, u"C20"sv, u"CNAE"sv, 7, 7, 0, emitente.CNAE, u"CNAE fiscal"sv);
     if (ver(2.0))
-        campo(tcStr, QStringLiteral("C21"), QStringLiteral("CRT"), 1, 1, 1, CRTToStr(emitente.CRT),
-              QStringLiteral("Código de Regime Tributário"));
-    fecha(QStringLiteral("emit"));
+        campo(tcStr, u"C21"sv, u"CRT"sv, 1, 1, 1, CRTToStr(emitente.CRT),
+              u"Código de Regime Tributário"sv);
+    fecha(u"emit"sv);
 }
 
 // The address fields that enderEmit, enderDest, retirada and entrega share: the same fields in the
@@ -574,25 +577,25 @@ void TNFeW::GerarEnderEmit()
 void TNFeW::GerarAvulsa()
 {
     const TAvulsa &a = m_nfe->Avulsa;
-    grupo(QStringLiteral("avulsa"), QStringLiteral("D01"));
-    campo(tcStr, QStringLiteral("D02"), QStringLiteral("CNPJ"), 14, 14, 1, a.CNPJ, QStringLiteral("CNPJ"));
-    campo(tcStr, QStringLiteral("D03"), QStringLiteral("xOrgao"), 1, 60, 1, a.xOrgao, QStringLiteral("Órgão emitente"));
-    campo(tcStr, QStringLiteral("D04"), QStringLiteral("matr"), 1, 60, 1, a.matr, QStringLiteral("Matrícula do agente"));
-    campo(tcStr, QStringLiteral("D05"), QStringLiteral("xAgente"), 1, 60, 1, a.xAgente, QStringLiteral("Nome do agente"));
-    campo(tcStr, QStringLiteral("D06"), QStringLiteral("fone"), 6, 14, 0, SoDigitos(a.fone), QStringLiteral("Telefone"));
-    campo(tcStr, QStringLiteral("D07"), QStringLiteral("UF"), 2, 2, 1, a.UF, QStringLiteral("Sigla da UF"));
+    grupo(u"avulsa"sv, u"D01"sv);
+    campo(tcStr, u"D02"sv, u"CNPJ"sv, 14, 14, 1, a.CNPJ, u"CNPJ"sv);
+    campo(tcStr, u"D03"sv, u"xOrgao"sv, 1, 60, 1, a.xOrgao, u"Órgão emitente"sv);
+    campo(tcStr, u"D04"sv, u"matr"sv, 1, 60, 1, a.matr, u"Matrícula do agente"sv);
+    campo(tcStr, u"D05"sv, u"xAgente"sv, 1, 60, 1, a.xAgente, u"Nome do agente"sv);
+    campo(tcStr, u"D06"sv, u"fone"sv, 6, 14, 0, SoDigitos(a.fone), u"Telefone"sv);
+    campo(tcStr, u"D07"sv, u"UF"sv, 2, 2, 1, a.UF, u"Sigla da UF"sv);
     if (!ValidarUF(a.UF))
         alerta(QStringLiteral("D07"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
-    campo(tcStr, QStringLiteral("D08"), QStringLiteral("nDAR"), 1, 60, 0, a.nDAR,
-          QStringLiteral("Número do Documento de Arrecadação de Receita"));
-    campo(tcDat, QStringLiteral("D09"), QStringLiteral("dEmi"), 10, 10, 0, a.dEmi,
-          QStringLiteral("Data de emissão do DAR"));
-    campoDec(tcDe2, QStringLiteral("D10"), QStringLiteral("vDAR"), 1, 15, 0, a.vDAR, QStringLiteral("Valor do DAR"));
-    campo(tcStr, QStringLiteral("D11"), QStringLiteral("repEmi"), 1, 60, 1, a.repEmi,
-          QStringLiteral("Repartição Fiscal emitente"));
-    campo(tcDat, QStringLiteral("D12"), QStringLiteral("dPag"), 10, 10, 0, a.dPag,
-          QStringLiteral("Data de pagamento do DAR"));
-    fecha(QStringLiteral("avulsa"));
+    campo(tcStr, u"D08"sv, u"nDAR"sv, 1, 60, 0, a.nDAR,
+          u"Número do Documento de Arrecadação de Receita"sv);
+    campo(tcDat, u"D09"sv, u"dEmi"sv, 10, 10, 0, a.dEmi,
+          u"Data de emissão do DAR"sv);
+    campoDec(tcDe2, u"D10"sv, u"vDAR"sv, 1, 15, 0, a.vDAR, u"Valor do DAR"sv);
+    campo(tcStr, u"D11"sv, u"repEmi"sv, 1, 60, 1, a.repEmi,
+          u"Repartição Fiscal emitente"sv);
+    campo(tcDat, u"D12"sv, u"dPag"sv, 10, 10, 0, a.dPag,
+          u"Data de pagamento do DAR"sv);
+    fecha(u"avulsa"sv);
 }
 
 void TNFeW::GerarDest()
@@ -600,16 +603,16 @@ void TNFeW::GerarDest()
     TNFe &nfe = *m_nfe;
     TDest &dest = nfe.Dest;
     const bool modelo55 = nfe.Ide.modelo == 55;
-    grupo(QStringLiteral("dest"), QStringLiteral("E01"));
+    grupo(u"dest"sv, u"E01"sv);
     if (ver(3.0) && (!dest.idEstrangeiro.isEmpty()
                      || (dest.EnderDest.cPais != 0 && dest.EnderDest.cPais != 1058)))
-        campo(tcStr, QStringLiteral("E03a"), QStringLiteral("idEstrangeiro"), 0, 20, 1, dest.idEstrangeiro,
-              QStringLiteral("Identificação do destinatário no caso de comprador estrangeiro"));
+        campo(tcStr, u"E03a"sv, u"idEstrangeiro"sv, 0, 20, 1, dest.idEstrangeiro,
+              u"Identificação do destinatário no caso de comprador estrangeiro"sv);
     else
         campoCNPJCPF(QStringLiteral("E02"), QStringLiteral("E03"), dest.CNPJCPF, modelo55, true);
     const QString xNome = nfe.Ide.tpAmb == taHomologacao ? XNomeHomologacao : dest.xNome;
-    campo(tcStr, QStringLiteral("E04"), QStringLiteral("xNome"), 2, 60, modelo55 ? 1 : 0, xNome,
-          QStringLiteral("Razão Social ou nome do destinatário"));
+    campo(tcStr, u"E04"sv, u"xNome"sv, 2, 60, modelo55 ? 1 : 0, xNome,
+          u"Razão Social ou nome do destinatário"sv);
     QString ufEscrita;
     if (modelo55 || !dest.EnderDest.xLgr.isEmpty())
         GerarEnderDest(&ufEscrita);
@@ -617,31 +620,31 @@ void TNFeW::GerarDest()
     if (!ver(3.10))
         dest.indIEDest = inContribuinte;
     else
-        campo(tcStr, QStringLiteral("E16a"), QStringLiteral("indIEDest"), 1, 1, 1, IndIEDestToStr(dest.indIEDest),
-              QStringLiteral("Indicador da IE do destinatário"));
+        campo(tcStr, u"E16a"sv, u"indIEDest"sv, 1, 1, 1, IndIEDestToStr(dest.indIEDest),
+              u"Indicador da IE do destinatário"sv);
     if (dest.indIEDest != inIsento && (!dest.IE.isEmpty() || !ver(3.0))) {
         const QString descricao = QStringLiteral("Inscrição Estadual do Destinatário");
         if (dest.IE.isEmpty())
-            campo(tcStr, QStringLiteral("E17"), QStringLiteral("IE"), 0, 14, 1, QString(), descricao);
+            campo(tcStr, u"E17"sv, u"IE"sv, 0, 14, 1, QString(), descricao);
         else if (dest.IE.trimmed() == kIsento)
             // The recipient's IE holds digits only; an exempt recipient is told by indIEDest 2.
             alerta(u"E17", u"IE", descricao,
                    QStringLiteral("Conteúdo inválido: destinatário isento se informa com indIEDest 2"));
         else if (!(nfe.Ide.modelo == 65 && dest.IE.trimmed().isEmpty()))
-            campo(tcStr, QStringLiteral("E17"), QStringLiteral("IE"), 0, 14, 1, SoDigitos(dest.IE), descricao);
+            campo(tcStr, u"E17"sv, u"IE"sv, 0, 14, 1, SoDigitos(dest.IE), descricao);
         if (Opcoes.ValidarInscricoes && !dest.IE.isEmpty() && dest.IE.trimmed() != kIsento
             && !ValidarIE(dest.IE, ufEscrita))
             alerta(QStringLiteral("E17"), QStringLiteral("IE"), descricao, kConteudoInvalido);
     }
-    campo(tcStr, QStringLiteral("E18"), QStringLiteral("ISUF"), 8, 9, 0, dest.ISUF,
-          QStringLiteral("Inscrição na SUFRAMA"));
+    campo(tcStr, u"E18"sv, u"ISUF"sv, 8, 9, 0, dest.ISUF,
+          u"Inscrição na SUFRAMA"sv);
     if (Opcoes.ValidarInscricoes && !dest.ISUF.isEmpty() && !ValidarISUF(dest.ISUF))
         alerta(QStringLiteral("E18"), QStringLiteral("ISUF"), QStringLiteral("Inscrição na SUFRAMA"),
                kConteudoInvalido);
-    campo(tcStr, QStringLiteral("E18a"), QStringLiteral("IM"), 1, 15, 0, dest.IM,
-          QStringLiteral("Inscrição Municipal do Tomador do Serviço"));
-    campo(tcStr, QStringLiteral("E19"), QStringLiteral("email"), 1, 60, 0, dest.Email, QStringLiteral("Email"));
-    fecha(QStringLiteral("dest"));
+    campo(tcStr, u"E18a"sv, u"IM"sv, 1, 15, 0, dest.IM,
+          u"Inscrição Municipal do Tomador do Serviço"sv);
+    campo(tcStr, u"E19"sv, u"email"sv, 1, 60, 0, dest.Email, u"Email"sv);
+    fecha(u"dest"sv);
 }
 
 void TNFeW::GerarEnderDest(QString *ufEscrita)
@@ -681,9 +684,9 @@ void TNFeW::GerarLocal(const TLocal &local, bool retirada)
 void TNFeW::GerarAutXML()
 {
     for (const TautXMLCollectionItem &aut : m_nfe->autXML) {
-        grupo(QStringLiteral("autXML"), QStringLiteral("G50"));
+        grupo(u"autXML"sv, u"G50"sv);
         campoCNPJCPF(QStringLiteral("G51"), QStringLiteral("G52"), aut.CNPJCPF, true, true);
-        fecha(QStringLiteral("autXML"));
+        fecha(u"autXML"sv);
     }
     if (m_nfe->autXML.Count() > 10)
         alertaOcorrencias(QStringLiteral("G50"), QStringLiteral("autXML"), QString(), 10);
@@ -710,9 +713,9 @@ void TNFeW::GerarDet()
         if (pos(det.pDevol))
             GerarImpostoDevol(det);
         m_gerador.IDNivel = QStringLiteral("H01");
-        campo(tcStr, QStringLiteral("V01"), QStringLiteral("infAdProd"), 1, 500, 0, det.infAdProd,
-              QStringLiteral("Informações Adicionais do Produto"));
-        fecha(QStringLiteral("det"));
+        campo(tcStr, u"V01"sv, u"infAdProd"sv, 1, 500, 0, det.infAdProd,
+              u"Informações Adicionais do Produto"sv);
+        fecha(u"det"sv);
     }
     if (nfe.Det.Count() > 990)
         alertaOcorrencias(QStringLiteral("H02"), QStringLiteral("nItem"), QStringLiteral("Numero do item"), 990);
@@ -726,19 +729,19 @@ void TNFeW::GerarProd(const TDetCollectionItem &det)
         if (!valor.isEmpty() && valor != u"SEM GTIN" && !ValidarGTIN(valor))
             alerta(id, tag, QStringLiteral("Código de Barra GTIN"), QStringLiteral("Código GTIN inválido"));
     };
-    grupo(QStringLiteral("prod"), QStringLiteral("I01"));
-    campo(tcStr, QStringLiteral("I02"), QStringLiteral("cProd"), 1, 60, 1, prod.cProd,
-          QStringLiteral("Código do produto ou serviço"));
-    campo(tcStr, QStringLiteral("I03"), QStringLiteral("cEAN"), 0, 14, 1, prod.cEAN, QStringLiteral("GTIN"));
+    grupo(u"prod"sv, u"I01"sv);
+    campo(tcStr, u"I02"sv, u"cProd"sv, 1, 60, 1, prod.cProd,
+          u"Código do produto ou serviço"sv);
+    campo(tcStr, u"I03"sv, u"cEAN"sv, 0, 14, 1, prod.cEAN, u"GTIN"sv);
     gtin(QStringLiteral("I03"), QStringLiteral("cEAN"), prod.cEAN);
     const bool homologacao = prod.nItem == 1 && nfe.Ide.modelo == 65 && nfe.Ide.tpAmb == taHomologacao;
-    campo(tcStr, QStringLiteral("I04"), QStringLiteral("xProd"), 1, 120, 1,
-          homologacao ? kXProdHomologacao : prod.xProd, QStringLiteral("Descrição do produto ou serviço"));
-    campo(tcStr, QStringLiteral("I05"), QStringLiteral("NCM"), 2, 8, ver(2.0) ? 1 : 0, prod.NCM,
-          QStringLiteral("Código NCM"));
+    campo(tcStr, u"I04"sv, u"xProd"sv, 1, 120, 1,
+          homologacao ? kXProdHomologacao : prod.xProd, u"Descrição do produto ou serviço"sv);
+    campo(tcStr, u"I05"sv, u"NCM"sv, 2, 8, ver(2.0) ? 1 : 0, prod.NCM,
+          u"Código NCM"sv);
     for (const TNVECollectionItem &nve : prod.NVE) {
-        campo(tcStr, QStringLiteral("I05a"), QStringLiteral("NVE"), 6, 6, 0, nve.NVE,
-              QStringLiteral("Nomenclatura de Valor Aduaneiro e Estatístico"));
+        campo(tcStr, u"I05a"sv, u"NVE"sv, 6, 6, 0, nve.NVE,
+              u"Nomenclatura de Valor Aduaneiro e Estatístico"sv);
         if (!ValidarNVE(nve.NVE))
             alerta(QStringLiteral("I05a"), QStringLiteral("NVE"),
                    QStringLiteral("Nomenclatura de Valor Aduaneiro e Estatístico"), kConteudoInvalido);
@@ -748,57 +751,57 @@ void TNFeW::GerarProd(const TDetCollectionItem &det)
     const QString cest = SoDigitos(prod.CEST);
     if (ver(4.0)) {
         if (!cest.isEmpty()) {
-            campo(tcStr, QStringLiteral("I05c"), QStringLiteral("CEST"), 7, 7, 1, cest,
-                  QStringLiteral("Código Especificador da Substituição Tributária"));
-            campo(tcStr, QStringLiteral("I05d"), QStringLiteral("indEscala"), 1, 1, 0,
-                  IndEscalaToStr(prod.indEscala), QStringLiteral("Indicador de Escala Relevante"));
-            campo(tcStr, QStringLiteral("I05e"), QStringLiteral("CNPJFab"), 14, 14, 0, prod.CNPJFab,
-                  QStringLiteral("CNPJ do Fabricante da Mercadoria"));
+            campo(tcStr, u"I05c"sv, u"CEST"sv, 7, 7, 1, cest,
+                  u"Código Especificador da Substituição Tributária"sv);
+            campo(tcStr, u"I05d"sv, u"indEscala"sv, 1, 1, 0,
+                  IndEscalaToStr(prod.indEscala), u"Indicador de Escala Relevante"sv);
+            campo(tcStr, u"I05e"sv, u"CNPJFab"sv, 14, 14, 0, prod.CNPJFab,
+                  u"CNPJ do Fabricante da Mercadoria"sv);
         }
-        campo(tcStr, QStringLiteral("I05f"), QStringLiteral("cBenef"), 8, 10, 0, prod.cBenef,
-              QStringLiteral("Código de Benefício Fiscal"));
+        campo(tcStr, u"I05f"sv, u"cBenef"sv, 8, 10, 0, prod.cBenef,
+              u"Código de Benefício Fiscal"sv);
     } else {
-        campo(tcStr, QStringLiteral("I05c"), QStringLiteral("CEST"), 7, 7, 0, cest,
-              QStringLiteral("Código Especificador da Substituição Tributária"));
+        campo(tcStr, u"I05c"sv, u"CEST"sv, 7, 7, 0, cest,
+              u"Código Especificador da Substituição Tributária"sv);
     }
-    campo(tcStr, QStringLiteral("I06"), QStringLiteral("EXTIPI"), 2, 3, 0, prod.EXTIPI, QStringLiteral("EX_TIPI"));
-    campo(tcEsp, QStringLiteral("I08"), QStringLiteral("CFOP"), 4, 4, 1, SoDigitos(prod.CFOP),
-          QStringLiteral("Código Fiscal de Operações e Prestações"));
-    campo(tcStr, QStringLiteral("I09"), QStringLiteral("uCom"), 1, 6, 1, prod.uCom, QStringLiteral("Unidade Comercial"));
-    campoDec(tcDe4, QStringLiteral("I10"), QStringLiteral("qCom"), 0, 15, 1, prod.qCom,
-             QStringLiteral("Quantidade Comercial"));
-    campoDuplo(ver(2.0) ? tcDe10 : tcDe4, QStringLiteral("I10a"), QStringLiteral("vUnCom"), 0, 21, 1, prod.vUnCom,
-          QStringLiteral("Valor Unitário de Comercialização"));
-    campoDec(tcDe2, QStringLiteral("I11"), QStringLiteral("vProd"), 0, 15, 1, prod.vProd,
-             QStringLiteral("Valor Total Bruto dos Produtos ou Serviços"));
-    campo(tcStr, QStringLiteral("I12"), QStringLiteral("cEANTrib"), 0, 14, 1, prod.cEANTrib,
-          QStringLiteral("GTIN da unidade tributável"));
+    campo(tcStr, u"I06"sv, u"EXTIPI"sv, 2, 3, 0, prod.EXTIPI, u"EX_TIPI"sv);
+    campo(tcEsp, u"I08"sv, u"CFOP"sv, 4, 4, 1, SoDigitos(prod.CFOP),
+          u"Código Fiscal de Operações e Prestações"sv);
+    campo(tcStr, u"I09"sv, u"uCom"sv, 1, 6, 1, prod.uCom, u"Unidade Comercial"sv);
+    campoDec(tcDe4, u"I10"sv, u"qCom"sv, 0, 15, 1, prod.qCom,
+             u"Quantidade Comercial"sv);
+    campoDuplo(ver(2.0) ? tcDe10 : tcDe4, u"I10a"sv, u"vUnCom"sv, 0, 21, 1, prod.vUnCom,
+          u"Valor Unitário de Comercialização"sv);
+    campoDec(tcDe2, u"I11"sv, u"vProd"sv, 0, 15, 1, prod.vProd,
+             u"Valor Total Bruto dos Produtos ou Serviços"sv);
+    campo(tcStr, u"I12"sv, u"cEANTrib"sv, 0, 14, 1, prod.cEANTrib,
+          u"GTIN da unidade tributável"sv);
     gtin(QStringLiteral("I12"), QStringLiteral("cEANTrib"), prod.cEANTrib);
-    campo(tcStr, QStringLiteral("I13"), QStringLiteral("uTrib"), 1, 6, 1, prod.uTrib,
-          QStringLiteral("Unidade Tributável"));
-    campoDec(tcDe4, QStringLiteral("I14"), QStringLiteral("qTrib"), 0, 15, 1, prod.qTrib,
-             QStringLiteral("Quantidade Tributável"));
-    campoDuplo(ver(2.0) ? tcDe10 : tcDe4, QStringLiteral("I14a"), QStringLiteral("vUnTrib"), 0, 21, 1, prod.vUnTrib,
-          QStringLiteral("Valor Unitário de tributação"));
-    campoDec(tcDe2, QStringLiteral("I15"), QStringLiteral("vFrete"), 0, 15, 0, prod.vFrete,
-             QStringLiteral("Valor Total do Frete"));
-    campoDec(tcDe2, QStringLiteral("I16"), QStringLiteral("vSeg"), 0, 15, 0, prod.vSeg,
-             QStringLiteral("Valor Total do Seguro"));
-    campoDec(tcDe2, QStringLiteral("I17"), QStringLiteral("vDesc"), 0, 15, 0, prod.vDesc,
-             QStringLiteral("Valor do Desconto"));
-    campoDec(tcDe2, QStringLiteral("I17a"), QStringLiteral("vOutro"), 0, 15, 0, prod.vOutro,
-             QStringLiteral("Outras despesas acessórias"));
+    campo(tcStr, u"I13"sv, u"uTrib"sv, 1, 6, 1, prod.uTrib,
+          u"Unidade Tributável"sv);
+    campoDec(tcDe4, u"I14"sv, u"qTrib"sv, 0, 15, 1, prod.qTrib,
+             u"Quantidade Tributável"sv);
+    campoDuplo(ver(2.0) ? tcDe10 : tcDe4, u"I14a"sv, u"vUnTrib"sv, 0, 21, 1, prod.vUnTrib,
+          u"Valor Unitário de tributação"sv);
+    campoDec(tcDe2, u"I15"sv, u"vFrete"sv, 0, 15, 0, prod.vFrete,
+             u"Valor Total do Frete"sv);
+    campoDec(tcDe2, u"I16"sv, u"vSeg"sv, 0, 15, 0, prod.vSeg,
+             u"Valor Total do Seguro"sv);
+    campoDec(tcDe2, u"I17"sv, u"vDesc"sv, 0, 15, 0, prod.vDesc,
+             u"Valor do Desconto"sv);
+    campoDec(tcDe2, u"I17a"sv, u"vOutro"sv, 0, 15, 0, prod.vOutro,
+             u"Outras despesas acessórias"sv);
     if (ver(2.0))
-        campo(tcStr, QStringLiteral("I17b"), QStringLiteral("indTot"), 1, 1, 1, IndTotToStr(prod.IndTot),
-              QStringLiteral("Indica se valor do Item (vProd) entra no valor total da NF-e"));
+        campo(tcStr, u"I17b"sv, u"indTot"sv, 1, 1, 1, IndTotToStr(prod.IndTot),
+              u"Indica se valor do Item (vProd) entra no valor total da NF-e"sv);
     GerarDI(prod);
     GerarDetExport(prod);
-    campo(tcStr, QStringLiteral("I60"), QStringLiteral("xPed"), 1, 15, 0, prod.xPed,
-          QStringLiteral("Número do Pedido de Compra"));
-    campo(tcStr, QStringLiteral("I61"), QStringLiteral("nItemPed"), 1, 6, 0, SoDigitos(prod.nItemPed),
-          QStringLiteral("Item do Pedido de Compra"));
-    campo(tcStr, QStringLiteral("I70"), QStringLiteral("nFCI"), 36, 36, 0, prod.nFCI,
-          QStringLiteral("Número de controle da FCI"));
+    campo(tcStr, u"I60"sv, u"xPed"sv, 1, 15, 0, prod.xPed,
+          u"Número do Pedido de Compra"sv);
+    campo(tcStr, u"I61"sv, u"nItemPed"sv, 1, 6, 0, SoDigitos(prod.nItemPed),
+          u"Item do Pedido de Compra"sv);
+    campo(tcStr, u"I70"sv, u"nFCI"sv, 36, 36, 0, prod.nFCI,
+          u"Número de controle da FCI"sv);
     if (ver(4.0))
         GerarRastro(prod);
     if (!prod.veicProd.chassi.trimmed().isEmpty())
@@ -807,71 +810,71 @@ void TNFeW::GerarProd(const TDetCollectionItem &det)
     GerarArma(prod);
     if (prod.comb.cProdANP > 0)
         GerarComb(prod.comb);
-    campo(tcStr, QStringLiteral("LB01"), QStringLiteral("nRECOPI"), 20, 20, 0, prod.nRECOPI,
-          QStringLiteral("Número do RECOPI"));
+    campo(tcStr, u"LB01"sv, u"nRECOPI"sv, 20, 20, 0, prod.nRECOPI,
+          u"Número do RECOPI"sv);
     if (!prod.nRECOPI.trimmed().isEmpty() && !ValidarNumeroRECOPI(prod.nRECOPI))
         alerta(QStringLiteral("LB01"), QStringLiteral("nRECOPI"), QStringLiteral("Número do RECOPI"),
                kConteudoInvalido);
-    fecha(QStringLiteral("prod"));
+    fecha(u"prod"sv);
 }
 
 void TNFeW::GerarDI(const TProd &prod)
 {
     for (const TDICollectionItem &di : prod.DI) {
-        grupo(QStringLiteral("DI"), QStringLiteral("I18"));
-        campo(tcStr, QStringLiteral("I19"), QStringLiteral("nDI"), 1, 12, 1, di.nDi,
-              QStringLiteral("Número do Documento de Importação"));
+        grupo(u"DI"sv, u"I18"sv);
+        campo(tcStr, u"I19"sv, u"nDI"sv, 1, 12, 1, di.nDi,
+              u"Número do Documento de Importação"sv);
         if (!ValidarNumeroDI(di.nDi) && !ValidarNumeroDIComDigito(di.nDi))
             alerta(QStringLiteral("I19"), QStringLiteral("nDI"), QStringLiteral("Número do Documento de Importação"),
                    kConteudoInvalido);
-        campo(tcDat, QStringLiteral("I20"), QStringLiteral("dDI"), 10, 10, 1, di.dDi,
-              QStringLiteral("Data de registro da DI"));
-        campo(tcStr, QStringLiteral("I21"), QStringLiteral("xLocDesemb"), 1, 60, 1, di.xLocDesemb,
-              QStringLiteral("Local de desembaraço"));
-        campo(tcStr, QStringLiteral("I22"), QStringLiteral("UFDesemb"), 2, 2, 1, di.UFDesemb,
-              QStringLiteral("UF onde ocorreu o desembaraço"));
+        campo(tcDat, u"I20"sv, u"dDI"sv, 10, 10, 1, di.dDi,
+              u"Data de registro da DI"sv);
+        campo(tcStr, u"I21"sv, u"xLocDesemb"sv, 1, 60, 1, di.xLocDesemb,
+              u"Local de desembaraço"sv);
+        campo(tcStr, u"I22"sv, u"UFDesemb"sv, 2, 2, 1, di.UFDesemb,
+              u"UF onde ocorreu o desembaraço"sv);
         if (!ValidarUF(di.UFDesemb))
             alerta(QStringLiteral("I22"), QStringLiteral("UFDesemb"), QStringLiteral("UF onde ocorreu o desembaraço"),
                    kConteudoInvalido);
-        campo(tcDat, QStringLiteral("I23"), QStringLiteral("dDesemb"), 10, 10, 1, di.dDesemb,
-              QStringLiteral("Data do desembaraço"));
+        campo(tcDat, u"I23"sv, u"dDesemb"sv, 10, 10, 1, di.dDesemb,
+              u"Data do desembaraço"sv);
         if (ver(3.0)) {
-            campo(tcStr, QStringLiteral("I23a"), QStringLiteral("tpViaTransp"), 1, 2, 1,
-                  TpViaTranspToStr(di.tpViaTransp), QStringLiteral("Via de transporte"));
-            campoDec(tcDe2, QStringLiteral("I23b"), QStringLiteral("vAFRMM"), 0, 15,
-                     di.tpViaTransp == tvMaritima ? 1 : 0, di.vAFRMM, QStringLiteral("Valor do AFRMM"));
-            campo(tcStr, QStringLiteral("I23c"), QStringLiteral("tpIntermedio"), 1, 1, 1,
-                  TpIntermedioToStr(di.tpIntermedio), QStringLiteral("Forma de importação"));
-            campo(tcStr, QStringLiteral("I23d"), QStringLiteral("CNPJ"), 14, 14, 0, di.CNPJ,
-                  QStringLiteral("CNPJ do adquirente ou encomendante"));
-            campo(tcStr, QStringLiteral("I23e"), QStringLiteral("UFTerceiro"), 2, 2, 0, di.UFTerceiro,
-                  QStringLiteral("UF do adquirente ou encomendante"));
+            campo(tcStr, u"I23a"sv, u"tpViaTransp"sv, 1, 2, 1,
+                  TpViaTranspToStr(di.tpViaTransp), u"Via de transporte"sv);
+            campoDec(tcDe2, u"I23b"sv, u"vAFRMM"sv, 0, 15,
+                     di.tpViaTransp == tvMaritima ? 1 : 0, di.vAFRMM, u"Valor do AFRMM"sv);
+            campo(tcStr, u"I23c"sv, u"tpIntermedio"sv, 1, 1, 1,
+                  TpIntermedioToStr(di.tpIntermedio), u"Forma de importação"sv);
+            campo(tcStr, u"I23d"sv, u"CNPJ"sv, 14, 14, 0, di.CNPJ,
+                  u"CNPJ do adquirente ou encomendante"sv);
+            campo(tcStr, u"I23e"sv, u"UFTerceiro"sv, 2, 2, 0, di.UFTerceiro,
+                  u"UF do adquirente ou encomendante"sv);
             if (!di.UFTerceiro.isEmpty() && !ValidarUF(di.UFTerceiro))
                 alerta(QStringLiteral("I23e"), QStringLiteral("UFTerceiro"),
                        QStringLiteral("UF do adquirente ou encomendante"), kConteudoInvalido);
         }
-        campo(tcStr, QStringLiteral("I24"), QStringLiteral("cExportador"), 1, 60, 1, di.cExportador,
-              QStringLiteral("Código do exportador"));
+        campo(tcStr, u"I24"sv, u"cExportador"sv, 1, 60, 1, di.cExportador,
+              u"Código do exportador"sv);
         for (const TAdiCollectionItem &adi : di.adi) {
-            grupo(QStringLiteral("adi"), QStringLiteral("I25"));
-            campo(tcInt, QStringLiteral("I26"), QStringLiteral("nAdicao"), 1, 3, 1, adi.nAdicao,
-                  QStringLiteral("Número da adição"));
-            campo(tcInt, QStringLiteral("I27"), QStringLiteral("nSeqAdic"), 1, 3, 1, adi.nSeqAdi,
-                  QStringLiteral("Número sequencial do item"));
-            campo(tcStr, QStringLiteral("I28"), QStringLiteral("cFabricante"), 1, 60, 1, adi.cFabricante,
-                  QStringLiteral("Código do fabricante estrangeiro"));
-            campoDec(tcDe2, QStringLiteral("I29"), QStringLiteral("vDescDI"), 0, 15, 0, adi.vDescDI,
-                     QStringLiteral("Valor do desconto do item"));
-            campo(tcStr, QStringLiteral("I29a"), QStringLiteral("nDraw"), 9, 11, 0, adi.nDraw,
-                  QStringLiteral("Número do ato concessório de Drawback"));
+            grupo(u"adi"sv, u"I25"sv);
+            campo(tcInt, u"I26"sv, u"nAdicao"sv, 1, 3, 1, adi.nAdicao,
+                  u"Número da adição"sv);
+            campo(tcInt, u"I27"sv, u"nSeqAdic"sv, 1, 3, 1, adi.nSeqAdi,
+                  u"Número sequencial do item"sv);
+            campo(tcStr, u"I28"sv, u"cFabricante"sv, 1, 60, 1, adi.cFabricante,
+                  u"Código do fabricante estrangeiro"sv);
+            campoDec(tcDe2, u"I29"sv, u"vDescDI"sv, 0, 15, 0, adi.vDescDI,
+                     u"Valor do desconto do item"sv);
+            campo(tcStr, u"I29a"sv, u"nDraw"sv, 9, 11, 0, adi.nDraw,
+                  u"Número do ato concessório de Drawback"sv);
             if (!adi.nDraw.trimmed().isEmpty() && !ValidarNumeroDrawback(adi.nDraw))
                 alerta(QStringLiteral("I29a"), QStringLiteral("nDraw"),
                        QStringLiteral("Número do ato concessório de Drawback"), kConteudoInvalido);
-            fecha(QStringLiteral("adi"));
+            fecha(u"adi"sv);
         }
         if (di.adi.Count() > 100)
             alertaOcorrencias(QStringLiteral("I25"), QStringLiteral("adi"), QStringLiteral("Numero do item"), 100);
-        fecha(QStringLiteral("DI"));
+        fecha(u"DI"sv);
     }
     if (prod.DI.Count() > 100)
         alertaOcorrencias(QStringLiteral("I18"), QStringLiteral("DI"), QStringLiteral("Numero do item"), 100);
@@ -880,29 +883,29 @@ void TNFeW::GerarDI(const TProd &prod)
 void TNFeW::GerarDetExport(const TProd &prod)
 {
     for (const TdetExportCollectionItem &ex : prod.detExport) {
-        grupo(QStringLiteral("detExport"), QStringLiteral("I50"));
-        campo(tcStr, QStringLiteral("I51"), QStringLiteral("nDraw"), 9, 11, 0, ex.nDraw,
-              QStringLiteral("Número do ato concessório de Drawback"));
+        grupo(u"detExport"sv, u"I50"sv);
+        campo(tcStr, u"I51"sv, u"nDraw"sv, 9, 11, 0, ex.nDraw,
+              u"Número do ato concessório de Drawback"sv);
         if (!ex.nDraw.trimmed().isEmpty() && !ValidarNumeroDrawback(ex.nDraw))
             alerta(QStringLiteral("I51"), QStringLiteral("nDraw"),
                    QStringLiteral("Número do ato concessório de Drawback"), kConteudoInvalido);
         if (!ex.nRE.isEmpty() || !ex.chNFe.isEmpty()) {
-            grupo(QStringLiteral("exportInd"), QStringLiteral("I52"));
-            campo(tcStr, QStringLiteral("I53"), QStringLiteral("nRE"), 12, 12, 1, ex.nRE,
-                  QStringLiteral("Registro de exportação"));
+            grupo(u"exportInd"sv, u"I52"sv);
+            campo(tcStr, u"I53"sv, u"nRE"sv, 12, 12, 1, ex.nRE,
+                  u"Registro de exportação"sv);
             if (!ValidarNumeroRE(ex.nRE))
                 alerta(QStringLiteral("I53"), QStringLiteral("nRE"), QStringLiteral("Registro de exportação"),
                        kConteudoInvalido);
-            campo(tcEsp, QStringLiteral("I54"), QStringLiteral("chNFe"), 44, 44, 1, SoDigitos(ex.chNFe),
-                  QStringLiteral("Chave de acesso da NF-e recebida para exportação"));
+            campo(tcEsp, u"I54"sv, u"chNFe"sv, 44, 44, 1, SoDigitos(ex.chNFe),
+                  u"Chave de acesso da NF-e recebida para exportação"sv);
             if (!ValidarChaveAcesso(ex.chNFe))
                 alerta(QStringLiteral("I54"), QStringLiteral("chNFe"),
                        QStringLiteral("Chave de acesso da NF-e recebida para exportação"), kConteudoInvalido);
-            campoDec(tcDe4, QStringLiteral("I55"), QStringLiteral("qExport"), 0, 15, 1, ex.qExport,
-                     QStringLiteral("Quantidade do item realmente exportado"));
-            fecha(QStringLiteral("exportInd"));
+            campoDec(tcDe4, u"I55"sv, u"qExport"sv, 0, 15, 1, ex.qExport,
+                     u"Quantidade do item realmente exportado"sv);
+            fecha(u"exportInd"sv);
         }
-        fecha(QStringLiteral("detExport"));
+        fecha(u"detExport"sv);
     }
     if (prod.detExport.Count() > 500)
         alertaOcorrencias(QStringLiteral("I50"), QStringLiteral("detExport"), QStringLiteral("Numero do item"), 500);
@@ -922,11 +925,11 @@ void TNFeW::GerarCamposLote(const QStringView (&id)[4], const T &lote)
 void TNFeW::GerarRastro(const TProd &prod)
 {
     for (const TRastroCollectionItem &r : prod.rastro) {
-        grupo(QStringLiteral("rastro"), QStringLiteral("I80"));
+        grupo(u"rastro"sv, u"I80"sv);
         GerarCamposLote({u"I81", u"I82", u"I83", u"I84"}, r);
-        campo(tcStr, QStringLiteral("I85"), QStringLiteral("cAgreg"), 1, 20, 0, r.cAgreg,
-              QStringLiteral("Código de Agregação"));
-        fecha(QStringLiteral("rastro"));
+        campo(tcStr, u"I85"sv, u"cAgreg"sv, 1, 20, 0, r.cAgreg,
+              u"Código de Agregação"sv);
+        fecha(u"rastro"sv);
     }
     if (prod.rastro.Count() > 500)
         alertaOcorrencias(QStringLiteral("I80"), QStringLiteral("rastro"), QStringLiteral("Numero do item"), 500);
@@ -934,7 +937,7 @@ void TNFeW::GerarRastro(const TProd &prod)
 
 void TNFeW::GerarVeicProd(const TveicProd &v)
 {
-    grupo(QStringLiteral("veicProd"), QStringLiteral("J01"));
+    grupo(u"veicProd"sv, u"J01"sv);
     auto s = [this](QStringView id, QStringView tag, int min, int max, const QString &valor) {
         campo(tcStr, id, tag, min, max, 1, valor);
     };
@@ -967,27 +970,27 @@ void TNFeW::GerarVeicProd(const TveicProd &v)
         n(u"J25", u"lota", 1, 3, v.lota);
         n(u"J26", u"tpRest", 1, 1, v.tpRest);
     }
-    fecha(QStringLiteral("veicProd"));
+    fecha(u"veicProd"sv);
 }
 
 void TNFeW::GerarMed(const TProd &prod)
 {
     for (const TmedCollectionItem &m : prod.med) {
-        grupo(QStringLiteral("med"), QStringLiteral("K01"));
+        grupo(u"med"sv, u"K01"sv);
         if (ver(4.0)) {
-            campo(tcStr, QStringLiteral("K01a"), QStringLiteral("cProdANVISA"), 6, 13, 1, m.cProdANVISA,
-                  QStringLiteral("Código de Produto da ANVISA"));
+            campo(tcStr, u"K01a"sv, u"cProdANVISA"sv, 6, 13, 1, m.cProdANVISA,
+                  u"Código de Produto da ANVISA"sv);
             if (m.cProdANVISA.size() == 6 && m.cProdANVISA != kIsento)
                 alerta(QStringLiteral("K01a"), QStringLiteral("cProdANVISA"),
                        QStringLiteral("Código de Produto da ANVISA"), QStringLiteral("Valor inválido."));
-            campo(tcStr, QStringLiteral("K01b"), QStringLiteral("xMotivoIsencao"), 1, 255, 0, m.xMotivoIsencao,
-                  QStringLiteral("Motivo da isenção da ANVISA"));
+            campo(tcStr, u"K01b"sv, u"xMotivoIsencao"sv, 1, 255, 0, m.xMotivoIsencao,
+                  u"Motivo da isenção da ANVISA"sv);
         } else {
             GerarCamposLote({u"K02", u"K03", u"K04", u"K05"}, m);
         }
-        campoDec(tcDe2, QStringLiteral("K06"), QStringLiteral("vPMC"), 0, 15, 1, m.vPMC,
-                 QStringLiteral("Preço máximo consumidor"));
-        fecha(QStringLiteral("med"));
+        campoDec(tcDe2, u"K06"sv, u"vPMC"sv, 0, 15, 1, m.vPMC,
+                 u"Preço máximo consumidor"sv);
+        fecha(u"med"sv);
     }
     const int maximo = ver(4.0) ? 1 : 500;
     if (prod.med.Count() > maximo)
@@ -997,16 +1000,16 @@ void TNFeW::GerarMed(const TProd &prod)
 void TNFeW::GerarArma(const TProd &prod)
 {
     for (const TarmaCollectionItem &a : prod.arma) {
-        grupo(QStringLiteral("arma"), QStringLiteral("L01"));
-        campo(tcStr, QStringLiteral("L02"), QStringLiteral("tpArma"), 1, 1, 1, TpArmaToStr(a.tpArma),
-              QStringLiteral("Indicador do tipo de arma de fogo"));
-        campo(tcStr, QStringLiteral("L03"), QStringLiteral("nSerie"), 1, 15, 1, a.nSerie,
-              QStringLiteral("Número de série da arma"));
-        campo(tcStr, QStringLiteral("L04"), QStringLiteral("nCano"), 1, 15, 1, a.nCano,
-              QStringLiteral("Número de série do cano"));
-        campo(tcStr, QStringLiteral("L05"), QStringLiteral("descr"), 1, 256, 1, a.descr,
-              QStringLiteral("Descrição completa da arma"));
-        fecha(QStringLiteral("arma"));
+        grupo(u"arma"sv, u"L01"sv);
+        campo(tcStr, u"L02"sv, u"tpArma"sv, 1, 1, 1, TpArmaToStr(a.tpArma),
+              u"Indicador do tipo de arma de fogo"sv);
+        campo(tcStr, u"L03"sv, u"nSerie"sv, 1, 15, 1, a.nSerie,
+              u"Número de série da arma"sv);
+        campo(tcStr, u"L04"sv, u"nCano"sv, 1, 15, 1, a.nCano,
+              u"Número de série do cano"sv);
+        campo(tcStr, u"L05"sv, u"descr"sv, 1, 256, 1, a.descr,
+              u"Descrição completa da arma"sv);
+        fecha(u"arma"sv);
     }
     if (prod.arma.Count() > 500)
         alertaOcorrencias(QStringLiteral("L01"), QStringLiteral("arma"), QStringLiteral("Numero do item"), 500);
@@ -1014,12 +1017,12 @@ void TNFeW::GerarArma(const TProd &prod)
 
 void TNFeW::GerarComb(const TComb &c)
 {
-    grupo(QStringLiteral("comb"), QStringLiteral("LA01"));
-    campo(tcInt, QStringLiteral("LA02"), QStringLiteral("cProdANP"), 9, 9, 1, c.cProdANP,
-          QStringLiteral("Código de produto da ANP"));
+    grupo(u"comb"sv, u"LA01"sv);
+    campo(tcInt, u"LA02"sv, u"cProdANP"sv, 9, 9, 1, c.cProdANP,
+          u"Código de produto da ANP"sv);
     if (ver(4.0)) {
-        campo(tcStr, QStringLiteral("LA03"), QStringLiteral("descANP"), 2, 95, 1, c.descANP,
-              QStringLiteral("Descrição do produto conforme ANP"));
+        campo(tcStr, u"LA03"sv, u"descANP"sv, 2, 95, 1, c.descANP,
+              u"Descrição do produto conforme ANP"sv);
         if (c.cProdANP == 210203001) {
             const Decimal4 cem = Decimal4::fromRaw(100 * Decimal4::Scale);
             auto perc = [&](QStringView id, QStringView tag, const Decimal4 &v) {
@@ -1031,25 +1034,25 @@ void TNFeW::GerarComb(const TComb &c)
             perc(u"LA03a", u"pGLP", c.pGLP);
             perc(u"LA03b", u"pGNn", c.pGNn);
             perc(u"LA03c", u"pGNi", c.pGNi);
-            campoDec(tcDe2, QStringLiteral("LA03d"), QStringLiteral("vPart"), 1, 15, 1, c.vPart,
-                     QStringLiteral("Valor de partida"));
+            campoDec(tcDe2, u"LA03d"sv, u"vPart"sv, 1, 15, 1, c.vPart,
+                     u"Valor de partida"sv);
         }
     } else {
-        campoDec(tcDe4, QStringLiteral("LA03"), QStringLiteral("pMixGN"), 0, 6, 0, c.pMixGN,
-                 QStringLiteral("Percentual de Gás Natural"));
+        campoDec(tcDe4, u"LA03"sv, u"pMixGN"sv, 0, 6, 0, c.pMixGN,
+                 u"Percentual de Gás Natural"sv);
     }
     if (!c.CODIF.trimmed().isEmpty())
-        campo(tcEsp, QStringLiteral("LA04"), QStringLiteral("CODIF"), 0, 21, 1, c.CODIF,
-              QStringLiteral("Código de autorização / registro do CODIF"));
+        campo(tcEsp, u"LA04"sv, u"CODIF"sv, 0, 21, 1, c.CODIF,
+              u"Código de autorização / registro do CODIF"sv);
     if (!c.qTemp.isZero())
-        campoDec(tcDe4, QStringLiteral("LA05"), QStringLiteral("qTemp"), 1, 16, 1, c.qTemp,
-                 QStringLiteral("Quantidade de combustível faturada à temperatura ambiente"));
+        campoDec(tcDe4, u"LA05"sv, u"qTemp"sv, 1, 16, 1, c.qTemp,
+                 u"Quantidade de combustível faturada à temperatura ambiente"sv);
     const bool antigos = pos(c.ICMS.vBCICMS) || pos(c.ICMS.vICMS) || pos(c.ICMS.vBCICMSST) || pos(c.ICMS.vICMSST)
                          || pos(c.ICMSInter.vBCICMSSTDest) || pos(c.ICMSInter.vICMSSTDest)
                          || pos(c.ICMSCons.vBCICMSSTCons) || pos(c.ICMSCons.vICMSSTCons);
     if (ver(2.0) || !antigos) {
-        campo(tcStr, QStringLiteral("LA06"), QStringLiteral("UFCons"), 2, 2, 1, c.UFcons,
-              QStringLiteral("Sigla da UF de consumo"));
+        campo(tcStr, u"LA06"sv, u"UFCons"sv, 2, 2, 1, c.UFcons,
+              u"Sigla da UF de consumo"sv);
         if (!ValidarUF(c.UFcons))
             alerta(QStringLiteral("LA06"), QStringLiteral("UFCons"), QStringLiteral("Sigla da UF de consumo"),
                    kConteudoInvalido);
@@ -1058,60 +1061,60 @@ void TNFeW::GerarComb(const TComb &c)
             GerarEncerrante(c.encerrante);
     } else {
         GerarCIDE(c.CIDE);
-        grupo(QStringLiteral("ICMSComb"), QStringLiteral("L109"));
-        campoDec(tcDe2, QStringLiteral("L110"), QStringLiteral("vBCICMS"), 1, 15, 1, c.ICMS.vBCICMS);
-        campoDec(tcDe2, QStringLiteral("L111"), QStringLiteral("vICMS"), 1, 15, 1, c.ICMS.vICMS);
-        campoDec(tcDe2, QStringLiteral("L112"), QStringLiteral("vBCICMSST"), 1, 15, 1, c.ICMS.vBCICMSST);
-        campoDec(tcDe2, QStringLiteral("L113"), QStringLiteral("vICMSST"), 1, 15, 1, c.ICMS.vICMSST);
-        fecha(QStringLiteral("ICMSComb"));
+        grupo(u"ICMSComb"sv, u"L109"sv);
+        campoDec(tcDe2, u"L110"sv, u"vBCICMS"sv, 1, 15, 1, c.ICMS.vBCICMS);
+        campoDec(tcDe2, u"L111"sv, u"vICMS"sv, 1, 15, 1, c.ICMS.vICMS);
+        campoDec(tcDe2, u"L112"sv, u"vBCICMSST"sv, 1, 15, 1, c.ICMS.vBCICMSST);
+        campoDec(tcDe2, u"L113"sv, u"vICMSST"sv, 1, 15, 1, c.ICMS.vICMSST);
+        fecha(u"ICMSComb"sv);
         if (pos(c.ICMSInter.vBCICMSSTDest) || pos(c.ICMSInter.vICMSSTDest)) {
-            grupo(QStringLiteral("ICMSInter"), QStringLiteral("L114"));
-            campoDec(tcDe2, QStringLiteral("L115"), QStringLiteral("vBCICMSSTDest"), 1, 15, 1,
+            grupo(u"ICMSInter"sv, u"L114"sv);
+            campoDec(tcDe2, u"L115"sv, u"vBCICMSSTDest"sv, 1, 15, 1,
                      c.ICMSInter.vBCICMSSTDest);
-            campoDec(tcDe2, QStringLiteral("L116"), QStringLiteral("vICMSSTDest"), 1, 15, 1, c.ICMSInter.vICMSSTDest);
-            fecha(QStringLiteral("ICMSInter"));
+            campoDec(tcDe2, u"L116"sv, u"vICMSSTDest"sv, 1, 15, 1, c.ICMSInter.vICMSSTDest);
+            fecha(u"ICMSInter"sv);
         }
         if (pos(c.ICMSCons.vBCICMSSTCons) || pos(c.ICMSCons.vICMSSTCons) || !c.ICMSCons.UFcons.trimmed().isEmpty()) {
-            grupo(QStringLiteral("ICMSCons"), QStringLiteral("L117"));
-            campoDec(tcDe2, QStringLiteral("L118"), QStringLiteral("vBCICMSSTCons"), 1, 15, 1,
+            grupo(u"ICMSCons"sv, u"L117"sv);
+            campoDec(tcDe2, u"L118"sv, u"vBCICMSSTCons"sv, 1, 15, 1,
                      c.ICMSCons.vBCICMSSTCons);
-            campoDec(tcDe2, QStringLiteral("L119"), QStringLiteral("vICMSSTCons"), 1, 15, 1, c.ICMSCons.vICMSSTCons);
-            campo(tcStr, QStringLiteral("L120"), QStringLiteral("UFCons"), 2, 2, 1, c.ICMSCons.UFcons);
+            campoDec(tcDe2, u"L119"sv, u"vICMSSTCons"sv, 1, 15, 1, c.ICMSCons.vICMSSTCons);
+            campo(tcStr, u"L120"sv, u"UFCons"sv, 2, 2, 1, c.ICMSCons.UFcons);
             if (!ValidarUF(c.ICMSCons.UFcons))
                 alerta(QStringLiteral("L120"), QStringLiteral("UFCons"), QString(), kConteudoInvalido);
-            fecha(QStringLiteral("ICMSCons"));
+            fecha(u"ICMSCons"sv);
         }
     }
-    fecha(QStringLiteral("comb"));
+    fecha(u"comb"sv);
 }
 
 void TNFeW::GerarCIDE(const TCIDE &cide)
 {
     if (!pos(cide.qBCProd) && !pos(cide.vAliqProd) && !pos(cide.vCIDE))
         return;
-    grupo(QStringLiteral("CIDE"), QStringLiteral("L105"));
-    campoDec(tcDe4, QStringLiteral("LA08"), QStringLiteral("qBCProd"), 1, 16, 1, cide.qBCProd,
-             QStringLiteral("BC da CIDE"));
-    campoDec(tcDe4, QStringLiteral("LA09"), QStringLiteral("vAliqProd"), 1, 15, 1, cide.vAliqProd,
-             QStringLiteral("Valor da alíquota da CIDE"));
-    campoDec(tcDe2, QStringLiteral("LA10"), QStringLiteral("vCIDE"), 1, 15, 1, cide.vCIDE,
-             QStringLiteral("Valor da CIDE"));
-    fecha(QStringLiteral("CIDE"));
+    grupo(u"CIDE"sv, u"L105"sv);
+    campoDec(tcDe4, u"LA08"sv, u"qBCProd"sv, 1, 16, 1, cide.qBCProd,
+             u"BC da CIDE"sv);
+    campoDec(tcDe4, u"LA09"sv, u"vAliqProd"sv, 1, 15, 1, cide.vAliqProd,
+             u"Valor da alíquota da CIDE"sv);
+    campoDec(tcDe2, u"LA10"sv, u"vCIDE"sv, 1, 15, 1, cide.vCIDE,
+             u"Valor da CIDE"sv);
+    fecha(u"CIDE"sv);
 }
 
 void TNFeW::GerarEncerrante(const Tencerrante &enc)
 {
-    grupo(QStringLiteral("encerrante"), QStringLiteral("LA11"));
-    campo(tcInt, QStringLiteral("LA12"), QStringLiteral("nBico"), 1, 3, 1, enc.nBico, QStringLiteral("Número do bico"));
-    campo(tcInt, QStringLiteral("LA13"), QStringLiteral("nBomba"), 1, 3, 0, enc.nBomba,
-          QStringLiteral("Número da bomba"));
-    campo(tcInt, QStringLiteral("LA14"), QStringLiteral("nTanque"), 1, 3, 1, enc.nTanque,
-          QStringLiteral("Número do tanque"));
-    campoDec(tcDe3, QStringLiteral("LA15"), QStringLiteral("vEncIni"), 1, 15, 1, enc.vEncIni,
-             QStringLiteral("Valor do encerrante no início do abastecimento"));
-    campoDec(tcDe3, QStringLiteral("LA16"), QStringLiteral("vEncFin"), 1, 15, 1, enc.vEncFin,
-             QStringLiteral("Valor do encerrante no final do abastecimento"));
-    fecha(QStringLiteral("encerrante"));
+    grupo(u"encerrante"sv, u"LA11"sv);
+    campo(tcInt, u"LA12"sv, u"nBico"sv, 1, 3, 1, enc.nBico, u"Número do bico"sv);
+    campo(tcInt, u"LA13"sv, u"nBomba"sv, 1, 3, 0, enc.nBomba,
+          u"Número da bomba"sv);
+    campo(tcInt, u"LA14"sv, u"nTanque"sv, 1, 3, 1, enc.nTanque,
+          u"Número do tanque"sv);
+    campoDec(tcDe3, u"LA15"sv, u"vEncIni"sv, 1, 15, 1, enc.vEncIni,
+             u"Valor do encerrante no início do abastecimento"sv);
+    campoDec(tcDe3, u"LA16"sv, u"vEncFin"sv, 1, 15, 1, enc.vEncFin,
+             u"Valor do encerrante no final do abastecimento"sv);
+    fecha(u"encerrante"sv);
 }
 
 // --- item taxes ------------------------------------------------------------------------------
@@ -1119,9 +1122,9 @@ void TNFeW::GerarEncerrante(const Tencerrante &enc)
 void TNFeW::GerarImposto(TDetCollectionItem &det)
 {
     TImposto &imp = det.Imposto;
-    grupo(QStringLiteral("imposto"), QStringLiteral("M01"));
-    campoDec(tcDe2, QStringLiteral("M02"), QStringLiteral("vTotTrib"), 1, 15, 0, imp.vTotTrib,
-             QStringLiteral("Valor aproximado total de tributos"));
+    grupo(u"imposto"sv, u"M01"sv);
+    campoDec(tcDe2, u"M02"sv, u"vTotTrib"sv, 1, 15, 0, imp.vTotTrib,
+             u"Valor aproximado total de tributos"sv);
     const bool servico = imp.ISSQN.cSitTrib != ISSQNcSitTribVazio
                          || (ver(3.10) && !imp.ISSQN.cListServ.isEmpty());
     if (servico) {
@@ -1139,7 +1142,7 @@ void TNFeW::GerarImposto(TDetCollectionItem &det)
     GerarCOFINSST(imp.COFINSST);
     if (pos(imp.ICMSUFDest.pICMSInterPart))
         GerarICMSUFDest(imp.ICMSUFDest);
-    fecha(QStringLiteral("imposto"));
+    fecha(u"imposto"sv);
 }
 
 void TNFeW::GerarICMS(const TICMS &i)
@@ -1197,8 +1200,8 @@ void TNFeW::GerarICMS(const TICMS &i)
         campoPerc(id, tag, oc, v);
     };
     auto modBC = [&] {
-        campo(tcStr, QStringLiteral("N13"), QStringLiteral("modBC"), 1, 1, 1, ModBCToStr(i.modBC),
-              QStringLiteral("Modalidade de determinação da BC do ICMS"));
+        campo(tcStr, u"N13"sv, u"modBC"sv, 1, 1, 1, ModBCToStr(i.modBC),
+              u"Modalidade de determinação da BC do ICMS"sv);
     };
     auto own = [&] {
         modBC();
@@ -1220,8 +1223,8 @@ void TNFeW::GerarICMS(const TICMS &i)
             alerta(id, tag, u"Fundo de Combate à Pobreza fora do seu grupo", kConteudoInvalido);
     };
     auto modBCST = [&] {
-        campo(tcStr, QStringLiteral("N18"), QStringLiteral("modBCST"), 1, 1, 1, ModBCSTToStr(i.modBCST),
-              QStringLiteral("Modalidade de determinação da BC do ICMS ST"));
+        campo(tcStr, u"N18"sv, u"modBCST"sv, 1, 1, 1, ModBCSTToStr(i.modBCST),
+              u"Modalidade de determinação da BC do ICMS ST"sv);
     };
     auto st = [&] {
         modBCST();
@@ -1241,14 +1244,14 @@ void TNFeW::GerarICMS(const TICMS &i)
     auto relief = [&](double desde) {
         if (pos(i.vICMSDeson) && ver(desde)) {
             m(u"N28a", u"vICMSDeson", i.vICMSDeson);
-            campo(tcStr, QStringLiteral("N28"), QStringLiteral("motDesICMS"), 1, 2, 1,
-                  MotDesICMSToStr(i.motDesICMS), QStringLiteral("Motivo da desoneração do ICMS"));
+            campo(tcStr, u"N28"sv, u"motDesICMS"sv, 1, 2, 1,
+                  MotDesICMSToStr(i.motDesICMS), u"Motivo da desoneração do ICMS"sv);
         }
     };
     auto sharing = [&] {
         p(u"N25", u"pBCOp", i.pBCOp);
-        campo(tcStr, QStringLiteral("N24"), QStringLiteral("UFST"), 2, 2, 1, i.UFST,
-              QStringLiteral("UF para qual é devido o ICMS ST"));
+        campo(tcStr, u"N24"sv, u"UFST"sv, 2, 2, 1, i.UFST,
+              u"UF para qual é devido o ICMS ST"sv);
     };
     auto fcpstRet = [&](int oc) {
         if (pos(i.vBCFCPSTRet) || pos(i.pFCPSTRet) || pos(i.vFCPSTRet)) {
@@ -1319,17 +1322,17 @@ void TNFeW::GerarICMS(const TICMS &i)
         m(u"N30", u"vCredICMSSN", i.vCredICMSSN);
     };
     auto orig = [&] {
-        campo(tcStr, QStringLiteral("N11"), QStringLiteral("orig"), 1, 1, 1, OrigToStr(i.orig),
-              QStringLiteral("Origem da mercadoria"));
+        campo(tcStr, u"N11"sv, u"orig"sv, 1, 1, 1, OrigToStr(i.orig),
+              u"Origem da mercadoria"sv);
     };
 
     Junta grupoInterno, idInterno; // the inner group's tag and identifier, put together on the stack
-    grupo(QStringLiteral("ICMS"), QStringLiteral("N01"));
+    grupo(u"ICMS"sv, u"N01"sv);
     if (simples) {
         grupo(grupoInterno.junta(u"ICMSSN", sufixo), idInterno.junta(u"N", CSOSNToIdGrupo(i.CSOSN)));
         orig();
-        campo(tcStr, QStringLiteral("N12a"), QStringLiteral("CSOSN"), 3, 3, 1, CSOSNToStr(i.CSOSN),
-              QStringLiteral("Código de Situação da Operação – SIMPLES NACIONAL"));
+        campo(tcStr, u"N12a"sv, u"CSOSN"sv, 3, 3, 1, CSOSNToStr(i.CSOSN),
+              u"Código de Situação da Operação – SIMPLES NACIONAL"sv);
         switch (i.CSOSN) {
         case csosn101:
             credit();
@@ -1362,14 +1365,14 @@ void TNFeW::GerarICMS(const TICMS &i)
             break;
         }
         fecha(grupoInterno.junta(u"ICMSSN", sufixo));
-        fecha(QStringLiteral("ICMS"));
+        fecha(u"ICMS"sv);
         return;
     }
 
     grupo(grupoInterno.junta(u"ICMS", sufixo), idInterno.junta(u"N", CSTICMSToIdGrupo(i.CST)));
     orig();
-    campo(tcStr, QStringLiteral("N12"), QStringLiteral("CST"), 2, 2, 1, CSTICMSToStr(i.CST),
-          QStringLiteral("Tributação do ICMS"));
+    campo(tcStr, u"N12"sv, u"CST"sv, 2, 2, 1, CSTICMSToStr(i.CST),
+          u"Tributação do ICMS"sv);
     switch (i.CST) {
     case cst00:
         own();
@@ -1390,7 +1393,7 @@ void TNFeW::GerarICMS(const TICMS &i)
         // ICMSPart of the schema has no own-FCP fields.
         modBC();
         m(u"N15", u"vBC", i.vBC);
-        campoDec(tcDe2, QStringLiteral("N14"), QStringLiteral("pRedBC"), 1, 5, 0, i.pRedBC);
+        campoDec(tcDe2, u"N14"sv, u"pRedBC"sv, 1, 5, 0, i.pRedBC);
         p(u"N16", u"pICMS", i.pICMS);
         m(u"N17", u"vICMS", i.vICMS);
         st();
@@ -1413,8 +1416,8 @@ void TNFeW::GerarICMS(const TICMS &i)
         if (!ver(3.10)) {
             m(u"N17", u"vICMS", i.vICMS, 0);
             if (pos(i.vICMS))
-                campo(tcStr, QStringLiteral("N28"), QStringLiteral("motDesICMS"), 1, 1, 0,
-                      MotDesICMSToStr(i.motDesICMS), QStringLiteral("Motivo da desoneração do ICMS"));
+                campo(tcStr, u"N28"sv, u"motDesICMS"sv, 1, 1, 0,
+                      MotDesICMSToStr(i.motDesICMS), u"Motivo da desoneração do ICMS"sv);
         } else {
             relief(3.10);
         }
@@ -1459,7 +1462,7 @@ void TNFeW::GerarICMS(const TICMS &i)
         }
         if (pos(i.vBCST) || pos(i.vICMSST)) {
             modBCST();
-            campoDec(tcDe2, QStringLiteral("N19"), QStringLiteral("pMVAST"), 1, 5, 0, i.pMVAST);
+            campoDec(tcDe2, u"N19"sv, u"pMVAST"sv, 1, 5, 0, i.pMVAST);
             p(u"N20", u"pRedBCST", i.pRedBCST, 0);
             m(u"N21", u"vBCST", i.vBCST);
             p(u"N22", u"pICMSST", i.pICMSST);
@@ -1482,7 +1485,7 @@ void TNFeW::GerarICMS(const TICMS &i)
         break;
     }
     fecha(grupoInterno.junta(u"ICMS", sufixo));
-    fecha(QStringLiteral("ICMS"));
+    fecha(u"ICMS"sv);
 }
 
 void TNFeW::GerarIPI(TIPI &ipi)
@@ -1495,48 +1498,48 @@ void TNFeW::GerarIPI(TIPI &ipi)
     if (ipi.cEnq.isEmpty() && ipi.CST == ipi00 && ipi.vBC.isZero() && ipi.qUnid.isZero() && ipi.vUnid.isZero()
         && ipi.pIPI.isZero() && ipi.vIPI.isZero())
         return;
-    grupo(QStringLiteral("IPI"), QStringLiteral("O01"));
+    grupo(u"IPI"sv, u"O01"sv);
     if (!ver(4.0))
-        campo(tcStr, QStringLiteral("O02"), QStringLiteral("clEnq"), 1, 5, 0, ipi.clEnq,
-              QStringLiteral("Classe de enquadramento do IPI"));
-    campo(tcStr, QStringLiteral("O03"), QStringLiteral("CNPJProd"), 14, 14, 0, ipi.CNPJProd,
-          QStringLiteral("CNPJ do produtor da mercadoria"));
-    campo(tcStr, QStringLiteral("O04"), QStringLiteral("cSelo"), 1, 60, 0, ipi.cSelo,
-          QStringLiteral("Código do selo de controle IPI"));
-    campo(tcInt, QStringLiteral("O05"), QStringLiteral("qSelo"), 1, 12, 0, ipi.qSelo,
-          QStringLiteral("Quantidade de selo de controle"));
+        campo(tcStr, u"O02"sv, u"clEnq"sv, 1, 5, 0, ipi.clEnq,
+              u"Classe de enquadramento do IPI"sv);
+    campo(tcStr, u"O03"sv, u"CNPJProd"sv, 14, 14, 0, ipi.CNPJProd,
+          u"CNPJ do produtor da mercadoria"sv);
+    campo(tcStr, u"O04"sv, u"cSelo"sv, 1, 60, 0, ipi.cSelo,
+          u"Código do selo de controle IPI"sv);
+    campo(tcInt, u"O05"sv, u"qSelo"sv, 1, 12, 0, ipi.qSelo,
+          u"Quantidade de selo de controle"sv);
     if (ipi.cEnq.isEmpty())
         ipi.cEnq = QStringLiteral("999");
-    campo(tcStr, QStringLiteral("O06"), QStringLiteral("cEnq"), 3, 3, 1, ipi.cEnq,
-          QStringLiteral("Código de Enquadramento Legal do IPI"));
+    campo(tcStr, u"O06"sv, u"cEnq"sv, 3, 3, 1, ipi.cEnq,
+          u"Código de Enquadramento Legal do IPI"sv);
     const QString cst = CSTIPIToStr(ipi.CST);
     if (naoTributado) {
-        grupo(QStringLiteral("IPINT"), QStringLiteral("O08"));
-        campo(tcStr, QStringLiteral("O09"), QStringLiteral("CST"), 2, 2, 1, cst, QStringLiteral("Código da situação tributária do IPI"));
-        fecha(QStringLiteral("IPINT"));
+        grupo(u"IPINT"sv, u"O08"sv);
+        campo(tcStr, u"O09"sv, u"CST"sv, 2, 2, 1, cst, u"Código da situação tributária do IPI"sv);
+        fecha(u"IPINT"sv);
     } else {
         const Decimal4 porValor = ipi.pIPI + ipi.vBC;
         const Decimal4 porUnidade = ipi.vUnid + ipi.qUnid;
         if (pos(porValor) && pos(porUnidade))
             alerta(QStringLiteral("O07"), QStringLiteral("IPITrib"), QString(),
                    QStringLiteral("As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG <qUnid> e <vUnid>"));
-        grupo(QStringLiteral("IPITrib"), QStringLiteral("O07"));
-        campo(tcStr, QStringLiteral("O09"), QStringLiteral("CST"), 2, 2, 1, cst, QStringLiteral("Código da situação tributária do IPI"));
+        grupo(u"IPITrib"sv, u"O07"sv);
+        campo(tcStr, u"O09"sv, u"CST"sv, 2, 2, 1, cst, u"Código da situação tributária do IPI"sv);
         if (!pos(porUnidade)) {
-            campoDec(tcDe2, QStringLiteral("O10"), QStringLiteral("vBC"), 1, 15, 1, ipi.vBC,
-                     QStringLiteral("Valor da BC do IPI"));
-            campoPerc(QStringLiteral("O13"), QStringLiteral("pIPI"), 1, ipi.pIPI, QStringLiteral("Alíquota do IPI"));
+            campoDec(tcDe2, u"O10"sv, u"vBC"sv, 1, 15, 1, ipi.vBC,
+                     u"Valor da BC do IPI"sv);
+            campoPerc(u"O13"sv, u"pIPI"sv, 1, ipi.pIPI, u"Alíquota do IPI"sv);
         } else {
-            campoDec(tcDe4, QStringLiteral("O11"), QStringLiteral("qUnid"), 1, 16, 1, ipi.qUnid,
-                     QStringLiteral("Quantidade total na unidade padrão"));
-            campoDec(tcDe4, QStringLiteral("O12"), QStringLiteral("vUnid"), 1, 15, 1, ipi.vUnid,
-                     QStringLiteral("Valor por Unidade Tributável"));
+            campoDec(tcDe4, u"O11"sv, u"qUnid"sv, 1, 16, 1, ipi.qUnid,
+                     u"Quantidade total na unidade padrão"sv);
+            campoDec(tcDe4, u"O12"sv, u"vUnid"sv, 1, 15, 1, ipi.vUnid,
+                     u"Valor por Unidade Tributável"sv);
         }
-        campoDec(tcDe2, QStringLiteral("O14"), QStringLiteral("vIPI"), 1, 15, 1, ipi.vIPI,
-                 QStringLiteral("Valor do IPI"));
-        fecha(QStringLiteral("IPITrib"));
+        campoDec(tcDe2, u"O14"sv, u"vIPI"sv, 1, 15, 1, ipi.vIPI,
+                 u"Valor do IPI"sv);
+        fecha(u"IPITrib"sv);
     }
-    fecha(QStringLiteral("IPI"));
+    fecha(u"IPI"sv);
 }
 
 void TNFeW::GerarII(const TDetCollectionItem &det)
@@ -1545,14 +1548,14 @@ void TNFeW::GerarII(const TDetCollectionItem &det)
     if (!pos(ii.vBc) && !pos(ii.vDespAdu) && !pos(ii.vII) && !pos(ii.vIOF)
         && !SoDigitos(det.Prod.CFOP).startsWith(u'3'))
         return;
-    grupo(QStringLiteral("II"), QStringLiteral("P01"));
-    campoDec(tcDe2, QStringLiteral("P02"), QStringLiteral("vBC"), 1, 15, 1, ii.vBc, QStringLiteral("Valor BC do II"));
-    campoDec(tcDe2, QStringLiteral("P03"), QStringLiteral("vDespAdu"), 1, 15, 1, ii.vDespAdu,
-             QStringLiteral("Valor das despesas aduaneiras"));
-    campoDec(tcDe2, QStringLiteral("P04"), QStringLiteral("vII"), 1, 15, 1, ii.vII,
-             QStringLiteral("Valor do Imposto de Importação"));
-    campoDec(tcDe2, QStringLiteral("P05"), QStringLiteral("vIOF"), 1, 15, 1, ii.vIOF, QStringLiteral("Valor do IOF"));
-    fecha(QStringLiteral("II"));
+    grupo(u"II"sv, u"P01"sv);
+    campoDec(tcDe2, u"P02"sv, u"vBC"sv, 1, 15, 1, ii.vBc, u"Valor BC do II"sv);
+    campoDec(tcDe2, u"P03"sv, u"vDespAdu"sv, 1, 15, 1, ii.vDespAdu,
+             u"Valor das despesas aduaneiras"sv);
+    campoDec(tcDe2, u"P04"sv, u"vII"sv, 1, 15, 1, ii.vII,
+             u"Valor do Imposto de Importação"sv);
+    campoDec(tcDe2, u"P05"sv, u"vIOF"sv, 1, 15, 1, ii.vIOF, u"Valor do IOF"sv);
+    fecha(u"II"sv);
 }
 
 namespace {
@@ -1709,23 +1712,23 @@ void TNFeW::GerarISSQN(const TISSQN &iss)
 {
     if (!pos(iss.vBC) && !pos(iss.vAliq) && !pos(iss.vISSQN) && iss.cMunFG < 1 && iss.cListServ.isEmpty())
         return;
-    grupo(QStringLiteral("ISSQN"), QStringLiteral("U01"));
-    campoDec(tcDe2, QStringLiteral("U02"), QStringLiteral("vBC"), 1, 15, 1, iss.vBC,
-             QStringLiteral("Valor da Base de Cálculo do ISSQN"));
-    campoPerc(QStringLiteral("U03"), QStringLiteral("vAliq"), 1, iss.vAliq, QStringLiteral("Alíquota do ISSQN"));
-    campoDec(tcDe2, QStringLiteral("U04"), QStringLiteral("vISSQN"), 1, 15, 1, iss.vISSQN,
-             QStringLiteral("Valor do ISSQN"));
-    campo(tcInt, QStringLiteral("U05"), QStringLiteral("cMunFG"), 7, 7, 1, iss.cMunFG,
-          QStringLiteral("Código do município de ocorrência do fato gerador do ISSQN"));
+    grupo(u"ISSQN"sv, u"U01"sv);
+    campoDec(tcDe2, u"U02"sv, u"vBC"sv, 1, 15, 1, iss.vBC,
+             u"Valor da Base de Cálculo do ISSQN"sv);
+    campoPerc(u"U03"sv, u"vAliq"sv, 1, iss.vAliq, u"Alíquota do ISSQN"sv);
+    campoDec(tcDe2, u"U04"sv, u"vISSQN"sv, 1, 15, 1, iss.vISSQN,
+             u"Valor do ISSQN"sv);
+    campo(tcInt, u"U05"sv, u"cMunFG"sv, 7, 7, 1, iss.cMunFG,
+          u"Código do município de ocorrência do fato gerador do ISSQN"sv);
     if (!ValidarCodigoMunicipio(iss.cMunFG))
         alerta(QStringLiteral("U05"), QStringLiteral("cMunFG"),
                QStringLiteral("Código do município de ocorrência do fato gerador do ISSQN"), kConteudoInvalido);
     if (ver(3.10))
-        campo(tcStr, QStringLiteral("U06"), QStringLiteral("cListServ"), 5, 5, 1, iss.cListServ,
-              QStringLiteral("Item da Lista de Serviços"));
+        campo(tcStr, u"U06"sv, u"cListServ"sv, 5, 5, 1, iss.cListServ,
+              u"Item da Lista de Serviços"sv);
     else
-        campo(tcStr, QStringLiteral("U06"), QStringLiteral("cListServ"), 3, 4, 1, iss.cListServ,
-              QStringLiteral("Item da Lista de Serviços"));
+        campo(tcStr, u"U06"sv, u"cListServ"sv, 3, 4, 1, iss.cListServ,
+              u"Item da Lista de Serviços"sv);
     if (Opcoes.ValidarListaServicos && !iss.cListServ.isEmpty()) {
         const QString item = ver(3.10) ? iss.cListServ.mid(0, 2) + iss.cListServ.mid(3, 2) : iss.cListServ;
         if (!ValidarItemListaServico(item.toInt()))
@@ -1733,52 +1736,52 @@ void TNFeW::GerarISSQN(const TISSQN &iss)
                    kConteudoInvalido);
     }
     if (ver(2.0) && !ver(3.10))
-        campo(tcStr, QStringLiteral("U07"), QStringLiteral("cSitTrib"), 1, 1, 1, CSitTribToStr(iss.cSitTrib),
-              QStringLiteral("Código de Tributação do ISSQN"));
+        campo(tcStr, u"U07"sv, u"cSitTrib"sv, 1, 1, 1, CSitTribToStr(iss.cSitTrib),
+              u"Código de Tributação do ISSQN"sv);
     if (ver(3.10)) {
-        campoDec(tcDe2, QStringLiteral("U07"), QStringLiteral("vDeducao"), 1, 15, 0, iss.vDeducao);
-        campoDec(tcDe2, QStringLiteral("U08"), QStringLiteral("vOutro"), 1, 15, 0, iss.vOutro);
-        campoDec(tcDe2, QStringLiteral("U09"), QStringLiteral("vDescIncond"), 1, 15, 0, iss.vDescIncond);
-        campoDec(tcDe2, QStringLiteral("U10"), QStringLiteral("vDescCond"), 1, 15, 0, iss.vDescCond);
-        campoDec(tcDe2, QStringLiteral("U11"), QStringLiteral("vISSRet"), 1, 15, 0, iss.vISSRet);
-        campo(tcStr, QStringLiteral("U12"), QStringLiteral("indISS"), 1, 1, 1, IndISSToStr(iss.indISS),
-              QStringLiteral("Indicador da exigibilidade do ISS"));
-        campo(tcStr, QStringLiteral("U13"), QStringLiteral("cServico"), 1, 20, 0, iss.cServico);
-        campo(tcInt, QStringLiteral("U14"), QStringLiteral("cMun"), 1, 7, 0, iss.cMun);
-        campo(tcInt, QStringLiteral("U15"), QStringLiteral("cPais"), 1, 4, 0, iss.cPais);
-        campo(tcStr, QStringLiteral("U16"), QStringLiteral("nProcesso"), 1, 30, 0, iss.nProcesso);
-        campo(tcStr, QStringLiteral("U17"), QStringLiteral("indIncentivo"), 1, 1, 1,
-              IndIncentivoToStr(iss.indIncentivo), QStringLiteral("Indicador de incentivo Fiscal"));
+        campoDec(tcDe2, u"U07"sv, u"vDeducao"sv, 1, 15, 0, iss.vDeducao);
+        campoDec(tcDe2, u"U08"sv, u"vOutro"sv, 1, 15, 0, iss.vOutro);
+        campoDec(tcDe2, u"U09"sv, u"vDescIncond"sv, 1, 15, 0, iss.vDescIncond);
+        campoDec(tcDe2, u"U10"sv, u"vDescCond"sv, 1, 15, 0, iss.vDescCond);
+        campoDec(tcDe2, u"U11"sv, u"vISSRet"sv, 1, 15, 0, iss.vISSRet);
+        campo(tcStr, u"U12"sv, u"indISS"sv, 1, 1, 1, IndISSToStr(iss.indISS),
+              u"Indicador da exigibilidade do ISS"sv);
+        campo(tcStr, u"U13"sv, u"cServico"sv, 1, 20, 0, iss.cServico);
+        campo(tcInt, u"U14"sv, u"cMun"sv, 1, 7, 0, iss.cMun);
+        campo(tcInt, u"U15"sv, u"cPais"sv, 1, 4, 0, iss.cPais);
+        campo(tcStr, u"U16"sv, u"nProcesso"sv, 1, 30, 0, iss.nProcesso);
+        campo(tcStr, u"U17"sv, u"indIncentivo"sv, 1, 1, 1,
+              IndIncentivoToStr(iss.indIncentivo), u"Indicador de incentivo Fiscal"sv);
     }
-    fecha(QStringLiteral("ISSQN"));
+    fecha(u"ISSQN"sv);
 }
 
 void TNFeW::GerarICMSUFDest(const TICMSUFDest &u)
 {
-    grupo(QStringLiteral("ICMSUFDest"), QStringLiteral("NA01"));
-    campoDec(tcDe2, QStringLiteral("NA03"), QStringLiteral("vBCUFDest"), 1, 15, 1, u.vBCUFDest);
+    grupo(u"ICMSUFDest"sv, u"NA01"sv);
+    campoDec(tcDe2, u"NA03"sv, u"vBCUFDest"sv, 1, 15, 1, u.vBCUFDest);
     if (ver(4.0))
-        campoDec(tcDe2, QStringLiteral("NA04"), QStringLiteral("vBCFCPUFDest"), 1, 15, 1, u.vBCFCPUFDest);
-    campoPerc(QStringLiteral("NA05"), QStringLiteral("pFCPUFDest"), 1, u.pFCPUFDest);
-    campoPerc(QStringLiteral("NA07"), QStringLiteral("pICMSUFDest"), 1, u.pICMSUFDest);
-    campoDec(tcDe2, QStringLiteral("NA09"), QStringLiteral("pICMSInter"), 1, 5, 1, u.pICMSInter);
-    campoPerc(QStringLiteral("NA11"), QStringLiteral("pICMSInterPart"), 1, u.pICMSInterPart);
-    campoDec(tcDe2, QStringLiteral("NA13"), QStringLiteral("vFCPUFDest"), 1, 15, 1, u.vFCPUFDest);
-    campoDec(tcDe2, QStringLiteral("NA15"), QStringLiteral("vICMSUFDest"), 1, 15, 1, u.vICMSUFDest);
-    campoDec(tcDe2, QStringLiteral("NA17"), QStringLiteral("vICMSUFRemet"), 1, 15, 1, u.vICMSUFRemet);
-    fecha(QStringLiteral("ICMSUFDest"));
+        campoDec(tcDe2, u"NA04"sv, u"vBCFCPUFDest"sv, 1, 15, 1, u.vBCFCPUFDest);
+    campoPerc(u"NA05"sv, u"pFCPUFDest"sv, 1, u.pFCPUFDest);
+    campoPerc(u"NA07"sv, u"pICMSUFDest"sv, 1, u.pICMSUFDest);
+    campoDec(tcDe2, u"NA09"sv, u"pICMSInter"sv, 1, 5, 1, u.pICMSInter);
+    campoPerc(u"NA11"sv, u"pICMSInterPart"sv, 1, u.pICMSInterPart);
+    campoDec(tcDe2, u"NA13"sv, u"vFCPUFDest"sv, 1, 15, 1, u.vFCPUFDest);
+    campoDec(tcDe2, u"NA15"sv, u"vICMSUFDest"sv, 1, 15, 1, u.vICMSUFDest);
+    campoDec(tcDe2, u"NA17"sv, u"vICMSUFRemet"sv, 1, 15, 1, u.vICMSUFRemet);
+    fecha(u"ICMSUFDest"sv);
 }
 
 void TNFeW::GerarImpostoDevol(const TDetCollectionItem &det)
 {
-    grupo(QStringLiteral("impostoDevol"), QStringLiteral("U50"));
-    campoDec(tcDe2, QStringLiteral("U51"), QStringLiteral("pDevol"), 1, 5, 1, det.pDevol,
-             QStringLiteral("Percentual da mercadoria devolvida"));
-    grupo(QStringLiteral("IPI"), QStringLiteral("U60"));
-    campoDec(tcDe2, QStringLiteral("U61"), QStringLiteral("vIPIDevol"), 1, 15, 1, det.vIPIDevol,
-             QStringLiteral("Valor do IPI devolvido"));
-    fecha(QStringLiteral("IPI"));
-    fecha(QStringLiteral("impostoDevol"));
+    grupo(u"impostoDevol"sv, u"U50"sv);
+    campoDec(tcDe2, u"U51"sv, u"pDevol"sv, 1, 5, 1, det.pDevol,
+             u"Percentual da mercadoria devolvida"sv);
+    grupo(u"IPI"sv, u"U60"sv);
+    campoDec(tcDe2, u"U61"sv, u"vIPIDevol"sv, 1, 15, 1, det.vIPIDevol,
+             u"Valor do IPI devolvido"sv);
+    fecha(u"IPI"sv);
+    fecha(u"impostoDevol"sv);
 }
 
 // --- totals, transport, billing --------------------------------------------------------------
@@ -1790,8 +1793,8 @@ void TNFeW::GerarTotal()
     auto m = [this](QStringView id, QStringView tag, const Decimal4 &v, int oc = 1) {
         campoDec(tcDe2, id, tag, 1, 15, oc, v);
     };
-    grupo(QStringLiteral("total"), QStringLiteral("W01"));
-    grupo(QStringLiteral("ICMSTot"), QStringLiteral("W02"));
+    grupo(u"total"sv, u"W01"sv);
+    grupo(u"ICMSTot"sv, u"W02"sv);
     m(u"W03", u"vBC", i.vBC);
     m(u"W04", u"vICMS", i.vICMS);
     if (ver(3.10)) {
@@ -1821,35 +1824,35 @@ void TNFeW::GerarTotal()
     m(u"W15", u"vOutro", i.vOutro);
     m(u"W16", u"vNF", i.vNF);
     m(u"W16a", u"vTotTrib", i.vTotTrib, 0);
-    fecha(QStringLiteral("ICMSTot"));
+    fecha(u"ICMSTot"sv);
 
     const TISSQNtot &s = t.ISSQNtot;
     if (pos(s.vServ) || pos(s.vBC) || pos(s.vISS) || pos(s.vPIS) || pos(s.vCOFINS)) {
-        grupo(QStringLiteral("ISSQNtot"), QStringLiteral("W17"));
+        grupo(u"ISSQNtot"sv, u"W17"sv);
         m(u"W18", u"vServ", s.vServ, 0);
         m(u"W19", u"vBC", s.vBC, 0);
         m(u"W20", u"vISS", s.vISS, 0);
         m(u"W21", u"vPIS", s.vPIS, 0);
         m(u"W22", u"vCOFINS", s.vCOFINS, 0);
         if (ver(3.10)) {
-            campo(tcDat, QStringLiteral("W22a"), QStringLiteral("dCompet"), 10, 10, 1, s.dCompet,
-                  QStringLiteral("Data da prestação do serviço"));
+            campo(tcDat, u"W22a"sv, u"dCompet"sv, 10, 10, 1, s.dCompet,
+                  u"Data da prestação do serviço"sv);
             m(u"W22b", u"vDeducao", s.vDeducao, 0);
             m(u"W22c", u"vOutro", s.vOutro, 0);
             m(u"W22d", u"vDescIncond", s.vDescIncond, 0);
             m(u"W22e", u"vDescCond", s.vDescCond, 0);
             m(u"W22f", u"vISSRet", s.vISSRet, 0);
             if (s.cRegTrib != RTISSNenhum)
-                campo(tcStr, QStringLiteral("W22g"), QStringLiteral("cRegTrib"), 1, 1, 0, CRegTribToStr(s.cRegTrib),
-                      QStringLiteral("Código do regime especial de tributação"));
+                campo(tcStr, u"W22g"sv, u"cRegTrib"sv, 1, 1, 0, CRegTribToStr(s.cRegTrib),
+                      u"Código do regime especial de tributação"sv);
         }
-        fecha(QStringLiteral("ISSQNtot"));
+        fecha(u"ISSQNtot"sv);
     }
 
     const TretTrib &r = t.retTrib;
     if (pos(r.vRetPIS) || pos(r.vRetCOFINS) || pos(r.vRetCSLL) || pos(r.vBCIRRF) || pos(r.vIRRF)
         || pos(r.vBCRetPrev) || pos(r.vRetPrev)) {
-        grupo(QStringLiteral("retTrib"), QStringLiteral("W23"));
+        grupo(u"retTrib"sv, u"W23"sv);
         m(u"W24", u"vRetPIS", r.vRetPIS, 0);
         m(u"W25", u"vRetCOFINS", r.vRetCOFINS, 0);
         m(u"W26", u"vRetCSLL", r.vRetCSLL, 0);
@@ -1857,61 +1860,61 @@ void TNFeW::GerarTotal()
         m(u"W28", u"vIRRF", r.vIRRF, 0);
         m(u"W29", u"vBCRetPrev", r.vBCRetPrev, 0);
         m(u"W30", u"vRetPrev", r.vRetPrev, 0);
-        fecha(QStringLiteral("retTrib"));
+        fecha(u"retTrib"sv);
     }
-    fecha(QStringLiteral("total"));
+    fecha(u"total"sv);
 }
 
 void TNFeW::GerarTransp()
 {
     const TTransp &t = m_nfe->Transp;
-    grupo(QStringLiteral("transp"), QStringLiteral("X01"));
-    campo(tcStr, QStringLiteral("X02"), QStringLiteral("modFrete"), 1, 1, 1, ModFreteToStr(t.modFrete),
-          QStringLiteral("Modalidade do frete"));
+    grupo(u"transp"sv, u"X01"sv);
+    campo(tcStr, u"X02"sv, u"modFrete"sv, 1, 1, 1, ModFreteToStr(t.modFrete),
+          u"Modalidade do frete"sv);
     const TTransporta &tr = t.Transporta;
     if (!tr.CNPJCPF.trimmed().isEmpty() || !tr.xNome.trimmed().isEmpty() || !tr.IE.trimmed().isEmpty()
         || !tr.xEnder.trimmed().isEmpty() || !tr.xMun.trimmed().isEmpty() || !tr.UF.trimmed().isEmpty()) {
-        grupo(QStringLiteral("transporta"), QStringLiteral("X03"));
+        grupo(u"transporta"sv, u"X03"sv);
         if (!tr.CNPJCPF.trimmed().isEmpty())
             campoCNPJCPF(QStringLiteral("X04"), QStringLiteral("X05"), tr.CNPJCPF, true, true);
-        campo(tcStr, QStringLiteral("X06"), QStringLiteral("xNome"), 1, 60, 0, tr.xNome,
-              QStringLiteral("Razão Social ou nome"));
-        campo(tcStr, QStringLiteral("X07"), QStringLiteral("IE"), 2, 14, 0, inscricao(tr.IE),
-              QStringLiteral("Inscrição Estadual do Transportador"));
+        campo(tcStr, u"X06"sv, u"xNome"sv, 1, 60, 0, tr.xNome,
+              u"Razão Social ou nome"sv);
+        campo(tcStr, u"X07"sv, u"IE"sv, 2, 14, 0, inscricao(tr.IE),
+              u"Inscrição Estadual do Transportador"sv);
         if (Opcoes.ValidarInscricoes && !tr.IE.trimmed().isEmpty() && tr.IE.trimmed() != kIsento
             && !ValidarIE(tr.IE, tr.UF))
             alerta(QStringLiteral("X07"), QStringLiteral("IE"), QStringLiteral("Inscrição Estadual do Transportador"),
                    kConteudoInvalido);
-        campo(tcStr, QStringLiteral("X08"), QStringLiteral("xEnder"), 1, 60, 0, tr.xEnder,
-              QStringLiteral("Endereço Completo"));
-        campo(tcStr, QStringLiteral("X09"), QStringLiteral("xMun"), 1, 60, 0, tr.xMun,
-              QStringLiteral("Nome do município"));
+        campo(tcStr, u"X08"sv, u"xEnder"sv, 1, 60, 0, tr.xEnder,
+              u"Endereço Completo"sv);
+        campo(tcStr, u"X09"sv, u"xMun"sv, 1, 60, 0, tr.xMun,
+              u"Nome do município"sv);
         if (!tr.UF.trimmed().isEmpty()) {
-            campo(tcStr, QStringLiteral("X10"), QStringLiteral("UF"), 1, 2, 0, tr.UF, QStringLiteral("Sigla da UF"));
+            campo(tcStr, u"X10"sv, u"UF"sv, 1, 2, 0, tr.UF, u"Sigla da UF"sv);
             if (!ValidarUF(tr.UF))
                 alerta(QStringLiteral("X10"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"), kConteudoInvalido);
         }
-        fecha(QStringLiteral("transporta"));
+        fecha(u"transporta"sv);
     }
     const TretTransp &rt = t.retTransp;
     if (pos(rt.vServ) || pos(rt.vBCRet) || pos(rt.pICMSRet) || pos(rt.vICMSRet) || !rt.CFOP.trimmed().isEmpty()
         || rt.cMunFG > 0) {
-        grupo(QStringLiteral("retTransp"), QStringLiteral("X11"));
-        campoDec(tcDe2, QStringLiteral("X12"), QStringLiteral("vServ"), 1, 15, 1, rt.vServ,
-                 QStringLiteral("Valor do Serviço"));
-        campoDec(tcDe2, QStringLiteral("X13"), QStringLiteral("vBCRet"), 1, 15, 1, rt.vBCRet,
-                 QStringLiteral("BC da Retenção do ICMS"));
-        campoDec(tcDe2, QStringLiteral("X14"), QStringLiteral("pICMSRet"), 1, 5, 1, rt.pICMSRet,
-                 QStringLiteral("Alíquota da Retenção"));
-        campoDec(tcDe2, QStringLiteral("X15"), QStringLiteral("vICMSRet"), 1, 15, 1, rt.vICMSRet,
-                 QStringLiteral("Valor do ICMS Retido"));
-        campo(tcEsp, QStringLiteral("X16"), QStringLiteral("CFOP"), 4, 4, 1, SoDigitos(rt.CFOP), QStringLiteral("CFOP"));
-        campo(tcStr, QStringLiteral("X17"), QStringLiteral("cMunFG"), 7, 7, 1, QString::number(rt.cMunFG),
-              QStringLiteral("Código do município de ocorrência do fato gerador"));
+        grupo(u"retTransp"sv, u"X11"sv);
+        campoDec(tcDe2, u"X12"sv, u"vServ"sv, 1, 15, 1, rt.vServ,
+                 u"Valor do Serviço"sv);
+        campoDec(tcDe2, u"X13"sv, u"vBCRet"sv, 1, 15, 1, rt.vBCRet,
+                 u"BC da Retenção do ICMS"sv);
+        campoDec(tcDe2, u"X14"sv, u"pICMSRet"sv, 1, 5, 1, rt.pICMSRet,
+                 u"Alíquota da Retenção"sv);
+        campoDec(tcDe2, u"X15"sv, u"vICMSRet"sv, 1, 15, 1, rt.vICMSRet,
+                 u"Valor do ICMS Retido"sv);
+        campo(tcEsp, u"X16"sv, u"CFOP"sv, 4, 4, 1, SoDigitos(rt.CFOP), u"CFOP"sv);
+        campo(tcStr, u"X17"sv, u"cMunFG"sv, 7, 7, 1, QString::number(rt.cMunFG),
+              u"Código do município de ocorrência do fato gerador"sv);
         if (!ValidarCodigoMunicipio(rt.cMunFG))
             alerta(QStringLiteral("X17"), QStringLiteral("cMunFG"),
                    QStringLiteral("Código do município de ocorrência do fato gerador"), kConteudoInvalido);
-        fecha(QStringLiteral("retTransp"));
+        fecha(u"retTransp"sv);
     }
     auto veiculo = [this](const TVeiculo &v, QStringView grupoTag, QStringView idGrupo, QStringView idPlaca,
                           QStringView idUF, QStringView idRNTC) {
@@ -1930,26 +1933,26 @@ void TNFeW::GerarTransp()
         alertaOcorrencias(QStringLiteral("X22"), QStringLiteral("reboque"), QStringLiteral("Reboque"), 5);
     for (const TreboqueCollectionItem &r : t.Reboque)
         veiculo(r, u"reboque", u"X22", u"X23", u"X24", u"X25");
-    campo(tcStr, QStringLiteral("X25a"), QStringLiteral("vagao"), 1, 20, 0, t.vagao, QStringLiteral("Identificação do vagão"));
-    campo(tcStr, QStringLiteral("X25b"), QStringLiteral("balsa"), 1, 20, 0, t.balsa, QStringLiteral("Identificação da balsa"));
+    campo(tcStr, u"X25a"sv, u"vagao"sv, 1, 20, 0, t.vagao, u"Identificação do vagão"sv);
+    campo(tcStr, u"X25b"sv, u"balsa"sv, 1, 20, 0, t.balsa, u"Identificação da balsa"sv);
     for (const TVolCollectionItem &v : t.Vol) {
-        grupo(QStringLiteral("vol"), QStringLiteral("X26"));
-        campo(tcInt, QStringLiteral("X27"), QStringLiteral("qVol"), 1, 15, 1, v.qVol,
-              QStringLiteral("Quantidade de volumes transportados"));
-        campo(tcStr, QStringLiteral("X28"), QStringLiteral("esp"), 1, 60, 0, v.esp, QStringLiteral("Espécie"));
-        campo(tcStr, QStringLiteral("X29"), QStringLiteral("marca"), 1, 60, 0, v.marca, QStringLiteral("Marca"));
-        campo(tcStr, QStringLiteral("X30"), QStringLiteral("nVol"), 1, 60, 0, v.nVol, QStringLiteral("Numeração"));
-        campoDec(tcDe3, QStringLiteral("X31"), QStringLiteral("pesoL"), 1, 15, 0, v.pesoL, QStringLiteral("Peso Líquido"));
-        campoDec(tcDe3, QStringLiteral("X32"), QStringLiteral("pesoB"), 1, 15, 0, v.pesoB, QStringLiteral("Peso Bruto"));
+        grupo(u"vol"sv, u"X26"sv);
+        campo(tcInt, u"X27"sv, u"qVol"sv, 1, 15, 1, v.qVol,
+              u"Quantidade de volumes transportados"sv);
+        campo(tcStr, u"X28"sv, u"esp"sv, 1, 60, 0, v.esp, u"Espécie"sv);
+        campo(tcStr, u"X29"sv, u"marca"sv, 1, 60, 0, v.marca, u"Marca"sv);
+        campo(tcStr, u"X30"sv, u"nVol"sv, 1, 60, 0, v.nVol, u"Numeração"sv);
+        campoDec(tcDe3, u"X31"sv, u"pesoL"sv, 1, 15, 0, v.pesoL, u"Peso Líquido"sv);
+        campoDec(tcDe3, u"X32"sv, u"pesoB"sv, 1, 15, 0, v.pesoB, u"Peso Bruto"sv);
         for (const TLacresCollectionItem &l : v.Lacres) {
-            grupo(QStringLiteral("lacres"), QStringLiteral("X33"));
-            campo(tcStr, QStringLiteral("X34"), QStringLiteral("nLacre"), 1, 60, 1, l.nLacre,
-                  QStringLiteral("Número dos Lacres"));
-            fecha(QStringLiteral("lacres"));
+            grupo(u"lacres"sv, u"X33"sv);
+            campo(tcStr, u"X34"sv, u"nLacre"sv, 1, 60, 1, l.nLacre,
+                  u"Número dos Lacres"sv);
+            fecha(u"lacres"sv);
         }
-        fecha(QStringLiteral("vol"));
+        fecha(u"vol"sv);
     }
-    fecha(QStringLiteral("transp"));
+    fecha(u"transp"sv);
 }
 
 void TNFeW::GerarCobr()
@@ -1959,33 +1962,33 @@ void TNFeW::GerarCobr()
     const bool temFat = !f.nFat.trimmed().isEmpty() || pos(f.vOrig) || pos(f.vDesc) || pos(f.vLiq);
     if (!temFat && c.Dup.Count() == 0)
         return;
-    grupo(QStringLiteral("cobr"), QStringLiteral("Y01"));
+    grupo(u"cobr"sv, u"Y01"sv);
     if (temFat) {
         const int oc = (Opcoes.CamposFatObrigatorios && ver(4.0)) ? 1 : 0;
-        grupo(QStringLiteral("fat"), QStringLiteral("Y02"));
-        campo(tcStr, QStringLiteral("Y03"), QStringLiteral("nFat"), 1, 60, oc, f.nFat, QStringLiteral("Número da Fatura"));
-        campoDec(tcDe2, QStringLiteral("Y04"), QStringLiteral("vOrig"), 1, 15, oc, f.vOrig,
-                 QStringLiteral("Valor Original da Fatura"));
-        campoDec(tcDe2, QStringLiteral("Y05"), QStringLiteral("vDesc"), 1, 15, oc, f.vDesc,
-                 QStringLiteral("Valor do desconto"));
-        campoDec(tcDe2, QStringLiteral("Y06"), QStringLiteral("vLiq"), 1, 15, oc, f.vLiq,
-                 QStringLiteral("Valor Líquido da Fatura"));
-        fecha(QStringLiteral("fat"));
+        grupo(u"fat"sv, u"Y02"sv);
+        campo(tcStr, u"Y03"sv, u"nFat"sv, 1, 60, oc, f.nFat, u"Número da Fatura"sv);
+        campoDec(tcDe2, u"Y04"sv, u"vOrig"sv, 1, 15, oc, f.vOrig,
+                 u"Valor Original da Fatura"sv);
+        campoDec(tcDe2, u"Y05"sv, u"vDesc"sv, 1, 15, oc, f.vDesc,
+                 u"Valor do desconto"sv);
+        campoDec(tcDe2, u"Y06"sv, u"vLiq"sv, 1, 15, oc, f.vLiq,
+                 u"Valor Líquido da Fatura"sv);
+        fecha(u"fat"sv);
     }
     const int ocDup = ver(4.0) ? 1 : 0;
     for (const TDupCollectionItem &d : c.Dup) {
-        grupo(QStringLiteral("dup"), QStringLiteral("Y07"));
-        campo(tcStr, QStringLiteral("Y08"), QStringLiteral("nDup"), 1, 60, ocDup, d.nDup,
-              QStringLiteral("Número da Duplicata"));
-        campo(tcDat, QStringLiteral("Y09"), QStringLiteral("dVenc"), 10, 10, ocDup, d.dVenc,
-              QStringLiteral("Data de vencimento"));
-        campoDec(tcDe2, QStringLiteral("Y10"), QStringLiteral("vDup"), 1, 15, 1, d.vDup,
-                 QStringLiteral("Valor da duplicata"));
-        fecha(QStringLiteral("dup"));
+        grupo(u"dup"sv, u"Y07"sv);
+        campo(tcStr, u"Y08"sv, u"nDup"sv, 1, 60, ocDup, d.nDup,
+              u"Número da Duplicata"sv);
+        campo(tcDat, u"Y09"sv, u"dVenc"sv, 10, 10, ocDup, d.dVenc,
+              u"Data de vencimento"sv);
+        campoDec(tcDe2, u"Y10"sv, u"vDup"sv, 1, 15, 1, d.vDup,
+                 u"Valor da duplicata"sv);
+        fecha(u"dup"sv);
     }
     if (c.Dup.Count() > 120)
         alertaOcorrencias(QStringLiteral("Y07"), QStringLiteral("dup"), QStringLiteral("Numero do item"), 120);
-    fecha(QStringLiteral("cobr"));
+    fecha(u"cobr"sv);
 }
 
 // --- payment, additional information, closing groups -----------------------------------------
@@ -1996,38 +1999,38 @@ void TNFeW::GerarPag()
     const bool v4 = ver(4.0);
     auto detPag = [&](const TpagCollectionItem &p) {
         if (v4) {
-            grupo(QStringLiteral("detPag"), QStringLiteral("YA01a"));
-            campo(tcStr, QStringLiteral("YA01b"), QStringLiteral("indPag"), 1, 1, 0, IndPagToStr(p.indPag),
-                  QStringLiteral("Indicador da Forma de Pagamento"));
+            grupo(u"detPag"sv, u"YA01a"sv);
+            campo(tcStr, u"YA01b"sv, u"indPag"sv, 1, 1, 0, IndPagToStr(p.indPag),
+                  u"Indicador da Forma de Pagamento"sv);
         } else {
-            grupo(QStringLiteral("pag"), QStringLiteral("YA01"));
+            grupo(u"pag"sv, u"YA01"sv);
         }
-        campo(tcStr, QStringLiteral("YA02"), QStringLiteral("tPag"), 2, 2, 1, TPagToStr(p.tPag),
-              QStringLiteral("Forma de Pagamento"));
+        campo(tcStr, u"YA02"sv, u"tPag"sv, 2, 2, 1, TPagToStr(p.tPag),
+              u"Forma de Pagamento"sv);
         if (v4 && !p.xPag.trimmed().isEmpty())
-            campo(tcStr, QStringLiteral("YA02a"), QStringLiteral("xPag"), 2, 60, 0, p.xPag.trimmed(),
-                  QStringLiteral("Descrição do Meio de Pagamento"));
-        campoDec(tcDe2, QStringLiteral("YA03"), QStringLiteral("vPag"), 1, 15, 1, p.vPag,
-                 QStringLiteral("Valor do Pagamento"));
+            campo(tcStr, u"YA02a"sv, u"xPag"sv, 2, 60, 0, p.xPag.trimmed(),
+                  u"Descrição do Meio de Pagamento"sv);
+        campoDec(tcDe2, u"YA03"sv, u"vPag"sv, 1, 15, 1, p.vPag,
+                 u"Valor do Pagamento"sv);
         if ((p.tPag == fpCartaoCredito || p.tPag == fpCartaoDebito)
             && (!p.CNPJ.isEmpty() || p.tpIntegra != tiNaoInformado)) {
-            grupo(QStringLiteral("card"), QStringLiteral("YA04"));
-            campo(tcStr, QStringLiteral("YA04a"), QStringLiteral("tpIntegra"), 1, 1, 1, TpIntegraToStr(p.tpIntegra),
-                  QStringLiteral("Tipo de Integração para pagamento"));
+            grupo(u"card"sv, u"YA04"sv);
+            campo(tcStr, u"YA04a"sv, u"tpIntegra"sv, 1, 1, 1, TpIntegraToStr(p.tpIntegra),
+                  u"Tipo de Integração para pagamento"sv);
             if (!p.CNPJ.isEmpty()) {
-                campo(tcStr, QStringLiteral("YA05"), QStringLiteral("CNPJ"), 14, 14, 0, p.CNPJ,
-                      QStringLiteral("CNPJ da Credenciadora de cartão de crédito e/ou débito"));
-                campo(tcStr, QStringLiteral("YA06"), QStringLiteral("tBand"), 2, 2, 0, TBandToStr(p.tBand),
-                      QStringLiteral("Bandeira da operadora de cartão de crédito e/ou débito"));
-                campo(tcStr, QStringLiteral("YA07"), QStringLiteral("cAut"), 1, 20, 0, p.cAut,
-                      QStringLiteral("Número de autorização da operação cartão de crédito e/ou débito"));
+                campo(tcStr, u"YA05"sv, u"CNPJ"sv, 14, 14, 0, p.CNPJ,
+                      u"CNPJ da Credenciadora de cartão de crédito e/ou débito"sv);
+                campo(tcStr, u"YA06"sv, u"tBand"sv, 2, 2, 0, TBandToStr(p.tBand),
+                      u"Bandeira da operadora de cartão de crédito e/ou débito"sv);
+                campo(tcStr, u"YA07"sv, u"cAut"sv, 1, 20, 0, p.cAut,
+                      u"Número de autorização da operação cartão de crédito e/ou débito"sv);
             }
-            fecha(QStringLiteral("card"));
+            fecha(u"card"sv);
         }
-        fecha(v4 ? QStringLiteral("detPag") : QStringLiteral("pag"));
+        fecha(v4 ? u"detPag"sv : u"pag"sv);
     };
     if (v4)
-        grupo(QStringLiteral("pag"), QStringLiteral("YA01"));
+        grupo(u"pag"sv, u"YA01"sv);
     for (const TpagCollectionItem &p : pag)
         detPag(p);
     if (v4 && pag.Count() == 0) {
@@ -2042,9 +2045,9 @@ void TNFeW::GerarPag()
     }
     if (v4) {
         m_gerador.IDNivel = QStringLiteral("YA01"); // the change belongs to pag, not to the last detPag
-        campoDec(tcDe2, QStringLiteral("YA09"), QStringLiteral("vTroco"), 1, 15, 0, pag.vTroco,
-                 QStringLiteral("Valor do troco"));
-        fecha(QStringLiteral("pag"));
+        campoDec(tcDe2, u"YA09"sv, u"vTroco"sv, 1, 15, 0, pag.vTroco,
+                 u"Valor do troco"sv);
+        fecha(u"pag"sv);
     }
     if (pag.Count() > 100)
         alertaOcorrencias(QStringLiteral("YA01"), QStringLiteral("pag"), QString(), 100);
@@ -2056,11 +2059,11 @@ void TNFeW::GerarInfAdic()
     if (ia.infAdFisco.trimmed().isEmpty() && ia.infCpl.trimmed().isEmpty() && ia.obsCont.isEmpty()
         && ia.obsFisco.isEmpty() && ia.procRef.isEmpty())
         return;
-    grupo(QStringLiteral("infAdic"), QStringLiteral("Z01"));
-    campo(tcStr, QStringLiteral("Z02"), QStringLiteral("infAdFisco"), 1, 2000, 0, ia.infAdFisco,
-          QStringLiteral("Informações Adicionais de Interesse do Fisco"));
-    campo(tcStr, QStringLiteral("Z03"), QStringLiteral("infCpl"), 1, 5000, 0, ia.infCpl,
-          QStringLiteral("Informações Complementares de interesse do Contribuinte"));
+    grupo(u"infAdic"sv, u"Z01"sv);
+    campo(tcStr, u"Z02"sv, u"infAdFisco"sv, 1, 2000, 0, ia.infAdFisco,
+          u"Informações Adicionais de Interesse do Fisco"sv);
+    campo(tcStr, u"Z03"sv, u"infCpl"sv, 1, 5000, 0, ia.infCpl,
+          u"Informações Complementares de interesse do Contribuinte"sv);
     auto obs = [this](const QString &tag, const QString &id, const QString &idTexto, const QString &xCampo,
                       const QString &xTexto) {
         const QString descricao = QStringLiteral("Identificação do Campo");
@@ -2071,7 +2074,7 @@ void TNFeW::GerarInfAdic()
         grupo(tag + QStringLiteral(" xCampo=\"") + escaparAtributo(xCampo) + u'"', id);
         if (m_txt.Ativo())
             m_txt.gtCampo(QStringLiteral("xCampo"), xCampo);
-        campo(tcStr, idTexto, QStringLiteral("xTexto"), 1, 60, 1, xTexto, QStringLiteral("Conteúdo do Campo"));
+        campo(tcStr, idTexto, u"xTexto"sv, 1, 60, 1, xTexto, u"Conteúdo do Campo"sv);
         fecha(tag);
     };
     if (ia.obsCont.Count() > 10)
@@ -2085,14 +2088,14 @@ void TNFeW::GerarInfAdic()
     for (const TobsFiscoCollectionItem &o : ia.obsFisco)
         obs(QStringLiteral("obsFisco"), QStringLiteral("Z07"), QStringLiteral("Z09"), o.xCampo.trimmed(), o.xTexto);
     for (const TprocRefCollectionItem &p : ia.procRef) {
-        grupo(QStringLiteral("procRef"), QStringLiteral("Z10"));
-        campo(tcStr, QStringLiteral("Z11"), QStringLiteral("nProc"), 1, 60, 1, p.nProc,
-              QStringLiteral("Identificador do processo ou ato concessório"));
-        campo(tcStr, QStringLiteral("Z12"), QStringLiteral("indProc"), 1, 1, 1, IndProcToStr(p.indProc),
-              QStringLiteral("Indicador da origem do processo"));
-        fecha(QStringLiteral("procRef"));
+        grupo(u"procRef"sv, u"Z10"sv);
+        campo(tcStr, u"Z11"sv, u"nProc"sv, 1, 60, 1, p.nProc,
+              u"Identificador do processo ou ato concessório"sv);
+        campo(tcStr, u"Z12"sv, u"indProc"sv, 1, 1, 1, IndProcToStr(p.indProc),
+              u"Indicador da origem do processo"sv);
+        fecha(u"procRef"sv);
     }
-    fecha(QStringLiteral("infAdic"));
+    fecha(u"infAdic"sv);
 }
 
 void TNFeW::GerarExporta()
@@ -2101,27 +2104,27 @@ void TNFeW::GerarExporta()
     if (!ver(3.10)) {
         if ((e.UFembarq.trimmed() + e.xLocEmbarq.trimmed()).isEmpty())
             return;
-        grupo(QStringLiteral("exporta"), QStringLiteral("ZA01"));
-        campo(tcStr, QStringLiteral("ZA02"), QStringLiteral("UFEmbarq"), 2, 2, 1, e.UFembarq,
-              QStringLiteral("Sigla da UF de Embarque ou de transposição de fronteira"));
+        grupo(u"exporta"sv, u"ZA01"sv);
+        campo(tcStr, u"ZA02"sv, u"UFEmbarq"sv, 2, 2, 1, e.UFembarq,
+              u"Sigla da UF de Embarque ou de transposição de fronteira"sv);
         if (!ValidarUF(e.UFembarq))
             alerta(QStringLiteral("ZA02"), QStringLiteral("UFEmbarq"), QString(), kConteudoInvalido);
-        campo(tcStr, QStringLiteral("ZA03"), QStringLiteral("xLocEmbarq"), 1, 60, 1, e.xLocEmbarq,
-              QStringLiteral("Local de Embarque ou de transposição de fronteira"));
+        campo(tcStr, u"ZA03"sv, u"xLocEmbarq"sv, 1, 60, 1, e.xLocEmbarq,
+              u"Local de Embarque ou de transposição de fronteira"sv);
     } else {
         if ((e.UFSaidaPais.trimmed() + e.xLocExporta.trimmed()).isEmpty())
             return;
-        grupo(QStringLiteral("exporta"), QStringLiteral("ZA01"));
-        campo(tcStr, QStringLiteral("ZA02"), QStringLiteral("UFSaidaPais"), 2, 2, 1, e.UFSaidaPais,
-              QStringLiteral("Sigla da UF de Embarque ou de transposição de fronteira"));
+        grupo(u"exporta"sv, u"ZA01"sv);
+        campo(tcStr, u"ZA02"sv, u"UFSaidaPais"sv, 2, 2, 1, e.UFSaidaPais,
+              u"Sigla da UF de Embarque ou de transposição de fronteira"sv);
         if (!ValidarUF(e.UFSaidaPais))
             alerta(QStringLiteral("ZA02"), QStringLiteral("UFSaidaPais"), QString(), kConteudoInvalido);
-        campo(tcStr, QStringLiteral("ZA03"), QStringLiteral("xLocExporta"), 1, 60, 1, e.xLocExporta,
-              QStringLiteral("Descrição do Local de Embarque ou de transposição de fronteira"));
-        campo(tcStr, QStringLiteral("ZA04"), QStringLiteral("xLocDespacho"), 1, 60, 0, e.xLocDespacho,
-              QStringLiteral("Descrição do local de despacho"));
+        campo(tcStr, u"ZA03"sv, u"xLocExporta"sv, 1, 60, 1, e.xLocExporta,
+              u"Descrição do Local de Embarque ou de transposição de fronteira"sv);
+        campo(tcStr, u"ZA04"sv, u"xLocDespacho"sv, 1, 60, 0, e.xLocDespacho,
+              u"Descrição do local de despacho"sv);
     }
-    fecha(QStringLiteral("exporta"));
+    fecha(u"exporta"sv);
 }
 
 void TNFeW::GerarCompra()
@@ -2129,11 +2132,11 @@ void TNFeW::GerarCompra()
     const TCompra &c = m_nfe->compra;
     if ((c.xNEmp.trimmed() + c.xPed.trimmed() + c.xCont.trimmed()).isEmpty())
         return;
-    grupo(QStringLiteral("compra"), QStringLiteral("ZB01"));
-    campo(tcStr, QStringLiteral("ZB02"), QStringLiteral("xNEmp"), 1, 22, 0, c.xNEmp, QStringLiteral("Nota de Empenho"));
-    campo(tcStr, QStringLiteral("ZB03"), QStringLiteral("xPed"), 1, 60, 0, c.xPed, QStringLiteral("Pedido"));
-    campo(tcStr, QStringLiteral("ZB04"), QStringLiteral("xCont"), 1, 60, 0, c.xCont, QStringLiteral("Contrato"));
-    fecha(QStringLiteral("compra"));
+    grupo(u"compra"sv, u"ZB01"sv);
+    campo(tcStr, u"ZB02"sv, u"xNEmp"sv, 1, 22, 0, c.xNEmp, u"Nota de Empenho"sv);
+    campo(tcStr, u"ZB03"sv, u"xPed"sv, 1, 60, 0, c.xPed, u"Pedido"sv);
+    campo(tcStr, u"ZB04"sv, u"xCont"sv, 1, 60, 0, c.xCont, u"Contrato"sv);
+    fecha(u"compra"sv);
 }
 
 void TNFeW::GerarCana()
@@ -2141,64 +2144,64 @@ void TNFeW::GerarCana()
     const TCana &c = m_nfe->cana;
     if (c.safra.trimmed().isEmpty() && c.ref.trimmed().isEmpty() && c.fordia.isEmpty() && c.deduc.isEmpty())
         return;
-    grupo(QStringLiteral("cana"), QStringLiteral("ZC01"));
-    campo(tcStr, QStringLiteral("ZC02"), QStringLiteral("safra"), 4, 9, 0, c.safra, QStringLiteral("Identificação da safra"));
-    campo(tcStr, QStringLiteral("ZC03"), QStringLiteral("ref"), 4, 9, 0, c.ref, QStringLiteral("Mês e ano de referência"));
+    grupo(u"cana"sv, u"ZC01"sv);
+    campo(tcStr, u"ZC02"sv, u"safra"sv, 4, 9, 0, c.safra, u"Identificação da safra"sv);
+    campo(tcStr, u"ZC03"sv, u"ref"sv, 4, 9, 0, c.ref, u"Mês e ano de referência"sv);
     if (c.fordia.Count() > 31)
         alertaOcorrencias(QStringLiteral("ZC04"), QStringLiteral("forDia"),
                           QStringLiteral("Grupo de Fornecimento diário de cana"), 31);
     for (const TForDiaCollectionItem &f : c.fordia) {
-        grupo(QStringLiteral("forDia dia=\"%1\"").arg(f.dia), QStringLiteral("ZC04"));
+        grupo(QStringLiteral("forDia dia=\"%1\"").arg(f.dia), u"ZC04"sv);
         if (m_txt.Ativo())
             m_txt.gtCampo(QStringLiteral("dia"), QString::number(f.dia));
-        campoDec(tcDe10, QStringLiteral("ZC06"), QStringLiteral("qtde"), 11, 21, 1, f.qtde, QStringLiteral("Quantidade"));
-        fecha(QStringLiteral("forDia"));
+        campoDec(tcDe10, u"ZC06"sv, u"qtde"sv, 11, 21, 1, f.qtde, u"Quantidade"sv);
+        fecha(u"forDia"sv);
     }
-    campoDuplo(tcDe10, QStringLiteral("ZC07"), QStringLiteral("qTotMes"), 1, 21, 1, c.qTotMes,
-          QStringLiteral("Quantidade Total do Mês"));
-    campoDuplo(tcDe10, QStringLiteral("ZC08"), QStringLiteral("qTotAnt"), 1, 21, 1, c.qTotAnt,
-          QStringLiteral("Quantidade Total Anterior"));
-    campoDuplo(tcDe10, QStringLiteral("ZC09"), QStringLiteral("qTotGer"), 1, 21, 1, c.qTotGer,
-          QStringLiteral("Quantidade Total Geral"));
+    campoDuplo(tcDe10, u"ZC07"sv, u"qTotMes"sv, 1, 21, 1, c.qTotMes,
+          u"Quantidade Total do Mês"sv);
+    campoDuplo(tcDe10, u"ZC08"sv, u"qTotAnt"sv, 1, 21, 1, c.qTotAnt,
+          u"Quantidade Total Anterior"sv);
+    campoDuplo(tcDe10, u"ZC09"sv, u"qTotGer"sv, 1, 21, 1, c.qTotGer,
+          u"Quantidade Total Geral"sv);
     if (c.deduc.Count() > 10)
         alertaOcorrencias(QStringLiteral("ZC10"), QStringLiteral("deduc"),
                           QStringLiteral("Grupo de Deduções – Taxas e Contribuições"), 10);
     for (const TDeducCollectionItem &d : c.deduc) {
-        grupo(QStringLiteral("deduc"), QStringLiteral("ZC10"));
-        campo(tcStr, QStringLiteral("ZC11"), QStringLiteral("xDed"), 1, 60, 1, d.xDed, QStringLiteral("Descrição da Dedução"));
-        campoDec(tcDe2, QStringLiteral("ZC12"), QStringLiteral("vDed"), 1, 15, 1, d.vDed, QStringLiteral("Valor da Dedução"));
-        fecha(QStringLiteral("deduc"));
+        grupo(u"deduc"sv, u"ZC10"sv);
+        campo(tcStr, u"ZC11"sv, u"xDed"sv, 1, 60, 1, d.xDed, u"Descrição da Dedução"sv);
+        campoDec(tcDe2, u"ZC12"sv, u"vDed"sv, 1, 15, 1, d.vDed, u"Valor da Dedução"sv);
+        fecha(u"deduc"sv);
     }
-    campoDec(tcDe2, QStringLiteral("ZC13"), QStringLiteral("vFor"), 1, 15, 1, c.vFor, QStringLiteral("Valor dos fornecimentos"));
-    campoDec(tcDe2, QStringLiteral("ZC14"), QStringLiteral("vTotDed"), 1, 15, 1, c.vTotDed,
-             QStringLiteral("Valor Total das Deduções"));
-    campoDec(tcDe2, QStringLiteral("ZC15"), QStringLiteral("vLiqFor"), 1, 15, 1, c.vLiqFor,
-             QStringLiteral("Valor Líquido dos fornecimentos"));
-    fecha(QStringLiteral("cana"));
+    campoDec(tcDe2, u"ZC13"sv, u"vFor"sv, 1, 15, 1, c.vFor, u"Valor dos fornecimentos"sv);
+    campoDec(tcDe2, u"ZC14"sv, u"vTotDed"sv, 1, 15, 1, c.vTotDed,
+             u"Valor Total das Deduções"sv);
+    campoDec(tcDe2, u"ZC15"sv, u"vLiqFor"sv, 1, 15, 1, c.vLiqFor,
+             u"Valor Líquido dos fornecimentos"sv);
+    fecha(u"cana"sv);
 }
 
 void TNFeW::GerarInfRespTec()
 {
     const TinfRespTec &r = m_nfe->infRespTec;
-    grupo(QStringLiteral("infRespTec"), QStringLiteral("#081"));
+    grupo(u"infRespTec"sv, u"#081"sv);
     const qsizetype antes = m_gerador.ArquivoFormatoXML.size();
     m_gerador.wCampoCNPJ(QStringLiteral("#82"), r.CNPJ, 1058, true);
     if (m_txt.Ativo() && m_gerador.ArquivoFormatoXML.size() > antes)
         m_txt.gtCampo(QStringLiteral("CNPJ"), SoDigitos(r.CNPJ));
-    campo(tcStr, QStringLiteral("#083"), QStringLiteral("xContato"), 2, 60, 1, r.xContato,
-          QStringLiteral("Nome da pessoa a ser contatada"));
-    campo(tcStr, QStringLiteral("#084"), QStringLiteral("email"), 6, 60, 1, r.email,
-          QStringLiteral("E-mail da pessoa jurídica a ser contatada"));
+    campo(tcStr, u"#083"sv, u"xContato"sv, 2, 60, 1, r.xContato,
+          u"Nome da pessoa a ser contatada"sv);
+    campo(tcStr, u"#084"sv, u"email"sv, 6, 60, 1, r.email,
+          u"E-mail da pessoa jurídica a ser contatada"sv);
     // The schema's phone type is digits only: punctuation stored with the number is dropped.
-    campo(tcStr, QStringLiteral("#085"), QStringLiteral("fone"), 7, 12, 1, SoDigitos(r.fone),
-          QStringLiteral("Telefone da pessoa jurídica a ser contatada"));
+    campo(tcStr, u"#085"sv, u"fone"sv, 7, 12, 1, SoDigitos(r.fone),
+          u"Telefone da pessoa jurídica a ser contatada"sv);
     if (IdCSRT != 0 && !CSRT.isEmpty()) {
-        campo(tcInt, QStringLiteral("#086"), QStringLiteral("idCSRT"), 2, 2, 1, IdCSRT,
-              QStringLiteral("Identificador do CSRT utilizado para montar o hash do CSRT"));
-        campo(tcStr, QStringLiteral("#087"), QStringLiteral("hashCSRT"), 28, 28, 1, CalcularHashCSRT(CSRT, FChaveNFe),
-              QStringLiteral("Hash do CSRT"));
+        campo(tcInt, u"#086"sv, u"idCSRT"sv, 2, 2, 1, IdCSRT,
+              u"Identificador do CSRT utilizado para montar o hash do CSRT"sv);
+        campo(tcStr, u"#087"sv, u"hashCSRT"sv, 28, 28, 1, CalcularHashCSRT(CSRT, FChaveNFe),
+              u"Hash do CSRT"sv);
     }
-    fecha(QStringLiteral("infRespTec"));
+    fecha(u"infRespTec"sv);
 }
 
 void TNFeW::GerarInfNFeSupl()
@@ -2206,16 +2209,16 @@ void TNFeW::GerarInfNFeSupl()
     const TinfNFeSupl &s = m_nfe->infNFeSupl;
     if (s.qrCode.isEmpty())
         return;
-    grupo(QStringLiteral("infNFeSupl"), QStringLiteral("ZX01"));
+    grupo(u"infNFeSupl"sv, u"ZX01"sv);
     // The text goes inside CDATA markers; the schema's 100 to 600 characters count the text alone.
     const QString abre = QStringLiteral("<![CDATA["), fechaCdata = QStringLiteral("]]>");
     const int marcas = int(abre.size() + fechaCdata.size());
-    campo(tcStr, QStringLiteral("ZX02"), QStringLiteral("qrCode"), 100 + marcas, 600 + marcas, 1,
-          abre + s.qrCode + fechaCdata, QStringLiteral("Texto com o QR-Code impresso no DANFE NFC-e"), false);
+    campo(tcStr, u"ZX02"sv, u"qrCode"sv, 100 + marcas, 600 + marcas, 1,
+          abre + s.qrCode + fechaCdata, u"Texto com o QR-Code impresso no DANFE NFC-e"sv, false);
     if (ver(4.0))
-        campo(tcStr, QStringLiteral("ZX03"), QStringLiteral("urlChave"), 21, 85, 1, s.urlChave,
-              QStringLiteral("URL de consulta por chave de acesso a ser impressa no DANFE NFC-e"), false);
-    fecha(QStringLiteral("infNFeSupl"));
+        campo(tcStr, u"ZX03"sv, u"urlChave"sv, 21, 85, 1, s.urlChave,
+              u"URL de consulta por chave de acesso a ser impressa no DANFE NFC-e"sv, false);
+    fecha(u"infNFeSupl"sv);
 }
 
 QString TNFeW::GerarInfNFeSuplXml()
