@@ -425,6 +425,26 @@ TEST(NFeR, UnitPricesAreTheDoubleNearestTheText)
     }
 }
 
+// An amount reads as the decimal type reads its text, whether the note's plain form or another
+// (more places to round, a sign, a comma, no digits after the point, a long number, no number).
+TEST(NFeR, AmountsReadAsTheDecimalTypeReadsThem)
+{
+    TNFe nfe;
+    NotaNFCe(nfe, taProducao, false, true);
+    const QString xml = Escrever(nfe);
+    const QString campo = QStringLiteral("<qCom>2.5000</qCom>");
+    ASSERT_TRUE(xml.contains(campo));
+    for (const char *texto : {"2.5000", "2.5", "2.", "0002.5", "2,5", "2.50005", "2.49994", "-2.5", "+2.5", ".5",
+                              "12345678901.1234", "123456789012.5", "2.5e1", "2.5.1", "x"}) {
+        QString alterado = xml;
+        alterado.replace(campo, QStringLiteral("<qCom>%1</qCom>").arg(QLatin1String(texto)));
+        TNFe lida;
+        Ler(lida, alterado);
+        EXPECT_EQ(lida.Det.Items(0)->Prod.qCom, Decimal4::fromString(QString::fromLatin1(texto)).value_or(Decimal4()))
+            << texto;
+    }
+}
+
 TEST(NFeR, ConsumerDefaults)
 {
     TNFe nfe;

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // Qt's "emit" keyword is an empty macro, and emit is the name of the issuer's group here.
 #undef emit
 
@@ -114,6 +118,25 @@ Q_ALWAYS_INLINE bool mesmoNome(const char16_t *x, const char16_t *y, qsizetype n
 bool mesmoNome(QStringView a, QStringView b)
 {
     return a.size() == b.size() && mesmoNome(a.utf16(), b.utf16(), a.size());
+}
+
+// The first "<" at or after i (n when none), eight characters at a time where the machine allows.
+Q_ALWAYS_INLINE qsizetype proximoMenor(const char16_t *texto, qsizetype i, qsizetype n)
+{
+    if (i < n && texto[i] == u'<') // tags most often follow one another
+        return i;
+#ifdef __SSE2__
+    const __m128i menor = _mm_set1_epi16(short(u'<'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i bloco = _mm_loadu_si128(reinterpret_cast<const __m128i *>(texto + i));
+        const int achados = _mm_movemask_epi8(_mm_cmpeq_epi16(bloco, menor));
+        if (achados != 0)
+            return i + qsizetype(__builtin_ctz(unsigned(achados)) / 2);
+    }
+#endif
+    while (i < n && texto[i] != u'<')
+        ++i;
+    return i;
 }
 
 // The size and a few letters spread the names well enough; the probe compares them whole.
@@ -258,9 +281,7 @@ void TNFeR::indexar(const QString &xml)
     int raizes = 0;
     while (i < n) {
         // The next "<": the text between tags is skipped in one scan.
-        qsizetype lt = i;
-        while (lt < n && texto[lt] != u'<')
-            ++lt;
+        const qsizetype lt = proximoMenor(texto, i, n);
         if (lt >= n)
             break;
         const char16_t depois = lt + 1 < n ? texto[lt + 1] : u'\0';
@@ -317,9 +338,7 @@ void TNFeR::indexar(const QString &xml)
                         primeiroNoTexto[previsto] = proprio;
                     // Most such elements are fields: their text and their end tag follow, and
                     // the element is whole at once.
-                    qsizetype fimConteudo = k + 1;
-                    while (fimConteudo < n && texto[fimConteudo] != u'<')
-                        ++fimConteudo;
+                    const qsizetype fimConteudo = proximoMenor(texto, k + 1, n);
                     const qsizetype fimMarca = fimConteudo + 2 + qsizetype(nome.size());
                     if (fimMarca < n && texto[fimConteudo + 1] == u'/' && texto[fimMarca] == u'>'
                         && mesmoNome(nome.data(), texto + fimConteudo + 2, qsizetype(nome.size()))) {
@@ -571,6 +590,32 @@ Decimal4 TNFeR::decimal(Marca tag)
     const QStringView c = conteudo(tag);
     if (c.isEmpty())
         return Decimal4();
+    // An amount as the note writes it ("12.50", "1.0000") is read in place; anything else (a
+    // sign, more places to round, a long number) by the decimal type.
+    const char16_t *p = c.utf16();
+    const qsizetype n = c.size();
+    if (n <= 14) {
+        qint64 inteiros = 0;
+        qsizetype i = 0;
+        while (i < n && p[i] >= u'0' && p[i] <= u'9')
+            inteiros = inteiros * 10 + (p[i++] - u'0');
+        if (i > 0) {
+            qint64 fracao = 0;
+            int casas = 0;
+            if (i < n && (p[i] == u'.' || p[i] == u',')) {
+                ++i;
+                while (i < n && casas < Decimal4::Places && p[i] >= u'0' && p[i] <= u'9') {
+                    fracao = fracao * 10 + (p[i++] - u'0');
+                    ++casas;
+                }
+            }
+            if (i == n) {
+                for (; casas < Decimal4::Places; ++casas)
+                    fracao *= 10;
+                return Decimal4::fromRaw(inteiros * Decimal4::Scale + fracao);
+            }
+        }
+    }
     return Decimal4::fromString(c).value_or(Decimal4());
 }
 
