@@ -408,14 +408,25 @@ void SessaoVenda::Grava_PDV_Aberto()
 QString SessaoVenda::textoLinhaItem(const TItemAtual &i, int numero) const
 {
     const bool exibeEstoque = terminal().ExibeEstoqueVenda;
-    const QString texto =
-        core::StrZero(QString::number(numero), 4) + QLatin1Char(' ') + core::StrZero(QString::number(i.codproduto), 6)
-        + QLatin1Char(' ') + preenche(i.produto, 15) + QLatin1Char(' ') + preenche(i.unidade, 2)
-        + preenche(core::formataValor(i.qtde, 3, false), 9, true) + preenche(core::formataValor(i.unitario, m_casas, false), 8, true)
-        + preenche(core::formataValor(i.total, m_casas, false), 8, true)
-        + (exibeEstoque ? preenche(core::formataValor(i.estoque, m_casas, false), 8, true) : QString(8, QLatin1Char(' ')));
-    // The grid shows the line as HTML: a name's "<" or "&" is a character, not markup.
-    return texto.toHtmlEscaped();
+    // Built in place, once per item. The grid shows the line as HTML: a name's "<" or "&" is a
+    // character, not markup (only the name and the unit can hold one; the numbers never do).
+    QString texto;
+    texto.reserve(96);
+    texto += core::StrZero(QString::number(numero), 4);
+    texto += QLatin1Char(' ');
+    texto += core::StrZero(QString::number(i.codproduto), 6);
+    texto += QLatin1Char(' ');
+    texto += preenche(i.produto, 15).toHtmlEscaped();
+    texto += QLatin1Char(' ');
+    texto += preenche(i.unidade, 2).toHtmlEscaped();
+    texto += preenche(core::formataValor(i.qtde, 3, false), 9, true);
+    texto += preenche(core::formataValor(i.unitario, m_casas, false), 8, true);
+    texto += preenche(core::formataValor(i.total, m_casas, false), 8, true);
+    if (exibeEstoque)
+        texto += preenche(core::formataValor(i.estoque, m_casas, false), 8, true);
+    else
+        texto += QLatin1String("        ");
+    return texto;
 }
 
 bool SessaoVenda::Registra_Item()
@@ -532,8 +543,10 @@ bool SessaoVenda::Registra_Item()
     ++NumeroItem;
     m_itemPendente = false;
     Imprime_display(i.produto, CorMensagem::Branco);
-    devices::DisplayCliente(m_mensagem, core::formataValor(i.qtde, 3) + QStringLiteral(" x R$ ") + core::formataValor(i.unitario, 3)
-                                        + QStringLiteral(" = R$ ") + core::formataValor(i.total, m_casas));
+    if (devices::displayAberto()) // the lines are built only for an open display
+        devices::DisplayCliente(m_mensagem, core::formataValor(i.qtde, 3) + QStringLiteral(" x R$ ")
+                                                + core::formataValor(i.unitario, 3) + QStringLiteral(" = R$ ")
+                                                + core::formataValor(i.total, m_casas));
     emit totaisMudaram();
     return true;
 }
