@@ -4,7 +4,9 @@
 // it opens a coupon, registers items, cancels one and keeps selling. The parent kills it at
 // every recorded step (the child stops itself there) and at random moments, then compares the
 // paper printed in that run with CUPOM_TEMP and CUPOM_ITEM_TEMP, then cancels the sale left
-// open, as the recovery does when the operator declines to continue it.
+// open, as the recovery does when the operator declines to continue it. Killed at a recorded step,
+// the sale is first taken up again as the recovery does when the operator goes on with it: the
+// lines the paper lacks are printed, and no line twice.
 #include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
@@ -14,6 +16,9 @@
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "sale/closing/vendafechamento.h"
+#include "sale/core/estadovenda.h"
+#include "sale/store/gravacaofechamento.h"
 #include "sale/store/repositoriovenda.h"
 
 #include <QCoreApplication>
@@ -106,6 +111,49 @@ int divergencias(const Retrato &r)
         n += int(r.itensPapel.size() + r.cancelamentosPapel.size());
     }
     return n;
+}
+
+// What the recovery does with the sale a kill left open, when the operator goes on with it: the
+// coupon and its lines read back, the screen's sale rebuilt from them, and the lines that await
+// the printer printed.
+void recupera(FixtureVenda &f)
+{
+    GravacaoFechamentoFirebird gravacao(f.db, [](const QString &) { return 0; });
+    const std::optional<CupomAberto> aberto = gravacao.cupomAberto();
+    if (!aberto)
+        return;
+    app::Globais &g = app::globais();
+    g.CodCaixa = 1;
+    g.SerieCaixa = QStringLiteral("CX001");
+    g.CasasDecimais = 3;
+    devices::CriaImpressora()->setPausaLinha(0);
+    {
+        SessaoVenda s(corvane::app::ambientePrograma(), f.db, std::make_unique<store::RepositorioVenda>(f.db));
+        s.setEspera([](int) {});
+        s.Inicializa();
+        QList<LinhaGrid> linhas;
+        for (const ItemFechamento &i : aberto->itens) {
+            LinhaGrid l;
+            l.Item = QString::number(i.item);
+            l.Codigo = i.codProduto;
+            l.Produto = i.produto;
+            l.Unidade = i.unidade;
+            l.Qtde = i.qtde;
+            l.Preco = i.unitario;
+            l.Total = i.total;
+            l.CST = i.cst;
+            l.Aliquota = i.aliquota;
+            l.Cancelado = i.cancelado;
+            linhas << l;
+        }
+        TEstadoCupom estado;
+        estado.aberto = true;
+        s.RestauraCupomAberto(aberto->numero, aberto->ccf, aberto->hora, estado, linhas);
+        EXPECT_TRUE(s.ImprimeAguardando(aberto->cabecalhoAguardando, aberto->itensAguardando,
+                                        aberto->cancelamentosAguardando)
+                        .isEmpty());
+    }
+    devices::LiberaImpressora(); // the port file is the child's again
 }
 
 QProcess *iniciaFilho(FixtureVenda &f, const QString &passo, int vez, int execucao)
@@ -226,6 +274,20 @@ TEST(ColapsoVenda, NadaNoPapelSemLinhaNasTabelas)
                         << ", paper items " << lista(r.itensPapel) << ", table items " << lista(r.itensTabela)
                         << ", paper cancellations " << lista(r.cancelamentosPapel.values()) << ", table cancellations "
                         << lista(r.cancelamentosTabela.values());
+        if (noPasso) {
+            // Killed at a recorded step, the sale is taken up again: the recovery prints what the
+            // paper lacks and nothing it holds, so every line of the tables is then on paper once.
+            recupera(f);
+            const Retrato depois = retrato(f, arquivoPapel, inicio);
+            if (!depois.cupomTabela.isEmpty()) {
+                EXPECT_EQ(depois.cupomPapel.toLongLong(), depois.cupomTabela.toLongLong())
+                    << "run " << n << ' ' << pontos[n].passo;
+                EXPECT_EQ(lista(depois.itensPapel), lista(depois.itensTabela))
+                    << "run " << n << ' ' << pontos[n].passo;
+                EXPECT_EQ(lista(depois.cancelamentosPapel.values()), lista(depois.cancelamentosTabela.values()))
+                    << "run " << n << ' ' << pontos[n].passo;
+            }
+        }
         // The next child starts as after the operator answered "No" to the recovery's question:
         // a sale left open is never wiped by the next opening.
         f.exec(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"));
