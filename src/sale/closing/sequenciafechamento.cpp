@@ -400,6 +400,9 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         // The document exists: the cards of an attempt undone after a restart are charged again.
         return parada(TextoCartoesCancelados, true, QStringLiteral("TEF"));
     }
+    // The closing reads nothing more until its store.
+    if (juncao)
+        juncao->encerraJuncao();
 
     QString resposta;
     // Stage 5: cheque question and the store-credit form.

@@ -18,6 +18,9 @@ namespace {
 const QVariant nuloInt{QMetaType::fromType<int>()};
 const QVariant nuloTexto{QMetaType::fromType<QString>()};
 
+// The characters CUPOM_TEMP.FECHAMENTO_TEXTO holds.
+constexpr int TamanhoFechamentoTexto = 8000;
+
 QVariant inteiroOuNulo(const QString &texto)
 {
     bool ok = false;
@@ -338,7 +341,11 @@ void GravacaoFechamentoFirebird::gravaRegistro(db::NativeTransaction &t, const R
     RegistroFechamento semItens = r;
     if (semItens.venda)
         semItens.venda->itens.clear();
-    db::NativeStatement &q = t.execute(QStringLiteral("UPDATE CUPOM_TEMP SET FECHAMENTO = ?"), {semItens.paraJson()});
+    // In the row itself when it fits the column (one page to write), else in the BLOB.
+    const QByteArray json = semItens.paraJson();
+    const bool cabe = QString::fromUtf8(json).size() <= TamanhoFechamentoTexto;
+    db::NativeStatement &q = t.execute(QStringLiteral("UPDATE CUPOM_TEMP SET FECHAMENTO_TEXTO = ?, FECHAMENTO = ?"),
+                                       {cabe ? QVariant(json) : nuloTexto, cabe ? nuloTexto : QVariant(json)});
     if (q.rowsAffected() == 0)
         falha(QStringLiteral("Não há cupom aberto para registrar o fechamento."));
     // The printer steps' flags of the open coupon, as the recovery reads them.
@@ -362,7 +369,7 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
         [&](db::NativeTransaction &t) {
             db::NativeStatement &h = t.execute(QStringLiteral(
                 "SELECT NUMERO, CCF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO, FECHAMENTO, "
-                "AGUARDA_IMPRESSORA FROM CUPOM_TEMP"));
+                "AGUARDA_IMPRESSORA, FECHAMENTO_TEXTO FROM CUPOM_TEMP"));
             if (!h.next())
                 return;
             CupomAberto c;
@@ -375,7 +382,8 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
             c.pago2 = h.value(6).toInt() != 0;
             c.pago3 = h.value(7).toInt() != 0;
             c.finalizado = h.value(8).toInt() != 0;
-            c.registro = RegistroFechamento::deJson(h.value(9).toByteArray());
+            c.registro = RegistroFechamento::deJson(h.value(11).isNull() ? h.value(9).toByteArray()
+                                                                         : h.value(11).toString().toUtf8());
             c.cabecalhoAguardando = h.value(10).toString().trimmed() == MarcaCabecalho;
             h.close();
             // Item rows and cancellation rows ("...C", CANCELADO 1) by item number.

@@ -1,7 +1,8 @@
 // The closing's statements on the local database: the closed sale stored through its stored
 // procedures in one transaction, the temporary payment rows, the card confirmations still to
-// send, the closing record kept in the open coupon (CUPOM_TEMP.FECHAMENTO), the open coupon
-// read back for a recovery, and the open coupon stored as cancelled.
+// send, the closing record kept in the open coupon (CUPOM_TEMP.FECHAMENTO_TEXTO, or FECHAMENTO
+// when it is longer than that column), the open coupon read back for a recovery, and the open
+// coupon stored as cancelled.
 //
 // Every failure becomes an ErroGravacao carrying the engine's text; a key already stored is
 // marked as such. Updates of a stored coupon are keyed on its own CODIGO. Every operation is one

@@ -361,6 +361,20 @@ TEST(GravacaoFechamento, RegistroEItensDoCupomAberto)
     // The record keeps the sale; its items come back from the open coupon's rows.
     r.venda->itens = aberto->itens;
     EXPECT_EQ(f.store.carrega().paraJson(), r.paraJson());
+
+    // Kept in the row's text column, or in the BLOB when longer than it (and back again): one of
+    // the two, the other emptied.
+    for (const int referencias : {9000, 10, 7990}) {
+        SCOPED_TRACE(referencias);
+        r.venda->referencias = QString(referencias, QChar(0x00e7)); // ç: two bytes each
+        f.store.salva(r);
+        EXPECT_EQ(f.store.carrega().paraJson(), r.paraJson());
+        const bool longo = referencias > 7000;
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP WHERE FECHAMENTO IS NOT NULL")),
+                  longo ? 1 : 0);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP WHERE FECHAMENTO_TEXTO IS NOT NULL")),
+                  longo ? 0 : 1);
+    }
 }
 
 TEST(GravacaoFechamento, CancelarCupomAbertoGravaCanceladoNumaTransacao)
