@@ -193,23 +193,25 @@ TEST_F(AtualizacaoBancoTest, BancoDaVersaoAnteriorComLinhasChegaAoModeloSemPerde
     ASSERT_TRUE(r.ok) << r.erro.toStdString() << "\n" << m_registro.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(r.passos, 0);
     EXPECT_TRUE(QFileInfo::exists(r.copiaSeguranca));
-    // The shop's own column, and the product index over the sold items that the release's
-    // model no longer has (db/local/011): both kept and told.
-    ASSERT_EQ(r.relatorio.size(), 2) << r.relatorio.join(QLatin1Char('\n')).toStdString();
+    // The shop's own column, and the indexes the release's model no longer has (the product
+    // index over the sold items, db/local/011, and the note's key, db/local/016): kept and told.
+    ASSERT_EQ(r.relatorio.size(), 3) << r.relatorio.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(r.relatorio.first().contains(QLatin1String("CUPOM.OBS_LOJA")));
+    EXPECT_EQ(r.relatorio.filter(QLatin1String("IX_CUPOM_CHAVE_NFCE")).size(), 1);
     EXPECT_TRUE(r.relatorio.last().contains(QLatin1String("IX_CUPOM_ITEM_COD_PRODUTO")));
     EXPECT_TRUE(m_registro.join(QLatin1Char('\n')).contains(QLatin1String("CUPOM.OBS_LOJA")));
 
     // Firebird's own extraction: the upgraded structure is the model's apart from order, plus
-    // the shop's column and the kept index.
+    // the shop's column and the kept indexes.
     const QStringList atualizado = extracao(instalado);
     const QStringList doModelo = extracao(modelo);
     ASSERT_FALSE(doModelo.isEmpty());
     EXPECT_EQ(diferenca(doModelo, atualizado), QStringList());
     const QStringList mantidos = diferenca(atualizado, doModelo);
-    EXPECT_EQ(mantidos.size(), 2) << mantidos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(mantidos.size(), 3) << mantidos.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(mantidos.contains(QStringLiteral("OBS_LOJA VARCHAR(30),")));
     EXPECT_EQ(mantidos.filter(QStringLiteral("IX_CUPOM_ITEM_COD_PRODUTO")).size(), 1);
+    EXPECT_EQ(mantidos.filter(QStringLiteral("IX_CUPOM_CHAVE_NFCE")).size(), 1);
 
     QSqlDatabase depois = abre(instalado);
     db::Transaction t(depois);
