@@ -281,8 +281,8 @@ SequenciaFechamento::Resultado SequenciaFechamento::confirma(const VendaFechamen
 
 SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechamento &entrada)
 {
-    // The closing's reads up to its document (its record, and the document's own) share one read
-    // transaction where the store that keeps the record offers it.
+    // The closing's reads up to its document (its record, and the document's own) share one
+    // transaction, the document's first write's, where the store that keeps the record offers it.
     const bool juntos = dynamic_cast<RegistroEtapas *>(m_s.gravacao) == m_s.registro;
     JuncaoDocumento *juncao = juntos ? dynamic_cast<JuncaoDocumento *>(m_s.gravacao) : nullptr;
     if (juncao)

@@ -158,8 +158,8 @@ public:
     virtual void salva(const RegistroFechamento &registro) = 0;
 };
 
-// The closing's reads joined with its document's, and its first write with the document's own,
-// for a store that offers it (the closing's store on the database where the NFC-e keeps the note
+// The closing's reads joined with its document's, and its first write with the document's own (all
+// of them one transaction), for a store that offers it (the closing's store on the database where the NFC-e keeps the note
 // being issued).
 class JuncaoDocumento
 {
@@ -170,8 +170,8 @@ public:
         Falharam,    // they failed themselves; the document's write was undone with them
     };
     virtual ~JuncaoDocumento() = default;
-    // From here until encerraJuncao the reads of the closing and of its document share one read
-    // transaction.
+    // From here until encerraJuncao the reads of the closing and of its document share one
+    // transaction, which the document's first write ends.
     virtual void abreJuncao() = 0;
     // The temporary payment rows and `registro` put off into the document's first write on the
     // database (the note being issued recorded, before anything sends it): they last with it or

@@ -17,6 +17,11 @@ namespace corvane::sale::nfce {
 
 namespace {
 
+// The terminal's row was not there to be written.
+struct SemLinha
+{
+};
+
 [[noreturn]] void falha(const QString &texto)
 {
     throw std::runtime_error(texto.toStdString());
@@ -153,29 +158,20 @@ void ArmazemNFCeBanco::gravaPendente(const NotaPendente &nota)
 {
     // The writes the closing put off (its temporary payment rows and its record of the note being
     // asked for) go first in this one: they last with the note's record or not at all.
-    TrabalhoConjunto *conjunto = TrabalhoConjunto::de(m_db);
     int linhas = 0;
     try {
-        db::NativeTransaction t(*m_nativa);
-        if (conjunto)
-            conjunto->escreveAdiadas(t);
-        linhas = t.execute(QStringLiteral("update PARAMETROS set NFCE_PENDENTE = ?, NFCE_NUMERO = case when "
-                                          "NFCE_NUMERO is null or NFCE_NUMERO <= ? then ? else NFCE_NUMERO end "
-                                          "where COD_CAIXA = ?"),
-                           {textoDe(nota), nota.numero, nota.numero + 1, m_codCaixa})
-                     .rowsAffected();
-        if (linhas > 0)
-            t.commit();
-        if (conjunto)
-            conjunto->fimDaEscrita(linhas > 0);
+        TrabalhoConjunto::escreveComAdiadas(m_db, *m_nativa, [&](db::NativeTransaction &t) {
+            linhas = t.execute(QStringLiteral("update PARAMETROS set NFCE_PENDENTE = ?, NFCE_NUMERO = case when "
+                                              "NFCE_NUMERO is null or NFCE_NUMERO <= ? then ? else NFCE_NUMERO end "
+                                              "where COD_CAIXA = ?"),
+                               {textoDe(nota), nota.numero, nota.numero + 1, m_codCaixa})
+                         .rowsAffected();
+            if (linhas == 0)
+                throw SemLinha();
+        });
     } catch (const db::DatabaseError &e) {
-        if (conjunto)
-            conjunto->fimDaEscrita(false);
         falha(e.message());
-    } catch (...) {
-        if (conjunto)
-            conjunto->fimDaEscrita(false);
-        throw;
+    } catch (const SemLinha &) {
     }
     if (linhas == 0)
         falha(QStringLiteral("Parâmetros do caixa %1 não encontrados para registrar a NFC-e %2")
@@ -194,16 +190,9 @@ void ArmazemNFCeBanco::gravaAdiadas()
     if (!conjunto || conjunto->adiadas() != TrabalhoConjunto::Adiadas::Pendentes)
         return;
     try {
-        db::NativeTransaction t(*m_nativa);
-        conjunto->escreveAdiadas(t);
-        t.commit();
-        conjunto->fimDaEscrita(true);
+        TrabalhoConjunto::escreveComAdiadas(m_db, *m_nativa, [](db::NativeTransaction &) {});
     } catch (const db::DatabaseError &e) {
-        conjunto->fimDaEscrita(false);
         falha(e.message());
-    } catch (...) {
-        conjunto->fimDaEscrita(false);
-        throw;
     }
 }
 

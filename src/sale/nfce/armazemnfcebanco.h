@@ -1,8 +1,8 @@
 // The send's store over the local database: the terminal's note number, folders and the note
 // being issued (NFCE_PENDENTE, a small JSON object) in its PARAMETROS row, the contingency coupons
 // in CUPOM. The number, the note being issued and the folders are one read (in the closing's joint
-// read when one is open, sale/store/trabalhoconjunto.h); the note and its number one write, which
-// also takes the writes the closing put off. Statements prepared once for the connection's life.
+// transaction when one is open, sale/store/trabalhoconjunto.h); the note and its number one write,
+// which also takes the writes the closing put off (and is the joint transaction when one is open). Statements prepared once for the connection's life.
 // A note an earlier release kept in a file is carried into the row when first read.
 #pragma once
 

@@ -35,7 +35,7 @@ QVariant inteiroOuNulo(const QString &texto)
 
 // Runs `trabalho` in one transaction of `c` (Write, or a Read for reads only); any failure
 // rolls everything back and becomes an ErroGravacao.
-// A read joins the joint read open on the connection, when there is one.
+// A read joins the joint transaction open on the connection, when there is one.
 template<typename F>
 void emTransacao(QSqlDatabase db, db::NativeConnection &c, F trabalho,
                  db::NativeTransaction::Mode modo = db::NativeTransaction::Write)

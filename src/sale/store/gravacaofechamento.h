@@ -6,9 +6,9 @@
 //
 // Every failure becomes an ErroGravacao carrying the engine's text; a key already stored is
 // marked as such. Updates of a stored coupon are keyed on its own CODIGO. Every operation is one
-// transaction of its own (the reads a read-only one, or the joint read of sale/store/trabalhoconjunto.h
-// while one is open on the connection), with statements prepared once for the connection's life
-// (platform/database/native.h).
+// transaction of its own (the reads a read-only one, or the joint transaction of
+// sale/store/trabalhoconjunto.h while one is open on the connection), with statements prepared once
+// for the connection's life (platform/database/native.h).
 #pragma once
 
 #include "sale/closing/servicosfechamento.h"
@@ -70,7 +70,7 @@ public:
     RegistroFechamento carrega() override;
     void salva(const RegistroFechamento &registro) override;
 
-    // --- JuncaoDocumento --- (the joint read on this store's connection; the rows and the record
+    // --- JuncaoDocumento --- (the joint transaction on this store's connection; the rows and the record
     // put off go into the note's pending record, ArmazemNFCeBanco::gravaPendente)
     void abreJuncao() override;
     void adiaFormasTemporarias(const VendaFechamento &venda, const RegistroFechamento &registro) override;

@@ -87,7 +87,7 @@ void LeituraNotaStore::iniciaLeitura()
     if (!m_db.isOpen())
         return; // the first read tells
     if (TrabalhoConjunto *j = TrabalhoConjunto::de(m_db); j && j->leitura())
-        return; // the closing's joint read serves the build
+        return; // the closing's joint transaction serves the build
     try {
         m_transacao = std::make_unique<db::NativeTransaction>(*m_nativa, db::NativeTransaction::Read);
     } catch (const db::DatabaseError &e) {

@@ -2,7 +2,7 @@
 // row (EMITENTE of company 1) and this terminal's parameters (PARAMETROS).
 // Statements prepared once for the connection's life; the reads of one build
 // (iniciaLeitura .. encerraLeitura) share one read transaction, other reads run in one each; all
-// of them run in the closing's joint read while one is open (sale/store/trabalhoconjunto.h).
+// of them run in the closing's joint transaction while one is open (sale/store/trabalhoconjunto.h).
 // A failed read throws std::runtime_error with the engine's text.
 #pragma once
 

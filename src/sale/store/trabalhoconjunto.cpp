@@ -22,7 +22,7 @@ TrabalhoConjunto::TrabalhoConjunto(QSqlDatabase db, db::NativeConnection &conexa
 {
     if (abertos().contains(m_nome))
         return;
-    m_leitura = std::make_unique<db::NativeTransaction>(conexao, db::NativeTransaction::Read);
+    m_leitura = std::make_unique<db::NativeTransaction>(conexao, db::NativeTransaction::Write);
     abertos().insert(m_nome, this);
     m_registrado = true;
 }
@@ -48,11 +48,8 @@ void TrabalhoConjunto::encerraLeitura() noexcept
 {
     if (!m_leitura)
         return;
-    // A read-only transaction: its end changes nothing, whichever way it goes.
-    try {
-        m_leitura->commit();
-    } catch (...) {
-    }
+    // Nothing was written in it (a write that took it committed and ended it).
+    m_leitura->rollback();
     m_leitura.reset();
 }
 

@@ -2,17 +2,18 @@
 // connection.
 //
 // While a TrabalhoConjunto lives for a connection (named by the Qt connection's name), every read
-// that a store of the sale runs on that connection goes into its one read-only transaction instead
-// of one of its own: the closing's record, the note's number and folders, the products, the issuer
-// and the terminal's parameters are read in one transaction. A store's write never goes into it.
-//
-// Writes may be put off (adiaEscrita): the first store write that takes them (the note being
-// issued recorded, before anything sends it) runs them first, in its own transaction, so that they
-// and that write last together or not at all. What became of them is kept for the one who put them
-// off (`adiadas`).
+// that a store of the sale runs on that connection goes into its one transaction instead of one of
+// its own: the closing's record, the note's number and folders, the products, the issuer and the
+// terminal's parameters are read in one transaction. It is a write transaction that writes nothing
+// until the first store write that takes the writes put off (adiaEscrita): that write (the note
+// being issued recorded, before anything sends it) runs in it, after them, and commits it, so that
+// the reads, the writes put off and that write are one transaction, and they last together or not
+// at all. Any other write of a store runs in a transaction of its own. What became of the writes
+// put off is kept for the one who put them off (`adiadas`).
 //
 // One at a time per connection, on the main thread; the object that opens it owns it, and its end
-// ends the read transaction and forgets what was put off and never written.
+// ends the transaction (nothing was written in it unless a write took it, which committed it) and
+// forgets what was put off and never written.
 #pragma once
 
 #include "platform/database/native.h"
@@ -37,7 +38,7 @@ public:
         Falharam,   // they failed themselves (their text in `erroAdiadas`); nothing of that write stays
     };
 
-    // Opens the read transaction on `conexao` for the connection `db`. When one is already open
+    // Opens the joint transaction on `conexao` for the connection `db`. When one is already open
     // for that connection this one stays idle (the open one serves both).
     TrabalhoConjunto(QSqlDatabase db, db::NativeConnection &conexao);
     ~TrabalhoConjunto();
@@ -47,23 +48,30 @@ public:
     // The one open for the connection of `db`, or nullptr.
     static TrabalhoConjunto *de(const QSqlDatabase &db);
 
-    // The joint read transaction while it is open (nullptr once ended).
+    // The joint transaction while it is open (nullptr once ended or committed by a write).
     db::NativeTransaction *leitura();
-    // Ends the read transaction (the writes put off stay put off).
+    // Ends the joint transaction (the writes put off stay put off).
     void encerraLeitura() noexcept;
 
     // `escrita` runs first in the next write that takes the writes put off; it throws to fail it.
     void adiaEscrita(std::function<void(db::NativeTransaction &)> escrita);
-    // For the store whose write takes them: the writes put off, run in `t` (nothing when none are
-    // pending). A failure of theirs is kept and thrown on.
-    void escreveAdiadas(db::NativeTransaction &t);
-    // For the same store, after its write: committed (`gravada`) or undone.
-    void fimDaEscrita(bool gravada) noexcept;
 
     Adiadas adiadas() const { return m_adiadas; }
     QString erroAdiadas() const { return m_erro; }
 
+    // A store's write that takes the writes put off: `escrita(t)` after them, in the joint
+    // transaction open for `db` (committed here, which ends it) or, with none open, in a
+    // transaction of `conexao` of its own. Throws what they throw, and then nothing of them stays.
+    template<typename F>
+    static void escreveComAdiadas(const QSqlDatabase &db, db::NativeConnection &conexao, F &&escrita);
+
 private:
+    // The writes put off, run in `t` (nothing when none are pending); a failure of theirs is kept
+    // and thrown on.
+    void escreveAdiadas(db::NativeTransaction &t);
+    // After the write that took them: committed (`gravada`) or undone.
+    void fimDaEscrita(bool gravada) noexcept;
+
     QString m_nome;
     std::unique_ptr<db::NativeTransaction> m_leitura;
     std::function<void(db::NativeTransaction &)> m_escrita;
@@ -73,7 +81,37 @@ private:
     bool m_registrado = false;
 };
 
-// Runs `leitura(t)` in the joint read transaction open for `db`, or in a read-only transaction of
+template<typename F>
+void TrabalhoConjunto::escreveComAdiadas(const QSqlDatabase &db, db::NativeConnection &conexao, F &&escrita)
+{
+    TrabalhoConjunto *j = de(db);
+    db::NativeTransaction *conjunta = j ? j->leitura() : nullptr;
+    std::unique_ptr<db::NativeTransaction> propria;
+    if (!conjunta)
+        propria = std::make_unique<db::NativeTransaction>(conexao);
+    db::NativeTransaction &t = conjunta ? *conjunta : *propria;
+    try {
+        if (j)
+            j->escreveAdiadas(t);
+        escrita(t);
+        t.commit();
+    } catch (...) {
+        t.rollback();
+        if (j) {
+            j->fimDaEscrita(false);
+            if (conjunta)
+                j->m_leitura.reset();
+        }
+        throw;
+    }
+    if (j) {
+        j->fimDaEscrita(true);
+        if (conjunta)
+            j->m_leitura.reset();
+    }
+}
+
+// Runs `leitura(t)` in the joint transaction open for `db`, or in a read-only transaction of
 // `conexao` of its own.
 template<typename F>
 auto leNoConjunto(const QSqlDatabase &db, db::NativeConnection &conexao, F &&leitura)

@@ -236,9 +236,9 @@ TEST(GravacaoFechamento, FormasTemporariasComORegistroNumaTransacao)
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 0);
 }
 
-// The closing's reads (its record, the note's number, a product, the terminal) in one read
-// transaction; the temporary payment rows and the record put off into the write that records the
-// note being issued: all of them last, or none.
+// The closing's reads (its record, the note's number, a product, the terminal), the temporary
+// payment rows and the record put off, and the write that records the note being issued: one
+// transaction, and all of its writes last, or none.
 TEST(GravacaoFechamento, LeiturasNumaTransacaoEFormasComANotaPendente)
 {
     Fixture f;
@@ -263,7 +263,7 @@ TEST(GravacaoFechamento, LeiturasNumaTransacaoEFormasComANotaPendente)
     f.store.adiaFormasTemporarias(venda(), r);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 0); // put off
     armazem.gravaPendente(nota);
-    EXPECT_EQ(f.transacao() - antes, 4); // the reads, the write, two probes
+    EXPECT_EQ(f.transacao() - antes, 3); // the reads with the write, the count above, this probe
     QString erro;
     EXPECT_EQ(f.store.fimAdiadas(&erro), JuncaoDocumento::Adiadas::Gravadas);
     f.store.encerraJuncao();
