@@ -179,12 +179,10 @@ void BM_GravacaoSemOIndice(benchmark::State &state, const char *indice)
     BENCHMARK_CAPTURE(BM_GravacaoSemOIndice, nome, #nome)->Unit(benchmark::kMillisecond)->Iterations(50)
 CUSTO_DO_INDICE(IX_CUPOM_NUMERO);
 CUSTO_DO_INDICE(IX_CUPOM_NFCE_NUM);
-CUSTO_DO_INDICE(IX_CUPOM_CHAVE_NFCE);
 CUSTO_DO_INDICE(IX_CUPOM_DATA);
 CUSTO_DO_INDICE(IX_CUPOM_OFFLINE);
 CUSTO_DO_INDICE(IX_CUPOM_EX);
 CUSTO_DO_INDICE(IX_CUPOM_ITEM_COD_CUPOM);
-CUSTO_DO_INDICE(IX_CUPOM_ITEM_COD_PRODUTO);
 CUSTO_DO_INDICE(IX_CUPOM_FORMA_COD_CUPOM);
 
 // The bare engine storing the same rows: the coupon, its 50 items and its payment inserted and
