@@ -464,27 +464,7 @@ void recuperaVendaAberta(TfrmVenda &tela)
         cancelaAberto(tela, v, false);
         return;
     }
-    QList<LinhaGrid> linhas;
-    for (const ItemFechamento &i : aberto->itens) {
-        LinhaGrid l;
-        l.Item = QString::number(i.item);
-        l.Codigo = i.codProduto;
-        l.Produto = i.produto;
-        l.Unidade = i.unidade;
-        l.Qtde = i.qtde;
-        l.Preco = i.unitario;
-        l.Desconto = i.desconto;
-        l.Acrescimo = i.acrescimo;
-        l.Total = i.total;
-        l.CST = i.cst;
-        l.Aliquota = i.aliquota;
-        l.Cancelado = i.cancelado;
-        l.Tamanho = i.tamanho;
-        l.Cor = i.cor;
-        l.Grade = i.grade;
-        l.CodigoBarras = i.codigoBarras;
-        linhas << l;
-    }
+    const QList<LinhaGrid> linhas = linhasDoCupomAberto(aberto->itens);
     TEstadoCupom estado;
     estado.totalizado = aberto->totalizado;
     estado.pago1 = aberto->pago1;
@@ -651,6 +631,32 @@ void registrarFechamentoVenda()
         s.DescontoPromocao = Aplica_Promocoes(promocoes, itens, !s.DocumentoCliente.isEmpty(), s.TotalCupom,
                                               [](const QString &t) { corvane::Log(t); });
     });
+}
+
+QList<LinhaGrid> linhasDoCupomAberto(const QList<ItemFechamento> &itens)
+{
+    QList<LinhaGrid> linhas;
+    for (const ItemFechamento &i : itens) {
+        LinhaGrid l;
+        l.Item = QString::number(i.item);
+        l.Codigo = i.codProduto;
+        l.Produto = i.produto;
+        l.Unidade = i.unidade;
+        l.Qtde = i.qtde;
+        l.Preco = i.unitario;
+        l.Desconto = i.desconto;
+        l.Acrescimo = i.acrescimo;
+        l.Total = i.total;
+        l.CST = i.cst;
+        l.Aliquota = i.aliquota;
+        l.Cancelado = i.cancelado;
+        l.Tamanho = i.tamanho;
+        l.Cor = i.cor;
+        l.Grade = i.grade;
+        l.CodigoBarras = i.codigoBarras;
+        linhas << l;
+    }
+    return linhas;
 }
 
 } // namespace corvane::sale

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "sale/closing/servicosfechamento.h"
+#include "sale/core/estadovenda.h"
 
 #include <functional>
 
@@ -21,6 +22,9 @@ void registrarFechamentoVenda();
 
 // The sale of the session as the closing takes it, with the terminal and the operator of the run.
 VendaFechamento vendaDaSessao(AmbienteVenda &ambiente, const SessaoVenda &sessao);
+
+// The grid's lines of a sale taken up again after a stop, from its items in the tables.
+QList<LinhaGrid> linhasDoCupomAberto(const QList<ItemFechamento> &itens);
 
 // Questions the closing asks through the sale screen's registry (janelasVenda().responde<...>).
 

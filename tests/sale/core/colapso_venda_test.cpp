@@ -20,6 +20,7 @@
 #include "sale/core/estadovenda.h"
 #include "sale/store/gravacaofechamento.h"
 #include "sale/store/repositoriovenda.h"
+#include "sale/ui/fechamentovenda.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -131,21 +132,7 @@ void recupera(FixtureVenda &f)
         SessaoVenda s(corvane::app::ambientePrograma(), f.db, std::make_unique<store::RepositorioVenda>(f.db));
         s.setEspera([](int) {});
         s.Inicializa();
-        QList<LinhaGrid> linhas;
-        for (const ItemFechamento &i : aberto->itens) {
-            LinhaGrid l;
-            l.Item = QString::number(i.item);
-            l.Codigo = i.codProduto;
-            l.Produto = i.produto;
-            l.Unidade = i.unidade;
-            l.Qtde = i.qtde;
-            l.Preco = i.unitario;
-            l.Total = i.total;
-            l.CST = i.cst;
-            l.Aliquota = i.aliquota;
-            l.Cancelado = i.cancelado;
-            linhas << l;
-        }
+        const QList<LinhaGrid> linhas = linhasDoCupomAberto(aberto->itens);
         TEstadoCupom estado;
         estado.aberto = true;
         s.RestauraCupomAberto(aberto->numero, aberto->ccf, aberto->hora, estado, linhas);
