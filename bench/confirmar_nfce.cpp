@@ -6,10 +6,17 @@
 // a mature history (1,000,000 sold items; CORVANE_BENCH_HISTORICO changes it), for 1, 10 and 50
 // random products. Each prints its write calls, transactions (all, and those started for writing)
 // and process CPU per sale.
-// - BM_ConfirmarNFCeNossoCodigo: the authority answers at once (our code's share);
-// - BM_ConfirmarNFCeSimulador: against the local simulator over HTTPS (lax).
+// - BM_ConfirmarNFCeNossoCodigo: the authority answers at once (our code's share); for 50 items it
+//   prints its ratios to the bare side (x_bare_cpu, x_bare_escritas), measuring that side at once
+//   when it has not run yet in this run;
+// - BM_ConfirmarNFCeSimulador: against the local simulator over HTTPS (lax);
+// - BM_ConfirmarNFCeNua: the bare side for 50 items: the engine's own API with statements prepared
+//   once and the bare libraries' note road writing the same rows and the same note (vendasNuas).
 // Needs the test certificates of the build folder (ssl-fixtures/, made by test_nfce_emission).
 #include "bench_support.h"
+#include "firebird_nu.h"
+#include "modelo_nota.h"
+#include "nota_nua.h"
 
 #include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
@@ -38,6 +45,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -105,12 +114,29 @@ using benchapoio::AutoridadeImediata;
 
 using benchapoio::Simulador;
 
-void confirmar(benchmark::State &state, bool simulador)
+// Per sale: process CPU (microseconds), write calls, transactions and writing transactions.
+struct Medida
 {
-    if (!QFile::exists(kFixtures + "done")) {
-        state.SkipWithError("sem certificados de teste (rode test_nfce_emission antes)");
-        return;
-    }
+    double cpuUs = 0, escritas = 0, transacoes = 0, transacoesEscrita = 0;
+};
+
+Medida medidaDe(const benchapoio::Contadores &c)
+{
+    const double n = qMax(1, c.operacoes);
+    return {c.cpu / n, double(c.escritas) / n, double(c.transacoes) / n, double(c.transacoesEscrita) / n};
+}
+
+Medida g_nua;            // the bare side's sale of 50 items, the latest measured in this run
+QString g_notaAssinada;  // a signed 50-item note of ours, the bare note road's model
+
+// Sales of `itens` random products confirmed one after another while `mais()` says so; the
+// counters run between `pausa` and `retoma` of the caller's timing only around CONFIRMAR.
+// An empty text, or why it could not run.
+QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &mais,
+                       const std::function<void(bool)> &pausa, benchapoio::Contadores &contadores)
+{
+    if (!QFile::exists(kFixtures + "done"))
+        return QStringLiteral("sem certificados de teste (rode test_nfce_emission antes)");
     QSqlDatabase db = banco();
     app::reiniciaGlobais();
     app::globais().TipoImpressora = app::NaoFiscal;
@@ -152,24 +178,168 @@ void confirmar(benchmark::State &state, bool simulador)
     fc.familias.dinheiro = {QStringLiteral("Dinheiro")};
     SequenciaFechamento sequencia(fc, {&impressora, nullptr, &emissor, &store, &store, &operador});
     static int numero = 1000;
-    const int itens = int(state.range(0));
-    benchapoio::Contadores contadores;
-    for (auto _ : state) {
-        state.PauseTiming();
+    QString erro;
+    while (erro.isEmpty() && mais()) {
+        pausa(true);
         const VendaFechamento v = abreCupom(db, ++numero, itens);
         contadores.inicio(db);
-        state.ResumeTiming();
+        pausa(false);
         const SequenciaFechamento::Resultado r = sequencia.confirma(v);
-        state.PauseTiming();
+        pausa(true);
         contadores.fim(db);
-        state.ResumeTiming();
+        pausa(false);
         if (r.fim != SequenciaFechamento::Fim::Gravada || !r.documento || r.documento->offline != 0)
-            falha(r.mensagem + QStringLiteral(" ") + emissor.ultimo().erro);
-        if (!operador.avisos.isEmpty()) // a failed step measures its failure path
-            falha(operador.avisos.join(QLatin1Char('\n')));
+            erro = r.mensagem + QStringLiteral(" ") + emissor.ultimo().erro;
+        else if (!operador.avisos.isEmpty()) // a failed step measures its failure path
+            erro = operador.avisos.join(QLatin1Char('\n'));
     }
-    contadores.publica(state);
+    if (erro.isEmpty() && !simulador && itens == 50 && fiscal.NotasFiscais().Count() > 0)
+        g_notaAssinada = fiscal.NotasFiscais().Items(0)->XMLAssinado();
     devices::LiberaImpressora();
+    return erro;
+}
+
+// The bare side of a sale of 50 random products, as a plain program on the engine's own API and
+// the bare libraries would do it, with statements prepared once: the note being issued and the
+// next number recorded in one transaction (PARAMETROS.NFCE_PENDENTE, NFCE_NUMERO), the bare note
+// road for the same note as ours (written, signed, validated, the signed note and its authorised
+// envelope written and synced), then the sale stored in a second transaction (CUPOM with the
+// note's key, protocol and state, its 50 CUPOM_ITEM and its CUPOM_FORMA, every column the till
+// writes; the open coupon's rows deleted; the record of the note being issued cleared).
+// Sales while `mais()` says so; the figures go to g_nua. An empty text, or why it could not run.
+QString vendasNuas(const std::function<bool()> &mais, const std::function<void(bool)> &pausa)
+{
+    if (g_notaAssinada.isEmpty()) {
+        // The model comes from a note of ours: a few sales of ours first, not counted.
+        benchapoio::Contadores nenhum;
+        int n = 0;
+        const QString erro = confirmaVendas(50, false, [&] { return n++ < 3; }, [](bool) {}, nenhum);
+        if (!erro.isEmpty())
+            return erro;
+    }
+    const std::optional<benchnu::ModeloNota> m = benchnu::modeloDe(g_notaAssinada);
+    if (!m)
+        return QStringLiteral("the note's model was not understood");
+    QSqlDatabase db = banco();
+    QTemporaryDir pasta;
+    benchapoio::Contadores contadores;
+    try {
+        benchnu::RotaNotaNua rota(m->cabeca, m->det, m->cauda, m->id, qPrintable(kFixtures + "shop.pfx"), "1234",
+                                  CORVANE_SCHEMAS_DIR "/nfe_v4.00.xsd");
+        const std::string arquivo = pasta.path().toStdString() + "/" + m->id + "-nfe.xml";
+        benchnu::Banco nu(QFile::encodeName(PastaAplicativo() + QStringLiteral("/BD/DATPDV.FDB")).toStdString());
+        auto pendente =
+            nu.prepara("UPDATE PARAMETROS SET NFCE_PENDENTE = ?, NFCE_NUMERO = NFCE_NUMERO + 1 WHERE COD_CAIXA = 1");
+        auto cupom = nu.prepara(
+            "INSERT INTO CUPOM (CODIGO, NUMERO, CCF, ECF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, VALOR_DESCONTO, "
+            "VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, COD_CLIENTE, CANCELADO, CPF_CONSUMIDOR, "
+            "NOME_CONSUMIDOR, COD_VENDEDOR, COD_CAIXA, NFCE_SERIE, ECF_CAIXA, NFCE_NUM, COD_OPERADOR, NUMPED, "
+            "CHAVE_NFCE, NFCE_PROTOCOLO, NFCE_CANCELADA, OFFLINE, EX) VALUES (?, ?, ?, 'CX001', CURRENT_DATE, "
+            "CURRENT_TIME, ?, ?, 0, 0, ?, ?, ?, NULL, 0, '', '', 1, 1, 1, '01', ?, 1, 0, ?, ?, 'N', 0, 0)");
+        auto item = nu.prepara(
+            "INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, VALOR_UNITARIO, "
+            "VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, ALIQUOTA, CANCELADO, COD_TOTALIZADOR, "
+            "TAMANHO, COR, GRADE, GRADE_CODBARRAS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'F1', '', '', 0, "
+            "'')");
+        auto forma = nu.prepara("INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, "
+                                "PARCELAS, FORMA_TIPO) VALUES (?, ?, 'Dinheiro', ?, 1, 'CUPOM NAO FISCAL', NULL, 0)");
+        auto apagaItens = nu.prepara("DELETE FROM CUPOM_ITEM_TEMP");
+        auto apagaCupom = nu.prepara("DELETE FROM CUPOM_TEMP");
+        auto limpaPendente = nu.prepara("UPDATE PARAMETROS SET NFCE_PENDENTE = NULL WHERE COD_CAIXA = 1");
+        static int numero = 800000; // every round sells new coupons
+        int nota = 1;
+        while (mais()) {
+            pausa(true);
+            const VendaFechamento v = abreCupom(db, ++numero, 50);
+            std::vector<benchnu::ItemNu> itens;
+            for (const ItemFechamento &i : v.itens)
+                itens.push_back({i.codProduto, i.qtde, i.unitario});
+            contadores.inicio(db);
+            pausa(false);
+            const std::string codigo = "N" + std::to_string(numero), num = v.numeroCupom.toStdString();
+            const std::string registro = "{\"cupom\":\"" + codigo + "\",\"numero\":" + std::to_string(++nota)
+                                         + ",\"chave\":\"" + m->id.substr(3) + "\",\"arquivo\":\"" + arquivo
+                                         + "\",\"estado\":\"assinada\"}";
+            Firebird::ITransaction *tra = nu.inicia();
+            pendente->texto(0, registro.c_str());
+            pendente->executa(tra);
+            benchnu::Banco::confirma(tra);
+
+            rota.emite(itens, arquivo);
+
+            tra = nu.inicia();
+            cupom->texto(0, codigo.c_str());
+            cupom->texto(1, num.c_str());
+            cupom->texto(2, num.c_str());
+            cupom->inteiro(3, int(v.itens.size()));
+            cupom->real(4, v.totalCupom);
+            cupom->real(5, v.totalPagar);
+            cupom->real(6, v.totalizador);
+            cupom->real(7, v.troco);
+            cupom->inteiro(8, nota);
+            cupom->texto(9, m->id.substr(3).c_str());
+            cupom->texto(10, "151000000000001");
+            cupom->executa(tra);
+            for (const ItemFechamento &i : v.itens) {
+                const std::string ci = codigo + "-" + std::to_string(i.item);
+                const std::string unidade = i.unidade.toStdString(), cst = i.cst.toStdString();
+                item->texto(0, ci.c_str());
+                item->texto(1, codigo.c_str());
+                item->inteiro(2, i.item);
+                item->inteiro(3, i.codProduto);
+                item->texto(4, unidade.c_str());
+                item->real(5, i.qtde);
+                item->real(6, i.unitario);
+                item->real(7, i.qtde * i.unitario);
+                item->real(8, i.desconto);
+                item->real(9, i.acrescimo);
+                item->real(10, i.total);
+                item->texto(11, cst.c_str());
+                item->real(12, i.aliquota);
+                item->executa(tra);
+            }
+            const std::string cf = codigo + "-F1";
+            forma->texto(0, cf.c_str());
+            forma->texto(1, codigo.c_str());
+            forma->real(2, v.pagamentos[0].valor);
+            forma->executa(tra);
+            apagaItens->executa(tra);
+            apagaCupom->executa(tra);
+            limpaPendente->executa(tra);
+            benchnu::Banco::confirma(tra);
+            pausa(true);
+            contadores.fim(db);
+            pausa(false);
+        }
+    } catch (const std::exception &e) {
+        return QStringLiteral("bare sale: ") + QString::fromLocal8Bit(e.what());
+    }
+    g_nua = medidaDe(contadores);
+    return {};
+}
+
+void confirmar(benchmark::State &state, bool simulador)
+{
+    const int itens = int(state.range(0));
+    benchapoio::Contadores contadores;
+    const QString erro = confirmaVendas(
+        itens, simulador, [&] { return state.KeepRunning(); },
+        [&](bool p) { p ? state.PauseTiming() : state.ResumeTiming(); }, contadores);
+    if (!erro.isEmpty())
+        falha(erro);
+    contadores.publica(state);
+    if (simulador || itens != 50)
+        return;
+    if (g_nua.cpuUs <= 0) {
+        // The bare side has not run yet in this run: it is measured now, after ours.
+        int n = 0;
+        const QString e = vendasNuas([&] { return n++ < 30; }, [](bool) {});
+        if (!e.isEmpty())
+            falha(e);
+    }
+    const Medida nossa = medidaDe(contadores);
+    state.counters["x_bare_cpu"] = nossa.cpuUs / g_nua.cpuUs;
+    state.counters["x_bare_escritas"] = nossa.escritas / qMax(1.0, g_nua.escritas);
 }
 
 void BM_ConfirmarNFCeNossoCodigo(benchmark::State &state)
@@ -183,6 +353,20 @@ void BM_ConfirmarNFCeSimulador(benchmark::State &state)
     confirmar(state, true);
 }
 BENCHMARK(BM_ConfirmarNFCeSimulador)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The bare side of BM_ConfirmarNFCeNossoCodigo/50 (vendasNuas).
+void BM_ConfirmarNFCeNua(benchmark::State &state)
+{
+    const QString erro = vendasNuas([&] { return state.KeepRunning(); },
+                                    [&](bool p) { p ? state.PauseTiming() : state.ResumeTiming(); });
+    if (!erro.isEmpty())
+        falha(erro);
+    state.counters["escritas_venda"] = g_nua.escritas;
+    state.counters["transacoes_venda"] = g_nua.transacoes;
+    state.counters["transacoes_escrita_venda"] = g_nua.transacoesEscrita;
+    state.counters["cpu_ms_venda"] = g_nua.cpuUs / 1000.0;
+}
+BENCHMARK(BM_ConfirmarNFCeNua)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace
 

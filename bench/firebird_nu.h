@@ -7,6 +7,8 @@
 // gets one gives up.
 #pragma once
 
+#include "transacoes_motor.h"
+
 #include <firebird/Interface.h>
 
 #include <cstring>
@@ -194,8 +196,10 @@ public:
     Banco(const Banco &) = delete;
     Banco &operator=(const Banco &) = delete;
 
+    // A transaction with the engine's default parameters (read and write).
     Firebird::ITransaction *inicia()
     {
+        benchtransacoes::contaIniciada(true);
         return comStatus([&](Status &st) { return m_att->startTransaction(&st, 0, nullptr); });
     }
     static void confirma(Firebird::ITransaction *tra)

@@ -36,6 +36,13 @@ namespace benchtransacoes {
 long long iniciadas() { return g_iniciadas.load(); }
 long long deEscrita() { return g_escrita.load(); }
 
+void contaIniciada(bool escrita)
+{
+    ++g_iniciadas;
+    if (escrita)
+        ++g_escrita;
+}
+
 } // namespace benchtransacoes
 
 extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS *status, isc_tr_handle *tr, short n, ...)

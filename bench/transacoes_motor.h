@@ -9,4 +9,8 @@ namespace benchtransacoes {
 long long iniciadas();
 long long deEscrita();
 
+// A transaction started through the client's object API (the bare side's benchnu::Banco), which
+// does not pass through isc_start_transaction: counted here by its starter.
+void contaIniciada(bool escrita);
+
 } // namespace benchtransacoes
