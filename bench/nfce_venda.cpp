@@ -15,6 +15,7 @@
 
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
+#include "platform/core/memoria.h"
 #include "sale/nfce/envianfce.h"
 #include "sale/nfce/geranfce.h"
 
@@ -281,4 +282,14 @@ BENCHMARK(BM_RotaNotaNua)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The allocator set up as the till's start-up sets it: both sides run in this process with it.
+int main(int argc, char **argv)
+{
+    corvane::ajustaAlocador();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

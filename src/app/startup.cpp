@@ -16,6 +16,7 @@
 #include "platform/ui/tfrmstatus.h"
 #include "app/updater/tfrmupdater.h"
 #include "app/upgrade/tfrmatualizabanco.h"
+#include "platform/core/memoria.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
@@ -148,6 +149,8 @@ Startup::Decisao Startup::decide()
 
 bool Startup::cria()
 {
+    // Before any work: the heap the program reaches is kept for the next sale and note.
+    ajustaAlocador();
     registrarBackup();
     registrarAtualizador();
     if (!protegido(QStringLiteral("Ao criar as janelas"), [this] {

@@ -11,6 +11,7 @@
 #include "platform/core/paths.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "sale/nfce/avisocontingencia.h"
+#include "support/heap.h"
 #include "support/test_database.h"
 
 #include <QApplication>
@@ -325,6 +326,20 @@ TEST(TfrmMsg_OperadorTest, ShowingWaitsAndHidingLeavesNoPointer)
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The running program keeps its heap between notes (platform/core/memoria.h): its start-up sets
+// the allocator before the windows and the database.
+TEST_F(StartupTest, CreationSetsTheAllocatorToKeepTheHeap)
+{
+    reiniciaGlobais();
+    TestProgramFolder folder;
+    folder.exec(folder.local(), QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, CAIXA_ALOGIN) VALUES (1, 1)"));
+    ScriptedDialogService dialogs;
+    Startup startup(QStringList{QStringLiteral("CorvanePDV")});
+    ASSERT_EQ(startup.decide(), Startup::Decisao::Executar);
+    ASSERT_TRUE(startup.cria());
+    EXPECT_TRUE(corvane::testes::heapGuardado());
 }
 
 TEST_F(StartupTest, CreationShowsTheMainWindowOfTheMode)

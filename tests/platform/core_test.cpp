@@ -1,5 +1,7 @@
 #include "platform/core/inifile.h"
+#include "platform/core/memoria.h"
 #include "platform/core/paths.h"
+#include "support/heap.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,3 +100,11 @@ TEST(IniFileTest, Latin1FilesFromWindowsAreRead)
 }
 
 } // namespace
+
+// Without the settings each block of 256 KiB is mapped and unmapped, and the heap shrinks as soon
+// as its top is free: the next note pays for fresh pages again.
+TEST(AlocadorTest, TheHeapIsKeptForTheNextPieceOfWork)
+{
+    corvane::ajustaAlocador();
+    EXPECT_TRUE(corvane::testes::heapGuardado());
+}
