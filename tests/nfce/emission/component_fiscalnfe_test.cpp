@@ -455,6 +455,21 @@ TEST_F(ComponenteTest, GravarPlacesAndEncodesTheFile)
     EXPECT_EQ(lerTexto(outra + QStringLiteral("/e.xml")), utf8);
 }
 
+// The note folders are made once per process; one removed since (a cleaning, a backup that moves
+// it) is made again by the next note instead of failing it.
+TEST_F(ComponenteTest, GravarMakesAgainAFolderRemovedSinceTheLastNote)
+{
+    const QString pasta = m_dir.path() + QStringLiteral("/V/202612");
+    for (const bool sincronizar : {true, false}) {
+        SCOPED_TRACE(sincronizar);
+        ASSERT_TRUE(m_fiscal.Gravar(QStringLiteral("a-nfe.xml"), QStringLiteral("<a/>"), pasta, true, sincronizar));
+        ASSERT_TRUE(QDir(m_dir.path() + QStringLiteral("/V")).removeRecursively());
+        EXPECT_TRUE(m_fiscal.Gravar(QStringLiteral("b-nfe.xml"), QStringLiteral("<b/>"), pasta, true, sincronizar));
+        EXPECT_EQ(lerTexto(pasta + QStringLiteral("/b-nfe.xml")),
+                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><b/>"));
+    }
+}
+
 TEST_F(ComponenteTest, GravarWithoutNameRaisesOrAnswersFalseWhenHandled)
 {
     EXPECT_EQ(erroDe([&] { m_fiscal.Gravar(QString(), QStringLiteral("<a/>")); }),

@@ -1,13 +1,12 @@
 #include "nfce/emission/component/fiscaldfe.h"
 
+#include "platform/core/arquivos.h"
 #include "platform/core/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
@@ -36,21 +35,6 @@ QString semDeclaracao(const QString &texto)
         return texto;
     const int fim = t.indexOf(QLatin1String("?>"));
     return fim < 0 ? texto : t.mid(fim + 2);
-}
-
-// The file replaced whole, as QSaveFile does (a new file renamed over the old one, so a reader or
-// a killed process never meets half a file), without waiting for the disk.
-void substituirSemSincronizar(const QString &caminho, const QByteArray &dados)
-{
-    QTemporaryFile novo(caminho + QStringLiteral(".XXXXXX"));
-    novo.setAutoRemove(true);
-    if (!novo.open() || novo.write(dados) != dados.size() || !novo.flush())
-        throw EFiscalDFeException(novo.errorString());
-    novo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(novo.fileName()).constData(), QFile::encodeName(caminho).constData()) != 0)
-        throw EFiscalDFeException(QStringLiteral("Não foi possível gravar ") + caminho);
-    novo.setAutoRemove(false);
 }
 
 // Hundredths of a version, so 3.1 and "3.10" compare equal.
@@ -170,19 +154,21 @@ bool TFiscalDFe::Gravar(const QString &NomeArquivo, const QString &ConteudoXML, 
         const QString caminho = pasta + parteArquivo;
         if (texto.isEmpty() && QFileInfo::exists(caminho))
             return true;
-        if (!QDir().mkpath(pasta))
+        // The folders of the notes are the same for a month: made once, then taken as they are.
+        if (!garantePasta(pasta))
             throw EFiscalDFeException(QStringLiteral("Não foi possível criar a pasta: ") + pasta);
-        if (!Sincronizar) {
-            substituirSemSincronizar(caminho, texto.toUtf8());
+        const QByteArray bytes = texto.toUtf8();
+        QString erro;
+        bool semPasta = false;
+        if (gravaArquivoInteiro(caminho, bytes, Sincronizar, &erro, &semPasta))
             return true;
+        if (semPasta) {
+            // Removed since it was made: made again, once.
+            esquecePasta(pasta);
+            if (garantePasta(pasta) && gravaArquivoInteiro(caminho, bytes, Sincronizar, &erro))
+                return true;
         }
-        QSaveFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::WriteOnly))
-            throw EFiscalDFeException(arquivo.errorString());
-        arquivo.write(texto.toUtf8());
-        if (!arquivo.commit())
-            throw EFiscalDFeException(arquivo.errorString());
-        return true;
+        throw EFiscalDFeException(erro);
     } catch (const std::exception &e) {
         GerarException(QStringLiteral("Erro ao salvar."), &e);
         return false;

@@ -3,6 +3,7 @@
 #include "nfce/emission/services/recursos.h"
 #include "nfce/model/exceptions.h"
 #include "nfce/model/validation.h"
+#include "platform/core/arquivos.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
 
@@ -781,7 +782,7 @@ QString TArquivosConf::GetPath(const QString &APath, const QString &ALiteral, co
     if (!added)
         dir = base;
 
-    if (!dir.isEmpty() && !QDir().mkpath(dir))
+    if (!dir.isEmpty() && !garantePasta(dir))
         throw EFiscalDFeException(QStringLiteral("Não foi possível criar a pasta: %1").arg(dir));
     return dir;
 }
@@ -822,7 +823,7 @@ QString TArquivosConf::GetPathDownloadEvento(TTpEvento tipoEvento, const QString
         const QString nomeEvento = TpEventoToDescStr(tipoEvento);
         if (!nomeEvento.isEmpty()) {
             dir = semSeparadorFinal(dir) + QLatin1Char('/') + nomeEvento;
-            if (!QDir().mkpath(dir))
+            if (!garantePasta(dir))
                 throw EFiscalDFeException(QStringLiteral("Não foi possível criar a pasta: %1").arg(dir));
         }
     }
@@ -923,7 +924,7 @@ QString TArquivosConfNFe::GetPathEvento(TTpEvento tipoEvento, const QString &CNP
         const QString nomeEvento = TpEventoToDescStr(tipoEvento);
         if (!nomeEvento.isEmpty()) {
             dir = semSeparadorFinal(dir) + QLatin1Char('/') + nomeEvento;
-            if (!QDir().mkpath(dir))
+            if (!garantePasta(dir))
                 throw EFiscalDFeException(QStringLiteral("Não foi possível criar a pasta: %1").arg(dir));
         }
     }
