@@ -5,8 +5,9 @@
 //   pending-note record and the note files: our code's whole share of an authorised note;
 // - BM_EmiteNFCeSimulador: the same against the local simulator over HTTPS (lax), the round trip;
 // - BM_RotaNotaNua: the bare libraries doing the note's road for the same 50-item note (written,
-//   parsed, signed, validated, written and synced, the envelope written and synced), with the
-//   ratio of the process CPU per note of ours (BM_EmiteNFCeNossoCodigo/50) to it.
+//   parsed, signed, validated, written and synced, the envelope written and synced, each note in
+//   files of its own as the till's notes are), with the ratio of the process CPU per note of ours
+//   (BM_EmiteNFCeNossoCodigo/50) to it.
 //
 // Needs the test certificates of the build folder (ssl-fixtures/, made by test_nfce_emission),
 // the schema package and python3 for the simulator.
@@ -262,12 +263,13 @@ void BM_RotaNotaNua(benchmark::State &state)
     try {
         benchnu::RotaNotaNua rota(m->cabeca, m->det, m->cauda, m->id, qPrintable(kFixtures + "shop.pfx"), "1234",
                                   CORVANE_SCHEMAS_DIR "/nfe_v4.00.xsd");
-        const std::string arquivo = dir.path().toStdString() + "/" + m->id + "-nfe.xml";
+        // Each note in a file of its own, as each note of the till has its own key and file name.
+        const std::string pasta = dir.path().toStdString() + "/";
         const double cpuAntes = benchescritas::cpuProcessoUs();
         const long long escritasAntes = benchescritas::chamadasDeEscrita();
         int n = 0;
         for (auto _ : state) {
-            rota.emite(itens, arquivo);
+            rota.emite(itens, pasta + std::to_string(n) + m->id + "-nfe.xml");
             ++n;
         }
         const double porNota = (benchescritas::cpuProcessoUs() - cpuAntes) / double(qMax(1, n));
