@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <sys/resource.h>
+
 // Under callgrind, only the measured loops are instrumented (run it with --instr-atstart=no):
 // the catalogue's creation then takes seconds, not minutes.
 #if __has_include(<valgrind/callgrind.h>)
@@ -105,6 +107,35 @@ QSqlDatabase bancoComCatalogo()
     return db;
 }
 
+// The process's user and kernel CPU and its context switches, summed over the measured items:
+// where the CPU beyond the bare side goes (our code, or the kernel's work for our calls).
+struct Uso
+{
+    double usuarioUs = 0;
+    double sistemaUs = 0;
+    double trocas = 0;
+
+    static Uso agora()
+    {
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        return {double(r.ru_utime.tv_sec) * 1e6 + double(r.ru_utime.tv_usec),
+                double(r.ru_stime.tv_sec) * 1e6 + double(r.ru_stime.tv_usec), double(r.ru_nvcsw + r.ru_nivcsw)};
+    }
+    void soma(const Uso &antes, const Uso &depois)
+    {
+        usuarioUs += depois.usuarioUs - antes.usuarioUs;
+        sistemaUs += depois.sistemaUs - antes.sistemaUs;
+        trocas += depois.trocas - antes.trocas;
+    }
+    void contadores(benchmark::State &state, double itens) const
+    {
+        state.counters["usr_item_us"] = usuarioUs / itens;
+        state.counters["sys_item_us"] = sistemaUs / itens;
+        state.counters["trocas_item"] = trocas / itens;
+    }
+};
+
 struct Percentis
 {
     double p50 = 0;
@@ -122,6 +153,7 @@ Percentis percentis(QList<double> tempos)
 Percentis g_bare;
 double g_bareEscritas = 0;
 double g_bareCpu = 0; // process CPU per item, microseconds
+Uso g_bareUso;
 
 // One item of the bare side, in a function of its own so that an instruction count can be
 // taken of it alone (valgrind --tool=callgrind --toggle-collect='*itemNu*').
@@ -184,6 +216,7 @@ void idaEVoltaNua(const std::function<bool()> &mais)
     int n = 0;
     const long long escritasAntes = benchescritas::chamadasDeEscrita();
     double cpu = 0;
+    Uso uso;
     INSTRUMENTA_INICIO();
     try {
         while (mais()) {
@@ -191,7 +224,9 @@ void idaEVoltaNua(const std::function<bool()> &mais)
             QElapsedTimer relogio;
             relogio.start();
             const double cpuAntes = benchescritas::cpuProcessoUs();
+            const Uso usoAntes = Uso::agora();
             itemNu(banco, *sel, *ins, porta, codigo, ++n);
+            uso.soma(usoAntes, Uso::agora());
             cpu += benchescritas::cpuProcessoUs() - cpuAntes;
             tempos << relogio.nsecsElapsed() / 1000.0;
         }
@@ -202,6 +237,10 @@ void idaEVoltaNua(const std::function<bool()> &mais)
     g_bare = percentis(tempos);
     g_bareEscritas = double(benchescritas::chamadasDeEscrita() - escritasAntes) / double(qMax(1, n));
     g_bareCpu = cpu / double(qMax(1, n));
+    g_bareUso = uso;
+    g_bareUso.usuarioUs /= double(qMax(1, n));
+    g_bareUso.sistemaUs /= double(qMax(1, n));
+    g_bareUso.trocas /= double(qMax(1, n));
     Firebird::ITransaction *tra = banco.inicia();
     benchnu::Banco::confirma(tra);
     QSqlDatabase db = bancoComCatalogo();
@@ -218,6 +257,7 @@ void BM_IdaEVoltaDoBanco(benchmark::State &state)
     state.counters["p99_us"] = g_bare.p99;
     state.counters["escritas_item"] = g_bareEscritas;
     state.counters["cpu_item_us"] = g_bareCpu;
+    g_bareUso.contadores(state, 1);
 }
 BENCHMARK(BM_IdaEVoltaDoBanco)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -240,6 +280,7 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
     int itensNaVenda = 0;
     long long escritas = 0;
     double cpu = 0;
+    Uso uso;
     INSTRUMENTA_INICIO();
     for (auto _ : state) {
         if (!sessao.EstadoCupom.aberto || itensNaVenda == 100) {
@@ -262,10 +303,12 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
         const QString codigo = barra(1 + int(aleatorio.bounded(Produtos)));
         const long long escritasAntes = benchescritas::chamadasDeEscrita();
         const double cpuAntes = benchescritas::cpuProcessoUs();
+        const Uso usoAntes = Uso::agora();
         QElapsedTimer relogio;
         relogio.start();
         const auto r = sessao.EntradaCodigo(codigo);
         tempos << relogio.nsecsElapsed() / 1000.0;
+        uso.soma(usoAntes, Uso::agora());
         cpu += benchescritas::cpuProcessoUs() - cpuAntes;
         escritas += benchescritas::chamadasDeEscrita() - escritasAntes;
         if (r != sale::SessaoVenda::ResultadoEntrada::Registrado)
@@ -279,6 +322,7 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
     state.counters["linhas_grid"] = modelo.rowCount();
     state.counters["escritas_item"] = double(escritas) / double(qMax<qsizetype>(1, tempos.size()));
     state.counters["cpu_item_us"] = cpu / double(qMax<qsizetype>(1, tempos.size()));
+    uso.contadores(state, double(qMax<qsizetype>(1, tempos.size())));
     if (g_bare.p99 <= 0) {
         // The bare engine has not run yet in this run: it is measured now, after our side.
         int n = 0;
