@@ -7,8 +7,10 @@
 // is a line the paper lacks unless this file names it, and a recovery prints only those.
 //
 // Each key goes out in one call, synchronously (as the database's pages do), so a kill leaves the
-// file with or without that key, never a part of it. The file is emptied when a sale opens, so it
-// never names a line of an earlier sale whose number came back.
+// file with or without that key, never a part of it. Keys are records of 64 bytes (the key, blanks,
+// a line end) written in place over zeros laid down ahead, a block at a time: the synchronous
+// write of a key then changes neither the file's size nor its blocks. The file is emptied when a
+// sale opens, so it never names a line of an earlier sale whose number came back.
 #pragma once
 
 #include <QString>
@@ -18,14 +20,16 @@ namespace corvane::sale::store {
 class LinhaImpressa
 {
 public:
+    static constexpr qint64 Registro = 64;
+
     // The file beside the local database under the program folder, or `arquivo`.
     explicit LinhaImpressa(QString arquivo = QString());
     ~LinhaImpressa();
     LinhaImpressa(const LinhaImpressa &) = delete;
     LinhaImpressa &operator=(const LinhaImpressa &) = delete;
 
-    // Records `codigo` as printed. False when the file cannot be written (the caller then
-    // clears the mark in the database).
+    // Records `codigo` as printed. False when the file cannot be written or the key does not
+    // fit a record (the caller then clears the mark in the database).
     bool grava(const QString &codigo);
     // Whether `codigo` was recorded since the file was last emptied (false when it cannot be read).
     bool impressa(const QString &codigo) const;
@@ -36,9 +40,12 @@ public:
 
 private:
     bool abre();
+    void fecha();
 
     QString m_arquivo;
     int m_fd = -1;
+    qint64 m_proximo = 0; // the record the next key takes
+    qint64 m_tamanho = 0; // the file's size (records and the zeros ahead)
 };
 
 } // namespace corvane::sale::store
