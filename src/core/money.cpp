@@ -103,15 +103,28 @@ QString formataValor(double valor, int casas, bool milhar)
     // The rounded value is the double nearest to a decimal with `casas` places: scaling it
     // back lands within far less than a unit of that whole number.
     const qint64 unidades = qint64(std::llround(std::fabs(arredondado) * double(escala)));
-    QString parteInteira = QString::number(unidades / escala);
-    if (milhar) {
-        for (qsizetype i = parteInteira.size() - 3; i > 0; i -= 3)
-            parteInteira.insert(i, QLatin1Char('.'));
+    // Written from the right into one buffer: the decimals, the comma, the integer part with its
+    // thousands dots, the sign; then one text of it.
+    char buffer[48];
+    char *const fim = buffer + sizeof buffer;
+    char *p = fim;
+    qint64 fracao = unidades % escala;
+    for (int i = 0; i < casas; ++i) {
+        *--p = char('0' + fracao % 10);
+        fracao /= 10;
     }
-    QString texto = parteInteira;
     if (casas > 0)
-        texto += QLatin1Char(',') + QString::number(unidades % escala).rightJustified(casas, QLatin1Char('0'));
-    return arredondado < 0 && unidades != 0 ? QLatin1Char('-') + texto : texto;
+        *--p = ',';
+    qint64 inteira = unidades / escala;
+    for (int digitos = 0; digitos == 0 || inteira > 0; ++digitos) {
+        if (milhar && digitos > 0 && digitos % 3 == 0)
+            *--p = '.';
+        *--p = char('0' + inteira % 10);
+        inteira /= 10;
+    }
+    if (arredondado < 0 && unidades != 0)
+        *--p = '-';
+    return QString::fromLatin1(p, fim - p);
 }
 
 bool temTerceiraCasa(double valor)

@@ -44,6 +44,7 @@ const Caso Casos[] = {
     {"a value that rounds to zero has no sign", -0.001, 2, "0,00", "0.00"},
     {"binary noise of a sum", 0.1 + 0.2, 2, "0,30", "0.30"},
     {"stored noise 49.90000000000001", 49.90000000000001, 2, "49,90", "49.90"},
+    {"no decimals: no comma, half to even", 1234.5, 0, "1.234", "1234.50"},
 };
 
 TEST(Dinheiro, OneAmountReadsTheSameOnScreenReceiptAndNote)
