@@ -251,11 +251,12 @@ std::optional<ProdutoEstoque> RepositorioVenda::produtoPorReferenciaIgualOuBarra
     }
     {
         // Mostly one product answers (a scanned barcode): it is the answer whatever the order, and
-        // the engine need not sort. Only when several do, the ordered read picks one.
-        db::NativeStatement &q = executa(QStringLiteral("SELECT FIRST 2 ") + Colunas
-                                             + QStringLiteral(" FROM ESTOQUE WHERE (UPPER(REFERENCIA) = ? OR COD_BARRA = ?)")
-                                             + Ativo,
-                                         {maiusculo, texto});
+        // the engine need not sort. Only when several do, the ordered read picks one. The text
+        // is built once: every item reads through it.
+        static const QString sql = QStringLiteral("SELECT FIRST 2 ") + Colunas
+                                   + QStringLiteral(" FROM ESTOQUE WHERE (UPPER(REFERENCIA) = ? OR COD_BARRA = ?)")
+                                   + Ativo;
+        db::NativeStatement &q = executa(sql, {maiusculo, texto});
         if (!q.next())
             return std::nullopt;
         ProdutoEstoque unico = produtoDe(q);
