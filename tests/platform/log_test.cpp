@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace corvane;
 
 namespace {
@@ -66,6 +68,10 @@ TEST_F(LogTest, LineFormatAndAppending)
     ASSERT_EQ(display.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\[\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\] : dois$)"))
                     .match(display.at(0)).hasMatch());
+    // Stamped with the local time of the moment it was shown (the tests run three hours from UTC).
+    const QDateTime carimbo = QDateTime::fromString(display.at(0).mid(1, 19), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    ASSERT_TRUE(carimbo.isValid()) << display.at(0).toStdString();
+    EXPECT_LE(std::abs(carimbo.secsTo(QDateTime::currentDateTime())), 2) << display.at(0).toStdString();
 }
 
 // The receipt printer writes the display log's gathered lines before its own bytes.
