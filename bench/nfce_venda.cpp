@@ -12,6 +12,7 @@
 // Needs the test certificates of the build folder (ssl-fixtures/, made by test_nfce_emission),
 // the schema package and python3 for the simulator.
 #include "bench_support.h"
+#include "modelo_nota.h"
 #include "nota_nua.h"
 
 #include "nfce/emission/component/fiscalnfe.h"
@@ -25,7 +26,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -205,40 +205,6 @@ void BM_EmiteNFCeSimulador(benchmark::State &state)
 }
 BENCHMARK(BM_EmiteNFCeSimulador)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
-// The fixed parts and the item shape of a signed note of ours, for the bare road: the signature
-// taken out, each item's varying numbers turned into printf fields with the note's decimals.
-struct ModeloNota
-{
-    std::string cabeca, det, cauda, id;
-};
-
-std::optional<ModeloNota> modeloDe(QString nota)
-{
-    nota.remove(QRegularExpression(QStringLiteral("<Signature.*</Signature>"),
-                                   QRegularExpression::DotMatchesEverythingOption));
-    nota.remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*>")));
-    const qsizetype d0 = nota.indexOf(QStringLiteral("<det ")), d1 = nota.indexOf(QStringLiteral("</det>"));
-    const qsizetype dn = nota.lastIndexOf(QStringLiteral("</det>"));
-    const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("Id=\"(NFe[0-9]{44})\"")).match(nota);
-    if (d0 < 0 || d1 < 0 || !id.hasMatch())
-        return std::nullopt;
-    QString det = nota.mid(d0, d1 + 6 - d0);
-    det.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    det.replace(QRegularExpression(QStringLiteral("nItem=\"[0-9]+\"")), QStringLiteral("nItem=\"%d\""));
-    det.replace(QRegularExpression(QStringLiteral("<cProd>[0-9]+</cProd>")), QStringLiteral("<cProd>%d</cProd>"));
-    for (const char *campo : {"qCom", "vUnCom", "vProd", "qTrib", "vUnTrib"}) {
-        const QString c = QString::fromLatin1(campo);
-        const QRegularExpression re(QStringLiteral("<%1>[0-9]+\\.([0-9]+)</%1>").arg(c));
-        const QRegularExpressionMatch m = re.match(det);
-        if (!m.hasMatch())
-            return std::nullopt;
-        det.replace(m.capturedStart(), m.capturedLength(),
-                    QStringLiteral("<%1>%.%2f</%1>").arg(c).arg(m.capturedLength(1)));
-    }
-    return ModeloNota{nota.left(d0).toStdString(), det.toStdString(), nota.mid(dn + 6).toStdString(),
-                      id.captured(1).toStdString()};
-}
-
 void BM_RotaNotaNua(benchmark::State &state)
 {
     // Our side gives the bare one its model and the CPU it is compared with; in a run where the
@@ -251,7 +217,7 @@ void BM_RotaNotaNua(benchmark::State &state)
             return;
         }
     }
-    const std::optional<ModeloNota> m = modeloDe(g_notaAssinada);
+    const std::optional<benchnu::ModeloNota> m = benchnu::modeloDe(g_notaAssinada);
     if (!m) {
         state.SkipWithError("the note's model was not understood");
         return;
