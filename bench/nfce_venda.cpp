@@ -6,8 +6,8 @@
 // - BM_EmiteNFCeSimulador: the same against the local simulator over HTTPS (lax), the round trip;
 // - BM_RotaNotaNua: the bare libraries doing the note's road for the same 50-item note (written,
 //   parsed, signed, validated, written and synced, the envelope written and synced, each note in
-//   files of its own as the till's notes are), with the ratio of the process CPU per note of ours
-//   (BM_EmiteNFCeNossoCodigo/50) to it.
+//   files of its own as the till's notes are), alternating in one loop with notes of ours as
+//   BM_EmiteNFCeNossoCodigo/50 issues them: the CPU per note of each side and their ratio.
 //
 // Needs the test certificates of the build folder (ssl-fixtures/, made by test_nfce_emission),
 // the schema package and python3 for the simulator.
@@ -28,7 +28,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <optional>
 
 using namespace corvane::nfce;
@@ -115,82 +114,82 @@ void BM_GeraNFCe(benchmark::State &state)
 }
 BENCHMARK(BM_GeraNFCe)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
-double g_cpuNossa50 = 0; // process CPU per note of ours for 50 items, microseconds
-QString g_notaAssinada;  // a signed 50-item note of ours, the bare side's model
-
-struct Emissao
+// Our note road set up as the till has it: the component with the configured signer, the
+// authority (answering at once, or the simulator), the store and the sale of `itens` items.
+// uma() issues the next note. The till's component is warm when a sale comes, so the first note
+// (the certificate and the schemas loaded) is issued at once, as the bare side loads them before
+// its loop.
+class NossaRota
 {
-    int notas = 0;
-    double cpuNotaUs = 0;
-    double escritasNota = 0;
-    QString erro;
-};
+public:
+    NossaRota(int itens, bool simulador)
+        : m_venda(venda(itens))
+    {
+        if (!QFile::exists(kFixtures + "done")) {
+            erro = QStringLiteral("sem certificados de teste (rode test_nfce_emission antes)");
+            return;
+        }
+        configurar(m_fiscal, m_dir.path());
+        static std::unique_ptr<Simulador> sim;
+        if (simulador) {
+            if (!sim)
+                sim = std::make_unique<Simulador>(QStringList{QStringLiteral("--lax")});
+            m_fiscal.Configuracoes().WebServices().SetParams(sim->servicos());
+            InstalarWebServices(m_fiscal);
+        } else {
+            m_fiscal.SetWebServices(std::make_unique<AutoridadeImediata>(m_fiscal));
+        }
+        m_armazem.p = {m_dir.path() + "/V", m_dir.path() + "/T", m_dir.path() + "/C"};
+        ConfigEnvioNFCe c;
+        c.opcoes.ambiente = taHomologacao;
+        c.opcoes.formas.dinheiro = QStringList{QStringLiteral("DINHEIRO")};
+        m_envio = std::make_unique<EnvioNFCe>(m_fiscal, m_leitura, m_armazem, c);
+        uma();
+    }
 
-// Notes of `itens` items issued one after another while `mais()` says so. The till's component is
-// warm when a sale comes, so the first note (the certificate and the schemas loaded) is issued
-// before counting, as the bare side loads them before its loop.
-Emissao emite(int itens, bool simulador, const std::function<bool()> &mais)
-{
-    Emissao e;
-    if (!QFile::exists(kFixtures + "done")) {
-        e.erro = QStringLiteral("sem certificados de teste (rode test_nfce_emission antes)");
-        return e;
-    }
-    QTemporaryDir dir;
-    TFiscalNFe fiscal;
-    configurar(fiscal, dir.path());
-    static std::unique_ptr<Simulador> sim;
-    if (simulador) {
-        if (!sim)
-            sim = std::make_unique<Simulador>(QStringList{QStringLiteral("--lax")});
-        fiscal.Configuracoes().WebServices().SetParams(sim->servicos());
-        InstalarWebServices(fiscal);
-    } else {
-        fiscal.SetWebServices(std::make_unique<AutoridadeImediata>(fiscal));
-    }
-    Leitura leitura;
-    Armazem armazem;
-    armazem.p = {dir.path() + "/V", dir.path() + "/T", dir.path() + "/C"};
-    ConfigEnvioNFCe c;
-    c.opcoes.ambiente = taHomologacao;
-    c.opcoes.formas.dinheiro = QStringList{QStringLiteral("DINHEIRO")};
-    EnvioNFCe envio(fiscal, leitura, armazem, c);
-    const VendaNota v = venda(itens);
-    int cupom = 0;
-    auto uma = [&] {
-        const ResultadoEnvio r = envio.Envia_NFCe(v, QString::number(++cupom));
+    bool uma()
+    {
+        if (!erro.isEmpty())
+            return false;
+        const ResultadoEnvio r = m_envio->Envia_NFCe(m_venda, QString::number(++m_cupom));
         if (!r.ok || r.offline != 0)
-            e.erro = r.erro.isEmpty() ? QStringLiteral("nota não autorizada") : r.erro;
-        return e.erro.isEmpty();
-    };
-    if (!uma())
-        return e;
-    const double cpuAntes = benchescritas::cpuProcessoUs();
-    const long long escritasAntes = benchescritas::chamadasDeEscrita();
-    while (mais()) {
-        if (!uma())
-            return e;
-        ++e.notas;
+            erro = r.erro.isEmpty() ? QStringLiteral("nota não autorizada") : r.erro;
+        return erro.isEmpty();
     }
-    e.cpuNotaUs = (benchescritas::cpuProcessoUs() - cpuAntes) / double(qMax(1, e.notas));
-    e.escritasNota = double(benchescritas::chamadasDeEscrita() - escritasAntes) / double(qMax(1, e.notas));
-    if (!simulador && itens == 50) {
-        g_cpuNossa50 = e.cpuNotaUs;
-        if (fiscal.NotasFiscais().Count() > 0)
-            g_notaAssinada = fiscal.NotasFiscais().Items(0)->XMLAssinado();
-    }
-    return e;
-}
+
+    QString assinada() { return m_fiscal.NotasFiscais().Count() > 0 ? m_fiscal.NotasFiscais().Items(0)->XMLAssinado() : QString(); }
+
+    QString erro;
+
+private:
+    QTemporaryDir m_dir;
+    TFiscalNFe m_fiscal;
+    Leitura m_leitura;
+    Armazem m_armazem;
+    std::unique_ptr<EnvioNFCe> m_envio;
+    const VendaNota m_venda;
+    int m_cupom = 0;
+};
 
 void emitir(benchmark::State &state, bool simulador)
 {
-    const Emissao e = emite(int(state.range(0)), simulador, [&] { return state.KeepRunning(); });
-    if (!e.erro.isEmpty()) {
-        state.SkipWithError(e.erro.toUtf8().constData());
+    NossaRota nossa(int(state.range(0)), simulador);
+    if (!nossa.erro.isEmpty()) {
+        state.SkipWithError(nossa.erro.toUtf8().constData());
         return;
     }
-    state.counters["cpu_nota_us"] = e.cpuNotaUs;
-    state.counters["escritas_nota"] = e.escritasNota;
+    const double cpuAntes = benchescritas::cpuProcessoUs();
+    const long long escritasAntes = benchescritas::chamadasDeEscrita();
+    int notas = 0;
+    for (auto _ : state) {
+        if (!nossa.uma()) {
+            state.SkipWithError(nossa.erro.toUtf8().constData());
+            return;
+        }
+        ++notas;
+    }
+    state.counters["cpu_nota_us"] = (benchescritas::cpuProcessoUs() - cpuAntes) / double(qMax(1, notas));
+    state.counters["escritas_nota"] = double(benchescritas::chamadasDeEscrita() - escritasAntes) / double(qMax(1, notas));
 }
 
 void BM_EmiteNFCeNossoCodigo(benchmark::State &state)
@@ -205,19 +204,19 @@ void BM_EmiteNFCeSimulador(benchmark::State &state)
 }
 BENCHMARK(BM_EmiteNFCeSimulador)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
+// The bare road's notes alternate with ours in one loop, in runs of a few notes each, so that both
+// sides meet the same load of the machine (the ratio of their CPU per note holds on a busy
+// machine too) while each side's run keeps its caches warm, as a loop of its own would. The
+// bare side is the benchmark's time; our notes run with the timing paused.
 void BM_RotaNotaNua(benchmark::State &state)
 {
-    // Our side gives the bare one its model and the CPU it is compared with; in a run where the
-    // bare side comes first, our side is measured here.
-    if (g_notaAssinada.isEmpty() || g_cpuNossa50 <= 0) {
-        int n = 0;
-        const Emissao e = emite(50, false, [&] { return n++ < 30; });
-        if (!e.erro.isEmpty()) {
-            state.SkipWithError(e.erro.toUtf8().constData());
-            return;
-        }
+    constexpr int PorVez = 16; // notes of one side before the other's
+    NossaRota nossa(50, false);
+    if (!nossa.erro.isEmpty()) {
+        state.SkipWithError(nossa.erro.toUtf8().constData());
+        return;
     }
-    const std::optional<benchnu::ModeloNota> m = benchnu::modeloDe(g_notaAssinada);
+    const std::optional<benchnu::ModeloNota> m = benchnu::modeloDe(nossa.assinada());
     if (!m) {
         state.SkipWithError("the note's model was not understood");
         return;
@@ -226,22 +225,54 @@ void BM_RotaNotaNua(benchmark::State &state)
     std::vector<benchnu::ItemNu> itens;
     for (const ItemNota &i : venda(50).itens)
         itens.push_back({i.codigo, i.qtde, i.preco});
+    double cpuNossa = 0;
+    int notasNossas = 0;
+    auto nossas = [&] {
+        const double c0 = benchescritas::cpuProcessoUs();
+        for (int i = 0; i < PorVez; ++i)
+            if (!nossa.uma())
+                return false;
+        cpuNossa += benchescritas::cpuProcessoUs() - c0;
+        notasNossas += PorVez;
+        return true;
+    };
     try {
         benchnu::RotaNotaNua rota(m->cabeca, m->det, m->cauda, m->id, qPrintable(kFixtures + "shop.pfx"), "1234",
                                   CORVANE_SCHEMAS_DIR "/nfe_v4.00.xsd");
         // Each note in a file of its own, as each note of the till has its own key and file name.
         const std::string pasta = dir.path().toStdString() + "/";
-        const double cpuAntes = benchescritas::cpuProcessoUs();
-        const long long escritasAntes = benchescritas::chamadasDeEscrita();
+        double cpuNua = 0;
+        long long escritas = 0;
         int n = 0;
+        long long w0 = benchescritas::chamadasDeEscrita();
+        double c0 = benchescritas::cpuProcessoUs();
         for (auto _ : state) {
             rota.emite(itens, pasta + std::to_string(n) + m->id + "-nfe.xml");
-            ++n;
+            if (++n % PorVez == 0) {
+                state.PauseTiming();
+                cpuNua += benchescritas::cpuProcessoUs() - c0;
+                escritas += benchescritas::chamadasDeEscrita() - w0;
+                const bool ok = nossas();
+                w0 = benchescritas::chamadasDeEscrita();
+                c0 = benchescritas::cpuProcessoUs();
+                state.ResumeTiming();
+                if (!ok) {
+                    state.SkipWithError(nossa.erro.toUtf8().constData());
+                    return;
+                }
+            }
         }
-        const double porNota = (benchescritas::cpuProcessoUs() - cpuAntes) / double(qMax(1, n));
+        cpuNua += benchescritas::cpuProcessoUs() - c0;
+        escritas += benchescritas::chamadasDeEscrita() - w0;
+        if (notasNossas == 0 && !nossas()) {
+            state.SkipWithError(nossa.erro.toUtf8().constData());
+            return;
+        }
+        const double porNota = cpuNua / double(qMax(1, n)), nossaPorNota = cpuNossa / double(notasNossas);
         state.counters["cpu_nota_us"] = porNota;
-        state.counters["escritas_nota"] = double(benchescritas::chamadasDeEscrita() - escritasAntes) / double(qMax(1, n));
-        state.counters["x_nossa_cpu"] = g_cpuNossa50 / porNota;
+        state.counters["cpu_nossa_us"] = nossaPorNota;
+        state.counters["escritas_nota"] = double(escritas) / double(qMax(1, n));
+        state.counters["x_nossa_cpu"] = nossaPorNota / porNota;
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }
