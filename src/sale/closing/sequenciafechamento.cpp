@@ -187,7 +187,12 @@ void SequenciaFechamento::trabalhoImpressora(const QStringList &etapas, const QL
     for (const QString &e : etapas)
         m_r.etapas[e] = 1;
     try {
-        salva();
+        // The marks (with the document, when it is still to be saved) kept without a transaction
+        // where the record's store can.
+        if (m_s.registro->marcaTrabalho(m_r))
+            m_registroPorSalvar = false;
+        else
+            salva();
     } catch (...) {
         m_s.impressora->concluiTrabalho(false);
         throw;

@@ -156,6 +156,14 @@ public:
     virtual ~RegistroEtapas() = default;
     virtual RegistroFechamento carrega() = 0;
     virtual void salva(const RegistroFechamento &registro) = 0;
+    // The record with the marks of a print job (its steps begun) kept, where the store can,
+    // without a transaction of the database, so that a stop from here on finds it as `carrega`
+    // reads it. False when nothing was kept: the caller saves it.
+    virtual bool marcaTrabalho(const RegistroFechamento &registro)
+    {
+        Q_UNUSED(registro);
+        return false;
+    }
 };
 
 // The closing's reads joined with its document's, and its first write with the document's own (all

@@ -2,13 +2,16 @@
 #include "core/relogio.h"
 
 #include "platform/core/beforeoutput.h"
+#include "platform/core/paths.h"
 #include "platform/database/native.h"
 #include "sale/closing/parcelas.h"
 #include "sale/core/dadosvenda.h"
 #include "sale/core/formatos.h"
+#include "sale/store/marcaimpressao.h"
 #include "sale/store/sqlvenda.h"
 #include "sale/store/trabalhoconjunto.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 namespace corvane::sale {
@@ -57,6 +60,16 @@ void emTransacao(QSqlDatabase db, db::NativeConnection &c, F trabalho,
     }
 }
 
+// The print job's marks beside the local database's file (under the program folder when the
+// database is not a local file).
+QString arquivoMarca(const QSqlDatabase &db)
+{
+    const QFileInfo banco(db.databaseName());
+    if (banco.isAbsolute() && banco.exists())
+        return banco.absolutePath() + QStringLiteral("/marcaimpressao.txt");
+    return programPath(QStringLiteral("BD/marcaimpressao.txt"));
+}
+
 QString digitos(const QString &t)
 {
     QString r;
@@ -71,7 +84,7 @@ QString digitos(const QString &t)
 GravacaoFechamentoFirebird::GravacaoFechamentoFirebird(QSqlDatabase db, std::function<int(const QString &)> tipoForma,
                                                        std::function<QDateTime()> relogio)
     : m_db(db), m_nativa(std::make_unique<db::NativeConnection>(db)), m_tipoForma(std::move(tipoForma)),
-      m_relogio(std::move(relogio))
+      m_relogio(std::move(relogio)), m_marca(std::make_unique<store::MarcaImpressao>(arquivoMarca(db)))
 {
 }
 
@@ -105,10 +118,12 @@ void GravacaoFechamentoFirebird::gravaFormasTemporarias(const VendaFechamento &v
 
 bool GravacaoFechamentoFirebird::gravaFormasTemporarias(const VendaFechamento &v, const RegistroFechamento &r)
 {
+    QByteArray texto;
     emTransacao(m_db, *m_nativa, [&](db::NativeTransaction &t) {
         gravaFormas(t, v);
-        gravaRegistro(t, r);
+        texto = gravaRegistro(t, r);
     });
+    registroNoBanco(texto);
     return true;
 }
 
@@ -247,6 +262,7 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
         }
         passo(QStringLiteral("COMMIT"));
     });
+    semCupomAberto();
 }
 
 bool GravacaoFechamentoFirebird::cupomGravado(const VendaFechamento &v)
@@ -307,7 +323,7 @@ void GravacaoFechamentoFirebird::adiaFormasTemporarias(const VendaFechamento &v,
         abreJuncao();
     m_conjunto->adiaEscrita([this, v, r](db::NativeTransaction &t) {
         gravaFormas(t, v);
-        gravaRegistro(t, r);
+        m_registroAdiado = gravaRegistro(t, r);
     });
 }
 
@@ -319,8 +335,10 @@ JuncaoDocumento::Adiadas GravacaoFechamentoFirebird::fimAdiadas(QString *erro)
     if (erro)
         *erro = m_conjunto->erroAdiadas();
     m_conjunto->adiaEscrita({});
-    if (a == TrabalhoConjunto::Adiadas::Gravadas)
+    if (a == TrabalhoConjunto::Adiadas::Gravadas) {
+        registroNoBanco(m_registroAdiado);
         return Adiadas::Gravadas;
+    }
     return a == TrabalhoConjunto::Adiadas::Falharam ? Adiadas::Falharam : Adiadas::NaoGravadas;
 }
 
@@ -335,7 +353,7 @@ RegistroFechamento GravacaoFechamentoFirebird::carrega()
     return c ? c->registro : RegistroFechamento{};
 }
 
-void GravacaoFechamentoFirebird::gravaRegistro(db::NativeTransaction &t, const RegistroFechamento &r)
+QByteArray GravacaoFechamentoFirebird::gravaRegistro(db::NativeTransaction &t, const RegistroFechamento &r)
 {
     // The items stay in CUPOM_ITEM_TEMP; the record keeps the rest of the sale.
     RegistroFechamento semItens = r;
@@ -353,11 +371,43 @@ void GravacaoFechamentoFirebird::gravaRegistro(db::NativeTransaction &t, const R
                                  Etapa::Finalizado})
         if (r.feita(etapa))
             t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_EDIT(?)"), {etapa});
+    return json;
 }
 
 void GravacaoFechamentoFirebird::salva(const RegistroFechamento &r)
 {
-    emTransacao(m_db, *m_nativa, [&](db::NativeTransaction &t) { gravaRegistro(t, r); });
+    QByteArray texto;
+    emTransacao(m_db, *m_nativa, [&](db::NativeTransaction &t) { texto = gravaRegistro(t, r); });
+    registroNoBanco(texto);
+}
+
+void GravacaoFechamentoFirebird::registroNoBanco(const QByteArray &texto)
+{
+    if (m_cupomNoBanco)
+        m_registroNoBanco = texto;
+}
+
+void GravacaoFechamentoFirebird::semCupomAberto()
+{
+    m_cupomNoBanco.reset();
+    m_registroNoBanco.reset();
+    m_marca->esquece();
+}
+
+bool GravacaoFechamentoFirebird::marcaTrabalho(const RegistroFechamento &r)
+{
+    if (!m_cupomNoBanco || !m_registroNoBanco)
+        return false;
+    // The printer steps' flags of the open coupon are written with a save in the database.
+    const RegistroFechamento noBanco = RegistroFechamento::deJson(*m_registroNoBanco);
+    for (const QString &etapa : {Etapa::Totalizado, Etapa::Pago(1), Etapa::Pago(2), Etapa::Pago(3),
+                                 Etapa::Finalizado})
+        if (r.feita(etapa) && !noBanco.feita(etapa))
+            return false;
+    RegistroFechamento semItens = r;
+    if (semItens.venda)
+        semItens.venda->itens.clear();
+    return m_marca->grava(*m_cupomNoBanco + '\n' + *m_registroNoBanco, semItens.paraJson());
 }
 
 std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
@@ -370,8 +420,11 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
             db::NativeStatement &h = t.execute(QStringLiteral(
                 "SELECT NUMERO, CCF, DATA, HORA, TOTALIZADO, PAGO1, PAGO2, PAGO3, FINALIZADO, FECHAMENTO, "
                 "AGUARDA_IMPRESSORA, FECHAMENTO_TEXTO FROM CUPOM_TEMP"));
-            if (!h.next())
+            if (!h.next()) {
+                m_cupomNoBanco.reset();
+                m_registroNoBanco.reset();
                 return;
+            }
             CupomAberto c;
             c.numero = h.value(0).toString();
             c.ccf = h.value(1).toString();
@@ -382,8 +435,14 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
             c.pago2 = h.value(6).toInt() != 0;
             c.pago3 = h.value(7).toInt() != 0;
             c.finalizado = h.value(8).toInt() != 0;
-            c.registro = RegistroFechamento::deJson(h.value(11).isNull() ? h.value(9).toByteArray()
-                                                                         : h.value(11).toString().toUtf8());
+            const QByteArray texto =
+                h.value(11).isNull() ? h.value(9).toByteArray() : h.value(11).toString().toUtf8();
+            m_cupomNoBanco = c.numero.toUtf8() + '|' + c.data.toString(Qt::ISODate).toUtf8() + '|'
+                             + c.hora.toString(Qt::ISODateWithMs).toUtf8();
+            m_registroNoBanco = texto;
+            // The marks of a print job kept over this very record are its newer state.
+            const std::optional<QByteArray> marcado = m_marca->le(*m_cupomNoBanco + '\n' + texto);
+            c.registro = RegistroFechamento::deJson(marcado ? *marcado : texto);
             c.cabecalhoAguardando = h.value(10).toString().trimmed() == MarcaCabecalho;
             h.close();
             // Item rows and cancellation rows ("...C", CANCELADO 1) by item number.
@@ -471,6 +530,7 @@ void GravacaoFechamentoFirebird::cancelaCupomAberto(const VendaFechamento &v, in
         t.execute(QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {});
         t.execute(QStringLiteral("UPDATE CUPOM SET COD_SUP_AUT = ? WHERE CODIGO = ?"), {codGerente, chave});
     });
+    semCupomAberto();
 }
 
 } // namespace corvane::sale

@@ -1,8 +1,9 @@
 // The closing's statements on the local database: the closed sale stored through its stored
 // procedures in one transaction, the temporary payment rows, the card confirmations still to
 // send, the closing record kept in the open coupon (CUPOM_TEMP.FECHAMENTO_TEXTO, or FECHAMENTO
-// when it is longer than that column), the open coupon read back for a recovery, and the open
-// coupon stored as cancelled.
+// when it is longer than that column) or, for the marks of a print job, in a synced file beside
+// the database (sale/store/marcaimpressao.h) read back with it, the open coupon read back for a
+// recovery, and the open coupon stored as cancelled.
 //
 // Every failure becomes an ErroGravacao carrying the engine's text; a key already stored is
 // marked as such. Updates of a stored coupon are keyed on its own CODIGO. Every operation is one
@@ -23,6 +24,10 @@ namespace corvane::db {
 class NativeConnection;
 class NativeTransaction;
 } // namespace corvane::db
+
+namespace corvane::sale::store {
+class MarcaImpressao;
+} // namespace corvane::sale::store
 
 namespace corvane::sale {
 
@@ -69,6 +74,10 @@ public:
     // --- RegistroEtapas ---
     RegistroFechamento carrega() override;
     void salva(const RegistroFechamento &registro) override;
+    // In the small synced file beside the database (store::MarcaImpressao) over the record this
+    // store last read or saved for the open coupon; false when it knows none, when a printer
+    // step's flag of the open coupon would change, or when the file cannot take it.
+    bool marcaTrabalho(const RegistroFechamento &registro) override;
 
     // --- JuncaoDocumento --- (the joint transaction on this store's connection; the rows and the record
     // put off go into the note's pending record, ArmazemNFCeBanco::gravaPendente)
@@ -89,7 +98,12 @@ public:
 private:
     void passo(const QString &nome) const;
     void gravaFormas(db::NativeTransaction &t, const VendaFechamento &v);
-    void gravaRegistro(db::NativeTransaction &t, const RegistroFechamento &r);
+    // The record's text as written in the open coupon's row.
+    QByteArray gravaRegistro(db::NativeTransaction &t, const RegistroFechamento &r);
+    // The database now holds `texto` as the open coupon's record (after the commit that wrote it).
+    void registroNoBanco(const QByteArray &texto);
+    // The open coupon gone from the database (stored or cancelled).
+    void semCupomAberto();
 
     QSqlDatabase m_db;
     // The store's statements, prepared once for the connection's life.
@@ -98,6 +112,11 @@ private:
     std::function<QDateTime()> m_relogio;
     std::function<void(const QString &)> m_falha;
     std::unique_ptr<TrabalhoConjunto> m_conjunto; // between abreJuncao and encerraJuncao
+    // The open coupon (number, date, time) and its record's text as the database holds them, as
+    // this store last read or wrote them; the base of the record kept in m_marca.
+    std::optional<QByteArray> m_cupomNoBanco, m_registroNoBanco;
+    QByteArray m_registroAdiado; // written by the writes put off, until they are committed
+    std::unique_ptr<store::MarcaImpressao> m_marca;
 };
 
 } // namespace corvane::sale

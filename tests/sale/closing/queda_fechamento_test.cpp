@@ -127,6 +127,17 @@ struct GravacaoQueCai : GravacaoVenda, RegistroEtapas
         base->salva(r);
         q->evento();
     }
+    // A kill right after the print job's marks were kept beside the database, before the paper.
+    bool marcaTrabalho(const RegistroFechamento &r) override
+    {
+        const bool marcado = base->marcaTrabalho(r);
+        if (marcado) {
+            ++marcas;
+            q->evento();
+        }
+        return marcado;
+    }
+    int marcas = 0;
 };
 
 struct OperadorSim : OperadorFechamento
@@ -290,7 +301,7 @@ TEST(FechamentoQueda, Filho)
     const VendaFechamento venda = aberto->registro.venda ? *aberto->registro.venda : vendaInicial(*aberto);
     const SequenciaFechamento::Resultado r = sequencia.confirma(venda);
     ASSERT_EQ(r.fim, SequenciaFechamento::Fim::Gravada) << r.mensagem.toStdString();
-    printf("GRAVADA %d\n", queda.n);
+    printf("GRAVADA %d MARCAS %d\n", queda.n, gravacao.marcas);
     fflush(stdout);
 }
 
@@ -403,6 +414,8 @@ TEST(FechamentoQueda, RecuperaUmaVezSo)
         if (!e.morto) {
             // The whole closing ran before event `alvo`: every event has been a kill point.
             ASSERT_TRUE(e.saida.contains(QLatin1String("GRAVADA"))) << e.saida.toStdString();
+            // The print job's marks were kept beside the database, not in a transaction.
+            EXPECT_TRUE(e.saida.contains(QLatin1String("MARCAS 1"))) << e.saida.toStdString();
             eventos = alvo - 1;
             confereUmaVez(pasta, QStringLiteral("sem queda"), &slipsFaltando);
             break;

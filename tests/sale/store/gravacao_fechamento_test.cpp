@@ -8,6 +8,7 @@
 #include "sale/store/leituranotastore.h"
 #include "support/test_database.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 
@@ -375,6 +376,63 @@ TEST(GravacaoFechamento, RegistroEItensDoCupomAberto)
         EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP WHERE FECHAMENTO_TEXTO IS NOT NULL")),
                   longo ? 0 : 1);
     }
+}
+
+// The marks of a print job kept in the file beside the database, without a transaction: the
+// restarted program reads them as the record; a later save in the database, a block that does not
+// check out or a record the block cannot take leave the database's record in force.
+TEST(GravacaoFechamento, MarcasDoTrabalhoAoLadoDoBancoSemTransacao)
+{
+    Fixture f;
+    f.store.carrega(); // as a closing starts
+    RegistroFechamento r;
+    r.venda = venda();
+    r.emitindo = true;
+    f.store.salva(r);
+    r.emitindo = false;
+    r.documento = DocumentoEmitido{QStringLiteral("NFCE"), 41, QString(44, QLatin1Char('4')), QStringLiteral("151"), 0};
+    for (const QString &e : {Etapa::Totalizado, Etapa::Pago(1), Etapa::Finalizado, Etapa::Documento})
+        r.etapas[e] = 1;
+    // The program after a restart: its record as carrega reads it, the items from their rows.
+    const auto aposReinicio = [&] {
+        GravacaoFechamentoFirebird outra(f.db, tipoForma);
+        RegistroFechamento lido = outra.carrega();
+        if (lido.venda)
+            lido.venda->itens.clear();
+        return lido.paraJson();
+    };
+    const auto semItens = [](RegistroFechamento x) {
+        x.venda->itens.clear();
+        return x.paraJson();
+    };
+
+    const qint64 antes = f.transacao();
+    ASSERT_TRUE(f.store.marcaTrabalho(r));
+    EXPECT_EQ(f.transacao() - antes, 1); // the probe only
+    const QString arquivo = f.pasta.path() + QStringLiteral("/BD/marcaimpressao.txt");
+    ASSERT_TRUE(QFile::exists(arquivo));
+    EXPECT_EQ(aposReinicio(), semItens(r));
+    // A store that has not read the open coupon's record does not know what the marks follow.
+    EXPECT_FALSE(GravacaoFechamentoFirebird(f.db, tipoForma).marcaTrabalho(r));
+
+    // A later save in the database is newer than the marks.
+    RegistroFechamento depois = r;
+    depois.etapas[Etapa::Totalizado] = 2;
+    f.store.salva(depois);
+    EXPECT_EQ(aposReinicio(), semItens(depois));
+
+    // A block cut short (or from another coupon) names nothing.
+    ASSERT_TRUE(f.store.marcaTrabalho(r));
+    QFile bloco(arquivo);
+    ASSERT_TRUE(bloco.open(QIODevice::ReadWrite));
+    bloco.seek(bloco.size() - 5);
+    bloco.write("xxxxx");
+    bloco.close();
+    EXPECT_EQ(aposReinicio(), semItens(depois));
+
+    // A record longer than the block goes to the database instead.
+    r.venda->referencias = QString(5000, QLatin1Char('R'));
+    EXPECT_FALSE(f.store.marcaTrabalho(r));
 }
 
 TEST(GravacaoFechamento, CancelarCupomAbertoGravaCanceladoNumaTransacao)
