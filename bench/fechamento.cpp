@@ -48,6 +48,15 @@ const QDate Hoje(2024, 5, 17);
 QSqlDatabase banco()
 {
     static QTemporaryDir dir;
+    // CORVANE_BENCH_MANTEM=1 keeps the database after the run (its pages read back when the
+    // write calls are accounted for, page by page).
+    static const bool mantem = [] {
+        dir.setAutoRemove(!qEnvironmentVariableIsSet("CORVANE_BENCH_MANTEM"));
+        if (!dir.autoRemove())
+            std::fprintf(stderr, "bench_fechamento: database kept in %s\n", qPrintable(dir.path()));
+        return true;
+    }();
+    Q_UNUSED(mantem);
     static QSqlDatabase db = [] {
         QSqlDatabase b = benchapoio::criaBanco(dir.path(), QStringLiteral("bench_fechamento"), falha);
         benchapoio::exec(b,
