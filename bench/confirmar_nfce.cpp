@@ -15,6 +15,7 @@
 // Needs the test certificates of the build folder (ssl-fixtures/, made by test_nfce_emission).
 #include "bench_support.h"
 #include "firebird_nu.h"
+#include "venda_nua.h"
 #include "modelo_nota.h"
 #include "nota_nua.h"
 
@@ -203,9 +204,10 @@ QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &m
 // the bare libraries would do it, with statements prepared once: the note being issued and the
 // next number recorded in one transaction (PARAMETROS.NFCE_PENDENTE, NFCE_NUMERO), the bare note
 // road for the same note as ours (written, signed, validated, the signed note and its authorised
-// envelope written and synced), then the sale stored in a second transaction (CUPOM with the
-// note's key, protocol and state, its 50 CUPOM_ITEM and its CUPOM_FORMA, every column the till
-// writes; the open coupon's rows deleted; the record of the note being issued cleared).
+// envelope written and synced), then the sale stored in a second transaction (benchnu::VendaNua:
+// CUPOM with the note's number, key, protocol and state, its 50 CUPOM_ITEM, its CUPOM_FORMA and
+// its consumer, every column the till writes; the open coupon's rows deleted; the record of the
+// note being issued cleared).
 // Sales while `mais()` says so; the figures go to g_nua. An empty text, or why it could not run.
 QString vendasNuas(const std::function<bool()> &mais, const std::function<void(bool)> &pausa)
 {
@@ -230,22 +232,7 @@ QString vendasNuas(const std::function<bool()> &mais, const std::function<void(b
         benchnu::Banco nu(QFile::encodeName(PastaAplicativo() + QStringLiteral("/BD/DATPDV.FDB")).toStdString());
         auto pendente =
             nu.prepara("UPDATE PARAMETROS SET NFCE_PENDENTE = ?, NFCE_NUMERO = NFCE_NUMERO + 1 WHERE COD_CAIXA = 1");
-        auto cupom = nu.prepara(
-            "INSERT INTO CUPOM (CODIGO, NUMERO, CCF, ECF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, VALOR_DESCONTO, "
-            "VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, COD_CLIENTE, CANCELADO, CPF_CONSUMIDOR, "
-            "NOME_CONSUMIDOR, COD_VENDEDOR, COD_CAIXA, NFCE_SERIE, ECF_CAIXA, NFCE_NUM, COD_OPERADOR, NUMPED, "
-            "CHAVE_NFCE, NFCE_PROTOCOLO, NFCE_CANCELADA, OFFLINE, EX) VALUES (?, ?, ?, 'CX001', CURRENT_DATE, "
-            "CURRENT_TIME, ?, ?, 0, 0, ?, ?, ?, NULL, 0, '', '', 1, 1, 1, '01', ?, 1, 0, ?, ?, 'N', 0, 0)");
-        auto item = nu.prepara(
-            "INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, VALOR_UNITARIO, "
-            "VALOR_SUBTOTAL, VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, CST, ALIQUOTA, CANCELADO, COD_TOTALIZADOR, "
-            "TAMANHO, COR, GRADE, GRADE_CODBARRAS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'F1', '', '', 0, "
-            "'')");
-        auto forma = nu.prepara("INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, PRESTACAO, TIPO, "
-                                "PARCELAS, FORMA_TIPO) VALUES (?, ?, 'Dinheiro', ?, 1, 'CUPOM NAO FISCAL', NULL, 0)");
-        auto apagaItens = nu.prepara("DELETE FROM CUPOM_ITEM_TEMP");
-        auto apagaCupom = nu.prepara("DELETE FROM CUPOM_TEMP");
-        auto limpaPendente = nu.prepara("UPDATE PARAMETROS SET NFCE_PENDENTE = NULL WHERE COD_CAIXA = 1");
+        benchnu::VendaNua venda(nu);
         static int numero = 800000; // every round sells new coupons
         int nota = 1;
         while (mais()) {
@@ -254,10 +241,10 @@ QString vendasNuas(const std::function<bool()> &mais, const std::function<void(b
             std::vector<benchnu::ItemNu> itens;
             for (const ItemFechamento &i : v.itens)
                 itens.push_back({i.codProduto, i.qtde, i.unitario});
+            const benchnu::VendaNua::Textos textos = benchnu::VendaNua::textos(v);
             contadores.inicio(db);
             pausa(false);
-            const std::string codigo = "N" + std::to_string(numero), num = v.numeroCupom.toStdString();
-            const std::string registro = "{\"cupom\":\"" + codigo + "\",\"numero\":" + std::to_string(++nota)
+            const std::string registro = "{\"cupom\":\"" + textos.codigo + "\",\"numero\":" + std::to_string(++nota)
                                          + ",\"chave\":\"" + m->id.substr(3) + "\",\"arquivo\":\"" + arquivo
                                          + "\",\"estado\":\"assinada\"}";
             Firebird::ITransaction *tra = nu.inicia();
@@ -268,44 +255,7 @@ QString vendasNuas(const std::function<bool()> &mais, const std::function<void(b
             rota.emite(itens, arquivo);
 
             tra = nu.inicia();
-            cupom->texto(0, codigo.c_str());
-            cupom->texto(1, num.c_str());
-            cupom->texto(2, num.c_str());
-            cupom->inteiro(3, int(v.itens.size()));
-            cupom->real(4, v.totalCupom);
-            cupom->real(5, v.totalPagar);
-            cupom->real(6, v.totalizador);
-            cupom->real(7, v.troco);
-            cupom->inteiro(8, nota);
-            cupom->texto(9, m->id.substr(3).c_str());
-            cupom->texto(10, "151000000000001");
-            cupom->executa(tra);
-            for (const ItemFechamento &i : v.itens) {
-                const std::string ci = codigo + "-" + std::to_string(i.item);
-                const std::string unidade = i.unidade.toStdString(), cst = i.cst.toStdString();
-                item->texto(0, ci.c_str());
-                item->texto(1, codigo.c_str());
-                item->inteiro(2, i.item);
-                item->inteiro(3, i.codProduto);
-                item->texto(4, unidade.c_str());
-                item->real(5, i.qtde);
-                item->real(6, i.unitario);
-                item->real(7, i.qtde * i.unitario);
-                item->real(8, i.desconto);
-                item->real(9, i.acrescimo);
-                item->real(10, i.total);
-                item->texto(11, cst.c_str());
-                item->real(12, i.aliquota);
-                item->executa(tra);
-            }
-            const std::string cf = codigo + "-F1";
-            forma->texto(0, cf.c_str());
-            forma->texto(1, codigo.c_str());
-            forma->real(2, v.pagamentos[0].valor);
-            forma->executa(tra);
-            apagaItens->executa(tra);
-            apagaCupom->executa(tra);
-            limpaPendente->executa(tra);
+            venda.grava(tra, v, textos, {nota, m->id.substr(3), "151000000000001", 0});
             benchnu::Banco::confirma(tra);
             pausa(true);
             contadores.fim(db);

@@ -3,12 +3,14 @@
 // step, the printer layer's steps (the receipt printer on its port file, as the till prints) and
 // the store of the coupon, its 50 items, its payment and its consumer in one transaction, on a
 // local database that already holds a mature history (1,000,000 sold items; set
-// CORVANE_BENCH_HISTORICO to change it). Beside it, the bare engine storing the same rows in one
-// transaction with statements prepared once. Each prints its write calls and transactions per sale;
-// BM_SoAGravacao prints its ratios to the bare engine's (x_bare_cpu, x_bare_escritas), measuring
-// that side at once when it has not run yet in this run.
+// CORVANE_BENCH_HISTORICO to change it). Beside it, the bare engine storing the same rows (every
+// column, the consumer's row too) in one transaction with statements prepared once. Each prints
+// its write calls and transactions per sale; BM_SoAGravacao prints its ratios to the bare
+// engine's (x_bare_cpu, x_bare_escritas), measuring that side at once when it has not run yet in
+// this run.
 #include "bench_support.h"
 #include "firebird_nu.h"
+#include "venda_nua.h"
 
 #include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
@@ -129,60 +131,28 @@ void BM_ConfirmarAteVendaGravada(benchmark::State &state)
 }
 BENCHMARK(BM_ConfirmarAteVendaGravada)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// The bare engine storing the same rows: the coupon, its 50 items and its payment inserted and
-// the temporary rows deleted, in one transaction, statements prepared once.
-// Sales while `mais()` says so, the caller's timing paused (`pausa(true)`) around what is not
-// the store; the figures per sale go to g_nua.
+// The bare engine storing the same rows as the store (benchnu::VendaNua: the coupon, its 50 items,
+// its payment and its consumer, every column the till writes, and the open coupon's rows deleted)
+// in one transaction, statements prepared once. Sales while `mais()` says so, the caller's timing
+// paused (`pausa(true)`) around what is not the store; the figures per sale go to g_nua.
 Contadores g_nua;
 
 void gravacoesNuas(const std::function<bool()> &mais, const std::function<void(bool)> &pausa)
 {
     QSqlDatabase db = banco();
-    benchnu::Banco nu(QFile::encodeName(PastaAplicativo() + QStringLiteral("/BD/DATPDV.FDB")).toStdString());
-    auto cupom = nu.prepara("INSERT INTO CUPOM (CODIGO, NUMERO, CCF, ECF, DATA, HORA, QTDE_ITEM, VALOR_PRODUTO, "
-                            "VALOR_DESCONTO, VALOR_ACRESCIMO, VALOR_TOTAL, VALOR_PAGO, VALOR_TROCO, COD_CAIXA, "
-                            "NFCE_SERIE, OFFLINE) VALUES (?, ?, ?, 'CX001', '2024-05-17', '10:00', ?, ?, 0, 0, ?, 200, ?, 1, "
-                            "1, 2)");
-    auto item = nu.prepara("INSERT INTO CUPOM_ITEM (CODIGO, COD_CUPOM, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
-                           "VALOR_UNITARIO, VALOR_SUBTOTAL, VALOR_TOTAL, CST) VALUES (?, ?, ?, ?, 'UN', 1, 2.5, 2.5, 2.5, '060')");
-    auto forma = nu.prepara("INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, FORMA_TIPO) VALUES (?, ?, "
-                            "'Dinheiro', 200, 0)");
-    auto apagaItens = nu.prepara("DELETE FROM CUPOM_ITEM_TEMP WHERE COD_CUPOM = ?");
-    auto apagaCupom = nu.prepara("DELETE FROM CUPOM_TEMP WHERE NUMERO = ?");
     static int numero = 900000; // every round sells new coupons
     Contadores c;
     try {
+        benchnu::Banco nu(QFile::encodeName(PastaAplicativo() + QStringLiteral("/BD/DATPDV.FDB")).toStdString());
+        benchnu::VendaNua venda(nu);
         while (mais()) {
             pausa(true);
             const VendaFechamento v = abreCupom(db, ++numero);
+            const benchnu::VendaNua::Textos textos = benchnu::VendaNua::textos(v);
             c.inicio(db);
             pausa(false);
-            const std::string codigo = "N" + std::to_string(numero), num = v.numeroCupom.toStdString();
             Firebird::ITransaction *tra = nu.inicia();
-            cupom->texto(0, codigo.c_str());
-            cupom->texto(1, num.c_str());
-            cupom->texto(2, num.c_str());
-            cupom->inteiro(3, Itens);
-            cupom->real(4, v.totalCupom);
-            cupom->real(5, v.totalPagar);
-            cupom->real(6, v.troco);
-            cupom->executa(tra);
-            for (const ItemFechamento &i : v.itens) {
-                const std::string ci = codigo + "-" + std::to_string(i.item);
-                item->texto(0, ci.c_str());
-                item->texto(1, codigo.c_str());
-                item->inteiro(2, i.item);
-                item->inteiro(3, i.codProduto);
-                item->executa(tra);
-            }
-            const std::string cf = codigo + "-F1";
-            forma->texto(0, cf.c_str());
-            forma->texto(1, codigo.c_str());
-            forma->executa(tra);
-            apagaItens->texto(0, num.c_str());
-            apagaItens->executa(tra);
-            apagaCupom->texto(0, num.c_str());
-            apagaCupom->executa(tra);
+            venda.grava(tra, v, textos, {});
             benchnu::Banco::confirma(tra);
             pausa(true);
             c.fim(db);
