@@ -70,10 +70,10 @@ bool TImpressao::FechaImpressao(QString *erro)
 
 QByteArray TImpressao::BytesImpressora(const QString &texto)
 {
-    QByteArray bytes;
-    bytes.reserve(texto.size());
+    QByteArray bytes(texto.size(), Qt::Uninitialized);
+    char *p = bytes.data();
     for (const QChar c : texto)
-        bytes.append(byteDe(c));
+        *p++ = byteDe(c);
     return bytes;
 }
 
