@@ -4,9 +4,7 @@ namespace corvane::core {
 
 QString StrZero(const QString &texto, int width)
 {
-    if (texto.size() >= width)
-        return texto;
-    return QString(width - texto.size(), QLatin1Char('0')) + texto;
+    return texto.rightJustified(width, QLatin1Char('0'));
 }
 
 QString StrZero(qint64 numero, int width)
