@@ -76,6 +76,9 @@ qint64 countLines(int fd, qint64 from, qint64 to)
     return lines;
 }
 
+// Bytes a file must stay below its limit by for a line to go out without the lock.
+constexpr qint64 MargemSemTrava = 64 * 1024 * 1024;
+
 // Closes the descriptor (releasing its lock) on every way out.
 struct Descriptor
 {
@@ -141,24 +144,39 @@ void LogFile::append(const QList<std::pair<QDateTime, QString>> &lines)
         m_inode = ::fstat(m_fd, &aberto) == 0 ? quint64(aberto.st_ino) : 0;
         m_known = false;
     }
-    // The lock is held for this line only.
-    struct Trava
-    {
-        int fd;
-        ~Trava() { ::flock(fd, LOCK_UN); }
-    };
     struct Descritor
     {
         int fd;
     } file{m_fd};
-    while (::flock(file.fd, LOCK_EX) != 0) {
-        if (errno != EINTR)
-            fail(m_fileName, "cannot lock log");
-    }
-    Trava trava{file.fd};
     struct stat info {};
     if (::fstat(file.fd, &info) != 0)
         fail(m_fileName, "cannot read log");
+    // The lock is held for this line only, and only where a restart may be near. A file whose
+    // bytes stay this far below the limit, with these lines, can meet it neither in this call
+    // nor in another process's meanwhile (every line holds at least its line end): one write in
+    // append mode then lands whole at the end whatever the others do. So the display log, whose
+    // limit is never near, costs no lock.
+    qint64 maximo = 0;
+    for (const auto &linha : lines)
+        maximo += 2 * linha.second.size() + 64;
+    struct Trava
+    {
+        int fd = -1;
+        ~Trava()
+        {
+            if (fd >= 0)
+                ::flock(fd, LOCK_UN);
+        }
+    } trava;
+    if (qint64(info.st_size) + maximo + MargemSemTrava >= m_limit) {
+        while (::flock(file.fd, LOCK_EX) != 0) {
+            if (errno != EINTR)
+                fail(m_fileName, "cannot lock log");
+        }
+        trava.fd = file.fd;
+        if (::fstat(file.fd, &info) != 0)
+            fail(m_fileName, "cannot read log");
+    }
     const qint64 size = info.st_size;
     if (!m_known || size < m_size) {
         // First use, or the file was emptied meanwhile. Every line holds at least its line

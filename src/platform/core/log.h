@@ -7,9 +7,10 @@
 // the same timestamp).
 //
 // Lines are appended, never rewritten: the file is opened in append mode and every line goes
-// out in one write. The line count is kept in memory; each append runs under an exclusive
-// lock of the file and counts the lines other processes added since this one last wrote, so
-// two instances writing one log lose no line and restart it once.
+// out in one write. The line count is kept in memory; each append counts the lines other
+// processes added since this one last wrote, and runs under an exclusive lock of the file
+// while the limit is within reach (a file far below it cannot meet it: there one write in
+// append mode is enough), so two instances writing one log lose no line and restart it once.
 #pragma once
 
 #include <QDateTime>
