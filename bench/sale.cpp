@@ -195,8 +195,9 @@ Uso g_bareUso;
 // What the engine itself needs for one item, as a plain program would do it: the product read by
 // its barcode (every column the till reads) and the temporary row written through the same
 // procedure, in one transaction, committed, with both statements prepared once; then the item's
-// line appended to the printer's port file, kept open. Items are entered while `mais()` says so;
-// the figures go to g_bare*.
+// line appended to the printer's port file, kept open. Items are entered while `mais()` says so
+// (it may enter items of ours in between: each item's figures are taken around it alone); the
+// figures go to g_bare*.
 void idaEVoltaNua(const std::function<bool()> &mais)
 {
     using namespace corvane;
@@ -214,13 +215,14 @@ void idaEVoltaNua(const std::function<bool()> &mais)
     QList<double> tempos;
     QRandomGenerator aleatorio(7);
     int n = 0;
-    const long long escritasAntes = benchescritas::chamadasDeEscrita();
+    long long escritas = 0;
     double cpu = 0;
     Uso uso;
     INSTRUMENTA_INICIO();
     try {
         while (mais()) {
             const QByteArray codigo = barra(1 + int(aleatorio.bounded(Produtos))).toLatin1();
+            const long long escritasAntes = benchescritas::chamadasDeEscrita();
             QElapsedTimer relogio;
             relogio.start();
             const double cpuAntes = benchescritas::cpuProcessoUs();
@@ -229,13 +231,14 @@ void idaEVoltaNua(const std::function<bool()> &mais)
             uso.soma(usoAntes, Uso::agora());
             cpu += benchescritas::cpuProcessoUs() - cpuAntes;
             tempos << relogio.nsecsElapsed() / 1000.0;
+            escritas += benchescritas::chamadasDeEscrita() - escritasAntes;
         }
     } catch (const std::exception &e) {
         falha(QStringLiteral("bare: ") + QString::fromLocal8Bit(e.what()));
     }
     INSTRUMENTA_FIM();
     g_bare = percentis(tempos);
-    g_bareEscritas = double(benchescritas::chamadasDeEscrita() - escritasAntes) / double(qMax(1, n));
+    g_bareEscritas = double(escritas) / double(qMax(1, n));
     g_bareCpu = cpu / double(qMax(1, n));
     g_bareUso = uso;
     g_bareUso.usuarioUs /= double(qMax(1, n));
@@ -261,68 +264,102 @@ void BM_IdaEVoltaDoBanco(benchmark::State &state)
 }
 BENCHMARK(BM_IdaEVoltaDoBanco)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
-void BM_EnterAteLinhaRegistrada(benchmark::State &state)
+// The till, from Enter on the code field to the line in the grid: a new sale every 100 items
+// (outside the measure), the figures of the items entered summed.
+struct Caixa
 {
-    using namespace corvane;
     QSqlDatabase db = bancoComCatalogo();
-    app::Globais &g = app::globais();
-    g.CodCaixa = 1;
-    g.SerieCaixa = QStringLiteral("CX001");
-    g.SolicitaIdCupom = 1;
-    devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
-    sale::SessaoVenda sessao(corvane::app::ambientePrograma(), db, std::make_unique<sale::store::RepositorioVenda>(db));
-    sessao.setEspera([](int) {});
-    sessao.Inicializa();
-    sale::ModeloGridVenda modelo(sessao);
-
-    QList<double> tempos;
-    QRandomGenerator aleatorio(42);
+    std::unique_ptr<corvane::sale::SessaoVenda> sessao;
+    std::unique_ptr<corvane::sale::ModeloGridVenda> modelo;
+    QRandomGenerator aleatorio{42};
     int itensNaVenda = 0;
+    QList<double> tempos;
     long long escritas = 0;
     double cpu = 0;
     Uso uso;
-    INSTRUMENTA_INICIO();
-    for (auto _ : state) {
-        if (!sessao.EstadoCupom.aberto || itensNaVenda == 100) {
-            // A new sale every 100 items (outside the measure).
-            state.PauseTiming();
-            // The sale before is put away as a declined recovery would (an opening never wipes
-            // a sale left open).
-            for (const char *sql : {"EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE",
-                                    "UPDATE PARAMETROS SET PDV_ABERTO = 'NAO' WHERE COD_CAIXA = 1"}) {
-                QSqlQuery q(db);
-                if (!q.exec(QString::fromLatin1(sql)))
-                    falha(QString::fromLatin1(sql) + QStringLiteral(": ") + q.lastError().text());
-            }
-            sessao.EstadoCupom.aberto = false;
-            if (!sessao.Abre_Venda())
-                falha(QStringLiteral("Abre_Venda: ") + sessao.mensagem());
-            itensNaVenda = 0;
-            state.ResumeTiming();
+
+    Caixa()
+    {
+        using namespace corvane;
+        app::Globais &g = app::globais();
+        g.CodCaixa = 1;
+        g.SerieCaixa = QStringLiteral("CX001");
+        g.SolicitaIdCupom = 1;
+        devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
+        sessao = std::make_unique<sale::SessaoVenda>(app::ambientePrograma(), db,
+                                                     std::make_unique<sale::store::RepositorioVenda>(db));
+        sessao->setEspera([](int) {});
+        sessao->Inicializa();
+        modelo = std::make_unique<sale::ModeloGridVenda>(*sessao);
+    }
+    ~Caixa()
+    {
+        modelo.reset();
+        sessao.reset();
+        corvane::devices::LiberaImpressora();
+    }
+    Caixa(const Caixa &) = delete;
+    Caixa &operator=(const Caixa &) = delete;
+
+    bool vendaDevida() const { return !sessao->EstadoCupom.aberto || itensNaVenda == 100; }
+
+    // The sale before is put away as a declined recovery would (an opening never wipes a sale
+    // left open), and a new one opened.
+    void novaVenda()
+    {
+        for (const char *sql :
+             {"EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE", "UPDATE PARAMETROS SET PDV_ABERTO = 'NAO' WHERE COD_CAIXA = 1"}) {
+            QSqlQuery q(db);
+            if (!q.exec(QString::fromLatin1(sql)))
+                falha(QString::fromLatin1(sql) + QStringLiteral(": ") + q.lastError().text());
         }
+        sessao->EstadoCupom.aberto = false;
+        if (!sessao->Abre_Venda())
+            falha(QStringLiteral("Abre_Venda: ") + sessao->mensagem());
+        itensNaVenda = 0;
+    }
+
+    void entra()
+    {
         const QString codigo = barra(1 + int(aleatorio.bounded(Produtos)));
         const long long escritasAntes = benchescritas::chamadasDeEscrita();
         const double cpuAntes = benchescritas::cpuProcessoUs();
         const Uso usoAntes = Uso::agora();
         QElapsedTimer relogio;
         relogio.start();
-        const auto r = sessao.EntradaCodigo(codigo);
+        const auto r = sessao->EntradaCodigo(codigo);
         tempos << relogio.nsecsElapsed() / 1000.0;
         uso.soma(usoAntes, Uso::agora());
         cpu += benchescritas::cpuProcessoUs() - cpuAntes;
         escritas += benchescritas::chamadasDeEscrita() - escritasAntes;
-        if (r != sale::SessaoVenda::ResultadoEntrada::Registrado)
-            falha(QStringLiteral("entrada recusada: ") + sessao.mensagem());
+        if (r != corvane::sale::SessaoVenda::ResultadoEntrada::Registrado)
+            falha(QStringLiteral("entrada recusada: ") + sessao->mensagem());
         ++itensNaVenda;
     }
+
+    double itens() const { return double(qMax<qsizetype>(1, tempos.size())); }
+};
+
+void BM_EnterAteLinhaRegistrada(benchmark::State &state)
+{
+    Caixa caixa;
+    INSTRUMENTA_INICIO();
+    for (auto _ : state) {
+        if (caixa.vendaDevida()) {
+            state.PauseTiming();
+            caixa.novaVenda();
+            state.ResumeTiming();
+        }
+        caixa.entra();
+    }
     INSTRUMENTA_FIM();
-    const Percentis p = percentis(tempos);
+    const Percentis p = percentis(caixa.tempos);
     state.counters["p50_us"] = p.p50;
     state.counters["p99_us"] = p.p99;
-    state.counters["linhas_grid"] = modelo.rowCount();
-    state.counters["escritas_item"] = double(escritas) / double(qMax<qsizetype>(1, tempos.size()));
-    state.counters["cpu_item_us"] = cpu / double(qMax<qsizetype>(1, tempos.size()));
-    uso.contadores(state, double(qMax<qsizetype>(1, tempos.size())));
+    state.counters["linhas_grid"] = caixa.modelo->rowCount();
+    state.counters["escritas_item"] = double(caixa.escritas) / caixa.itens();
+    state.counters["cpu_item_us"] = caixa.cpu / caixa.itens();
+    caixa.uso.contadores(state, caixa.itens());
     if (g_bare.p99 <= 0) {
         // The bare engine has not run yet in this run: it is measured now, after our side.
         int n = 0;
@@ -331,10 +368,42 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
     // The goal: the p50 no more than 1.5 times the bare engine's, measured in the same run.
     state.counters["x_bare_p50"] = p.p50 / g_bare.p50;
     state.counters["x_bare_p99"] = p.p99 / g_bare.p99;
-    state.counters["x_bare_cpu"] = cpu / double(qMax<qsizetype>(1, tempos.size())) / g_bareCpu;
-    devices::LiberaImpressora();
+    state.counters["x_bare_cpu"] = caixa.cpu / caixa.itens() / g_bareCpu;
 }
 BENCHMARK(BM_EnterAteLinhaRegistrada)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// Both sides in one loop, in runs of a few items each, so that both meet the same load of a
+// shared machine: the CPU ratio comes from this loop. (Item by item, each side would find the
+// pages the other just wrote out of its attachment's reach and read them again.)
+void BM_Alternado(benchmark::State &state)
+{
+    constexpr int PorVez = 16; // items of one side before the other's
+    Caixa caixa;
+    for (auto _ : state) {
+        int n = 0;
+        idaEVoltaNua([&] {
+            if (n == 2000)
+                return false;
+            if (n++ % PorVez == 0) {
+                for (int i = 0; i < PorVez; ++i) {
+                    if (caixa.vendaDevida())
+                        caixa.novaVenda();
+                    caixa.entra();
+                }
+            }
+            return true;
+        });
+    }
+    state.counters["cpu_item_us"] = caixa.cpu / caixa.itens();
+    caixa.uso.contadores(state, caixa.itens());
+    state.counters["escritas_item"] = double(caixa.escritas) / caixa.itens();
+    state.counters["bare_cpu_item_us"] = g_bareCpu;
+    state.counters["bare_sys_item_us"] = g_bareUso.sistemaUs;
+    state.counters["bare_escritas_item"] = g_bareEscritas;
+    state.counters["x_bare_cpu"] = caixa.cpu / caixa.itens() / g_bareCpu;
+    state.counters["x_bare_p50"] = percentis(caixa.tempos).p50 / g_bare.p50;
+}
+BENCHMARK(BM_Alternado)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
