@@ -264,7 +264,25 @@ bool ValidarNVE(const QString &nve)
 
 bool XmlEstaAssinado(const QString &xml)
 {
-    return xml.contains(QStringLiteral("<signature"), Qt::CaseInsensitive);
+    // "<signature" in any letter case. Searched from the end, where a signed document has its
+    // signature, one character at a time: a search that folds the case at every position costs
+    // more than the rest of reading a note. The long s (U+017F) folds to "s", as in Qt's search.
+    static constexpr char16_t nome[] = u"signature";
+    constexpr qsizetype tamanho = 9;
+    const char16_t *t = reinterpret_cast<const char16_t *>(xml.constData());
+    for (qsizetype i = xml.size() - tamanho - 1; i >= 0; --i) {
+        if (t[i] != u'<')
+            continue;
+        const char16_t s = t[i + 1];
+        if ((s | 0x20) != u's' && s != u'\u017F')
+            continue;
+        qsizetype k = 1;
+        while (k < tamanho && (t[i + 1 + k] | 0x20) == nome[k])
+            ++k;
+        if (k == tamanho)
+            return true;
+    }
+    return false;
 }
 
 QString MontarModeloAssinatura(const QString &URI, bool comX509Data, const QString &idSignature,

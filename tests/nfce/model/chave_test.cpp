@@ -174,8 +174,28 @@ TEST(Chave, SignatureTemplateAndUri)
     } catch (const EFiscalDFeException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Não encontrei inicio do URI: aspas inicial"));
     }
-    EXPECT_TRUE(XmlEstaAssinado(QStringLiteral("<NFe><SIGNATURE/>")));
-    EXPECT_FALSE(XmlEstaAssinado(QStringLiteral("<NFe/>")));
+    // "<signature" in any letter case, anywhere in the text.
+    const struct
+    {
+        const char16_t *xml;
+        bool assinado;
+    } casos[] = {
+        {u"<NFe><SIGNATURE/>", true},
+        {u"<signature", true},
+        {u"<NFe><Signature xmlns=\"x\"><SignedInfo/></Signature></NFe>", true},
+        {u"<SiGnAtUrE><NFe/>", true},
+        {u"<\u017Fignature/>", true},
+        {u"<NFe/>", false},
+        {u"<signatur", false},
+        {u"<NFe>signature</NFe>", false},
+        {u"< signature/>", false},
+        {u"<signaturE", true},
+        {u"<sig<signature", true},
+        {u"<NFe><Signatura/></NFe>", false},
+        {u"", false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(XmlEstaAssinado(QString::fromUtf16(c.xml)), c.assinado) << QString::fromUtf16(c.xml).toStdString();
 }
 
 TEST(Chave, CityTablesAndCsrtHash)
