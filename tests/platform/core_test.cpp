@@ -87,6 +87,30 @@ TEST(IniFileTest, WritesBackKeepingOrderAndComments)
                              "[Nova]\r\nK=V\r\n"));
 }
 
+// Sections are found by name after each change of the file's sections: the first of two of one
+// name, one added by a write, those after an erased one, and in a copy.
+TEST(IniFileTest, SectionsAreFoundAfterEveryChange)
+{
+    IniFile ini;
+    ini.loadFromText(QStringLiteral("[A]\nK=1\n[b]\nK=2\n[B]\nK=3\n[C]\nK=4\n"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("b"), QStringLiteral("K")), 2);
+    ini.writeString(QStringLiteral("Nova"), QStringLiteral("K"), QStringLiteral("5"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("NOVA"), QStringLiteral("k")), 5);
+    ini.eraseSection(QStringLiteral("A"));
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral("a")));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("c"), QStringLiteral("K")), 4);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("nova"), QStringLiteral("K")), 5);
+    ini.eraseSection(QStringLiteral("B")); // both of the name
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral("b")));
+    ini.writeString(QStringLiteral("b"), QStringLiteral("K"), QStringLiteral("6"));
+    const IniFile copia = ini;
+    EXPECT_EQ(copia.readInteger(QStringLiteral("B"), QStringLiteral("K")), 6);
+    EXPECT_EQ(copia.sections(), QStringList({QStringLiteral("C"), QStringLiteral("Nova"), QStringLiteral("b")}));
+    ini.loadFromText(QStringLiteral("[D]\nK=7\n"));
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral("C")));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("d"), QStringLiteral("K")), 7);
+}
+
 TEST(IniFileTest, Latin1FilesFromWindowsAreRead)
 {
     QTemporaryDir dir;

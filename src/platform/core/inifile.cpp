@@ -19,6 +19,7 @@ bool IniFile::load(const QString &fileName)
     if (!fileName.isEmpty())
         m_fileName = fileName;
     m_sections.clear();
+    m_indice.clear();
     QFile file(m_fileName);
     if (m_fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
@@ -34,6 +35,7 @@ bool IniFile::load(const QString &fileName)
 void IniFile::loadFromText(const QString &text)
 {
     m_sections.clear();
+    m_indice.clear();
     m_sections.append(Section{}); // lines before the first section header
     QString content = text;
     if (content.startsWith(QChar(0xFEFF)))
@@ -45,6 +47,7 @@ void IniFile::loadFromText(const QString &text)
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
             m_sections.append(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
+            indexa(int(m_sections.size()) - 1);
             continue;
         }
         const int eq = trimmed.indexOf(QLatin1Char('='));
@@ -91,12 +94,25 @@ bool IniFile::save(const QString &fileName) const
     return file.commit();
 }
 
+void IniFile::indexa(int secao)
+{
+    // The first section of a name is the one found, as a search from the top finds it.
+    const QString nome = m_sections[secao].name.toCaseFolded();
+    if (!m_indice.contains(nome))
+        m_indice.insert(nome, secao);
+}
+
+void IniFile::reindexa()
+{
+    m_indice.clear();
+    for (int i = 1; i < m_sections.size(); ++i)
+        indexa(i);
+}
+
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
-    for (int i = 1; i < m_sections.size(); ++i)
-        if (m_sections[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return &m_sections[i];
-    return nullptr;
+    const auto i = m_indice.constFind(name.toCaseFolded());
+    return i == m_indice.cend() ? nullptr : &m_sections[*i];
 }
 
 IniFile::Section *IniFile::findSection(const QString &name)
@@ -179,6 +195,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     Section *s = findSection(section);
     if (!s) {
         m_sections.append(Section{section, {}});
+        indexa(int(m_sections.size()) - 1);
         s = &m_sections.last();
     }
     for (Entry &e : s->entries)
@@ -219,6 +236,7 @@ void IniFile::eraseSection(const QString &section)
     for (int i = m_sections.size() - 1; i >= 1; --i)
         if (m_sections[i].name.compare(section, Qt::CaseInsensitive) == 0)
             m_sections.removeAt(i);
+    reindexa();
 }
 
 } // namespace corvane

@@ -8,6 +8,7 @@
 // Windows-1252 are read correctly: text that is not valid UTF-8 is taken as Latin-1.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -62,9 +63,14 @@ private:
     const Section *findSection(const QString &name) const;
     Section *findSection(const QString &name);
     const Entry *findEntry(const QString &section, const QString &key) const;
+    void indexa(int secao);
+    void reindexa();
 
     QString m_fileName;
     QVector<Section> m_sections;
+    // Each section's place by its case-folded name (the first one of a name), kept by every change
+    // of the sections: a file of many sections is read without comparing its names one by one.
+    QHash<QString, int> m_indice;
 };
 
 } // namespace corvane
