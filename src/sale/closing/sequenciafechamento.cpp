@@ -61,6 +61,16 @@ void SequenciaFechamento::salva()
     m_registroPorSalvar = false;
 }
 
+void SequenciaFechamento::marca()
+{
+    // With whatever else the record holds (the document, steps done), without a transaction
+    // where the record's store can.
+    if (m_s.registro->marcaTrabalho(m_r))
+        m_registroPorSalvar = false;
+    else
+        salva();
+}
+
 SequenciaFechamento::Resultado SequenciaFechamento::recusa(const QString &texto, bool dialogo, const QString &titulo)
 {
     Resultado r;
@@ -162,7 +172,7 @@ SequenciaFechamento::Passo SequenciaFechamento::passoImpressora(const QString &e
     for (int tentativa = 0;; ++tentativa) {
         if (imprime && !m_marcadas.remove(etapa)) {
             m_r.etapas[etapa] = 1;
-            salva();
+            marca();
         }
         beforeOutput(); // the logs that gather their lines write them before anything is printed
         *resposta = passo();
@@ -187,12 +197,7 @@ void SequenciaFechamento::trabalhoImpressora(const QStringList &etapas, const QL
     for (const QString &e : etapas)
         m_r.etapas[e] = 1;
     try {
-        // The marks (with the document, when it is still to be saved) kept without a transaction
-        // where the record's store can.
-        if (m_s.registro->marcaTrabalho(m_r))
-            m_registroPorSalvar = false;
-        else
-            salva();
+        marca();
     } catch (...) {
         m_s.impressora->concluiTrabalho(false);
         throw;
@@ -290,8 +295,9 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
     // transaction, the document's first write's, where the store that keeps the record offers it.
     const bool juntos = dynamic_cast<RegistroEtapas *>(m_s.gravacao) == m_s.registro;
     JuncaoDocumento *juncao = juntos ? dynamic_cast<JuncaoDocumento *>(m_s.gravacao) : nullptr;
+    // A document issued here alone writes nothing in it: the joint transaction only reads.
     if (juncao)
-        juncao->abreJuncao();
+        juncao->abreJuncao(m_s.documento->efeitoExterno());
     const auto fimJuncao = qScopeGuard([juncao] {
         if (juncao)
             juncao->encerraJuncao();

@@ -118,6 +118,8 @@ private:
     // (nothing printed), the marks are gone and the steps are left to passoImpressora.
     void trabalhoImpressora(const QStringList &etapas, const QList<std::function<QString()>> &passos);
     void salva();
+    // The record saved as a printer step's begun marks leave it (RegistroEtapas::marcaTrabalho).
+    void marca();
     void desfazTodos();
     // Charges the cards not yet approved; false (all undone) when one is refused.
     bool cobraCartoes();

@@ -156,9 +156,9 @@ public:
     virtual ~RegistroEtapas() = default;
     virtual RegistroFechamento carrega() = 0;
     virtual void salva(const RegistroFechamento &registro) = 0;
-    // The record with the marks of a print job (its steps begun) kept, where the store can,
-    // without a transaction of the database, so that a stop from here on finds it as `carrega`
-    // reads it. False when nothing was kept: the caller saves it.
+    // The record with the marks of a printer step or a print job (begun) kept, where the store
+    // can, without a transaction of the database, so that a stop from here on finds it as
+    // `carrega` reads it. False when nothing was kept: the caller saves it.
     virtual bool marcaTrabalho(const RegistroFechamento &registro)
     {
         Q_UNUSED(registro);
@@ -179,8 +179,9 @@ public:
     };
     virtual ~JuncaoDocumento() = default;
     // From here until encerraJuncao the reads of the closing and of its document share one
-    // transaction, which the document's first write ends.
-    virtual void abreJuncao() = 0;
+    // transaction, which the document's first write ends. Without `escrita` (a document that
+    // writes nothing before it is issued) that transaction is a read-only one and no write takes it.
+    virtual void abreJuncao(bool escrita = true) = 0;
     // The temporary payment rows and `registro` put off into the document's first write on the
     // database (the note being issued recorded, before anything sends it): they last with it or
     // not at all.

@@ -307,11 +307,11 @@ void GravacaoFechamentoFirebird::confirmacoesEnviadas(const QString &chaveCupom)
     });
 }
 
-void GravacaoFechamentoFirebird::abreJuncao()
+void GravacaoFechamentoFirebird::abreJuncao(bool escrita)
 {
     encerraJuncao();
     try {
-        m_conjunto = std::make_unique<TrabalhoConjunto>(m_db, *m_nativa);
+        m_conjunto = std::make_unique<TrabalhoConjunto>(m_db, *m_nativa, escrita);
     } catch (const db::DatabaseError &e) {
         falha(e.message());
     }
@@ -398,12 +398,6 @@ bool GravacaoFechamentoFirebird::marcaTrabalho(const RegistroFechamento &r)
 {
     if (!m_cupomNoBanco || !m_registroNoBanco)
         return false;
-    // The printer steps' flags of the open coupon are written with a save in the database.
-    const RegistroFechamento noBanco = RegistroFechamento::deJson(*m_registroNoBanco);
-    for (const QString &etapa : {Etapa::Totalizado, Etapa::Pago(1), Etapa::Pago(2), Etapa::Pago(3),
-                                 Etapa::Finalizado})
-        if (r.feita(etapa) && !noBanco.feita(etapa))
-            return false;
     RegistroFechamento semItens = r;
     if (semItens.venda)
         semItens.venda->itens.clear();
@@ -443,6 +437,13 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
             // The marks of a print job kept over this very record are its newer state.
             const std::optional<QByteArray> marcado = m_marca->le(*m_cupomNoBanco + '\n' + texto);
             c.registro = RegistroFechamento::deJson(marcado ? *marcado : texto);
+            // The printer steps' flags of the open coupon, kept with the marks until the next save
+            // in the database writes them in the row.
+            c.totalizado = c.totalizado || c.registro.feita(Etapa::Totalizado);
+            c.pago1 = c.pago1 || c.registro.feita(Etapa::Pago(1));
+            c.pago2 = c.pago2 || c.registro.feita(Etapa::Pago(2));
+            c.pago3 = c.pago3 || c.registro.feita(Etapa::Pago(3));
+            c.finalizado = c.finalizado || c.registro.feita(Etapa::Finalizado);
             c.cabecalhoAguardando = h.value(10).toString().trimmed() == MarcaCabecalho;
             h.close();
             // Item rows and cancellation rows ("...C", CANCELADO 1) by item number.

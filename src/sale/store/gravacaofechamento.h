@@ -75,13 +75,14 @@ public:
     RegistroFechamento carrega() override;
     void salva(const RegistroFechamento &registro) override;
     // In the small synced file beside the database (store::MarcaImpressao) over the record this
-    // store last read or saved for the open coupon; false when it knows none, when a printer
-    // step's flag of the open coupon would change, or when the file cannot take it.
+    // store last read or saved for the open coupon (the printer steps' flags of the open coupon
+    // read from it until a save in the database writes them); false when it knows none or when
+    // the file cannot take it.
     bool marcaTrabalho(const RegistroFechamento &registro) override;
 
     // --- JuncaoDocumento --- (the joint transaction on this store's connection; the rows and the record
     // put off go into the note's pending record, ArmazemNFCeBanco::gravaPendente)
-    void abreJuncao() override;
+    void abreJuncao(bool escrita = true) override;
     void adiaFormasTemporarias(const VendaFechamento &venda, const RegistroFechamento &registro) override;
     Adiadas fimAdiadas(QString *erro) override;
     void encerraJuncao() noexcept override;

@@ -18,11 +18,13 @@ QHash<QString, TrabalhoConjunto *> &abertos()
 
 } // namespace
 
-TrabalhoConjunto::TrabalhoConjunto(QSqlDatabase db, db::NativeConnection &conexao) : m_nome(db.connectionName())
+TrabalhoConjunto::TrabalhoConjunto(QSqlDatabase db, db::NativeConnection &conexao, bool escrita)
+    : m_nome(db.connectionName()), m_somenteLeitura(!escrita)
 {
     if (abertos().contains(m_nome))
         return;
-    m_leitura = std::make_unique<db::NativeTransaction>(conexao, db::NativeTransaction::Write);
+    m_leitura = std::make_unique<db::NativeTransaction>(
+        conexao, escrita ? db::NativeTransaction::Write : db::NativeTransaction::Read);
     abertos().insert(m_nome, this);
     m_registrado = true;
 }

@@ -38,9 +38,10 @@ public:
         Falharam,   // they failed themselves (their text in `erroAdiadas`); nothing of that write stays
     };
 
-    // Opens the joint transaction on `conexao` for the connection `db`. When one is already open
-    // for that connection this one stays idle (the open one serves both).
-    TrabalhoConjunto(QSqlDatabase db, db::NativeConnection &conexao);
+    // Opens the joint transaction on `conexao` for the connection `db`; without `escrita` a
+    // read-only one, which no write takes (a write then runs in a transaction of its own). When one
+    // is already open for that connection this one stays idle (the open one serves both).
+    TrabalhoConjunto(QSqlDatabase db, db::NativeConnection &conexao, bool escrita = true);
     ~TrabalhoConjunto();
     TrabalhoConjunto(const TrabalhoConjunto &) = delete;
     TrabalhoConjunto &operator=(const TrabalhoConjunto &) = delete;
@@ -50,6 +51,8 @@ public:
 
     // The joint transaction while it is open (nullptr once ended or committed by a write).
     db::NativeTransaction *leitura();
+    // The same, for a write: nullptr too when it is a read-only one.
+    db::NativeTransaction *paraEscrita() { return m_somenteLeitura ? nullptr : leitura(); }
     // Ends the joint transaction (the writes put off stay put off).
     void encerraLeitura() noexcept;
 
@@ -79,13 +82,14 @@ private:
     bool m_escrevendo = false; // taken by a write not yet ended
     QString m_erro;
     bool m_registrado = false;
+    bool m_somenteLeitura = false;
 };
 
 template<typename F>
 void TrabalhoConjunto::escreveComAdiadas(const QSqlDatabase &db, db::NativeConnection &conexao, F &&escrita)
 {
     TrabalhoConjunto *j = de(db);
-    db::NativeTransaction *conjunta = j ? j->leitura() : nullptr;
+    db::NativeTransaction *conjunta = j ? j->paraEscrita() : nullptr;
     std::unique_ptr<db::NativeTransaction> propria;
     if (!conjunta)
         propria = std::make_unique<db::NativeTransaction>(conexao);

@@ -127,7 +127,7 @@ struct GravacaoQueCai : GravacaoVenda, RegistroEtapas
         base->salva(r);
         q->evento();
     }
-    // A kill right after the print job's marks were kept beside the database, before the paper.
+    // A kill right after a printer step's marks were kept beside the database, before the paper.
     bool marcaTrabalho(const RegistroFechamento &r) override
     {
         const bool marcado = base->marcaTrabalho(r);
@@ -414,8 +414,8 @@ TEST(FechamentoQueda, RecuperaUmaVezSo)
         if (!e.morto) {
             // The whole closing ran before event `alvo`: every event has been a kill point.
             ASSERT_TRUE(e.saida.contains(QLatin1String("GRAVADA"))) << e.saida.toStdString();
-            // The print job's marks were kept beside the database, not in a transaction.
-            EXPECT_TRUE(e.saida.contains(QLatin1String("MARCAS 1"))) << e.saida.toStdString();
+            // The printer steps' marks were kept beside the database, not in a transaction.
+            EXPECT_FALSE(e.saida.contains(QLatin1String("MARCAS 0"))) << e.saida.toStdString();
             eventos = alvo - 1;
             confereUmaVez(pasta, QStringLiteral("sem queda"), &slipsFaltando);
             break;

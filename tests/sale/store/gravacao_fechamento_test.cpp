@@ -378,6 +378,37 @@ TEST(GravacaoFechamento, RegistroEItensDoCupomAberto)
     }
 }
 
+// A receipt writes nothing before it is issued: the closing's joint transaction is then a
+// read-only one, and a write meanwhile (the record saved, a note's record) runs in a transaction
+// of its own and lasts.
+TEST(GravacaoFechamento, JuncaoSoDeLeituraParaODocumentoQueNaoEscreve)
+{
+    for (const bool escrita : {true, false}) {
+        SCOPED_TRACE(escrita);
+        Fixture f;
+        f.pasta.exec(f.db, QStringLiteral("UPDATE PARAMETROS SET NFCE_NUMERO = 40"));
+        nfce::ArmazemNFCeBanco armazem(f.db, 1);
+        f.store.abreJuncao(escrita);
+        EXPECT_EQ(f.store.carrega().emitindo, false);
+        // The joint transaction is the attachment's other one.
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = "
+                                         "CURRENT_CONNECTION AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION AND "
+                                         "MON$READ_ONLY = 1")),
+                  escrita ? 0 : 1);
+        RegistroFechamento r;
+        r.venda = venda();
+        r.emitindo = true;
+        f.store.salva(r);
+        nfce::NotaPendente nota;
+        nota.cupom = venda().chaveCupom();
+        nota.numero = 40;
+        armazem.gravaPendente(nota);
+        f.store.encerraJuncao();
+        EXPECT_TRUE(f.store.carrega().emitindo);
+        EXPECT_EQ(armazem.estado().numero, 41);
+    }
+}
+
 // The marks of a print job kept in the file beside the database, without a transaction: the
 // restarted program reads them as the record; a later save in the database, a block that does not
 // check out or a record the block cannot take leave the database's record in force.
@@ -412,6 +443,12 @@ TEST(GravacaoFechamento, MarcasDoTrabalhoAoLadoDoBancoSemTransacao)
     const QString arquivo = f.pasta.path() + QStringLiteral("/BD/marcaimpressao.txt");
     ASSERT_TRUE(QFile::exists(arquivo));
     EXPECT_EQ(aposReinicio(), semItens(r));
+    // A step done goes with the marks: the open coupon's flag is read from them.
+    r.etapas[Etapa::Pago(1)] = 2;
+    ASSERT_TRUE(f.store.marcaTrabalho(r));
+    EXPECT_EQ(aposReinicio(), semItens(r));
+    EXPECT_TRUE(GravacaoFechamentoFirebird(f.db, tipoForma).cupomAberto()->pago1);
+    EXPECT_FALSE(GravacaoFechamentoFirebird(f.db, tipoForma).cupomAberto()->totalizado);
     // A store that has not read the open coupon's record does not know what the marks follow.
     EXPECT_FALSE(GravacaoFechamentoFirebird(f.db, tipoForma).marcaTrabalho(r));
 
