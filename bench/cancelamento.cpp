@@ -13,6 +13,7 @@
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
+#include "platform/core/memoria.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "sale/nfce/armazemnfcebanco.h"
@@ -233,8 +234,10 @@ BENCHMARK(BM_CancelamentoNossoCodigo)->Unit(benchmark::kMillisecond)->Iterations
 
 } // namespace
 
+// The allocator set up as the till's start-up sets it: both sides run in this process with it.
 int main(int argc, char **argv)
 {
+    corvane::ajustaAlocador();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -24,6 +24,7 @@
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
+#include "platform/core/memoria.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "sale/closing/impressoracamada.h"
@@ -320,8 +321,10 @@ BENCHMARK(BM_ConfirmarNFCeNua)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace
 
+// The allocator set up as the till's start-up sets it: both sides run in this process with it.
 int main(int argc, char **argv)
 {
+    corvane::ajustaAlocador();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

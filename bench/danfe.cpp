@@ -6,6 +6,7 @@
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "nfce/model/chave.h"
 #include "nfce/model/nfe_notas.h"
+#include "platform/core/memoria.h"
 #include "report/report.h"
 
 #include <QGuiApplication>
@@ -82,8 +83,10 @@ BENCHMARK(QuebraCampoLongo)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMill
 BENCHMARK(BytesImpressora)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pdf)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
+// The allocator set up as the till's start-up sets it: both sides run in this process with it.
 int main(int argc, char **argv)
 {
+    corvane::ajustaAlocador();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -14,6 +14,7 @@
 
 #include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
+#include "platform/core/memoria.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "sale/closing/comprovantevenda.h"
@@ -252,8 +253,10 @@ BENCHMARK(BM_GravacaoNua)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 
+// The allocator set up as the till's start-up sets it: both sides run in this process with it.
 int main(int argc, char **argv)
 {
+    corvane::ajustaAlocador();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 // showing. Goal: the whole build under 1 s.
 #include "backoffice/till/fechamentostore.h"
 #include "backoffice/till/resumofechamento.h"
+#include "platform/core/memoria.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 
@@ -112,8 +113,10 @@ BENCHMARK(BM_FechamentoDoDia)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
+// The allocator set up as the till's start-up sets it: both sides run in this process with it.
 int main(int argc, char **argv)
 {
+    corvane::ajustaAlocador();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,7 @@
 #include "app/ambienteprograma.h"
 #include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
+#include "platform/core/memoria.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "sale/store/repositoriovenda.h"
@@ -407,8 +408,10 @@ BENCHMARK(BM_Alternado)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
+// The allocator set up as the till's start-up sets it: both sides run in this process with it.
 int main(int argc, char **argv)
 {
+    corvane::ajustaAlocador();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

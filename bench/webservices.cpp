@@ -8,6 +8,7 @@
 #include "nfce/emission/services/servicestable.h"
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
 #include "nfce/model/validation.h"
+#include "platform/core/memoria.h"
 
 #include <benchmark/benchmark.h>
 
@@ -256,8 +257,10 @@ BENCHMARK(BM_DecodificarTextoXML_SoEComercial)->Arg(1 << 17)->Arg(1 << 20)->Unit
 
 } // namespace
 
+// The allocator set up as the till's start-up sets it: both sides run in this process with it.
 int main(int argc, char **argv)
 {
+    corvane::ajustaAlocador();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
