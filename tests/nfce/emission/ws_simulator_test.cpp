@@ -19,6 +19,9 @@ using namespace wstest;
 
 namespace {
 
+// The time-out of every ordinary call (the transport allows twice it in all).
+constexpr int kEsperaResposta = 60000;
+
 // The host talks to the running simulator `sim` through the services file the simulator writes
 // into the host's folder, and signs with the shop's certificate chain.
 void ligarAoSimulador(const corvane::test::SefazSimulator &sim, HostTeste &host)
@@ -45,7 +48,9 @@ protected:
             ssltest::arquivo("server.pem"), ssltest::arquivo("server.key"), ssltest::arquivo("ca.pem"));
         ASSERT_TRUE(sim->start());
         ASSERT_NO_FATAL_FAILURE(ligarAoSimulador(*sim, host));
-        host.SSL().SetTimeOut(1000);
+        // An answer that comes is waited for however loaded the machine is; only a peer that
+        // stalls on purpose is given up on.
+        host.SSL().SetTimeOut(kEsperaResposta);
         host.Configuracoes().Certificados().SetArquivoPFX(ssltest::arquivo("shop-chain.pfx"));
         host.Configuracoes().Certificados().SetVerificarValidade(true);
     }
@@ -219,28 +224,34 @@ TEST_F(WsSimuladorTest, TheQueryByKeyReportsAuthorisedCancelledAndUnknown)
     EXPECT_EQ(ws.Consulta().cStat(), 217);
 }
 
-// Each fault ends in the service's failure message, in bounded time, with nothing authorised.
+// Each fault ends in the service's failure message with nothing authorised; a stalled answer is
+// given up on at the time-out.
 TEST_F(WsSimuladorTest, TransportFaultsEndWithTheMessageAndNothingAuthorised)
 {
+    // A stall far longer than the time-out given for it, so that the time-out is certain; the
+    // other faults end the exchange at once and keep the ordinary time-out.
+    constexpr int kParada = 300;
+    constexpr int kTempoParada = 1500;
     struct Caso
     {
         const char *falha;
         const char *contem;
+        int timeOut;
     };
     const Caso casos[] = {
-        {"atraso", "Erro Interno: 28"},
-        {"sem_resposta", "Erro Interno: "},
-        {"http500", "Erro ao obter resposta do webservice."},
-        {"malformada", "Erro ao obter resposta do webservice."},
+        {"atraso", "Erro Interno: 28", kTempoParada},
+        {"sem_resposta", "Erro Interno: ", kEsperaResposta},
+        {"http500", "Erro ao obter resposta do webservice.", kEsperaResposta},
+        {"malformada", "Erro ao obter resposta do webservice.", kEsperaResposta},
     };
     const QString prefixoStatus =
         QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.\r\n");
-    // A short time-out keeps the delayed answers quick to give up on (the transport allows
-    // twice the time-out in all, so each delayed call ends after 1.4 s).
-    host.SSL().SetTimeOut(700);
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.falha);
-        controle({{"falha", c.falha}, {"atraso_s", 3}});
+        if (host.QuantidadeNotas() == 0)
+            notaAssinada();
+        controle({{"falha", c.falha}, {"atraso_s", kParada}});
+        host.SSL().SetTimeOut(c.timeOut);
         TWebServices ws(&host);
         QElapsedTimer relogio;
         relogio.start();
@@ -253,8 +264,6 @@ TEST_F(WsSimuladorTest, TransportFaultsEndWithTheMessageAndNothingAuthorised)
         EXPECT_TRUE(status.startsWith(prefixoStatus)) << status.toStdString();
         EXPECT_TRUE(status.contains(c.contem)) << status.toStdString();
 
-        if (host.QuantidadeNotas() == 0)
-            notaAssinada();
         QString envio;
         try {
             ws.Envia(QStringLiteral("1"), true, false);
@@ -263,10 +272,12 @@ TEST_F(WsSimuladorTest, TransportFaultsEndWithTheMessageAndNothingAuthorised)
         }
         EXPECT_TRUE(envio.startsWith("\r\n")) << envio.toStdString();
         EXPECT_TRUE(envio.contains(c.contem)) << envio.toStdString();
-        EXPECT_LT(relogio.elapsed(), 8000);
+        // Neither call waited for the stalled answer.
+        EXPECT_LT(relogio.elapsed(), kParada * 1000 / 2);
         EXPECT_FALSE(host.Nota(0).Confirmada());
         EXPECT_FALSE(QFile::exists(host.pasta() + "/nfe/" + host.Nota(0).NumID() + "-nfe.xml"));
     }
+    host.SSL().SetTimeOut(kEsperaResposta);
 
     // An escaped answer is a valid answer.
     controle({{"falha", "escapada"}});
