@@ -55,6 +55,13 @@ QString resNFe(const QString &chave)
         .arg(chave);
 }
 
+// A file of the readers' fixtures (inputs that once crashed or exhausted a reader).
+QByteArray fixtura(const char *nome)
+{
+    QFile f(QStringLiteral(CORVANE_TEST_DATA_DIR "/leitores/") + QString::fromLatin1(nome));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -188,6 +195,11 @@ TEST(MensagensDistribuicao, DocumentsUnpackWithinTheLimitAndWithTheirSums)
     zip += raw;
     EXPECT_EQ(DescompactarDocumento(zip, 1 << 20), doc);
 
+    ASSERT_FALSE(fixtura("zip-nome-alem-dos-dados.bin").isEmpty());
+    QByteArray zipCurto = zip;
+    const auto metade = quint16(raw.size() / 2);
+    zipCurto[18] = char(metade & 0xFF);
+    zipCurto[19] = char(metade >> 8);
     QByteArray crcErrado = gz;
     crcErrado[crcErrado.size() - 8] = char(crcErrado[crcErrado.size() - 8] ^ 0x5A);
     QByteArray zlibErrado = zlib;
@@ -206,6 +218,11 @@ TEST(MensagensDistribuicao, DocumentsUnpackWithinTheLimitAndWithTheirSums)
         {"zip CRC", zipErrado, 1 << 20, "CRC-32"},
         {"truncated", gz.left(gz.size() / 2), 1 << 20, "incompleto"},
         {"oversized", gzip(QByteArray(200000, ' ')), 100000, "maior que o limite de 100000 bytes"},
+        // Name and extra-field lengths of 65535 in a 46-byte archive: the content would begin
+        // far past the data.
+        {"zip header past the data", fixtura("zip-nome-alem-dos-dados.bin"), 1 << 20, "arquivo ZIP incompleto"},
+        // A stored size shorter than the stream: the entry ends where its header says.
+        {"zip stream past its size", zipCurto, 1 << 20, "incompleto"},
     };
     for (const auto &r : recusas) {
         const QString msg = erro([&] { DescompactarDocumento(r.dados, r.limite); });
@@ -258,6 +275,11 @@ TEST(MensagensDistribuicao, AnswerDocumentsAreReadByTheirSchema)
     esquema.Leitor().setArquivo(QStringLiteral("<retDistDFeInt><docZip NSU=\"1\" schema=\"resXYZ_v1.xsd\">AA==</docZip>"
                                                "</retDistDFeInt>"));
     EXPECT_EQ(erro([&] { esquema.LerXml(); }), QStringLiteral("\"schresXYZ\" não é um valor TSchemaDFe válido."));
+    TRetDistDFeInt zip;
+    zip.Leitor().setArquivo(QStringLiteral("<retDistDFeInt><docZip NSU=\"000000000000005\" schema=\"resNFe_v1.01.xsd\">")
+                            + QString::fromLatin1(fixtura("zip-nome-alem-dos-dados.bin").toBase64())
+                            + QStringLiteral("</docZip></retDistDFeInt>"));
+    EXPECT_EQ(erro([&] { zip.LerXml(); }), QStringLiteral("Documento NSU 000000000000005: arquivo ZIP incompleto"));
 }
 
 // ---------------------------------------------------------------------------------------------

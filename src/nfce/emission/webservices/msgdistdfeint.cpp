@@ -9,6 +9,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace corvane::nfce {
 
 QString FormatarNSU(const QString &nsu)
@@ -70,15 +73,22 @@ QString TDistDFeInt::ObterNomeArquivo() const
 // ---------------------------------------------------------------------------------------------
 namespace {
 
-// Inflates `dados` from `inicio` with zlib (windowBits says gzip, zlib or raw), stopping with an
-// error past `limite` bytes; `*fim` gets the offset just after the compressed stream.
-QByteArray inflar(const QByteArray &dados, qsizetype inicio, int windowBits, qsizetype limite, qsizetype *fim)
+// Inflates at most `tamanho` bytes of `dados` from `inicio` (never past the data's end; a
+// negative `tamanho` takes the rest) with zlib (windowBits says gzip, zlib or raw), stopping with
+// an error past `limite` bytes; `*fim` gets the offset just after the compressed stream.
+QByteArray inflar(const QByteArray &dados, qsizetype inicio, int windowBits, qsizetype limite, qsizetype *fim,
+                  qsizetype tamanho = -1)
 {
+    if (inicio < 0 || inicio > dados.size())
+        throw EFiscalDFeException(QStringLiteral("conteúdo compactado incompleto"));
+    const qsizetype resto = dados.size() - inicio;
+    const qsizetype entrada = std::min<qsizetype>(tamanho < 0 ? resto : std::min(tamanho, resto),
+                                                  qsizetype(std::numeric_limits<uInt>::max()));
     z_stream z{};
     if (inflateInit2(&z, windowBits) != Z_OK)
         throw EFiscalDFeException(QStringLiteral("falha ao iniciar a descompactação"));
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(dados.constData() + inicio));
-    z.avail_in = uInt(dados.size() - inicio);
+    z.avail_in = uInt(entrada);
     QByteArray saida;
     char buffer[16384];
     int ret = Z_OK;
@@ -134,7 +144,11 @@ QByteArray primeiraEntradaZip(const QByteArray &dados, qsizetype limite)
     const quint16 metodo = le16(dados, 8);
     quint32 crc = le32(dados, 14);
     const quint32 compactado = le32(dados, 18);
+    // The name and the extra field lengths come from the data: the entry's content must begin
+    // within it.
     const qsizetype inicio = 30 + le16(dados, 26) + le16(dados, 28);
+    if (inicio > dados.size())
+        throw EFiscalDFeException(QStringLiteral("arquivo ZIP incompleto"));
     QByteArray saida;
     qsizetype fim = inicio;
     if (metodo == 0) {
@@ -145,7 +159,8 @@ QByteArray primeiraEntradaZip(const QByteArray &dados, qsizetype limite)
         saida = dados.mid(inicio, compactado);
         fim = inicio + compactado;
     } else if (metodo == 8) {
-        saida = inflar(dados, inicio, -MAX_WBITS, limite, &fim);
+        // Without a data descriptor the header's compressed size bounds the stream.
+        saida = inflar(dados, inicio, -MAX_WBITS, limite, &fim, flags & 0x08 ? -1 : qsizetype(compactado));
     } else {
         throw EFiscalDFeException(QStringLiteral("método de compactação ZIP %1 não suportado").arg(metodo));
     }
