@@ -90,14 +90,36 @@ QString idComando(const QString &arquivo)
     return nome.mid(7, nome.size() - 11);
 }
 
+LeituraModulo leArquivoModulo(const QString &arquivo, QByteArray *dados)
+{
+    dados->clear();
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return LeituraModulo::Ausente;
+    // One byte past the cap tells a larger file (or one still growing) without reading it all.
+    *dados = f.read(TamanhoMaximoArquivoModulo + 1);
+    if (dados->size() > TamanhoMaximoArquivoModulo) {
+        dados->clear();
+        return LeituraModulo::Grande;
+    }
+    return LeituraModulo::Lido;
+}
+
 std::optional<ComandoModulo> leComando(const QString &arquivo, QString *erro)
 {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray dados;
+    switch (leArquivoModulo(arquivo, &dados)) {
+    case LeituraModulo::Ausente:
         *erro = QStringLiteral("Arquivo desapereceu.");
         return std::nullopt;
+    case LeituraModulo::Grande:
+        *erro = QStringLiteral("Problema na leitura de comando. Arquivo maior que %1 bytes.")
+                    .arg(TamanhoMaximoArquivoModulo);
+        return std::nullopt;
+    case LeituraModulo::Lido:
+        break;
     }
-    QXmlStreamReader x(&f);
+    QXmlStreamReader x(dados);
     if (!x.readNextStartElement() || x.name() != QLatin1String("CORVANE")) {
         *erro = QStringLiteral("Node não encontrada. ") + (x.hasError() ? x.errorString() : QStringLiteral("CORVANE"));
         return std::nullopt;

@@ -37,13 +37,24 @@ QString proximoComando(const QString &pastaComandos);
 // The id of a command file name (between "COMANDO" and ".xml").
 QString idComando(const QString &arquivo);
 
+// The largest command or order file read: the companion's are a few kilobytes, and a file
+// beyond this is refused unread.
+constexpr qint64 TamanhoMaximoArquivoModulo = 1024 * 1024;
+
+// Reads the whole content of a file of the module folder into `dados`: Lido, or Ausente when the
+// file cannot be opened, or Grande (nothing read) when it holds more than
+// TamanhoMaximoArquivoModulo bytes.
+enum class LeituraModulo { Lido, Ausente, Grande };
+LeituraModulo leArquivoModulo(const QString &arquivo, QByteArray *dados);
+
 struct ComandoModulo
 {
     int tipo = -1;
     QString texto;
 };
 // Reads a command file: root "CORVANE" with `tipo` (a whole number) and `texto`. Nothing, with
-// the reason in `erro`, when the file is unreadable or not such a document.
+// the reason in `erro`, when the file is unreadable, larger than TamanhoMaximoArquivoModulo or
+// not such a document.
 std::optional<ComandoModulo> leComando(const QString &arquivo, QString *erro);
 
 // The reply document: root "CORVANE" with tipo, resposta and mensagem, UTF-8, indented.

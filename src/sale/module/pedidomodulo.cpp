@@ -1,8 +1,8 @@
 #include "sale/module/pedidomodulo.h"
 
+#include "sale/module/arquivosmodulo.h"
 #include "sale/module/despachantemodulo.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 
 namespace corvane::sale::modulo {
@@ -28,14 +28,23 @@ struct No
     }
 };
 
-No leNo(QXmlStreamReader &x)
+// How deep an order's elements may nest: the companion writes five levels at most (CORVANE, an
+// item, Frutas, a fruit, its nome). A deeper file is refused before the reading, one call per
+// level, can exhaust the stack.
+constexpr int kNiveisMaximos = 16;
+
+No leNo(QXmlStreamReader &x, int nivel = 1)
 {
     No n;
     n.nome = x.name().toString();
+    if (nivel > kNiveisMaximos) {
+        x.raiseError(QStringLiteral("elementos aninhados em mais de %1 níveis").arg(kNiveisMaximos));
+        return n;
+    }
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement())
-            n.filhos << leNo(x);
+            n.filhos << leNo(x, nivel + 1);
         else if (x.isCharacters())
             n.texto += x.text();
         else if (x.isEndElement())
@@ -46,10 +55,16 @@ No leNo(QXmlStreamReader &x)
 
 No leArquivo(const QString &arquivo, const QString &oque = QStringLiteral("Pedido"))
 {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray dados;
+    switch (leArquivoModulo(arquivo, &dados)) {
+    case LeituraModulo::Ausente:
         throw ErroComando(oque + QStringLiteral(" não encontrado : '%1'").arg(arquivo.section(QLatin1Char('/'), -1)));
-    QXmlStreamReader x(&f);
+    case LeituraModulo::Grande:
+        throw ErroComando(oque + QStringLiteral(" inválido : 'arquivo maior que %1 bytes'").arg(TamanhoMaximoArquivoModulo));
+    case LeituraModulo::Lido:
+        break;
+    }
+    QXmlStreamReader x(dados);
     if (!x.readNextStartElement() || x.name() != QLatin1String("CORVANE"))
         throw ErroComando(oque + QStringLiteral(" inválido : '%1'").arg(x.errorString()));
     const No raiz = leNo(x);

@@ -2,6 +2,8 @@
 // ".xml" (one item's preparation slip), root "CORVANE", children read by position.
 // Every value is checked here, before anything is sold: booleans are true/false in any case or
 // a number, amounts are decimals, a payment's index is 1 to 3 lines of the closing's list.
+// A file larger than TamanhoMaximoArquivoModulo, or whose elements nest deeper than 16 levels,
+// is refused as invalid ("Pedido inválido : '<reason>'").
 #pragma once
 
 #include <QList>

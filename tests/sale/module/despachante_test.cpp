@@ -115,6 +115,9 @@ TEST(DespachanteModulo, ComandoIlegivelRespondidoComErroDepoisDeAlgumasTentativa
         {"other root", "<OUTRO><tipo>1</tipo></OUTRO>", "Node não encontrada."},
         {"tipo not a number", "<CORVANE><tipo>um</tipo><texto/></CORVANE>", "Problema na leitura de comando."},
         {"no tipo", "<CORVANE><texto>x</texto></CORVANE>", "Problema na leitura de comando."},
+        {"larger than the cap",
+         "<CORVANE><tipo>1</tipo><texto>" + QByteArray(TamanhoMaximoArquivoModulo, 'x') + "</texto></CORVANE>",
+         "Problema na leitura de comando. Arquivo maior que 1048576 bytes."},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);

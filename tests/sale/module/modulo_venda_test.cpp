@@ -40,6 +40,13 @@ namespace {
 
 using namespace modulo;
 
+// A file of the readers' fixtures (inputs that once crashed a reader).
+QByteArray fixtura(const char *nome)
+{
+    QFile f(QStringLiteral(CORVANE_TEST_DATA_DIR "/leitores/") + QString::fromLatin1(nome));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The companion's side of the exchange.
 class PeerRoteiro
 {
@@ -245,6 +252,12 @@ TEST(ModuloVenda, PedidosRecusadosRespondemErro)
          pedidoXml({"talvez", "false", "false", "0", "0", "-1", "SEMCPF", "0", "false"}, {{1, "30"}},
                    {{"MO", "M", "G", {}, {}}}),
          "'talvez' não é um valor booleano válido"},
+        // 20,000 nested elements in 60 KB: read one call per level, they overflowed the stack.
+        {"nesting past the limit", fixtura("pedido-aninhado.xml"),
+         "Pedido inválido : 'elementos aninhados em mais de 16 níveis'"},
+        {"file past the size cap",
+         pedidoXml(cabecalhoReceita(), {{1, "30"}}, {{"MO", QString(TamanhoMaximoArquivoModulo, u'M'), "G", {}, {}}}),
+         "Pedido inválido : 'arquivo maior que 1048576 bytes'"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
