@@ -282,6 +282,44 @@ TEST(MensagensDistribuicao, AnswerDocumentsAreReadByTheirSchema)
     EXPECT_EQ(erro([&] { zip.LerXml(); }), QStringLiteral("Documento NSU 000000000000005: arquivo ZIP incompleto"));
 }
 
+// The documents of an answer together unpack to at most kTamanhoMaximoResposta: each within its
+// own limit, the one that passes the answer's is refused by its NSU. With a reader of documents
+// set, each is handed over and its text let go before the next one is unpacked.
+TEST(MensagensDistribuicao, AnAnswerIsBoundAsAWholeAndReadOneDocumentAtATime)
+{
+    QString grande = resNFe(kChave);
+    grande.insert(grande.indexOf(QStringLiteral("</resNFe>")),
+                  QString(TRetDistDFeInt::kTamanhoMaximoDocumento - 1024 - grande.size(), u' '));
+    const QString base64 = QString::fromLatin1(gzip(grande.toUtf8()).toBase64());
+    const auto resposta = [&base64](int documentos) {
+        QString r = QStringLiteral("<retDistDFeInt versao=\"1.01\"><cStat>138</cStat><loteDistDFeInt>");
+        for (int n = 1; n <= documentos; ++n)
+            r += QStringLiteral("<docZip NSU=\"%1\" schema=\"resNFe_v1.01.xsd\">%2</docZip>")
+                     .arg(QString::number(n).rightJustified(15, u'0'), base64);
+        return r + QStringLiteral("</loteDistDFeInt></retDistDFeInt>");
+    };
+    const int cabem = int(TRetDistDFeInt::kTamanhoMaximoResposta / (TRetDistDFeInt::kTamanhoMaximoDocumento - 1024));
+    ASSERT_EQ(cabem, 8);
+
+    // One document more than fit: the ones before are handed over one at a time, each after the
+    // one before it was let go, and the one past the answer's limit is refused by its NSU.
+    TRetDistDFeInt ret;
+    ret.Leitor().setArquivo(resposta(cabem + 1));
+    int entregues = 0;
+    ret.AoLerDocumento = [&](TdocZipCollectionItem &item) {
+        ++entregues;
+        EXPECT_EQ(item.resDFe.chDFe, kChave);
+        EXPECT_FALSE(item.XML.isEmpty());
+        for (int i = 0; i + 1 < ret.docZip.Count(); ++i)
+            EXPECT_TRUE(ret.docZip[i]->XML.isEmpty()) << "document " << i + 1 << " still held";
+    };
+    EXPECT_EQ(erro([&] { ret.LerXml(); }),
+              QStringLiteral("Documento NSU 000000000000009: a resposta passa do limite de %1 bytes descompactados")
+                  .arg(TRetDistDFeInt::kTamanhoMaximoResposta));
+    EXPECT_EQ(entregues, cabem);
+    EXPECT_EQ(ret.docZip[cabem - 1]->resDFe.chDFe, kChave); // the fields read stay
+}
+
 // ---------------------------------------------------------------------------------------------
 // The services against the simulator
 

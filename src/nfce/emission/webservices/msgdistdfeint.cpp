@@ -73,6 +73,16 @@ QString TDistDFeInt::ObterNomeArquivo() const
 // ---------------------------------------------------------------------------------------------
 namespace {
 
+// A document that unpacks past the limit it was given (the answer's own limit tells its reason).
+class EDocumentoGrande : public EFiscalDFeException
+{
+public:
+    explicit EDocumentoGrande(qsizetype limite)
+        : EFiscalDFeException(QStringLiteral("documento maior que o limite de %1 bytes").arg(limite))
+    {
+    }
+};
+
 // Inflates at most `tamanho` bytes of `dados` from `inicio` (never past the data's end; a
 // negative `tamanho` takes the rest) with zlib (windowBits says gzip, zlib or raw), stopping with
 // an error past `limite` bytes; `*fim` gets the offset just after the compressed stream.
@@ -104,8 +114,8 @@ QByteArray inflar(const QByteArray &dados, qsizetype inicio, int windowBits, qsi
         }
         saida.append(buffer, qsizetype(sizeof buffer - z.avail_out));
         if (saida.size() > limite) {
-            erro = QStringLiteral("documento maior que o limite de %1 bytes").arg(limite);
-            break;
+            inflateEnd(&z);
+            throw EDocumentoGrande(limite);
         }
         if (ret == Z_STREAM_END)
             break;
@@ -153,7 +163,7 @@ QByteArray primeiraEntradaZip(const QByteArray &dados, qsizetype limite)
     qsizetype fim = inicio;
     if (metodo == 0) {
         if (qsizetype(compactado) > limite)
-            throw EFiscalDFeException(QStringLiteral("documento maior que o limite de %1 bytes").arg(limite));
+            throw EDocumentoGrande(limite);
         if (inicio + qsizetype(compactado) > dados.size())
             throw EFiscalDFeException(QStringLiteral("arquivo ZIP incompleto"));
         saida = dados.mid(inicio, compactado);
@@ -233,6 +243,7 @@ bool TRetDistDFeInt::LerXml()
     ultNSU = FLeitor.rCampo(tcStr, QStringLiteral("ultNSU")).toString();
     maxNSU = FLeitor.rCampo(tcStr, QStringLiteral("maxNSU")).toString();
 
+    qsizetype total = 0; // unpacked so far
     for (int n = 1;; ++n) {
         const QString grupo = FLeitor.rExtrai(2, QStringLiteral("docZip"), QString(), n);
         if (grupo.isEmpty())
@@ -250,10 +261,24 @@ bool TRetDistDFeInt::LerXml()
                 QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
             if (!decodificado)
                 throw EFiscalDFeException(QStringLiteral("conteúdo Base64 inválido"));
-            const QByteArray doc = DescompactarDocumento(*decodificado, kTamanhoMaximoDocumento);
+            const qsizetype restante = kTamanhoMaximoResposta - total;
+            QByteArray doc;
+            try {
+                doc = DescompactarDocumento(*decodificado, std::min(kTamanhoMaximoDocumento, restante));
+            } catch (const EDocumentoGrande &) {
+                if (restante >= kTamanhoMaximoDocumento)
+                    throw;
+                throw EFiscalDFeException(QStringLiteral("a resposta passa do limite de %1 bytes descompactados")
+                                              .arg(kTamanhoMaximoResposta));
+            }
+            total += doc.size();
             LerDocumento(item, QString::fromUtf8(doc));
         } catch (const EFiscalDFeException &e) {
             throw EFiscalDFeException(QStringLiteral("Documento NSU %1: %2").arg(item.NSU, e.message()));
+        }
+        if (AoLerDocumento) {
+            AoLerDocumento(item);
+            item.XML = QString();
         }
     }
     return true;

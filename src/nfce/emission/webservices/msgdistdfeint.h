@@ -4,9 +4,13 @@
 //
 // Beyond the layout, callers may rely on:
 //  - an NSU keeps its fifteen digits (never narrowed to a 32-bit number);
-//  - a document is unpacked to at most kTamanhoMaximoDocumento bytes and its check sum (gzip's
-//    CRC-32 and length, zlib's Adler-32, a ZIP entry's CRC-32) must match: a bigger document or a
-//    wrong sum ends the reading with an EFiscalDFeException that names the document's NSU.
+//  - a document is unpacked to at most kTamanhoMaximoDocumento bytes, the answer's documents
+//    together to at most kTamanhoMaximoResposta, and its check sum (gzip's CRC-32 and length,
+//    zlib's Adler-32, a ZIP entry's CRC-32) must match: a bigger document or answer or a wrong
+//    sum ends the reading with an EFiscalDFeException that names the document's NSU;
+//  - every length a ZIP entry's header gives is bounded by the data present;
+//  - with AoLerDocumento set, each document is handed over as soon as it is read and its text
+//    let go before the next is unpacked: an answer holds one unpacked document at a time.
 #pragma once
 
 #include "nfce/model/enums/conversao.h"
@@ -18,6 +22,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 namespace corvane::nfce {
 
@@ -185,6 +191,9 @@ class TRetDistDFeInt
 public:
     // Largest unpacked document accepted (a note or event is far smaller).
     static constexpr qsizetype kTamanhoMaximoDocumento = 4 * 1024 * 1024;
+    // Largest unpacked size of all the documents of one answer together (at most 50 documents,
+    // notes and events of a few hundred kilobytes at the most).
+    static constexpr qsizetype kTamanhoMaximoResposta = 32 * 1024 * 1024;
 
     explicit TRetDistDFeInt(const QString &AtpDFe = QStringLiteral("NFe"));
 
@@ -199,6 +208,9 @@ public:
     QString maxNSU;
     TdocZipCollection docZip;
     QString XML;
+    // When set, called with each document as soon as it is read, before the next one is
+    // unpacked; its XML is emptied when the call returns (the entry keeps the fields read).
+    std::function<void(TdocZipCollectionItem &)> AoLerDocumento;
 
     // False when retDistDFeInt is missing; a document that cannot be decoded, unpacked or read
     // raises EFiscalDFeException (the entries before it stay).

@@ -334,34 +334,36 @@ QString TDistribuicaoDFe::PastaDistribuicao(const TdocZipCollectionItem &item)
 bool TDistribuicaoDFe::TratarResposta()
 {
     ExtrairRetorno({QStringLiteral("nfeDistDFeInteresseResult"), QStringLiteral("nfeResultMsg")});
-    FretDistDFeInt = std::make_unique<TRetDistDFeInt>(QStringLiteral("NFe"));
-    FretDistDFeInt->Leitor().setArquivo(FPRetWS);
-    FretDistDFeInt->LerXml();
 
     // Every name first: a document the answer would name from anything but its digits refuses
-    // the whole answer before a file is written.
+    // the whole answer before a file is written. Each reading hands the documents over one at a
+    // time and lets each go before the next is unpacked, so the answer never holds more than one.
     QStringList nomes;
-    for (const TdocZipCollectionItem &item : FretDistDFeInt->docZip)
+    FretDistDFeInt = std::make_unique<TRetDistDFeInt>(QStringLiteral("NFe"));
+    FretDistDFeInt->Leitor().setArquivo(FPRetWS);
+    FretDistDFeInt->AoLerDocumento = [this, &nomes](TdocZipCollectionItem &item) {
         nomes << (item.XML.isEmpty() ? QString() : NomeDocumento(item));
+    };
+    FretDistDFeInt->LerXml();
 
     FlistaArqs.clear();
     const TArquivosConfNFe &arq = Config().Arquivos();
     int i = 0;
-    for (const TdocZipCollectionItem &item : FretDistDFeInt->docZip) {
+    FretDistDFeInt = std::make_unique<TRetDistDFeInt>(QStringLiteral("NFe"));
+    FretDistDFeInt->AoLerDocumento = [&](TdocZipCollectionItem &item) {
         FNomeArq = nomes.value(i++);
         if (FNomeArq.isEmpty())
-            continue;
+            return;
         FlistaArqs << FNomeArq;
         if (!arq.Salvar())
-            continue;
+            return;
         const bool evento = item.schema == schresEvento || item.schema == schprocEventoNFe;
         if (evento && !arq.SalvarEvento())
-            continue;
+            return;
         FPDFeOwner->Gravar(FNomeArq, item.XML, PastaDistribuicao(item), true);
-    }
-
-    FretDistDFeInt = std::make_unique<TRetDistDFeInt>(QStringLiteral("NFe"));
+    };
     LerRetorno(*FretDistDFeInt);
+    FretDistDFeInt->AoLerDocumento = nullptr;
     FPMsg = FretDistDFeInt->xMotivo;
     return FretDistDFeInt->cStat == 137 || FretDistDFeInt->cStat == 138;
 }
