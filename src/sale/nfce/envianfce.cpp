@@ -65,12 +65,22 @@ QString garantirArquivo(NotaFiscal &nota)
 }
 
 // A note signed here but refused by the program's own checks will never be sent: the file its
-// signing wrote must not lie among the notes waiting to be sent.
-void descartarAssinada(NotaFiscal &nota)
+// signing wrote must not lie among the notes waiting to be sent. Only what exists is discarded:
+// a note that failed before it had its key (the certificate refused it) wrote nothing. Never
+// throws, so the caller reports the fault that stopped the note; a failure here is returned
+// for the log (empty when all went well).
+QString descartarAssinada(NotaFiscal &nota) noexcept
 {
-    const QString arquivo = nota.CalcularNomeArquivoCompleto();
-    if (!arquivo.isEmpty() && QFile::exists(arquivo))
-        QFile::remove(arquivo);
+    try {
+        if (nota.NumID().isEmpty())
+            return QString();
+        const QString arquivo = nota.CalcularNomeArquivoCompleto();
+        if (!arquivo.isEmpty() && QFile::exists(arquivo) && !QFile::remove(arquivo))
+            return QStringLiteral("Não foi possível apagar o XML recusado ") + arquivo;
+    } catch (const std::exception &e) {
+        return QStringLiteral("Não foi possível apagar o XML recusado: ") + textoDe(e);
+    }
+    return QString();
 }
 
 } // namespace
@@ -89,6 +99,13 @@ void EnvioNFCe::log(const QString &texto) const
 {
     if (m_cfg.log)
         m_cfg.log(texto);
+}
+
+void EnvioNFCe::descartar(NotaFiscal &nota) const
+{
+    const QString falha = descartarAssinada(nota);
+    if (!falha.isEmpty())
+        log(falha);
 }
 
 void EnvioNFCe::mensagem(const QString &texto) const
@@ -319,7 +336,7 @@ ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupo
         nota->Assinar(); // writes the note first
         nota->Validar();
         if (!nota->ValidarRegrasdeNegocios(agora())) {
-            descartarAssinada(*nota);
+            descartar(*nota);
             ResultadoEnvio r;
             r.erro = nota->ErroRegrasdeNegocios();
             r.cStat = PrimeiroCodigoRejeicao(r.erro);
@@ -330,7 +347,7 @@ ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupo
         nova.chave = nota->NumID();
         nova.arquivo = garantirArquivo(*nota);
     } catch (const std::exception &e) {
-        descartarAssinada(*nota);
+        descartar(*nota);
         ResultadoEnvio r;
         r.erro = QStringLiteral("Essa Ação gerou erros!\r\n") + textoDe(e);
         return r;
@@ -495,7 +512,7 @@ ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cu
         nota->Assinar();
         nota->Validar();
         if (!nota->ValidarRegrasdeNegocios(agora())) {
-            descartarAssinada(*nota);
+            descartar(*nota);
             r.erro = nota->ErroRegrasdeNegocios();
             r.cStat = PrimeiroCodigoRejeicao(r.erro);
             return r;
@@ -506,7 +523,7 @@ ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cu
         p.arquivo = garantirArquivo(*nota);
         p.estado = NotaPendente::Contingencia;
     } catch (const std::exception &e) {
-        descartarAssinada(*nota);
+        descartar(*nota);
         r.falhaGeracao = true;
         r.erro = QStringLiteral("Não foi possível gerar o XML em contingencia: \r\n") + textoDe(e);
         return r;

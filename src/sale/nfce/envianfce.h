@@ -188,6 +188,8 @@ private:
     EnvioContingencia enviaContingencia(const ContingenciaPendente &c, const PastasNFCe &pastas, QString *erro);
     QDateTime agora() const;
     void log(const QString &texto) const;
+    // Discards the file a note refused before sending left; logs a failure, never throws.
+    void descartar(::corvane::nfce::NotaFiscal &nota) const;
     void mensagem(const QString &texto) const;
     void pausa(int ms) const;
     bool servicoOnline();

@@ -98,9 +98,12 @@ public:
     }
     // The same shop in Sao Paulo, whose authority refuses offline contingency (712).
     bool emSaoPaulo = false;
+    QString cnpj; // another issuer CNPJ than the certificate's, when filled
     EmitenteNota emitente() override
     {
         EmitenteNota e = notateste::emitenteMT();
+        if (!cnpj.isEmpty())
+            e.cnpj = cnpj;
         if (emSaoPaulo) {
             e.uf = QStringLiteral("SP");
             e.codMunicipio = 3550308;
@@ -278,6 +281,30 @@ TEST_F(EnvioTest, BusinessRulesStopANoteBeforeItIsSent)
     EXPECT_TRUE(r.erro.contains(QStringLiteral("769-Rejeição: NFC-e deve possuir o grupo de Formas de Pagamento")));
     EXPECT_EQ(pedidos("autorizacao"), 0);
     // The note was signed, then refused here: no file of it waits in any folder.
+    QDirIterator arquivos(m_dir.path(), {QStringLiteral("*-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(arquivos.hasNext()) << arquivos.next().toStdString();
+}
+
+// The certificate refuses to sign for another company's CNPJ before the note has its key: online
+// and in contingency the cashier reads the certificate's fault (not a file-name error), the
+// send returns instead of throwing, and nothing is written, numbered or sent.
+TEST_F(EnvioTest, ASigningFailureBeforeTheKeyShowsTheCertificatesFault)
+{
+    leitura.cnpj = QStringLiteral("11222333000181");
+    for (const bool alcancavel : {true, false}) {
+        SCOPED_TRACE(alcancavel ? "online" : "contingency");
+        controle(alcancavel ? QJsonObject{} : QJsonObject{{"falha", "sem_resposta"}});
+        ResultadoEnvio r;
+        ASSERT_NO_THROW(r = novoEnvio()->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1")));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.erro.contains(QStringLiteral("O CNPJ do Documento é diferente do CNPJ do Certificado Digital")))
+            << r.erro.toStdString();
+        EXPECT_FALSE(r.erro.contains(QStringLiteral("ID Inválido"))) << r.erro.toStdString();
+        EXPECT_EQ(armazem.numero, 501);
+        EXPECT_FALSE(armazem.pend.has_value());
+    }
+    EXPECT_EQ(perguntas.size(), 1); // the contingency round was offered and taken
+    EXPECT_EQ(pedidos("autorizacao"), 0);
     QDirIterator arquivos(m_dir.path(), {QStringLiteral("*-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
     EXPECT_FALSE(arquivos.hasNext()) << arquivos.next().toStdString();
 }
