@@ -256,6 +256,15 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
         nfe.infRespTec.fone = opcoes.responsavel.fone;
         etapa = 3;
 
+        // The note declares only the regimes it is built for: 1 and 2 take the Simples Nacional
+        // groups, 3 the normal regime's. Any other value (0 or empty, 4 for an MEI) would declare
+        // a regime the shop is not in, with tax groups of another: the note is not issued.
+        if (emitente.crt < 1 || emitente.crt > 3)
+            throw ErroGeracao(QStringLiteral("Regime tributário do emitente inválido: EMITENTE.CRT %1 (informe 1 - "
+                                             "Simples Nacional, 2 - Simples Nacional com excesso de sublimite ou "
+                                             "3 - Regime Normal no cadastro da empresa)")
+                                  .arg(emitente.crt)
+                                  .toStdString());
         e.CRT = emitente.crt == 1 ? crtSimplesNacional
             : emitente.crt == 2   ? crtSimplesExcessoReceita
                                   : crtRegimeNormal;

@@ -432,4 +432,17 @@ TEST(GeraNFCe, FailuresAnswerFalseWithTheStageAndNeverThrow)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.etapa, 6);
     EXPECT_TRUE(r.erro.contains(QStringLiteral("não encontrado")));
+
+    // A tax regime the note is not built for (unset, or 4 for an MEI) is refused naming the
+    // value, instead of declaring the normal regime with zero ICMS.
+    v.itens = {item(1, 1, 10)};
+    v.totalCupom = 10;
+    for (const int crt : {0, 4, 3}) {
+        SCOPED_TRACE(crt);
+        leitura.emissor.crt = crt;
+        TNFe nota;
+        r = Gera_NFCe(nota, 5, v, leitura, opcoes());
+        EXPECT_EQ(r.ok, crt == 3);
+        EXPECT_EQ(r.erro.contains(QStringLiteral("EMITENTE.CRT %1").arg(crt)), crt != 3) << r.erro.toStdString();
+    }
 }
