@@ -4,6 +4,7 @@
 #include "devices/fiscal/unecf.h"
 #include "devices/tef/janelasdiscado.h"
 #include "devices/tef/naofiscaltef.h"
+#include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/inputlock.h"
@@ -331,6 +332,7 @@ bool TEFDiscado::LeRespostaTEF(const QString &operacao, int numero)
     }
 
     const QStringList linhas = lerLinhas(resposta);
+    QString avisoParcelas; // told once the response is read
     if (linhas.isEmpty() || linhas[0].trimmed() != QStringLiteral("000-000 = ") + operacao
         || valorDe(linhas, QStringLiteral("001-000")) != numeroTexto) {
         QApplication::restoreOverrideCursor();
@@ -349,7 +351,20 @@ bool TEFDiscado::LeRespostaTEF(const QString &operacao, int numero)
             // lines, so no more are read than the file holds, nor more than the two-digit
             // numbering of TEFParc.txt allows.
             const int restantes = int(qMin<qsizetype>((linhas.size() - 1 - i) / 3, MaximoParcelasTEF));
-            const int parcelas = qBound(0, ValorLinhaTEF(l).toInt(), restantes);
+            bool ehNumero = false;
+            const QString informadas = ValorLinhaTEF(l);
+            const int parcelas = qBound(0, informadas.toInt(&ehNumero), restantes);
+            // A count that could not be kept as given is logged and told to the operator: the
+            // instalments recorded are then not the ones the manager announced.
+            if (!ehNumero || informadas.toInt() != parcelas) {
+                LogSemFalha(QStringLiteral("TEF %1 %2: o gerenciador informou %3 parcelas; mantidas %4 (%5 na "
+                                           "resposta, no máximo %6)")
+                                .arg(operacao, numeroTexto, informadas.left(20), QString::number(parcelas),
+                                     QString::number((linhas.size() - 1 - i) / 3),
+                                     QString::number(MaximoParcelasTEF)));
+                avisoParcelas = QStringLiteral("O Gerenciador Padrão informou %1 parcelas; foram mantidas %2.")
+                                    .arg(informadas.left(20), QString::number(parcelas));
+            }
             QStringList saida;
             for (int p = 1; p <= parcelas; ++p) {
                 const QString v19 = ValorLinhaTEF(linhas.value(i + 1));
@@ -363,6 +378,8 @@ bool TEFDiscado::LeRespostaTEF(const QString &operacao, int numero)
         }
     }
     QApplication::restoreOverrideCursor();
+    if (!avisoParcelas.isEmpty())
+        ui::dialogs().message({Atencao, avisoParcelas, ui::MessageIcon::Warning, ui::MessageButtons::Ok});
 
     const QString status = CamposTEF.value(9);
     QString mensagem = CamposTEF.value(30);

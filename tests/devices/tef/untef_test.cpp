@@ -462,7 +462,8 @@ TEST_F(TEFDiscadoTest, SaleEntryPointsWriteTheNetworkAndRunTheCardOrChequeOperat
 }
 
 // The instalment count is the manager's word: a hostile one reads no more instalments than the
-// file holds, never beyond the two-digit numbering, and never a negative number of them.
+// file holds, never beyond the two-digit numbering, and never a negative number of them. A count
+// not kept as given is logged and the operator is told what was kept; one kept says nothing.
 TEST_F(TEFDiscadoTest, HostileInstalmentCountIsBoundedByTheLinesPresent)
 {
     struct Caso
@@ -472,7 +473,7 @@ TEST_F(TEFDiscadoTest, HostileInstalmentCountIsBoundedByTheLinesPresent)
         int esperadas;
     };
     const Caso casos[] = {
-        {"2147483647", 1, 1}, {"5", 2, 2}, {"150", 150, 99}, {"-3", 1, 0}, {"abc", 1, 0},
+        {"2147483647", 1, 1}, {"5", 2, 2}, {"150", 150, 99}, {"-3", 1, 0}, {"abc", 1, 0}, {"3", 3, 3},
     };
     venda("000130", "1000");
     QDir().mkpath(troca("RESP"));
@@ -487,7 +488,21 @@ TEST_F(TEFDiscadoTest, HostileInstalmentCountIsBoundedByTheLinesPresent)
         f.write(corpo);
         f.close();
         QFile::remove(local("TEFParc.txt"));
+        QFile::remove(dir.filePath("PDV/logPDV.txt"));
+        const qsizetype avisos = dialogos.messageTexts().size();
         EXPECT_TRUE(tef.LeRespostaTEF("CRT", 41));
         EXPECT_EQ(linhasDe(local("TEFParc.txt")).size(), c.esperadas);
+
+        const bool mantida = QByteArray::number(c.esperadas) == c.contagem;
+        const QString aviso = QStringLiteral("O Gerenciador Padrão informou %1 parcelas; foram mantidas %2.")
+                                  .arg(QString::fromLatin1(c.contagem)).arg(c.esperadas);
+        EXPECT_EQ(dialogos.messageTexts().mid(avisos).contains(aviso), !mantida)
+            << dialogos.messageTexts().join(" | ").toStdString();
+        QFile log(dir.filePath("PDV/logPDV.txt"));
+        const QString registrado = log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
+        EXPECT_EQ(registrado.contains(QStringLiteral("TEF CRT 41: o gerenciador informou %1 parcelas; mantidas %2 ")
+                                          .arg(QString::fromLatin1(c.contagem)).arg(c.esperadas)),
+                  !mantida)
+            << registrado.toStdString();
     }
 }
