@@ -1,7 +1,8 @@
 // Note ready -> DANFE NFC-e: the receipt-printer bytes and the PDF, for 1, 10 and 50 items.
 // Goals: under 20 ms to the bytes and under 50 ms to the PDF for 50 items.
-// Also the word wrap of one long field (a note's additional information): linear in its length,
-// goal under 50 ms for 1 MB.
+// Also the word wrap of one long field (a note's additional information), and of texts of short
+// words or frequent line breaks: linear in the length whatever the shape, goal under 50 ms for
+// 1 MB.
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "nfce/model/chave.h"
@@ -77,9 +78,23 @@ void QuebraCampoLongo(benchmark::State &state)
         benchmark::DoNotOptimize(corvane::report::wrapText(campo, 48).size());
 }
 
+// `range` KB of a text of another shape, wrapped at 48 columns: 0 short words, 1 a line break
+// (CR LF) every 26 characters, 2 a one-letter line after another.
+void QuebraFormas(benchmark::State &state)
+{
+    const char *formas[] = {"ab cd ", "abcdefghijklmnopqrstuvwx\r\n", "a\n"};
+    const QString forma = QString::fromLatin1(formas[state.range(1)]);
+    QString texto;
+    while (texto.size() < state.range(0) * 1024)
+        texto += forma;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(corvane::report::wrapText(texto, 48).size());
+}
+
 } // namespace
 
 BENCHMARK(QuebraCampoLongo)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuebraFormas)->ArgsProduct({{256, 1024}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BytesImpressora)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pdf)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 

@@ -223,41 +223,119 @@ static qsizetype wordCut(QStringView word, int width)
     return width;
 }
 
+// Line breaks as one '\n' each: "\r\n" first, then "\n\r", then a lone "\r" (each pair taken
+// left to right without overlapping). A text without "\r" is returned as it is.
+static QString normalBreaks(const QString &text)
+{
+    if (!text.contains(u'\r'))
+        return text;
+    auto pairs = [](QStringView in, char16_t first, char16_t second) {
+        QString out;
+        out.reserve(in.size());
+        const qsizetype n = in.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (in[i] == first && i + 1 < n && in[i + 1] == second) {
+                out += u'\n';
+                ++i;
+            } else {
+                out += in[i];
+            }
+        }
+        return out;
+    };
+    QString normal = pairs(pairs(text, u'\r', u'\n'), u'\n', u'\r');
+    normal.replace(u'\r', u'\n');
+    return normal;
+}
+
+// Appends the lines of one paragraph (a text without line breaks) to `lines`. Its words are the
+// runs between blanks; a line is its words joined by one blank. While a line is one stretch of
+// the paragraph (its words one blank apart) it is only marked, and copied once when it ends.
+static void wrapParagraph(QStringView paragraph, int width, QStringList &lines)
+{
+    QString built;            // the line, once it is no longer one stretch of the paragraph
+    qsizetype from = 0;       // the line as the stretch [from, to) while `stretch`
+    qsizetype to = 0;
+    qsizetype size = 0;       // the line's length
+    bool empty = true;
+    bool stretch = true;
+    auto end = [&] {
+        lines.append(stretch ? paragraph.sliced(from, to - from).toString() : built);
+        built = QString();
+        size = 0;
+        empty = true;
+        stretch = true;
+    };
+    auto add = [&](qsizetype start, qsizetype stop) {
+        const qsizetype length = stop - start;
+        if (empty) {
+            from = start;
+            to = stop;
+            size = length;
+            empty = false;
+        } else if (size + 1 + length <= width) {
+            if (stretch && start == to + 1) {
+                to = stop;
+            } else {
+                if (stretch) {
+                    built = paragraph.sliced(from, to - from).toString();
+                    stretch = false;
+                }
+                built += u' ';
+                built += paragraph.sliced(start, length);
+            }
+            size += 1 + length;
+        } else {
+            end();
+            from = start;
+            to = stop;
+            size = length;
+            empty = false;
+        }
+    };
+    const qsizetype n = paragraph.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (paragraph[i] == u' ') {
+            ++i;
+            continue;
+        }
+        qsizetype start = i;
+        while (i < n && paragraph[i] != u' ')
+            ++i;
+        // A word longer than the line is cut in pieces of about the width; each piece is copied
+        // once, so a long field costs its length, not its length times its pieces.
+        if (i - start > width) {
+            if (!empty)
+                end();
+            while (i - start > width) {
+                const qsizetype cut = wordCut(paragraph.sliced(start, i - start), width);
+                lines.append(paragraph.sliced(start, cut).toString());
+                start += cut;
+            }
+        }
+        add(start, i);
+    }
+    if (empty)
+        lines.append(QString());
+    else
+        end();
+}
+
 QStringList wrapText(const QString &text, int width)
 {
     QStringList lines;
     if (width <= 0)
         return lines;
-    QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normal.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    normal.replace(u'\r', u'\n');
-    for (const QString &paragraph : normal.split(u'\n')) {
-        QString line;
-        for (QStringView whole : QStringView(paragraph).split(u' ', Qt::SkipEmptyParts)) {
-            // A word longer than the line is cut in pieces of about the width; each piece is
-            // copied once, so a long field costs its length, not its length times its pieces.
-            QStringView word = whole;
-            if (word.size() > width && !line.isEmpty()) {
-                lines.append(line);
-                line.clear();
-            }
-            while (word.size() > width) {
-                const qsizetype cut = wordCut(word, width);
-                lines.append(word.left(cut).toString());
-                word = word.mid(cut);
-            }
-            if (line.isEmpty())
-                line = word.toString();
-            else if (line.size() + 1 + word.size() <= width) {
-                line += u' ';
-                line += word;
-            } else {
-                lines.append(line);
-                line = word.toString();
-            }
-        }
-        lines.append(line);
+    const QString normal = normalBreaks(text);
+    const QStringView all(normal);
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype stop = all.indexOf(u'\n', start);
+        wrapParagraph(all.sliced(start, (stop < 0 ? all.size() : stop) - start), width, lines);
+        if (stop < 0)
+            break;
+        start = stop + 1;
     }
     return lines;
 }

@@ -118,7 +118,9 @@ private:
     PreparedReport m_prepared;
 };
 
-// Word-wraps a text into lines of at most `width` characters (line breaks in the text kept).
+// Word-wraps a text into lines of at most `width` characters (line breaks in the text kept:
+// "\r\n", "\n\r", "\n" or "\r", each one break). Its time is linear in the text's length
+// whatever its shape: long words, short words or frequent line breaks.
 QStringList wrapText(const QString &text, int width);
 // Pads or cuts a text to exactly `width` characters.
 QString fitText(const QString &text, int width, Align align);

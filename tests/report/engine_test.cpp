@@ -165,6 +165,35 @@ TEST(Relatorio, RefusesBadTemplatesAndUnknownFieldsWithAMessage)
         EXPECT_NO_THROW(ReportTemplate::fromFile(modelo.absoluteFilePath())) << modelo.fileName().toStdString();
 }
 
+// Every shape of break and blank gives the lines it always gave: "\r\n", "\n\r" and a lone "\r"
+// are one break each (the pairs taken left to right), blanks between words count as one, and an
+// empty paragraph is an empty line.
+TEST(Relatorio, WrapKeepsEveryShapeOfBreakAndBlank)
+{
+    const struct
+    {
+        const char *nome;
+        QString texto;
+        int largura;
+        QStringList linhas;
+    } casos[] = {
+        {"empty", "", 5, {""}},
+        {"blanks only", "   ", 5, {""}},
+        {"CR LF then CR", "a\r\n\rb", 5, {"a", "b"}},
+        {"LF then CR LF", "a\n\r\nb", 5, {"a", "", "b"}},
+        {"LF CR", "a\n\rb", 5, {"a", "b"}},
+        {"lone CR", "a\rb", 5, {"a", "b"}},
+        {"trailing break", "x\n", 5, {"x", ""}},
+        {"several blanks", "a  b   c", 10, {"a b c"}},
+        {"exact fit", "ab cd ef", 5, {"ab cd", "ef"}},
+        {"blank-led long word", "  abcdefgh ij", 4, {"abcd", "efgh", "ij"}},
+        {"long word after a line", "ab cdefghij k", 4, {"ab", "cdef", "ghij", "k"}},
+        {"address cut at a dot past its scheme", "ver http://a.b/cd", 10, {"ver", "http://a.", "b/cd"}},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(wrapText(c.texto, c.largura), c.linhas) << c.nome;
+}
+
 TEST(Relatorio, WrapsAndFitsTexts)
 {
     EXPECT_EQ(wrapText(QStringLiteral("um dois tres"), 7), (QStringList{QStringLiteral("um dois"), QStringLiteral("tres")}));
