@@ -44,6 +44,29 @@ Reivindicacao DocumentosServidorStore::reivindica(QSqlDatabase db, const QString
     return db::sql::atualizaCondicionado(db, sql, valores) == 1 ? Reivindicacao::Ganha : Reivindicacao::Tomada;
 }
 
+Reivindicacao DocumentosServidorStore::reivindicaTodos(QSqlDatabase db, const QString &sql,
+                                                       const QList<QVariantList> &valores)
+{
+    db::sql::abre(db);
+    db::Transaction t(db);
+    if (!t.isActive())
+        throw db::DatabaseError(t.lastError());
+    for (const QVariantList &v : valores) {
+        QSqlQuery q = prepara(db, sql, v);
+        if (!q.exec()) {
+            // Another till's claim of the same row, committed or not: this one lost.
+            if (db::sql::conflito(q.lastError()))
+                return Reivindicacao::Tomada;
+            throw db::DatabaseError(q.lastError().text());
+        }
+        if (q.numRowsAffected() != 1)
+            return Reivindicacao::Tomada; // rolled back as the transaction goes out of scope
+    }
+    if (!t.commit())
+        throw db::DatabaseError(t.lastError());
+    return Reivindicacao::Ganha;
+}
+
 QString DocumentosServidorStore::novoNumeroDav(QSqlDatabase db)
 {
     QSqlQuery n = executa(db, QStringLiteral("EXECUTE PROCEDURE SPCODIGO_DAV"), {});
@@ -139,17 +162,19 @@ QList<ItemDocumento> PreVendaStore::itens(const QString &codigo, const QDate &da
 
 Reivindicacao PreVendaStore::reivindica(const QString &codigo, int caixa)
 {
-    Q_UNUSED(caixa)
     return DocumentosServidorStore::reivindica(m_db,
-                           QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ? "
-                                          "AND COALESCE(TIPO, 0) NOT IN (9, 10)"),
-                           {SituacaoPreVenda::EmVenda, codigo, SituacaoPreVenda::Aberta});
+                           QStringLiteral("UPDATE C000074 SET SITUACAO = ?, CAIXA_VENDA = ? WHERE CODIGO = ? "
+                                          "AND SITUACAO = ? AND COALESCE(TIPO, 0) NOT IN (9, 10)"),
+                           {SituacaoPreVenda::EmVenda, caixa, codigo, SituacaoPreVenda::Aberta});
 }
 
-void PreVendaStore::libera(const QString &codigo)
+void PreVendaStore::libera(const QString &codigo, int caixa)
 {
-    db::sql::atualizaCondicionado(m_db, QStringLiteral("UPDATE C000074 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ?"),
-                         {SituacaoPreVenda::Aberta, codigo, SituacaoPreVenda::EmVenda});
+    // A claim without a till's code was made before claims carried one: its till gives it back.
+    db::sql::atualizaCondicionado(m_db,
+                                  QStringLiteral("UPDATE C000074 SET SITUACAO = ?, CAIXA_VENDA = NULL WHERE CODIGO = ? "
+                                                 "AND SITUACAO = ? AND COALESCE(CAIXA_VENDA, ?) = ?"),
+                                  {SituacaoPreVenda::Aberta, codigo, SituacaoPreVenda::EmVenda, caixa, caixa});
 }
 
 void PreVendaStore::cancela(const QString &codigo)
@@ -208,7 +233,7 @@ QList<MesaListada> MesaStore::abertas()
     QList<MesaListada> lista;
     le(m_db,
        QStringLiteral("SELECT M.CODIGO, M.DATA, M.HORA, SUM(I.TOTAL) FROM R000001 M "
-                      "JOIN R000002 I ON I.COD_MESA = M.CODIGO "
+                      "JOIN R000002 I ON I.COD_MESA = M.CODIGO WHERE I.CAIXA_VENDA IS NULL "
                       "GROUP BY M.CODIGO, M.DATA, M.HORA ORDER BY M.CODIGO"),
        {}, [&](const QSqlQuery &q) {
            MesaListada m;
@@ -227,7 +252,8 @@ QList<ItemDocumento> MesaStore::itens(int numero)
     le(m_db,
        QStringLiteral("SELECT I.COD_PRODUTO, P.PRODUTO, P.UNIDADE, P.CST, P.ALIQUOTA, P.CODBARRA, I.QTDE, "
                       "I.UNITARIO, I.TOTAL, I.CANCELADO, I.CODIGO FROM R000002 I "
-                      "JOIN C000025 P ON I.COD_PRODUTO = P.CODIGO WHERE I.COD_MESA = ? ORDER BY I.CODIGO"),
+                      "JOIN C000025 P ON I.COD_PRODUTO = P.CODIGO WHERE I.COD_MESA = ? AND I.CAIXA_VENDA IS NULL "
+                      "ORDER BY I.CODIGO"),
        {numero}, [&](const QSqlQuery &q) {
            ItemDocumento i = itemDaLinha(q);
            i.cancelado = q.value(9).toInt() != 0;
@@ -235,6 +261,39 @@ QList<ItemDocumento> MesaStore::itens(int numero)
            itens << i;
        });
     return itens;
+}
+
+bool MesaStore::emVenda(int numero)
+{
+    bool tem = false;
+    le(m_db, QStringLiteral("SELECT FIRST 1 1 FROM R000002 WHERE COD_MESA = ? AND CAIXA_VENDA IS NOT NULL"), {numero},
+       [&](const QSqlQuery &) { tem = true; });
+    return tem;
+}
+
+Reivindicacao MesaStore::reivindica(int numero, const QList<int> &itens, int caixa)
+{
+    QList<QVariantList> valores;
+    for (const int item : itens)
+        valores << QVariantList{caixa, item, numero};
+    return reivindicaTodos(m_db,
+                           QStringLiteral("UPDATE R000002 SET CAIXA_VENDA = ? WHERE CODIGO = ? AND COD_MESA = ? "
+                                          "AND CAIXA_VENDA IS NULL"),
+                           valores);
+}
+
+void MesaStore::libera(int numero, const QList<int> &itens, int caixa)
+{
+    db::sql::abre(m_db);
+    db::Transaction t(m_db);
+    if (!t.isActive())
+        throw db::DatabaseError(t.lastError());
+    for (const int item : itens)
+        executa(m_db,
+                QStringLiteral("UPDATE R000002 SET CAIXA_VENDA = NULL WHERE CODIGO = ? AND COD_MESA = ? AND CAIXA_VENDA = ?"),
+                {item, numero, caixa});
+    if (!t.commit())
+        throw db::DatabaseError(t.lastError());
 }
 
 CabecalhoMesa MesaStore::cabecalho(int numero)

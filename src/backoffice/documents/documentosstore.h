@@ -6,7 +6,8 @@
 // Several tills (and the counter) work on one server database at once. A document is claimed
 // before it enters a sale: an update conditioned on its open state, whose row count says who
 // won; the loser is told and sells nothing. A concurrent update of the same row (the other
-// till's claim still uncommitted) counts as lost once it is settled.
+// till's claim still uncommitted) counts as lost once it is settled. A claim writes the till's
+// code (CAIXA_VENDA) on the document, and a till gives back only what carries its own code.
 #pragma once
 
 #include <QDate>
@@ -35,7 +36,7 @@ struct ItemDocumento
     double desconto = 0;
     double acrescimo = 0;
     bool cancelado = false;  // table and comanda items cancelled at the table
-    int codigo = 0;          // R000002.CODIGO of a table item (what the closing removes)
+    int codigo = 0;          // R000002.CODIGO of a table item (what the claim takes and the closing removes)
     QString codVendedor;     // pre-sale item's salesperson
 };
 
@@ -66,6 +67,9 @@ class DocumentosServidorStore
 protected:
     // The claim: Ganha when the conditioned update `sql` changed exactly one row.
     static Reivindicacao reivindica(QSqlDatabase db, const QString &sql, const QVariantList &valores);
+    // A claim of several rows in one transaction: `sql` run with each list of `valores`; Ganha
+    // (committed) when every run changed exactly one row, Tomada (nothing kept) otherwise.
+    static Reivindicacao reivindicaTodos(QSqlDatabase db, const QString &sql, const QList<QVariantList> &valores);
     // A new DAV number from SPCODIGO_DAV inside the caller's transaction: "9000" + the code
     // zero-filled to 6 digits.
     static QString novoNumeroDav(QSqlDatabase db);
@@ -85,7 +89,7 @@ namespace SituacaoPreVenda {
 inline constexpr int Aberta = 1;
 inline constexpr int Vendida = 2;
 inline constexpr int Cancelada = 3;
-inline constexpr int EmVenda = 4;  // claimed by the till in CODCAIXA, its sale not yet stored
+inline constexpr int EmVenda = 4;  // claimed by the till in CAIXA_VENDA, its sale not yet stored
 }
 
 // A merge: the chosen customer and the ticked items (quantities as edited).
@@ -108,10 +112,11 @@ public:
     QList<PreVendaListada> abertas();
     // The items of pre-sale `codigo` dated `data` (with the product's name, barcode, CST, rate).
     QList<ItemDocumento> itens(const QString &codigo, const QDate &data);
-    // Claims an open pre-sale for the till `caixa` (SITUACAO 4, CODCAIXA the till).
+    // Claims an open pre-sale for the till `caixa` (SITUACAO 4, CAIXA_VENDA the till).
     Reivindicacao reivindica(const QString &codigo, int caixa);
-    // Gives back a claimed pre-sale whose sale was not made (it is open again).
-    void libera(const QString &codigo);
+    // Gives back a pre-sale the till `caixa` claimed and did not sell (it is open again); one
+    // another till holds is left alone.
+    void libera(const QString &codigo, int caixa);
     // Marks an open or claimed pre-sale cancelled (SITUACAO 3).
     void cancela(const QString &codigo);
     // Writes the merged pre-sale (head and items, codes from the C000000 sequences "000048" and
@@ -145,10 +150,18 @@ class MesaStore : private DocumentosServidorStore
 public:
     explicit MesaStore(QSqlDatabase servidor) : m_db(std::move(servidor)) {}
 
-    // Tables with at least one item, by number, with the sum of their items.
+    // Tables with at least one item no till holds, by number, with the sum of those items.
     QList<MesaListada> abertas();
-    // The items of table (or comanda) `numero` in order, cancelled ones included.
+    // The items of table (or comanda) `numero` no till holds, in order, cancelled ones included.
     QList<ItemDocumento> itens(int numero);
+    // Whether a till holds items of table (or comanda) `numero` in a sale.
+    bool emVenda(int numero);
+    // Claims the items `itens` (R000002 codes) of table `numero` for the till `caixa`: all of
+    // them or none.
+    Reivindicacao reivindica(int numero, const QList<int> &itens, int caixa);
+    // Gives back the items `itens` of table `numero` the till `caixa` claimed (items still
+    // there); those another till holds are left alone.
+    void libera(int numero, const QList<int> &itens, int caixa);
     CabecalhoMesa cabecalho(int numero);
     // The check `coo` printed for table `numero` by this till (ECF "01").
     void conferenciaImpressa(int numero, const QString &coo, const QString &cer);

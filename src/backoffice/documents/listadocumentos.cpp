@@ -109,9 +109,10 @@ void JanelaListaDocumentos::keyPressEvent(QKeyEvent *event)
     }
 }
 
-bool JanelaListaDocumentos::reivindicaDocumento(const std::function<Reivindicacao()> &reivindica,
-                                                const QString &tomada)
+bool reivindicaComAviso(const std::function<Reivindicacao()> &reivindica, const QString &tomada, bool *perdida)
 {
+    if (perdida)
+        *perdida = false;
     try {
         if (reivindica() == Reivindicacao::Ganha)
             return true;
@@ -119,8 +120,20 @@ bool JanelaListaDocumentos::reivindicaDocumento(const std::function<Reivindicaca
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
         return false;
     }
+    if (perdida)
+        *perdida = true;
     ui::dialogs().message({QStringLiteral("Atenção"), tomada, ui::MessageIcon::Warning, ui::MessageButtons::Ok});
-    Atualiza();
+    return false;
+}
+
+bool JanelaListaDocumentos::reivindicaDocumento(const std::function<Reivindicacao()> &reivindica,
+                                                const QString &tomada)
+{
+    bool perdida = false;
+    if (reivindicaComAviso(reivindica, tomada, &perdida))
+        return true;
+    if (perdida)
+        Atualiza();
     return false;
 }
 

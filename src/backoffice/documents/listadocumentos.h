@@ -24,6 +24,11 @@ class QTimer;
 
 namespace corvane::backoffice::documents {
 
+// The claim of a document for this till (`reivindica`): true when this till holds it now. One
+// another till took first is told (`tomada`) and `*perdida` set; a server failure is shown.
+bool reivindicaComAviso(const std::function<Reivindicacao()> &reivindica, const QString &tomada,
+                        bool *perdida = nullptr);
+
 struct ColunaLista
 {
     QString titulo;

@@ -23,7 +23,8 @@ QList<OrcamentoListado> OrcamentoStore::lista(const FiltroOrcamento &f)
 {
     abre(m_db);
     QString sql = QStringLiteral("SELECT O.CODIGO, O.DAV, O.DATA, C.NOME, O.TOTAL, C.CPF, O.CODCLIENTE FROM C000074 O "
-                                 "LEFT JOIN C000007 C ON C.CODIGO = O.CODCLIENTE WHERE O.TIPO = 9");
+                                 "LEFT JOIN C000007 C ON C.CODIGO = O.CODCLIENTE WHERE O.TIPO = 9 "
+                                 "AND O.CAIXA_VENDA IS NULL");
     QVariantList valores;
     if (!f.numero.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND O.CODIGO = ?");
@@ -83,6 +84,22 @@ QList<ItemDocumento> OrcamentoStore::itens(const QString &codigo)
     q.finish();
     t.commit();
     return itens;
+}
+
+Reivindicacao OrcamentoStore::reivindica(const QString &codigo, int caixa)
+{
+    return DocumentosServidorStore::reivindica(m_db,
+                                               QStringLiteral("UPDATE C000074 SET CAIXA_VENDA = ? WHERE CODIGO = ? "
+                                                              "AND TIPO = 9 AND CAIXA_VENDA IS NULL"),
+                                               {caixa, codigo});
+}
+
+void OrcamentoStore::libera(const QString &codigo, int caixa)
+{
+    db::sql::atualizaCondicionado(m_db,
+                                  QStringLiteral("UPDATE C000074 SET CAIXA_VENDA = NULL WHERE CODIGO = ? AND TIPO = 9 "
+                                                 "AND CAIXA_VENDA = ?"),
+                                  {codigo, caixa});
 }
 
 void DavLocalStore::registra(const QString &numero, const QString &serieCaixa, const QDate &data, const QString &titulo,

@@ -2,6 +2,10 @@
 // (DAV) numbers: the server's own number (SPCODIGO_DAV, "9000" + 6 digits, written on the quote
 // once, by whichever till lists it first) and the till's DAV row (ST_DAV, on the local
 // database). Every typed value is a bound parameter; failures throw db::DatabaseError.
+//
+// A quote is claimed before it enters a sale, as a pre-sale is: CAIXA_VENDA gets the till's code
+// by an update conditioned on no till holding it, whose row count says which till won. A
+// claimed quote is not listed; the closing marks it sold (TIPO 10) once the sale is stored.
 #pragma once
 
 #include "backoffice/documents/documentosstore.h"
@@ -39,11 +43,17 @@ class OrcamentoStore : private DocumentosServidorStore
 public:
     explicit OrcamentoStore(QSqlDatabase servidor) : m_db(std::move(servidor)) {}
 
+    // The quotes of the filter that no till holds.
     QList<OrcamentoListado> lista(const FiltroOrcamento &filtro);
     // Gives quote `codigo` a DAV number unless it has one; answers the quote's number and whether
     // it was made here (another till may have numbered it first).
     QString numeraDav(const QString &codigo, bool *novo);
     QList<ItemDocumento> itens(const QString &codigo);
+    // Claims quote `codigo` for the till `caixa`.
+    Reivindicacao reivindica(const QString &codigo, int caixa);
+    // Gives back quote `codigo` the till `caixa` claimed and did not sell; a quote another till
+    // holds is left alone.
+    void libera(const QString &codigo, int caixa);
 
 private:
     QSqlDatabase m_db;

@@ -140,28 +140,32 @@ void OrdemServicoStore::davImpresso(const QString &codigo, const QString &dav, c
         throw db::DatabaseError(t.lastError());
 }
 
-Reivindicacao OrdemServicoStore::reivindica(const QString &codigo, QString *situacao)
+QString OrdemServicoStore::situacaoAberta(const QString &codigo)
 {
     QString atual;
-    bool existe = false;
-    db::sql::le(m_db, QStringLiteral("SELECT SITUACAO FROM C000051 WHERE CODIGO = ?"), {codigo}, [&](const QSqlQuery &q) {
-        existe = true;
-        atual = q.value(0).toString();
-    });
-    if (!existe || !atual.startsWith(QLatin1String("ABERTA")))
-        return Reivindicacao::Tomada;
-    *situacao = atual;
-    return DocumentosServidorStore::reivindica(m_db,
-                           QStringLiteral("UPDATE C000051 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ? "
-                                          "AND SITUACAO LIKE 'ABERTA%'"),
-                           {SituacaoOS::EmVenda, codigo, atual});
+    db::sql::le(m_db, QStringLiteral("SELECT SITUACAO FROM C000051 WHERE CODIGO = ?"), {codigo},
+                [&](const QSqlQuery &q) { atual = q.value(0).toString(); });
+    return atual.startsWith(QLatin1String("ABERTA")) ? atual : QString();
 }
 
-void OrdemServicoStore::libera(const QString &codigo, const QString &situacao)
+Reivindicacao OrdemServicoStore::reivindica(const QString &codigo, const QString &situacao, int caixa)
+{
+    if (!situacao.startsWith(QLatin1String("ABERTA")))
+        return Reivindicacao::Tomada;
+    return DocumentosServidorStore::reivindica(m_db,
+                           QStringLiteral("UPDATE C000051 SET SITUACAO = ?, CAIXA_VENDA = ? WHERE CODIGO = ? "
+                                          "AND SITUACAO = ? AND SITUACAO LIKE 'ABERTA%'"),
+                           {SituacaoOS::EmVenda, caixa, codigo, situacao});
+}
+
+void OrdemServicoStore::libera(const QString &codigo, const QString &situacao, int caixa)
 {
     const QString volta = situacao.startsWith(QLatin1String("ABERTA")) ? situacao : QStringLiteral("ABERTA");
-    db::sql::atualizaCondicionado(m_db, QStringLiteral("UPDATE C000051 SET SITUACAO = ? WHERE CODIGO = ? AND SITUACAO = ?"),
-                              {volta, codigo, SituacaoOS::EmVenda});
+    // A claim without a till's code was made before claims carried one: its till gives it back.
+    db::sql::atualizaCondicionado(m_db,
+                                  QStringLiteral("UPDATE C000051 SET SITUACAO = ?, CAIXA_VENDA = NULL WHERE CODIGO = ? "
+                                                 "AND SITUACAO = ? AND COALESCE(CAIXA_VENDA, ?) = ?"),
+                                  {volta, codigo, SituacaoOS::EmVenda, caixa, caixa});
 }
 
 void OrdemServicoStore::cancela(const QString &codigo)

@@ -3,9 +3,10 @@
 // numbers. Every typed value is a bound parameter; failures throw db::DatabaseError.
 //
 // An order is claimed before it enters a sale, as a pre-sale is: its SITUACAO goes from an open
-// state ("ABERTA...") to "EM VENDA" by an update conditioned on the open state, whose row count
-// says which till won. The claim is given back (the state it had) when the sale is not made,
-// and the closing marks it "FECHADA" once the sale is stored.
+// state ("ABERTA...") to "EM VENDA" (CAIXA_VENDA the till's code) by an update conditioned on the
+// open state, whose row count says which till won. The claim is given back (the state it had)
+// by the till that holds it when the sale is not made, and the closing marks it "FECHADA" once
+// the sale is stored.
 #pragma once
 
 #include "backoffice/documents/documentosstore.h"
@@ -74,10 +75,13 @@ public:
     // when given.
     void davImpresso(const QString &codigo, const QString &dav, const std::optional<QString> &anteriores);
 
-    // Claims open order `codigo` for this till; the state it had is kept in `situacao`.
-    Reivindicacao reivindica(const QString &codigo, QString *situacao);
-    // Gives a claimed order back (its state `situacao` again).
-    void libera(const QString &codigo, const QString &situacao);
+    // The state of order `codigo` while it is open ("ABERTA..."); empty when it is not.
+    QString situacaoAberta(const QString &codigo);
+    // Claims order `codigo` for the till `caixa` while it is still in the open state `situacao`.
+    Reivindicacao reivindica(const QString &codigo, const QString &situacao, int caixa);
+    // Gives back an order the till `caixa` claimed (its state `situacao` again); one another
+    // till holds is left alone.
+    void libera(const QString &codigo, const QString &situacao, int caixa);
     // An open or claimed order cancelled.
     void cancela(const QString &codigo);
 

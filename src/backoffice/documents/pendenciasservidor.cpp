@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "backoffice/documents/documentosstore.h"
+#include "backoffice/documents/orcamentostore.h"
 #include "backoffice/documents/ordemservicostore.h"
 #include "platform/database/erro.h"
 #include "sale/store/documentoservidorstore.h"
@@ -25,18 +26,42 @@ void marcaVendido(QSqlDatabase servidor, const Pendencia &p)
         store.limpaMesa(p.documento.toInt(), p.itens);
 }
 
-void devolve(QSqlDatabase servidor, const Pendencia &p)
-{
-    if (p.tipo == TipoPendencia::PreVenda)
-        PreVendaStore(servidor).libera(p.documento);
-    else if (p.tipo == TipoPendencia::OrdemServico)
-        OrdemServicoStore(servidor).libera(p.documento, p.situacao);
-    // Quotes and tables are not claimed: nothing to give back.
-}
-
 } // namespace
 
-ResultadoAcerto acertaPendencias(QSqlDatabase local, QSqlDatabase servidor)
+void devolvePendencia(QSqlDatabase servidor, const Pendencia &p, int caixa)
+{
+    if (p.tipo == TipoPendencia::PreVenda)
+        PreVendaStore(servidor).libera(p.documento, caixa);
+    else if (p.tipo == TipoPendencia::OrdemServico)
+        OrdemServicoStore(servidor).libera(p.documento, p.situacao, caixa);
+    else if (p.tipo == TipoPendencia::Orcamento)
+        OrcamentoStore(servidor).libera(p.documento, caixa);
+    else
+        MesaStore(servidor).libera(p.documento.toInt(), p.itens, caixa);
+}
+
+Reivindicacao reivindicaAnotando(QSqlDatabase local, const Pendencia &intencao,
+                                 const std::function<Reivindicacao()> &reivindica, int *id)
+{
+    PendenciaStore store(local);
+    const int linha = store.registra(intencao);
+    const Reivindicacao r = reivindica();
+    if (r == Reivindicacao::Ganha) {
+        *id = linha;
+        return r;
+    }
+    *id = 0;
+    try {
+        store.remove(linha);
+    } catch (const db::DatabaseError &e) {
+        // Left for the settling, which finds nothing of this till's to give back.
+        corvane::LogSemFalha(QStringLiteral("Documento %1 %2 não reivindicado ainda anotado: %3")
+                             .arg(intencao.tipo, intencao.documento, e.message()));
+    }
+    return r;
+}
+
+ResultadoAcerto acertaPendencias(QSqlDatabase local, QSqlDatabase servidor, int caixa)
 {
     ResultadoAcerto r;
     PendenciaStore store(local);
@@ -58,7 +83,7 @@ ResultadoAcerto acertaPendencias(QSqlDatabase local, QSqlDatabase servidor)
                 break;
             case PendenciaStore::Venda::Cancelada:
             case PendenciaStore::Venda::Nenhuma:
-                devolve(servidor, p);
+                devolvePendencia(servidor, p, caixa);
                 break;
             }
             store.remove(p.id);

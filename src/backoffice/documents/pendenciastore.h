@@ -21,6 +21,18 @@ struct Pendencia
     bool vendido = false;
 };
 
+// A row for document `documento` of kind `tipo`.
+inline Pendencia novaPendencia(const QString &tipo, const QString &documento, const QString &situacao = {},
+                               const QList<int> &itens = {})
+{
+    Pendencia p;
+    p.tipo = tipo;
+    p.documento = documento;
+    p.situacao = situacao;
+    p.itens = itens;
+    return p;
+}
+
 namespace TipoPendencia {
 inline const QString PreVenda = QStringLiteral("PV");
 inline const QString OrdemServico = QStringLiteral("OS");

@@ -28,29 +28,6 @@ namespace {
 // The row of the document being brought into the current sale (0: none).
 int g_pendencia = 0;
 
-Pendencia pendencia(const QString &tipo, const QString &documento, const QString &situacao = {},
-                    const QList<int> &itens = {})
-{
-    Pendencia p;
-    p.tipo = tipo;
-    p.documento = documento;
-    p.situacao = situacao;
-    p.itens = itens;
-    return p;
-}
-
-// Writes down the document taken into the sale about to open. A local failure is logged: the
-// closing then writes the row itself when the sale is stored.
-void anotaPendencia(sale::SessaoVenda &s, const Pendencia &p)
-{
-    g_pendencia = 0;
-    try {
-        g_pendencia = PendenciaStore(s.banco()).registra(p);
-    } catch (const db::DatabaseError &e) {
-        corvane::LogSemFalha(QStringLiteral("Documento %1 %2 não anotado: %3").arg(p.tipo, p.documento, e.message()));
-    }
-}
-
 // The sale's coupon on the row, once the sale is open.
 std::function<void()> cupomDaPendencia(Ambiente &ambiente, sale::SessaoVenda &s)
 {
@@ -104,7 +81,7 @@ bool acertaDocumentos(Ambiente &ambiente, sale::TfrmVenda &tela)
     if (!temPendencias(s.banco()))
         return false;
     QSqlDatabase servidor = servidorSemPergunta(ambiente.servidor());
-    const ResultadoAcerto r = servidor.isValid() ? acertaPendencias(s.banco(), servidor)
+    const ResultadoAcerto r = servidor.isValid() ? acertaPendencias(s.banco(), servidor, ambiente.terminal().CodCaixa)
                                                  : ResultadoAcerto{0, 1, QStringLiteral("servidor não conectado")};
     if (!r.erro.isEmpty()) {
         corvane::LogSemFalha(QStringLiteral("Documentos do servidor pendentes: %1 (%2)").arg(r.pendentes).arg(r.erro));
@@ -125,36 +102,20 @@ void marcaPreVenda(sale::SessaoVenda &s, const PreVendaListada &p)
     s.DocumentoPreVenda = QStringLiteral("PV") + core::StrZero(s.CodigoPreVenda, 10);
 }
 
-// Gives a claimed document back (`libera`); when the server refuses, its row stays and is
-// settled later.
-std::function<void()> devolve(QSqlDatabase local, const QString &documento, const std::function<void()> &libera)
+// Gives back what the document's row `p` claimed for the till `caixa`; when the server refuses,
+// the row stays and is settled later.
+std::function<void()> devolve(QSqlDatabase local, QSqlDatabase servidor, const Pendencia &p, int caixa)
 {
-    return [local, documento, libera] {
+    return [local, servidor, p, caixa] {
         try {
-            libera();
+            devolvePendencia(servidor, p, caixa);
             esquecePendencia(local);
         } catch (const db::DatabaseError &e) {
-            corvane::LogSemFalha(documento + QStringLiteral(" não devolvido ao servidor: ") + e.message());
+            corvane::LogSemFalha(QStringLiteral("Documento %1 %2 não devolvido ao servidor: %3")
+                                 .arg(p.tipo, p.documento, e.message()));
         }
         g_pendencia = 0;
     };
-}
-
-std::function<void()> devolvePreVenda(QSqlDatabase local, QSqlDatabase servidor, const QString &codigo)
-{
-    return devolve(local, QStringLiteral("Pré-venda ") + codigo, [servidor, codigo] { PreVendaStore(servidor).libera(codigo); });
-}
-
-std::function<void()> devolveOrdemServico(QSqlDatabase local, QSqlDatabase servidor, const QString &codigo,
-                                          const QString &situacao)
-{
-    return devolve(local, QStringLiteral("O.S. ") + codigo,
-                   [servidor, codigo, situacao] { OrdemServicoStore(servidor).libera(codigo, situacao); });
-}
-
-std::function<void()> esquece(QSqlDatabase local)
-{
-    return [local] { esquecePendencia(local); };
 }
 
 void vendePreVenda(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase servidor,
@@ -162,10 +123,11 @@ void vendePreVenda(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase servi
 {
     sale::SessaoVenda &s = tela.sessao();
     marcaPreVenda(s, escolhida.preVenda);
-    anotaPendencia(s, pendencia(TipoPendencia::PreVenda, escolhida.preVenda.codigo));
+    g_pendencia = escolhida.pendencia;
     if (!importaItens(tela, escolhida.itens, QStringLiteral("Iniciando impressão da Pré-venda!"),
-                      devolvePreVenda(s.banco(), servidor, escolhida.preVenda.codigo), {},
-                      cupomDaPendencia(ambiente, s)))
+                      devolve(s.banco(), servidor, novaPendencia(TipoPendencia::PreVenda, escolhida.preVenda.codigo),
+                              ambiente.terminal().CodCaixa),
+                      {}, cupomDaPendencia(ambiente, s)))
         return;
     // The pre-sale's salesperson is the sale's, whoever was chosen at the opening.
     ambiente.terminal().IdentificaVendedor = 0;
@@ -209,9 +171,10 @@ void cancelaPreVendaNaVenda(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatab
     sale::SessaoVenda &s = tela.sessao();
     marcaPreVenda(s, escolhida.preVenda);
     const QString codigo = escolhida.preVenda.codigo;
-    anotaPendencia(s, pendencia(TipoPendencia::PreVenda, codigo));
+    g_pendencia = escolhida.pendencia;
     cancelaNaVenda(ambiente, tela, escolhida.itens, QStringLiteral("Aguarde cancelando pré-venda nº ") + codigo + QStringLiteral("..."),
-                   devolvePreVenda(s.banco(), servidor, codigo), [servidor, codigo] { PreVendaStore(servidor).cancela(codigo); });
+                   devolve(s.banco(), servidor, novaPendencia(TipoPendencia::PreVenda, codigo), ambiente.terminal().CodCaixa),
+                   [servidor, codigo] { PreVendaStore(servidor).cancela(codigo); });
 }
 
 void marcaOrdemServico(sale::SessaoVenda &s, const OrdemServicoListada &os)
@@ -231,8 +194,10 @@ void vendeOrdemServico(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase s
     sale::SessaoVenda &s = tela.sessao();
     const OrdemServicoListada &os = escolhida.os;
     marcaOrdemServico(s, os);
-    anotaPendencia(s, pendencia(TipoPendencia::OrdemServico, os.codigo, escolhida.situacaoAnterior));
-    const auto devolveOS = devolveOrdemServico(s.banco(), servidor, os.codigo, escolhida.situacaoAnterior);
+    g_pendencia = escolhida.pendencia;
+    const auto devolveOS = devolve(s.banco(), servidor,
+                                   novaPendencia(TipoPendencia::OrdemServico, os.codigo, escolhida.situacaoAnterior),
+                                   ambiente.terminal().CodCaixa);
     s.Imprime_display(QStringLiteral("Iniciando impressão da O.S.!"), sale::CorMensagem::Branco);
     if (!fiscal::VerificaSerieECF(ambiente.terminal())) {
         s.LimpaDocumentoImportado();
@@ -257,9 +222,11 @@ void cancelaOrdemServicoNaVenda(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlD
     sale::SessaoVenda &s = tela.sessao();
     const QString codigo = escolhida.os.codigo;
     marcaOrdemServico(s, escolhida.os);
-    anotaPendencia(s, pendencia(TipoPendencia::OrdemServico, codigo, escolhida.situacaoAnterior));
+    g_pendencia = escolhida.pendencia;
     cancelaNaVenda(ambiente, tela, escolhida.itens, QStringLiteral("Aguarde cancelando o.s. nº ") + codigo + QStringLiteral("..."),
-                   devolveOrdemServico(s.banco(), servidor, codigo, escolhida.situacaoAnterior),
+                   devolve(s.banco(), servidor,
+                           novaPendencia(TipoPendencia::OrdemServico, codigo, escolhida.situacaoAnterior),
+                           ambiente.terminal().CodCaixa),
                    [servidor, codigo] { OrdemServicoStore(servidor).cancela(codigo); });
 }
 
@@ -277,10 +244,13 @@ void vendeMesa(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase servidor,
     s.TextoConferenciaMesa = m.texto;
     for (const ItemDocumento &i : m.itens)
         s.ItensMesaImportados << i.codigo;
-    anotaPendencia(s, pendencia(comanda ? TipoPendencia::Comanda : TipoPendencia::Mesa, QString::number(m.numero),
-                                QString(), s.ItensMesaImportados));
-    if (!importaItens(tela, m.itens, QStringLiteral("Iniciando impressão do Consumo!"), esquece(s.banco()), {},
-                      cupomDaPendencia(ambiente, s)))
+    g_pendencia = m.pendencia;
+    if (!importaItens(tela, m.itens, QStringLiteral("Iniciando impressão do Consumo!"),
+                      devolve(s.banco(), servidor,
+                              novaPendencia(comanda ? TipoPendencia::Comanda : TipoPendencia::Mesa,
+                                            QString::number(m.numero), QString(), s.ItensMesaImportados),
+                              ambiente.terminal().CodCaixa),
+                      {}, cupomDaPendencia(ambiente, s)))
         return;
     if (s.TotalCupom > 0) {
         tela.executaComando(sale::Comando::FecharCupom);
@@ -293,13 +263,17 @@ void vendeMesa(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase servidor,
     try {
         sale::DocumentoServidorStore(servidor).limpaMesa(m.numero, itens);
     } catch (const db::DatabaseError &e) {
+        // The row stays: its cancelled coupon gives the items back at the next settling, so
+        // none stays held by this till.
         corvane::LogSemFalha(QStringLiteral("Mesa %1 não removida do servidor: %2").arg(m.numero).arg(e.message()));
+        g_pendencia = 0;
+        return;
     }
-    // Nothing was sold: the table's row goes whatever the server said.
     esquecePendencia(s.banco());
 }
 
-void vendeOrcamento(Ambiente &ambiente, sale::TfrmVenda &tela, const OrcamentoEscolhido &escolhido)
+void vendeOrcamento(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase servidor,
+                    const OrcamentoEscolhido &escolhido)
 {
     sale::SessaoVenda &s = tela.sessao();
     const OrcamentoListado &o = escolhido.orcamento;
@@ -310,9 +284,11 @@ void vendeOrcamento(Ambiente &ambiente, sale::TfrmVenda &tela, const OrcamentoEs
     s.ClienteDAV = o.codCliente.trimmed().toInt();
     s.VendedorDAV = 0;
     s.DocumentoDAV = QStringLiteral("DAV") + core::StrZero(o.dav, 10);
-    anotaPendencia(s, pendencia(TipoPendencia::Orcamento, o.codigo));
-    if (!importaItens(tela, escolhido.itens, QStringLiteral("Iniciando impressão do Cupom!"), esquece(s.banco()), {},
-                      cupomDaPendencia(ambiente, s)))
+    g_pendencia = escolhido.pendencia;
+    if (!importaItens(tela, escolhido.itens, QStringLiteral("Iniciando impressão do Cupom!"),
+                      devolve(s.banco(), servidor, novaPendencia(TipoPendencia::Orcamento, o.codigo),
+                              ambiente.terminal().CodCaixa),
+                      {}, cupomDaPendencia(ambiente, s)))
         return;
     try {
         DavLocalStore(s.banco()).cupomDoDav(o.dav, s.NumeroCupom, s.NumeroCCF);
@@ -361,10 +337,12 @@ void entradaOrcamento(Ambiente &ambiente, sale::TfrmVenda &tela)
         ambiente, tela, PerguntaConexao::SemMensagem, [](sale::SessaoVenda &s) { s.DAVImportado = false; },
         [&ambiente, &tela](QSqlDatabase servidor) {
             return new TfrmOrcamento_Abrir(&tela, servidor, tela.sessao().banco(), ambiente.terminal().SerieCaixa,
-                                           ambiente.caixa().DataMovimento);
+                                           ambiente.caixa().DataMovimento, ambiente.terminal().CodCaixa);
         },
         [](const TfrmOrcamento_Abrir &j) { return j.escolhido(); },
-        [&ambiente, &tela](QSqlDatabase, const OrcamentoEscolhido &o) { vendeOrcamento(ambiente, tela, o); });
+        [&ambiente, &tela](QSqlDatabase servidor, const OrcamentoEscolhido &o) {
+            vendeOrcamento(ambiente, tela, servidor, o);
+        });
 }
 
 void entradaPreVendas(Ambiente &ambiente, sale::TfrmVenda &tela)
@@ -372,8 +350,8 @@ void entradaPreVendas(Ambiente &ambiente, sale::TfrmVenda &tela)
     entrada<TfrmPre_Venda, PreVendaEscolhida>(
         ambiente, tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.PreVendaImportada = false; },
         [&ambiente, &tela](QSqlDatabase servidor) {
-            auto *janela = new TfrmPre_Venda(ambiente, &tela, servidor, ambiente.terminal().CodCaixa,
-                                             ambiente.caixa().DataMovimento);
+            auto *janela = new TfrmPre_Venda(ambiente, &tela, servidor, tela.sessao().banco(),
+                                             ambiente.terminal().CodCaixa, ambiente.caixa().DataMovimento);
             janela->cancelaNaVenda = [&ambiente, &tela, servidor](const PreVendaEscolhida &p) {
                 cancelaPreVendaNaVenda(ambiente, tela, servidor, p);
             };
@@ -424,7 +402,9 @@ void entradaComandas(Ambiente &ambiente, sale::TfrmVenda &tela)
 {
     entrada<TFComanda, MesaEscolhida>(
         ambiente, tela, PerguntaConexao::ComMensagem, [](sale::SessaoVenda &s) { s.ComandaImportada = false; },
-        [&tela](QSqlDatabase servidor) { return new TFComanda(&tela, servidor); },
+        [&ambiente, &tela](QSqlDatabase servidor) {
+            return new TFComanda(&tela, servidor, tela.sessao().banco(), ambiente.terminal().CodCaixa);
+        },
         [](const TFComanda &j) { return j.escolhida(); },
         [&ambiente, &tela](QSqlDatabase servidor, const MesaEscolhida &m) {
             vendeMesa(ambiente, tela, servidor, m, true);

@@ -1,5 +1,7 @@
 #include "backoffice/documents/tfcomanda.h"
 
+#include "backoffice/documents/listadocumentos.h"
+#include "backoffice/documents/pendenciastore.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
 #include "sale/ui/estilojanelas.h"
@@ -13,8 +15,14 @@
 
 namespace corvane::backoffice::documents {
 
-TFComanda::TFComanda(QWidget *parent, QSqlDatabase servidor)
-    : QDialog(parent), m_store(std::move(servidor))
+namespace {
+
+const QString TextoTomada = QStringLiteral("Esta comanda não está mais em aberto: outro caixa já levou os seus itens.");
+
+} // namespace
+
+TFComanda::TFComanda(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local, int caixa)
+    : QDialog(parent), m_store(std::move(servidor)), m_local(std::move(local)), m_caixa(caixa)
 {
     setObjectName(QStringLiteral("FComanda"));
     setWindowTitle(QStringLiteral("Comanda/Mesa"));
@@ -61,10 +69,16 @@ void TFComanda::FechaComanda()
     }
     const int numero = int(valor);
     std::optional<MesaEscolhida> comanda;
+    bool emVenda = false;
     try {
         comanda = leMesa(m_store, numero);
+        emVenda = !comanda && m_store.emVenda(numero);
     } catch (const db::DatabaseError &e) {
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
+        return;
+    }
+    if (emVenda) {
+        ui::dialogs().message({QStringLiteral("Atenção"), TextoTomada, ui::MessageIcon::Warning, ui::MessageButtons::Ok});
         return;
     }
     if (!comanda) {
@@ -75,6 +89,9 @@ void TFComanda::FechaComanda()
     }
     if (!ui::dialogs().question(QStringLiteral("Atenção"),
                                 QStringLiteral("Confirma a impressão do cupom para esta comanda?")))
+        return;
+    if (!reivindicaComAviso(
+            [&] { return reivindicaMesa(m_store, m_local, *comanda, TipoPendencia::Comanda, m_caixa); }, TextoTomada))
         return;
     m_escolhida = comanda;
     accept();

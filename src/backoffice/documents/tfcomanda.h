@@ -1,7 +1,8 @@
 // TFComanda ("Comanda/Mesa"): the small window where the operator types a comanda's number.
 // Enter checks it: 0 does nothing, a negative number is refused, a comanda without items is
-// refused ("Não tem itens lançados para esta comanda!"), otherwise the question hands it to the
-// sale. Escape closes without importing.
+// refused ("Não tem itens lançados para esta comanda!"), otherwise the question claims its items
+// for this till (written down on this till's database first) and hands it to the sale; a
+// comanda another till took first is refused with a message. Escape closes without importing.
 #pragma once
 
 #include "backoffice/documents/tfrmmesas.h"
@@ -19,7 +20,9 @@ class TFComanda : public QDialog
 {
     Q_OBJECT
 public:
-    TFComanda(QWidget *parent, QSqlDatabase servidor);
+    // `local`: this till's database, where a claimed comanda is written down; `caixa`: this
+    // till's code (PARAMETROS.COD_CAIXA).
+    TFComanda(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local, int caixa);
 
     void FechaComanda();
 
@@ -31,6 +34,8 @@ protected:
 
 private:
     MesaStore m_store;
+    QSqlDatabase m_local;
+    int m_caixa = 0;
     std::optional<MesaEscolhida> m_escolhida;
     QLineEdit *m_edit = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "backoffice/documents/impressaodocumentos.h"
+#include "backoffice/documents/pendenciasservidor.h"
 #include "core/money.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
@@ -10,6 +11,22 @@
 #include <QTimer>
 
 namespace corvane::backoffice::documents {
+
+namespace {
+
+const QString TextoTomada = QStringLiteral("Esta mesa não está mais em aberto: outro caixa já levou os seus itens."
+                                           "\r\nA lista foi atualizada.");
+
+} // namespace
+
+Reivindicacao reivindicaMesa(MesaStore &store, QSqlDatabase local, MesaEscolhida &m, const QString &tipo, int caixa)
+{
+    QList<int> codigos;
+    for (const ItemDocumento &i : std::as_const(m.itens))
+        codigos << i.codigo;
+    return reivindicaAnotando(local, novaPendencia(tipo, QString::number(m.numero), QString(), codigos),
+                              [&] { return store.reivindica(m.numero, codigos, caixa); }, &m.pendencia);
+}
 
 std::optional<MesaEscolhida> leMesa(MesaStore &store, int numero)
 {
@@ -71,10 +88,17 @@ void TfrmMesas::Concluir()
     }
     const int numero = m_lista.at(r).numero;
     std::optional<MesaEscolhida> mesa;
+    bool emVenda = false;
     try {
         mesa = leMesa(m_store, numero);
+        emVenda = !mesa && m_store.emVenda(numero);
     } catch (const db::DatabaseError &e) {
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
+        return;
+    }
+    if (emVenda) {
+        ui::dialogs().message({QStringLiteral("Atenção"), TextoTomada, ui::MessageIcon::Warning, ui::MessageButtons::Ok});
+        Atualiza();
         return;
     }
     if (!mesa) {
@@ -82,6 +106,10 @@ void TfrmMesas::Concluir()
         return;
     }
     if (!ui::dialogs().question(QStringLiteral("Atenção"), QStringLiteral("Confirma a impressão do cupom para esta mesa?")))
+        return;
+    const int caixa = m_ambiente.terminal().CodCaixa;
+    if (!reivindicaDocumento([&] { return reivindicaMesa(m_store, m_local, *mesa, TipoPendencia::Mesa, caixa); },
+                             TextoTomada))
         return;
     m_timer->stop();
     m_escolhida = mesa;

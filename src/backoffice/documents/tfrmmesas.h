@@ -2,6 +2,11 @@
 // refreshed every 5 seconds. F2 "Concluir" hands the selected table to the sale after the
 // question; F5 "Imprimir" prints the table's check ("CONFERÊNCIA DE MESA") on the terminal's
 // receipt printer; F8 the fiscal menu; Esc closes. "Cancelar" (F4) is shown disabled.
+//
+// "Concluir" claims the table's items for this till (all of them or none), written down on this
+// till's database (DOCUMENTO_SERVIDOR_PENDENTE) first; a table another till took first is
+// refused with a message and the list rebuilt. Items ordered after the claim are free: the
+// table is listed with them alone.
 #pragma once
 
 #include "backoffice/ambiente.h"
@@ -20,11 +25,17 @@ struct MesaEscolhida
     int numero = 0;
     QString texto;
     QList<ItemDocumento> itens;
+    int pendencia = 0;  // its row in DOCUMENTO_SERVIDOR_PENDENTE, once claimed
 };
 
-// The items and head of table (or comanda) `numero` when it has items, with its check text;
-// nothing when it has none. Throws db::DatabaseError.
+// The items no till holds and the head of table (or comanda) `numero` when it has such items,
+// with its check text; nothing when it has none. Throws db::DatabaseError.
 std::optional<MesaEscolhida> leMesa(MesaStore &store, int numero);
+
+// The claim of the items of `m` for the till `caixa`, written down on `local` first as a row of
+// kind `tipo` (TipoPendencia::Mesa or Comanda), whose id goes to m.pendencia. Throws
+// db::DatabaseError.
+Reivindicacao reivindicaMesa(MesaStore &store, QSqlDatabase local, MesaEscolhida &m, const QString &tipo, int caixa);
 
 class TfrmMesas : public JanelaListaDocumentos
 {

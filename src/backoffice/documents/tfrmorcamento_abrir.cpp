@@ -3,6 +3,8 @@
 
 #include "platform/ui/janelas.h"
 #include "platform/core/log.h"
+#include "backoffice/documents/listadocumentos.h"
+#include "backoffice/documents/pendenciasservidor.h"
 #include "backoffice/janelacaixa.h"
 #include "core/money.h"
 #include "platform/database/erro.h"
@@ -22,9 +24,9 @@
 namespace corvane::backoffice::documents {
 
 TfrmOrcamento_Abrir::TfrmOrcamento_Abrir(QWidget *parent, QSqlDatabase servidor, QSqlDatabase local,
-                                         QString serieCaixa, QDate dataMovimento)
-    : QDialog(parent), m_store(std::move(servidor)), m_local(std::move(local)), m_serie(std::move(serieCaixa)),
-      m_data(dataMovimento)
+                                         QString serieCaixa, QDate dataMovimento, int caixa)
+    : QDialog(parent), m_store(std::move(servidor)), m_local(local), m_banco(local), m_serie(std::move(serieCaixa)),
+      m_caixa(caixa), m_data(dataMovimento)
 {
     setObjectName(QStringLiteral("frmOrcamento_Abrir"));
     setWindowTitle(QStringLiteral("Orçamentos"));
@@ -215,7 +217,21 @@ void TfrmOrcamento_Abrir::CupomFiscal()
     }
     if (!ui::dialogs().question(QStringLiteral("Atenção"), QStringLiteral("Confirma a impressão do cupom para este orçamento?")))
         return;
-    m_escolhido = OrcamentoEscolhido{o, itens};
+    int pendencia = 0;
+    bool perdida = false;
+    const auto reivindica = [&] {
+        return reivindicaAnotando(m_banco, novaPendencia(TipoPendencia::Orcamento, o.codigo),
+                                  [&] { return m_store.reivindica(o.codigo, m_caixa); }, &pendencia);
+    };
+    if (!reivindicaComAviso(reivindica,
+                            QStringLiteral("Este orçamento não está mais em aberto: outro caixa já o levou ou vendeu."
+                                           "\r\nA lista foi atualizada."),
+                            &perdida)) {
+        if (perdida)
+            Filtrar();
+        return;
+    }
+    m_escolhido = OrcamentoEscolhido{o, itens, pendencia};
     accept();
 }
 

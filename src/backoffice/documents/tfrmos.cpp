@@ -3,6 +3,7 @@
 #include "core/texto.h"
 #include "platform/core/log.h"
 #include "backoffice/documents/impressaodocumentos.h"
+#include "backoffice/documents/pendenciasservidor.h"
 #include "core/aprovacaosupervisor.h"
 #include "core/money.h"
 #include "platform/database/erro.h"
@@ -127,11 +128,26 @@ void TfrmOS::Concluir()
                   ui::MessageIcon::Question))
         return;
     QString situacao;
-    if (!reivindicaDocumento([&] { return m_store.reivindica(os->codigo, &situacao); }, TextoTomada))
+    int pendencia = 0;
+    if (!reivindica(*os, &situacao, &pendencia))
         return;
     m_timer->stop();
-    m_escolhida = OrdemServicoEscolhida{*os, situacao, itens};
+    m_escolhida = OrdemServicoEscolhida{*os, situacao, itens, pendencia};
     accept();
+}
+
+bool TfrmOS::reivindica(const OrdemServicoListada &os, QString *situacao, int *pendencia)
+{
+    const int caixa = m_ambiente.terminal().CodCaixa;
+    return reivindicaDocumento(
+        [&] {
+            *situacao = m_store.situacaoAberta(os.codigo);
+            if (situacao->isEmpty())
+                return Reivindicacao::Tomada;
+            return reivindicaAnotando(m_banco, novaPendencia(TipoPendencia::OrdemServico, os.codigo, *situacao),
+                                      [&] { return m_store.reivindica(os.codigo, *situacao, caixa); }, pendencia);
+        },
+        TextoTomada);
 }
 
 void TfrmOS::Cancelar()
@@ -153,16 +169,19 @@ void TfrmOS::cancela(const OrdemServicoListada &os)
         return;
     m_timer->stop();
     QString situacao;
-    if (!reivindicaDocumento([&] { return m_store.reivindica(os.codigo, &situacao); }, TextoTomada)) {
+    int pendencia = 0;
+    if (!reivindica(os, &situacao, &pendencia)) {
         m_timer->start();
         return;
     }
     try {
         const QList<ItemDocumento> itens = itensOrdemServico(m_store, os.codigo);
-        if (cancelaNaVenda && !itens.isEmpty())
-            cancelaNaVenda(OrdemServicoEscolhida{os, situacao, itens});
-        else
+        if (cancelaNaVenda && !itens.isEmpty()) {
+            cancelaNaVenda(OrdemServicoEscolhida{os, situacao, itens, pendencia});
+        } else {
             m_store.cancela(os.codigo);
+            PendenciaStore(m_banco).remove(pendencia);
+        }
     } catch (const db::DatabaseError &e) {
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
     }

@@ -3,7 +3,9 @@
 // F2 "Concluir" claims the selected order for this till and hands it to the sale; F4
 // "Cancelar" cancels it (supervisor and question); F5 "Imprimir" prints its auxiliary sale
 // document (DAV-OS) on the terminal's receipt printer; F8 the fiscal menu; Esc closes.
-// An order another till took first is refused with a message and the list is rebuilt.
+// An order another till took first is refused with a message and the list is rebuilt. The
+// order is written down on this till's database (DOCUMENTO_SERVIDOR_PENDENTE) before it is
+// claimed, so no stop leaves it claimed for ever.
 #pragma once
 
 #include "backoffice/ambiente.h"
@@ -24,6 +26,7 @@ struct OrdemServicoEscolhida
     OrdemServicoListada os;
     QString situacaoAnterior;     // the open state it had before this till claimed it
     QList<ItemDocumento> itens;   // the services' line first (when they sum above 0), then the products
+    int pendencia = 0;            // its row in DOCUMENTO_SERVIDOR_PENDENTE
 };
 
 // The items order `codigo` brings into a sale. Throws db::DatabaseError.
@@ -57,6 +60,9 @@ protected:
 private:
     std::optional<OrdemServicoListada> selecionada() const;
     void cancela(const OrdemServicoListada &os);
+    // The claim of `os` for this till, written down first: the open state it had in `situacao`,
+    // its row's id in `pendencia`.
+    bool reivindica(const OrdemServicoListada &os, QString *situacao, int *pendencia);
 
     Ambiente &m_ambiente;
     OrdemServicoStore m_store;

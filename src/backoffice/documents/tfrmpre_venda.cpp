@@ -1,6 +1,7 @@
 #include "backoffice/documents/tfrmpre_venda.h"
 
 #include "platform/core/log.h"
+#include "backoffice/documents/pendenciasservidor.h"
 #include "backoffice/documents/tfrmprevenda_conciliar.h"
 #include "backoffice/janelacaixa.h"
 #include "core/aprovacaosupervisor.h"
@@ -39,8 +40,8 @@ const QString TextoTomada = QStringLiteral("Esta pré-venda não está mais em a
 
 } // namespace
 
-TfrmPre_Venda::TfrmPre_Venda(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor, int caixa,
-                             QDate dataMovimento)
+TfrmPre_Venda::TfrmPre_Venda(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor, QSqlDatabase local,
+                             int caixa, QDate dataMovimento)
     : JanelaListaDocumentos(parent, QStringLiteral("Atendimento de Pré-Venda"), QStringLiteral("Relação de Pré-Vendas"),
                             {{QStringLiteral("S"), Qt::AlignCenter},
                              {QStringLiteral("Código"), Qt::AlignLeft},
@@ -54,7 +55,8 @@ TfrmPre_Venda::TfrmPre_Venda(Ambiente &ambiente, QWidget *parent, QSqlDatabase s
                              {QStringLiteral("F8 - Menu Fiscal")},
                              {QStringLiteral("Esc - Retornar")}},
                             IntervaloMs, QStringLiteral("pré-vendas")),
-      m_ambiente(ambiente), m_store(std::move(servidor)), m_caixa(caixa), m_data(dataMovimento)
+      m_ambiente(ambiente), m_store(std::move(servidor)), m_local(std::move(local)), m_caixa(caixa),
+      m_data(dataMovimento)
 {
     setObjectName(QStringLiteral("frmPre_Venda"));
     acao(Qt::Key_F2, [this] { Concluir(); });
@@ -158,11 +160,22 @@ void TfrmPre_Venda::conclui(const PreVendaListada &p, bool perguntar)
     if (perguntar && !pergunta(QStringLiteral("Atenção"), QStringLiteral("Confirma a impressão do cupom desta pré-venda?"),
                                ui::MessageIcon::Question))
         return;
-    if (!reivindicaDocumento([&] { return m_store.reivindica(p.codigo, m_caixa); }, TextoTomada))
+    int pendencia = 0;
+    if (!reivindica(p, &pendencia))
         return;
     m_timer->stop();
-    m_escolhida = PreVendaEscolhida{p, itens};
+    m_escolhida = PreVendaEscolhida{p, itens, pendencia};
     accept();
+}
+
+bool TfrmPre_Venda::reivindica(const PreVendaListada &p, int *pendencia)
+{
+    return reivindicaDocumento(
+        [&] {
+            return reivindicaAnotando(m_local, novaPendencia(TipoPendencia::PreVenda, p.codigo),
+                                      [&] { return m_store.reivindica(p.codigo, m_caixa); }, pendencia);
+        },
+        TextoTomada);
 }
 
 void TfrmPre_Venda::Cancelar()
@@ -186,16 +199,19 @@ void TfrmPre_Venda::cancela(const PreVendaListada &p, bool perguntar)
             return;
     }
     m_timer->stop();
-    if (!reivindicaDocumento([&] { return m_store.reivindica(p.codigo, m_caixa); }, TextoTomada)) {
+    int pendencia = 0;
+    if (!reivindica(p, &pendencia)) {
         m_timer->start();
         return;
     }
     try {
         const QList<ItemDocumento> itens = m_store.itens(p.codigo, p.data);
-        if (cancelaNaVenda && !itens.isEmpty())
-            cancelaNaVenda(PreVendaEscolhida{p, itens});
-        else
+        if (cancelaNaVenda && !itens.isEmpty()) {
+            cancelaNaVenda(PreVendaEscolhida{p, itens, pendencia});
+        } else {
             m_store.cancela(p.codigo);
+            PendenciaStore(m_local).remove(pendencia);
+        }
     } catch (const db::DatabaseError &e) {
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
     }

@@ -3,7 +3,9 @@
 // sold or cancelled elsewhere leaves it). F2 "Concluir" claims the selected pre-sale for this
 // till and hands it to the sale; F4 "Cancelar" cancels it (supervisor and question); F5
 // "Conciliar" merges the ticked ones (TfrmPrevenda_conciliar); F8 the fiscal menu; Esc closes.
-// A pre-sale another till took first is refused with a message and the list is rebuilt.
+// A pre-sale another till took first is refused with a message and the list is rebuilt. The
+// pre-sale is written down on this till's database (DOCUMENTO_SERVIDOR_PENDENTE) before it is
+// claimed, so no stop leaves it claimed for ever.
 #pragma once
 
 #include "backoffice/ambiente.h"
@@ -21,13 +23,17 @@ struct PreVendaEscolhida
 {
     PreVendaListada preVenda;
     QList<ItemDocumento> itens;
+    int pendencia = 0;  // its row in DOCUMENTO_SERVIDOR_PENDENTE
 };
 
 class TfrmPre_Venda : public JanelaListaDocumentos
 {
     Q_OBJECT
 public:
-    TfrmPre_Venda(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor, int caixa, QDate dataMovimento);
+    // `local`: this till's database, where a claimed pre-sale is written down; `caixa`: this
+    // till's code (PARAMETROS.COD_CAIXA).
+    TfrmPre_Venda(Ambiente &ambiente, QWidget *parent, QSqlDatabase servidor, QSqlDatabase local, int caixa,
+                  QDate dataMovimento);
 
     // What "Cancelar" does with a claimed pre-sale once confirmed: opens a sale of its items and
     // cancels it (the sale screen's part). Unset: the pre-sale is only marked cancelled.
@@ -55,9 +61,12 @@ private:
     QStringList marcadas() const;
     void conclui(const PreVendaListada &p, bool pergunta);
     void cancela(const PreVendaListada &p, bool pergunta);
+    // The claim of `p` for this till, written down first; its row's id in `pendencia`.
+    bool reivindica(const PreVendaListada &p, int *pendencia);
 
     Ambiente &m_ambiente;
     PreVendaStore m_store;
+    QSqlDatabase m_local;
     int m_caixa = 0;
     QDate m_data;
     QList<PreVendaListada> m_lista;

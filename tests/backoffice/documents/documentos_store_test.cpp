@@ -146,10 +146,16 @@ TEST(PreVendaStore, ClaimWaitsForTheOtherTillAndIsTold)
     PreVendaStore store(base.conexao());
     for (const char *codigo : {"000012", "000013", "000014", "000015", "000016", "000099"})
         EXPECT_EQ(store.reivindica(QString::fromLatin1(codigo), 1), Reivindicacao::Tomada) << codigo;
-    store.libera(QStringLiteral("000010"));
+    store.libera(QStringLiteral("000010"), 1);
     EXPECT_EQ(situacao(base, "000010"), QStringLiteral("1"));
-    store.libera(QStringLiteral("000012")); // a sold one stays sold
+    store.libera(QStringLiteral("000012"), 1); // a sold one stays sold
     EXPECT_EQ(situacao(base, "000012"), QStringLiteral("2"));
+    // A claim carries its till: another till never gives it back.
+    ASSERT_EQ(store.reivindica(QStringLiteral("000010"), 2), Reivindicacao::Ganha);
+    store.libera(QStringLiteral("000010"), 1);
+    EXPECT_EQ(situacao(base, "000010"), QStringLiteral("4"));
+    store.libera(QStringLiteral("000010"), 2);
+    EXPECT_EQ(situacao(base, "000010"), QStringLiteral("1"));
 }
 
 TEST(PreVendaStore, MergeIsOneTransaction)
@@ -234,6 +240,44 @@ TEST(MesaStore, TablesTheirItemsAndTheirCheckText)
               QStringLiteral("ECF: 002 - Conferência de Mesa - CER No. 0010 - COO No. 004567 - Mesa: 000007"));
     EXPECT_EQ(textoConferenciaMesa(CabecalhoMesa{}, 7),
               QStringLiteral("ECF: 000 - Conferência de Mesa - CER No. 0000 - COO No. 000000 - Mesa: 000007"));
+}
+
+// Two tills read table 12 with its two items: the first claim takes both; the second, with the
+// items it read, takes none (not even the one the first till left free) and clears nothing.
+// Items no till holds are listed alone; an item ordered later is free.
+TEST(MesaStore, ItemsClaimedAllOrNone)
+{
+    BaseServidorTeste base;
+    ASSERT_TRUE(base.valida()) << base.erro().toStdString();
+    base.exec(QStringLiteral(
+        "INSERT INTO C000025 (CODIGO, PRODUTO, UNIDADE, CST, ALIQUOTA) VALUES ('000001', 'CERVEJA', 'UN', '060', 18);"
+        "INSERT INTO R000001 (CODIGO) VALUES (12);"
+        "INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) VALUES (1, 12, '000001', 2, 9.5, 19, 0);"
+        "INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) VALUES (2, 12, '000001', 1, 9.5, 9.5, 0)"));
+    MesaStore a(base.conexao()), b(base.conexao());
+    EXPECT_EQ(a.reivindica(12, {2}, 1), Reivindicacao::Ganha);
+    EXPECT_EQ(b.reivindica(12, {1, 2}, 2), Reivindicacao::Tomada);
+    EXPECT_EQ(base.valor(QStringLiteral("SELECT LIST(CODIGO || ':' || COALESCE(CAIXA_VENDA, 0), ' ') FROM "
+                                        "(SELECT CODIGO, CAIXA_VENDA FROM R000002 ORDER BY CODIGO)"))
+                  .toString(),
+              QStringLiteral("1:0 2:1"));
+    ASSERT_EQ(b.itens(12).size(), 1);
+    EXPECT_EQ(b.itens(12).at(0).codigo, 1);
+    ASSERT_EQ(b.abertas().size(), 1);
+    EXPECT_DOUBLE_EQ(b.abertas().at(0).consumo, 19);
+    EXPECT_TRUE(b.emVenda(12));
+
+    b.libera(12, {2}, 2); // not this till's
+    EXPECT_EQ(a.reivindica(12, {1}, 1), Reivindicacao::Ganha);
+    EXPECT_TRUE(b.abertas().isEmpty());
+    EXPECT_TRUE(b.itens(12).isEmpty());
+    base.exec(QStringLiteral("INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) "
+                             "VALUES (3, 12, '000001', 1, 4, 4, 0)"));
+    ASSERT_EQ(b.abertas().size(), 1);
+    EXPECT_DOUBLE_EQ(b.abertas().at(0).consumo, 4);
+    a.libera(12, {1, 2}, 1);
+    EXPECT_FALSE(b.emVenda(12));
+    EXPECT_DOUBLE_EQ(b.abertas().at(0).consumo, 32.5);
 }
 
 // The closing clears only the items the sale took: what was ordered after the import stays,

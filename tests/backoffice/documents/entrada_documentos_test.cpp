@@ -180,7 +180,7 @@ TEST(EntradaDocumentos, ComandaChecks)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.numero);
         t.f.dialogos.clear();
-        TFComanda janela(t.tela.get(), t.modulo.Conexao_Servidor());
+        TFComanda janela(t.tela.get(), t.modulo.Conexao_Servidor(), t.f.db, 1);
         t.f.dialogos.queueAnswer(ui::MessageAnswer::No);
         janela.editComanda()->setText(QString::fromLatin1(c.numero));
         janela.FechaComanda();
@@ -368,7 +368,8 @@ TEST(EntradaDocumentos, FailedRefreshTellsOnceAndKeepsRefreshing)
     errado.path += QStringLiteral(".nao-existe");
     {
         QSqlDatabase semBanco = corvane::db::openDatabase(QStringLiteral("pre-venda-sem-banco"), errado);
-        TfrmPre_Venda janela(corvane::app::ambientePrograma(), t.tela.get(), semBanco, 1, FixtureVenda::dataMovimento());
+        TfrmPre_Venda janela(corvane::app::ambientePrograma(), t.tela.get(), semBanco, t.f.db, 1,
+                             FixtureVenda::dataMovimento());
         t.f.dialogos.clear();
         janela.Atualiza();
         janela.Atualiza();

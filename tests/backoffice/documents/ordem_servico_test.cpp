@@ -114,19 +114,24 @@ TEST(OrdemServico, CancelledUnderTheSupervisorOnly)
     }
 }
 
-// Two tills claim the same order: one wins, the other is told; giving it back restores the
-// open state it had.
+// Two tills claim the same order: one wins, the other is told and cannot give it back; giving
+// it back restores the open state it had.
 TEST(OrdemServico, ClaimedByOneTillOnly)
 {
     test::BaseServidorTeste base;
     ASSERT_TRUE(base.valida()) << base.erro().toStdString();
     base.exec(QStringLiteral("INSERT INTO C000051 (CODIGO, SITUACAO) VALUES ('000015', 'ABERTA - ORCADA')"));
     OrdemServicoStore a(base.conexao()), b(base.conexao());
-    QString situacaoA, situacaoB;
-    EXPECT_EQ(a.reivindica(QStringLiteral("000015"), &situacaoA), Reivindicacao::Ganha);
-    EXPECT_EQ(b.reivindica(QStringLiteral("000015"), &situacaoB), Reivindicacao::Tomada);
+    const QString aberta = a.situacaoAberta(QStringLiteral("000015"));
+    EXPECT_EQ(aberta, QStringLiteral("ABERTA - ORCADA"));
+    EXPECT_EQ(a.reivindica(QStringLiteral("000015"), aberta, 1), Reivindicacao::Ganha);
+    EXPECT_EQ(b.reivindica(QStringLiteral("000015"), aberta, 2), Reivindicacao::Tomada);
+    EXPECT_TRUE(b.situacaoAberta(QStringLiteral("000015")).isEmpty());
     EXPECT_TRUE(b.abertas().isEmpty());
-    a.libera(QStringLiteral("000015"), situacaoA);
+    b.libera(QStringLiteral("000015"), aberta, 2);
+    EXPECT_EQ(base.valor(QStringLiteral("SELECT SITUACAO || '/' || CAIXA_VENDA FROM C000051")).toString(),
+              QStringLiteral("EM VENDA/1"));
+    a.libera(QStringLiteral("000015"), aberta, 1);
     EXPECT_EQ(base.valor(QStringLiteral("SELECT SITUACAO FROM C000051")).toString(), QStringLiteral("ABERTA - ORCADA"));
     EXPECT_EQ(b.abertas().size(), 1);
 }

@@ -5,7 +5,11 @@
 // open waits for it.
 #include "tela_documentos.h"
 
+#include "backoffice/documents/orcamentostore.h"
+#include "backoffice/documents/ordemservicostore.h"
 #include "backoffice/documents/pendenciasservidor.h"
+
+#include "platform/database/sql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -109,6 +113,72 @@ TEST(PendenciasServidor, StartGivesBackWhatNoSaleHolds)
     EXPECT_EQ(t.situacao(), QStringLiteral("1"));
     EXPECT_EQ(t.base.valor(QStringLiteral("SELECT SITUACAO FROM C000074 WHERE CODIGO = '000011'")).toInt(), 4);
     EXPECT_EQ(t.pendentes(), 1);
+}
+
+// Rows this till left, of every kind of document: one whose claim it holds, one whose claim
+// another till won (the row written down before a claim it then lost, or never made). The
+// start gives back the first and leaves the other till's alone.
+TEST(PendenciasServidor, StartGivesBackOnlyWhatThisTillHolds)
+{
+    TelaPendencias t;
+    t.base.exec(QStringLiteral(
+        "INSERT INTO C000074 (CODIGO, DATA, TOTAL, TIPO, SITUACAO) VALUES ('000011', '2024-05-17', 5, 0, 1);"
+        "INSERT INTO C000074 (CODIGO, DATA, TOTAL, TIPO, SITUACAO) VALUES ('000030', '2024-05-17', 5, 9, 1);"
+        "INSERT INTO C000074 (CODIGO, DATA, TOTAL, TIPO, SITUACAO) VALUES ('000031', '2024-05-17', 5, 9, 1);"
+        "INSERT INTO C000051 (CODIGO, SITUACAO) VALUES ('000040', 'ABERTA - ORCADA');"
+        "INSERT INTO C000051 (CODIGO, SITUACAO) VALUES ('000041', 'ABERTA');"
+        "INSERT INTO R000001 (CODIGO) VALUES (13);"
+        "INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) VALUES (3, 13, '000002', 1, 8.49, 8.49, 0)"));
+    QSqlDatabase este = t.base.conexao(), outro = t.base.conexao();
+    struct Caso
+    {
+        QString tipo, meu, doOutro, situacao;
+        QList<int> meusItens, itensDoOutro;
+        std::function<Reivindicacao(QSqlDatabase, const QString &, const QList<int> &, int)> reivindica;
+        QString estado;     // the document's state and holder, `?` its code
+        QString livre, tomado;
+    } casos[] = {
+        {TipoPendencia::PreVenda, QStringLiteral("000010"), QStringLiteral("000011"), {}, {}, {},
+         [](QSqlDatabase db, const QString &c, const QList<int> &, int caixa) { return PreVendaStore(db).reivindica(c, caixa); },
+         QStringLiteral("SELECT SITUACAO || '/' || COALESCE(CAIXA_VENDA, 0) FROM C000074 WHERE CODIGO = ?"),
+         QStringLiteral("1/0"), QStringLiteral("4/2")},
+        {TipoPendencia::OrdemServico, QStringLiteral("000040"), QStringLiteral("000041"), QStringLiteral("ABERTA - ORCADA"), {}, {},
+         [](QSqlDatabase db, const QString &c, const QList<int> &, int caixa) {
+             OrdemServicoStore store(db);
+             return store.reivindica(c, store.situacaoAberta(c), caixa);
+         },
+         QStringLiteral("SELECT SITUACAO || '/' || COALESCE(CAIXA_VENDA, 0) FROM C000051 WHERE CODIGO = ?"),
+         QStringLiteral("ABERTA - ORCADA/0"), QStringLiteral("EM VENDA/2")},
+        {TipoPendencia::Orcamento, QStringLiteral("000030"), QStringLiteral("000031"), {}, {}, {},
+         [](QSqlDatabase db, const QString &c, const QList<int> &, int caixa) { return OrcamentoStore(db).reivindica(c, caixa); },
+         QStringLiteral("SELECT TIPO || '/' || COALESCE(CAIXA_VENDA, 0) FROM C000074 WHERE CODIGO = ?"),
+         QStringLiteral("9/0"), QStringLiteral("9/2")},
+        {TipoPendencia::Mesa, QStringLiteral("12"), QStringLiteral("13"), {}, {1, 2}, {3},
+         [](QSqlDatabase db, const QString &c, const QList<int> &itens, int caixa) {
+             return MesaStore(db).reivindica(c.toInt(), itens, caixa);
+         },
+         QStringLiteral("SELECT LIST(COALESCE(CAIXA_VENDA, 0), '/') FROM R000002 WHERE COD_MESA = CAST(? AS INTEGER)"),
+         QStringLiteral("0/0"), QStringLiteral("2")},
+    };
+    PendenciaStore pendencias(t.f.db);
+    for (const Caso &c : casos) {
+        ASSERT_EQ(c.reivindica(este, c.meu, c.meusItens, 1), Reivindicacao::Ganha) << c.tipo.toStdString();
+        ASSERT_EQ(c.reivindica(outro, c.doOutro, c.itensDoOutro, 2), Reivindicacao::Ganha) << c.tipo.toStdString();
+        pendencias.registra(novaPendencia(c.tipo, c.meu, c.situacao, c.meusItens));
+        pendencias.registra(novaPendencia(c.tipo, c.doOutro, c.situacao, c.itensDoOutro));
+    }
+
+    EXPECT_GE(sale::janelasVenda().executaPassos(sale::MomentoTela::Atendimento, *t.tela), 1);
+    EXPECT_EQ(t.pendentes(), 0);
+    const auto estado = [&](const QString &sql, const QString &codigo) {
+        const QVariantList v = db::sql::leLinha(este, sql, {codigo}, 1);
+        return v.value(0).toString();
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tipo.toStdString());
+        EXPECT_EQ(estado(c.estado, c.meu), c.livre);
+        EXPECT_EQ(estado(c.estado, c.doOutro), c.tomado);
+    }
 }
 
 } // namespace
