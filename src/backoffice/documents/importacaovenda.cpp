@@ -73,13 +73,10 @@ bool importaItens(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, cons
         } trava;
         aberta = s.Abre_Venda();
     }
-    auto desiste = [&] {
+    if (!aberta) {
         s.LimpaDocumentoImportado();
         if (devolve)
             devolve();
-    };
-    if (!aberta) {
-        desiste();
         s.Imprime_display(QStringLiteral("ERRO AO ABRIR O CUPOM!"), sale::CorMensagem::Vermelho);
         return false;
     }
@@ -109,9 +106,26 @@ bool importaItens(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, cons
             corvane::LogSemFalha(QStringLiteral("Documento do servidor: item %1 (%2) recusado; cupom cancelado.")
                                  .arg(numero)
                                  .arg(i.codproduto));
-            // Nothing of the document may stay: the coupon goes as an ordinary open coupon.
-            desiste();
-            sale::cancelaCupomAbertoSemAutorizacao(tela);
+            // Nothing of the document may stay: the coupon goes as an ordinary open coupon, and
+            // the document goes back to the server only once that coupon is cancelled. A coupon
+            // still open keeps it with this till (its row names the coupon), so nobody sells
+            // part of it twice; it is given back when that coupon is cancelled.
+            const QString cupom = s.NumeroCupom;
+            s.LimpaDocumentoImportado();
+            if (!sale::cancelaCupomAbertoSemAutorizacao(tela)) {
+                corvane::LogSemFalha(QStringLiteral("Documento do servidor: cupom %1 não cancelado; documento mantido.")
+                                     .arg(cupom));
+                ui::dialogs().error(QStringLiteral("Erro"),
+                                    QStringLiteral("O item %1 (%2) do documento foi recusado.\r\n"
+                                                   "O cupom %3 NÃO foi cancelado: continua aberto com os itens já "
+                                                   "registrados. Cancele-o antes de continuar.\r\n"
+                                                   "O documento fica reservado a este caixa até o cupom ser cancelado.")
+                                        .arg(numero)
+                                        .arg(i.produto, cupom));
+                return false;
+            }
+            if (devolve)
+                devolve();
             ui::dialogs().error(QStringLiteral("Erro"),
                                 QStringLiteral("O item %1 (%2) do documento foi recusado.\r\n"
                                                "O cupom foi cancelado e o documento continua em aberto no servidor.")

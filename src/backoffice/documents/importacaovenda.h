@@ -2,8 +2,8 @@
 // tables, Ctrl+C comandas): the server connection asked for again while the operator wants,
 // the "Venda Aberta!" refusal, and the items registered through the sale's own item
 // registration after the sale is opened. A document that cannot be brought in whole leaves
-// nothing behind: the partial coupon is cancelled, the import values cleared and the
-// document given back to the server (its claim released).
+// nothing behind: the partial coupon is cancelled, the import values cleared and, once the
+// coupon is cancelled, the document given back to the server (its claim released).
 #pragma once
 
 #include "backoffice/ambiente.h"
@@ -34,9 +34,11 @@ bool recusaVendaAberta(sale::TfrmVenda &tela);
 
 // Opens the sale (showing `inicio` first) and registers `itens` in order; an item cancelled at
 // the table is registered and cancelled at once. `aposItem` runs after each item (the number
-// registered so far); `aberta` once, right after the sale opened. On any refusal the partial coupon is cancelled, the session's import
-// values cleared, `devolve` run, and false answered; "ERRO AO ABRIR O CUPOM!" when the sale
-// could not be opened.
+// registered so far); `aberta` once, right after the sale opened. On a refused item the
+// session's import values are cleared and the partial coupon cancelled; `devolve` runs only once
+// it is cancelled (a coupon left open keeps the document with this till, and the operator is
+// told which coupon is open). When the sale could not be opened, the import values are cleared,
+// `devolve` run and "ERRO AO ABRIR O CUPOM!" shown. False on any of these.
 bool importaItens(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, const QString &inicio,
                   const std::function<void()> &devolve, const std::function<void(int)> &aposItem = {},
                   const std::function<void()> &aberta = {});

@@ -120,6 +120,39 @@ TEST(EntradaDocumentos, FailedImportLeavesNothingBehind)
     EXPECT_TRUE(!painel || !painel->isVisible());
 }
 
+// The partial coupon cannot be cancelled either (the till's store refuses it): the cashier is
+// told which coupon is still open, and the pre-sale stays with this till, out of every other
+// till's reach, until that coupon is cancelled; the next settling then gives it back.
+TEST(EntradaDocumentos, FailedImportWhoseCouponStaysOpenKeepsThePreSale)
+{
+    Tela t;
+    t.f.exec(QStringLiteral("ALTER TABLE CUPOM_ITEM_TEMP ADD CONSTRAINT CK_TESTE_RECUSA CHECK (COD_PRODUTO <> 2)"));
+    t.f.exec(QStringLiteral("ALTER TABLE CUPOM ADD CONSTRAINT CK_TESTE_CANCELA CHECK (COALESCE(CANCELADO, 0) = 0)"));
+    t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+    t.preVendas([&](TfrmPre_Venda &janela) {
+        janela.seleciona(QStringLiteral("000010"));
+        janela.Concluir();
+        return janela.result();
+    });
+    sale::SessaoVenda &s = t.s();
+    ASSERT_TRUE(s.EstadoCupom.aberto);
+    EXPECT_FALSE(s.PreVendaImportada);
+    const QString textos = t.f.dialogos.messageTexts().join('|');
+    EXPECT_FALSE(textos.contains(QStringLiteral("O cupom foi cancelado"))) << textos.toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("O cupom ") + s.NumeroCupom + QStringLiteral(" NÃO foi cancelado")))
+        << textos.toStdString();
+    EXPECT_EQ(t.situacao(), QStringLiteral("4"));
+    EXPECT_EQ(PreVendaStore(t.base.conexao()).reivindica(QStringLiteral("000010"), 2), Reivindicacao::Tomada);
+    sale::janelasVenda().executaPassos(sale::MomentoTela::Atendimento, *t.tela);
+    EXPECT_EQ(t.situacao(), QStringLiteral("4")); // its coupon is still open
+
+    t.f.exec(QStringLiteral("ALTER TABLE CUPOM DROP CONSTRAINT CK_TESTE_CANCELA"));
+    ASSERT_TRUE(sale::cancelaCupomAbertoSemAutorizacao(*t.tela));
+    sale::janelasVenda().executaPassos(sale::MomentoTela::Atendimento, *t.tela);
+    EXPECT_EQ(t.situacao(), QStringLiteral("1"));
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM DOCUMENTO_SERVIDOR_PENDENTE")), 0);
+}
+
 // A table sold while one more item is ordered at it: the sale removes what it took only; the
 // tables window comes back at the end of the closing.
 TEST(EntradaDocumentos, TableSaleRemovesOnlyTheItemsItTook)
