@@ -146,8 +146,23 @@ void cancelaNaVenda(Ambiente &ambiente, sale::TfrmVenda &tela, const QList<ItemD
                     const std::function<void()> &marcaCancelado)
 {
     sale::SessaoVenda &s = tela.sessao();
-    if (!importaItens(tela, itens, mensagem, devolve, {}, cupomDaPendencia(ambiente, s)))
+    // The salesperson identification is off for a sale that is cancelled at once: its opening
+    // asks nobody (the question goes unanswered) and its records name no salesperson. The next
+    // opening reads the terminal's setting again.
+    const int identificaVendedor = ambiente.terminal().IdentificaVendedor;
+    bool importado = false;
+    {
+        const std::function<sale::EscolhaVendedor::Assinatura> escolha =
+            sale::janelasVenda().resposta<sale::EscolhaVendedor>();
+        sale::janelasVenda().responde<sale::EscolhaVendedor>({});
+        importado = importaItens(tela, itens, mensagem, devolve, {}, cupomDaPendencia(ambiente, s));
+        sale::janelasVenda().responde<sale::EscolhaVendedor>(escolha);
+    }
+    ambiente.terminal().IdentificaVendedor = 1;
+    if (!importado) {
+        ambiente.terminal().IdentificaVendedor = identificaVendedor;
         return;
+    }
     if (const auto cancela = sale::janelasVenda().resposta<sale::CancelamentoDocumentoImportado>()) {
         cancela(tela);
     } else {
@@ -161,6 +176,7 @@ void cancelaNaVenda(Ambiente &ambiente, sale::TfrmVenda &tela, const QList<ItemD
         }
     }
     s.LimpaDocumentoImportado();
+    ambiente.terminal().IdentificaVendedor = identificaVendedor;
     g_pendencia = 0;
     acertaDocumentos(ambiente, tela);
 }

@@ -11,7 +11,9 @@
 #include "backoffice/documents/tfrmpre_venda.h"
 #include "backoffice/documents/tfrmprevenda_conciliar.h"
 #include "backoffice/registro.h"
+#include "core/aprovacaosupervisor.h"
 #include "sale/ui/fechamentovenda.h"
+#include "sale/ui/janelascliente.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"
@@ -151,6 +153,38 @@ TEST(EntradaDocumentos, FailedImportWhoseCouponStaysOpenKeepsThePreSale)
     sale::janelasVenda().executaPassos(sale::MomentoTela::Atendimento, *t.tela);
     EXPECT_EQ(t.situacao(), QStringLiteral("1"));
     EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM DOCUMENTO_SERVIDOR_PENDENTE")), 0);
+}
+
+// With the salesperson asked at every opening (IDENTIFICA_VENDEDOR 0), "Cancelar" in the
+// pre-sale list cancels through a sale of its own that asks for nobody; an ordinary sale
+// still asks.
+TEST(EntradaDocumentos, CancellingAPreSaleAsksForNoSalesperson)
+{
+    Tela t;
+    sale::registrarJanelasCliente(app::ambientePrograma());
+    t.f.exec(QStringLiteral("UPDATE PARAMETROS SET IDENTIFICA_VENDEDOR = 0 WHERE COD_CAIXA = 1"));
+    core::AprovacaoPorFuncao aprovacao([](const QString &) { return true; });
+    core::UsaAprovacao usa(aprovacao);
+    const auto perguntasVendedor = [&] {
+        int n = 0;
+        for (const ui::ScriptedDialogService::Call &c : t.f.dialogos.calls())
+            n += c.kind == ui::ScriptedDialogService::Call::Form && c.formClass.contains(QLatin1String("TfrmVendedor"));
+        return n;
+    };
+    t.preVendas([&](TfrmPre_Venda &janela) {
+        EXPECT_TRUE(janela.seleciona(QStringLiteral("000010")));
+        t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+        janela.Cancelar();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(perguntasVendedor(), 0);
+    EXPECT_EQ(t.situacao(), QStringLiteral("3"));
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), 1);
+    EXPECT_FALSE(t.s().EstadoCupom.aberto);
+
+    preenche(t.tela->ed_barra(), QStringLiteral("2"));
+    ASSERT_TRUE(t.s().EstadoCupom.aberto);
+    EXPECT_EQ(perguntasVendedor(), 1);
 }
 
 // A table sold while one more item is ordered at it: the sale removes what it took only; the
