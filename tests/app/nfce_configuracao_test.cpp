@@ -61,7 +61,7 @@ QString opensslSha1(const QString &text)
         return QStringLiteral("<openssl não iniciou>");
     p.write(text.toUtf8());
     p.closeWriteChannel();
-    p.waitForFinished(10000);
+    p.waitForFinished(120000);
     const QString out = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
     return out.mid(out.lastIndexOf(QLatin1Char(' ')) + 1).toUpper();
 }

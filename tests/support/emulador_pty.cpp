@@ -29,7 +29,7 @@ void EmuladorPseudoTerminal::inicia(const QString &ladoPrograma, const QString &
     const QString lado2 = m_dir.filePath(ladoEmulador);
     m_socat.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + lado1,
                           QStringLiteral("pty,raw,echo=0,link=") + lado2});
-    const QDeadlineTimer prazo(5000);
+    const QDeadlineTimer prazo(60000);
     while (!prazo.hasExpired() && !(QFileInfo::exists(lado1) && QFileInfo::exists(lado2)))
         QThread::msleep(10);
     if (!QFileInfo::exists(lado1) || !QFileInfo::exists(lado2)) {

@@ -50,10 +50,11 @@ bool SefazSimulator::start()
     if (m_lax)
         args << QStringLiteral("--lax");
     m_process.start(QStringLiteral("python3"), args);
-    if (!m_process.waitForStarted(5000))
+    if (!m_process.waitForStarted(60000))
         return false;
     QByteArray out;
-    QDeadlineTimer prazo(15000);
+    // Python may take many seconds to start on a loaded machine.
+    QDeadlineTimer prazo(120000);
     while (!prazo.hasExpired() && m_process.state() == QProcess::Running) {
         if (m_process.waitForReadyRead(200))
             out += m_process.readAllStandardOutput();

@@ -36,7 +36,7 @@ public:
                           d + QStringLiteral("/k.pem"), QStringLiteral("--usuario"), QString::fromLatin1(Usuario),
                           QStringLiteral("--senha"), QString::fromLatin1(Senha), QStringLiteral("--pasta"),
                           d + QStringLiteral("/caixa")});
-        if (m_servidor.waitForReadyRead(15000))
+        if (m_servidor.waitForReadyRead(120000))
             m_porta = m_servidor.readLine().trimmed().toInt();
     }
     ~ServidorSmtp()

@@ -96,14 +96,14 @@ protected:
         cfg.Certificados().SetSenha(ssltest::kSenha);
         cfg.WebServices().SetUF(QStringLiteral("MT"));
         cfg.WebServices().SetAmbiente(taHomologacao);
-        cfg.WebServices().SetTimeOut(1000);
+        cfg.WebServices().SetTimeOut(60000); // an answer that comes is waited for, however loaded the machine
         cfg.WebServices().SetParams(QString::fromUtf8(ssltest::lerArquivo(ini)).split(QStringLiteral("\r\n")));
         cfg.Arquivos().SetPathSalvar(raiz + QStringLiteral("/Salvar"));
         cfg.Arquivos().SetPathEvento(raiz + QStringLiteral("/Canceladas"));
         cfg.Arquivos().SetSepararPorMes(true);
         cfg.Arquivos().SetPathSchemas(QStringLiteral(CORVANE_SCHEMAS_DIR));
         fiscal().SSL().SetCABundle(ssltest::arquivo("ca.pem"));
-        fiscal().SSL().SetTimeOut(1000);
+        fiscal().SSL().SetTimeOut(60000);
         corvane::nfce::InstalarWebServices(fiscal());
 
         armazem = std::make_unique<snfce::ArmazemNFCeBanco>(f.db, 1);

@@ -41,7 +41,7 @@ TEST(QuadroConcentrador, EmuladorDaDemoFalaOsMesmosQuadros)
              {QStringLiteral("-c"),
               QStringLiteral("import sys; sys.path.insert(0, '" CORVANE_SOURCE_DIR "/scripts'); import fuel_emulator as f; "
                              "print(f.fuelling_frame(4549, 7712, 5899, 3, 42, 12345678))")});
-    ASSERT_TRUE(py.waitForFinished(10000));
+    ASSERT_TRUE(py.waitForFinished(120000));
     const QByteArray quadro = py.readAllStandardOutput().trimmed();
     EXPECT_EQ(quadro, montaAbastecimento(4549, 7712, 5899, 3, 42, 12345678));
     EXPECT_TRUE(decodificaAbastecimento(quadro).has_value());

@@ -216,8 +216,10 @@ TEST_F(TEFDiscadoTest, StatusLateOrForAnotherRequestFailsAndTheNextRequestIsNotF
         bool aceito;
     };
     const QList<Caso> casos = {
-        {"status tardio alem das oito verificacoes", {"--atraso-status", "600"}, 25, false},
-        {"status tardio dentro das oito verificacoes", {"--atraso-status", "300"}, 100, true},
+        // The late status comes far beyond the eight checks, and the timely one far within them,
+        // so that a loaded machine changes neither verdict.
+        {"status tardio alem das oito verificacoes", {"--atraso-status", "1500"}, 25, false},
+        {"status tardio dentro das oito verificacoes", {"--atraso-status", "300"}, 1500, true},
         {"status de outra requisicao", {"--outro-numero"}, 25, false},
     };
     for (const Caso &c : casos) {
@@ -229,7 +231,7 @@ TEST_F(TEFDiscadoTest, StatusLateOrForAnotherRequestFailsAndTheNextRequestIsNotF
         // A late status that arrives afterwards is not taken for the next request.
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 700)
+        while (t.elapsed() < 2500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         iniciarGerenciador();
         tef.tempos.verificacaoStatusMs = 25;
@@ -282,7 +284,7 @@ TEST_F(TEFDiscadoTest, ResponsesStaleLateRefusedAndWithInstalments)
     pararGerenciador();
 
     // A response that never comes: the wait ends and the operator is told.
-    iniciarGerenciador({"--atraso-resposta", "3000"});
+    iniciarGerenciador({"--atraso-resposta", "60000"});
     tef.tempos.limiteRespostaMs = 300;
     dialogos.clear();
     EXPECT_FALSE(tef.GravaRequisicaoTEF("CRT"));

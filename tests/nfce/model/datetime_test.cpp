@@ -42,7 +42,7 @@ QString dateOffset(const QString &zone)
     env.insert(QStringLiteral("TZ"), zone);
     date.setProcessEnvironment(env);
     date.start(QStringLiteral("date"), {QStringLiteral("+%:z")});
-    if (!date.waitForFinished(10000))
+    if (!date.waitForFinished(120000))
         return QString();
     return QString::fromLatin1(date.readAllStandardOutput()).trimmed();
 }

@@ -296,7 +296,7 @@ TEST(CancelamentoCupom, AnEventWhoseAnswerWasLostIsQueriedBeforeAnythingIsSentAg
         EXPECT_EQ(cx.cupom(QStringLiteral("CX001-A")).at(0).toInt(), 0);
         QThread::msleep(2500);
         cx.sim->setControl(QJsonObject{});
-        cx.fiscal.SSL().SetTimeOut(3000);
+        cx.fiscal.SSL().SetTimeOut(60000);
         EXPECT_TRUE(cx.cancelamento().Cancela_cupom_fechado(QStringLiteral("42")))
             << cx.dialogos.join(QLatin1Char('#')).toStdString();
     }

@@ -68,7 +68,7 @@ inline VendaNota vendaAgua()
 struct OpcoesFiscal
 {
     QString pastaEvento;     // where registered events are kept; left unset when empty
-    int timeoutSslMs = 3000;
+    int timeoutSslMs = 60000; // an answer that comes is waited for, however loaded the machine
     int timeoutWsMs = 0;     // the web services' own time-out; left unset when 0
 };
 
