@@ -104,9 +104,14 @@ TEST(GravaRecebimento, TresParcelasComRestanteGravaTudoDepoisImprime)
 
     const QString impresso = QString::fromLatin1(c.f.bytesImpressora());
     EXPECT_EQ(impresso.count(QStringLiteral("COMPROVANTE DE RECEBIMENTO")), 3);
-    EXPECT_TRUE(impresso.contains(QStringLiteral("<e>   RECIBO DE PAGAMENTO</e>")));
-    EXPECT_TRUE(impresso.contains(QStringLiteral("a importância de <b>(Cento e Cinquenta Reais.)</b> referente ao "
-                                                 "recebimento da(s) prestação(ões) abaixo relacionada(s):")));
+    // The receipt's markers reach the paper as the printer's expanded and bold commands, never as text.
+    EXPECT_TRUE(impresso.contains(QStringLiteral("\x0E   RECIBO DE PAGAMENTO\x14")));
+    EXPECT_TRUE(impresso.contains(QStringLiteral("Cliente: \x1B\x47MARIA APARECIDA DOS SANTOS\x1B\x48")));
+    EXPECT_TRUE(impresso.contains(QStringLiteral("a importância de \x1B\x47(Cento e Cinquenta Reais.)\x1B\x48 "
+                                                 "referente ao recebimento da(s) prestação(ões) abaixo "
+                                                 "relacionada(s):")));
+    for (const char *marca : {"<e>", "</e>", "<b>", "</b>"})
+        EXPECT_FALSE(impresso.contains(QLatin1String(marca))) << marca;
     EXPECT_FALSE(impresso.contains(QStringLiteral("importânciade")));
     EXPECT_TRUE(impresso.contains(QStringLiteral("                            PAGAMENTO:    120,00")));
     EXPECT_TRUE(impresso.contains(QStringLiteral("                             RESTANTE:     30,00")));
