@@ -17,6 +17,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QApplication>
@@ -236,6 +237,33 @@ TEST(JanelasReceber, BancoExigeContaEscolhidaEscNaBuscaNaoEscolhe)
     EXPECT_EQ(b.resultado()->codContaCorrente, QStringLiteral("000001"));
     EXPECT_EQ(b.resultado()->historico, QStringLiteral("Recebto. X"));
     EXPECT_EQ(b.resultado()->documento, QStringLiteral("DEP 9"));
+}
+
+// Enter confirms in the receipt window: "Boleto/Depósito:" hands Enter to "Gravar", and Enter
+// there records the receipt.
+TEST(JanelasReceber, EnterNoGravarGravaORecebimento)
+{
+    FixtureReceber f;
+    f.parcela(QStringLiteral("000611/01"), 40, -2);
+    ReceberStore s(f.servidor);
+    DadosPagamento d;
+    d.config = f.config();
+    d.lista = s.parcelasCliente(QStringLiteral("000002"), FiltroSituacao::Abertas, f.hoje(), d.config);
+    d.selecao.marcaTodas(d.lista);
+    d.cliente = *s.cliente(QStringLiteral("000002"));
+    d.textoCliente = d.cliente.nome;
+    d.dataCaixa = f.hoje();
+    Tfrmcontasreceber_pgto p(f.ambiente, nullptr, f.servidor, f.local, d);
+    p.show();
+    p.meio(0)->setValue(40);
+    p.meio(4)->setFocus();
+    tecla(p.meio(4), Qt::Key_Return);
+    EXPECT_EQ(p.focusWidget(), p.btnGravar());
+    tecla(p.btnGravar(), Qt::Key_Return);
+    EXPECT_TRUE(p.gravado());
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE CODIGO = '000611/01' AND "
+                                                 "SITUACAO = 2")),
+              1);
 }
 
 TEST(ReciboPagamento, LinhasCortamEPreenchem)
