@@ -51,7 +51,8 @@ void movimentosCaixa(PlanoRecebimento &plano, const Meios &m, double troco, cons
 void movimentosBanco(PlanoRecebimento &plano, const EntradaRecebimento &e, const QString &nome20,
                      const QString &sufixo)
 {
-    plano.movimentos << Movimento{15, c2(e.total), 0.0, std::nullopt, QStringLiteral("Recebto. ") + nome20 + sufixo};
+    // The bank's row carries both columns at 0: nothing entered or left the till's cash.
+    plano.movimentos << Movimento{15, c2(e.total), 0.0, 0.0, QStringLiteral("Recebto. ") + nome20 + sufixo};
     if (e.desconto > 0)
         plano.movimentos << Movimento{14, c2(e.desconto), 0.0, std::nullopt,
                                       QStringLiteral("Desc.Recebto. ") + nome20 + sufixo};

@@ -266,6 +266,37 @@ TEST(JanelasReceber, EnterNoGravarGravaORecebimento)
               1);
 }
 
+// The bank window's account left with Tab is looked up as with Enter, and Enter on "Gravar"
+// (the keypad's) records it; an account typed and left by a click is taken at "Gravar".
+TEST(JanelasReceber, BancoContaDeixadaComTabEEnterNoGravar)
+{
+    FixtureReceber f;
+    {
+        TfrmContasreceber_banco b(nullptr, f.servidor, f.hoje(), QStringLiteral("Recebto. X"));
+        b.show();
+        b.conta()->setFocus();
+        digita(b.conta(), QStringLiteral("99999-0"));
+        tecla(b.conta(), Qt::Key_Tab);
+        EXPECT_EQ(b.nomeBanco()->text(), QStringLiteral("BANCO DO BRASIL"));
+        EXPECT_EQ(b.focusWidget(), b.documento());
+        tecla(b.documento(), Qt::Key_Return);
+        tecla(b.historico(), Qt::Key_Return);
+        EXPECT_EQ(b.focusWidget(), b.btnGravar());
+        tecla(b.btnGravar(), Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(b.resultado());
+        EXPECT_EQ(b.resultado()->codContaCorrente, QStringLiteral("000002"));
+    }
+    {
+        TfrmContasreceber_banco b(nullptr, f.servidor, f.hoje(), QStringLiteral("Recebto. X"));
+        b.show();
+        b.conta()->setText(QStringLiteral("12345-6"));
+        b.gravarClick();
+        ASSERT_TRUE(b.resultado());
+        EXPECT_EQ(b.resultado()->codContaCorrente, QStringLiteral("000001"));
+    }
+    EXPECT_TRUE(f.dialogos.messageTexts().isEmpty());
+}
+
 TEST(ReciboPagamento, LinhasCortamEPreenchem)
 {
     DadosReciboPagamento d;

@@ -198,6 +198,10 @@ TEST(GravaRecebimento, BancoLancaNaContaEscolhidaNaMesmaUnidade)
          c.f.linhas(c.f.servidor, QStringLiteral("SELECT MOVIMENTO, VALOR FROM C000044 ORDER BY CODIGO")))
         movimentos << r.value(0).toString() + QLatin1Char(':') + r.value(1).toString();
     EXPECT_EQ(movimentos, (QStringList{QStringLiteral("15:102"), QStringLiteral("13:2")}));
+    // The bank's row: nothing entered or left the till, both columns 0 (not empty).
+    EXPECT_EQ(c.f.conta(c.f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000044 WHERE MOVIMENTO = 15 AND "
+                                                     "ENTRADA = 0 AND SAIDA = 0")),
+              1);
     const QString impresso = QString::fromLatin1(c.f.bytesImpressora());
     EXPECT_TRUE(impresso.contains(QStringLiteral("PAGAMENTO:    102,00")));
     EXPECT_TRUE(impresso.contains(QStringLiteral("RESTANTE:      0,00")));
