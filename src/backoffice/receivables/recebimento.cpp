@@ -118,7 +118,8 @@ std::optional<RecusaRecebimento> planejaRecebimento(const EntradaRecebimento &en
     if (!plano.varias) {
         const Parcela &p = abertas.first();
         const QString sufixo = QStringLiteral(" - Docto: ") + p.documento;
-        AtualizacaoParcela a{p.codigo, e.pagamento, p.valorPago, p.valorAtual, p.situacao, std::nullopt};
+        AtualizacaoParcela a{p.codigo, e.pagamento, p.valorPago, p.valorAtual, p.situacao, std::nullopt,
+                             p.valorPago, p.valorAtual, p.situacao};
         const double L = p.valorAtual;
         double troco = 0, credito = 0;
         if (R < 0) {
@@ -230,7 +231,8 @@ std::optional<RecusaRecebimento> planejaRecebimento(const EntradaRecebimento &en
         r.caixaBanco = caixaBanco;
         plano.recibos << r;
 
-        AtualizacaoParcela a{p.codigo, e.pagamento, p.valorPago, p.valorAtual, p.situacao, 0};
+        AtualizacaoParcela a{p.codigo, e.pagamento, p.valorPago, p.valorAtual, p.situacao, 0,
+                             p.valorPago, p.valorAtual, p.situacao};
         if (restanteNovo || R == 0) {
             a.valorPago = c2(a.valorPago + va);
             a.valorAtual = 0;

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace corvane::backoffice::receivables::teste {
 namespace {
 
@@ -270,6 +272,109 @@ TEST(GravaRecebimento, RecusasNaoEscrevemNada)
                            QStringLiteral("Cancelado pelo usuário.")}));
     EXPECT_EQ(c.f.conta(c.f.local, QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
     Q_UNUSED(antes)
+}
+
+// The operator's questions, with what another till does while the first of them is on screen.
+class DialogosComOutroCaixa : public ui::ScriptedDialogService
+{
+public:
+    std::function<void()> enquantoPergunta;
+
+protected:
+    MessageAnswer showMessage(const ui::MessageRequest &pedido) override
+    {
+        if (const std::function<void()> outro = std::exchange(enquantoPergunta, {}))
+            outro();
+        return ScriptedDialogService::showMessage(pedido);
+    }
+};
+
+// One till's "Gravar" over its own connection: the open instalments of customer 000002 among
+// `codigos` listed and marked as its window does, `dinheiro` in cash (no credit for a difference).
+BaixaRecebimento::Resultado recebeNoCaixa(FixtureReceber &f, QSqlDatabase servidor, const QStringList &codigos,
+                                          double dinheiro, double juros = 0)
+{
+    ReceberStore s(servidor);
+    QList<Parcela> lista;
+    for (const Parcela &p :
+         s.parcelasCliente(QStringLiteral("000002"), FiltroSituacao::Abertas, FixtureReceber::hoje(), s.config()))
+        if (codigos.contains(p.codigo))
+            lista << p;
+    Selecao selecao;
+    selecao.marcaTodas(lista);
+    EntradaRecebimento e;
+    e.liquido = selecao.somaLiquido;
+    e.juros = juros;
+    e.total = selecao.total + juros;
+    e.meios.dinheiro = dinheiro;
+    e.pagamento = FixtureReceber::hoje();
+    e.somaCredito = selecao.somaCredito;
+    const ClienteServidor cliente = *s.cliente(QStringLiteral("000002"));
+    BaixaRecebimento b(f.ambiente, servidor, f.local, {});
+    return b.grava(e, lista, cliente, cliente.nome);
+}
+
+// Two tills receive the same instalment: the second had read it before the first recorded its
+// receipt, and was still answering a question. Its receipt is refused whole and it is told;
+// read again, it receives what is left. Nothing paid twice, nothing lost.
+TEST(GravaRecebimento, DoisCaixasNaMesmaParcelaOSegundoNaoGravaSobreOPrimeiro)
+{
+    const struct
+    {
+        const char *nome;
+        QList<std::pair<QString, double>> parcelas;
+        double dinheiroB;       // the second till: asks a question before writing
+        QStringList recebeA;    // the first till, meanwhile
+        double dinheiroA;
+        double restoB;          // the second till's receipt of what is left, read again
+    } casos[] = {
+        // 250,00 on 200,00: the change question; meanwhile 100,00 received at the other till.
+        {"uma parcela, troco", {{QStringLiteral("000111/01"), 200}}, 250, {QStringLiteral("000111/01")}, 100, 100},
+        // 150,00 on 100,00 + 100,00: the remainder question; meanwhile the first one received.
+        {"varias, restante",
+         {{QStringLiteral("000111/01"), 100}, {QStringLiteral("000111/02"), 100}},
+         150,
+         {QStringLiteral("000111/01")},
+         100,
+         100},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        FixtureReceber f(true);
+        QStringList todas;
+        double total = 0;
+        for (const auto &[codigo, valor] : caso.parcelas) {
+            f.parcela(codigo, valor, -2);
+            todas << codigo;
+            total += valor;
+        }
+        QSqlDatabase caixaA = f.base->conexao();
+        DialogosComOutroCaixa dialogos;
+        QString depoisDoOutro;
+        dialogos.enquantoPergunta = [&] {
+            EXPECT_EQ(recebeNoCaixa(f, caixaA, caso.recebeA, caso.dinheiroA), BaixaRecebimento::Resultado::Gravado);
+            depoisDoOutro = f.fotografia();
+        };
+        EXPECT_EQ(recebeNoCaixa(f, f.servidor, todas, caso.dinheiroB), BaixaRecebimento::Resultado::Falhou);
+        ASSERT_FALSE(depoisDoOutro.isEmpty());
+        EXPECT_EQ(f.fotografia(), depoisDoOutro);
+        ASSERT_FALSE(dialogos.messageTexts().isEmpty());
+        EXPECT_EQ(dialogos.messageTexts().last(),
+                  QStringLiteral("A prestação 000111/01 foi recebida ou alterada em outro caixa enquanto este "
+                                 "recebimento era feito: nada foi gravado.\r\nConsulte a prestação outra vez."));
+        // Nothing printed or recorded at this till for the refused receipt: the other till's only.
+        EXPECT_EQ(f.conta(f.local, QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL WHERE INDICE = 'RC'")), 1);
+
+        EXPECT_EQ(recebeNoCaixa(f, f.servidor, todas, caso.restoB), BaixaRecebimento::Resultado::Gravado);
+        EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE SITUACAO <> 2")), 0);
+        EXPECT_DOUBLE_EQ(f.valor(f.servidor, QStringLiteral("SELECT SUM(VALOR_PAGO) FROM C000049")).toDouble(), total);
+        EXPECT_DOUBLE_EQ(f.valor(f.servidor, QStringLiteral("SELECT SUM(VALOR_PAGO) FROM C000050")).toDouble(), total);
+        EXPECT_DOUBLE_EQ(
+            f.valor(f.servidor, QStringLiteral("SELECT SUM(ENTRADA) FROM C000044 WHERE MOVIMENTO = 9")).toDouble(),
+            total);
+        EXPECT_TRUE(f.base->isql(QStringLiteral("SELECT 'PAGO=' || CAST(SUM(VALOR_PAGO) AS INTEGER) FROM C000049;"))
+                        .contains(QStringLiteral("PAGO=") + QString::number(int(total))));
+    }
 }
 
 TEST(ReceberStore, TextoDigitadoEValorLigadoNuncaSQL)
