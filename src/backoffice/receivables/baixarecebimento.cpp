@@ -161,6 +161,7 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
         d.juros = entrada.juros;
         d.somatorio = m_plano.somatorio;
         d.restante = m_plano.restante;
+        d.recebido = m_plano.somatorio - m_plano.troco;
         d.parcelas = lista;
         d.hoje = core::hoje();
         ImprimeReciboPagamento(m_ambiente, m_local, m_ambiente.caixa().PortaImpressora, d);

@@ -5,6 +5,8 @@
 
 #include "backoffice/receivables/baixarecebimento.h"
 #include "backoffice/receivables/extenso.h"
+#include "backoffice/till/fechamentocaixa.h"
+#include "core/relogio.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -96,7 +98,8 @@ TEST(GravaRecebimento, TresParcelasComRestanteGravaTudoDepoisImprime)
         c.f.linhas(c.f.local, QStringLiteral("SELECT * FROM NAO_FISCAL ORDER BY DENOMINACAO"));
     ASSERT_EQ(nf.size(), 2);
     EXPECT_EQ(nf[0].value(QStringLiteral("INDICE")).toString(), QStringLiteral("RC"));
-    EXPECT_DOUBLE_EQ(nf[0].value(QStringLiteral("VALOR")).toDouble(), 150);
+    // The money received (120,00), not the 150,00 due: the other 30,00 is a new instalment.
+    EXPECT_DOUBLE_EQ(nf[0].value(QStringLiteral("VALOR")).toDouble(), 120);
     EXPECT_EQ(nf[0].value(QStringLiteral("ECF")).toString(), QStringLiteral("NAO FISCAL"));
     EXPECT_EQ(nf[1].value(QStringLiteral("INDICE")).toString(), QStringLiteral("RG"));
     EXPECT_EQ(nf[1].value(QStringLiteral("DESCRICAO")).toString(), QStringLiteral("RELATÓRIO GERENCIAL"));
@@ -375,6 +378,45 @@ TEST(GravaRecebimento, DoisCaixasNaMesmaParcelaOSegundoNaoGravaSobreOPrimeiro)
         EXPECT_TRUE(f.base->isql(QStringLiteral("SELECT 'PAGO=' || CAST(SUM(VALOR_PAGO) AS INTEGER) FROM C000049;"))
                         .contains(QStringLiteral("PAGO=") + QString::number(int(total))));
     }
+}
+
+// The till's record of a receipt is the money received: 120,00 on one instalment and 50,00
+// against another whose balance with interest was 134,28 put 170,00 in the drawer, and the
+// till closing counts 170,00; a receipt with change counts what stayed.
+TEST(GravaRecebimento, FechamentoDoCaixaContaODinheiroRecebido)
+{
+    FixtureReceber f(true);
+    f.ambiente.caixa().DataAbertura = QDateTime(FixtureReceber::hoje(), QTime(0, 0));
+    f.parcela(QStringLiteral("000121/01"), 120, -2);
+    f.parcela(QStringLiteral("000121/02"), 130, -40);
+    f.parcela(QStringLiteral("000121/03"), 100, 5);
+    const auto fechamento = [&] {
+        till::FechamentoCaixa caixa(f.local, till::ContextoFechamento::de(f.ambiente, true));
+        caixa.abre(core::agora());
+        QStringList linhas;
+        for (const till::LinhaResumo &l : caixa.resumo())
+            if (l.rotulo == QLatin1String("RECEBIMENTO") || l.rotulo == QLatin1String("TOTAL EM DINHEIRO"))
+                linhas << l.rotulo + QLatin1Char('=') + l.valor;
+        return linhas;
+    };
+    const auto dinheiroNoServidor = [&] {
+        return f.valor(f.servidor, QStringLiteral("SELECT SUM(VALOR) FROM C000044 WHERE MOVIMENTO = 9")).toDouble();
+    };
+
+    ASSERT_EQ(recebeNoCaixa(f, f.servidor, {QStringLiteral("000121/01")}, 120), BaixaRecebimento::Resultado::Gravado);
+    ASSERT_EQ(recebeNoCaixa(f, f.servidor, {QStringLiteral("000121/02")}, 50, 4.28),
+              BaixaRecebimento::Resultado::Gravado);
+    EXPECT_DOUBLE_EQ(f.valor(f.servidor, QStringLiteral("SELECT VALOR_ATUAL FROM C000049 WHERE CODIGO = '000121/02'"))
+                         .toDouble(),
+                     84.28);
+    EXPECT_EQ(fechamento(), (QStringList{QStringLiteral("RECEBIMENTO=170,00"), QStringLiteral("TOTAL EM DINHEIRO=170,00")}));
+    EXPECT_DOUBLE_EQ(dinheiroNoServidor(), 170);
+
+    // 110,00 handed over for 100,00, the change given back: 100,00 more in the drawer.
+    ASSERT_EQ(recebeNoCaixa(f, f.servidor, {QStringLiteral("000121/03")}, 110), BaixaRecebimento::Resultado::Gravado);
+    EXPECT_TRUE(f.dialogos.messageTexts().contains(QStringLiteral("T R O C O \r10,00")));
+    EXPECT_EQ(fechamento(), (QStringList{QStringLiteral("RECEBIMENTO=270,00"), QStringLiteral("TOTAL EM DINHEIRO=270,00")}));
+    EXPECT_DOUBLE_EQ(dinheiroNoServidor(), 270);
 }
 
 TEST(ReceberStore, TextoDigitadoEValorLigadoNuncaSQL)
