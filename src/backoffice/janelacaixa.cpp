@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,7 +38,37 @@ void montar(QDialog *janela, QLabel *titulo, Campos *campos, QPushButton *confir
     layout->addLayout(botoes);
 }
 
+// Clicks its button on Enter.
+class EnterClica : public QObject
+{
+public:
+    explicit EnterClica(QPushButton *botao) : QObject(botao), m_botao(botao) {}
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (objeto == m_botao && evento->type() == QEvent::KeyPress) {
+            const auto *tecla = static_cast<QKeyEvent *>(evento);
+            if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)
+                && !(tecla->modifiers() & ~Qt::KeypadModifier)) {
+                if (m_botao->isEnabled())
+                    m_botao->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    QPushButton *m_botao;
+};
+
 } // namespace
+
+void enterClica(QPushButton *botao)
+{
+    botao->installEventFilter(new EnterClica(botao));
+}
 
 QLabel *criaTitulo(const QString &texto, QWidget *parent)
 {

@@ -27,6 +27,10 @@ QLayout *criaTopoLista(const QString &texto, QDialog *janela);
 // to the window's own key handling.
 QPushButton *criaBotao(const QString &texto, const QString &nome, QWidget *parent);
 
+// Enter (or the keypad's Enter) on `botao` while it has the focus clicks it, as Space does: in
+// the till a focused button is confirmed with Enter. Enter elsewhere stays the window's own.
+void enterClica(QPushButton *botao);
+
 // Lays `janela` out: `titulo` on top, the fields below, `confirmar` and `fechar` at the right.
 void montaJanela(QDialog *janela, QLabel *titulo, QLayout *campos, QPushButton *confirmar,
                  QPushButton *fechar);

@@ -128,6 +128,11 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
 
     try {
         m_codigoRestante = m_store.gravaRecebimento(m_plano, ctx);
+    } catch (const ParcelaAlterada &e) {
+        // Another till received it first: this till's receipt would be computed on an old balance.
+        registraLog(QStringLiteral("Recebimento não gravado: ") + e.message());
+        aviso(QStringLiteral("Atenção"), e.message());
+        return Resultado::Falhou;
     } catch (const db::DatabaseError &e) {
         registraLog(QStringLiteral("Recebimento não gravado: ") + e.message());
         aviso(QString(), QStringLiteral("Houve erro no processamento!\r\n") + e.message(), ui::MessageIcon::Error);
@@ -156,6 +161,7 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
         d.juros = entrada.juros;
         d.somatorio = m_plano.somatorio;
         d.restante = m_plano.restante;
+        d.recebido = m_plano.somatorio - m_plano.troco;
         d.parcelas = lista;
         d.hoje = core::hoje();
         ImprimeReciboPagamento(m_ambiente, m_local, m_ambiente.caixa().PortaImpressora, d);

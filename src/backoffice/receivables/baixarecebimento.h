@@ -33,7 +33,8 @@ public:
     enum class Resultado {
         Gravado,       // written (and printed as far as the printer went); the window closes
         Parado,        // a rule or the operator stopped it; nothing written; the window stays
-        Falhou,        // the unit of work failed and was undone; the window closes
+        Falhou,        // the unit of work failed and was undone (also when another till changed
+                       // an instalment after it was read); the window closes and the list is read again
     };
     // Which field takes the focus after a stop.
     enum class Foco { Nenhum, Percentual, Desconto };

@@ -145,6 +145,14 @@ QString mensagemCaixaNaoEncontrado()
     return QStringLiteral("Este caixa não está cadastrado no servidor! Favor verificar...");
 }
 
+ParcelaAlterada::ParcelaAlterada(const QString &codigoParcela)
+    : db::DatabaseError(QStringLiteral("A prestação %1 foi recebida ou alterada em outro caixa enquanto este "
+                                       "recebimento era feito: nada foi gravado.\r\nConsulte a prestação outra vez.")
+                            .arg(codigoParcela)),
+      codigo(codigoParcela)
+{
+}
+
 QString proximoCodigoServidor(QSqlDatabase db, const QString &tabela, int digitos)
 {
     const std::optional<qint64> anterior = db::CodigosServidor(db).avancaNaTransacao(tabela);
@@ -380,8 +388,21 @@ QString ReceberStore::gravaRecebimento(const PlanoRecebimento &plano, const Cont
                 sql += QStringLiteral(", FILTRO = ?");
                 v << *a.filtro;
             }
-            v << a.codigo;
-            executa(m_db, sql + QStringLiteral(" WHERE CODIGO = ?"), v);
+            // Only over the row as it was read: a receipt recorded meanwhile at another till is
+            // never overwritten with balances computed before it.
+            v << a.codigo << a.valorPagoLido << a.valorAtualLido << a.situacaoLida;
+            QSqlQuery q = db::sql::prepara(m_db,
+                                           sql + QStringLiteral(" WHERE CODIGO = ? AND COALESCE(VALOR_PAGO, 0) = ? "
+                                                                "AND COALESCE(VALOR_ATUAL, 0) = ? AND SITUACAO = ?"),
+                                           v);
+            if (!q.exec()) {
+                // Another till's transaction holds the row (its receipt not yet settled).
+                if (db::sql::conflito(q.lastError()))
+                    throw ParcelaAlterada(a.codigo);
+                throw db::DatabaseError(q.lastError().text());
+            }
+            if (q.numRowsAffected() != 1)
+                throw ParcelaAlterada(a.codigo);
         }
         for (const LinhaRecibo &r : plano.recibos)
             executa(m_db,

@@ -10,6 +10,7 @@
 
 #include "backoffice/receivables/recebimento.h"
 #include "backoffice/receivables/regrasreceber.h"
+#include "platform/database/erro.h"
 
 #include <QDate>
 #include <QList>
@@ -66,6 +67,16 @@ struct ContaCorrente // c000041 with its bank's name (c000013)
 QString mensagemCaixaFechado();
 QString mensagemCaixaNaoEncontrado();
 
+// An instalment of a receipt was changed on the server after this till read it (another till
+// received it, or is writing it now). Nothing of the receipt was written; the message tells
+// the operator so.
+class ParcelaAlterada : public db::DatabaseError
+{
+public:
+    explicit ParcelaAlterada(const QString &codigoParcela);
+    const QString codigo;
+};
+
 class ReceberStore
 {
 public:
@@ -109,8 +120,10 @@ public:
 
     // Writes the whole plan as one unit of work: the instalments, the receipt rows, the bank
     // posting, the remainder instalment and the movements, each new code taken from C000000
-    // inside the same transaction. On any failure nothing is left written and db::DatabaseError
-    // is thrown. Answers the remainder instalment's code (empty when none).
+    // inside the same transaction. Each instalment is updated only where its row still holds
+    // what the plan read (VALOR_PAGO, VALOR_ATUAL, SITUACAO); a row another till changed since,
+    // or is changing now, throws ParcelaAlterada. On any failure nothing is left written and
+    // db::DatabaseError is thrown. Answers the remainder instalment's code (empty when none).
     QString gravaRecebimento(const PlanoRecebimento &plano, const ContextoRecebimento &ctx);
 
 private:

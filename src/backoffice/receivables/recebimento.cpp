@@ -51,7 +51,8 @@ void movimentosCaixa(PlanoRecebimento &plano, const Meios &m, double troco, cons
 void movimentosBanco(PlanoRecebimento &plano, const EntradaRecebimento &e, const QString &nome20,
                      const QString &sufixo)
 {
-    plano.movimentos << Movimento{15, c2(e.total), 0.0, std::nullopt, QStringLiteral("Recebto. ") + nome20 + sufixo};
+    // The bank's row carries both columns at 0: nothing entered or left the till's cash.
+    plano.movimentos << Movimento{15, c2(e.total), 0.0, 0.0, QStringLiteral("Recebto. ") + nome20 + sufixo};
     if (e.desconto > 0)
         plano.movimentos << Movimento{14, c2(e.desconto), 0.0, std::nullopt,
                                       QStringLiteral("Desc.Recebto. ") + nome20 + sufixo};
@@ -117,7 +118,8 @@ std::optional<RecusaRecebimento> planejaRecebimento(const EntradaRecebimento &en
     if (!plano.varias) {
         const Parcela &p = abertas.first();
         const QString sufixo = QStringLiteral(" - Docto: ") + p.documento;
-        AtualizacaoParcela a{p.codigo, e.pagamento, p.valorPago, p.valorAtual, p.situacao, std::nullopt};
+        AtualizacaoParcela a{p.codigo, e.pagamento, p.valorPago, p.valorAtual, p.situacao, std::nullopt,
+                             p.valorPago, p.valorAtual, p.situacao};
         const double L = p.valorAtual;
         double troco = 0, credito = 0;
         if (R < 0) {
@@ -229,7 +231,8 @@ std::optional<RecusaRecebimento> planejaRecebimento(const EntradaRecebimento &en
         r.caixaBanco = caixaBanco;
         plano.recibos << r;
 
-        AtualizacaoParcela a{p.codigo, e.pagamento, p.valorPago, p.valorAtual, p.situacao, 0};
+        AtualizacaoParcela a{p.codigo, e.pagamento, p.valorPago, p.valorAtual, p.situacao, 0,
+                             p.valorPago, p.valorAtual, p.situacao};
         if (restanteNovo || R == 0) {
             a.valorPago = c2(a.valorPago + va);
             a.valorAtual = 0;

@@ -90,6 +90,11 @@ struct AtualizacaoParcela
     double valorAtual = 0;
     int situacao = 1;
     std::optional<int> filtro; // written only when set
+    // The row as it was read before the operator's questions: the update is written only over
+    // that row, so a receipt another till recorded meanwhile is never overwritten.
+    double valorPagoLido = 0;
+    double valorAtualLido = 0;
+    int situacaoLida = 1;
 };
 
 using Valor = std::optional<double>; // an empty value is written NULL

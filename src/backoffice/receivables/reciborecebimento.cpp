@@ -83,7 +83,9 @@ void ImprimeReciboPagamento(Ambiente &ambiente, QSqlDatabase local, const QStrin
     r.hora = agora();
     r.indice = t.TotalizadorNFRecebimento;
     r.descricao = t.NomeTotalizadorNFRecebimento;
-    r.valor = core::arredondaABNT(d.total, 2);
+    // What entered the till, not the amount due: a partial receipt adds only what was paid, and
+    // the change given back is not in the drawer.
+    r.valor = core::arredondaABNT(d.recebido, 2);
     r.grg = QVariant(QMetaType::fromType<QString>());
     r.cdc = QVariant(QMetaType::fromType<QString>());
     r.denominacao = QStringLiteral("CN");

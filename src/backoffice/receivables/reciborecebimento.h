@@ -25,6 +25,7 @@ struct DadosReciboPagamento
     double juros = 0;
     double somatorio = 0;     // "SOMATÓRIO:"
     double restante = 0;      // "RESTANTE:"
+    double recebido = 0;      // the money the till kept: "SOMATÓRIO:" less the change given
     QList<Parcela> parcelas;  // the selected rows as listed before the receipt
     QDate hoje;
 };
@@ -33,8 +34,9 @@ struct DadosReciboPagamento
 // in words.
 QStringList LinhasReciboPagamento(const DadosReciboPagamento &d, const QString &extenso);
 
-// Takes the next document number, records the receipt row, prints the lines on `porta` and
-// records the report row with a GNF number of its own. Throws db::DatabaseError (the sequence or a
+// Takes the next document number, records the receipt row (its VALOR the money received, which
+// the till closing counts in the drawer), prints the lines on `porta` and records the report
+// row with a GNF number of its own. Throws db::DatabaseError (the sequence or a
 // row); the printer's replies are not examined.
 void ImprimeReciboPagamento(Ambiente &ambiente, QSqlDatabase local, const QString &porta,
                             const DadosReciboPagamento &d);

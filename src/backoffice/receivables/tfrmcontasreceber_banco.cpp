@@ -149,6 +149,9 @@ TfrmContasreceber_banco::TfrmContasreceber_banco(QWidget *parent, QSqlDatabase s
     for (QWidget *w : {static_cast<QWidget *>(m_data), static_cast<QWidget *>(m_conta),
                        static_cast<QWidget *>(m_documento), static_cast<QWidget *>(m_historico)})
         w->installEventFilter(this);
+    // Enter on a focused button confirms it ("Histórico:" hands Enter to "Gravar").
+    for (QPushButton *b : {m_localizarConta, m_gravar, m_cancelar})
+        enterClica(b);
     connect(m_localizarConta, &QPushButton::clicked, this, [this] { localizarClick(); });
     connect(m_gravar, &QPushButton::clicked, this, [this] { gravarClick(); });
     connect(m_cancelar, &QPushButton::clicked, this, [this] {
@@ -170,6 +173,21 @@ void TfrmContasreceber_banco::aplicaConta(const ContaCorrente &c)
     m_conta->setText(c.conta);
     m_banco->setText(c.banco);
     m_documento->setFocus();
+}
+
+void TfrmContasreceber_banco::escolheContaDigitada()
+{
+    if (m_contaEscolhida || m_conta->text().trimmed().isEmpty())
+        return;
+    try {
+        if (const std::optional<ContaCorrente> c = m_store.contaPorNumero(m_conta->text().trimmed())) {
+            m_contaEscolhida = c;
+            m_conta->setText(c->conta);
+            m_banco->setText(c->banco);
+        }
+    } catch (const db::DatabaseError &e) {
+        ui::dialogs().error(QString(), QStringLiteral("Houve erro no processamento!\r\n") + e.message());
+    }
 }
 
 void TfrmContasreceber_banco::contaExit()
@@ -209,6 +227,8 @@ void TfrmContasreceber_banco::localizarClick()
 
 void TfrmContasreceber_banco::gravarClick()
 {
+    // An account typed and left by a click is taken as leaving it would.
+    escolheContaDigitada();
     if (!m_contaEscolhida) {
         ui::dialogs().message({QStringLiteral("Atenção"), QStringLiteral("Informe a conta corrente do lançamento!"),
                                ui::MessageIcon::Warning, ui::MessageButtons::Ok});
@@ -239,12 +259,22 @@ bool TfrmContasreceber_banco::eventFilter(QObject *obj, QEvent *ev)
             reject();
             return true;
         }
+        // Tab leaves "Conta:" as Enter does: the account is looked up (its lookup window when
+        // not found). One already chosen goes on as Tab would.
+        if (obj == m_conta && k == Qt::Key_Tab && !m_contaEscolhida) {
+            contaExit();
+            return true;
+        }
     } else if (ev->type() == QEvent::FocusIn) {
         if (auto *w = qobject_cast<QWidget *>(obj))
             w->setStyleSheet(QStringLiteral("background: #ffff99;"));
     } else if (ev->type() == QEvent::FocusOut) {
         if (auto *w = qobject_cast<QWidget *>(obj))
             w->setStyleSheet(QString());
+        // Left backwards or by a click: the typed account is looked up where the focus goes.
+        const Qt::FocusReason razao = static_cast<QFocusEvent *>(ev)->reason();
+        if (obj == m_conta && (razao == Qt::BacktabFocusReason || razao == Qt::MouseFocusReason))
+            escolheContaDigitada();
     }
     return QDialog::eventFilter(obj, ev);
 }

@@ -3,7 +3,8 @@
 //
 // The bank window gathers the posting (date, account, document, history) and answers it; the
 // receipt writes it with everything else in one unit of work. "Gravar" needs an account the
-// operator chose (typed and found, or picked in the lookup); the lookup answers an account only
+// operator chose (typed and found — leaving "Conta:" with Enter or Tab, or at "Gravar" itself —
+// or picked in the lookup); the lookup answers an account only
 // for Enter or a double click — Esc chooses nothing, wherever the search had moved.
 #pragma once
 
@@ -71,6 +72,9 @@ protected:
 
 private:
     void aplicaConta(const ContaCorrente &c);
+    // The typed account, when none is chosen for it yet, looked up without a lookup window: found,
+    // it is the chosen one (number and bank name shown); the focus stays where it is.
+    void escolheContaDigitada();
 
     ReceberStore m_store;
     std::optional<ContaCorrente> m_contaEscolhida;

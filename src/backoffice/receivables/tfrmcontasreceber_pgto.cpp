@@ -138,6 +138,9 @@ Tfrmcontasreceber_pgto::Tfrmcontasreceber_pgto(Ambiente &ambiente, QWidget *pare
     raiz->addLayout(botoes);
     setMinimumWidth(560);
 
+    // Enter on a focused button confirms it ("Boleto/Depósito:" and "Banco" hand Enter to "Gravar").
+    for (QPushButton *b : {m_alterar, m_gravar, m_cancelar})
+        enterClica(b);
     connect(m_alterar, &QPushButton::clicked, this, [this] { alterarClick(); });
     connect(m_gravar, &QPushButton::clicked, this, [this] { gravarClick(); });
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);

@@ -283,7 +283,7 @@ QString ImprimeDocumento(const QString &porta, const QStringList &linhas, bool a
     return imprime(porta, [&] {
         QList<LinhaImpressao> l;
         for (const QString &t : linhas)
-            l << LinhaImpressao{t, alinhadas ? TFonte(Esquerda) : TFonte{}};
+            l << LinhaImpressao{t, alinhadas ? TFonte(Esquerda) : TFonte(Marcas)};
         return l;
     }, Fim::Corta);
 }

@@ -122,8 +122,9 @@ QString ImprimeLinha(const QString &porta, const QString &texto);
 // Lines of text as they are (a TEF receipt), left-aligned, written as one job.
 QString ImprimeTexto(const QString &porta, const QStringList &linhas);
 // A whole document's lines, left-aligned in 48 columns in the printer's code page, and the paper
-// cut after them, as one job. `alinhadas` false: the lines go as they are (their own markup and
-// width), as ImprimeLinha prints them.
+// cut after them, as one job. `alinhadas` false: the lines go with their own width, their
+// "<e>"/"</e>" and "<b>"/"</b>" markers printed as the expanded and bold commands (TImpressao's
+// Marcas).
 QString ImprimeDocumento(const QString &porta, const QStringList &linhas, bool alinhadas = true);
 // The slips end with the paper cut.
 QString ImprimeSuprimento(const QString &porta, const QString &forma, double valor);

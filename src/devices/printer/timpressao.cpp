@@ -37,6 +37,40 @@ char byteDe(QChar c)
     return '?';
 }
 
+// The four markers a line may carry and the printer's commands they stand for; the line's reset
+// sequence ends whatever a line left on.
+struct Marca
+{
+    QLatin1StringView texto;
+    QByteArray comando;
+};
+const Marca TodasAsMarcas[] = {{QLatin1StringView("<e>"), QByteArray("\x0E", 1)},
+                              {QLatin1StringView("</e>"), QByteArray("\x14", 1)},
+                              {QLatin1StringView("<b>"), QByteArray("\x1B\x47", 2)},
+                              {QLatin1StringView("</b>"), QByteArray("\x1B\x48", 2)}};
+
+// The text's bytes with its markers turned into commands; nothing else becomes a command.
+QByteArray comMarcas(const QString &texto)
+{
+    QByteArray bytes;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (texto.at(i) != QLatin1Char('<'))
+            continue;
+        for (const Marca &m : TodasAsMarcas) {
+            if (QStringView(texto).mid(i).startsWith(m.texto)) {
+                bytes += TImpressao::BytesImpressora(texto.mid(inicio, i - inicio));
+                bytes += m.comando;
+                i += m.texto.size() - 1;
+                inicio = i + 1;
+                break;
+            }
+        }
+    }
+    bytes += TImpressao::BytesImpressora(texto.mid(inicio));
+    return bytes;
+}
+
 } // namespace
 
 const QByteArray TImpressao::SequenciaReset = QByteArray("\x1B\x48\x14\x1B\x35", 5);
@@ -110,12 +144,16 @@ QByteArray TImpressao::MontaLinha(const QString &sTexto, TFonte Fonte)
         linha += '\x0F';
     if (Fonte & Justif)
         linha += "\x1B\x61\x33";
-    QString texto = sTexto;
-    for (ElementoFonte e : {Esquerda, Centraliza, Direita}) {
-        if (Fonte & e)
-            texto = Alinha(texto, LarguraLinha, e, QStringLiteral(" "));
+    if (Fonte & Marcas) {
+        linha += comMarcas(sTexto);
+    } else {
+        QString texto = sTexto;
+        for (ElementoFonte e : {Esquerda, Centraliza, Direita}) {
+            if (Fonte & e)
+                texto = Alinha(texto, LarguraLinha, e, QStringLiteral(" "));
+        }
+        linha += BytesImpressora(texto);
     }
-    linha += BytesImpressora(texto);
     linha += SequenciaReset;
     linha += "\r\n";
     return linha;

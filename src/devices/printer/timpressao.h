@@ -44,6 +44,9 @@ enum ElementoFonte : unsigned {
     Esquerda = 0x080,   // text converted, left-aligned in 48 columns
     Centraliza = 0x100, // text converted, centred in 48 columns
     Direita = 0x200,    // text converted, right-aligned in 48 columns
+    // The text as written, its markers as commands: "<e>"/"</e>" expanded on/off (0E / 14),
+    // "<b>"/"</b>" bold on/off (1B 47 / 1B 48). Not combined with the layout elements.
+    Marcas = 0x400,
 };
 Q_DECLARE_FLAGS(TFonte, ElementoFonte)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFonte)

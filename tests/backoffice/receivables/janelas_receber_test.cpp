@@ -17,6 +17,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QApplication>
@@ -236,6 +237,64 @@ TEST(JanelasReceber, BancoExigeContaEscolhidaEscNaBuscaNaoEscolhe)
     EXPECT_EQ(b.resultado()->codContaCorrente, QStringLiteral("000001"));
     EXPECT_EQ(b.resultado()->historico, QStringLiteral("Recebto. X"));
     EXPECT_EQ(b.resultado()->documento, QStringLiteral("DEP 9"));
+}
+
+// Enter confirms in the receipt window: "Boleto/Depósito:" hands Enter to "Gravar", and Enter
+// there records the receipt.
+TEST(JanelasReceber, EnterNoGravarGravaORecebimento)
+{
+    FixtureReceber f;
+    f.parcela(QStringLiteral("000611/01"), 40, -2);
+    ReceberStore s(f.servidor);
+    DadosPagamento d;
+    d.config = f.config();
+    d.lista = s.parcelasCliente(QStringLiteral("000002"), FiltroSituacao::Abertas, f.hoje(), d.config);
+    d.selecao.marcaTodas(d.lista);
+    d.cliente = *s.cliente(QStringLiteral("000002"));
+    d.textoCliente = d.cliente.nome;
+    d.dataCaixa = f.hoje();
+    Tfrmcontasreceber_pgto p(f.ambiente, nullptr, f.servidor, f.local, d);
+    p.show();
+    p.meio(0)->setValue(40);
+    p.meio(4)->setFocus();
+    tecla(p.meio(4), Qt::Key_Return);
+    EXPECT_EQ(p.focusWidget(), p.btnGravar());
+    tecla(p.btnGravar(), Qt::Key_Return);
+    EXPECT_TRUE(p.gravado());
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE CODIGO = '000611/01' AND "
+                                                 "SITUACAO = 2")),
+              1);
+}
+
+// The bank window's account left with Tab is looked up as with Enter, and Enter on "Gravar"
+// (the keypad's) records it; an account typed and left by a click is taken at "Gravar".
+TEST(JanelasReceber, BancoContaDeixadaComTabEEnterNoGravar)
+{
+    FixtureReceber f;
+    {
+        TfrmContasreceber_banco b(nullptr, f.servidor, f.hoje(), QStringLiteral("Recebto. X"));
+        b.show();
+        b.conta()->setFocus();
+        digita(b.conta(), QStringLiteral("99999-0"));
+        tecla(b.conta(), Qt::Key_Tab);
+        EXPECT_EQ(b.nomeBanco()->text(), QStringLiteral("BANCO DO BRASIL"));
+        EXPECT_EQ(b.focusWidget(), b.documento());
+        tecla(b.documento(), Qt::Key_Return);
+        tecla(b.historico(), Qt::Key_Return);
+        EXPECT_EQ(b.focusWidget(), b.btnGravar());
+        tecla(b.btnGravar(), Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(b.resultado());
+        EXPECT_EQ(b.resultado()->codContaCorrente, QStringLiteral("000002"));
+    }
+    {
+        TfrmContasreceber_banco b(nullptr, f.servidor, f.hoje(), QStringLiteral("Recebto. X"));
+        b.show();
+        b.conta()->setText(QStringLiteral("12345-6"));
+        b.gravarClick();
+        ASSERT_TRUE(b.resultado());
+        EXPECT_EQ(b.resultado()->codContaCorrente, QStringLiteral("000001"));
+    }
+    EXPECT_TRUE(f.dialogos.messageTexts().isEmpty());
 }
 
 TEST(ReciboPagamento, LinhasCortamEPreenchem)

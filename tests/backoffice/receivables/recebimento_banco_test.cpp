@@ -5,9 +5,13 @@
 
 #include "backoffice/receivables/baixarecebimento.h"
 #include "backoffice/receivables/extenso.h"
+#include "backoffice/till/fechamentocaixa.h"
+#include "core/relogio.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace corvane::backoffice::receivables::teste {
 namespace {
@@ -94,7 +98,8 @@ TEST(GravaRecebimento, TresParcelasComRestanteGravaTudoDepoisImprime)
         c.f.linhas(c.f.local, QStringLiteral("SELECT * FROM NAO_FISCAL ORDER BY DENOMINACAO"));
     ASSERT_EQ(nf.size(), 2);
     EXPECT_EQ(nf[0].value(QStringLiteral("INDICE")).toString(), QStringLiteral("RC"));
-    EXPECT_DOUBLE_EQ(nf[0].value(QStringLiteral("VALOR")).toDouble(), 150);
+    // The money received (120,00), not the 150,00 due: the other 30,00 is a new instalment.
+    EXPECT_DOUBLE_EQ(nf[0].value(QStringLiteral("VALOR")).toDouble(), 120);
     EXPECT_EQ(nf[0].value(QStringLiteral("ECF")).toString(), QStringLiteral("NAO FISCAL"));
     EXPECT_EQ(nf[1].value(QStringLiteral("INDICE")).toString(), QStringLiteral("RG"));
     EXPECT_EQ(nf[1].value(QStringLiteral("DESCRICAO")).toString(), QStringLiteral("RELATÓRIO GERENCIAL"));
@@ -104,9 +109,14 @@ TEST(GravaRecebimento, TresParcelasComRestanteGravaTudoDepoisImprime)
 
     const QString impresso = QString::fromLatin1(c.f.bytesImpressora());
     EXPECT_EQ(impresso.count(QStringLiteral("COMPROVANTE DE RECEBIMENTO")), 3);
-    EXPECT_TRUE(impresso.contains(QStringLiteral("<e>   RECIBO DE PAGAMENTO</e>")));
-    EXPECT_TRUE(impresso.contains(QStringLiteral("a importância de <b>(Cento e Cinquenta Reais.)</b> referente ao "
-                                                 "recebimento da(s) prestação(ões) abaixo relacionada(s):")));
+    // The receipt's markers reach the paper as the printer's expanded and bold commands, never as text.
+    EXPECT_TRUE(impresso.contains(QStringLiteral("\x0E   RECIBO DE PAGAMENTO\x14")));
+    EXPECT_TRUE(impresso.contains(QStringLiteral("Cliente: \x1B\x47MARIA APARECIDA DOS SANTOS\x1B\x48")));
+    EXPECT_TRUE(impresso.contains(QStringLiteral("a importância de \x1B\x47(Cento e Cinquenta Reais.)\x1B\x48 "
+                                                 "referente ao recebimento da(s) prestação(ões) abaixo "
+                                                 "relacionada(s):")));
+    for (const char *marca : {"<e>", "</e>", "<b>", "</b>"})
+        EXPECT_FALSE(impresso.contains(QLatin1String(marca))) << marca;
     EXPECT_FALSE(impresso.contains(QStringLiteral("importânciade")));
     EXPECT_TRUE(impresso.contains(QStringLiteral("                            PAGAMENTO:    120,00")));
     EXPECT_TRUE(impresso.contains(QStringLiteral("                             RESTANTE:     30,00")));
@@ -193,6 +203,10 @@ TEST(GravaRecebimento, BancoLancaNaContaEscolhidaNaMesmaUnidade)
          c.f.linhas(c.f.servidor, QStringLiteral("SELECT MOVIMENTO, VALOR FROM C000044 ORDER BY CODIGO")))
         movimentos << r.value(0).toString() + QLatin1Char(':') + r.value(1).toString();
     EXPECT_EQ(movimentos, (QStringList{QStringLiteral("15:102"), QStringLiteral("13:2")}));
+    // The bank's row: nothing entered or left the till, both columns 0 (not empty).
+    EXPECT_EQ(c.f.conta(c.f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000044 WHERE MOVIMENTO = 15 AND "
+                                                     "ENTRADA = 0 AND SAIDA = 0")),
+              1);
     const QString impresso = QString::fromLatin1(c.f.bytesImpressora());
     EXPECT_TRUE(impresso.contains(QStringLiteral("PAGAMENTO:    102,00")));
     EXPECT_TRUE(impresso.contains(QStringLiteral("RESTANTE:      0,00")));
@@ -261,6 +275,148 @@ TEST(GravaRecebimento, RecusasNaoEscrevemNada)
                            QStringLiteral("Cancelado pelo usuário.")}));
     EXPECT_EQ(c.f.conta(c.f.local, QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
     Q_UNUSED(antes)
+}
+
+// The operator's questions, with what another till does while the first of them is on screen.
+class DialogosComOutroCaixa : public ui::ScriptedDialogService
+{
+public:
+    std::function<void()> enquantoPergunta;
+
+protected:
+    MessageAnswer showMessage(const ui::MessageRequest &pedido) override
+    {
+        if (const std::function<void()> outro = std::exchange(enquantoPergunta, {}))
+            outro();
+        return ScriptedDialogService::showMessage(pedido);
+    }
+};
+
+// One till's "Gravar" over its own connection: the open instalments of customer 000002 among
+// `codigos` listed and marked as its window does, `dinheiro` in cash (no credit for a difference).
+BaixaRecebimento::Resultado recebeNoCaixa(FixtureReceber &f, QSqlDatabase servidor, const QStringList &codigos,
+                                          double dinheiro, double juros = 0)
+{
+    ReceberStore s(servidor);
+    QList<Parcela> lista;
+    for (const Parcela &p :
+         s.parcelasCliente(QStringLiteral("000002"), FiltroSituacao::Abertas, FixtureReceber::hoje(), s.config()))
+        if (codigos.contains(p.codigo))
+            lista << p;
+    Selecao selecao;
+    selecao.marcaTodas(lista);
+    EntradaRecebimento e;
+    e.liquido = selecao.somaLiquido;
+    e.juros = juros;
+    e.total = selecao.total + juros;
+    e.meios.dinheiro = dinheiro;
+    e.pagamento = FixtureReceber::hoje();
+    e.somaCredito = selecao.somaCredito;
+    const ClienteServidor cliente = *s.cliente(QStringLiteral("000002"));
+    BaixaRecebimento b(f.ambiente, servidor, f.local, {});
+    return b.grava(e, lista, cliente, cliente.nome);
+}
+
+// Two tills receive the same instalment: the second had read it before the first recorded its
+// receipt, and was still answering a question. Its receipt is refused whole and it is told;
+// read again, it receives what is left. Nothing paid twice, nothing lost.
+TEST(GravaRecebimento, DoisCaixasNaMesmaParcelaOSegundoNaoGravaSobreOPrimeiro)
+{
+    const struct
+    {
+        const char *nome;
+        QList<std::pair<QString, double>> parcelas;
+        double dinheiroB;       // the second till: asks a question before writing
+        QStringList recebeA;    // the first till, meanwhile
+        double dinheiroA;
+        double restoB;          // the second till's receipt of what is left, read again
+    } casos[] = {
+        // 250,00 on 200,00: the change question; meanwhile 100,00 received at the other till.
+        {"uma parcela, troco", {{QStringLiteral("000111/01"), 200}}, 250, {QStringLiteral("000111/01")}, 100, 100},
+        // 150,00 on 100,00 + 100,00: the remainder question; meanwhile the first one received.
+        {"varias, restante",
+         {{QStringLiteral("000111/01"), 100}, {QStringLiteral("000111/02"), 100}},
+         150,
+         {QStringLiteral("000111/01")},
+         100,
+         100},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        FixtureReceber f(true);
+        QStringList todas;
+        double total = 0;
+        for (const auto &[codigo, valor] : caso.parcelas) {
+            f.parcela(codigo, valor, -2);
+            todas << codigo;
+            total += valor;
+        }
+        QSqlDatabase caixaA = f.base->conexao();
+        DialogosComOutroCaixa dialogos;
+        QString depoisDoOutro;
+        dialogos.enquantoPergunta = [&] {
+            EXPECT_EQ(recebeNoCaixa(f, caixaA, caso.recebeA, caso.dinheiroA), BaixaRecebimento::Resultado::Gravado);
+            depoisDoOutro = f.fotografia();
+        };
+        EXPECT_EQ(recebeNoCaixa(f, f.servidor, todas, caso.dinheiroB), BaixaRecebimento::Resultado::Falhou);
+        ASSERT_FALSE(depoisDoOutro.isEmpty());
+        EXPECT_EQ(f.fotografia(), depoisDoOutro);
+        ASSERT_FALSE(dialogos.messageTexts().isEmpty());
+        EXPECT_EQ(dialogos.messageTexts().last(),
+                  QStringLiteral("A prestação 000111/01 foi recebida ou alterada em outro caixa enquanto este "
+                                 "recebimento era feito: nada foi gravado.\r\nConsulte a prestação outra vez."));
+        // Nothing printed or recorded at this till for the refused receipt: the other till's only.
+        EXPECT_EQ(f.conta(f.local, QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL WHERE INDICE = 'RC'")), 1);
+
+        EXPECT_EQ(recebeNoCaixa(f, f.servidor, todas, caso.restoB), BaixaRecebimento::Resultado::Gravado);
+        EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE SITUACAO <> 2")), 0);
+        EXPECT_DOUBLE_EQ(f.valor(f.servidor, QStringLiteral("SELECT SUM(VALOR_PAGO) FROM C000049")).toDouble(), total);
+        EXPECT_DOUBLE_EQ(f.valor(f.servidor, QStringLiteral("SELECT SUM(VALOR_PAGO) FROM C000050")).toDouble(), total);
+        EXPECT_DOUBLE_EQ(
+            f.valor(f.servidor, QStringLiteral("SELECT SUM(ENTRADA) FROM C000044 WHERE MOVIMENTO = 9")).toDouble(),
+            total);
+        EXPECT_TRUE(f.base->isql(QStringLiteral("SELECT 'PAGO=' || CAST(SUM(VALOR_PAGO) AS INTEGER) FROM C000049;"))
+                        .contains(QStringLiteral("PAGO=") + QString::number(int(total))));
+    }
+}
+
+// The till's record of a receipt is the money received: 120,00 on one instalment and 50,00
+// against another whose balance with interest was 134,28 put 170,00 in the drawer, and the
+// till closing counts 170,00; a receipt with change counts what stayed.
+TEST(GravaRecebimento, FechamentoDoCaixaContaODinheiroRecebido)
+{
+    FixtureReceber f(true);
+    f.ambiente.caixa().DataAbertura = QDateTime(FixtureReceber::hoje(), QTime(0, 0));
+    f.parcela(QStringLiteral("000121/01"), 120, -2);
+    f.parcela(QStringLiteral("000121/02"), 130, -40);
+    f.parcela(QStringLiteral("000121/03"), 100, 5);
+    const auto fechamento = [&] {
+        till::FechamentoCaixa caixa(f.local, till::ContextoFechamento::de(f.ambiente, true));
+        caixa.abre(core::agora());
+        QStringList linhas;
+        for (const till::LinhaResumo &l : caixa.resumo())
+            if (l.rotulo == QLatin1String("RECEBIMENTO") || l.rotulo == QLatin1String("TOTAL EM DINHEIRO"))
+                linhas << l.rotulo + QLatin1Char('=') + l.valor;
+        return linhas;
+    };
+    const auto dinheiroNoServidor = [&] {
+        return f.valor(f.servidor, QStringLiteral("SELECT SUM(VALOR) FROM C000044 WHERE MOVIMENTO = 9")).toDouble();
+    };
+
+    ASSERT_EQ(recebeNoCaixa(f, f.servidor, {QStringLiteral("000121/01")}, 120), BaixaRecebimento::Resultado::Gravado);
+    ASSERT_EQ(recebeNoCaixa(f, f.servidor, {QStringLiteral("000121/02")}, 50, 4.28),
+              BaixaRecebimento::Resultado::Gravado);
+    EXPECT_DOUBLE_EQ(f.valor(f.servidor, QStringLiteral("SELECT VALOR_ATUAL FROM C000049 WHERE CODIGO = '000121/02'"))
+                         .toDouble(),
+                     84.28);
+    EXPECT_EQ(fechamento(), (QStringList{QStringLiteral("RECEBIMENTO=170,00"), QStringLiteral("TOTAL EM DINHEIRO=170,00")}));
+    EXPECT_DOUBLE_EQ(dinheiroNoServidor(), 170);
+
+    // 110,00 handed over for 100,00, the change given back: 100,00 more in the drawer.
+    ASSERT_EQ(recebeNoCaixa(f, f.servidor, {QStringLiteral("000121/03")}, 110), BaixaRecebimento::Resultado::Gravado);
+    EXPECT_TRUE(f.dialogos.messageTexts().contains(QStringLiteral("T R O C O \r10,00")));
+    EXPECT_EQ(fechamento(), (QStringList{QStringLiteral("RECEBIMENTO=270,00"), QStringLiteral("TOTAL EM DINHEIRO=270,00")}));
+    EXPECT_DOUBLE_EQ(dinheiroNoServidor(), 270);
 }
 
 TEST(ReceberStore, TextoDigitadoEValorLigadoNuncaSQL)

@@ -273,6 +273,53 @@ TEST_F(ComponenteTest, AThreeDecimalSaleKeepsItsUnitPricesAndWeightsAndWritesTwo
     EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("detPag") + "/" + ln("vPag")), QStringLiteral("6.98"));
 }
 
+// A note the sale builds goes XML -> INI -> XML through the component unchanged: a delivery (its
+// intermediary indicator) paid partly in a form of "99 - Outros" (its description), both of
+// which the authority requires. The note read back signs and passes the official schema.
+TEST_F(ComponenteTest, TheSalesNoteGoesThroughIniUnchanged)
+{
+    ASSERT_TRUE(usarCertificado());
+    LeituraFixa leitura;
+    VendaNota v;
+    v.itens = {item(1, 2, 12.50), item(2, 1, 9.90)};
+    v.totalCupom = 34.90;
+    v.pedidoDelivery = true;
+    v.taxaEntrega = 4.00;
+    v.pagamentos = {{QStringLiteral("VALE"), 20.00}, {QStringLiteral("DINHEIRO"), 20.00}};
+    v.troco = 1.10;
+
+    NotaFiscal *nota = m_fiscal.NotasFiscais().Add();
+    const ResultadoGeraNFCe r = Gera_NFCe(nota->NFe(), 512, v, leitura, opcoes());
+    ASSERT_TRUE(r.ok) << r.erro.toStdString() << " stage " << r.etapa;
+    const QString xml = nota->GerarXML();
+    ASSERT_TRUE(xml.contains(QStringLiteral("<indIntermed>0</indIntermed>")));
+    ASSERT_TRUE(xml.contains(QStringLiteral("<tPag>99</tPag><xPag>VALE</xPag>")));
+
+    const QString ini = nota->GerarNFeIni();
+    ASSERT_TRUE(m_fiscal.NotasFiscais().LoadFromIni(ini)) << ini.toStdString();
+    NotaFiscal *lida = m_fiscal.NotasFiscais().Items(m_fiscal.NotasFiscais().Count() - 1);
+    const auto infNFe = [](const QString &x) {
+        const qsizetype a = x.indexOf(QStringLiteral("<infNFe"));
+        const qsizetype b = x.indexOf(QStringLiteral("</infNFe>"));
+        return a < 0 || b < 0 ? QString() : x.mid(a, b + 9 - a);
+    };
+    EXPECT_FALSE(infNFe(xml).isEmpty());
+    EXPECT_EQ(infNFe(lida->XMLOriginal()).toStdString(), infNFe(xml).toStdString());
+
+    lida->Assinar();
+    EXPECT_NO_THROW(lida->Validar()) << lida->ErroValidacaoCompleto().toStdString();
+    const QString dir = m_dir.path();
+    ASSERT_TRUE(ssltest::escreverArquivo(dir + QStringLiteral("/ida-e-volta.xml"), lida->XMLAssinado().toUtf8()));
+    QByteArray saida;
+    EXPECT_EQ(ssltest::executar(dir, QStringLiteral("xmllint"),
+                                {"--noout", "--schema", CORVANE_SCHEMAS_DIR "/nfe_v4.00.xsd", "ida-e-volta.xml"}, &saida),
+              0)
+        << saida.toStdString();
+    EXPECT_EQ(xpathTexto(dir, QStringLiteral("ida-e-volta.xml"), "//" + ln("detPag") + "[1]/" + ln("xPag")),
+              QStringLiteral("VALE"));
+    EXPECT_EQ(xpathTexto(dir, QStringLiteral("ida-e-volta.xml"), "//" + ln("indIntermed")), QStringLiteral("0"));
+}
+
 TEST(GeraNFCe, AmountsAreSpreadInCentsAndTotalsAreTheItemsSums)
 {
     struct Caso

@@ -11,7 +11,8 @@
 //  - a note written by GerarNFeIni and read back by LerNFeIni gives the same XML: every field the
 //    writer knows is written under a key the reader reads (the pick-up and delivery places whole,
 //    the authorised XML readers, the technical responsible, the issuer's cUF and cMunFG, every
-//    export detail numbered without gaps, the contingency time with its time of day);
+//    export detail numbered without gaps, the contingency time with its time of day, the
+//    intermediary indicator indIntermed and a payment's description xPag);
 //  - a value that is present but unreadable where the layout needs a number (money, quantities,
 //    rates, the strict integers) or a date raises EFiscalDFeException naming the section and the
 //    key; only plain integer keys fall back to their defaults, as the layout says;

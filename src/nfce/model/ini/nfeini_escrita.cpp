@@ -101,6 +101,9 @@ void escreverCabecalho(Escrita &W, const TNFe &nfe)
     W.txt(s, "finNFe", FinNFeToStr(ide.finNFe));
     W.txt(s, "indFinal", IndFinalToStr(ide.indFinal));
     W.txt(s, "indPres", IndPresToStr(ide.indPres));
+    // The intermediary indicator (a sale without the buyer present says whether a platform took it).
+    if (!ide.indIntermed.isEmpty())
+        W.txt(s, "indIntermed", ide.indIntermed);
     W.txt(s, "procEmi", ProcEmiToStr(ide.procEmi));
     W.txt(s, "verProc", ide.verProc);
     // The contingency time goes whole: the authority judges it to the second.
@@ -656,6 +659,9 @@ void escreverRodape(Escrita &W, const TNFe &nfe)
     for (const TpagCollectionItem &p : nfe.pag) {
         ultimoPag = QStringLiteral("pag") + n3(++n);
         W.txt(ultimoPag, "tPag", TPagToStr(p.tPag));
+        // The description of "99 - Outros", which the authority requires with it.
+        if (!p.xPag.isEmpty())
+            W.txt(ultimoPag, "xPag", p.xPag);
         W.num(ultimoPag, "vPag", p.vPag);
         W.txt(ultimoPag, "indPag", IndPagToStr(p.indPag));
         W.txt(ultimoPag, "tpIntegra", TpIntegraToStr(p.tpIntegra));

@@ -190,6 +190,7 @@ void lerIdentificacao(const Leitura &L, TNFe &nfe, const PadroesNFeIni &p)
     ide.finNFe = L.cod(s, {"finNFe", "Finalidade"}, QStringLiteral("0"), StrToFinNFe);
     ide.indFinal = L.cod(s, {"indFinal"}, QStringLiteral("0"), StrToIndFinal);
     ide.indPres = L.cod(s, {"indPres"}, QStringLiteral("0"), StrToIndPres);
+    ide.indIntermed = L.txt(s, {"indIntermed"});
     ide.procEmi = L.cod(s, {"procEmi"}, QStringLiteral("0"), StrToProcEmi);
     ide.verProc = L.txt(s, {"verProc"}, QStringLiteral("FiscalNFe"));
     ide.dhCont = L.data(s, {"dhCont"});
@@ -826,6 +827,7 @@ void lerCobrancaEPagamento(const Leitura &L, TNFe &nfe)
         TpagCollectionItem &p = *nfe.pag.New();
         bool ok = false;
         p.tPag = StrToTPag(ok, tPag.texto.trimmed());
+        p.xPag = L.txt(s, {"xPag"});
         p.vPag = L.num(s, {"vPag"});
         p.indPag = L.cod(s, {"indPag"}, QStringLiteral("0"), StrToIndPag);
         p.tpIntegra = L.cod(s, {"tpIntegra"}, QString(), StrToTpIntegra);
