@@ -15,7 +15,6 @@ def danfe(name, columns=48, paper=80, dots=576, qr='', items=True, fuel=False, c
         qty = '[DadosProdutos.QCom:3] [DadosProdutos.UCom] x [DadosProdutos.VUnCom:3]'
     else:
         qty = '[DadosProdutos.Quantidade] [DadosProdutos.Unidade] x [DadosProdutos.ValorUnitario]'
-    total, desconto = ('VItens', 'VDescRestante') if items else ('VProd', 'VDesc')
     title = ('DOCUMENTO AUXILIAR DE VENDA - SEM VALOR FISCAL' if comprovante else
              'Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica')
     out = [f'<?xml version="1.0" encoding="UTF-8"?>',
@@ -65,10 +64,9 @@ def danfe(name, columns=48, paper=80, dots=576, qr='', items=True, fuel=False, c
         out += ['  </band>',
                 '  <band name="Totais" kind="footer">']
     out += [f'    <row><cell>Qtd. total de itens</cell><cell width="{value_w}" align="right">[Parametros.QtdeItens]</cell></row>',
-            # With item lines: their sum as they print it, and below it only the discount they do
-            # not show yet; without them, the products' value and the whole discount.
-            f'    <row><cell>Valor total R$</cell><cell width="{value_w}" align="right">[CalculoImposto.{total}:2]</cell></row>',
-            f'    <row when="CalculoImposto.{desconto}"><cell>Descontos R$</cell><cell width="{value_w}" align="right">-[CalculoImposto.{desconto}:2]</cell></row>',
+            # The note's own totals, with or without item lines: one note, one totals block.
+            f'    <row><cell>Valor total R$</cell><cell width="{value_w}" align="right">[CalculoImposto.VProd:2]</cell></row>',
+            f'    <row when="CalculoImposto.VDesc"><cell>Descontos R$</cell><cell width="{value_w}" align="right">-[CalculoImposto.VDesc:2]</cell></row>',
             f'    <row when="CalculoImposto.VOutro"><cell>Acréscimos R$</cell><cell width="{value_w}" align="right">[CalculoImposto.VOutro:2]</cell></row>',
             f'    <row when="CalculoImposto.VFrete"><cell>Frete R$</cell><cell width="{value_w}" align="right">[CalculoImposto.VFrete:2]</cell></row>',
             f'    <row style="bold"><cell>Valor a Pagar R$</cell><cell width="{value_w}" align="right">[CalculoImposto.VNF:2]</cell></row>',

@@ -47,6 +47,11 @@ QString ServidorPrograma::codifica(const QString &tabela)
 
 AmbientePrograma::~AmbientePrograma() = default;
 
+void AmbientePrograma::libera()
+{
+    m_nfce.reset();
+}
+
 core::ConfiguracaoTerminal &AmbientePrograma::terminal()
 {
     return globais();

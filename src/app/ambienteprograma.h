@@ -44,6 +44,11 @@ public:
     QString enviaEmail(const QString &titulo, const QString &corpo, const QString &anexo) override;
     void retomaVenda() override;
 
+    // Releases what the run made over the data module (the NFC-e object and the connections it
+    // holds): the program's end calls it before the data module, the application and its
+    // database driver go. The next call of nfcePrograma makes a new one.
+    void libera();
+
     ~AmbientePrograma() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/ambienteprograma.h"
 #include "app/armazemterminal.h"
 #include "app/backup.h"
 #include "platform/ui/erros.h"
@@ -49,6 +50,8 @@ Startup::~Startup()
 
 void Startup::destroiJanelas()
 {
+    // What works over the data module goes before it.
+    ambientePrograma().libera();
     m_modulo.reset();
     frmmodulo = nullptr;
     m_senha.reset();

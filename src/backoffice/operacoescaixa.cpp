@@ -150,9 +150,19 @@ QStringList ReciboSuprimento(const DadosRecibo &dados)
            + assinatura(QStringLiteral("Ass: Supervisor(a)"));
 }
 
-QString ImprimeReciboCaixa(const QStringList &linhas)
+QString ImprimeReciboCaixa(const QString &porta, const QStringList &linhas)
 {
-    const QString motivo = impressoraRecibo() ? impressoraRecibo()(linhas) : imprimeNaImpressoraPadrao(linhas);
+    QString motivo;
+    if (impressoraRecibo()) {
+        motivo = impressoraRecibo()(linhas);
+    } else if (devices::ImpressoraNaoFiscal()) {
+        // The terminal's own printer: its slip of the operation came out there a moment ago.
+        const QString resposta = devices::ImprimeDocumento(porta, linhas);
+        if (resposta != QLatin1String(devices::RespostaOK))
+            motivo = resposta;
+    } else {
+        motivo = imprimeNaImpressoraPadrao(linhas);
+    }
     if (!motivo.isEmpty())
         registraLog(QStringLiteral("Recibo do caixa não impresso: ") + motivo);
     return motivo;

@@ -57,14 +57,15 @@ QString valorRecibo(double valor);
 QStringList ReciboSangria(const DadosRecibo &dados);
 QStringList ReciboSuprimento(const DadosRecibo &dados);
 
-// Prints a designed receipt on the system's default printer, without a print dialog. Answers
-// why it could not print (no default printer, a printer that refused the job), empty when it
-// printed; the reason is also logged. The operation it documents is already recorded: the
-// window tells the operator (avisaReciboNaoImpresso) and goes on.
-QString ImprimeReciboCaixa(const QStringList &linhas);
+// Prints a designed receipt, without a print dialog: on the terminal's receipt printer (`porta`)
+// when the terminal prints on one, otherwise on the system's default printer. Answers why it
+// could not print (no default printer, a printer that refused the job, the port's error), empty
+// when it printed; the reason is also logged. The operation it documents is already recorded:
+// the window tells the operator (avisaReciboNaoImpresso) and goes on.
+QString ImprimeReciboCaixa(const QString &porta, const QStringList &linhas);
 
 // Replaces where designed receipts go (tests capture them); the function answers as
-// ImprimeReciboCaixa does. An empty function restores the default printer.
+// ImprimeReciboCaixa does. An empty function restores the printers above.
 void setImpressoraReciboCaixa(std::function<QString(const QStringList &)> impressora);
 
 // Tells the operator that the operation was recorded (`registrada`: "A sangria foi registrada")

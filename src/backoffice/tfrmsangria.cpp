@@ -150,11 +150,11 @@ void TfrmSangria::bt_okClick()
         }
         const QStringList recibo =
             ReciboSangria({core::agora(), t.CodCaixa, m_ambiente.sessao().NomeUsuario, m_retirada->text(), valor});
-        QString motivo = ImprimeReciboCaixa(recibo);
+        QString motivo = ImprimeReciboCaixa(c.PortaImpressora, recibo);
         if (motivo.isEmpty() && duasVias == 0)
-            motivo = ImprimeReciboCaixa(recibo);
+            motivo = ImprimeReciboCaixa(c.PortaImpressora, recibo);
         if (!motivo.isEmpty()) {
-            // The slip did reach the receipt printer: only the receipt for the system printer is missing.
+            // The slip did reach the receipt printer: only the designed receipt is missing.
             avisaReciboNaoImpresso(QStringLiteral("A sangria foi registrada e o comprovante saiu na impressora de "
                                                   "cupom"),
                                    motivo);

@@ -158,10 +158,11 @@ void TfrmSuprimento::bt_okClick()
         pagamento.formaTipo = tipoDaForma(forma);
         gravaNaoFiscal(m_db, registroCaixa(m_ambiente, QStringLiteral("SUPRIMENTO"), t.TotalizadorSuprimento, valor),
                        pagamento);
-        const QString motivo = ImprimeReciboCaixa(ReciboSuprimento(
-            {core::agora(), t.CodCaixa, m_ambiente.sessao().NomeUsuario, m_retirada->text(), valor}));
+        const QString motivo = ImprimeReciboCaixa(
+            c.PortaImpressora,
+            ReciboSuprimento({core::agora(), t.CodCaixa, m_ambiente.sessao().NomeUsuario, m_retirada->text(), valor}));
         if (!motivo.isEmpty()) {
-            // The slip did reach the receipt printer: only the receipt for the system printer is missing.
+            // The slip did reach the receipt printer: only the designed receipt is missing.
             avisaReciboNaoImpresso(QStringLiteral("O suprimento foi registrado e o comprovante saiu na impressora de "
                                                   "cupom"),
                                    motivo);

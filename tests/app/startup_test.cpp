@@ -1,4 +1,6 @@
 #include "app/aplicacao.h"
+#include "app/ambienteprograma.h"
+#include "app/composicao.h"
 #include "platform/ui/erros.h"
 #include "app/globais.h"
 #include "platform/ui/kdialog.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/tfrmmsg_operador.h"
 #include "app/tfrmprincipal.h"
 #include "platform/ui/tfrmstatus.h"
+#include "sale/nfce/nfceprograma.h"
 #include "platform/core/paths.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "sale/nfce/avisocontingencia.h"
@@ -22,9 +25,11 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 
 using namespace corvane::app;
@@ -403,6 +408,103 @@ TEST_F(StartupTest, CreationShowsTheMainWindowOfTheMode)
 }
 
 } // namespace
+
+namespace {
+
+// Whether the process `pid` waits in its event loop with SIGTERM handled: it catches the signal
+// and its main thread sleeps in poll (it was started with SIGTERM ignored, so a signal sent
+// before its handler is in place is lost, never fatal).
+bool esperaNoLaco(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    bool trata = false;
+    for (const QByteArray &linha : status.readAll().split('\n'))
+        if (linha.startsWith("SigCgt:"))
+            trata = (linha.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    QFile espera(QStringLiteral("/proc/%1/wchan").arg(pid));
+    return trata && espera.open(QIODevice::ReadOnly) && espera.readAll().contains("poll");
+}
+
+} // namespace
+
+// The installed program itself, on the demo's databases, offscreen: asked to end as the system
+// asks it (SIGTERM), it ends with status 0 — what holds a connection is released before the
+// application and its database driver go, nothing faults on the way out.
+TEST(ProgramaInstalado, EndsWithStatusZero)
+{
+    TestProgramFolder folder(true);
+    folder.applyDemoData();
+    QProcess programa;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("CORVANE_PDV_HOME"), folder.path());
+    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    programa.setProcessEnvironment(ambiente);
+    programa.setProcessChannelMode(QProcess::MergedChannels);
+    programa.setChildProcessModifier([] { ::signal(SIGTERM, SIG_IGN); });
+    programa.start(QStringLiteral(CORVANE_BINARY_DIR "/src/CorvanePDV"), {});
+    ASSERT_TRUE(programa.waitForStarted(60000));
+
+    // Until the program ends, SIGTERM once it handles it (again now and then: a signal that
+    // reached it before its handler was in place was ignored).
+    QElapsedTimer relogio;
+    relogio.start();
+    int enviados = 0;
+    while (programa.state() != QProcess::NotRunning && relogio.elapsed() < 240000) {
+        if (esperaNoLaco(programa.processId()) && relogio.elapsed() > enviados * 5000) {
+            ::kill(pid_t(programa.processId()), SIGTERM);
+            ++enviados;
+        }
+        programa.waitForFinished(200);
+    }
+    const QByteArray saida = programa.readAll();
+    ASSERT_EQ(programa.state(), QProcess::NotRunning) << saida.toStdString();
+    EXPECT_GT(enviados, 0);
+    EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << saida.toStdString();
+    EXPECT_EQ(programa.exitCode(), 0) << saida.toStdString();
+    QFile log(folder.path() + QStringLiteral("/logPDV.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Aplicativo encerrado pelo sinal 15"));
+}
+
+// The program's end once the sale screen made the run's NFC-e object over the data module (the
+// child process is this test program in the role of the till, ended as its event loop ends):
+// it ends with status 0, nothing left to go after the application and its database driver.
+TEST(ProgramaInstalado, EndsWithStatusZeroAfterTheNFCeObjectWasMade)
+{
+    const QStringList args = QCoreApplication::arguments();
+    const int papel = args.indexOf(QStringLiteral("--corvane-end-child"));
+    if (papel >= 0) {
+        corvane::setProgramFolder(args.value(papel + 1));
+        // As the program's main does, before anything opens the database.
+        compoePrograma();
+        ScriptedDialogService dialogs;
+        bool feito = false;
+        QTimer::singleShot(0, [&feito] {
+            feito = ambientePrograma().nfcePrograma() != nullptr;
+            QCoreApplication::exit(0);
+        });
+        Startup startup({QStringLiteral("CorvanePDV")});
+        EXPECT_EQ(startup.executa(), 0);
+        EXPECT_TRUE(feito);
+        return;
+    }
+
+    TestProgramFolder folder;
+    folder.exec(folder.local(), QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, CAIXA_ALOGIN, FORMAS_PGTO) "
+                                               "VALUES (1, 1, '1')"));
+    QProcess filho;
+    filho.setProcessChannelMode(QProcess::MergedChannels);
+    filho.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ProgramaInstalado.EndsWithStatusZeroAfterTheNFCeObjectWasMade"),
+                 QStringLiteral("--corvane-end-child"), folder.path()});
+    ASSERT_TRUE(filho.waitForFinished(240000));
+    const QByteArray saida = filho.readAll();
+    EXPECT_EQ(filho.exitStatus(), QProcess::NormalExit) << saida.toStdString();
+    EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
+    EXPECT_TRUE(saida.contains("[  PASSED  ] 1 test")) << saida.toStdString();
+}
 
 // Notes carry the system's offset in dhEmi: one outside Brazil's is told at start-up and logged.
 TEST(StartupFusoHorario, OffsetsOutsideBrazilAreTold)

@@ -231,8 +231,10 @@ QString PreVendaStore::concilia(const Conciliacao &c, Reivindicacao *resultado)
 QList<MesaListada> MesaStore::abertas()
 {
     QList<MesaListada> lista;
+    // The consumption is what the table's sale will charge: its cancelled items are left out.
     le(m_db,
-       QStringLiteral("SELECT M.CODIGO, M.DATA, M.HORA, SUM(I.TOTAL) FROM R000001 M "
+       QStringLiteral("SELECT M.CODIGO, M.DATA, M.HORA, "
+                      "SUM(CASE WHEN COALESCE(I.CANCELADO, 0) = 0 THEN I.TOTAL ELSE 0 END) FROM R000001 M "
                       "JOIN R000002 I ON I.COD_MESA = M.CODIGO WHERE I.CAIXA_VENDA IS NULL "
                       "GROUP BY M.CODIGO, M.DATA, M.HORA ORDER BY M.CODIGO"),
        {}, [&](const QSqlQuery &q) {

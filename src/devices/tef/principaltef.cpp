@@ -73,6 +73,15 @@ void GravaPendenteTEF(const QString &cupomFiscal, const QDate &data, const QTime
     ini.save();
 }
 
+void LimpaPendenteTEF(const QString &cupomFiscal)
+{
+    const QString arquivo = ArquivoPendenteTEF();
+    if (!QFile::exists(arquivo))
+        return;
+    if (IniFile(arquivo).readString(QStringLiteral("REQUISICAO1"), QStringLiteral("cupomFiscal")) == cupomFiscal)
+        QFile::remove(arquivo);
+}
+
 TEFPrincipal::TEFPrincipal(ClienteTEF &cliente)
     : m_cliente(cliente)
     , m_relogio([] { return QDateTime::currentDateTime(); })
@@ -118,13 +127,19 @@ void TEFPrincipal::ConfigurarEasyTEF(const QString &nomeUsuario)
     const QDateTime agora = m_relogio();
     sequencial = pendente.readString(r, QStringLiteral("cupomFiscal"));
     data = QDate::fromString(pendente.readString(r, QStringLiteral("data")), QStringLiteral("dd/MM/yyyy"));
+    hora = QTime::fromString(pendente.readString(r, QStringLiteral("hora")), QStringLiteral("hh:mm:ss"));
+    const bool momentoLido = data.isValid() && hora.isValid();
     if (!data.isValid())
         data = agora.date();
-    hora = QTime::fromString(pendente.readString(r, QStringLiteral("hora")), QStringLiteral("hh:mm:ss"));
     if (!hora.isValid())
         hora = agora.time();
     if (m_vendaGravada && m_vendaGravada(sequencial)) {
         m_cliente.confirmacaoVendaImpressaoCupom(sequencial.toLatin1(), 0, hora, data);
+        QFile::remove(arquivo);
+        return;
+    }
+    // A file left behind by a confirmed sale: the card was charged and is kept.
+    if (momentoLido && m_cartaoConfirmado && m_cartaoConfirmado(QDateTime(data, hora))) {
         QFile::remove(arquivo);
         return;
     }

@@ -47,6 +47,9 @@ QString MD5Hex(const QString &texto);
 // ("EasyTEFCliSiTefi.ini" in the program folder, section REQUISICAO1: cupomFiscal, data, hora).
 QString ArquivoPendenteTEF();
 void GravaPendenteTEF(const QString &cupomFiscal, const QDate &data, const QTime &hora);
+// Deletes the file once the cards of `cupomFiscal` were confirmed or undone: nothing of them is
+// left to resolve at the next start. A file naming another card stays.
+void LimpaPendenteTEF(const QString &cupomFiscal);
 
 // A card payment to refund through the administrative transaction, as the sale stored it.
 struct CartaoACancelar
@@ -78,6 +81,12 @@ public:
     {
         m_vendaGravada = std::move(decisao);
     }
+    // Whether the card asked for at `momento` (the file's date and time) belongs to a sale stored
+    // and already confirmed: the file is then only deleted, nothing is sent nor told.
+    void setCartaoConfirmado(std::function<bool(const QDateTime &momento)> decisao)
+    {
+        m_cartaoConfirmado = std::move(decisao);
+    }
     void setRelogio(std::function<QDateTime()> relogio) { m_relogio = std::move(relogio); }
     // The till's message dialog (KDialog: text, title, kind 1 refusal, 2 information); by
     // default a message box of the dialog service.
@@ -88,7 +97,8 @@ public:
 
     // Configures the client from section TEF of clisitef.ini in the program folder (the
     // operator is the first 10 characters of `nomeUsuario`), then resolves the card left
-    // pending in the pending-transaction file and deletes the file.
+    // pending in the pending-transaction file and deletes the file: a stored sale's card still
+    // to confirm is confirmed, one already confirmed is left alone, any other is undone.
     void ConfigurarEasyTEF(const QString &nomeUsuario);
     // The next request sequence (CFG\cfg.ini, [TEF] Sequencial), kept in `sequencial`.
     QString GetSequencial();
@@ -146,6 +156,7 @@ private:
     ComprovanteTEFImpressao *m_comprovante = nullptr;
     std::function<bool(const QString &)> m_senhaSupervisor;
     std::function<bool(const QString &)> m_vendaGravada;
+    std::function<bool(const QDateTime &)> m_cartaoConfirmado;
     std::function<QDateTime()> m_relogio;
     std::function<void(const QString &, const QString &, int)> m_kdialog;
     bool FInterromperFluxo = false;

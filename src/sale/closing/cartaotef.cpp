@@ -57,7 +57,7 @@ TransacaoCartao ClienteCartaoTEF::paga(const QString &sequencial, int indice, in
         r.mensagem = !erro.isEmpty() ? erro : tef::RetornoCliSiTef::mensagem(codigo);
         return r;
     }
-    // Kept until the next approved card or the next start, which resolves what it names.
+    // Kept until the card is confirmed or undone; a stop before that leaves it to the next start.
     tef::GravaPendenteTEF(sequencial, data, hora);
     const tef::RetornosPadrao retornos = m_cliente->retornosPadrao();
     if (m_principal) {
@@ -84,6 +84,8 @@ void ClienteCartaoTEF::confirma(const QString &sequencial, int quantidade)
         m_cliente->confirmacaoVendaImpressaoCupomMultiplosCartoes(sequencial.toLatin1(), 0, t.time(), t.date());
     else
         m_cliente->confirmacaoVendaImpressaoCupom(sequencial.toLatin1(), 0, t.time(), t.date());
+    // Confirmed: the next start has nothing of these cards to resolve.
+    tef::LimpaPendenteTEF(sequencial);
     encerra();
 }
 
@@ -94,6 +96,7 @@ void ClienteCartaoTEF::desfaz(const QString &sequencial, int quantidade)
         m_cliente->naoConfirmacaoVendaImpressaoCupomMultiplosCartoes(sequencial.toLatin1(), 0, t.time(), t.date());
     else
         m_cliente->naoConfirmacaoVendaImpressaoCupom(sequencial.toLatin1(), 0, t.time(), t.date());
+    tef::LimpaPendenteTEF(sequencial);
     encerra();
 }
 

@@ -7,7 +7,8 @@
 // main window and here, and for an approved card the pending-transaction file written
 // (EasyTEFCliSiTefi.ini, read back at the next start), the acquirer's discount and cash-back
 // added to the main window's totals and the transaction's data (returns 133;134) kept in its
-// list. Confirmation and undo end the card payment and clear the totals.
+// list. Confirmation and undo end the card payment, clear the totals and delete the
+// pending-transaction file when it names their cards.
 #pragma once
 
 #include "core/relogio.h"

@@ -146,7 +146,7 @@ public:
     // Customer and consumer of the sale.
     QString NomeCliente = QStringLiteral("Consumidor Final");
     QString CodCliente = QStringLiteral("000001");
-    QString UFCliente = QStringLiteral("RJ");
+    QString UFCliente; // the consumer's state; none until a customer gives one
     QString EnderecoCliente, DocumentoCliente, CidadeCliente, BairroCliente, NumeroEnderecoCliente,
         CodMunicipioCliente, ComplementoCliente, CEPCliente;
     QString DocumentoConsumidor, NomeConsumidor, EnderecoConsumidor;

@@ -307,6 +307,23 @@ void GravacaoFechamentoFirebird::confirmacoesEnviadas(const QString &chaveCupom)
     });
 }
 
+bool GravacaoFechamentoFirebird::cartaoConfirmado(const QDateTime &momento)
+{
+    const QDateTime inicio(momento.date(), QTime(momento.time().hour(), momento.time().minute(), momento.time().second()));
+    bool confirmado = false;
+    emTransacao(
+        m_db, *m_nativa,
+        [&](db::NativeTransaction &t) {
+            db::NativeStatement &q = t.execute(
+                QStringLiteral("SELECT COUNT(*) FROM CUPOM_CARTAO C WHERE C.MOMENTO >= ? AND C.MOMENTO < ? AND NOT EXISTS "
+                               "(SELECT 1 FROM CUPOM_TEF_PENDENTE P WHERE P.COD_CUPOM = C.COD_CUPOM)"),
+                {inicio, inicio.addSecs(1)});
+            confirmado = q.next() && q.value(0).toInt() > 0;
+        },
+        db::NativeTransaction::Read);
+    return confirmado;
+}
+
 void GravacaoFechamentoFirebird::abreJuncao(bool escrita)
 {
     encerraJuncao();

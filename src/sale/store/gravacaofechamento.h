@@ -70,6 +70,9 @@ public:
     bool cupomGravado(const VendaFechamento &venda) override;
     QList<CartaoRegistrado> confirmacoesPendentes() override;
     void confirmacoesEnviadas(const QString &chaveCupom) override;
+    // Whether a stored coupon holds a card asked for within the second of `momento` whose
+    // confirmation was already sent (none of its coupon's confirmations is still to send).
+    bool cartaoConfirmado(const QDateTime &momento);
 
     // --- RegistroEtapas ---
     RegistroFechamento carrega() override;

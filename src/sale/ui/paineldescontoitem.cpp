@@ -48,6 +48,7 @@ void formatoCampo(QLineEdit *campo, bool valor)
 PainelDescontoItem::PainelDescontoItem(TfrmVenda &tela)
     : PainelCampoSimNao(tela, QStringLiteral("desc_acres_item"), PassoNumero)
 {
+    m_passo = PassoNumero;
     formatoCampo(m_ed, false);
 }
 
@@ -72,7 +73,7 @@ void PainelDescontoItem::pede()
 void PainelDescontoItem::abre()
 {
     m_tela.grid()->viewport()->update();
-    m_lb->setText(PassoNumero);
+    mostraPasso(PassoNumero);
     formatoCampo(m_ed, false);
     m_ed->show();
     m_botoes->hide();
@@ -85,11 +86,17 @@ void PainelDescontoItem::abre()
     m_ed->selectAll();
 }
 
+void PainelDescontoItem::mostraPasso(const QString &passo, const QString &detalhe)
+{
+    m_passo = passo;
+    m_lb->setText(passo + detalhe);
+}
+
 void PainelDescontoItem::confirmaCampo()
 {
     SessaoVenda &s = m_tela.sessao();
     QTableView *grid = m_tela.grid();
-    const QString passo = m_lb->text();
+    const QString passo = m_passo;
     if (passo == PassoNumero) {
         int linha = -1;
         {
@@ -106,7 +113,7 @@ void PainelDescontoItem::confirmaCampo()
         }
         grid->selectRow(linha);
         formatoCampo(m_ed, true);
-        m_lb->setText(PassoValor);
+        mostraPasso(PassoValor);
         m_ed->clear();
         ui::focusControl(m_ed);
         return;
@@ -120,7 +127,7 @@ void PainelDescontoItem::confirmaCampo()
         return;
     }
     if (*valor == 0) {
-        m_lb->setText(passo == PassoValor ? PassoPercentual : PassoValor);
+        mostraPasso(passo == PassoValor ? PassoPercentual : PassoValor);
         m_ed->selectAll();
         return;
     }
@@ -133,7 +140,11 @@ void PainelDescontoItem::confirmaCampo()
     }
     m_descontoConfirmar = *desconto;
     m_ed->hide();
-    m_lb->setText(percentual ? PassoConfirmaPercentual : PassoConfirmaValor);
+    // The box shows what is confirmed: the amount, and the percentage it came from.
+    const QString valorDesconto = core::formataValor(*desconto, 2);
+    mostraPasso(percentual ? PassoConfirmaPercentual : PassoConfirmaValor,
+                percentual ? QStringLiteral(" ") + core::formataValor(*valor, 2) + QStringLiteral(" = R$ ") + valorDesconto
+                           : QStringLiteral(" ") + valorDesconto);
     m_botoes->show();
     ui::focusControl(m_sim);
 }
@@ -141,7 +152,7 @@ void PainelDescontoItem::confirmaCampo()
 void PainelDescontoItem::fecha()
 {
     hide();
-    m_lb->setText(PassoNumero);
+    mostraPasso(PassoNumero);
     formatoCampo(m_ed, false);
     ui::focusControl(m_tela.ed_barra());
 }
@@ -154,7 +165,7 @@ void PainelDescontoItem::naoClick()
 
 void PainelDescontoItem::simClick()
 {
-    const QString passo = m_lb->text();
+    const QString passo = m_passo;
     if (passo != PassoConfirmaValor && passo != PassoConfirmaPercentual)
         return;
     // The panel goes away before the discount is written, so a second "SIM" cannot repeat it.

@@ -1,6 +1,7 @@
 // The item-discount panel of the sale screen (Ctrl+F5): the operator types the item number, then
 // the discount as an amount ("Valor R$") or a percentage ("Valor %"; 0 switches between them),
-// sees what will be done and confirms with "SIM". The panel's step is the text of its label.
+// sees what will be done and confirms with "SIM". The label shows the step, and at the
+// confirmation the amount confirmed after it.
 #pragma once
 
 #include "sale/ui/painelsobreposto.h"
@@ -21,9 +22,12 @@ public:
 private:
     void confirmaCampo() override;
     void fecha();
+    // The step and the label that shows it (followed by `detalhe`).
+    void mostraPasso(const QString &passo, const QString &detalhe = {});
     void simClick() override;
     void naoClick() override;
     double m_descontoConfirmar = 0; // the amount shown in the confirmation
+    QString m_passo;
 };
 
 } // namespace corvane::sale

@@ -66,7 +66,8 @@ QString nomeTecla(const QString &tecla)
 PainelSenha::PainelSenha(TfrmVenda &tela) : PainelSobreposto(tela, QStringLiteral("pn_senha_cancelar"))
 {
     setStyleSheet(QStringLiteral("QFrame#pn_senha_cancelar { background: #0b1f33; }"
-                                 "QLabel#lb_cancelar { color: white; font-weight: bold; }"));
+                                 "QLabel#lb_cancelar { color: white; font-weight: bold; }"
+                                 "QLabel#lb_senha_recusada { color: #ff5050; font-weight: bold; }"));
     auto *v = new QVBoxLayout(this);
     m_lb = new QLabel(this);
     m_lb->setObjectName(QStringLiteral("lb_cancelar"));
@@ -75,8 +76,18 @@ PainelSenha::PainelSenha(TfrmVenda &tela) : PainelSobreposto(tela, QStringLitera
     m_ed->setObjectName(QStringLiteral("ed_senha"));
     m_ed->setEchoMode(QLineEdit::Password);
     m_ed->installEventFilter(new SaidaSenha(m_ed, [this] { sai(); }));
+    // A refused password is told where the supervisor looks, until the next one is typed.
+    m_recusa = new QLabel(this);
+    m_recusa->setObjectName(QStringLiteral("lb_senha_recusada"));
+    m_recusa->setAlignment(Qt::AlignCenter);
+    m_recusa->hide();
+    connect(m_ed, &QLineEdit::textChanged, m_recusa, [this](const QString &texto) {
+        if (!texto.isEmpty())
+            m_recusa->hide();
+    });
     v->addWidget(m_lb);
     v->addWidget(m_ed);
+    v->addWidget(m_recusa);
 
     // The on-screen keyboard types into the field without taking the focus from it.
     auto *teclado = new QWidget(this);
@@ -113,6 +124,7 @@ void PainelSenha::abre(const QString &acao)
     m_tela.grid()->viewport()->update();
     m_lb->setText(acao);
     m_ed->clear();
+    m_recusa->hide();
     show();
     raise();
     entra();
@@ -160,6 +172,8 @@ void PainelSenha::confirma()
     if (!s.SenhaSupervisorLiberou(m_ed->text())) {
         s.SupervisorNaoAutorizou();
         m_ed->clear();
+        m_recusa->setText(QStringLiteral("NÃO AUTORIZADO!"));
+        m_recusa->show();
         ui::focusControl(m_ed);
         emit recusou(acao);
         return;

@@ -1,7 +1,7 @@
 // The supervisor password panel of the sale screen: a guarded action (cancelling an item, an
 // item discount, the drawer) opens it with the action's caption; a level-4 password hands the
-// action back to the screen (liberou), a wrong one is refused and the panel stays for another
-// try; Esc gives the action up. While it is up the field cannot be left.
+// action back to the screen (liberou), a wrong one is refused, told in the panel, and the panel
+// stays for another try; Esc gives the action up. While it is up the field cannot be left.
 #pragma once
 
 #include "sale/ui/painelsobreposto.h"
@@ -40,6 +40,7 @@ private:
 
     QLabel *m_lb = nullptr;
     QLineEdit *m_ed = nullptr;
+    QLabel *m_recusa = nullptr; // "NÃO AUTORIZADO!" after a wrong password
 };
 
 } // namespace corvane::sale

@@ -67,13 +67,21 @@ void TfrmVenda::ConfigurarEasyTEF()
     tef::TEFPrincipal &tef = LigaTEF();
     // The card the pending-transaction file names is confirmed when the closing record holds
     // it as a stored sale's card still to confirm (the record's own recovery then finds it
-    // confirmed); any other is undone.
+    // confirmed), left alone when its stored sale already confirmed it, and undone otherwise.
     tef.setVendaGravada([this](const QString &sequencial) {
         try {
             const auto store = m_armazem.fechamento({}, [this] { return sessao().agora(); });
             return cartaoDeVendaGravada(*store, sequencial);
         } catch (const ErroGravacao &e) {
             corvane::LogSemFalha(QStringLiteral("Erro ao ler as confirmações de cartão: ") + e.texto());
+            return false;
+        }
+    });
+    tef.setCartaoConfirmado([this](const QDateTime &momento) {
+        try {
+            return m_armazem.fechamento({}, [this] { return sessao().agora(); })->cartaoConfirmado(momento);
+        } catch (const ErroGravacao &e) {
+            corvane::LogSemFalha(QStringLiteral("Erro ao ler os cartões gravados: ") + e.texto());
             return false;
         }
     });

@@ -225,7 +225,7 @@ TEST(MesaStore, TablesTheirItemsAndTheirCheckText)
     const QList<MesaListada> lista = store.abertas();
     ASSERT_EQ(lista.size(), 1); // table 13 has no item
     EXPECT_EQ(lista[0].numero, 12);
-    EXPECT_DOUBLE_EQ(lista[0].consumo, 28.5);
+    EXPECT_DOUBLE_EQ(lista[0].consumo, 19); // what the sale charges: the cancelled item is not
     const QList<ItemDocumento> itens = store.itens(12);
     ASSERT_EQ(itens.size(), 2);
     EXPECT_TRUE(itens[1].cancelado);

@@ -199,6 +199,8 @@ TEST(EntradaDocumentos, TableSaleRemovesOnlyTheItemsItTook)
             return int(QDialog::Rejected);
         janela->show();
         EXPECT_EQ(janela->lista().size(), 1); // table 99 has no item
+        // The consumption shown is what the sale below charges, without the cancelled item.
+        EXPECT_EQ(janela->grid()->item(0, 3)->text(), QStringLiteral("16,98"));
         EXPECT_TRUE(janela->seleciona(12));
         t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
         janela->Concluir();

@@ -88,15 +88,25 @@ TEST(ClienteCartaoTEF, CadaCartaoAprovadoSomaDescontoESaqueEGravaOPendente)
     EXPECT_TRUE(texto.contains("data=09/03/2024")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("hora=14:25:30")) << texto.toStdString();
 
+    f.close();
+
+    // Confirmed: nothing of these cards is left for the next start.
     cartao.confirma(s, 2);
     EXPECT_EQ(principal.totalDescontoCielo, 0);
     EXPECT_EQ(principal.totalSaqueCielo, 0);
-    // A refused card writes nothing: the file still names the last approved one.
+    EXPECT_FALSE(QFile::exists(pendente));
+    // A refused card writes nothing.
     sim.enfileirar(tef::RoteiroTEF::recusar(QStringLiteral("NEGADA")));
     EXPECT_FALSE(cartao.paga(cartao.novoSequencial(), 1, 1, 5).aprovada);
-    f.close();
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("cupomFiscal=1"));
+    EXPECT_FALSE(QFile::exists(pendente));
+    // An undone card's file goes with the undo; a file naming another card stays.
+    sim.enfileirar(tef::RoteiroTEF::aprovar());
+    const QString outro = cartao.novoSequencial();
+    ASSERT_TRUE(cartao.paga(outro, 1, 1, 5).aprovada);
+    cartao.desfaz(s, 1);
+    EXPECT_TRUE(QFile::exists(pendente));
+    cartao.desfaz(outro, 1);
+    EXPECT_FALSE(QFile::exists(pendente));
     setProgramFolder(QString());
 }
 

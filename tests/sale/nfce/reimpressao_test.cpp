@@ -8,6 +8,8 @@
 
 #include "app/globais.h"
 #include "nfce/emission/danfe/danfe_support.h"
+#include "nfce/emission/danfe/escpos_decodificador.h"
+#include "nfce/emission/danfe/impressaovenda.h"
 #include "support/test_database.h"
 
 #include <QFile>
@@ -112,6 +114,50 @@ TEST_F(Reimpressao, PrintsTheStoredNoteWithoutItemsAndTheLastCouponWhenNoNumberI
     ASSERT_EQ(impressora.impressos.size(), 2);
     EXPECT_EQ(impressora.impressos.at(1), bytes);
     EXPECT_TRUE(logs.isEmpty());
+}
+
+// The totals block as printed: from the item count down to the amount to pay.
+QStringList blocoTotais(const QByteArray &bytes)
+{
+    const QString texto = Decodificar(bytes).texto;
+    const qsizetype inicio = texto.indexOf(QStringLiteral("Qtd. total de itens"));
+    const qsizetype fim = texto.indexOf(QLatin1Char('\n'), texto.indexOf(QStringLiteral("Valor a Pagar")));
+    if (inicio < 0 || fim < 0)
+        return {texto};
+    QStringList linhas;
+    for (const QString &l : texto.mid(inicio, fim - inicio).split(QLatin1Char('\n')))
+        linhas << l.simplified();
+    return linhas;
+}
+
+// One note, one DANFE: the sale's print (with its item lines, discounted ones among them) and
+// the reprint (without them) show the note's own totals block alike.
+TEST_F(Reimpressao, TheReprintShowsTheTotalsBlockOfTheSalesPrint)
+{
+    TFiscalNFe comDescontos;
+    TNFe &nfe = comDescontos.NotasFiscais().Add()->NFe();
+    NotaDANFE(nfe, Situacao::Autorizada);
+    DescontosEAcrescimo(nfe);
+    comDescontos.NotasFiscais().Items(0)->GerarXML();
+    ASSERT_TRUE(comDescontos.NotasFiscais().Items(0)->GravarXML(chave + QStringLiteral("-nfe.xml"),
+                                                                transmitidas + QStringLiteral("/202405")));
+    cupom(QStringLiteral("B"), QStringLiteral("000012"), 0, QStringLiteral("N"), QStringLiteral("135240000012345"), chave);
+
+    ASSERT_TRUE(reimprime(QStringLiteral("12"))) << logs.join(QLatin1Char('|')).toStdString();
+    ImpressaoDANFEVenda venda;
+    venda.modelo = PastaModelos() + QStringLiteral("DANFeNFCe.fr3");
+    ImprimirDANFEVenda(impressora.danfe, impressora.fiscal.NotasFiscais(), venda);
+    ASSERT_EQ(impressora.impressos.size(), 2);
+    const QByteArray &reimpresso = impressora.impressos.at(0);
+    const QByteArray &daVenda = impressora.impressos.at(1);
+    EXPECT_TRUE(daVenda.contains(nomeItem.toLatin1()));
+    EXPECT_TRUE(Decodificar(daVenda).texto.contains(QStringLiteral("- desc. 0,97")));
+
+    const QStringList esperado{QStringLiteral("Qtd. total de itens 4"), QStringLiteral("Valor total R$ 72,47"),
+                               QStringLiteral("Descontos R$ -1,97"), QStringLiteral("Acréscimos R$ 0,50"),
+                               QStringLiteral("Valor a Pagar R$ 71,00")};
+    EXPECT_EQ(blocoTotais(daVenda), esperado) << blocoTotais(daVenda).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(blocoTotais(reimpresso), esperado) << blocoTotais(reimpresso).join(QLatin1Char('|')).toStdString();
 }
 
 // A till opened on April 30th sells after midnight: the coupon keeps the business date, the note

@@ -337,7 +337,8 @@ TEST(DescontoItemTela, CtrlF5PercentualESim)
     EXPECT_EQ(t.passo(), QStringLiteral("Valor %"));
     EXPECT_TRUE(t.campo()->isVisible());
     t.informa(QStringLiteral("10"));
-    EXPECT_EQ(t.passo(), QStringLiteral("Confirma? %"));
+    // The box shows what it asks to confirm.
+    EXPECT_EQ(t.passo(), QStringLiteral("Confirma? % 10,00 = R$ 2,59"));
     EXPECT_FALSE(t.campo()->isVisible());
     EXPECT_TRUE(t.tela.pn_desc_acres_item_botoes()->isVisible());
     EXPECT_EQ(t.tela.lb_produto()->text(), QStringLiteral("Desconto: 002 ARROZ BRANCO 5K DE R$ 2,59"));
@@ -358,7 +359,7 @@ TEST(DescontoItemTela, CtrlF5PercentualESim)
     tecla(t.tela.ed_barra(), Qt::Key_F5, Qt::ControlModifier);
     t.informa(QStringLiteral("1"));
     t.informa(QStringLiteral("1,5"));
-    EXPECT_EQ(t.passo(), QStringLiteral("Confirma? R$"));
+    EXPECT_EQ(t.passo(), QStringLiteral("Confirma? R$ 1,50"));
     EXPECT_EQ(t.tela.lb_produto()->text(), QStringLiteral("Desconto: 001 FEIJAO CARIOCA DE R$ 1,50"));
     tecla(t.tela.bt_desc_acres_item_nao(), Qt::Key_Return);
     EXPECT_FALSE(t.tela.pn_desc_acres_item()->isVisible());

@@ -70,6 +70,13 @@ TEST(FechamentoVenda, ComprovanteEmDinheiroComTroco)
     const QByteArray papel = porta.readAll();
     EXPECT_EQ(papel.count("C O M P R O V A N T E   D E   V E N D A"), 1);
     EXPECT_EQ(papel.count("VL. PAGO:"), 1);
+    // The anonymous consumer gave no state: none is printed nor stored for them.
+    const qsizetype cidade = papel.indexOf("Cida/UF:");
+    ASSERT_GE(cidade, 0) << papel.toStdString();
+    const qsizetype fimLinha = papel.indexOf('\x1b', cidade);
+    const QByteArray linha = papel.mid(cidade, fimLinha - cidade);
+    EXPECT_EQ(linha.simplified(), QByteArray("Cida/UF:")) << linha.toStdString();
+    EXPECT_EQ(f.valor(QStringLiteral("SELECT COALESCE(UF, '') FROM CUPOM_CONSUMIDOR")).toString(), QString());
     janelasVenda().limpa();
 }
 

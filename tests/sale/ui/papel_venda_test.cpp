@@ -9,6 +9,7 @@
 #include "../nfce/emissao_simulada.h"
 
 #include "core/formaspgto.h"
+#include "core/relogio.h"
 #include "sale/nfce/configuracaonfce.h"
 #include "app/ambienteprograma.h"
 #include "app/tfrmmodulo.h"
@@ -159,8 +160,12 @@ struct VendaNoPapel
         janela.setFormas({dinheiro});
         janela.show();
         janela.ed_valor()->setValue(100);
+        janela.edt_retirada()->setText(QStringLiteral("troco inicial"));
         janela.list_Forma()->setCurrentRow(0);
+        // The receipt's date and time by the sale's clock.
+        core::instalaRelogio(relogio);
         janela.bt_okClick();
+        core::instalaRelogio({});
     }
 
     void mostra()
@@ -227,27 +232,35 @@ TEST(PapelDaVenda, SuprimentoEVendaComCpfDinheiroECartaoCadaDocumentoTerminaNoSe
     const QByteArray papel = v.papel();
     comparaGolden(QStringLiteral("venda_inteira.bin"), papel);
 
-    // The supply slip; the sale's receipt from its header to its end; the card's two receipts;
-    // the DANFE; and the next sale, still on the printer.
+    // The supply slip and its receipt (when, which till, who, the amount and the reason typed, on
+    // the terminal's own printer: nobody is told of a system printer it does not use); the
+    // sale's receipt from its header to its end; the card's two receipts; the DANFE; and the
+    // next sale, still on the printer.
     const QList<QByteArray> p = pedacos(papel);
-    ASSERT_EQ(p.size(), 6);
+    ASSERT_EQ(p.size(), 7);
     EXPECT_TRUE(p[0].contains("**** SUPRIMENTO ****"));
     EXPECT_FALSE(p[0].contains("MERCADO TESTE"));
+    for (const char *parte : {"SUPRIMENTO", "DATA: ", "HORA: ", "Caixa: 1", "Valor: R$ 100,00", "Entrada troco inicial",
+                              "Operador : ", "Ass: Supervisor(a)"})
+        EXPECT_TRUE(p[1].contains(parte)) << parte;
+    EXPECT_TRUE(v.f.dialogos.messageTexts().filter(QStringLiteral("impressora")).isEmpty())
+        << v.f.dialogos.messageTexts().join(QLatin1Char('|')).toStdString();
+    const QList<QByteArray> q = p.mid(1);
     for (const char *parte : {"MERCADO TESTE", "FEIJAO CARIOCA", "ARROZ BRANCO 5KG", "** Meios de  Pagamento **",
                               "Dinheiro", "VL. PAGO:", "TROCO:", "Cliente: MARIA DA SILVA", "CPF....: 123.456.789-09",
                               "Corvane"})
-        EXPECT_TRUE(p[1].contains(parte)) << parte;
-    EXPECT_LT(p[1].indexOf("ARROZ BRANCO 5KG"), p[1].indexOf("** Meios de  Pagamento **"));
-    EXPECT_FALSE(p[1].contains("VIA CLIENTE"));
-    EXPECT_TRUE(p[2].contains("VIA CLIENTE"));
-    EXPECT_TRUE(p[3].contains("VIA ESTABELECIMENTO"));
-    EXPECT_FALSE(p[4].contains("MERCADO TESTE"));
-    EXPECT_FALSE(p[4].contains("Meios de  Pagamento"));
-    EXPECT_TRUE(p[4].contains("123.456.789-09")); // the DANFE's consumer
-    EXPECT_TRUE(p[5].startsWith(
+        EXPECT_TRUE(q[1].contains(parte)) << parte;
+    EXPECT_LT(q[1].indexOf("ARROZ BRANCO 5KG"), q[1].indexOf("** Meios de  Pagamento **"));
+    EXPECT_FALSE(q[1].contains("VIA CLIENTE"));
+    EXPECT_TRUE(q[2].contains("VIA CLIENTE"));
+    EXPECT_TRUE(q[3].contains("VIA ESTABELECIMENTO"));
+    EXPECT_FALSE(q[4].contains("MERCADO TESTE"));
+    EXPECT_FALSE(q[4].contains("Meios de  Pagamento"));
+    EXPECT_TRUE(q[4].contains("123.456.789-09")); // the DANFE's consumer
+    EXPECT_TRUE(q[5].startsWith(
         devices::TImpressao::MontaLinha(QStringLiteral("MERCADO TESTE"), devices::fNegrito | devices::Centraliza)));
-    EXPECT_TRUE(p[5].contains("AGUA D'AGUA MINERAL"));
-    EXPECT_FALSE(p[5].contains("Meios de  Pagamento"));
+    EXPECT_TRUE(q[5].contains("AGUA D'AGUA MINERAL"));
+    EXPECT_FALSE(q[5].contains("Meios de  Pagamento"));
 }
 
 // Ctrl+Shift+P after the sale, through the sale screen and the data module as the running program

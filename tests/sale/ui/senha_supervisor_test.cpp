@@ -117,13 +117,19 @@ TEST(SenhaSupervisorTela, CancelarItemRecusaOperadorEAceitaSupervisor)
     tecla(t.tela->ed_senha(), Qt::Key_F3);
     EXPECT_FALSE(fechou);
 
-    // An operator's password (level 1) and a wrong one are refused; the panel stays, emptied.
+    // An operator's password (level 1) and a wrong one are refused; the panel stays, emptied,
+    // and says so until the next password is typed.
+    auto *recusa = t.tela->pn_senha_cancelar()->findChild<QLabel *>(QStringLiteral("lb_senha_recusada"));
+    ASSERT_NE(recusa, nullptr);
+    EXPECT_FALSE(recusa->isVisible());
     for (const QString &errada : {QStringLiteral("5555"), QStringLiteral("9999"), QString()}) {
         t.mensagens.clear();
         t.f.esperas.clear();
         t.senha(errada);
         EXPECT_TRUE(t.tela->pn_senha_cancelar()->isVisible()) << errada.toStdString();
         EXPECT_TRUE(t.tela->ed_senha()->text().isEmpty());
+        EXPECT_TRUE(recusa->isVisible());
+        EXPECT_EQ(recusa->text(), QStringLiteral("NÃO AUTORIZADO!"));
         EXPECT_EQ(t.mensagens, (QStringList{QStringLiteral("NÃO AUTORIZADO!"),
                                             QStringLiteral("SENHA/CARTÃO DE CANCELAMENTO...")}));
         EXPECT_EQ(t.f.esperas, QList<int>{1500});
@@ -134,6 +140,9 @@ TEST(SenhaSupervisorTela, CancelarItemRecusaOperadorEAceitaSupervisor)
     }
 
     // The supervisor's password cancels the item typed in the cancellation panel.
+    digita(t.tela->ed_senha(), QStringLiteral("1"));
+    EXPECT_FALSE(recusa->isVisible());
+    t.tela->ed_senha()->clear();
     t.senha(QStringLiteral("1234"));
     EXPECT_FALSE(t.tela->pn_senha_cancelar()->isVisible());
     EXPECT_TRUE(g.SaidaLiberada);

@@ -203,10 +203,8 @@ TEST(VendaCartaoTEF, DoisCartoesNumaVendaUmSequencialQuatroComprovantesPeloRelat
               QStringList({"menu:1:Cartão de Débito", "valor:4321", "menu:2:Cartão de Crédito", "valor:4321"}));
     const tef::TEFPrincipal &principal = tef::principalTEF();
     EXPECT_EQ(principal.bufferInfoTransacoesTEF, QStringList({"000001;A00001", "000002;A00002"}));
-    // The pending-transaction file names the last approved card until the next start reads it.
-    const IniFile pendente(programPath(QStringLiteral("EasyTEFCliSiTefi.ini")));
-    EXPECT_EQ(pendente.readString(QStringLiteral("REQUISICAO1"), QStringLiteral("cupomFiscal")), QStringLiteral("1"));
-    EXPECT_EQ(pendente.readString(QStringLiteral("REQUISICAO1"), QStringLiteral("data")), QStringLiteral("17/05/2024"));
+    // Confirmed: the pending-transaction file is gone, the next start has nothing to resolve.
+    EXPECT_FALSE(QFile::exists(programPath(QStringLiteral("EasyTEFCliSiTefi.ini"))));
 
     // Four receipts, each its own job through the report, the card client's layout kept.
     devices::LiberaImpressora();
@@ -337,6 +335,35 @@ TEST(VendaCartaoTEF, CartaoPendenteNaPartidaConfirmadoSeAVendaFoiGravadaSenaoDes
         // An undone card is told: the cashier must know the customer was not charged.
         EXPECT_EQ(t.f.kdialogs.filter(QStringLiteral("foi desfeita")).size(), c.gravada ? 0 : 1)
             << c.nome;
+    }
+}
+
+// A card sale, its confirmation, and the next start: the charged card is neither undone nor
+// told as undone, also when an earlier run left the file naming it after the confirmation.
+TEST(VendaCartaoTEF, CartaoConfirmadoNaoEDesfeitoNaPartidaSeguinte)
+{
+    VendaComTEF t;
+    t.mostra();
+    t.simulador.enfileirar(tef::RoteiroTEF::aprovar());
+    PainelFechamento *p = t.fecha(QStringLiteral("Crédito"), QStringLiteral("8,49"));
+    tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
+    ASSERT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_CARTAO")), 1);
+    const QStringList vendido{"APROVADA 1", "CONFIRMADA 1"};
+    ASSERT_EQ(eventos(t.simulador.arquivoRegistro()), vendido);
+    const QDateTime momento =
+        t.f.valor(QStringLiteral("SELECT MOMENTO FROM CUPOM_CARTAO")).toDateTime();
+    ASSERT_TRUE(momento.isValid());
+
+    for (const bool arquivoDeixado : {false, true}) {
+        SCOPED_TRACE(arquivoDeixado ? "file left behind" : "next start");
+        if (arquivoDeixado)
+            tef::GravaPendenteTEF(QStringLiteral("1"), momento.date(), momento.time());
+        t.tela.reset();
+        t.f.kdialogs.clear();
+        t.mostra();
+        EXPECT_EQ(eventos(t.simulador.arquivoRegistro()), vendido);
+        EXPECT_TRUE(t.f.kdialogs.filter(QStringLiteral("foi desfeita")).isEmpty()) << t.f.kdialogs.join('|').toStdString();
+        EXPECT_FALSE(QFile::exists(programPath(QStringLiteral("EasyTEFCliSiTefi.ini"))));
     }
 }
 

@@ -343,24 +343,6 @@ void TFiscalNFeFRClass::carregaCalculoImposto()
         {"ValorApagar", t.vNF}};
     for (const auto &[campo, v] : valores)
         ds.set(QString::fromLatin1(campo), v.toDouble());
-    // What the item lines add up to (each line as VProd prints it: net of its discount when the
-    // printer prints net item values) and the part of the discount still to subtract below them,
-    // so that a receipt's items reconcile with its totals block.
-    // Without item lines (the reprint) the products' value and the whole discount.
-    const auto *comItens = dynamic_cast<const TFiscalNFeDANFCEClass *>(m_owner);
-    const bool linhasLiquidas = m_owner->ImprimeTotalLiquido && (!comItens || comItens->ImprimeItens);
-    Decimal4 itens;
-    Decimal4 descontoNasLinhas;
-    for (int i = 0; i < NFe->Det.Count(); ++i) {
-        const TProd &p = NFe->Det.Items(i)->Prod;
-        itens += p.vProd;
-        if (linhasLiquidas) {
-            itens -= p.vDesc;
-            descontoNasLinhas += p.vDesc;
-        }
-    }
-    ds.set(QStringLiteral("VItens"), itens.toDouble());
-    ds.set(QStringLiteral("VDescRestante"), (t.vDesc - descontoNasLinhas).toDouble());
     const auto *nfce = dynamic_cast<const TFiscalNFeDANFCEClass *>(m_owner);
     const auto *nfe55 = dynamic_cast<const TFiscalNFeDANFEClass *>(m_owner);
     if (nfe55)

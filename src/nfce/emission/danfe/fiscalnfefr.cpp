@@ -111,8 +111,7 @@ QList<report::Field> camposDe(const QString &nome)
         return {F("VBC"), F("VICMS"), F("VBCST"), F("VST"), F("VProd"), F("VFrete"), F("VSeg"), F("VDesc"),
                 F("vICMSDeson"), F("VII"), F("VIPI"), F("VPIS"), F("VCOFINS"), F("VOutro"), F("VNF"),
                 F("VTotTrib"), F("VFCP"), F("VFCPST"), F("VFCPSTRet"), F("VIPIDevol"), F("ValorApagar"),
-                F("VTribPerc"), T("VTribFonte", 100), F("vTroco"), F("vTotPago"), F("VItens"),
-                F("VDescRestante")};
+                F("VTribPerc"), T("VTribFonte", 100), F("vTroco"), F("vTotPago")};
     if (nome == u"Transportador")
         return {T("ModFrete", 20), T("CNPJCPF", 18), T("XNome", 60), T("IE", 15), T("XEnder", 60),
                 T("XMun", 60), T("UF", 2)};

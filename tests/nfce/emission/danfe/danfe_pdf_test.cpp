@@ -49,9 +49,10 @@ TEST_P(DanfePdf, ShowsTheLegalTextsAndAQrCodeThatScans)
         QStringLiteral("RUA DAS FLORES, 7 - CENTRO - SAO PAULO - SP"), QStringLiteral("CEP: 01001-000"),
         QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica"),
         QStringLiteral("CAFÉ TORRADO 500G"), QStringLiteral("2,50 UN x 4,00"), QStringLiteral("26,97"),
-        // The discounted item's line shows its discount; the lines add up to "Valor total".
+        // The discounted item's line shows its discount; the totals block is the note's own
+        // (products, discount, amount to pay), as every print of the note shows it.
         QStringLiteral("1,00 UN x 10,00 - desc. 1,00 9,00"), QStringLiteral("Qtd. total de itens"),
-        QStringLiteral("Valor total R$ 71,47"), QStringLiteral("Valor a Pagar R$"),
+        QStringLiteral("Valor total R$ 72,47"), QStringLiteral("Descontos R$ -1,00"), QStringLiteral("Valor a Pagar R$"),
         QStringLiteral("71,47"), QStringLiteral("Cartão de Crédito"), QStringLiteral("41,47"),
         QStringLiteral("Dinheiro"), QStringLiteral("50,00"), QStringLiteral("Troco R$"), QStringLiteral("20,00"),
         QStringLiteral("Consulte pela Chave de Acesso em"),
@@ -90,8 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {QStringLiteral("CONSUMIDOR CPF: 529.982.247-25 JOSÉ DA SILVA"),
                  QStringLiteral("Protocolo de autorização: 135240000012345"),
                  QStringLiteral("Data de autorização: 10/05/2024 14:30:21")},
-                {QStringLiteral("CONTINGÊNCIA"), QStringLiteral("HOMOLOGAÇÃO"), QStringLiteral("ÁREA DE MENSAGEM FISCAL"),
-                 QStringLiteral("Descontos R$")}},
+                {QStringLiteral("CONTINGÊNCIA"), QStringLiteral("HOMOLOGAÇÃO"), QStringLiteral("ÁREA DE MENSAGEM FISCAL")}},
         CasoPDF{"Offline",
                 Situacao::Offline,
                 {QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO"), QStringLiteral("EMITIDA EM CONTINGÊNCIA"),
