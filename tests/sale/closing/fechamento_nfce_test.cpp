@@ -417,10 +417,12 @@ void umaVezOuReimpresso(const QByteArray &papel, const QByteArray &marca, const 
 // Kills the closing right after each event in turn and restarts it: every authorised note has
 // its DANFE on paper (a second one only when the operator was asked), the receipt's closing block
 // once or once more marked as a reprint, the card's receipt, one note sent, one sale stored.
-void quedaEmCadaEvento(bool cartao)
+// The events primeiro, primeiro + passo, ... of the closing: its kill points are spread over several
+// tests, each of them a bounded run.
+void quedaEmCadaEvento(bool cartao, int primeiro, int passo)
 {
     int pontos = 0, reimpressoes = 0, perguntas = 0;
-    for (int alvo = 1; alvo < 60; ++alvo) {
+    for (int alvo = primeiro; alvo < 60; alvo += passo) {
         const QString caso = QStringLiteral("%1, queda no evento %2").arg(cartao ? QStringLiteral("cartão") : QStringLiteral("dinheiro")).arg(alvo);
         TestProgramFolder pasta;
         abreCupom(pasta);
@@ -481,7 +483,7 @@ void quedaEmCadaEvento(bool cartao)
     }
     // The closing's marks and writes: the job's mark and write, the DANFE's mark and print, the
     // store; by card also its charge, its record and its receipt's mark and write.
-    EXPECT_GE(pontos, cartao ? 8 : 5);
+    EXPECT_GE(pontos, (cartao ? 8 : 5) / passo);
     std::printf("[ queda   ] %s: %d pontos de queda, %d com reimpressão marcada, %d com a pergunta do DANFE\n",
                 cartao ? "cartão" : "dinheiro", pontos, reimpressoes, perguntas);
 }
@@ -489,14 +491,20 @@ void quedaEmCadaEvento(bool cartao)
 TEST(FechamentoNFCe, QuedaEmCadaMarcaEEscritaEmDinheiro)
 {
     ASSERT_TRUE(certificados());
-    quedaEmCadaEvento(false);
+    quedaEmCadaEvento(false, 1, 1);
 }
 
-TEST(FechamentoNFCe, QuedaEmCadaMarcaEEscritaNoCartao)
+class QuedaNoCartao : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(QuedaNoCartao, EmCadaMarcaEEscritaDaParte)
 {
     ASSERT_TRUE(certificados());
-    quedaEmCadaEvento(true);
+    quedaEmCadaEvento(true, GetParam(), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(FechamentoNFCe, QuedaNoCartao, ::testing::Range(1, 4));
 
 } // namespace
 } // namespace corvane::sale
