@@ -233,6 +233,9 @@ bool TImpressao::escreve(const QByteArray &bytes, int linhas, QString *erro)
     }
     if (FConcomitante && !FechaImpressao(erro))
         return false;
+    // On paper from here on: told before the pause, whose event loop may run anything.
+    if (FAoAceitar)
+        std::exchange(FAoAceitar, {})();
     pausa(linhas);
     return true;
 }

@@ -31,6 +31,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace corvane::devices {
 
 enum ElementoFonte : unsigned {
@@ -80,6 +82,9 @@ public:
     // The pause after each printed line, in milliseconds (50; 0 for none).
     int PausaLinha() const { return FPausaLinha; }
     void setPausaLinha(int ms) { FPausaLinha = ms; }
+    // Runs `aceito` once, as soon as the port accepted the bytes of the next write (before its
+    // pause); the writes after it do not run it. An empty function drops one not run yet.
+    void setAoAceitar(std::function<void()> aceito) { FAoAceitar = std::move(aceito); }
 
     bool ImpressaoAberta() const { return FImpressaoAberta; }
     // Whether the port is open on `alvo` as the port map and the file system name it now.
@@ -135,6 +140,7 @@ private:
     bool FJuntando = false;
     QByteArray FTrabalho;    // the gathered bytes
     int FLinhasTrabalho = 0; // and their lines (for the pause)
+    std::function<void()> FAoAceitar;
 };
 
 } // namespace corvane::devices

@@ -54,6 +54,20 @@ QByteArray nomeTemporario(const QByteArray &alvo)
     return alvo + sufixo;
 }
 
+// The folder's entries on the disk (the name a file was just given survives a power cut); the
+// system's error code, or 0.
+int sincronizaPasta(const QByteArray &pasta)
+{
+    const int fd = ::open(pasta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int codigo = 0;
+    if (::fsync(fd) != 0)
+        codigo = errno;
+    ::close(fd);
+    return codigo;
+}
+
 QString mensagemSistema(int erro, const QString &caminho)
 {
     return QStringLiteral("%1: %2").arg(caminho, QString::fromLocal8Bit(std::strerror(erro)));
@@ -71,8 +85,16 @@ bool garantePasta(const QString &pasta)
         if (g_pastas.contains(p))
             return true;
     }
+    const bool existia = QDir(p).exists();
     if (!QDir().mkpath(p))
         return false;
+    // A folder made now keeps its name across a power cut: its parent is synced.
+    if (!existia) {
+        const QByteArray caminho = QFile::encodeName(QDir::cleanPath(QDir(p).absolutePath()));
+        const qsizetype barra = caminho.lastIndexOf('/');
+        if (barra >= 0)
+            sincronizaPasta(barra == 0 ? QByteArray("/") : caminho.left(barra));
+    }
     const QMutexLocker trava(&g_travaPastas);
     g_pastas.insert(p);
     return true;
@@ -125,13 +147,17 @@ bool gravaArquivoInteiro(const QString &caminho, QByteArrayView dados, bool sinc
     if (!escreveTudo(fd, dados) || (sincronizar && ::fdatasync(fd) != 0))
         return desfaz(errno);
 
+    // With `sincronizar` the name the file takes is on the disk too: the folder is synced.
+    const auto nomeado = [&] {
+        ::close(fd);
+        const int codigo = sincronizar ? sincronizaPasta(pasta) : 0;
+        return codigo == 0 || falha(codigo);
+    };
     if (temporario.isEmpty()) {
         char proprio[64];
         std::snprintf(proprio, sizeof proprio, "/proc/self/fd/%d", fd);
-        if (::linkat(AT_FDCWD, proprio, AT_FDCWD, alvo.constData(), AT_SYMLINK_FOLLOW) == 0) {
-            ::close(fd);
-            return true;
-        }
+        if (::linkat(AT_FDCWD, proprio, AT_FDCWD, alvo.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return nomeado();
         if (errno != EEXIST)
             return desfaz(errno);
         // The file exists: the new one takes a name of its own, then the file's name.
@@ -149,8 +175,7 @@ bool gravaArquivoInteiro(const QString &caminho, QByteArrayView dados, bool sinc
     }
     if (::rename(temporario.constData(), alvo.constData()) != 0)
         return desfaz(errno);
-    ::close(fd);
-    return true;
+    return nomeado();
 }
 
 } // namespace corvane

@@ -23,7 +23,8 @@ bool garantePasta(const QString &pasta);
 void esquecePasta(const QString &pasta);
 
 // Writes `dados` as the whole content of the file `caminho` (its folder must exist), replacing the
-// file if it exists. With `sincronizar` the bytes are on the disk before the file takes its name.
+// file if it exists. With `sincronizar` the bytes are on the disk before the file takes its name,
+// and the name is on the disk (its folder synced) before this answers.
 // False with the system's message in `erro` when it could not; the old file, if any, is intact.
 // `semPasta` tells that the folder was missing.
 bool gravaArquivoInteiro(const QString &caminho, QByteArrayView dados, bool sincronizar, QString *erro = nullptr,

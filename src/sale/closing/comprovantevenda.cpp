@@ -32,13 +32,20 @@ std::optional<DocumentoEmitido> ComprovanteVenda::emite(const VendaFechamento &v
 
 QString ComprovanteVenda::imprime(const VendaFechamento &venda, const DocumentoEmitido &documento)
 {
-    const QString r = imprimeCopias(venda, documento);
+    return imprimeMarcando(venda, documento, {});
+}
+
+QString ComprovanteVenda::imprimeMarcando(const VendaFechamento &venda, const DocumentoEmitido &documento,
+                                          const std::function<void()> &antesDeEscrever)
+{
+    const QString r = imprimeCopias(venda, documento, antesDeEscrever);
     if (m_impressao.pdf)
         m_impressao.pdf(venda, documento);
     return r;
 }
 
-QString ComprovanteVenda::imprimeCopias(const VendaFechamento &venda, const DocumentoEmitido &documento)
+QString ComprovanteVenda::imprimeCopias(const VendaFechamento &venda, const DocumentoEmitido &documento,
+                                        const std::function<void()> &antesDeEscrever)
 {
     if (!m_impressao.imprimeCupomModulo)
         return RespostaImpressoraOK;
@@ -49,6 +56,8 @@ QString ComprovanteVenda::imprimeCopias(const VendaFechamento &venda, const Docu
         return RespostaImpressoraOK;
     }
     const QStringList l = linhas(venda, documento, m_relogio ? m_relogio() : core::agora());
+    if (antesDeEscrever)
+        antesDeEscrever();
     for (int copia = 0; copia < qMax(1, m_impressao.copias); ++copia) {
         const QString r = m_impressora->ImprimeDocumento(l);
         if (r != RespostaImpressoraOK)

@@ -33,13 +33,17 @@ public:
                               ImpressaoComprovante impressao = {});
     std::optional<DocumentoEmitido> emite(const VendaFechamento &venda, QString *erro) override;
     QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) override;
+    // `antesDeEscrever` runs after the question, right before the first copy is printed.
+    QString imprimeMarcando(const VendaFechamento &venda, const DocumentoEmitido &documento,
+                            const std::function<void()> &antesDeEscrever) override;
     bool efeitoExterno() const override { return false; }
 
     // The receipt's lines (48 columns).
     static QStringList linhas(const VendaFechamento &venda, const DocumentoEmitido &documento, const QDateTime &agora);
 
 private:
-    QString imprimeCopias(const VendaFechamento &venda, const DocumentoEmitido &documento);
+    QString imprimeCopias(const VendaFechamento &venda, const DocumentoEmitido &documento,
+                          const std::function<void()> &antesDeEscrever);
 
     ImpressoraFechamento *m_impressora;
     std::function<QDateTime()> m_relogio;

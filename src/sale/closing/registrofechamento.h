@@ -2,9 +2,10 @@
 // CONFIRMAR, or the recovery after a restart, resumes where the closing stopped: the document
 // issued, each card approved, the store-credit answer, and each printer step begun and done.
 //
-// A printer step is marked begun before it runs and done after it answered "OK". A step
-// found begun but not done after a crash is taken as done: a slip may then be missing, but
-// none is ever printed twice. A step that answered an error is not marked at all.
+// A printer step is marked begun right before its bytes go to the printer and done after it
+// answered "OK". A step found begun but not done after a stop may or may not be on paper: it is
+// printed again under a "REIMPRESSÃO" line, and the DANFE is printed again only when the
+// operator says it is missing. A step that answered an error is not marked at all.
 #pragma once
 
 #include "sale/closing/vendafechamento.h"
@@ -74,6 +75,9 @@ struct RegistroFechamento
     QString cooCrediario, gnfCrediario, grgCrediario; // kept at the store-credit slip header
     bool comprovanteCrediarioImpresso = false;
     QMap<QString, int> etapas;             // name -> 1 begun, 2 done
+    // Not kept: the marks of the printer steps were found damaged when the record was read, so
+    // any step not recorded done may have begun.
+    bool marcasDanificadas = false;
 
     // The sale to close is the recorded one: its document was issued, or its issue was under
     // way when the program stopped (a note signed then is resumed as it was signed, and the

@@ -158,27 +158,90 @@ SequenciaFechamento::Passo SequenciaFechamento::passoImpressora(const QString &e
                                                                 const std::function<QString(const QString &)> &pergunta,
                                                                 QString *resposta)
 {
+    return passoMarcando(
+        etapa,
+        [&](const std::function<void()> &marcar) {
+            marcar();
+            return passo();
+        },
+        pergunta, resposta);
+}
+
+namespace {
+
+// The paper a step prints on: the receipt's closing block and the store-credit slips are one
+// paper each; every other step has its own.
+QString papel(const QString &etapa)
+{
+    if (etapa == Etapa::Totalizado || etapa == Etapa::Finalizado || etapa.startsWith(QLatin1String("PAGO")))
+        return QStringLiteral("RECIBO");
+    if (etapa.startsWith(QLatin1String("CREDIARIO")))
+        return QStringLiteral("CREDIARIO");
+    return etapa;
+}
+
+} // namespace
+
+SequenciaFechamento::Passo SequenciaFechamento::passoMarcando(
+    const QString &etapa, const std::function<QString(const std::function<void()> &marcar)> &passo,
+    const std::function<QString(const QString &)> &pergunta, QString *resposta)
+{
     *resposta = RespostaImpressoraOK;
     if (m_r.feita(etapa))
         return Passo::Feito;
-    if (m_r.iniciada(etapa) && !m_marcadas.contains(etapa)) {
-        // Cut short while printing: taken as printed, never printed twice.
-        m_r.etapas[etapa] = 2;
-        salva();
-        return Passo::Feito;
-    }
-    // A printer that prints nothing (no receipt printer on the terminal) needs no marks.
-    const bool imprime = m_s.impressora->imprime();
-    for (int tentativa = 0;; ++tentativa) {
-        if (imprime && !m_marcadas.remove(etapa)) {
-            m_r.etapas[etapa] = 1;
-            marca();
+    // Begun in an attempt that stopped before its answer: the paper may or may not hold it.
+    // Never skipped in silence nor doubled unmarked: the DANFE is printed again when the operator
+    // says so, anything else again under a "REIMPRESSÃO" line.
+    bool reimprime = false;
+    if (m_r.iniciada(etapa) || m_marcasPerdidas) {
+        if (etapa == Etapa::Documento && m_r.documento && m_r.documento->tipo == QLatin1String("NFCE")) {
+            const QString texto = QStringLiteral("O DANFE da nota %1 pode não ter sido impresso: imprimir?")
+                                      .arg(m_r.documento->numero);
+            const bool imprimir = m_s.operador->pergunta(texto, QStringLiteral("Corvane PDV"));
+            log(QStringLiteral("Impressão interrompida do DANFE da nota %1: %2")
+                    .arg(m_r.documento->numero)
+                    .arg(imprimir ? QStringLiteral("impresso de novo a pedido do operador")
+                                  : QStringLiteral("o operador disse que está impresso")));
+            if (!imprimir) {
+                m_r.etapas[etapa] = 2;
+                salva();
+                return Passo::Feito;
+            }
+        } else {
+            reimprime = true;
+            log(QStringLiteral("Impressão interrompida (%1): impressa de novo como reimpressão").arg(etapa));
         }
-        beforeOutput(); // the logs that gather their lines write them before anything is printed
-        *resposta = passo();
+    }
+    // A printer that prints nothing (no receipt printer on the terminal) needs no marks; the DANFE
+    // is printed by its own driver, on whatever printer the terminal names.
+    const bool imprime = m_s.impressora->imprime()
+                         || (etapa == Etapa::Documento && m_r.documento
+                             && m_r.documento->tipo == QLatin1String("NFCE"));
+    for (int tentativa = 0;; ++tentativa) {
+        bool marcado = false;
+        const auto marcar = [&] {
+            if (marcado)
+                return;
+            marcado = true;
+            if (imprime) {
+                m_r.etapas[etapa] = 1;
+                marca();
+            }
+            beforeOutput(); // the logs that gather their lines write them before anything is printed
+            if (reimprime && m_papelReimpresso != papel(etapa)) {
+                const QString r = m_s.impressora->ImprimeCentralizado(QStringLiteral("REIMPRESSÃO"));
+                if (r == RespostaImpressoraOK)
+                    m_papelReimpresso = papel(etapa);
+                else
+                    log(QStringLiteral("Linha de reimpressão não impressa: ") + r);
+            }
+        };
+        *resposta = passo(marcar);
         if (*resposta == RespostaImpressoraOK) {
             // Kept by the next save: until then the begun mark stands for it.
             m_r.etapas[etapa] = 2;
+            if (!reimprime)
+                m_papelReimpresso.clear();
             return Passo::Feito;
         }
         m_r.etapas.remove(etapa);
@@ -303,7 +366,17 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
             juncao->encerraJuncao();
     });
     m_r = m_s.registro->carrega();
-    m_marcadas.clear();
+    m_papelReimpresso.clear();
+    m_marcasPerdidas = m_r.marcasDanificadas;
+    if (m_marcasPerdidas) {
+        const QString texto = QStringLiteral("As marcas de impressão do cupom %1 estão danificadas "
+                                             "(BD/marcaimpressao.txt): o que a impressora pode ter impresso antes da "
+                                             "interrupção sai de novo sob a linha REIMPRESSÃO, e o DANFE, se "
+                                             "confirmado.")
+                                  .arg(m_r.venda ? m_r.venda->numeroCupom : entrada.numeroCupom);
+        log(texto);
+        m_s.operador->avisa(texto, QStringLiteral("Atenção"));
+    }
     m_registroPorSalvar = false;
     m_venda = m_r.vendaFixada() ? *m_r.venda : entrada;
     VendaFechamento &v = m_venda;
@@ -387,16 +460,10 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         m_r.documento = doc;
         m_r.emitindo = false;
         // A document built here alone is built again, the same, after a stop before the next
-        // save; one issued outside is recorded before the closing goes on. With no card receipt
-        // to print first and no store-credit form still to fill (the operator may leave it, and
-        // nothing is printed then), that save also marks the document's print begun.
+        // save; one issued outside is recorded before the closing goes on.
         const bool formularioPendente =
             m_cfg.cadastraCred && somaFamilia(v.pagamentos, fam.crediario) > 0 && !m_r.crediarioConfirmado;
         if (externo || !m_r.cartoes.isEmpty()) {
-            if (m_r.cartoes.isEmpty() && !formularioPendente && m_s.impressora->imprime()) {
-                m_r.etapas[Etapa::Documento] = 1;
-                m_marcadas.insert(Etapa::Documento);
-            }
             // When nothing can stop the closing before its printer steps (no card, no cheque
             // question, no store-credit form to fill), the save that marks the printer steps
             // begun records the document too. A stop before it asks the issuer again, which
@@ -468,7 +535,12 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
                 != Passo::Feito)
                 m_s.operador->avisa(aviso, QStringLiteral("TEF"));
         }
-        if (passoImpressora(Etapa::Documento, [&] { return m_s.documento->imprime(v, *m_r.documento); }, {}, &aviso)
+        if (passoMarcando(
+                Etapa::Documento,
+                [&](const std::function<void()> &marcar) {
+                    return m_s.documento->imprimeMarcando(v, *m_r.documento, marcar);
+                },
+                {}, &aviso)
             != Passo::Feito)
             m_s.operador->avisa(aviso, QStringLiteral("Corvane PDV"));
     };
@@ -491,7 +563,7 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
                                                  v.valorAjuste);
         };
         const auto fechamento = [&] { return m_s.impressora->ImprimeFechamento(mensagem, v.totalizador, v.troco); };
-        bool nenhumIniciado = totalizar && finalizar;
+        bool nenhumIniciado = totalizar && finalizar && !m_marcasPerdidas;
         for (int n = 1; n <= 3; ++n)
             nenhumIniciado = nenhumIniciado && (pagar[n - 1] || !v.pagamentos[n - 1].usado());
         if (nenhumIniciado) {

@@ -26,7 +26,6 @@
 #include "sale/closing/validacaofechamento.h"
 
 #include <QDateTime>
-#include <QSet>
 
 #include <functional>
 
@@ -113,6 +112,10 @@ private:
     // given. Begun/done marks as described in registrofechamento.h.
     Passo passoImpressora(const QString &etapa, const std::function<QString()> &passo,
                           const std::function<QString(const QString &)> &pergunta, QString *resposta);
+    // The same for a step that builds (or asks) before it prints: `passo` calls `marcar` right
+    // before its first byte goes to the printer, and the begun mark is kept only then.
+    Passo passoMarcando(const QString &etapa, const std::function<QString(const std::function<void()> &marcar)> &passo,
+                        const std::function<QString(const QString &)> &pergunta, QString *resposta);
     // Several printer steps, none begun, as one print job: all marked begun in one save, printed
     // at once; done when the job printed. When the printer cannot join them or the job failed
     // (nothing printed), the marks are gone and the steps are left to passoImpressora.
@@ -128,8 +131,11 @@ private:
 
     ConfigFechamento m_cfg;
     ServicosFechamento m_s;
-    // Printer steps this run marked begun in a save of its own making (not cut short).
-    QSet<QString> m_marcadas;
+    // The paper printed again under a "REIMPRESSÃO" line in this run (the receipt's closing block,
+    // the store-credit slips, or a step of its own): its next step printed again shares the line.
+    QString m_papelReimpresso;
+    // The printer steps' marks were found damaged: a step not recorded done may have begun.
+    bool m_marcasPerdidas = false;
     // The record changed (the document issued) and is saved by the next save, which comes before
     // anything else reaches outside the program.
     bool m_registroPorSalvar = false;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -97,6 +98,14 @@ public:
     virtual std::optional<DocumentoEmitido> emite(const VendaFechamento &venda, QString *erro) = 0;
     // Prints the document; "OK" or the error text.
     virtual QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) = 0;
+    // The same, calling `antesDeEscrever` once right before its first byte goes to the printer
+    // (after whatever it builds or asks first); not at all when nothing is printed.
+    virtual QString imprimeMarcando(const VendaFechamento &venda, const DocumentoEmitido &documento,
+                                    const std::function<void()> &antesDeEscrever)
+    {
+        antesDeEscrever();
+        return imprime(venda, documento);
+    }
     // Whether issuing reaches outside the program (the tax authority): the closing then records
     // that it asked before it asks. A receipt is only built here.
     virtual bool efeitoExterno() const { return true; }

@@ -190,7 +190,8 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
             return texto;
         }
         passoGravado(QStringLiteral("cancelamento gravado"));
-        RetornoImpressora = impressora().ImprimeItemCancelado(PortaImpressora, c.Item);
+        RetornoImpressora =
+            imprimeMarcada([&] { return impressora().ImprimeItemCancelado(PortaImpressora, c.Item); });
         if (RetornoImpressora != QLatin1String("OK")) {
             corvane::LogSemFalha(QStringLiteral("Cancela_Item: a impressora recusou o cancelamento do item %1: %2")
                                         .arg(numero)
@@ -205,7 +206,6 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
             }
             return RetornoImpressora;
         }
-        impressoraImprimiu();
         passoGravado(QStringLiteral("cancelamento impresso"));
         return QString();
     }();

@@ -138,6 +138,8 @@ public:
     virtual void impressoraImprimiu() = 0;
     // The printer printed the row `codigo`, whose mark may still be there.
     virtual bool linhaImpressa(const QString &codigo) = 0;
+    // Whether the record of the printed lines is there but damaged (what it named is lost).
+    virtual bool linhasImpressasDanificadas() { return false; }
     // The discount of item `item` (clears a printed row's mark too).
     virtual void gravaDescontoItem(int item, double desconto) = 0;
     // PARAMETROS.IMPRESSORA_TIPO of this terminal.

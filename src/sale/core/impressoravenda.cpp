@@ -3,6 +3,7 @@
 #include "core/money.h"
 
 #include "devices/printer/camadaimpressao.h"
+#include "devices/printer/timpressao.h"
 #include "sale/store/impressorastore.h"
 #include "sale/store/sqlvenda.h"
 
@@ -40,6 +41,16 @@ QString CamadaImpressoraVenda::ImprimeDescontoItem(const QString &porta, const Q
     return devices::ImprimeLinha(porta, rotulo + QString(qMax(1, 48 - int(rotulo.size()) - int(valor.size())),
                                                          QLatin1Char(' '))
                                             + valor);
+}
+
+QString CamadaImpressoraVenda::ImprimeReimpressao(const QString &porta)
+{
+    return devices::ImprimeCentralizado(porta, QStringLiteral("REIMPRESSO"));
+}
+
+void CamadaImpressoraVenda::aoAceitar(std::function<void()> aceito)
+{
+    devices::CriaImpressora()->setAoAceitar(std::move(aceito));
 }
 
 } // namespace corvane::sale

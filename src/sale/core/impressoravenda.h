@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 namespace corvane::sale {
 
 struct ItemImpressao
@@ -39,6 +41,16 @@ public:
     // printed lines add up to the sale's total: "Desconto do Item " + `item` (the number padded
     // with "0" to 4) and the negated amount at the right of the 48 columns.
     virtual QString ImprimeDescontoItem(const QString &porta, const QString &item, double desconto) = 0;
+    // The "REIMPRESSO" line over the lines a recovery prints again.
+    virtual QString ImprimeReimpressao(const QString &porta)
+    {
+        Q_UNUSED(porta);
+        return QStringLiteral("OK");
+    }
+    // `aceito` runs once, as soon as the printer accepted the bytes of the next step (before the
+    // pause that lets a slow printer keep up); an empty function drops it. A printer that cannot
+    // tell never runs it (the step's "OK" then tells).
+    virtual void aoAceitar(std::function<void()> aceito) { Q_UNUSED(aceito); }
 };
 
 // The printer layer of the devices library (receipt printer steps). The header's issuer lines
@@ -53,6 +65,8 @@ public:
     QString ImprimeItem(const QString &porta, const ItemImpressao &item) override;
     QString ImprimeItemCancelado(const QString &porta, const QString &item) override;
     QString ImprimeDescontoItem(const QString &porta, const QString &item, double desconto) override;
+    QString ImprimeReimpressao(const QString &porta) override;
+    void aoAceitar(std::function<void()> aceito) override;
 
 private:
     QSqlDatabase m_db;

@@ -86,8 +86,12 @@ void SessaoVenda::RestauraCupomAberto(const QString &numero, const QString &ccf,
 }
 
 QStringList SessaoVenda::ImprimeAguardando(bool cabecalho, const QList<int> &itensMarcados,
-                                           const QList<int> &canceladosMarcados)
+                                           const QList<int> &canceladosMarcados, QStringList *reimpressas,
+                                           QString *motivo)
 {
+    // The record of the printed lines damaged: lines it named are printed again as well.
+    if (motivo && m_store->linhasImpressasDanificadas())
+        *motivo = QStringLiteral("o registro das linhas já impressas (BD/linhaimpressa.txt) está danificado");
     QStringList falhas;
     // A marked line the store records as printed is not printed again.
     bool impressas = false;
@@ -113,11 +117,23 @@ QStringList SessaoVenda::ImprimeAguardando(bool cabecalho, const QList<int> &ite
             impressoraImprimiu();
         return falhas;
     }
-    const auto imprime = [&](const QString &linha, const QString &resposta) {
+    // Each line marked may have reached the paper just before the stop: what is printed now goes
+    // under a "REIMPRESSO" line.
+    bool marcada = false;
+    const auto imprime = [&](const QString &linha, const std::function<QString()> &passo) {
+        QString resposta = QStringLiteral("OK");
+        if (!marcada) {
+            resposta = impressora().ImprimeReimpressao(PortaImpressora);
+            marcada = resposta == QLatin1String("OK");
+        }
+        if (resposta == QLatin1String("OK"))
+            resposta = passo();
         if (resposta == QLatin1String("OK")) {
-            corvane::LogSemFalha(QStringLiteral("Recuperação do cupom %1: %2 impresso(a) agora; a impressora não o(a) "
-                                            "tinha impresso antes da interrupção.")
-                                 .arg(NumeroCupom, linha));
+            corvane::LogSemFalha(QStringLiteral("Recuperação do cupom %1: %2 impresso(a) de novo, sob a linha "
+                                                "REIMPRESSO.")
+                                     .arg(NumeroCupom, linha));
+            if (reimpressas)
+                *reimpressas << linha;
             return;
         }
         corvane::LogSemFalha(QStringLiteral("Recuperação do cupom %1: %2 recusado(a) pela impressora: %3")
@@ -125,18 +141,19 @@ QStringList SessaoVenda::ImprimeAguardando(bool cabecalho, const QList<int> &ite
         falhas << linha + QStringLiteral(": ") + resposta;
     };
     if (cabecalho)
-        imprime(QStringLiteral("abertura do cupom"),
-                impressora().ImprimeCabecalho(PortaImpressora, NumeroCupom, DocumentoConsumidor, NomeCliente,
-                                              PedirIdentificacao, EnderecoConsumidor));
+        imprime(QStringLiteral("abertura do cupom"), [&] {
+            return impressora().ImprimeCabecalho(PortaImpressora, NumeroCupom, DocumentoConsumidor, NomeCliente,
+                                                 PedirIdentificacao, EnderecoConsumidor);
+        });
     for (const LinhaGrid &l : std::as_const(m_linhas)) {
         if (l.tipo == TipoLinha::Item && itens.contains(l.Item.toInt()))
             imprime(QStringLiteral("item ") + l.Item + QLatin1Char(' ') + l.Produto,
-                    impressora().ImprimeItem(PortaImpressora, itemImpressao(l)));
+                    [&] { return impressora().ImprimeItem(PortaImpressora, itemImpressao(l)); });
     }
     for (const LinhaGrid &l : std::as_const(m_linhas)) {
         if (l.tipo == TipoLinha::Cancelamento && cancelados.contains(l.Item.toInt()))
             imprime(QStringLiteral("cancelamento do item ") + l.Item,
-                    impressora().ImprimeItemCancelado(PortaImpressora, l.Item));
+                    [&] { return impressora().ImprimeItemCancelado(PortaImpressora, l.Item); });
     }
     // What the printer refused is told to the operator; its mark stays until the sale writes again.
     if (falhas.isEmpty())

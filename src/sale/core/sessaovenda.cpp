@@ -62,6 +62,20 @@ void SessaoVenda::impressoraImprimiu()
     }
 }
 
+QString SessaoVenda::imprimeMarcada(const std::function<QString()> &imprime)
+{
+    bool registrada = false;
+    impressora().aoAceitar([this, &registrada] {
+        registrada = true;
+        impressoraImprimiu();
+    });
+    const QString r = imprime();
+    impressora().aoAceitar({});
+    if (r == QLatin1String("OK") && !registrada)
+        impressoraImprimiu();
+    return r;
+}
+
 ItemImpressao SessaoVenda::itemImpressao(const LinhaGrid &l) const
 {
     ItemImpressao item;
@@ -343,8 +357,10 @@ bool SessaoVenda::Abre_Venda()
         return falhaAbertura(QStringLiteral("ERRO AO GRAVAR O CUPOM ABERTO: ") + e.message(), true);
     }
     passoGravado(QStringLiteral("cabecalho gravado"));
-    RetornoImpressora = impressora().ImprimeCabecalho(PortaImpressora, NumeroCupom, DocumentoConsumidor, NomeCliente,
-                                                      PedirIdentificacao, EnderecoConsumidor);
+    RetornoImpressora = imprimeMarcada([this] {
+        return impressora().ImprimeCabecalho(PortaImpressora, NumeroCupom, DocumentoConsumidor, NomeCliente,
+                                             PedirIdentificacao, EnderecoConsumidor);
+    });
     emit consumidorMudou(QStringLiteral("Consumidor: ") + NomeCliente);
     if (RetornoImpressora != OK) {
         corvane::LogSemFalha(QStringLiteral("Abre_Venda: a impressora recusou a abertura: ") + RetornoImpressora);
@@ -357,7 +373,6 @@ bool SessaoVenda::Abre_Venda()
         espera(1500);
         return false;
     }
-    impressoraImprimiu();
     passoGravado(QStringLiteral("cabecalho impresso"));
     NumeroCupomAberto = NumeroCupom;
 
@@ -513,7 +528,7 @@ bool SessaoVenda::Registra_Item()
     }
     passoGravado(QStringLiteral("item gravado"));
 
-    RetornoImpressora = impressora().ImprimeItem(PortaImpressora, itemImpressao(linha));
+    RetornoImpressora = imprimeMarcada([&] { return impressora().ImprimeItem(PortaImpressora, itemImpressao(linha)); });
     if (RetornoImpressora != OK) {
         corvane::LogSemFalha(QStringLiteral("Registra_Item: a impressora recusou o item %1: %2")
                         .arg(NumeroItem)
@@ -530,7 +545,6 @@ bool SessaoVenda::Registra_Item()
         espera(1500);
         return false;
     }
-    impressoraImprimiu();
     passoGravado(QStringLiteral("item impresso"));
 
     const int primeira = int(m_linhas.size());

@@ -291,10 +291,13 @@ public:
                              const TEstadoCupom &estado, const QList<LinhaGrid> &itens);
     // What the printer had still to print when the program stopped, read back as still marked
     // (the opening `cabecalho`, the item lines `itens`, the cancellation lines of `cancelados`,
-    // by item number), printed now in that order, leaving out a line the store knows the printer
-    // printed before the stop; the marks go once all is on paper. Answers
-    // what the printer refused, to tell the operator (empty: all printed).
-    QStringList ImprimeAguardando(bool cabecalho, const QList<int> &itens, const QList<int> &cancelados);
+    // by item number), printed now in that order under a "REIMPRESSO" line (the printer may have
+    // printed some before the stop), leaving out a line the store knows the printer printed; the
+    // marks go once all is on paper. Answers what the printer refused, to tell the operator
+    // (empty: all printed); `reimpressas` gets the lines printed now, to tell as well, and `motivo`
+    // why they were (empty: the program stopped while they were printing).
+    QStringList ImprimeAguardando(bool cabecalho, const QList<int> &itens, const QList<int> &cancelados,
+                                  QStringList *reimpressas = nullptr, QString *motivo = nullptr);
 
     // Enter in the code field.
     ResultadoEntrada EntradaCodigo(const QString &texto);
@@ -365,6 +368,9 @@ private:
     void passoGravado(const QString &passo);
     // The printer printed what was marked: the mark goes (a failure is logged).
     void impressoraImprimiu();
+    // A marked line printed by `imprime`: recorded as printed as soon as the printer accepted its
+    // bytes (before the printer's pause, whose event loop a stop may cut short), or on its "OK".
+    QString imprimeMarcada(const std::function<QString()> &imprime);
     // The printer's sell-item line of an item row.
     ItemImpressao itemImpressao(const LinhaGrid &linha) const;
     void leTickBalanca();

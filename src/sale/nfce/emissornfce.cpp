@@ -4,6 +4,8 @@
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 
+#include <QScopeGuard>
+
 namespace corvane::sale::nfce {
 
 using namespace ::corvane::nfce;
@@ -99,6 +101,12 @@ std::optional<DocumentoEmitido> EmissorNFCe::emite(const VendaFechamento &venda,
 
 QString EmissorNFCe::imprime(const VendaFechamento &venda, const DocumentoEmitido &documento)
 {
+    return imprimeMarcando(venda, documento, {});
+}
+
+QString EmissorNFCe::imprimeMarcando(const VendaFechamento &venda, const DocumentoEmitido &documento,
+                                     const std::function<void()> &antesDeEscrever)
+{
     m_ultimoPDF.clear();
     try {
         if (!m_envio.CarregaNota(documento.chave))
@@ -106,6 +114,15 @@ QString EmissorNFCe::imprime(const VendaFechamento &venda, const DocumentoEmitid
         auto *danfe = dynamic_cast<TFiscalNFeDANFCEFR *>(m_fiscal.DANFE());
         if (!danfe)
             return QStringLiteral("Componente DANFE não associado.");
+        // Once rendered, right before the first copy goes out (the question, when the terminal
+        // asks one, comes before).
+        bool antes = false;
+        danfe->Driver().AntesDeMostrarOuImprimir = [&] {
+            if (!antes && antesDeEscrever)
+                antesDeEscrever();
+            antes = true;
+        };
+        const auto solta = qScopeGuard([danfe] { danfe->Driver().AntesDeMostrarOuImprimir = {}; });
         ImpressaoDANFEVenda impressao = impressaoDANFE ? impressaoDANFE() : ImpressaoDANFEVenda();
         impressao.imprimeCupomModulo = imprimeCupomModulo;
         impressao.troco = ::corvane::core::valorNota(venda.troco, ::corvane::core::CampoNota::Valor).value_or(Decimal4());

@@ -28,6 +28,9 @@ public:
 
     std::optional<DocumentoEmitido> emite(const VendaFechamento &venda, QString *erro) override;
     QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) override;
+    // `antesDeEscrever` runs once the DANFE is rendered, right before it is shown or printed.
+    QString imprimeMarcando(const VendaFechamento &venda, const DocumentoEmitido &documento,
+                            const std::function<void()> &antesDeEscrever) override;
     bool registraNaEmissao() override { return m_envio.tomaAdiadas(); }
 
     // The last answer (rejection code, whether the build failed or contingency was refused).

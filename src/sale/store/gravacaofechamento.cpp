@@ -452,8 +452,10 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
                              + c.hora.toString(Qt::ISODateWithMs).toUtf8();
             m_registroNoBanco = texto;
             // The marks of a print job kept over this very record are its newer state.
-            const std::optional<QByteArray> marcado = m_marca->le(*m_cupomNoBanco + '\n' + texto);
+            bool danificado = false;
+            const std::optional<QByteArray> marcado = m_marca->le(*m_cupomNoBanco + '\n' + texto, &danificado);
             c.registro = RegistroFechamento::deJson(marcado ? *marcado : texto);
+            c.registro.marcasDanificadas = danificado;
             // The printer steps' flags of the open coupon, kept with the marks until the next save
             // in the database writes them in the row.
             c.totalizado = c.totalizado || c.registro.feita(Etapa::Totalizado);

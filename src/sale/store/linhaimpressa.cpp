@@ -121,6 +121,32 @@ bool LinhaImpressa::impressa(const QString &codigo) const
     return false;
 }
 
+bool LinhaImpressa::danificado() const
+{
+    QFile f(m_arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray conteudo = f.readAll();
+    // Emptied, the file holds zeros at least (laid ahead of the first key).
+    if (conteudo.isEmpty())
+        return true;
+    qsizetype fim = conteudo.size();
+    while (fim > 0 && conteudo.at(fim - 1) == '\0')
+        --fim;
+    if (fim == 0)
+        return false;
+    // Each key is whole, with its line end, and made of printable characters.
+    if (conteudo.at(fim - 1) != '\n')
+        return true;
+    for (QByteArray l : conteudo.left(fim).split('\n')) {
+        l.removeIf([](char c) { return c == '\0'; });
+        l = l.trimmed();
+        if (!std::all_of(l.cbegin(), l.cend(), [](char c) { return c > ' ' && c < 127; }))
+            return true;
+    }
+    return false;
+}
+
 bool LinhaImpressa::esquece()
 {
     if (!abre())

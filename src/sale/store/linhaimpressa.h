@@ -33,6 +33,9 @@ public:
     bool grava(const QString &codigo);
     // Whether `codigo` was recorded since the file was last emptied (false when it cannot be read).
     bool impressa(const QString &codigo) const;
+    // Whether the file is there but is not what this class writes (emptied, cut in a key, or
+    // overwritten): the keys it named may be lost.
+    bool danificado() const;
     // Nothing printed yet in this sale. False when the file cannot be emptied.
     bool esquece();
 

@@ -12,12 +12,88 @@ namespace corvane::sale::store {
 
 namespace {
 
-// "MARCA1 <sha-1 of the base> <sha-1 of the record> <record's length>\n<record>"
-const QByteArray Cabeca = QByteArrayLiteral("MARCA1 ");
+// A slot: "MARCA2 <number> <sha-1 of the base> <record's length> <sha-1 of all before it and the
+// record>\n<record>"; a slot whose first byte is zero is empty. The single block of earlier
+// versions ("MARCA1 <sha-1 of the base> <sha-1 of the record> <length>\n<record>") is read as
+// the first slot, numbered 0.
+const QByteArray Cabeca = QByteArrayLiteral("MARCA2 ");
+const QByteArray CabecaAntiga = QByteArrayLiteral("MARCA1 ");
 
 QByteArray resumo(const QByteArray &dados)
 {
     return QCryptographicHash::hash(dados, QCryptographicHash::Sha1).toHex();
+}
+
+struct Slot
+{
+    enum Estado { Vazio, Valido, Danificado } estado = Vazio;
+    qint64 numero = 0;
+    QByteArray base; // the base's sha-1
+    QByteArray registro;
+};
+
+Slot leSlot(const QByteArray &bloco)
+{
+    Slot s;
+    if (bloco.isEmpty() || bloco.at(0) == '\0')
+        return s;
+    s.estado = Slot::Danificado;
+    const qsizetype fim = bloco.indexOf('\n');
+    if (fim < 0)
+        return s;
+    bool ok = false;
+    if (bloco.startsWith(CabecaAntiga)) {
+        const QList<QByteArray> campos = bloco.mid(CabecaAntiga.size(), fim - CabecaAntiga.size()).split(' ');
+        const int tamanho = campos.size() == 3 ? campos.at(2).toInt(&ok) : -1;
+        if (!ok || tamanho < 0 || fim + 1 + tamanho > bloco.size())
+            return s;
+        s.registro = bloco.mid(fim + 1, tamanho);
+        if (resumo(s.registro) != campos.at(1))
+            return s;
+        s.base = campos.at(0);
+        s.estado = Slot::Valido;
+        return s;
+    }
+    if (!bloco.startsWith(Cabeca))
+        return s;
+    const QByteArray cabeca = bloco.mid(Cabeca.size(), fim - Cabeca.size());
+    const QList<QByteArray> campos = cabeca.split(' ');
+    if (campos.size() != 4)
+        return s;
+    s.numero = campos.at(0).toLongLong(&ok);
+    const int tamanho = ok ? campos.at(2).toInt(&ok) : -1;
+    if (!ok || tamanho < 0 || fim + 1 + tamanho > bloco.size())
+        return s;
+    s.registro = bloco.mid(fim + 1, tamanho);
+    const QByteArray conferido = campos.at(0) + ' ' + campos.at(1) + ' ' + campos.at(2) + '\n' + s.registro;
+    if (resumo(conferido) != campos.at(3))
+        return s;
+    s.base = campos.at(1);
+    s.estado = Slot::Valido;
+    return s;
+}
+
+// Both slots of the file; false when it is not there.
+bool leSlots(const QString &arquivo, Slot lidos[2], qint64 *tamanho)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray dados = f.read(2 * MarcaImpressao::Tamanho);
+    *tamanho = dados.size();
+    for (int i = 0; i < 2; ++i)
+        lidos[i] = leSlot(dados.mid(i * MarcaImpressao::Tamanho, MarcaImpressao::Tamanho));
+    return true;
+}
+
+// The newest slot that checks out; -1 when none does.
+int maisNovo(const Slot lidos[2])
+{
+    int r = -1;
+    for (int i = 0; i < 2; ++i)
+        if (lidos[i].estado == Slot::Valido && (r < 0 || lidos[i].numero > lidos[r].numero))
+            r = i;
+    return r;
 }
 
 } // namespace
@@ -32,14 +108,28 @@ MarcaImpressao::~MarcaImpressao()
 
 bool MarcaImpressao::grava(const QByteArray &base, const QByteArray &registro)
 {
+    if (m_slot < 0) {
+        // The slot after the newest one in the file.
+        Slot lidos[2];
+        qint64 tamanho = 0;
+        m_slot = 0;
+        m_numero = 1;
+        if (leSlots(m_arquivo, lidos, &tamanho)) {
+            const int novo = maisNovo(lidos);
+            if (novo >= 0) {
+                m_slot = 1 - novo;
+                m_numero = lidos[novo].numero + 1;
+            }
+        }
+    }
+    const QByteArray campos = QByteArray::number(m_numero) + ' ' + resumo(base) + ' '
+                              + QByteArray::number(registro.size());
     QByteArray bloco;
     bloco.reserve(Tamanho);
     bloco += Cabeca;
-    bloco += resumo(base);
+    bloco += campos;
     bloco += ' ';
-    bloco += resumo(registro);
-    bloco += ' ';
-    bloco += QByteArray::number(registro.size());
+    bloco += resumo(campos + '\n' + registro);
     bloco += '\n';
     bloco += registro;
     if (bloco.size() > Tamanho)
@@ -49,9 +139,11 @@ bool MarcaImpressao::grava(const QByteArray &base, const QByteArray &registro)
     if (m_fd < 0)
         return false;
     for (;;) {
-        const ssize_t n = ::pwrite(m_fd, bloco.constData(), size_t(bloco.size()), 0);
+        const ssize_t n = ::pwrite(m_fd, bloco.constData(), size_t(bloco.size()), off_t(m_slot) * Tamanho);
         if (n == ssize_t(bloco.size())) {
             m_gravado = true;
+            m_slot = 1 - m_slot;
+            ++m_numero;
             return true;
         }
         if (n < 0 && errno == EINTR)
@@ -59,39 +151,47 @@ bool MarcaImpressao::grava(const QByteArray &base, const QByteArray &registro)
         // A short or failed write: the file can no longer be trusted.
         ::close(m_fd);
         m_fd = -1;
+        m_slot = -1;
         return false;
     }
 }
 
-std::optional<QByteArray> MarcaImpressao::le(const QByteArray &base) const
+std::optional<QByteArray> MarcaImpressao::le(const QByteArray &base, bool *danificado) const
 {
-    QFile f(m_arquivo);
-    if (!f.open(QIODevice::ReadOnly))
+    if (danificado)
+        *danificado = false;
+    Slot lidos[2];
+    qint64 tamanho = 0;
+    if (!leSlots(m_arquivo, lidos, &tamanho))
         return std::nullopt;
-    const QByteArray bloco = f.read(Tamanho);
-    const qsizetype fim = bloco.indexOf('\n');
-    if (!bloco.startsWith(Cabeca) || fim < 0)
+    const int novo = maisNovo(lidos);
+    if (novo < 0) {
+        // Emptied by this program the lidos are there with a zero first byte: a file with no
+        // bytes, or with a slot that does not check out and none that does, lost its marks.
+        if (danificado)
+            *danificado = tamanho == 0 || lidos[0].estado == Slot::Danificado || lidos[1].estado == Slot::Danificado;
         return std::nullopt;
-    const QList<QByteArray> campos = bloco.mid(Cabeca.size(), fim - Cabeca.size()).split(' ');
-    if (campos.size() != 3 || campos.at(0) != resumo(base))
+    }
+    if (lidos[novo].base != resumo(base))
         return std::nullopt;
-    bool ok = false;
-    const int tamanho = campos.at(2).toInt(&ok);
-    if (!ok || tamanho < 0 || fim + 1 + tamanho > bloco.size())
-        return std::nullopt;
-    const QByteArray registro = bloco.mid(fim + 1, tamanho);
-    if (resumo(registro) != campos.at(1))
-        return std::nullopt;
-    return registro;
+    return lidos[novo].registro;
 }
 
 void MarcaImpressao::esquece()
 {
-    if (!m_gravado || m_fd < 0)
+    if (!m_gravado)
         return;
     m_gravado = false;
-    while (::ftruncate(m_fd, 0) != 0 && errno == EINTR) {
-    }
+    // The first byte of each slot cleared, not synced (the file keeps its size: an empty file is
+    // a damaged one).
+    const int fd = ::open(QFile::encodeName(m_arquivo).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const char zero = '\0';
+    for (int i = 0; i < 2; ++i)
+        while (::pwrite(fd, &zero, 1, off_t(i) * Tamanho) < 0 && errno == EINTR) {
+        }
+    ::close(fd);
 }
 
 } // namespace corvane::sale::store

@@ -8,9 +8,12 @@
 // passed over. So a stop after the marks finds the record with them, exactly as if they had been
 // saved in the database, and a file left from an earlier sale or an earlier save names nothing.
 //
-// The file is one block written in place in one call, synchronously (as the database's pages
-// are): a kill leaves the earlier block or the new one. A block that does not check out (a power
-// cut in the middle of the write, before anything was printed) is taken as no marks.
+// The file holds two slots of one block each, written in turn, each in place in one call,
+// synchronously (as the database's pages are), with a number one above the slot before: the
+// newest slot that checks out holds the marks. A write cut short (a power cut in the middle of it,
+// before anything was printed) spoils only the slot it was writing; the other one keeps the marks
+// made before. A file that is there with no slot that checks out (emptied, overwritten, cut) is
+// damaged: the marks it held are lost, and the caller is told.
 #pragma once
 
 #include <QByteArray>
@@ -34,8 +37,9 @@ public:
     // Keeps `registro` as the record that follows `base` (the open coupon and the record's text in
     // the database). False when nothing was kept (too long, or the file cannot be written).
     bool grava(const QByteArray &base, const QByteArray &registro);
-    // The record kept over `base`, when the file holds one whole that follows that very base.
-    std::optional<QByteArray> le(const QByteArray &base) const;
+    // The record kept over `base`, when the file's newest slot that checks out follows that very
+    // base. `danificado` (when given) tells whether the file is there but no slot checks out.
+    std::optional<QByteArray> le(const QByteArray &base, bool *danificado = nullptr) const;
     // Forgets the record kept (the sale was stored or cancelled). Not synced: a file left behind
     // names a coupon that is no longer open.
     void esquece();
@@ -46,6 +50,8 @@ private:
     QString m_arquivo;
     int m_fd = -1;
     bool m_gravado = false; // this process wrote a record that was not yet forgotten
+    int m_slot = -1;        // the slot the next record goes to (-1: not read yet)
+    qint64 m_numero = 0;    // and its number
 };
 
 } // namespace corvane::sale::store

@@ -395,6 +395,11 @@ bool RepositorioVenda::linhaImpressa(const QString &codigo)
     return m_linhaImpressa.impressa(codigo);
 }
 
+bool RepositorioVenda::linhasImpressasDanificadas()
+{
+    return m_linhaImpressa.danificado();
+}
+
 void RepositorioVenda::gravaDescontoItem(int item, double desconto)
 {
     encerraLeitura();

@@ -99,6 +99,7 @@ public:
     // earlier run left: one short unit of work of its own, right after the printer answered.
     void impressoraImprimiu() override;
     bool linhaImpressa(const QString &codigo) override;
+    bool linhasImpressasDanificadas() override;
     // ST_CUPOM_ITEM_TEMP_DESCONTO for item `item` (clears a printed row's mark too).
     void gravaDescontoItem(int item, double desconto) override;
     // PARAMETROS.IMPRESSORA_TIPO of this terminal.

@@ -485,8 +485,18 @@ void recuperaVendaAberta(TfrmVenda &tela)
     }
     // What was recorded and never reached the paper (the program stopped between the two) is
     // printed now, so the receipt holds every line the sale holds before the sale goes on.
-    const QStringList recusas =
-        s.ImprimeAguardando(aberto->cabecalhoAguardando, aberto->itensAguardando, aberto->cancelamentosAguardando);
+    QStringList reimpressas;
+    QString motivo;
+    const QStringList recusas = s.ImprimeAguardando(aberto->cabecalhoAguardando, aberto->itensAguardando,
+                                                    aberto->cancelamentosAguardando, &reimpressas, &motivo);
+    if (!reimpressas.isEmpty())
+        ui::KDialog(QStringLiteral("Linhas do cupom %1 impressas de novo sob a linha REIMPRESSO (%2):\r")
+                             .arg(aberto->numero,
+                                  motivo.isEmpty() ? QStringLiteral("a impressora pode tê-las impresso antes da "
+                                                                    "interrupção")
+                                                   : motivo)
+                         + reimpressas.join(QLatin1Char('\r')),
+                     QStringLiteral("Atenção"), 1);
     if (!recusas.isEmpty())
         ui::KDialog(QStringLiteral("Faltam no papel do cupom %1 linhas que a impressora não imprimiu:\r")
                          .arg(aberto->numero)

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <stdexcept>
+#include <utility>
 
 namespace corvane::sale::teste {
 
@@ -26,6 +28,8 @@ struct ImpressoraDobra : ImpressoraFechamento
     bool trabalhoFalha = false;
     QStringList trabalho;
     QMap<QString, int> falhasTrabalho, antesTrabalho;
+    // The step after whose print the closing stops (an exception out of the printer), once.
+    QString morre;
     QString responde(const QString &passo, const QString &detalhe)
     {
         QMap<QString, int> &a = juntando ? antesTrabalho : antes;
@@ -38,6 +42,10 @@ struct ImpressoraDobra : ImpressoraFechamento
             return juntando ? RespostaImpressoraOK : QStringLiteral("Impressora desligada");
         }
         (juntando ? trabalho : log) << passo + QStringLiteral(" ") + detalhe;
+        if (!juntando && passo == morre) {
+            morre.clear();
+            throw std::runtime_error("queda");
+        }
         return RespostaImpressoraOK;
     }
     bool iniciaTrabalho() override
@@ -152,9 +160,12 @@ struct EmissorDobra : EmissorDocumento
         }
         return emitido;
     }
+    bool morre = false; // the program stops right after the next print
     QString imprime(const VendaFechamento &, const DocumentoEmitido &) override
     {
         ++impressoes;
+        if (std::exchange(morre, false))
+            throw std::runtime_error("queda");
         return RespostaImpressoraOK;
     }
 };
@@ -163,7 +174,13 @@ struct RegistroDobra : RegistroEtapas
 {
     QByteArray json;
     int gravacoes = 0;
-    RegistroFechamento carrega() override { return RegistroFechamento::deJson(json); }
+    bool danificadas = false; // the record is read as with its marks file damaged
+    RegistroFechamento carrega() override
+    {
+        RegistroFechamento r = RegistroFechamento::deJson(json);
+        r.marcasDanificadas = danificadas;
+        return r;
+    }
     void salva(const RegistroFechamento &r) override
     {
         json = r.paraJson();

@@ -1,8 +1,10 @@
 // CONFIRMAR of an NFC-e on the program's own store and note road (the authority answering at
 // once): the sale costs two transactions, the note being issued recorded and then the sale
 // stored, the print job's marks being kept beside the database. And the till killed with SIGKILL
-// right after those marks (before the paper) and after the DANFE (before the store): the restart
-// stores the sale once with the note it issued, sends no second note and prints nothing twice.
+// at every mark and every printer write, paid in cash and by card: the restart stores the sale
+// once with the note it issued, sends no second note, and the paper holds the authorised note's
+// DANFE (a second one only when the operator asked for it) and every receipt block once, or
+// once more under a "REIMPRESSÃO" line.
 #include "../nfce/nota_support.h"
 
 #include "app/globais.h"
@@ -72,24 +74,114 @@ private:
     QString m_log;
 };
 
-// The receipt printer of the program, dying at the end of the print job, before it prints
-// (`morreNoTrabalho`).
+// Counts the child's events (each record saved or marked, each printer write, each card answer,
+// the DANFE, the store) and dies with SIGKILL right after the one it was told.
+struct Queda
+{
+    int alvo = 0;
+    int n = 0;
+    void evento()
+    {
+        ++n;
+        if (alvo > 0 && n == alvo)
+            ::raise(SIGKILL);
+    }
+};
+Queda queda;
+
+// The receipt printer of the program; each write that reaches the port is an event (the steps of
+// a job gathered are not: the job's end is).
 struct ImpressoraQueCai : ImpressoraCamada
 {
     using ImpressoraCamada::ImpressoraCamada;
-    bool morreNoTrabalho = false;
+    bool juntando = false;
+    QString e(QString r)
+    {
+        if (!juntando)
+            queda.evento();
+        return r;
+    }
+    QString ImprimeTotais(const QString &t, const QString &u, double v) override
+    {
+        return e(ImpressoraCamada::ImprimeTotais(t, u, v));
+    }
+    QString ImprimeFormaPagamento(const QString &f, double v) override
+    {
+        return e(ImpressoraCamada::ImprimeFormaPagamento(f, v));
+    }
+    QString ImprimeFechamento(const QString &m, double p, double t) override
+    {
+        return e(ImpressoraCamada::ImprimeFechamento(m, p, t));
+    }
+    QString ImprimeCentralizado(const QString &t) override { return e(ImpressoraCamada::ImprimeCentralizado(t)); }
+    QString ImprimeTexto(const QStringList &l) override { return e(ImpressoraCamada::ImprimeTexto(l)); }
+    QString ImprimeDocumento(const QStringList &l) override { return e(ImpressoraCamada::ImprimeDocumento(l)); }
+    QString AvancaPapel() override { return e(ImpressoraCamada::AvancaPapel()); }
+    bool iniciaTrabalho() override { return juntando = ImpressoraCamada::iniciaTrabalho(); }
     QString concluiTrabalho(bool imprimir) override
     {
-        if (morreNoTrabalho)
-            ::raise(SIGKILL);
-        return ImpressoraCamada::concluiTrabalho(imprimir);
+        juntando = false;
+        return e(ImpressoraCamada::concluiTrabalho(imprimir));
     }
 };
 
+// The program's store; each save of the closing record, each mark kept beside the database and
+// the sale's store are events.
+struct LojaQueCai : GravacaoFechamentoFirebird
+{
+    using GravacaoFechamentoFirebird::GravacaoFechamentoFirebird;
+    void salva(const RegistroFechamento &r) override
+    {
+        GravacaoFechamentoFirebird::salva(r);
+        queda.evento();
+    }
+    bool marcaTrabalho(const RegistroFechamento &r) override
+    {
+        const bool marcado = GravacaoFechamentoFirebird::marcaTrabalho(r);
+        if (marcado)
+            queda.evento();
+        return marcado;
+    }
+    void grava(const VendaFechamento &v, const RegistroFechamento &r) override
+    {
+        GravacaoFechamentoFirebird::grava(v, r);
+        queda.evento();
+    }
+};
+
+// A card client approving every card, with one receipt per sale.
+struct CartaoAprova : ClienteCartao
+{
+    QString novoSequencial() override { return QStringLiteral("1"); }
+    TransacaoCartao paga(const QString &, int, int, double) override
+    {
+        TransacaoCartao t;
+        t.aprovada = true;
+        t.autorizacao = QStringLiteral("123456");
+        t.modalidade = 1;
+        queda.evento();
+        return t;
+    }
+    QList<QStringList> comprovantes() override
+    {
+        return {{QStringLiteral("COMPROVANTE DO CARTAO"), QStringLiteral("VALOR APROVADO R$ 7,50")}};
+    }
+    void confirma(const QString &, int) override {}
+    void desfaz(const QString &, int) override {}
+};
+
+// Answers Yes; every question asked is kept in `arquivo`.
 struct OperadorSim : OperadorFechamento
 {
+    QString arquivo;
     QStringList avisos;
-    bool pergunta(const QString &, const QString &) override { return true; }
+    bool pergunta(const QString &texto, const QString &) override
+    {
+        QFile f(arquivo);
+        f.open(QIODevice::Append);
+        f.write(texto.toUtf8() + '\n');
+        return true;
+    }
     void avisa(const QString &texto, const QString &) override { avisos << texto; }
     std::optional<CrediarioConfirmado> crediario(const VendaFechamento &) override { return std::nullopt; }
 };
@@ -124,21 +216,22 @@ qint64 transacaoAtual(QSqlDatabase db)
     return q.next() ? q.value(0).toLongLong() : -1;
 }
 
-// The program's start on the database of `pasta` and CONFIRMAR of its open coupon in cash, with
-// the store, the note road and the receipt printer the till runs. `queda`: "marcada" dies at the
-// end of the print job (its marks kept, nothing printed), "danfe" right after the DANFE printed.
-Resultado confirmaNoBanco(const QString &pasta, const QString &queda);
+// The program's start on the database of `pasta` and CONFIRMAR of its open coupon in cash (or
+// by card), with the store, the note road and the receipt printer the till runs, dying right
+// after event `alvo` (none: to its end).
+Resultado confirmaNoBanco(const QString &pasta, int alvo, bool cartao);
 
-Resultado confirma(const QString &pasta, const QString &queda)
+Resultado confirma(const QString &pasta, int alvo = 0, bool cartao = false)
 {
-    const Resultado r = confirmaNoBanco(pasta, queda);
+    const Resultado r = confirmaNoBanco(pasta, alvo, cartao);
     QSqlDatabase::database(QStringLiteral("fechamento_nfce"), false).close();
     QSqlDatabase::removeDatabase(QStringLiteral("fechamento_nfce"));
     return r;
 }
 
-Resultado confirmaNoBanco(const QString &pasta, const QString &queda)
+Resultado confirmaNoBanco(const QString &pasta, int alvo, bool cartao)
 {
+    queda = Queda{alvo, 0};
     Resultado r;
     corvane::setProgramFolder(pasta);
     db::ConnectionSettings s;
@@ -180,14 +273,14 @@ Resultado confirmaNoBanco(const QString &pasta, const QString &queda)
         f.open(QIODevice::Append);
         f.write("DANFE\n");
         f.close();
-        if (queda == QLatin1String("danfe"))
-            ::raise(SIGKILL);
+        queda.evento();
     };
     notateste::LeituraMT leitura;
     nfce::ArmazemNFCeBanco armazem(db, 1);
     nfce::ConfigEnvioNFCe c;
     c.opcoes.ambiente = taHomologacao;
     c.opcoes.formas.dinheiro = QStringList{QStringLiteral("DINHEIRO")};
+    c.opcoes.formas.cartaoDebito = QStringList{QStringLiteral("CARTAO DEBITO")};
     c.pergunta = [](const QString &) { return false; };
     nfce::EnvioNFCe envio(fiscal, leitura, armazem, c);
     nfce::EmissorNFCe emissor(envio, fiscal);
@@ -198,12 +291,17 @@ Resultado confirmaNoBanco(const QString &pasta, const QString &queda)
     };
 
     ImpressoraQueCai impressora(QStringLiteral("LPT1"), core::NaoFiscal);
-    impressora.morreNoTrabalho = queda == QLatin1String("marcada");
-    GravacaoFechamentoFirebird store(db, [](const QString &) { return 0; });
+    LojaQueCai store(db, [](const QString &f) { return f == QLatin1String("DINHEIRO") ? 0 : 3; });
     OperadorSim operador;
+    operador.arquivo = pasta + QStringLiteral("/perguntas.txt");
+    CartaoAprova cartaoAprova;
     ConfigFechamento cfg;
     cfg.familias.dinheiro = {QStringLiteral("DINHEIRO")};
-    SequenciaFechamento sequencia(cfg, {&impressora, nullptr, &emissor, &store, &store, &operador});
+    cfg.familias.cartaoDebito = {QStringLiteral("CARTAO DEBITO")};
+    cfg.habTef = cartao;
+    SequenciaFechamento sequencia(cfg, {&impressora, cartao ? &cartaoAprova : nullptr, &emissor, &store, &store, &operador});
+    // The program's start: the open coupon's cards are undone, to be charged again.
+    sequencia.recuperaCartoes();
 
     const std::optional<CupomAberto> aberto = store.cupomAberto();
     if (!aberto) {
@@ -223,9 +321,14 @@ Resultado confirmaNoBanco(const QString &pasta, const QString &queda)
         v.itens = aberto->itens;
         v.totalCupom = 7.5;
         v.totalPagar = 7.5;
-        v.pagamentos[0] = {QStringLiteral("DINHEIRO"), 10};
-        v.totalizador = 10;
-        v.troco = 2.5;
+        if (cartao) {
+            v.pagamentos[0] = {QStringLiteral("CARTAO DEBITO"), 7.5};
+            v.totalizador = 7.5;
+        } else {
+            v.pagamentos[0] = {QStringLiteral("DINHEIRO"), 10};
+            v.totalizador = 10;
+            v.troco = 2.5;
+        }
     }
     const qint64 antes = transacaoAtual(db);
     const SequenciaFechamento::Resultado fim = sequencia.confirma(v);
@@ -252,14 +355,22 @@ int linhas(const QString &arquivo, const QByteArray &marca)
 
 bool certificados() { return !ssltest::pastaCertificados().isEmpty(); }
 
-// Child side: CONFIRMAR killed at CORVANE_FECHAMENTO_NFCE_QUEDA, or, with none, run to its end.
+// Child side: CONFIRMAR killed after event CORVANE_FECHAMENTO_NFCE_QUEDA (none: run to its end),
+// by card when CORVANE_FECHAMENTO_NFCE_CARTAO is 1. Prints "GRAVADA" once stored, "NADA" when
+// there was no open coupon (stored before the kill).
 TEST(FechamentoNFCe, Filho)
 {
     const QString pasta = qEnvironmentVariable("CORVANE_FECHAMENTO_NFCE_PASTA");
     if (pasta.isEmpty())
-        GTEST_SKIP() << "started by FechamentoNFCe.QuedaDepoisDasMarcasOuDoDanfe";
+        GTEST_SKIP() << "started by FechamentoNFCe.QuedaEmCadaMarcaEEscrita*";
     ASSERT_TRUE(db::prepareFirebirdEnvironment(TestProgramFolder::firebirdRoot()));
-    const Resultado r = confirma(pasta, qEnvironmentVariable("CORVANE_FECHAMENTO_NFCE_QUEDA"));
+    const Resultado r = confirma(pasta, qEnvironmentVariableIntValue("CORVANE_FECHAMENTO_NFCE_QUEDA"),
+                                 qEnvironmentVariableIntValue("CORVANE_FECHAMENTO_NFCE_CARTAO") == 1);
+    if (r.mensagem == QLatin1String("sem cupom aberto")) {
+        std::printf("NADA\n");
+        std::fflush(stdout);
+        return;
+    }
     ASSERT_EQ(r.fim, SequenciaFechamento::Fim::Gravada) << r.mensagem.toStdString();
     std::printf("GRAVADA\n");
     std::fflush(stdout);
@@ -270,69 +381,130 @@ TEST(FechamentoNFCe, DuasTransacoesEAsMarcasDoTrabalhoAoLadoDoBanco)
     ASSERT_TRUE(certificados());
     TestProgramFolder pasta;
     abreCupom(pasta);
-    const Resultado r = confirma(pasta.path(), {});
+    const Resultado r = confirma(pasta.path());
     ASSERT_EQ(r.fim, SequenciaFechamento::Fim::Gravada) << r.mensagem.toStdString();
     // The note being issued with the closing's reads, then the sale stored: no save between.
     EXPECT_EQ(r.transacoes, 2);
     EXPECT_TRUE(QFile::exists(pasta.path() + QStringLiteral("/BD/marcaimpressao.txt")));
     EXPECT_EQ(linhas(pasta.path() + QStringLiteral("/danfes.txt"), "DANFE"), 1);
     EXPECT_EQ(linhas(pasta.path() + QStringLiteral("/enviadas.txt"), "NFe"), 1);
+    EXPECT_FALSE(QFile::exists(pasta.path() + QStringLiteral("/perguntas.txt")));
     QSqlDatabase db = pasta.local();
     EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NFCE_NUM = 700 AND OFFLINE = 0")), 1);
     EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
     EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM PARAMETROS WHERE NFCE_PENDENTE IS NULL")), 1);
 }
 
-TEST(FechamentoNFCe, QuedaDepoisDasMarcasOuDoDanfe)
+QByteArray conteudo(const QString &arquivo)
 {
-    ASSERT_TRUE(certificados());
-    struct Caso
-    {
-        const char *queda;
-        int danfes; // printed over both runs
-        int totais; // the receipt's totals on the port file over both runs
-    };
-    // Killed after the marks: the job and the DANFE count as printed (never twice, though the
-    // paper lacks them); after the DANFE: everything on paper once.
-    for (const Caso &caso : {Caso{"marcada", 0, 0}, Caso{"danfe", 1, 1}}) {
-        SCOPED_TRACE(caso.queda);
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// `marca` on the paper once, or twice with a "REIMPRESSÃO" line between the two.
+void umaVezOuReimpresso(const QByteArray &papel, const QByteArray &marca, const QString &caso)
+{
+    const qsizetype primeira = papel.indexOf(marca);
+    ASSERT_GE(primeira, 0) << caso.toStdString() << ": " << marca.constData() << " missing";
+    const qsizetype segunda = papel.indexOf(marca, primeira + 1);
+    if (segunda < 0)
+        return;
+    EXPECT_LT(papel.indexOf(marca, segunda + 1), 0) << caso.toStdString() << ": " << marca.constData() << " thrice";
+    EXPECT_TRUE(papel.mid(primeira, segunda - primeira).contains("REIMPRESS"))
+        << caso.toStdString() << ": " << marca.constData() << " twice with no reprint line";
+}
+
+// Kills the closing right after each event in turn and restarts it: every authorised note has
+// its DANFE on paper (a second one only when the operator was asked), the receipt's closing block
+// once or once more marked as a reprint, the card's receipt, one note sent, one sale stored.
+// The events primeiro, primeiro + passo, ... of the closing: its kill points are spread over several
+// tests, each of them a bounded run.
+void quedaEmCadaEvento(bool cartao, int primeiro, int passo)
+{
+    int pontos = 0, reimpressoes = 0, perguntas = 0;
+    for (int alvo = primeiro; alvo < 60; alvo += passo) {
+        const QString caso = QStringLiteral("%1, queda no evento %2").arg(cartao ? QStringLiteral("cartão") : QStringLiteral("dinheiro")).arg(alvo);
         TestProgramFolder pasta;
         abreCupom(pasta);
-        for (const char *queda : {caso.queda, ""}) {
+        bool morreu = false;
+        for (const int ate : {alvo, 0}) {
             QProcess filho;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("CORVANE_FECHAMENTO_NFCE_PASTA"), pasta.path());
-            env.insert(QStringLiteral("CORVANE_FECHAMENTO_NFCE_QUEDA"), QString::fromLatin1(queda));
+            env.insert(QStringLiteral("CORVANE_FECHAMENTO_NFCE_QUEDA"), QString::number(ate));
+            env.insert(QStringLiteral("CORVANE_FECHAMENTO_NFCE_CARTAO"), cartao ? QStringLiteral("1") : QStringLiteral("0"));
             // A process killed inside the engine may leave its lock table unusable.
-            const QString travas = pasta.path() + QStringLiteral("/travas-") + QString::fromLatin1(queda);
+            const QString travas = pasta.path() + QStringLiteral("/travas-%1").arg(ate);
             QDir().mkpath(travas);
             env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
             filho.setProcessEnvironment(env);
             filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FechamentoNFCe.Filho")});
-            ASSERT_TRUE(filho.waitForStarted(10000));
-            ASSERT_TRUE(filho.waitForFinished(60000));
+            ASSERT_TRUE(filho.waitForStarted(10000)) << caso.toStdString();
+            ASSERT_TRUE(filho.waitForFinished(120000)) << caso.toStdString();
             const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
-            if (*queda)
-                EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit) << saida.toStdString();
+            if (ate != 0 && filho.exitStatus() != QProcess::CrashExit) {
+                // The whole closing ran before event `alvo`: every event has been a kill point.
+                ASSERT_TRUE(saida.contains(QLatin1String("GRAVADA"))) << caso.toStdString() << saida.toStdString();
+                break;
+            }
+            if (ate == 0)
+                ASSERT_TRUE(saida.contains(QLatin1String("GRAVADA")) || saida.contains(QLatin1String("NADA")))
+                    << caso.toStdString() << saida.toStdString();
             else
-                EXPECT_TRUE(saida.contains(QLatin1String("GRAVADA"))) << saida.toStdString();
+                morreu = true;
         }
-        EXPECT_EQ(linhas(pasta.path() + QStringLiteral("/enviadas.txt"), "NFe"), 1); // one note
-        EXPECT_EQ(linhas(pasta.path() + QStringLiteral("/danfes.txt"), "DANFE"), caso.danfes);
-        EXPECT_EQ(linhas(pasta.path() + QStringLiteral("/LPT1.txt"), "VL. PAGO:"), caso.totais);
+        const QByteArray papel = conteudo(pasta.path() + QStringLiteral("/LPT1.txt"));
+        const QByteArray danfes = conteudo(pasta.path() + QStringLiteral("/danfes.txt"));
+        const QByteArray perguntado = conteudo(pasta.path() + QStringLiteral("/perguntas.txt"));
+        const int pediu = int(perguntado.count("O DANFE da nota 700 pode não ter sido impresso: imprimir?"));
+        EXPECT_EQ(perguntado.count('\n'), pediu) << caso.toStdString() << perguntado.constData();
+        EXPECT_LE(pediu, 1) << caso.toStdString();
+        EXPECT_GE(danfes.count("DANFE"), 1) << caso.toStdString();
+        EXPECT_LE(danfes.count("DANFE"), 1 + pediu) << caso.toStdString();
+        umaVezOuReimpresso(papel, "VL. PAGO:", caso);
+        // The restart undoes the card and charges it again: the new charge's receipt is a new one.
+        if (cartao)
+            EXPECT_TRUE(papel.contains("COMPROVANTE DO CARTAO")) << caso.toStdString();
+        EXPECT_EQ(linhas(pasta.path() + QStringLiteral("/enviadas.txt"), "NFe"), 1) << caso.toStdString();
         QSqlDatabase db = pasta.local();
-        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
+        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1) << caso.toStdString();
         EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NFCE_NUM = 700 AND OFFLINE = 0 AND "
                                            "CHAVE_NFCE <> ''")),
-                  1);
-        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM")), 1);
-        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
-        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM PARAMETROS WHERE NFCE_PENDENTE IS NULL AND "
-                                           "NFCE_NUMERO = 701")),
-                  1);
+                  1)
+            << caso.toStdString();
+        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM")), 1) << caso.toStdString();
+        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0) << caso.toStdString();
         db.close();
+        if (!morreu)
+            break;
+        ++pontos;
+        reimpressoes += papel.contains("REIMPRESS") ? 1 : 0;
+        perguntas += pediu;
     }
+    // The closing's marks and writes: the job's mark and write, the DANFE's mark and print, the
+    // store; by card also its charge, its record and its receipt's mark and write.
+    EXPECT_GE(pontos, (cartao ? 8 : 5) / passo);
+    std::printf("[ queda   ] %s: %d pontos de queda, %d com reimpressão marcada, %d com a pergunta do DANFE\n",
+                cartao ? "cartão" : "dinheiro", pontos, reimpressoes, perguntas);
 }
+
+TEST(FechamentoNFCe, QuedaEmCadaMarcaEEscritaEmDinheiro)
+{
+    ASSERT_TRUE(certificados());
+    quedaEmCadaEvento(false, 1, 1);
+}
+
+class QuedaNoCartao : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(QuedaNoCartao, EmCadaMarcaEEscritaDaParte)
+{
+    ASSERT_TRUE(certificados());
+    quedaEmCadaEvento(true, GetParam(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(FechamentoNFCe, QuedaNoCartao, ::testing::Range(1, 4));
 
 } // namespace
 } // namespace corvane::sale

@@ -2,9 +2,10 @@
 // child process that dies after each recorded step or external effect, or at a random moment;
 // the next start (the card named by the pending-transaction file resolved, then the closing
 // record's recovery) finishes the sale exactly once: one coupon with its items, payments and
-// instalments, no slip twice on the printer's port file, no card paid twice in the card
-// simulator's log and the sale's card confirmed once.
-
+// instalments, every slip on the printer's port file once (or once more under a "REIMPRESSÃO"
+// line, when the stop came between its print and its record), no card paid twice in the card
+// simulator's log and the sale's card confirmed once. The kill points are spread over several
+// tests, each of them a bounded run.
 #include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/principaltef.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
 
@@ -225,7 +227,7 @@ TEST(FechamentoQueda, Filho)
 {
     const QString pasta = qEnvironmentVariable("CORVANE_QUEDA_PASTA");
     if (pasta.isEmpty())
-        GTEST_SKIP() << "started by FechamentoQueda.RecuperaUmaVezSo";
+        GTEST_SKIP() << "started by the FechamentoQueda kill tests";
     ASSERT_TRUE(db::prepareFirebirdEnvironment(TestProgramFolder::firebirdRoot()));
     corvane::setProgramFolder(pasta);
     db::ConnectionSettings s;
@@ -347,8 +349,26 @@ int conta(QSqlDatabase db, const QString &sql)
     return q.value(0).toInt();
 }
 
+// `marca` on the paper once, or twice with a "REIMPRESSÃO" line between the two; false when it
+// is missing.
+bool umaVezOuReimpresso(const QByteArray &papel, const QByteArray &marca, const QString &caso, int *reimpressos)
+{
+    const qsizetype primeira = papel.indexOf(marca);
+    EXPECT_GE(primeira, 0) << caso.toStdString() << ": " << marca.constData() << " missing";
+    if (primeira < 0)
+        return false;
+    const qsizetype segunda = papel.indexOf(marca, primeira + 1);
+    if (segunda < 0)
+        return true;
+    ++*reimpressos;
+    EXPECT_LT(papel.indexOf(marca, segunda + 1), 0) << caso.toStdString() << ": " << marca.constData() << " thrice";
+    EXPECT_TRUE(papel.mid(primeira, segunda - primeira).contains("REIMPRESS"))
+        << caso.toStdString() << ": " << marca.constData() << " twice with no reprint line";
+    return true;
+}
+
 // The sale ended once: the rows, the port file and the card log.
-void confereUmaVez(TestProgramFolder &pasta, const QString &caso, int *slipsFaltando)
+void confereUmaVez(TestProgramFolder &pasta, const QString &caso, int *reimpressos)
 {
     QSqlDatabase db = pasta.local();
     const auto fecha = qScopeGuard([&] { db.close(); });
@@ -365,11 +385,8 @@ void confereUmaVez(TestProgramFolder &pasta, const QString &caso, int *slipsFalt
     const QByteArray bytes = porta.open(QIODevice::ReadOnly) ? porta.readAll() : QByteArray();
     const char *marcas[] = {"C O M P R O V A N T E   D E   V E N D A", "S E G U N D A   V I A", "PARCELA...: 01/02",
                             "PARCELA...: 02/02", "** Meios de  Pagamento **", "VL. PAGO:"};
-    for (const char *m : marcas) {
-        const int vezes = int(bytes.count(QByteArray(m)));
-        EXPECT_LE(vezes, 1) << caso.toStdString() << ": " << m;
-        *slipsFaltando += vezes == 0 ? 1 : 0;
-    }
+    for (const char *m : marcas)
+        umaVezOuReimpresso(bytes, QByteArray(m), caso, reimpressos);
 
     const QString log = pasta.path() + QStringLiteral("/tef.log");
     QSet<int> aprovadas, desfeitas, confirmadas;
@@ -398,57 +415,81 @@ void recupera(const TestProgramFolder &pasta, const QString &caso)
     ADD_FAILURE() << caso.toStdString() << ": not recovered";
 }
 
-TEST(FechamentoQueda, RecuperaUmaVezSo)
+// A fresh folder with the open coupon; the parent holds no attachment while a child may die
+// inside the engine.
+void preparaCupom(TestProgramFolder &pasta)
 {
-    int mortes = 0, execucoes = 0, slipsFaltando = 0, eventos = 0;
-    for (int alvo = 1; alvo < 200; ++alvo) {
+    QSqlDatabase db = pasta.local();
+    abreCupom(pasta, db);
+    db.close();
+}
+
+// Kills at events primeiro, primeiro + Partes, ... until a run ends without reaching its event:
+// the kill points of one part of the closing's events.
+constexpr int Partes = 7;
+
+void quedaPorEvento(int primeiro)
+{
+    int mortes = 0, reimpressos = 0, eventos = 0;
+    for (int alvo = primeiro; alvo < 200; alvo += Partes) {
         TestProgramFolder pasta;
-        {
-            // The parent holds no attachment while a child may die inside the engine.
-            QSqlDatabase db = pasta.local();
-            abreCupom(pasta, db);
-            db.close();
-        }
+        preparaCupom(pasta);
         const Execucao e = roda(pasta, alvo);
-        ++execucoes;
         if (!e.morto) {
             // The whole closing ran before event `alvo`: every event has been a kill point.
             ASSERT_TRUE(e.saida.contains(QLatin1String("GRAVADA"))) << e.saida.toStdString();
             // The printer steps' marks were kept beside the database, not in a transaction.
             EXPECT_FALSE(e.saida.contains(QLatin1String("MARCAS 0"))) << e.saida.toStdString();
-            eventos = alvo - 1;
-            confereUmaVez(pasta, QStringLiteral("sem queda"), &slipsFaltando);
+            eventos = QRegularExpression(QStringLiteral("GRAVADA (\\d+)")).match(e.saida).captured(1).toInt();
+            confereUmaVez(pasta, QStringLiteral("sem queda"), &reimpressos);
             break;
         }
         ++mortes;
         recupera(pasta, QStringLiteral("queda no evento %1").arg(alvo));
-        ++execucoes;
-        confereUmaVez(pasta, QStringLiteral("queda no evento %1").arg(alvo), &slipsFaltando);
+        confereUmaVez(pasta, QStringLiteral("queda no evento %1").arg(alvo), &reimpressos);
     }
     EXPECT_GT(eventos, 20);
+    EXPECT_EQ(mortes, (eventos - primeiro) / Partes + 1); // each event of this part up to the last
+    std::printf("[ queda   ] eventos %d, %d, ...: %d mortes por SIGKILL de %d eventos, %d impressões repetidas "
+                "sob REIMPRESSÃO, nenhuma perdida\n",
+                primeiro, primeiro + Partes, mortes, eventos, reimpressos);
+}
 
-    // Kills at random moments of a run (fixed seed, so a failure repeats).
+class RecuperaUmaVezSo : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(RecuperaUmaVezSo, QuedaEmCadaEventoDaParte)
+{
+    quedaPorEvento(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(FechamentoQueda, RecuperaUmaVezSo, ::testing::Range(1, Partes + 1));
+
+// Kills at random moments of a run (fixed seed, so a failure repeats): moments `primeiro` to
+// `primeiro + quantos - 1` of one draw of eight.
+void quedasAoAcaso(int primeiro, int quantos)
+{
+    int mortes = 0, reimpressos = 0;
     QRandomGenerator aleatorio(1517);
-    for (int i = 0; i < 8; ++i) {
-        TestProgramFolder pasta;
-        {
-            // The parent holds no attachment while a child may die inside the engine.
-            QSqlDatabase db = pasta.local();
-            abreCupom(pasta, db);
-            db.close();
-        }
+    for (int i = 0; i < primeiro + quantos; ++i) {
         const int ms = int(aleatorio.bounded(30, 500));
+        if (i < primeiro)
+            continue;
+        TestProgramFolder pasta;
+        preparaCupom(pasta);
         const Execucao e = roda(pasta, 0, ms);
-        ++execucoes;
         mortes += e.morto ? 1 : 0;
         recupera(pasta, QStringLiteral("queda aos %1 ms").arg(ms));
-        ++execucoes;
-        confereUmaVez(pasta, QStringLiteral("queda aos %1 ms").arg(ms), &slipsFaltando);
+        confereUmaVez(pasta, QStringLiteral("queda aos %1 ms").arg(ms), &reimpressos);
     }
-    std::printf("[ queda   ] %d execuções, %d mortes por SIGKILL, %d pontos de queda por evento, "
-                "%d impressões perdidas (nunca repetidas)\n",
-                execucoes, mortes, eventos, slipsFaltando);
+    std::printf("[ queda   ] %d execuções mortas ao acaso: %d mortes por SIGKILL, %d impressões repetidas sob "
+                "REIMPRESSÃO\n",
+                quantos, mortes, reimpressos);
 }
+
+TEST(FechamentoQueda, RecuperaUmaVezSoEmMomentosAoAcaso) { quedasAoAcaso(0, 4); }
+TEST(FechamentoQueda, RecuperaUmaVezSoEmOutrosMomentosAoAcaso) { quedasAoAcaso(4, 4); }
 
 } // namespace
 } // namespace corvane::sale

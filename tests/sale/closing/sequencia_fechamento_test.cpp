@@ -227,6 +227,76 @@ TEST(SequenciaFechamento, TotaisFormasEFechamentoNumTrabalhoComUmaMarca)
     EXPECT_EQ(recusado.impressora.log, porPasso.impressora.log);
 }
 
+// The closing stopped right after a printer step printed, before its answer was recorded (a
+// printer that failed beyond its answer, or a kill): the next CONFIRMAR prints that step again under one "REIMPRESSÃO" line (the receipt's closing block,
+// the card receipt, a store-credit slip), or asks the operator before the DANFE of the note is
+// printed again. Nothing else is printed twice, and with no stop nothing is marked or asked.
+TEST(SequenciaFechamento, EtapaInterrompidaSaiDeNovoSobReimpressaoOuPerguntada)
+{
+    for (const char *etapa : {"TOTAIS", "FORMA", "FECHAMENTO", "TEXTO", "AVANCO"}) {
+        SCOPED_TRACE(etapa);
+        Bancada b;
+        b.impressora.morre = QString::fromLatin1(etapa);
+        ASSERT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Parada); // the record as the stop left it
+        const qsizetype antes = b.impressora.log.size();
+        ASSERT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Gravada);
+        const QStringList depois = b.impressora.log.mid(antes);
+        ASSERT_EQ(depois.count(QStringLiteral("CENTRALIZADO REIMPRESSÃO")), 1) << depois.join(" | ").toStdString();
+        const qsizetype marca = depois.indexOf(QStringLiteral("CENTRALIZADO REIMPRESSÃO"));
+        ASSERT_LT(marca + 1, depois.size());
+        EXPECT_EQ(depois.at(marca + 1), b.impressora.log.at(antes - 1)); // the step cut short, again
+        EXPECT_EQ(b.gravacao.cupons.size(), 1);
+        EXPECT_EQ(b.emissor.impressoes, 1);
+        EXPECT_TRUE(b.operador.perguntas.isEmpty());
+    }
+    for (const bool imprimir : {true, false}) {
+        SCOPED_TRACE(imprimir ? "DANFE impresso de novo" : "DANFE não");
+        Bancada b;
+        b.emissor.morre = true;
+        ASSERT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Parada); // the record as the stop left it
+        b.operador.respostas = {imprimir};
+        ASSERT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Gravada);
+        EXPECT_EQ(b.operador.perguntas,
+                  QStringList{QStringLiteral("O DANFE da nota 1001 pode não ter sido impresso: imprimir?")});
+        EXPECT_EQ(b.emissor.impressoes, imprimir ? 2 : 1);
+        EXPECT_FALSE(b.impressora.log.contains(QStringLiteral("CENTRALIZADO REIMPRESSÃO")));
+        EXPECT_EQ(b.gravacao.cupons.size(), 1);
+    }
+    Bancada semQueda;
+    ASSERT_EQ(semQueda.confirma().fim, SequenciaFechamento::Fim::Gravada);
+    EXPECT_FALSE(semQueda.impressora.log.contains(QStringLiteral("CENTRALIZADO REIMPRESSÃO")));
+    EXPECT_TRUE(semQueda.operador.perguntas.isEmpty());
+}
+
+// The printer steps' marks lost (their file damaged): the operator is told, and every step not
+// recorded done in the database may be on paper already: printed again under the line, the DANFE
+// asked.
+TEST(SequenciaFechamento, MarcasDanificadasAvisamEReimprimemOQueNaoConstaFeito)
+{
+    Bancada b;
+    b.impressora.morre = QStringLiteral("FECHAMENTO");
+    ASSERT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Parada); // the record as the stop left it
+    // The record as the database held it before the marks: the steps of the job unknown.
+    RegistroFechamento r = RegistroFechamento::deJson(b.registro.json);
+    for (const QString &e : {Etapa::Totalizado, Etapa::Pago(1), Etapa::Pago(2), Etapa::Pago(3), Etapa::Finalizado})
+        r.etapas.remove(e);
+    b.registro.json = r.paraJson();
+    b.registro.danificadas = true;
+    const qsizetype antes = b.impressora.log.size();
+    ASSERT_EQ(b.confirma().fim, SequenciaFechamento::Fim::Gravada);
+    ASSERT_EQ(b.operador.avisos.size(), 1);
+    EXPECT_TRUE(b.operador.avisos.first().startsWith(QStringLiteral("As marcas de impressão do cupom 000123 estão "
+                                                                     "danificadas")))
+        << b.operador.avisos.first().toStdString();
+    const QStringList depois = b.impressora.log.mid(antes);
+    ASSERT_FALSE(depois.isEmpty());
+    EXPECT_EQ(depois.first(), QStringLiteral("CENTRALIZADO REIMPRESSÃO"));
+    EXPECT_EQ(depois.at(1), b.impressora.log.first()); // the totals again, under the line
+    EXPECT_EQ(b.operador.perguntas,
+              QStringList{QStringLiteral("O DANFE da nota 1001 pode não ter sido impresso: imprimir?")});
+    EXPECT_EQ(b.gravacao.cupons.size(), 1);
+}
+
 TEST(SequenciaFechamento, TotalizacaoQueFalhaEhTentadaDeNovo)
 {
     Bancada b;

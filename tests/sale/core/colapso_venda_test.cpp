@@ -25,12 +25,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -117,12 +119,13 @@ int divergencias(const Retrato &r)
 // What the recovery does with the sale a kill left open, when the operator goes on with it: the
 // coupon and its lines read back, the screen's sale rebuilt from them, and the lines that await
 // the printer printed.
-void recupera(FixtureVenda &f)
+QStringList recupera(FixtureVenda &f)
 {
+    QStringList reimpressas;
     GravacaoFechamentoFirebird gravacao(f.db, [](const QString &) { return 0; });
     const std::optional<CupomAberto> aberto = gravacao.cupomAberto();
     if (!aberto)
-        return;
+        return reimpressas;
     app::Globais &g = app::globais();
     g.CodCaixa = 1;
     g.SerieCaixa = QStringLiteral("CX001");
@@ -137,10 +140,11 @@ void recupera(FixtureVenda &f)
         estado.aberto = true;
         s.RestauraCupomAberto(aberto->numero, aberto->ccf, aberto->hora, estado, linhas);
         EXPECT_TRUE(s.ImprimeAguardando(aberto->cabecalhoAguardando, aberto->itensAguardando,
-                                        aberto->cancelamentosAguardando)
+                                        aberto->cancelamentosAguardando, &reimpressas)
                         .isEmpty());
     }
     devices::LiberaImpressora(); // the port file is the child's again
+    return reimpressas;
 }
 
 QProcess *iniciaFilho(FixtureVenda &f, const QString &passo, int vez, int execucao)
@@ -195,9 +199,17 @@ TEST(ColapsoVenda, Filho)
     const QString passo = qEnvironmentVariable("CORVANE_COLAPSO_PASSO");
     const int vez = qEnvironmentVariableIntValue("CORVANE_COLAPSO_VEZ");
     QHash<QString, int> vistos;
+    // "<step>|pausa": killed in the printer's pause after the line the step recorded reached the
+    // port (the first event the pause's loop runs), not at the step itself.
+    const bool naPausa = passo.endsWith(QLatin1String("|pausa"));
+    const QString alvo = naPausa ? passo.chopped(6) : passo;
     sessao.setObservadorPassos([&](const QString &p) {
-        if (p == passo && ++vistos[p] == vez)
+        if (p != alvo || ++vistos[p] != vez)
+            return;
+        if (!naPausa)
             ::raise(SIGKILL);
+        devices::CriaImpressora()->setPausaLinha(50);
+        QTimer::singleShot(0, [] { ::raise(SIGKILL); });
     });
     sessao.Inicializa();
     for (int n = 0; n < 1000; ++n) {
@@ -226,6 +238,8 @@ TEST(ColapsoVenda, NadaNoPapelSemLinhaNasTabelas)
         {"cabecalho gravado", 1}, {"cabecalho impresso", 1}, {"item gravado", 1},        {"item impresso", 1},
         {"item gravado", 3},      {"item impresso", 3},      {"cancelamento gravado", 1}, {"cancelamento impresso", 1},
         {"item gravado", 5},      {"item impresso", 5},
+        // Right after the printer took the line: it is on paper, and recorded as printed.
+        {"item gravado|pausa", 4}, {"cancelamento gravado|pausa", 1},
     };
     constexpr int Aleatorias = 20;
     int execucoes = 0;
@@ -264,7 +278,16 @@ TEST(ColapsoVenda, NadaNoPapelSemLinhaNasTabelas)
         if (noPasso) {
             // Killed at a recorded step, the sale is taken up again: the recovery prints what the
             // paper lacks and nothing it holds, so every line of the tables is then on paper once.
-            recupera(f);
+            const qsizetype antesDaRecuperacao = QFileInfo(arquivoPapel).size();
+            const QStringList reimpressas = recupera(f);
+            // What the recovery printed is under the "REIMPRESSO" line, and told.
+            QFile papelDepois(arquivoPapel);
+            ASSERT_TRUE(papelDepois.open(QIODevice::ReadOnly));
+            const QByteArray novo = papelDepois.readAll().mid(antesDaRecuperacao);
+            EXPECT_EQ(!novo.isEmpty(), !reimpressas.isEmpty()) << "run " << n << ' ' << pontos[n].passo;
+            if (!novo.isEmpty())
+                EXPECT_TRUE(novo.contains("REIMPRESSO"))
+                    << "run " << n << ' ' << pontos[n].passo;
             const Retrato depois = retrato(f, arquivoPapel, inicio);
             if (!depois.cupomTabela.isEmpty()) {
                 EXPECT_EQ(depois.cupomPapel.toLongLong(), depois.cupomTabela.toLongLong())

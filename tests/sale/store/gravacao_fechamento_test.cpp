@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace corvane::sale {
 namespace {
 
@@ -458,18 +460,87 @@ TEST(GravacaoFechamento, MarcasDoTrabalhoAoLadoDoBancoSemTransacao)
     f.store.salva(depois);
     EXPECT_EQ(aposReinicio(), semItens(depois));
 
-    // A block cut short (or from another coupon) names nothing.
+    // A slot cut short leaves the one written before it, which follows an older save and so names
+    // nothing: the database's record.
     ASSERT_TRUE(f.store.marcaTrabalho(r));
-    QFile bloco(arquivo);
-    ASSERT_TRUE(bloco.open(QIODevice::ReadWrite));
-    bloco.seek(bloco.size() - 5);
-    bloco.write("xxxxx");
-    bloco.close();
+    {
+        QFile bloco(arquivo);
+        ASSERT_TRUE(bloco.open(QIODevice::ReadWrite));
+        bloco.seek(100); // inside the newest slot (the first one: the third write)
+        bloco.write("xxxxx");
+    }
     EXPECT_EQ(aposReinicio(), semItens(depois));
+    EXPECT_FALSE(GravacaoFechamentoFirebird(f.db, tipoForma).carrega().marcasDanificadas);
+
+    // The older slot keeps the marks made before a write cut short.
+    ASSERT_TRUE(f.store.marcaTrabalho(r)); // the second slot
+    RegistroFechamento mais = r;
+    mais.etapas[Etapa::Finalizado] = 2;
+    ASSERT_TRUE(f.store.marcaTrabalho(mais)); // the first slot, then cut short
+    {
+        QFile bloco(arquivo);
+        ASSERT_TRUE(bloco.open(QIODevice::ReadWrite));
+        bloco.seek(100);
+        bloco.write("xxxxx");
+    }
+    EXPECT_EQ(aposReinicio(), semItens(r));
 
     // A record longer than the block goes to the database instead.
     r.venda->referencias = QString(5000, QLatin1Char('R'));
     EXPECT_FALSE(f.store.marcaTrabalho(r));
+}
+
+// A marks file there with no slot that checks out lost what it held: the record read says so,
+// while a file never written or emptied once the sale ended is no damage.
+TEST(GravacaoFechamento, MarcasDanificadasSaoDitasAoLerORegistro)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(const QString &arquivo)> estraga;
+        bool danificadas;
+    };
+    const auto escreve = [](const QString &arquivo, const QByteArray &dados, bool corta) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(corta ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite));
+        f.write(dados);
+    };
+    const Caso casos[] = {
+        {"vazio", [&](const QString &a) { escreve(a, {}, true); }, true},
+        {"lixo", [&](const QString &a) { escreve(a, QByteArray(9000, 'z'), true); }, true},
+        {"cortado", [](const QString &a) { QFile::resize(a, 60); }, true},
+        {"cabeçalho estragado", [&](const QString &a) { escreve(a, "MARCA2 1 2 3 4\n", false); }, true},
+        {"sem arquivo", [](const QString &a) { QFile::remove(a); }, false},
+        {"íntegro", [](const QString &) {}, false},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Fixture f;
+        f.store.carrega();
+        RegistroFechamento r;
+        r.venda = venda();
+        r.documento = DocumentoEmitido{QStringLiteral("NFCE"), 41, QString(44, QLatin1Char('4')), {}, 0};
+        r.etapas[Etapa::Totalizado] = 1;
+        ASSERT_TRUE(f.store.marcaTrabalho(r));
+        const QString arquivo = f.pasta.path() + QStringLiteral("/BD/marcaimpressao.txt");
+        caso.estraga(arquivo);
+        const RegistroFechamento lido = GravacaoFechamentoFirebird(f.db, tipoForma).carrega();
+        EXPECT_EQ(lido.marcasDanificadas, caso.danificadas);
+        EXPECT_EQ(lido.iniciada(Etapa::Totalizado), !caso.danificadas && QFile::exists(arquivo));
+    }
+    // The sale stored: the file names nothing and is no damage.
+    Fixture f;
+    f.store.carrega();
+    RegistroFechamento r;
+    r.venda = venda();
+    r.etapas[Etapa::Totalizado] = 1;
+    ASSERT_TRUE(f.store.marcaTrabalho(r));
+    f.store.grava(venda(), registro());
+    f.pasta.exec(f.db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('000124', '000124', 'CX001', "
+                                      "'2024-01-31', '11:00:00')"));
+    const RegistroFechamento lido = GravacaoFechamentoFirebird(f.db, tipoForma).carrega();
+    EXPECT_FALSE(lido.marcasDanificadas);
+    EXPECT_FALSE(lido.iniciada(Etapa::Totalizado));
 }
 
 TEST(GravacaoFechamento, CancelarCupomAbertoGravaCanceladoNumaTransacao)

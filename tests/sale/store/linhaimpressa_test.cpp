@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using corvane::sale::store::LinhaImpressa;
 
 namespace {
@@ -82,6 +84,49 @@ TEST(LinhaImpressa, ArquivoDeUmaLinhaPorChaveContinuaValendo)
     ASSERT_TRUE(l.grava(chave(3)));
     for (int i : {1, 2, 3})
         EXPECT_TRUE(LinhaImpressa(arquivo).impressa(chave(i))) << i;
+}
+
+// A file emptied, cut in a key or overwritten is damaged (what it named is lost, and the recovery
+// says why it prints lines again); the file as this class or an earlier version writes it is not.
+TEST(LinhaImpressa, ArquivoDanificadoEhReconhecido)
+{
+    const QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("linhaimpressa.txt"));
+    const auto escrito = [&] {
+        LinhaImpressa l(arquivo);
+        ASSERT_TRUE(l.esquece());
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(l.grava(chave(i)));
+    };
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> prepara;
+        bool danificado;
+    };
+    const auto grava = [&](const QByteArray &dados) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(dados);
+    };
+    const Caso casos[] = {
+        {"sem arquivo", [&] { QFile::remove(arquivo); }, false},
+        {"esvaziado pela venda", [&] { ASSERT_TRUE(LinhaImpressa(arquivo).esquece()); }, false},
+        {"com chaves", escrito, false},
+        {"uma chave por linha", [&] { grava((chave(1) + QLatin1Char('\n')).toLatin1()); }, false},
+        {"vazio", [&] { grava({}); }, true},
+        {"lixo", [&] { grava(QByteArray("\x01\xfe\x7f lixo \x02\n", 12) + QByteArray(100, 'z')); }, true},
+        {"cortado numa chave", [&] {
+             escrito();
+             QFile::resize(arquivo, LinhaImpressa::Registro + 20);
+         }, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(arquivo);
+        c.prepara();
+        EXPECT_EQ(LinhaImpressa(arquivo).danificado(), c.danificado);
+    }
 }
 
 } // namespace

@@ -75,7 +75,9 @@ int conta(const QByteArray &texto, const char *trecho)
 } // namespace
 
 // A line is on paper once: what the printer printed is not printed again by the recovery, what
-// was recorded and never printed (its mark still there, as after a kill between the two) is.
+// was recorded and never printed (its mark still there, as after a kill between the two) is, under
+// a "REIMPRESSO" line, and the cashier is told which lines and why. With the printed-line file
+// damaged every marked line is printed so, and the cashier told of the damage.
 TEST(RecuperacaoVenda, ImprimeOQueAguardavaAImpressoraUmaVez)
 {
     struct Caso
@@ -85,6 +87,7 @@ TEST(RecuperacaoVenda, ImprimeOQueAguardavaAImpressoraUmaVez)
         const char *marca;     // what the stop left marked (forged)
         bool item2Impresso;    // the printed-line file names item 2 (false: forged without it)
         const char *impresso;  // what the recovery must print (nullptr: nothing)
+        bool danificado = false; // the printed-line file overwritten with garbage
     };
     const Caso casos[] = {
         // Both items printed: their marks stay, the printed-line file names them.
@@ -96,6 +99,12 @@ TEST(RecuperacaoVenda, ImprimeOQueAguardavaAImpressoraUmaVez)
          false,
          "000005 AGUA"},
         {"abertura nao impressa", {}, "UPDATE CUPOM_TEMP SET AGUARDA_IMPRESSORA = 'CABECALHO'", true, "No. 000042"},
+        {"arquivo das linhas danificado",
+         {QStringLiteral("7891000100202"), QStringLiteral("7891000100509")},
+         nullptr,
+         true,
+         "000005 AGUA",
+         true},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -121,19 +130,34 @@ TEST(RecuperacaoVenda, ImprimeOQueAguardavaAImpressoraUmaVez)
             ASSERT_TRUE(arquivo.grava(
                 p.f.valor(QStringLiteral("SELECT CODIGO FROM CUPOM_ITEM_TEMP WHERE ITEM = 1")).toString()));
         }
+        if (c.danificado) {
+            QFile arquivo(store::LinhaImpressa().arquivo());
+            ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            arquivo.write("\x13\x88 garbage \x01");
+        }
         app::globais().NumeroCupom.clear(); // a restarted program has no coupon number of its own
         const QByteArray antes = p.papel();
 
         const std::unique_ptr<TfrmVenda> tela = p.mostraTela();
         const QByteArray novo = p.papel().mid(antes.size());
-        ASSERT_EQ(p.perguntas.size(), 1);
-        EXPECT_TRUE(p.perguntas.first().contains(QStringLiteral("Deseja prosseguir")));
+        ASSERT_EQ(p.perguntas.size(), c.impresso ? 2 : 1);
+        EXPECT_TRUE(p.perguntas.last().contains(QStringLiteral("Deseja prosseguir")));
+        if (c.impresso) {
+            const QString aviso = p.perguntas.first();
+            EXPECT_TRUE(aviso.contains(QStringLiteral("impressas de novo sob a linha REIMPRESSO"))) << aviso.toStdString();
+            EXPECT_EQ(aviso.contains(QStringLiteral("BD/linhaimpressa.txt")), c.danificado) << aviso.toStdString();
+            EXPECT_TRUE(aviso.contains(QString::fromLatin1(c.impresso).mid(7)) || aviso.contains(QStringLiteral("abertura")))
+                << aviso.toStdString();
+            EXPECT_EQ(conta(novo, "REIMPRESSO"), 1) << novo.toStdString();
+            EXPECT_LT(novo.indexOf("REIMPRESSO"), novo.indexOf(c.impresso)) << novo.toStdString();
+        }
         EXPECT_TRUE(tela->sessao().EstadoCupom.aberto);
         EXPECT_EQ(tela->sessao().QtdeItens, c.codigos.size());
         if (c.impresso) {
             EXPECT_EQ(conta(novo, c.impresso), 1) << novo.toStdString();
-            // Only that line: no item printed before is printed again.
-            EXPECT_EQ(conta(novo, "000002 FEIJAO"), 0) << novo.toStdString();
+            // Only that line: no item printed before is printed again (with the file damaged,
+            // item 1 is one of those the file named, printed again under the same line).
+            EXPECT_EQ(conta(novo, "000002 FEIJAO"), c.danificado ? 1 : 0) << novo.toStdString();
         } else {
             EXPECT_TRUE(novo.isEmpty()) << novo.toStdString();
         }

@@ -341,6 +341,8 @@ void TFiscalNFeFRClass::visualizarPadrao(const report::PreparedReport &r)
 void TFiscalNFeFRClass::mostrarOuImprimir()
 {
     const report::PreparedReport &r = m_report.prepared();
+    if (AntesDeMostrarOuImprimir)
+        AntesDeMostrarOuImprimir();
     if (m_owner->MostraPreview) {
         if (Visualizar)
             Visualizar(r);

@@ -112,6 +112,8 @@ public:
     // preview window, write the receipt printer's port or print on a system printer.
     std::function<void(const report::PreparedReport &)> Visualizar;
     std::function<void(const report::PreparedReport &)> Imprimir;
+    // Called right before a prepared report is shown or printed (once per copy).
+    std::function<void()> AntesDeMostrarOuImprimir;
 
 private:
     void carregarModelo(const QString &arquivo, const QString &documento);
