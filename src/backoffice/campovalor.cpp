@@ -18,7 +18,11 @@ CampoValor::CampoValor(QWidget *parent) : QLineEdit(parent)
 
 std::optional<double> CampoValor::valor() const
 {
-    return core::leValorDigitado(text());
+    // Kept, stored and printed in cents: 0,001 is R$ 0,00 and is refused as 0 is.
+    const std::optional<double> lido = core::leValorDigitado(text());
+    if (!lido)
+        return std::nullopt;
+    return core::arredondaABNT(*lido, 2);
 }
 
 bool CampoValor::acimaDoMaximo() const
