@@ -1,6 +1,7 @@
 #include "backoffice/campovalor.h"
 
 #include "core/money.h"
+#include "platform/ui/validadorvalor.h"
 
 #include <QTimer>
 
@@ -12,13 +13,18 @@ CampoValor::CampoValor(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight);
     setPlaceholderText(QStringLiteral("R$ 0,00"));
+    ui::aceitaSoValor(this);
     // Room for the largest amount with its dots and a sign; more is never an amount.
     setMaxLength(20);
 }
 
 std::optional<double> CampoValor::valor() const
 {
-    return core::leValorDigitado(text());
+    // Kept, stored and printed in cents: 0,001 is R$ 0,00 and is refused as 0 is.
+    const std::optional<double> lido = core::leValorDigitado(text());
+    if (!lido)
+        return std::nullopt;
+    return core::arredondaABNT(*lido, 2);
 }
 
 bool CampoValor::acimaDoMaximo() const

@@ -15,9 +15,10 @@ class CampoValor : public QLineEdit
 public:
     explicit CampoValor(QWidget *parent = nullptr);
 
-    // The amount typed; nothing when the text is no amount or is beyond the largest a person may
-    // type (core::ValorMaximoDigitado). Negative amounts are read, so that the confirm actions,
-    // not the field, refuse them.
+    // The amount typed, rounded to cents by the ABNT rule (what is stored and printed); nothing
+    // when the text is no amount or is beyond the largest a person may type
+    // (core::ValorMaximoDigitado). Negative amounts are read, so that the confirm actions, not
+    // the field, refuse them.
     std::optional<double> valor() const;
     // True when the text is an amount, only beyond the largest one taken.
     bool acimaDoMaximo() const;

@@ -445,7 +445,7 @@ TEST(CaixaOperacoes, ValoresDigitadosRecusadosComSuaMensagem)
     } casos[] = {
         {"99999999999999", Acima}, {"1000000000,00", Acima}, {"1e300", Invalido}, {"12abc", Invalido},
         {"", Invalido},            {"1,2,3", Invalido},      {"nan", Invalido},   {"0,00", ValorZero},
-        {"-5", ValorZero},
+        {"-5", ValorZero},         {"0,001", ValorZero},     {"0,005", ValorZero},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.texto);

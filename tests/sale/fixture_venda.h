@@ -30,6 +30,10 @@ public:
     struct AvisoDialogo : AvisoVenda
     {
         void avisa(const QString &texto, const QString &titulo) override { ui::KDialog(texto, titulo, 1); }
+        bool confirma(const QString &texto, const QString &titulo) override
+        {
+            return ui::KDialogPadraoNao(texto, titulo);
+        }
     } aviso;
     std::unique_ptr<SessaoVenda> sessao;
     QList<int> esperas;          // the waits the sale asked for, in ms

@@ -1,5 +1,7 @@
 #include "sale/core/formatos.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 #include "core/texto.h"
@@ -32,6 +34,21 @@ bool valoresDoItemValidos(double qtde, double unitario, double total)
 {
     const auto dentro = [](double v, double maximo) { return std::isfinite(v) && v > 0 && v <= maximo; };
     return dentro(qtde, QuantidadeMaxima) && dentro(unitario, UnitarioMaximo) && dentro(total, TotalItemMaximo);
+}
+
+std::optional<double> leQuantidadeDigitada(const QString &texto)
+{
+    // Up to twelve integer digits are read (exactly), so that a long number is refused as too
+    // large, not as no number; the decimals are rounded to the quantity's three by the sale.
+    static const QRegularExpression quantidade(QStringLiteral("^[0-9]{1,12}(,[0-9]{1,17})?$"));
+    if (!quantidade.match(texto).hasMatch())
+        return std::nullopt;
+    return QString(texto).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
+bool quantidadeForaDoUsual(double qtde, double estoque)
+{
+    return qtde > QuantidadeUsual || (estoque > 0 && qtde > VezesOEstoque * estoque);
 }
 
 } // namespace corvane::sale

@@ -1,7 +1,8 @@
 // SessaoVenda::Localizar_Produto: what was typed or scanned, resolved into one product.
 //
 // Matching rules, all with bound values (a typed apostrophe, "%" or "_" is just a character):
-//  - "3*code" / "2,5x12": the number before the first X (or *) is the quantity;
+//  - "3*code" / "2,5x12": the number before the first X (or *) is the quantity, typed as digits
+//    and one decimal comma (a prefix that tries to be a number and is none is refused);
 //  - 8 to 13 characters beginning with "2": a price-embedded scale barcode ("2", the product
 //    code in the configured number of digits, the price in positions 8-12) reads that product
 //    only, and nothing else is searched (not even when the scale's barcode settings were
@@ -25,7 +26,6 @@
 #include "sale/core/pontosvenda.h"
 #include "platform/database/erro.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 #include <optional>
@@ -100,21 +100,25 @@ bool SessaoVenda::localiza(const QString &referencia)
         return pesquisaProduto ? pesquisaProduto(m_dono, texto) : 0;
     };
 
-    // Quantity prefix.
+    // Quantity prefix, read as the cashier types it (leQuantidadeDigitada). Before a "*" only a
+    // quantity may stand; before an "X" a text that is no number belongs to the code ("caixa",
+    // "XAROPE"), but one that tries to be a number ("1e5", "1.000", "2,5,3") is refused.
     QString texto = referencia;
     {
+        static const QRegularExpression numerico(QStringLiteral("^[0-9][0-9.,E+-]*$"));
         const QString maiusculo = texto.toUpper();
         int posicao = maiusculo.indexOf(QLatin1Char('X'));
-        if (posicao < 0)
+        const bool asterisco = posicao < 0;
+        if (asterisco)
             posicao = maiusculo.indexOf(QLatin1Char('*'));
         if (posicao >= 0) {
-            QLocale local(QLocale::Portuguese, QLocale::Brazil);
-            local.setNumberOptions(QLocale::RejectGroupSeparator);
-            bool ok = false;
-            const double qtde = local.toDouble(texto.left(posicao), &ok);
-            if (ok) {
-                ItemAtual.qtde = qtde;
+            const QString prefixo = maiusculo.left(posicao);
+            if (const std::optional<double> qtde = leQuantidadeDigitada(prefixo)) {
+                ItemAtual.qtde = *qtde;
                 texto = texto.mid(posicao + 1);
+            } else if (asterisco || numerico.match(prefixo).hasMatch()) {
+                m_recusa = TextoQuantidadeInvalida;
+                return false;
             }
         }
     }

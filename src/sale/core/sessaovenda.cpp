@@ -614,14 +614,52 @@ ParametrosEntrada SessaoVenda::leParametrosEntrada(bool *ok)
     return p;
 }
 
+QString textoQuantidadeAcimaDoMaximo()
+{
+    return QStringLiteral("QUANTIDADE ACIMA DO MÁXIMO (") + core::formataValor(QuantidadeMaxima, core::CasasQuantidade)
+           + QStringLiteral(")!");
+}
+
+QString textoValorAcimaDoMaximo()
+{
+    return QStringLiteral("VALOR ACIMA DO MÁXIMO (R$ ") + core::formataValor(TotalItemMaximo, 2) + QStringLiteral(")!");
+}
+
 bool SessaoVenda::foraDosLimites(double qtde, double unitario, double total)
 {
-    const auto fora = [](double v, double maximo) { return !std::isfinite(v) || std::abs(v) > maximo; };
-    if (!fora(qtde, QuantidadeMaxima) && !fora(unitario, UnitarioMaximo) && !fora(total, TotalItemMaximo))
+    QString recusa;
+    if (!std::isfinite(qtde))
+        recusa = TextoQuantidadeInvalida;
+    else if (std::abs(qtde) > QuantidadeMaxima)
+        recusa = textoQuantidadeAcimaDoMaximo();
+    else if (!std::isfinite(unitario) || !std::isfinite(total))
+        recusa = QStringLiteral("VALOR INVÁLIDO!");
+    else if (std::abs(unitario) > UnitarioMaximo || std::abs(total) > TotalItemMaximo)
+        recusa = textoValorAcimaDoMaximo();
+    if (recusa.isEmpty())
         return false;
-    Imprime_display(QStringLiteral("QUANTIDADE OU VALOR INVÁLIDO!"), CorMensagem::Vermelho);
+    Imprime_display(recusa, CorMensagem::Vermelho);
     espera(2000);
     return true;
+}
+
+bool SessaoVenda::quantidadeConfirmada(double qtde)
+{
+    const double estoque = ItemAtual.estoque;
+    if (!quantidadeForaDoUsual(qtde, estoque))
+        return true;
+    m_store->encerraLeitura(); // no transaction stays open while a window is up
+    const QString alem = estoque > 0 && qtde > VezesOEstoque * estoque
+                             ? QStringLiteral("muito maior que o estoque do produto (")
+                                   + core::formataValor(estoque, core::CasasQuantidade) + QStringLiteral(")")
+                             : QStringLiteral("muito maior que o usual");
+    const QString texto = QStringLiteral("A quantidade ") + core::formataValor(qtde, core::CasasQuantidade)
+                          + QLatin1Char(' ') + ItemAtual.unidade + QStringLiteral(" de ") + ItemAtual.produto
+                          + QStringLiteral(" é ") + alem + QStringLiteral(".\rConfirma esta quantidade?");
+    if (m_aviso && m_aviso->confirma(texto, QStringLiteral("Quantidade")))
+        return true;
+    Imprime_display(QStringLiteral("QUANTIDADE NÃO CONFIRMADA!"), CorMensagem::Vermelho);
+    return false;
 }
 
 bool SessaoVenda::recusaDoTerminal(const ParametrosEntrada &p, double qtde, double total)
@@ -713,7 +751,7 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
             b->Desativar();
     }
 
-    // A quantity prefix such as "nan", "inf" or "1e300" gives no number the sale can hold.
+    // A quantity, price or total beyond what the coupon's columns hold.
     if (foraDosLimites(ItemAtual.qtde, ItemAtual.unitario, ItemAtual.total))
         return ResultadoEntrada::Recusado;
     if (recusaDoTerminal(p, ItemAtual.qtde, ItemAtual.total))
@@ -736,6 +774,9 @@ SessaoVenda::ResultadoEntrada SessaoVenda::EntradaCodigo(const QString &texto)
         espera(2000);
         return ResultadoEntrada::Recusado;
     }
+    // A weight comes from the scale; a typed quantity far beyond the usual is asked.
+    if (!usarPeso && !quantidadeConfirmada(ItemAtual.qtde))
+        return ResultadoEntrada::Recusado;
     if (!Registra_Item())
         return ResultadoEntrada::Recusado;
     pontosSessao().executaPassos(MomentoSessao::ItemRegistrado, *this);
@@ -788,6 +829,8 @@ SessaoVenda::ResultadoEntrada SessaoVenda::ConfirmaItemEditado(double qtde, doub
         if (!ok || foraDosLimites(quantidade, unitario, totalItem) || recusaDoTerminal(p, quantidade, totalItem))
             return ResultadoEntrada::Recusado;
     }
+    if (!quantidadeConfirmada(quantidade))
+        return ResultadoEntrada::Recusado;
     ItemAtual.desconto = 0;
     ItemAtual.acrescimo = 0;
     if (g.MudaUnitario && core::formataValor(unitario, 2, false) != core::formataValor(ItemAtual.unitario, 2, false)) {

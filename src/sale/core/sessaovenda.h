@@ -52,6 +52,12 @@ inline const QString TextoCupomNaoFinalizado = QStringLiteral(
 // Refusal of a product whose quantity would come from dividing by a zero price.
 inline const QString TextoPrecoZerado = QStringLiteral("PRODUTO SEM PREÇO DE VENDA!");
 
+// Refusals of a typed quantity: no quantity as the cashier types one, or beyond the largest
+// the coupon holds; and of a unit price or item total beyond the largest.
+inline const QString TextoQuantidadeInvalida = QStringLiteral("QUANTIDADE INVÁLIDA!");
+QString textoQuantidadeAcimaDoMaximo();
+QString textoValorAcimaDoMaximo();
+
 // The message dialog the sale shows the operator (an error, a refusal); the sale screen
 // answers it, the session never opens a window itself.
 class AvisoVenda
@@ -59,6 +65,14 @@ class AvisoVenda
 public:
     virtual ~AvisoVenda() = default;
     virtual void avisa(const QString &texto, const QString &titulo) = 0;
+    // A question whose answer left alone is No (a scanner's Enter never confirms it); true when
+    // the operator confirmed. [No one to ask: no.]
+    virtual bool confirma(const QString &texto, const QString &titulo)
+    {
+        Q_UNUSED(texto)
+        Q_UNUSED(titulo)
+        return false;
+    }
 };
 
 class SessaoVenda : public QObject
@@ -365,6 +379,9 @@ private:
     // a unit item, a sale below zero stock.
     bool foraDosLimites(double qtde, double unitario, double total);
     bool recusaDoTerminal(const ParametrosEntrada &p, double qtde, double total);
+    // A quantity far beyond the item's stock or the usual (quantidadeForaDoUsual) is registered
+    // only when the cashier confirms it; true when it may go on.
+    bool quantidadeConfirmada(double qtde);
     void passoGravado(const QString &passo);
     // The printer printed what was marked: the mark goes (a failure is logged).
     void impressoraImprimiu();

@@ -3,6 +3,7 @@
 #include "core/aprovacaosupervisor.h"
 #include "core/money.h"
 #include "platform/ui/focus.h"
+#include "platform/ui/validadorvalor.h"
 #include "sale/ui/painelvenda.h"
 #include "sale/ui/tfrmvenda.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -28,16 +28,18 @@ const QString PassoPercentual = QStringLiteral("Valor %");
 const QString PassoConfirmaValor = QStringLiteral("Confirma? R$");
 const QString PassoConfirmaPercentual = QStringLiteral("Confirma? %");
 
-// The field takes an item number ("000#") or a value ("###,###,##0.000"); both validators are
-// children of the field, made once.
+// The field takes an item number ("000#") or a value, by the till's amount rule; both
+// validators are children of the field, made once.
 void formatoCampo(QLineEdit *campo, bool valor)
 {
-    const QString nome = valor ? QStringLiteral("formatoValor") : QStringLiteral("formatoNumero");
+    if (valor) {
+        ui::aceitaSoValor(campo);
+        return;
+    }
+    const QString nome = QStringLiteral("formatoNumero");
     auto *v = campo->findChild<QValidator *>(nome, Qt::FindDirectChildrenOnly);
     if (!v) {
-        v = valor ? static_cast<QValidator *>(new QRegularExpressionValidator(
-                        QRegularExpression(QStringLiteral("-?[0-9.,]*")), campo))
-                  : new QIntValidator(0, 999999, campo);
+        v = new QIntValidator(0, 999999, campo);
         v->setObjectName(nome);
     }
     campo->setValidator(v);

@@ -1,6 +1,7 @@
 #include "sale/ui/painelfechamento.h"
 
 #include "core/money.h"
+#include "platform/ui/validadorvalor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +24,7 @@ QLineEdit *valor(QWidget *pai, bool somenteLeitura)
     auto *e = new QLineEdit(pai);
     e->setAlignment(Qt::AlignRight);
     e->setReadOnly(somenteLeitura);
+    ui::aceitaSoValor(e);
     QFont f = e->font();
     f.setPointSize(14);
     f.setBold(true);

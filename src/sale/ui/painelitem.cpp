@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "platform/ui/focus.h"
+#include "platform/ui/validadorvalor.h"
 #include "sale/core/formatos.h"
 
 #include <QFocusEvent>
@@ -26,6 +27,7 @@ QLineEdit *edicao(QWidget *pai, const char *nome, bool somenteLeitura)
     e->setObjectName(QLatin1String(nome));
     e->setReadOnly(somenteLeitura);
     e->setAlignment(Qt::AlignRight);
+    ui::aceitaSoValor(e);
     return e;
 }
 

@@ -263,6 +263,11 @@ void TfrmVenda::avisa(const QString &texto, const QString &titulo)
     ui::KDialog(texto, titulo, 1);
 }
 
+bool TfrmVenda::confirma(const QString &texto, const QString &titulo)
+{
+    return ui::KDialogPadraoNao(texto, titulo);
+}
+
 void TfrmVenda::EstadoConexao()
 {
     int ativaNFiscal = 0;

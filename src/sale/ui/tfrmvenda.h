@@ -69,6 +69,7 @@ public:
 
     // The sale's message dialogs, in the till's message dialog.
     void avisa(const QString &texto, const QString &titulo) override;
+    bool confirma(const QString &texto, const QString &titulo) override;
     ~TfrmVenda() override;
 
     SessaoVenda &sessao() { return *m_sessao; }

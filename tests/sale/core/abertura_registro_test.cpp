@@ -17,7 +17,11 @@
 #include <QDir>
 #include <functional>
 #include <limits>
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include "platform/ui/kdialog.h"
 #include <QFile>
 #include <QSqlQuery>
 #include <QTimer>
@@ -401,6 +405,71 @@ TEST(EntradaItem, RecusasDoTerminal)
     }
 }
 
+// A typed quantity far beyond the item's stock (more than ten times it) or the usual (above
+// 1000) is registered only when the cashier confirms it; the question's answer left alone (and
+// so a scanner's Enter) is no. The scale's weight and quantities within reach are never asked.
+TEST(EntradaItem, QuantidadeMuitoAlemDoEstoqueOuDoUsualPerguntaAntes)
+{
+    FixtureVenda f;
+    SessaoVenda &s = *f.sessao;
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET ESTOQUE = 5000 WHERE CODIGO = 18"));
+    QStringList perguntas;
+    const auto responde = [&](bool confirma) {
+        f.dialogos.queueForm([&perguntas, confirma](QDialog &d) {
+            auto &dialogo = static_cast<corvane::ui::TfrmDialog &>(d);
+            perguntas << dialogo.lb_mensagem()->text();
+            // Enter alone answers no; the cashier moves to "Confirmar" first to confirm.
+            if (confirma) {
+                QKeyEvent esquerda(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+                QCoreApplication::sendEvent(&dialogo, &esquerda);
+            }
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QCoreApplication::sendEvent(&dialogo, &enter);
+            return dialogo.result();
+        });
+    };
+    const struct
+    {
+        const char *texto;
+        bool pergunta;
+        bool confirma;
+        Resultado resultado;
+        const char *motivo; // part of the question
+    } casos[] = {
+        {"20*2", false, false, Resultado::Registrado, nullptr},      // ten times the stock of 2
+        {"21*2", true, false, Resultado::Recusado, "muito maior que o estoque do produto (2,000)"},
+        {"21*2", true, true, Resultado::Registrado, "estoque"},
+        {"1000*18", false, false, Resultado::Registrado, nullptr},   // the usual, within the stock
+        {"1001*18", true, false, Resultado::Recusado, "muito maior que o usual"},
+        {"1001*18", true, true, Resultado::Registrado, "usual"},
+    };
+    int itens = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        perguntas.clear();
+        if (c.pergunta)
+            responde(c.confirma);
+        EXPECT_EQ(s.EntradaCodigo(QString::fromUtf8(c.texto)), c.resultado);
+        ASSERT_EQ(perguntas.size(), c.pergunta ? 1 : 0);
+        if (c.pergunta)
+            EXPECT_TRUE(perguntas.first().contains(QString::fromUtf8(c.motivo))) << perguntas.first().toStdString();
+        if (c.resultado == Resultado::Registrado)
+            ++itens;
+        else
+            EXPECT_EQ(s.mensagem(), QStringLiteral("QUANTIDADE NÃO CONFIRMADA!"));
+        EXPECT_EQ(s.QtdeItens, itens);
+    }
+    // The quantity typed in the item edit is asked the same way.
+    corvane::app::globais().MudaQtde = true;
+    ASSERT_EQ(s.EntradaCodigo(QStringLiteral("2")), Resultado::Edicao);
+    perguntas.clear();
+    responde(false);
+    EXPECT_EQ(s.ConfirmaItemEditado(21, 8.49, 178.29), Resultado::Recusado);
+    EXPECT_EQ(perguntas.size(), 1);
+    EXPECT_EQ(s.QtdeItens, itens);
+    corvane::app::globais().MudaQtde = false;
+}
+
 TEST(EntradaItem, ProdutoEmKgLeOPesoDaBalanca)
 {
     FixtureVenda f;
@@ -539,10 +608,28 @@ TEST(EntradaItem, QuantidadesEValoresForaDosLimitesERecusasDasEdicoes)
     SessaoVenda &s = *f.sessao;
     // Before the sale opens: the terminal's parameters are read once per sale.
     f.exec(QStringLiteral("UPDATE PARAMETROS SET LIMITE_PRECO = 100 WHERE COD_CAIXA = 1"));
-    for (const char *texto : {"nan*2", "inf*2", "1e300*2", "999999999999*2"}) {
-        SCOPED_TRACE(texto);
-        EXPECT_EQ(s.EntradaCodigo(QString::fromUtf8(texto)), Resultado::Recusado);
-        EXPECT_EQ(s.mensagem(), QStringLiteral("QUANTIDADE OU VALOR INVÁLIDO!"));
+    const QString quantidadeInvalida = TextoQuantidadeInvalida;
+    const QString quantidadeAcima = QStringLiteral("QUANTIDADE ACIMA DO MÁXIMO (9.999,999)!");
+    const QString valorAcima = QStringLiteral("VALOR ACIMA DO MÁXIMO (R$ 9.999,99)!");
+    EXPECT_EQ(textoQuantidadeAcimaDoMaximo(), quantidadeAcima);
+    EXPECT_EQ(textoValorAcimaDoMaximo(), valorAcima);
+    const struct
+    {
+        const char *texto;
+        QString recusa;
+    } digitados[] = {
+        {"nan*2", quantidadeInvalida},        {"inf*2", quantidadeInvalida},
+        {"1e300*2", quantidadeInvalida},      {"1e5*2", quantidadeInvalida},
+        {"1,5e3*2", quantidadeInvalida},      {"99999999999*2", quantidadeAcima},
+        {"999999999999*2", quantidadeAcima},  {"10000*2", quantidadeAcima},
+        {"9999,9999*2", quantidadeAcima},  {"1178*2", valorAcima}, // 1178 x 8,49 = 10.001,22
+        {"387*1", valorAcima},                // 387 x 25,90 = 10.023,30
+    };
+    for (const auto &d : digitados) {
+        SCOPED_TRACE(d.texto);
+        const Resultado r = s.EntradaCodigo(QString::fromUtf8(d.texto));
+        EXPECT_TRUE(r == Resultado::Recusado || r == Resultado::NaoEncontrado);
+        EXPECT_EQ(s.mensagem(), d.recusa);
     }
     EXPECT_TRUE(s.grid().isEmpty());
     EXPECT_DOUBLE_EQ(s.TotalCupom, 0);
@@ -561,9 +648,11 @@ TEST(EntradaItem, QuantidadesEValoresForaDosLimitesERecusasDasEdicoes)
         {"fracao", 1.5, 8.49, 12.74, "PRODUTO UN NÃO PODE SER FRACIONADO."},
         {"estoque", 3, 8.49, 25.47, "PRODUTO NãO PODE VENDER COM ESTOQUE NEGATIVO."},
         {"limite", 1, 150, 150, "VALOR MÁXIMO DE ITEM ATINGIDO!"},
-        {"nan", nan, 8.49, 8.49, "QUANTIDADE OU VALOR INVÁLIDO!"},
-        {"inf", 1, std::numeric_limits<double>::infinity(), 8.49, "QUANTIDADE OU VALOR INVÁLIDO!"},
-        {"enorme", 1e300, 8.49, 8.49, "QUANTIDADE OU VALOR INVÁLIDO!"},
+        {"nan", nan, 8.49, 8.49, "QUANTIDADE INVÁLIDA!"},
+        {"inf", 1, std::numeric_limits<double>::infinity(), 8.49, "VALOR INVÁLIDO!"},
+        {"enorme", 1e300, 8.49, 8.49, "QUANTIDADE ACIMA DO MÁXIMO (9.999,999)!"},
+        {"quantidade acima", 10000, 8.49, 8.49, "QUANTIDADE ACIMA DO MÁXIMO (9.999,999)!"},
+        {"preco acima", 1, 10000, 10000, "VALOR ACIMA DO MÁXIMO (R$ 9.999,99)!"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);

@@ -62,6 +62,19 @@ TEST(LocalizarProduto, TabelaDeEntradas)
         recusado("curinga no texto nao casa tudo", "%"),
         achado("quantidade 3*codigo", "3*2", FixtureVenda::Feijao, 3, 8.49, 25.47),
         achado("quantidade com virgula e x", "2,5x7891000100202", FixtureVenda::Feijao, 2.5, 8.49, 21.225, 3),
+        achado("quantidade com tres casas", "0,125*2", FixtureVenda::Feijao, 0.125, 8.49, 1.061, 3),
+        // A quantity is digits and one decimal comma, as the cashier types it: nothing else
+        // before a "*", nor a text that tries to be a number before an "X", is read from its digits.
+        recusado("expoente", "1e5*2", TextoQuantidadeInvalida),
+        recusado("expoente com virgula", "1,5e3*2", TextoQuantidadeInvalida),
+        recusado("expoente antes do x", "1E5X2", TextoQuantidadeInvalida),
+        recusado("ponto de milhar", "1.000*2", TextoQuantidadeInvalida),
+        recusado("duas virgulas", "2,5,3*2", TextoQuantidadeInvalida),
+        recusado("sinal", "-2*2", TextoQuantidadeInvalida),
+        recusado("nao numero", "nan*2", TextoQuantidadeInvalida),
+        recusado("nada antes do asterisco", "*2", TextoQuantidadeInvalida),
+        // Before an "X", a text that is no number belongs to the code and is looked up whole.
+        recusado("letras antes do x procuradas inteiras", "AX2"),
         // The weight 12.34 / 40 = 0.3085 is kept to three places by the ABNT rule (a half: to even).
         achado("balanca 4 digitos", barraBalanca(123, 4, 1234), FixtureVenda::Queijo, 0.308, 40.0, 12.34, 2, 4),
         achado("balanca 5 digitos", barraBalanca(123, 5, 1234), FixtureVenda::Queijo, 0.308, 40.0, 12.34, 2, 5),

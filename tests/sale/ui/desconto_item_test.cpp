@@ -355,10 +355,11 @@ TEST(DescontoItemTela, CtrlF5PercentualESim)
     EXPECT_EQ(t.tela.lb_produto()->text(), QStringLiteral("INFORME O PRODUTO..."));
     EXPECT_EQ(t.tela.grid()->currentIndex().row(), 3);
 
-    // An amount with a decimal comma on item 1, then "NÃO": nothing changes.
+    // An amount with a decimal comma on item 1 (the letters typed with it refused as typed),
+    // then "NÃO": nothing changes.
     tecla(t.tela.ed_barra(), Qt::Key_F5, Qt::ControlModifier);
     t.informa(QStringLiteral("1"));
-    t.informa(QStringLiteral("1,5"));
+    t.informa(QStringLiteral("1a,5b"));
     EXPECT_EQ(t.passo(), QStringLiteral("Confirma? R$ 1,50"));
     EXPECT_EQ(t.tela.lb_produto()->text(), QStringLiteral("Desconto: 001 FEIJAO CARIOCA DE R$ 1,50"));
     tecla(t.tela.bt_desc_acres_item_nao(), Qt::Key_Return);

@@ -1,0 +1,60 @@
+// Every amount and quantity field of the till refuses, as it is typed, a key that cannot belong
+// to an amount (a letter, a symbol): the closing's payment forms and discount, the sale screen's
+// item edits, supply and withdrawal. What may belong to one stays for the reading to judge.
+#include "app/ambienteprograma.h"
+#include "../fixture_venda.h"
+#include "backoffice/campovalor.h"
+#include "platform/ui/validadorvalor.h"
+#include "sale/ui/painelfechamento.h"
+#include "sale/ui/tfrmvenda.h"
+#include "support/teclas.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace corvane::sale;
+using corvane::sale::teste::FixtureVenda;
+
+TEST(CamposDeValor, TeclaQueNaoEDeValorRecusadaAoDigitarEmTodosOsCampos)
+{
+    FixtureVenda f;
+    TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
+    RegrasFechamento::Config config;
+    config.formas = {QStringLiteral("Dinheiro"), QStringLiteral("Cheque")};
+    PainelFechamento fechamento(config);
+    std::unique_ptr<QLineEdit> suprimento(corvane::backoffice::criaCampoValor(nullptr));
+
+    QList<QLineEdit *> campos{suprimento.get()};
+    for (const char *nome : {"ed_qtde", "ed_unitario", "ed_total_item"})
+        campos << tela.findChild<QLineEdit *>(QLatin1String(nome));
+    for (const char *nome : {"ED_DESC_ACRE", "ed_forma1", "ed_forma2", "ed_forma3"})
+        campos << fechamento.findChild<QLineEdit *>(QLatin1String(nome));
+
+    const struct
+    {
+        const char *digitado;
+        const char *fica;
+    } casos[] = {
+        {"12,50", "12,50"},      {"1a2b,5", "12,5"},  {"12e3", "123"},        {"abc", ""},
+        {"1.234,56", "1.234,56"}, {"R$ 10", "R$ 10"}, {"-3", "-3"},           {"10%", "10%"},
+        {"7*2", "72"},            {"2x", "2"},        {"1,2,3", "1,2,3"}, // judged when read: "Valor inválido!"
+    };
+    for (QLineEdit *campo : campos) {
+        ASSERT_TRUE(campo);
+        SCOPED_TRACE(campo->objectName().toStdString());
+        EXPECT_TRUE(qobject_cast<const corvane::ui::ValidadorValor *>(campo->validator()));
+        campo->setReadOnly(false);
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.digitado);
+            campo->clear();
+            corvane::test::digita(campo, QString::fromUtf8(c.digitado));
+            EXPECT_EQ(campo->text(), QString::fromUtf8(c.fica));
+        }
+        // What the program writes there is never refused by it.
+        campo->setText(QStringLiteral("1.234,50"));
+        corvane::test::digita(campo, QStringLiteral("a"));
+        EXPECT_EQ(campo->text(), QStringLiteral("1.234,50"));
+    }
+}
