@@ -50,7 +50,8 @@ bool supervisorAutorizou(Ambiente &ambiente)
 // TfrmCaixa_Fechamento owned by the sale screen (maximised over it). A finished closing
 // closes the sale screen and starts the main window's sale entry again (the login then offers
 // to open the till).
-void abreFechamento(Ambiente &ambiente, sale::TfrmVenda &tela, bool fecharCaixa)
+// True when the closing was finished.
+bool abreFechamento(Ambiente &ambiente, sale::TfrmVenda &tela, bool fecharCaixa)
 {
     QPointer<till::TfrmCaixa_Fechamento> janela =
         new till::TfrmCaixa_Fechamento(ambiente, &tela, tela.sessao().banco());
@@ -64,9 +65,10 @@ void abreFechamento(Ambiente &ambiente, sale::TfrmVenda &tela, bool fecharCaixa)
     const bool finalizado = janela && janela->finalizado();
     delete janela;
     if (!finalizado)
-        return;
+        return false;
     tela.close();
     ambiente.retomaVenda();
+    return true;
 }
 
 // A withdrawal or supply the companion order module orders: the window is filled and confirmed
@@ -146,8 +148,14 @@ void registrarJanelasBackoffice(Ambiente &ambiente)
     });
     j.registraComando(sale::Comando::TrocarOperador,
                       [a](sale::TfrmVenda &tela) { abreFechamento(*a, tela, false); });
+    j.responde<sale::modulo::FechamentoModulo>([a](sale::TfrmVenda &tela, bool fecharCaixa) -> QString {
+        if (fecharCaixa && a->terminal().AutorizaFechamento && !supervisorAutorizou(*a))
+            return QStringLiteral("Fechamento não autorizado pelo supervisor");
+        return abreFechamento(*a, tela, fecharCaixa) ? QString() : QStringLiteral("Fechamento não realizado");
+    });
     // The previous day's till was not closed: its closing, so the next day can sell.
-    j.registraPasso(sale::MomentoTela::DiaCaixaMudou, [a](sale::TfrmVenda &tela) { abreFechamento(*a, tela, true); });
+    j.registraPasso(sale::MomentoTela::DiaCaixaMudou,
+                    [a](sale::TfrmVenda &tela) { (void)abreFechamento(*a, tela, true); });
 
     ui::Janelas::registrar(QStringLiteral("TfrmCaixa_Abertura"),
                             [a](QWidget *dono) -> QDialog * { return new TfrmCaixa_Abertura(*a, dono); });

@@ -17,15 +17,15 @@ std::optional<qint64> digitos(const QByteArray &q, int de, int ate)
     return v;
 }
 
-} // namespace
-
-QByteArray somaVerificacao(const QByteArray &quadro)
+QByteArray somaBytes(const QByteArray &quadro)
 {
     unsigned soma = 0;
     for (int i = 1; i < 49 && i < quadro.size(); ++i)
         soma += static_cast<unsigned char>(quadro.at(i));
     return QByteArray::number(soma % 256, 16).toUpper().rightJustified(2, '0');
 }
+
+} // namespace
 
 std::optional<AbastecimentoQuadro> decodificaAbastecimento(const QByteArray &q, QString *erro)
 {
@@ -36,9 +36,6 @@ std::optional<AbastecimentoQuadro> decodificaAbastecimento(const QByteArray &q, 
     };
     if (q.size() != TamanhoQuadroAbastecimento || q.front() != '(' || q.back() != ')')
         return falha(QStringLiteral("quadro de abastecimento com %1 caracteres").arg(q.size()));
-    if (q.mid(49, 2) != somaVerificacao(q))
-        return falha(QStringLiteral("soma de verificação %1 difere de %2")
-                         .arg(QString::fromLatin1(q.mid(49, 2)), QString::fromLatin1(somaVerificacao(q))));
     const auto total = digitos(q, 2, 7);
     const auto volume = digitos(q, 8, 13);
     const auto preco = digitos(q, 14, 17);
@@ -70,7 +67,7 @@ QByteArray montaAbastecimento(int totalCentavos, int volumeMilesimos, int precoM
     q += QByteArray::number(numero).rightJustified(4, '0');
     q += QByteArray::number(encerranteCentesimos).rightJustified(10, '0');
     q += "00";
-    q += somaVerificacao(q + "00");
+    q += somaBytes(q + "00");
     q += ")";
     return q;
 }

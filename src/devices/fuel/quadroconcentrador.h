@@ -13,11 +13,8 @@
 //      24-25  nozzle number                      26-33 not read (date ddmmyyyy)
 //      34-37  fuelling number (the concentrator counts 0001-9999 and wraps)
 //      38-47  end totalizer in hundredths of a litre
-//      48-49  not read (pump status)             50-51 checksum: the sum of the bytes of
-//      positions 2 to 49, modulo 256, as two upper-case hexadecimal digits
-//      52     ")"
-// A fuelling frame whose checksum or digit groups do not hold is refused, never recorded:
-// it stays unacknowledged, so the concentrator reports it again.
+//      48-51  not read                           52    ")"
+// A fuelling frame whose digit groups do not hold cannot be decoded: it is never recorded.
 #pragma once
 
 #include <QByteArray>
@@ -49,14 +46,13 @@ struct AbastecimentoQuadro
     double encerrante = 0; // end totalizer (EF), litres
 };
 
-// The checksum of a fuelling frame's positions 2 to 49 (two hexadecimal digits).
-QByteArray somaVerificacao(const QByteArray &quadro);
-
-// A 52-character fuelling frame decoded; nothing (with the reason in `erro`) when its length,
-// checksum or any digit group is wrong.
+// A 52-character fuelling frame decoded; nothing (with the reason in `erro`) when its length or
+// any digit group it is read from is wrong.
 std::optional<AbastecimentoQuadro> decodificaAbastecimento(const QByteArray &quadro, QString *erro = nullptr);
 
-// Builds a fuelling frame (the emulator and the tests).
+// Builds a fuelling frame (the emulator and the tests). Positions 48-51, which the till does not
+// read, carry "00" and the sum of the bytes of positions 2 to 49 modulo 256 in hexadecimal, as
+// the demo's emulator sends them.
 QByteArray montaAbastecimento(int totalCentavos, int volumeMilesimos, int precoMilesimos, int bico, int numero,
                               qint64 encerranteCentesimos);
 

@@ -28,6 +28,8 @@ std::function<bool()> &semOperador()
     static std::function<bool()> pergunta;
     return pergunta;
 }
+
+int operadoresNaCaixa = 0;
 } // namespace
 
 void setSemOperador(std::function<bool()> pergunta)
@@ -35,10 +37,14 @@ void setSemOperador(std::function<bool()> pergunta)
     semOperador() = std::move(pergunta);
 }
 
+OperadorNaCaixa::OperadorNaCaixa() { ++operadoresNaCaixa; }
+
+OperadorNaCaixa::~OperadorNaCaixa() { --operadoresNaCaixa; }
+
 bool KDialog(const QString &Texto, const QString &Titulo, int TipoDialogo, bool Forcar)
 {
     InputLock::release();
-    if (!Forcar && semOperador() && semOperador()()) {
+    if (!Forcar && operadoresNaCaixa == 0 && semOperador() && semOperador()()) {
         // No operator at the till: messages go to the log, questions are not asked.
         if (TipoDialogo == 1 || TipoDialogo == 2) {
             Log(QStringLiteral("KDIALOG: Título: ") + Titulo + QStringLiteral(" Texto: ") + Texto);

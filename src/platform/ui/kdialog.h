@@ -24,6 +24,18 @@ namespace corvane::ui {
 // answers no.
 void setSemOperador(std::function<bool()> semOperador);
 
+// While one lives, someone is at the till whatever that question answers (a key the cashier
+// pressed while the companion order module drives the screen): messages are shown, questions
+// asked.
+class OperadorNaCaixa
+{
+public:
+    OperadorNaCaixa();
+    ~OperadorNaCaixa();
+    OperadorNaCaixa(const OperadorNaCaixa &) = delete;
+    OperadorNaCaixa &operator=(const OperadorNaCaixa &) = delete;
+};
+
 bool KDialog(const QString &Texto, const QString &Titulo, int TipoDialogo, bool Forcar = false);
 // A question whose answer left alone is No, for what cannot be taken back (switching the computer
 // off): the focus starts on "Cancelar" and Enter presses the button that has the focus.

@@ -357,7 +357,7 @@ RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
         // Going back keeps the value typed and the totals it gives; no slot opens or closes.
         m_voltar = false;
         v.totalizador = r(v.pagamentos[0].valor + v.pagamentos[1].valor + v.pagamentos[2].valor);
-        v.troco = r(v.totalizador - v.totalPagar);
+        v.troco = r(v.totalizador - v.totalPagar - v.taxaDoTroco());
         RespostaFechamento resp;
         resp.foco = n == 1 ? CampoFechamento::Forma1 : camposForma[n - 1];
         return resp;
@@ -369,7 +369,7 @@ RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
             v.totalizador = r(v1);
             escondeSlot(2);
             escondeSlot(3);
-            v.troco = r(v.totalizador - v.totalPagar);
+            v.troco = r(v.totalizador - v.totalPagar - v.taxaDoTroco());
             resp.foco = CampoFechamento::Confirmar;
         } else {
             v.totalizador = r(v1 + v2 + v3);
@@ -378,7 +378,7 @@ RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
                 mostraSlotSeguinte(2);
                 v.pagamentos[1].valor = r(v.totalPagar - v.totalizador);
             }
-            v.troco = r(v.totalizador - v.totalPagar);
+            v.troco = r(v.totalizador - v.totalPagar - v.taxaDoTroco());
             resp.foco = CampoFechamento::Forma2;
         }
     } else if (n == 2) {
@@ -387,7 +387,7 @@ RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
         if (v.totalPagar <= v1 + v2) {
             v.totalizador = r(v1 + v2);
             escondeSlot(3);
-            v.troco = r(v.totalizador - v.totalPagar);
+            v.troco = r(v.totalizador - v.totalPagar - v.taxaDoTroco());
             resp.foco = CampoFechamento::Confirmar;
         } else {
             v.totalizador = r(v1 + v2 + v3);
@@ -395,12 +395,12 @@ RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
                 mostraSlotSeguinte(3);
                 v.pagamentos[2].valor = r(v.totalPagar - v.totalizador);
             }
-            v.troco = r(v.totalizador - v.totalPagar);
+            v.troco = r(v.totalizador - v.totalPagar - v.taxaDoTroco());
             resp.foco = CampoFechamento::Forma3;
         }
     } else {
         v.totalizador = r(v1 + v2 + v3);
-        v.troco = r(v.totalizador - v.totalPagar);
+        v.troco = r(v.totalizador - v.totalPagar - v.taxaDoTroco());
         resp.foco = CampoFechamento::Confirmar;
     }
     return resp;

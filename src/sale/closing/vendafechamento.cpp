@@ -78,12 +78,16 @@ QList<CartaoAPagar> listaCartoes(const std::array<SlotPagamento, 3> &pagamentos,
 QJsonObject VendaFechamento::paraJson() const
 {
     QJsonArray itensJson;
-    for (const ItemFechamento &i : itens)
-        itensJson.append(QJsonObject{
+    for (const ItemFechamento &i : itens) {
+        QJsonObject item{
             {"item", i.item}, {"codProduto", i.codProduto}, {"produto", i.produto}, {"unidade", i.unidade},
             {"qtde", i.qtde}, {"unitario", i.unitario}, {"desconto", i.desconto}, {"acrescimo", i.acrescimo},
             {"total", i.total}, {"cst", i.cst}, {"aliquota", i.aliquota}, {"cancelado", i.cancelado},
-            {"tamanho", i.tamanho}, {"cor", i.cor}, {"grade", i.grade}, {"codigoBarras", i.codigoBarras}});
+            {"tamanho", i.tamanho}, {"cor", i.cor}, {"grade", i.grade}, {"codigoBarras", i.codigoBarras}};
+        if (i.codAbastecimento > 0)
+            item.insert(QStringLiteral("codAbastecimento"), i.codAbastecimento);
+        itensJson.append(item);
+    }
     QJsonArray slotsJson;
     for (const SlotPagamento &s : pagamentos)
         slotsJson.append(QJsonObject{{"forma", s.forma}, {"valor", s.valor}, {"parcelas", s.parcelas}});
@@ -104,7 +108,7 @@ QJsonObject VendaFechamento::paraJson() const
                                 {"complemento", cliente.complemento}, {"bairro", cliente.bairro},
                                 {"codMunicipio", cliente.codMunicipio}}},
         {"documentoConsumidor", documentoConsumidor}, {"nomeConsumidor", nomeConsumidor}, {"modoPosto", modoPosto},
-        {"referencias", referencias}};
+        {"referencias", referencias}, {"pedidoDelivery", pedidoDelivery}, {"taxaEntrega", taxaEntrega}};
 }
 
 VendaFechamento VendaFechamento::deJson(const QJsonObject &o)
@@ -142,6 +146,7 @@ VendaFechamento VendaFechamento::deJson(const QJsonObject &o)
         it.cor = i["cor"].toString();
         it.grade = i["grade"].toBool();
         it.codigoBarras = i["codigoBarras"].toString();
+        it.codAbastecimento = i["codAbastecimento"].toInt();
         v.itens.append(it);
     }
     v.totalCupom = o["totalCupom"].toDouble();
@@ -168,6 +173,8 @@ VendaFechamento VendaFechamento::deJson(const QJsonObject &o)
     v.nomeConsumidor = o["nomeConsumidor"].toString();
     v.modoPosto = o["modoPosto"].toBool();
     v.referencias = o["referencias"].toString();
+    v.pedidoDelivery = o["pedidoDelivery"].toBool();
+    v.taxaEntrega = o["taxaEntrega"].toDouble();
     return v;
 }
 

@@ -48,6 +48,7 @@ struct ItemFechamento
     QString cor;
     bool grade = false;
     QString codigoBarras;
+    int codAbastecimento = 0; // the fuelling the item sells (0: none)
 };
 
 // Customer of the sale (the store-credit form or the customer search fill it).
@@ -94,7 +95,7 @@ struct VendaFechamento
     double acrescimoFechamento = 0; // coupon surcharge of the closing panel (money)
     double totalPagar = 0;        // totalCupom − promotion − coupon discount + surcharge
     double totalizador = 0;       // sum of the slot values
-    double troco = 0;             // totalizador − totalPagar
+    double troco = 0;             // totalizador − totalPagar (− the delivery fee)
     std::array<SlotPagamento, 3> pagamentos;
 
     // The references of an imported document (pre-sale, DAV, table check) joined, printed at
@@ -106,6 +107,12 @@ struct VendaFechamento
     QString documentoConsumidor, nomeConsumidor;
     // A fuel station's sale (attendance mode "3"): the vehicle is printed at the end.
     bool modoPosto = false;
+    // A delivery order of the companion module: the fee is paid with the sale (out of the
+    // change) and the note carries the delivery and its fee.
+    bool pedidoDelivery = false;
+    double taxaEntrega = 0;
+    // What the change is taken from beyond totalPagar: the delivery fee of a delivery order.
+    double taxaDoTroco() const { return pedidoDelivery ? taxaEntrega : 0; }
 
     // The discount of the coupon as stored (CUPOM.VALOR_DESCONTO): the item discounts, the
     // promotion and the closing panel's discount, each counted once.

@@ -93,6 +93,7 @@ struct LinhaItemTemp
     QString totalizador, tamanho, cor;
     int grade = 0;
     QString codBarrasGrade;
+    int codAbastecimento = 0; // the fuelling an item row sells (0: none)
 };
 
 class DadosVenda

@@ -42,6 +42,7 @@ struct TItemAtual
     bool promocao = false; // the unit price is the product's promotion price
     QString tamanho;
     QString cor;
+    int codAbastecimento = 0; // the fuelling this item sells (0: none)
 };
 
 // The kinds of line of the sale grid. An item keeps its own row for the whole sale and
@@ -75,6 +76,7 @@ struct LinhaGrid
     QString CodigoBarras;
     QString Grupo;
     QString SubGrupo;
+    int CodAbastecimento = 0; // the fuelling the item sells (0: none)
 
     // An item that still counts in the sale.
     bool itemAtivo() const { return tipo == TipoLinha::Item && !Cancelado; }

@@ -287,7 +287,7 @@ bool SessaoVenda::Abre_Venda()
     CodVendedor = 0;
     NomeVendedor.clear();
     const std::function<EscolhaVendedor::Assinatura> escolheVendedor = pontosSessao().resposta<EscolhaVendedor>();
-    if (identifica == 0 && escolheVendedor) {
+    if (identifica == 0 && escolheVendedor && !VendaSemOperador) {
         const bool travada = ui::InputLock::isLocked();
         ui::BlockInput(false);
         const std::optional<VendedorEscolhido> v = escolheVendedor(m_dono);
@@ -435,7 +435,12 @@ QString SessaoVenda::textoLinhaItem(const TItemAtual &i, int numero) const
     texto += QLatin1Char(' ');
     texto += preenche(i.unidade, 2).toHtmlEscaped();
     texto += preenche(core::formataValor(i.qtde, 3, false), 9, true);
-    texto += preenche(core::formataValor(i.unitario, m_casas, false), 8, true);
+    // The unit price with the decimals it has (a fuel's price per litre has three), never fewer
+    // than the terminal's.
+    const int casasUnitario = m_casas < 3 && std::llround(i.unitario * 1000.0) % (m_casas == 2 ? 10 : 100) != 0
+        ? 3
+        : m_casas;
+    texto += preenche(core::formataValor(i.unitario, casasUnitario, false), 8, true);
     texto += preenche(core::formataValor(i.total, m_casas, false), 8, true);
     if (exibeEstoque)
         texto += preenche(core::formataValor(i.estoque, m_casas, false), 8, true);
@@ -450,6 +455,7 @@ bool SessaoVenda::Registra_Item()
     emit mostraLogo(true);
     core::ConfiguracaoTerminal &g = terminal();
     const TItemAtual i = ItemAtual;
+    ItemAtual.codAbastecimento = 0; // a fuelling is sold by one item only
     caixa().NumeroCupom = NumeroCupom;
 
     LinhaGrid linha;
@@ -472,6 +478,7 @@ bool SessaoVenda::Registra_Item()
     linha.CodigoBarras = i.codbarra;
     linha.Grupo = i.grupo;
     linha.SubGrupo = i.subgrupo;
+    linha.CodAbastecimento = i.codAbastecimento;
     QList<LinhaGrid> novas{linha};
     if (i.desconto > 0) {
         LinhaGrid d;
@@ -517,6 +524,7 @@ bool SessaoVenda::Registra_Item()
     temp.cor = linha.Cor;
     temp.grade = i.grade ? 1 : 0;
     temp.codBarrasGrade = i.codbarra;
+    temp.codAbastecimento = i.codAbastecimento;
     try {
         m_store->gravaLinhaAguardandoImpressora(temp);
     } catch (const db::DatabaseError &e) {

@@ -174,6 +174,12 @@ public:
     // order says so for its own sale; true otherwise), and the text a closing that issued no
     // note leaves for the module's answer (emptied when the module has answered it).
     bool ImprimeCupomModulo = true;
+    // The companion module is selling an order: nobody is at the till, so the opening asks for no
+    // salesperson (the order names none).
+    bool VendaSemOperador = false;
+    // The companion module's delivery order being sold: its closing takes the fee.
+    bool PedidoDelivery = false;
+    double TaxaEntrega = 0;
     QString ErroModulo;
 
     // Documents brought into the sale (set by the import windows before Abre_Venda).

@@ -189,7 +189,13 @@ void ControlePosto::registraAbastecimento(const QByteArray &quadro)
     QString erro;
     const std::optional<AbastecimentoQuadro> a = decodificaAbastecimento(quadro, &erro);
     if (!a) {
-        corvane::LogSemFalha(QStringLiteral("Posto: quadro recusado (%1): %2").arg(erro, QString::fromLatin1(quadro)));
+        // Never decoded, whatever is asked again: logged whole and passed over, so the fuellings
+        // after it come.
+        corvane::LogSemFalha(QStringLiteral("Posto: quadro não decodificado (%1), passado adiante: %2")
+                                 .arg(erro, QString::fromLatin1(quadro)));
+        m_textoStatus = QStringLiteral("Quadro de abastecimento não decodificado: passado adiante (ver o log)");
+        emit mudou();
+        EnviaComando(ComandoAvanca, 10);
         return;
     }
     conecta();
@@ -205,10 +211,14 @@ void ControlePosto::registraAbastecimento(const QByteArray &quadro)
         return;
     }
     if (g == PostoStore::Gravacao::BicoDesconhecido) {
-        m_textoStatus = QStringLiteral("Bico %1 não cadastrado: abastecimento %2 aguarda no concentrador")
+        // A nozzle the station does not know: logged whole and passed over, so the fuellings
+        // after it come.
+        m_textoStatus = QStringLiteral("Bico %1 não cadastrado: abastecimento %2 passado adiante (ver o log)")
                             .arg(a->bico, a->numero);
-        corvane::LogSemFalha(QStringLiteral("Posto: ") + m_textoStatus);
+        corvane::LogSemFalha(QStringLiteral("Posto: ") + m_textoStatus + QStringLiteral(": ")
+                             + QString::fromLatin1(quadro));
         emit mudou();
+        EnviaComando(ComandoAvanca, 10);
         return;
     }
     if (m_aposGravar)
@@ -244,16 +254,9 @@ QString ControlePosto::textoAbastecimento(const Abastecimento &a)
 
 void ControlePosto::vendido()
 {
-    if (CodigoAbastecimento <= 0)
-        return;
+    // The sale's store marked its fuelling sold; a recovered sale's fuelling too, though this
+    // run never brought it in.
     m_timerAbastecimento.stop();
-    try {
-        m_store.marcaVendido(CodigoAbastecimento);
-    } catch (const ::corvane::db::DatabaseError &e) {
-        corvane::LogSemFalha(QStringLiteral("Posto: abastecimento %1 vendido mas não marcado: %2")
-                             .arg(CodigoAbastecimento)
-                             .arg(e.message()));
-    }
     CodigoAbastecimento = 0;
     LinhaAbastecimento = -1;
     TextoAbastecimento.clear();

@@ -9,9 +9,10 @@
 //  - a fuelling is acknowledged ("(&I)") only after the transaction that stored it committed;
 //    a fuelling reported again (its acknowledgement lost, or the till stopped between the
 //    commit and the acknowledgement) is found by its fuelling number, nozzle and end totalizer
-//    and acknowledged without a second row; a frame that fails its checksum, a nozzle the
-//    station does not know or a database error records nothing and acknowledges nothing, so
-//    the concentrator reports the fuelling again.
+//    and acknowledged without a second row; a database error records nothing and acknowledges
+//    nothing, so the concentrator reports the fuelling again; a frame that cannot be decoded or
+//    a nozzle the station does not know records nothing, is logged whole and acknowledged, so
+//    the fuellings after it are not held up.
 #pragma once
 
 #include "devices/fuel/linkconcentrador.h"
@@ -70,7 +71,8 @@ public:
     // "Bomba" + pump + "Bico" + nozzle + "EI" + digits of EI + "EF" + digits of EF (each value
     // padded with "0" to 6 characters, then only its digits kept).
     static QString textoAbastecimento(const Abastecimento &a);
-    // The end of a sale with a fuelling: marked sold and left out of the pending list.
+    // The end of a stored sale: the fuelling it sold (marked by the sale's store) leaves the
+    // pending list.
     void vendido();
     // The open coupon with the fuelling was cancelled: the fuelling stays pending.
     void devolvido();

@@ -10,6 +10,12 @@ namespace corvane::sale::combustivel {
 
 namespace {
 
+// A fuelling an item of the open coupon sells (the item has no cancellation row) is not offered
+// for another sale.
+const QString ForaDoCupomAberto = QStringLiteral(
+    "AND NOT EXISTS (SELECT 1 FROM CUPOM_ITEM_TEMP T WHERE T.COD_ABASTECIMENTO = POSTO_ABASTECIMENTO.CODIGO "
+    "AND NOT EXISTS (SELECT 1 FROM CUPOM_ITEM_TEMP C WHERE C.CODIGO = T.CODIGO || 'C')) ");
+
 Abastecimento abastecimentoDe(const QSqlRecord &r)
 {
     Abastecimento a;
@@ -93,8 +99,9 @@ QList<Abastecimento> PostoStore::pendentes() const
                                              QStringLiteral("SELECT POSTO_ABASTECIMENTO.*, ESTOQUE.NOME PRODUTO "
                                                             "FROM POSTO_ABASTECIMENTO, ESTOQUE "
                                                             "WHERE POSTO_ABASTECIMENTO.COD_PRODUTO = ESTOQUE.CODIGO "
-                                                            "AND POSTO_ABASTECIMENTO.SITUACAO = 0 "
-                                                            "ORDER BY POSTO_ABASTECIMENTO.CODIGO"),
+                                                            "AND POSTO_ABASTECIMENTO.SITUACAO = 0 ")
+                                                 + ForaDoCupomAberto
+                                                 + QStringLiteral("ORDER BY POSTO_ABASTECIMENTO.CODIGO"),
                                              {}, 100000))
         lista << abastecimentoDe(r);
     return lista;
@@ -148,7 +155,8 @@ bool PostoStore::paraVenda(int codigo, AbastecimentoVenda *venda) const
         QStringLiteral("SELECT POSTO_ABASTECIMENTO.*, ESTOQUE.NOME PRODUTO, ESTOQUE.UNIDADE, ESTOQUE.CST, "
                        "ESTOQUE.ALIQUOTA, ESTOQUE.COD_BARRA FROM POSTO_ABASTECIMENTO, ESTOQUE "
                        "WHERE POSTO_ABASTECIMENTO.COD_PRODUTO = ESTOQUE.CODIGO "
-                       "AND POSTO_ABASTECIMENTO.SITUACAO = 0 AND POSTO_ABASTECIMENTO.CODIGO = ?"),
+                       "AND POSTO_ABASTECIMENTO.SITUACAO = 0 AND POSTO_ABASTECIMENTO.CODIGO = ? ")
+            + ForaDoCupomAberto,
         {codigo}, 1);
     if (l.isEmpty())
         return false;
@@ -159,13 +167,6 @@ bool PostoStore::paraVenda(int codigo, AbastecimentoVenda *venda) const
     venda->aliquota = r.value(QStringLiteral("ALIQUOTA")).toDouble();
     venda->codBarra = r.value(QStringLiteral("COD_BARRA")).toString().trimmed();
     return true;
-}
-
-void PostoStore::marcaVendido(int codigo) const
-{
-    db::Transaction t(m_db);
-    sql::executa(m_db, QStringLiteral("UPDATE POSTO_ABASTECIMENTO SET SITUACAO = 1 WHERE CODIGO = ?"), {codigo});
-    confirma(t);
 }
 
 } // namespace corvane::sale::combustivel

@@ -75,7 +75,7 @@ public:
     // The nozzle's totalizer row of `dia`: with none ever, one at zero; when the last row is of
     // another day, one starting where that one ended (volume 0).
     void abreMovimentoDia(int codBico, const QDate &dia) const;
-    // Fuellings still unsold (SITUACAO 0), oldest first.
+    // Fuellings still unsold (SITUACAO 0) and not held by the open coupon, oldest first.
     QList<Abastecimento> pendentes() const;
 
     enum class Gravacao {
@@ -89,10 +89,10 @@ public:
     // receives the new row's code.
     Gravacao registra(const devices::combustivel::AbastecimentoQuadro &a, const QDate &data, const QTime &hora,
                       int *codigo = nullptr, const std::function<void()> &antesDoCommit = {}) const;
-    // The pending fuelling `codigo` with its product's sale data; false when it is not pending.
+    // The pending fuelling `codigo` with its product's sale data; false when it is not pending
+    // (sold, or held by the open coupon). The sale's store marks it sold (SITUACAO 1) with the
+    // sale, in the same transaction.
     bool paraVenda(int codigo, AbastecimentoVenda *venda) const;
-    // SITUACAO 1: sold.
-    void marcaVendido(int codigo) const;
 
 private:
     QSqlDatabase m_db;

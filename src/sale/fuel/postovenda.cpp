@@ -139,6 +139,7 @@ bool vendeAbastecimento(TfrmVenda &tela, int codigo, int linha)
     item.qtde = a.qtde;
     item.unitario = a.unitario;
     item.total = a.total;
+    item.codAbastecimento = codigo;
     s.ItemAtual = item;
     if (!s.Registra_Item())
         return false;

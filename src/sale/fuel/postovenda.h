@@ -1,8 +1,10 @@
 // The fuel pumps plugged into the sale screen (through its registry): at the showing, in
 // attendance mode "3", the pump panel PN_POSTO is set up and polls the concentrator; Ctrl+A
 // ("Abastecimento") opens it again; Enter on a fuelling sells it through the sale's own opening,
-// item registration and closing; the end of a stored sale marks the fuelling sold and returns to
-// the panel, and a cancelled open coupon leaves it pending.
+// item registration and closing. The item holds the fuelling in the open coupon's rows, so the
+// sale's store marks it sold with the sale (a recovered sale too) and an item cancelled with F5
+// lets it go; the end of a stored sale returns to the panel, and a cancelled open coupon leaves
+// the fuelling pending.
 #pragma once
 
 #include <functional>

@@ -5,6 +5,7 @@
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
 #include "sale/ui/cancelamentovenda.h"
+#include "sale/ui/fechamentovenda.h"
 #include "sale/closing/impressoracamada.h"
 #include "platform/core/paths.h"
 #include "platform/core/processos.h"
@@ -164,7 +165,7 @@ public:
             return {};
         case 4:
         case 11:
-            if (!Cancela_cupom_fechado(m_tela, tipo == 4 ? QString() : texto.trimmed()))
+            if (!Cancela_cupom_fechado(m_tela, tipo == 4 ? QString() : texto.trimmed(), true))
                 throw ErroComando(QStringLiteral("Erro de cancelamento de cupom : 'SEFAZ OFFLINE'"));
             return {};
         case 7:
@@ -177,11 +178,19 @@ public:
             novoCliente(id);
             return {};
         case 8:
-        case 13:
+        case 13: {
             // The till's closing, or the operator's: the window of Ctrl+F / Ctrl+Shift+F, with
-            // the keyboard's own rules (no till closing while a sale is open).
-            comandoDaTela(tipo, tipo == 8 ? Comando::FecharCaixa : Comando::TrocarOperador);
+            // the keyboard's own rules (no till closing while a sale is open). Answered by what
+            // happened: a closing not finished is an error.
+            const auto fechamento = janelasVenda().resposta<FechamentoModulo>();
+            if (!fechamento)
+                throw ErroComando(naoDisponivel(tipo));
+            recusaComVendaAberta(tipo == 8 ? Comando::FecharCaixa : Comando::TrocarOperador);
+            const QString erro = fechamento(m_tela, tipo == 8);
+            if (!erro.isEmpty())
+                throw ErroComando(erro);
             return {};
+        }
         case 9:
         case 10: {
             const MovimentoModulo m = leMovimento(texto);
@@ -211,12 +220,17 @@ private:
             throw ErroComando(QStringLiteral("Venda Aberta!"));
     }
 
-    void comandoDaTela(int tipo, Comando c)
+    // The open coupon cancelled as the module cancels it: nobody is at the till, so no supervisor
+    // is asked; a closing panel is left first. An error while the coupon stays open.
+    void cancelaCupomAberto()
     {
-        if (!janelasVenda().temComando(c))
-            throw ErroComando(naoDisponivel(tipo));
-        recusaComVendaAberta(c);
-        janelasVenda().executaComando(c, m_tela);
+        SessaoVenda &s = m_tela.sessao();
+        if (auto *p = m_tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")); p && p->isVisible())
+            p->cancelar();
+        if (!s.EstadoCupom.aberto)
+            return;
+        if (!cancelaCupomAbertoSemAutorizacao(m_tela) || s.EstadoCupom.aberto)
+            throw ErroComando(QStringLiteral("Erro de cancelamento de cupom : '%1'").arg(s.mensagem().trimmed()));
     }
 
     // Command 6: the customer of CLI.xml recorded on this till under the next customer code
@@ -431,31 +445,30 @@ private:
         int &modoNFCe = m_tela.ambiente().modoNFCe();
         const QString arquivo = pastaComandos() + QStringLiteral("/ENV") + id + QStringLiteral(".xml");
         if (texto == QLatin1String("CANCELA")) {
+            // Answered once the coupon is cancelled; a cancellation refused is the error.
+            cancelaCupomAberto();
             QFile::remove(arquivo);
             Responde_Modulo(pastaComandos(), 99, QStringLiteral("CANCELA"), id, QString());
-            if (auto *p = m_tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")); p && p->isVisible())
-                p->cancelar();
-            if (s.EstadoCupom.aberto)
-                m_tela.executaComando(Comando::CancelarCupom);
             return {QString(), true};
         }
         const PedidoModulo p = lePedido(arquivo); // a missing or broken order is an error
-        if (texto == QLatin1String("CONTINUA") && s.EstadoCupom.aberto) {
-            if (auto *painel = m_tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
-                painel && painel->isVisible())
-                painel->cancelar();
-            m_tela.executaComando(Comando::CancelarCupom);
-        }
+        // What was begun goes before the order is sold again; never sold on top of it.
+        if (texto == QLatin1String("CONTINUA"))
+            cancelaCupomAberto();
         if (!s.EstadoCupom.aberto) {
             // No keys or clicks while the sale opens; released however the opening ends.
+            // Nobody is at the till to name a salesperson, and the order names none.
             bool aberta = false;
             ui::BlockInput(true);
+            s.VendaSemOperador = true;
             try {
                 aberta = s.Abre_Venda();
             } catch (...) {
+                s.VendaSemOperador = false;
                 ui::BlockInput(false);
                 throw;
             }
+            s.VendaSemOperador = false;
             ui::BlockInput(false);
             if (!aberta) {
                 // No document brought in stays waiting for a later sale.
@@ -481,8 +494,20 @@ private:
                              {QStringLiteral("nomecli"), nomecli}},
                             portaCozinha());
         }
-        // The consumer before the closing panel opens: the panel takes the sale as it is then.
+        // The consumer and the delivery before the closing panel opens: the panel takes the sale
+        // as it is then (a delivery's fee comes out of the change and goes on the note).
         consumidor(p);
+        s.PedidoDelivery = p.delivery;
+        s.TaxaEntrega = p.delivery ? p.taxaEntrega : 0;
+        struct SemEntrega
+        {
+            SessaoVenda &s;
+            ~SemEntrega()
+            {
+                s.PedidoDelivery = false;
+                s.TaxaEntrega = 0;
+            }
+        } semEntrega{s}; // the delivery is this order's only
         m_tela.executaComando(Comando::FecharCupom);
         auto *painel = m_tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
         if (!painel || !painel->isVisible())

@@ -28,6 +28,15 @@ struct MovimentoCaixaModulo
     using Assinatura = QString(TfrmVenda &tela, bool sangria, double valor, const QString &motivo);
 };
 
+// The till's closing (command 8) or the operator's (command 13) the companion orders: the closing
+// window as the keyboard's command opens it, with the terminal's supervisor authorisation. The
+// answer is empty when the closing was finished, else what stopped it. Unanswered: the
+// commands are refused.
+struct FechamentoModulo
+{
+    using Assinatura = QString(TfrmVenda &tela, bool fecharCaixa);
+};
+
 // Where the slips' templates are read [<program folder>/Report] (tests).
 void setPastaRelatorios(const QString &pasta);
 

@@ -48,6 +48,8 @@ VendaNota vendaDaNota(const VendaFechamento &venda)
         if (s.usado())
             v.pagamentos << PagamentoNota{s.forma, s.valor};
     v.troco = venda.troco;
+    v.pedidoDelivery = venda.pedidoDelivery;
+    v.taxaEntrega = venda.pedidoDelivery ? venda.taxaEntrega : 0;
     return v;
 }
 

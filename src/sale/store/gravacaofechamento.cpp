@@ -187,6 +187,18 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
                                    i.cor.left(5), i.grade ? 1 : 0, i.codigoBarras.left(13)});
         }
 
+        // The fuellings the sale's items sell (never a cancelled item's) are sold with the sale:
+        // the item keeps its fuelling and the fuelling leaves the pending ones in this transaction.
+        for (const ItemFechamento &i : v.itens) {
+            if (i.cancelado || i.codAbastecimento <= 0)
+                continue;
+            passo(QStringLiteral("POSTO_ABASTECIMENTO"));
+            t.execute(QStringLiteral("UPDATE CUPOM_ITEM SET COD_ABASTECIMENTO = ? WHERE CODIGO = ?"),
+                      {i.codAbastecimento, v.chaveItem(i.item)});
+            t.execute(QStringLiteral("UPDATE POSTO_ABASTECIMENTO SET SITUACAO = 1 WHERE CODIGO = ? AND SITUACAO = 0"),
+                      {i.codAbastecimento});
+        }
+
         // Card slots are renamed after the modality of the card client's answer.
         QMap<int, int> modalidade;
         for (const CartaoRegistrado &c : r.cartoes)
@@ -469,7 +481,8 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
             db::NativeStatement &l = t.execute(QStringLiteral(
                 "SELECT I.ITEM, I.COD_PRODUTO, P.NOME, I.UNIDADE, I.QTDE, I.VALOR_UNITARIO, I.VALOR_DESCONTO, "
                 "I.VALOR_ACRESCIMO, I.VALOR_TOTAL, I.CST, I.ALIQUOTA, I.CANCELADO, I.TAMANHO, I.COR, "
-                "I.GRADE, I.GRADE_CODBARRAS, I.AGUARDA_IMPRESSORA FROM CUPOM_ITEM_TEMP I LEFT JOIN ESTOQUE P "
+                "I.GRADE, I.GRADE_CODBARRAS, I.AGUARDA_IMPRESSORA, I.COD_ABASTECIMENTO FROM CUPOM_ITEM_TEMP I "
+                "LEFT JOIN ESTOQUE P "
                 "ON P.CODIGO = I.COD_PRODUTO ORDER BY I.ITEM, I.CANCELADO"));
             QSet<int> cancelados;
             while (l.next()) {
@@ -498,6 +511,7 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
                 i.cor = l.value(13).toString().trimmed();
                 i.grade = l.value(14).toInt() != 0;
                 i.codigoBarras = l.value(15).toString();
+                i.codAbastecimento = l.value(17).toInt();
                 c.itens << i;
             }
             for (ItemFechamento &i : c.itens)

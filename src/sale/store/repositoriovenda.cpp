@@ -361,6 +361,10 @@ void RepositorioVenda::gravaLinhaAguardandoImpressora(const LinhaItemTemp &l)
                 {l.codigo, l.cupom, l.item, l.codProduto, l.unidade, l.qtde, l.unitario, l.subtotal, l.desconto,
                  l.acrescimo, l.total, l.cst, l.aliquota, l.cancelado, l.totalizador, l.tamanho, l.cor, l.grade,
                  l.codBarrasGrade});
+        // An item selling a fuelling holds it from now on (a cancellation row lets it go).
+        if (l.codAbastecimento > 0 && l.cancelado == 0)
+            executa(QStringLiteral("UPDATE CUPOM_ITEM_TEMP SET COD_ABASTECIMENTO = ? WHERE CODIGO = ?"),
+                    {l.codAbastecimento, l.codigo});
     });
     marcasGravadas(false, l.codigo);
 }

@@ -158,9 +158,12 @@ static void avisaCartao(TfrmVenda &tela, const QString &numero)
         tela.CancelaCartaoAdministrativo(tef::CartaoACancelar{c.valor, c.momento, c.nsu, c.autorizacao, c.rede});
 }
 
-bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
+bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero, bool semOperador)
 {
     SessaoVenda &s = tela.sessao();
+    std::optional<ui::OperadorNaCaixa> naCaixa;
+    if (!semOperador)
+        naCaixa.emplace();
     // Without the data module (a receipt-only run) a component without web services stands in:
     // receipts are marked, an NFC-e cancellation is told it cannot be sent.
     static corvane::nfce::TFiscalNFe semModulo;
@@ -173,8 +176,10 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero)
             ? servicosRegistrados(tela)
             : servicosCancelamentoPrograma(&tela, s.PortaImpressora,
                                            [&s](const QString &t, CorMensagem c) { s.Imprime_display(t, c); });
-    nfce::CancelamentoCupom cancelamento(s.banco(), fiscal, std::move(servicos),
-                                         contextoCancelamentoPrograma(tela.ambiente(), tela.armazem().tela()));
+    nfce::ContextoCancelamento contexto = contextoCancelamentoPrograma(tela.ambiente(), tela.armazem().tela());
+    // The module's fixed justification only when the module ordered the cancellation.
+    contexto.moduloAtivado = contexto.moduloAtivado && semOperador;
+    nfce::CancelamentoCupom cancelamento(s.banco(), fiscal, std::move(servicos), contexto);
     bool ok = false;
     {
         TravaEntrada trava;

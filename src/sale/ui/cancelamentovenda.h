@@ -22,8 +22,10 @@ class TfrmVenda;
 
 // Cancela_cupom_fechado on the sale screen: the last coupon for an empty number. True when the
 // coupon was cancelled; the screen is then emptied, and PARAMETROS.PDV_ABERTO rewritten as the
-// cancellation says.
-bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero);
+// cancellation says. `semOperador`: the companion order module ordered it with nobody at the till
+// (its fixed justification, messages only logged); otherwise the cashier is asked the
+// justification and told the result, in module mode too.
+bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero, bool semOperador = false);
 
 // F4 on a coupon opened from an imported pre-sale, quote or service order: the coupon is stored
 // as a sale (its temporary rows removed in the same transaction), then cancelled as a stored

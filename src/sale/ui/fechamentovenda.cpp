@@ -511,6 +511,23 @@ void recuperaVendaAberta(TfrmVenda &tela)
         cancelaAberto(tela, aberto->registro.venda ? *aberto->registro.venda : vendaDaSessao(tela.ambiente(), s), true);
 }
 
+// The open coupon as its cancellation stores it: the sale on the screen with the payments of the
+// closing under way (its record holds the sale as closed, else the closing panel).
+static VendaFechamento vendaACancelar(TfrmVenda &tela)
+{
+    RegistroFechamento r;
+    try {
+        r = tela.armazem().fechamento(tipoForma(tela.ambiente()))->carrega();
+    } catch (const ErroGravacao &) {
+    }
+    VendaFechamento v = vendaDaSessao(tela.ambiente(), tela.sessao());
+    if (r.venda)
+        v.pagamentos = r.venda->pagamentos;
+    else if (auto *p = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")))
+        v.pagamentos = p->regras().venda().pagamentos;
+    return v;
+}
+
 void cancelaCupom(TfrmVenda &tela)
 {
     SessaoVenda &s = tela.sessao();
@@ -541,18 +558,7 @@ void cancelaCupom(TfrmVenda &tela)
             return;
         }
     }
-    // The record of a closing under way holds the sale as closed (payments included).
-    RegistroFechamento r;
-    try {
-        r = tela.armazem().fechamento(tipoForma(tela.ambiente()))->carrega();
-    } catch (const ErroGravacao &) {
-    }
-    VendaFechamento v = vendaDaSessao(tela.ambiente(), s);
-    if (r.venda)
-        v.pagamentos = r.venda->pagamentos;
-    else if (auto *p = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")))
-        v.pagamentos = p->regras().venda().pagamentos;
-    cancelaAberto(tela, v, true);
+    cancelaAberto(tela, vendaACancelar(tela), true);
 }
 
 VendaFechamento vendaDaSessao(AmbienteVenda &ambiente, const SessaoVenda &s)
@@ -594,6 +600,7 @@ VendaFechamento vendaDaSessao(AmbienteVenda &ambiente, const SessaoVenda &s)
         i.cor = l.Cor;
         i.grade = l.Grade;
         i.codigoBarras = l.CodigoBarras;
+        i.codAbastecimento = l.CodAbastecimento;
         v.itens << i;
     }
     v.totalCupom = s.TotalCupom;
@@ -605,12 +612,14 @@ VendaFechamento vendaDaSessao(AmbienteVenda &ambiente, const SessaoVenda &s)
     v.documentoConsumidor = s.DocumentoConsumidor;
     v.nomeConsumidor = s.NomeConsumidor;
     v.modoPosto = s.ModoPosto;
+    v.pedidoDelivery = s.PedidoDelivery;
+    v.taxaEntrega = s.PedidoDelivery ? s.TaxaEntrega : 0;
     return v;
 }
 
 bool cancelaCupomAbertoSemAutorizacao(TfrmVenda &tela)
 {
-    return cancelaAberto(tela, vendaDaSessao(tela.ambiente(), tela.sessao()), true);
+    return cancelaAberto(tela, vendaACancelar(tela), true);
 }
 
 void registrarFechamentoVenda()
@@ -664,6 +673,7 @@ QList<LinhaGrid> linhasDoCupomAberto(const QList<ItemFechamento> &itens)
         l.Cor = i.cor;
         l.Grade = i.grade;
         l.CodigoBarras = i.codigoBarras;
+        l.CodAbastecimento = i.codAbastecimento;
         linhas << l;
     }
     return linhas;

@@ -44,9 +44,10 @@ struct CancelamentoDocumentoImportado
 };
 
 // The open coupon cancelled without asking anybody (a document that could not be brought into
-// the sale whole): its cancellation printed, stored as cancelled, its cards undone, the screen
-// emptied. The caller clears the import values first, so no server document is marked. False
-// (the reason on the message line) when the printer or the store refused.
+// the sale whole, an order of the companion module with nobody at the till): its cancellation
+// printed, stored as cancelled with the payments of a closing under way, its cards undone, the
+// screen emptied. The caller clears the import values first, so no server document is marked.
+// False (the reason on the message line) when the printer or the store refused.
 bool cancelaCupomAbertoSemAutorizacao(TfrmVenda &tela);
 
 // The NFC-e document of the closing on this screen; nullptr: none can be had. Unanswered: the

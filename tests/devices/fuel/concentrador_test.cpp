@@ -1,4 +1,4 @@
-// The concentrator's frames (decoding, checksum, state letters), the reader that cuts the line
+// The concentrator's frames (decoding, state letters), the reader that cuts the line
 // into frames, and the serial link over a real pseudo-terminal.
 #include "devices/fuel/linkconcentrador.h"
 #include "devices/fuel/quadroconcentrador.h"
@@ -31,6 +31,16 @@ TEST(QuadroConcentrador, AbastecimentoDecodificado)
     const auto zero = decodificaAbastecimento(montaAbastecimento(0, 0, 5899, 1, 7, 1000));
     ASSERT_TRUE(zero.has_value());
     EXPECT_EQ(zero->volume, 0.0);
+
+    // Positions 18-23, 26-33 and 48-51 are not read: whatever a concentrator puts there.
+    QByteArray outro = q;
+    outro.replace(17, 6, "ABCDEF");
+    outro.replace(25, 8, "--------");
+    outro.replace(47, 4, "ZZ9Z");
+    const auto lido = decodificaAbastecimento(outro);
+    ASSERT_TRUE(lido.has_value());
+    EXPECT_DOUBLE_EQ(lido->total, 45.50);
+    EXPECT_DOUBLE_EQ(lido->encerrante, 123456.78);
 }
 
 // The demo's emulator (scripts/fuel_emulator.py) speaks the same frames.
@@ -50,19 +60,22 @@ TEST(QuadroConcentrador, EmuladorDaDemoFalaOsMesmosQuadros)
 TEST(QuadroConcentrador, QuadrosEstragadosSaoRecusados)
 {
     const QByteArray bom = montaAbastecimento(4550, 7712, 5899, 3, 42, 12345678);
-    QByteArray trocado = bom;
-    trocado[5] = trocado[5] == '9' ? '8' : '9'; // one digit of the total changed on the line
-    QByteArray letra = bom;
-    letra[9] = 'X';
-    QByteArray somaLetra = letra;
-    somaLetra.replace(49, 2, somaVerificacao(letra));
+    const auto com = [&bom](int posicao, const char *texto) {
+        QByteArray q = bom;
+        q.replace(posicao - 1, int(qstrlen(texto)), texto);
+        return q;
+    };
     const struct
     {
         const char *nome;
         QByteArray quadro;
     } casos[] = {
-        {"checksum does not match", trocado},
-        {"letter in the volume (checksum right)", somaLetra},
+        {"letter in the total", com(3, "X")},
+        {"letter in the volume", com(10, "X")},
+        {"letter in the price", com(15, " ")},
+        {"letter in the nozzle", com(24, "A")},
+        {"letter in the fuelling number", com(35, "?")},
+        {"letter in the end totalizer", com(47, "-")},
         {"51 characters", bom.left(50) + ")"},
         {"no closing", bom.left(51) + "X"},
     };

@@ -1,8 +1,9 @@
 // The fuel pumps on a real local database and an emulated concentrator on a pseudo-terminal:
 // the connection shown only after a reply, a fuelling whose acknowledgement was lost stored
-// once, broken frames and unknown nozzles neither stored nor acknowledged, the till killed
-// between the commit and the acknowledgement, and a fuelling sold with Enter through the
-// sale's closing and authorised by the tax-authority simulator, or left pending by F4.
+// once, frames that cannot be decoded and unknown nozzles passed over, the till killed between
+// the commit and the acknowledgement, and a fuelling sold with Enter through the sale's closing
+// and authorised by the tax-authority simulator, left pending by F4 or by F5 on its item, and
+// sold once when the till is killed with its sale open or just stored.
 #include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "../nfce/emissao_simulada.h"
@@ -15,6 +16,7 @@
 #include "platform/database/firebird.h"
 #include "sale/fuel/controleposto.h"
 #include "sale/fuel/pn_posto.h"
+#include "sale/fuel/postostore.h"
 #include "sale/fuel/postovenda.h"
 #include "sale/nfce/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
@@ -173,7 +175,9 @@ TEST(ControlePosto, AbastecimentoComConfirmacaoPerdidaGravadoUmaVez)
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 2);
 }
 
-TEST(ControlePosto, QuadroEstragadoOuBicoDesconhecidoNaoGravaNemConfirma)
+// A frame that cannot be decoded and a fuelling of a nozzle the station does not know record
+// nothing and are passed over: the fuelling queued behind them is recorded.
+TEST(ControlePosto, QuadroNaoDecodificadoOuBicoDesconhecidoNaoParamAFila)
 {
     FixtureVenda f;
     postoNoBanco(f);
@@ -185,21 +189,28 @@ TEST(ControlePosto, QuadroEstragadoOuBicoDesconhecidoNaoGravaNemConfirma)
     paraTimers(c);
 
     QByteArray estragado = abastecimento(7);
-    estragado[3] = estragado[3] == '1' ? '2' : '1';
-    emulador.respostaUnica(estragado);
-    cicloAbastecimento(c, emulador);
+    estragado[9] = 'X'; // a letter in the volume
+    emulador.enfileira(estragado);
     emulador.enfileira(abastecimento(8, 9)); // nozzle 09 is not configured
+    emulador.enfileira(abastecimento(9));
     cicloAbastecimento(c, emulador);
-    EXPECT_EQ(emulador.pedidos("(&I)"), 0);
-    EXPECT_EQ(emulador.naFila(), 1);
+    EXPECT_EQ(emulador.pedidos("(&I)"), 1);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 0);
+    cicloAbastecimento(c, emulador);
+    EXPECT_EQ(emulador.pedidos("(&I)"), 2);
     EXPECT_TRUE(c.textoStatus().contains(QStringLiteral("Bico 09 não cadastrado"))) << c.textoStatus().toStdString();
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 0);
+    cicloAbastecimento(c, emulador);
+    EXPECT_EQ(emulador.naFila(), 0);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO WHERE NUMERO_ABASTECIMENTO = '0009'")),
+              1);
+    EXPECT_EQ(c.pendentes().size(), 1);
 
     // A frame of another length than 52 in answer to "(&A)" is ignored; "(0)" records nothing.
     emulador.respostaUnica("(123)");
     c.timer_abastecimentoTimer();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 0);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 1);
 }
 
 // Child side: records the parent's fuelling on the parent's database and dies by SIGKILL
@@ -366,6 +377,214 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
 
     combustivel::setPreparaControlePosto({});
     janelasVenda().limpa();
+}
+
+// The sale screen of the program's registration in attendance mode "3" on `f`'s database: the
+// concentrator on `porta`, the authority simulator; `antes` runs just before the registration
+// (a step registered there runs before the program's own).
+struct TelaPosto
+{
+    FixtureVenda &f;
+    EmissaoSimulada emissao;
+    std::unique_ptr<TfrmVenda> tela;
+    ControlePosto *c = nullptr;
+    combustivel::PainelPosto *painel = nullptr;
+
+    TelaPosto(FixtureVenda &fixture, const QString &porta, const std::function<void()> &antes = {})
+        : f(fixture), emissao(fixture, QStringList{QStringLiteral("DINHEIRO")})
+    {
+        app::Globais &g = app::globais();
+        g.FormasDinheiro = QStringList{QStringLiteral("DINHEIRO")};
+        g.ModoNFCe = 1;
+        janelasVenda().limpa();
+        if (antes)
+            antes();
+        registrarJanelasVenda(app::ambientePrograma());
+        janelasVenda().responde<EmissorNFCeFechamento>(
+            [this](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
+        combustivel::setPreparaControlePosto([porta](ControlePosto &c) { prepara(c, porta); });
+        tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
+        tela->sessao().setEspera([](int) {});
+        tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
+        tela->sessao().setBalanca(nullptr);
+        tela->sessao().Inicializa();
+        tela->show();
+        espera([&] { return (c = combustivel::controlePosto(*tela)) != nullptr; });
+        painel = combustivel::painelPosto(*tela);
+        if (c)
+            paraTimers(*c);
+    }
+    ~TelaPosto()
+    {
+        tela.reset();
+        combustivel::setPreparaControlePosto({});
+        janelasVenda().limpa();
+    }
+    // The closing panel of the open sale: paid in cash, CONFIRMAR.
+    void fecha(const QString &valor)
+    {
+        auto *p = tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        if (!p || !p->isVisible())
+            tela->executaComando(Comando::FecharCupom);
+        p = tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        ASSERT_TRUE(p && p->isVisible());
+        preenche(p->ED_DESC_ACRE, QStringLiteral("0"));
+        tecla(p->cb_forma[0], Qt::Key_Return);
+        preenche(p->ed_forma[0], valor);
+        tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
+    }
+};
+
+void postoAtendendo(FixtureVenda &f)
+{
+    postoNoBanco(f);
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1, MODO_ATENDIMENTO = '3', NFCE_NUMERO = 300 "
+                          "WHERE COD_CAIXA = 1"));
+}
+
+// The fuelling's code, by its concentrator number.
+int codigoAbastecimento(FixtureVenda &f, const char *numero)
+{
+    return f.conta(QStringLiteral("SELECT CODIGO FROM POSTO_ABASTECIMENTO WHERE NUMERO_ABASTECIMENTO = '%1'")
+                       .arg(QLatin1String(numero)));
+}
+
+// An item cancelled with F5 lets its fuelling go: listed again while the sale goes on, and the
+// sale stored without it leaves it pending.
+TEST(PostoVenda, AbastecimentoDoItemCanceladoContinuaPendente)
+{
+    FixtureVenda f;
+    f.duasCasas();
+    postoAtendendo(f);
+    test::EmuladorConcentrador emulador;
+    ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
+    TelaPosto t(f, emulador.porta());
+    ASSERT_TRUE(t.emissao.pronta());
+    ASSERT_TRUE(t.c);
+    emulador.enfileira(abastecimento(42));
+    cicloAbastecimento(*t.c, emulador);
+    ASSERT_EQ(t.painel->grid_abastecimento->rowCount(), 1);
+    const int codigo = codigoAbastecimento(f, "0042");
+
+    tecla(t.painel->grid_abastecimento, Qt::Key_Return);
+    ASSERT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+    // Its price per litre as it is, on a terminal of two decimals.
+    EXPECT_TRUE(t.tela->sessao().grid().first().Texto.contains(QStringLiteral("   5,899   45,49")))
+        << t.tela->sessao().grid().first().Texto.toStdString();
+    // Held by the open coupon: offered to no other sale.
+    EXPECT_TRUE(combustivel::PostoStore(f.db).pendentes().isEmpty());
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COD_ABASTECIMENTO FROM CUPOM_ITEM_TEMP WHERE ITEM = 1")), codigo);
+
+    t.tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"))->cancelar();
+    ASSERT_TRUE(t.tela->sessao().Cancela_Item(QStringLiteral("1"))) << t.tela->sessao().mensagem().toStdString();
+    EXPECT_EQ(combustivel::PostoStore(f.db).pendentes().size(), 1);
+    ASSERT_EQ(t.tela->sessao().EntradaCodigo(QStringLiteral("7891000100509")), SessaoVenda::ResultadoEntrada::Registrado);
+    t.fecha(QStringLiteral("2"));
+    ASSERT_FALSE(t.tela->sessao().EstadoCupom.aberto) << t.tela->sessao().mensagem().toStdString();
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0")), 1);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM WHERE COD_ABASTECIMENTO IS NOT NULL")), 0);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE CODIGO = %1").arg(codigo)), 0);
+    EXPECT_EQ(t.c->pendentes().size(), 1);
+    EXPECT_EQ(t.painel->grid_abastecimento->rowCount(), 1);
+}
+
+// Child side: sells the parent's fuelling on the parent's database through the sale screen and
+// dies by SIGKILL with the sale open ("aberta") or just after the store's commit, before any
+// other step of the stored sale ("gravada"). Skipped unless started by the test below.
+TEST(PostoVenda, Filho)
+{
+    const QString pasta = qEnvironmentVariable("CORVANE_POSTO_PASTA");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "started by PostoVenda.MortoComAVendaAbertaOuGravadaVendeOAbastecimentoUmaVez";
+    FixtureVenda f;
+    db::ConnectionSettings s;
+    s.path = qEnvironmentVariable("CORVANE_POSTO_BANCO");
+    QString erro;
+    f.db = db::openDatabase(QStringLiteral("filho"), s, &erro);
+    ASSERT_TRUE(f.db.isOpen()) << erro.toStdString();
+    setProgramFolder(pasta);
+    const bool aberta = qEnvironmentVariable("CORVANE_POSTO_QUEDA") == QLatin1String("aberta");
+    // The authority simulator is a process of its own: stopped before the kill, never left behind.
+    static test::SefazSimulator *simulador = nullptr;
+    const auto morre = [] {
+        if (simulador)
+            simulador->stop();
+        ::raise(SIGKILL);
+    };
+    TelaPosto t(f, qEnvironmentVariable("CORVANE_POSTO_PORTA"), [aberta, morre] {
+        if (!aberta)
+            janelasVenda().registraPasso(MomentoTela::VendaGravada, [morre](TfrmVenda &) { morre(); });
+    });
+    simulador = &t.emissao.sim;
+    ASSERT_TRUE(t.emissao.pronta());
+    ASSERT_TRUE(t.c);
+    t.c->timer_abastecimentoTimer();
+    ASSERT_TRUE(espera([&] { return t.painel->grid_abastecimento->rowCount() == 1; }, 10000));
+    tecla(t.painel->grid_abastecimento, Qt::Key_Return);
+    ASSERT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+    if (aberta)
+        morre();
+    t.fecha(QStringLiteral("50"));
+    FAIL() << "not killed: " << t.tela->sessao().mensagem().toStdString();
+}
+
+TEST(PostoVenda, MortoComAVendaAbertaOuGravadaVendeOAbastecimentoUmaVez)
+{
+    for (const char *queda : {"aberta", "gravada"}) {
+        SCOPED_TRACE(queda);
+        const bool aberta = QLatin1String(queda) == QLatin1String("aberta");
+        FixtureVenda f;
+        postoAtendendo(f);
+        test::EmuladorConcentrador emulador;
+        ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
+        emulador.enfileira(abastecimento(42));
+
+        QProcess filho;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_POSTO_PASTA"), f.pasta.path());
+        env.insert(QStringLiteral("CORVANE_POSTO_BANCO"), f.pasta.localDatabasePath());
+        env.insert(QStringLiteral("CORVANE_POSTO_PORTA"), emulador.porta());
+        env.insert(QStringLiteral("CORVANE_POSTO_QUEDA"), QString::fromLatin1(queda));
+        const QString travas = f.pasta.path() + QStringLiteral("/travas");
+        QDir().mkpath(travas);
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
+        f.sessao.reset();
+        f.db.close();
+        filho.setProcessEnvironment(env);
+        filho.setProcessChannelMode(QProcess::ForwardedChannels);
+        filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PostoVenda.Filho")});
+        ASSERT_TRUE(filho.waitForStarted(10000));
+        ASSERT_TRUE(filho.waitForFinished(120000));
+        EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(f.db.open()) << f.db.lastError().text().toStdString();
+        const int codigo = codigoAbastecimento(f, "0042");
+        ASSERT_GT(codigo, 0);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), aberta ? 0 : 1);
+        // Stored and sold in one transaction; or held by the coupon the stop left open.
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE CODIGO = %1").arg(codigo)),
+                  aberta ? 0 : 1);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM WHERE COD_ABASTECIMENTO = %1").arg(codigo)),
+                  aberta ? 0 : 1);
+
+        // The next start: the recovered sale (the cashier goes on with it) keeps its fuelling,
+        // which no other sale is offered.
+        f.dialogos.setDefaultFormHandler([](QDialog &) { return int(QDialog::Accepted); });
+        TelaPosto t(f, emulador.porta());
+        ASSERT_TRUE(t.emissao.pronta());
+        ASSERT_TRUE(t.c);
+        EXPECT_EQ(t.tela->sessao().EstadoCupom.aberto, aberta);
+        EXPECT_TRUE(t.c->pendentes().isEmpty());
+        EXPECT_EQ(t.painel->grid_abastecimento->rowCount(), 0);
+        if (aberta) {
+            EXPECT_DOUBLE_EQ(t.tela->sessao().TotalCupom, 45.49);
+            t.fecha(QStringLiteral("50"));
+            ASSERT_FALSE(t.tela->sessao().EstadoCupom.aberto) << t.tela->sessao().mensagem().toStdString();
+        }
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0")), 1);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT SITUACAO FROM POSTO_ABASTECIMENTO WHERE CODIGO = %1").arg(codigo)), 1);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM WHERE COD_ABASTECIMENTO = %1").arg(codigo)), 1);
+        EXPECT_TRUE(t.c->pendentes().isEmpty());
+    }
 }
 
 TEST(PostoVenda, AtendimentoNaoPermitidoForaDoModoPosto)

@@ -8,6 +8,7 @@
 
 #include "app/ambienteprograma.h"
 #include "app/globais.h"
+#include "core/aprovacaosupervisor.h"
 #include "sale/ui/fechamentovenda.h"
 #include "app/tfrmmodulo.h"
 #include "backoffice/registro.h"
@@ -305,6 +306,49 @@ TEST(ModuloVenda, ClienteSemMunicipioEFechamentoRecusado)
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 2 AND CANCELADO = 0")), 1);
 }
 
+// The terminal asks a supervisor to cancel a coupon: nobody is at the till, so "CONTINUA" cancels
+// what was begun without one and sells the order once; "CANCELA" is answered once the coupon is
+// cancelled, and a cancellation the printer refuses is the error, the coupon still open.
+TEST(ModuloVenda, ContinuaECancelaSemSupervisorNaCaixa)
+{
+    FixtureVenda f;
+    TelaModulo t(f);
+    app::globais().AutorizaCanCupom = true;
+    const auto vendeCurto = [&](const QString &id) {
+        PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV") + id + QStringLiteral(".xml"),
+                             pedidoXml(cabecalhoReceita(), {{1, "10"}}, {{"MO", "MORANGO", "G", {}, {}}}));
+        const QByteArray r = PeerRoteiro::envia(*t.tela, id, 99, QStringLiteral("REALIZAR"));
+        EXPECT_TRUE(r.contains("<resposta>ERRO</resposta>")) << r.constData();
+        EXPECT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+    };
+    vendeCurto(QStringLiteral("1"));
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
+                         pedidoXml(cabecalhoReceita(), {{1, "15"}}, {{"MO", "MORANGO", "G", {}, {}}}));
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("CONTINUA")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), 1);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0 AND NUMPED = 1 "
+                                     "AND VALOR_TOTAL = 15 AND QTDE_ITEM = 1")),
+              1);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM I JOIN CUPOM C ON C.CODIGO = I.COD_CUPOM "
+                                     "WHERE C.CANCELADO = 0")),
+              1);
+
+    vendeCurto(QStringLiteral("2"));
+    const QString porta = t.tela->sessao().PortaImpressora;
+    t.tela->sessao().PortaImpressora = QStringLiteral("/dev/corvane_porta_inexistente");
+    const QByteArray recusado = PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("CANCELA"));
+    EXPECT_TRUE(recusado.contains("<resposta>ERRO</resposta>\n    <mensagem>Erro de cancelamento de cupom : '"))
+        << recusado.constData();
+    EXPECT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+    t.tela->sessao().PortaImpressora = porta;
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("CANCELA")),
+              documentoResposta(99, QStringLiteral("CANCELA"), QString()));
+    EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), 2);
+    EXPECT_FALSE(QFile::exists(pastaComandos() + QStringLiteral("/ENV2.xml")));
+}
+
 TEST(ModuloVenda, ReimpressaoSemPedidoCorrespondenteRespondeErro)
 {
     FixtureVenda f;
@@ -386,6 +430,58 @@ TEST(ModuloVenda, PedidoSemImpressaoDoCupom)
     EXPECT_EQ(recibo.count("C O M P R O V A N T E"), 1) << recibo.constData();
 }
 
+// A delivery order: its fee is paid with the sale, out of the change, and the note carries the
+// delivery (home delivery, the consumer's address as the place, the fee as freight); the next
+// order, no delivery, pays no fee.
+TEST(ModuloVenda, PedidoDeliveryPagaATaxaENotaLevaAEntrega)
+{
+    FixtureVenda f;
+    TelaModulo t(f);
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_NUMERO = 300 WHERE COD_CAIXA = 1;"
+                          "UPDATE CLIENTE SET END_NUM = '10', CEP = '78005000', CIDADE = 'CUIABA', UF = 'MT' "
+                          "WHERE CODIGO = 7;"
+                          "INSERT INTO MUNICIPIOS (CODIGO_MUNICIPIO, DESCRICAO, UF) VALUES ('5103403', 'CUIABA', 'MT')"));
+    EmissaoSimulada emissao(f, app::globais().FormasDinheiro.value(), true);
+    ASSERT_TRUE(emissao.pronta());
+    janelasVenda().responde<EmissorNFCeFechamento>(
+        [&](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
+    const QList<ItemXml> item{{"MO", "MORANGO", "G", {}, {}}};
+
+    // print: false, delivery: true, NFC-e: true, customer 7, fee 5,00; 25,00 paid for 15,00.
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
+                         pedidoXml({"false", "true", "true", "0", "0", "7", "", "5,00", "false"}, {{1, "25,00"}}, item));
+    ASSERT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("REALIZAR")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 1 AND VALOR_TOTAL = 15 "
+                                     "AND VALOR_PAGO = 25 AND VALOR_TROCO = 5")),
+              1);
+    const QStringList notas = emissao.sim.recorded(QStringLiteral("-autorizacao-dados.xml"));
+    ASSERT_EQ(notas.size(), 1);
+    QFile arquivo(notas.first());
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray nota = arquivo.readAll();
+    for (const char *trecho : {"<indPres>4</indPres>", "<modFrete>1</modFrete>", "<vFrete>5.00</vFrete>",
+                               "<vNF>20.00</vNF>", "<vTroco>5.00</vTroco>", "<entrega>"})
+        EXPECT_TRUE(nota.contains(trecho)) << trecho << "\n" << nota.constData();
+    EXPECT_TRUE(t.porta(QStringLiteral("COZINHA")).contains("Delivery"));
+
+    // Paid short of the fee: refused by the closing, nothing stored.
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV2.xml"),
+                         pedidoXml({"false", "true", "false", "0", "0", "7", "", "5,00", "false"}, {{1, "18,00"}}, item));
+    const QByteArray curto = PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("REALIZAR"));
+    EXPECT_TRUE(curto.contains("<resposta>ERRO</resposta>")) << curto.constData();
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
+
+    // The next order is no delivery: 20,00 for 15,00 gives 5,00 back, no fee kept from before.
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV2.xml"),
+                         pedidoXml(cabecalhoReceita(), {{1, "20,00"}}, item));
+    ASSERT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("CONTINUA")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("2")));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 2 AND CANCELADO = 0 "
+                                     "AND VALOR_PAGO = 20 AND VALOR_TROCO = 5")),
+              1);
+}
+
 // An NFC-e order the authority refuses is answered with the text the closing left for the
 // module, which does not stay for the next order; "CONTINUA" sells it again, authorised, and
 // with the order's print flag off no DANFE is printed.
@@ -458,10 +554,23 @@ TEST(ModuloVenda, ComandosDeCaixa)
             fechamentos << j->bFecharCaixa;
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(envia("7", 8), documentoResposta(8, QStringLiteral("OK"), QString()));
-    EXPECT_EQ(envia("8", 13), documentoResposta(13, QStringLiteral("OK"), QString()));
+    // Closed without finishing: the companion is told the closing was not made.
+    EXPECT_EQ(envia("7", 8), erro(8, QStringLiteral("Fechamento não realizado")));
+    EXPECT_EQ(envia("8", 13), erro(13, QStringLiteral("Fechamento não realizado")));
     EXPECT_EQ(fechamentos, (QList<bool>{true, false}));
     EXPECT_TRUE(t.tela->isVisible());
+    // The terminal asks a supervisor for the till's closing, and none approves: no window.
+    struct Recusa : core::AprovacaoSupervisor
+    {
+        bool aprova(const QString &) override { return false; }
+    } recusa;
+    {
+        core::UsaAprovacao usa(recusa);
+        g.AutorizaFechamento = true;
+        EXPECT_EQ(envia("12", 8), erro(8, QStringLiteral("Fechamento não autorizado pelo supervisor")));
+        g.AutorizaFechamento = false;
+    }
+    EXPECT_EQ(fechamentos.size(), 2);
 
     // With a sale open the till is neither closed nor its cash moved.
     PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV9.xml"),

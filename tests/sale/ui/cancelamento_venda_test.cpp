@@ -135,6 +135,32 @@ TEST(CancelamentoVenda, F4CancelsTheLastCouponAndTheExchangeSellsTheKeptItemsAga
     EXPECT_EQ(t.mensagem(), QStringLiteral("CUPOM ABERTO!"));
 }
 
+// While the companion order module drives the screen nobody is taken to be at the till, but F4 is
+// a key the cashier pressed: the cancellation's result is told on screen. The companion's own
+// cancellation only logs it.
+TEST(CancelamentoVenda, F4InModuleModeTellsTheCashier)
+{
+    Tela t;
+    corvane::app::globais().ModuloAtivado = true;
+    corvane::ui::setSemOperador([] { return true; });
+    for (const char *c : {"C10", "C11"}) {
+        t.cupom(QString::fromLatin1(c), QStringLiteral("0000") + QString::fromLatin1(c).mid(1));
+        t.f.exec(QStringLiteral("INSERT INTO CUPOM_FORMA (CODIGO, COD_CUPOM, FORMA, VALOR, FORMA_TIPO) "
+                                "VALUES ('F%1', '%1', 'CARTAO CREDITO', 7.5, 2)")
+                     .arg(QString::fromLatin1(c)));
+    }
+    tecla(t.tela.ed_barra(), Qt::Key_F4);
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE CODIGO = 'C11'")), 1);
+    EXPECT_EQ(t.f.kdialogs.filter(QStringLiteral("O cupom 000011 foi pago com cartão")).size(), 1)
+        << t.f.kdialogs.join(QLatin1Char('|')).toStdString();
+
+    t.f.kdialogs.clear();
+    EXPECT_TRUE(Cancela_cupom_fechado(t.tela, QStringLiteral("000010"), true));
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE CODIGO = 'C10'")), 1);
+    EXPECT_TRUE(t.f.kdialogs.isEmpty()) << t.f.kdialogs.join(QLatin1Char('|')).toStdString();
+    corvane::ui::setSemOperador({});
+}
+
 TEST(CancelamentoVenda, AnExchangeWhoseCouponIsNotCancelledLeavesThePanelUp)
 {
     Tela t;
