@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace corvane::test;
@@ -217,9 +219,10 @@ TEST(PainelFechamento, DescontosAbsurdosRecusados)
         const char *mensagem;  // nullptr: accepted
         const char *totalPagar;
     } casos[] = {
-        {"1e300", DescontoPercentual, "Valor inválido! Digite somente o valor, por exemplo 12,50.", "50,00"},
+        // Letters are refused as they are typed: "1e300" arrives as 1300, "12abc" as 12.
+        {"1e300", DescontoPercentual, "Desconto deve ser menor que 100%!", "50,00"},
         {"99999999999999", DescontoPercentual, "Valor inválido! Digite somente o valor, por exemplo 12,50.", "50,00"},
-        {"12abc", DescontoPercentual, "Valor inválido! Digite somente o valor, por exemplo 12,50.", "50,00"},
+        {"12abc", DescontoPercentual, nullptr, "44,00"},
         {"150", DescontoPercentual, "Desconto deve ser menor que 100%!", "50,00"},
         {"100", DescontoPercentual, "Desconto deve ser menor que 100%!", "50,00"},
         {"-10", DescontoPercentual, "Valor não pode ser negativo!", "50,00"},
@@ -243,7 +246,8 @@ TEST(PainelFechamento, DescontosAbsurdosRecusados)
         EXPECT_EQ(p.ed_total_pagar->text(), QString::fromLatin1(c.totalPagar)) << c.texto;
         if (c.mensagem) {
             EXPECT_TRUE(mensagens.contains(QString::fromUtf8(c.mensagem))) << c.texto << " " << mensagens.join('|').toStdString();
-            EXPECT_EQ(p.ED_DESC_ACRE->text(), QString::fromUtf8(c.texto)) << c.texto;
+            EXPECT_EQ(p.ED_DESC_ACRE->text(), QString::fromUtf8(c.texto).remove(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+                << c.texto;
             EXPECT_DOUBLE_EQ(p.regras().venda().descontoFechamento + p.regras().venda().acrescimoFechamento, 0) << c.texto;
         }
     }
