@@ -143,7 +143,7 @@ protected:
         const QString ini = m_dir.path() + QStringLiteral("/FiscalNFeServicos.ini");
         ASSERT_TRUE(sim->writeServicesIni(ini));
 
-        notateste::configurarFiscal(fiscal, ini, m_dir.path(), {QString(), kEspera, kEspera});
+        notateste::configurarFiscal(fiscal, ini, m_dir.path(), {QString(), 1000, 1000});
 
         armazem.p = {m_dir.path() + "/Validadas", m_dir.path() + "/Transmitidas", m_dir.path() + "/Contingencias"};
         envio = novoEnvio();
@@ -169,23 +169,12 @@ protected:
     }
 
     void controle(const QJsonObject &c) { sim->setControl(c); }
-    // An answer that comes is waited for however loaded the machine is; a send the authority
-    // stalls on is given up on at a short time-out, the stall lasting three times as long so that
-    // the time-out is certain.
-    static constexpr int kEspera = 60000;
-    static constexpr int kEsperaCurta = 5000;
-    static constexpr double kParadaS = 15.0;
-    void esperaCurta(bool curta)
-    {
-        fiscal.SSL().SetTimeOut(curta ? kEsperaCurta : kEspera);
-        fiscal.Configuracoes().WebServices().SetTimeOut(curta ? kEsperaCurta : kEspera);
-    }
-    // Waits (at least 30 s) until the authority holds the key as authorised. The list is emptied
+    // Waits (at most 15 s) until the authority holds the key as authorised. The list is emptied
     // first: a query of a note in the list saves it authorised, as the till's own query would.
     bool esperarAutorizada(const QString &chave)
     {
         fiscal.NotasFiscais().Clear();
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 75; ++i) {
             try {
                 if (fiscal.WebServices()->ConsultaExecutar(chave) && fiscal.WebServices()->ConsultaCStat() == 100)
                     return true;
@@ -386,10 +375,9 @@ TEST_F(EnvioTest, AStateWithoutOfflineContingencyWaitsForTheAuthority)
 
 TEST_F(EnvioTest, ATimeOutWhoseNoteTheAuthorityHoldsEndsAuthorisedWithOneNote)
 {
-    controle({{"falha", "atraso"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", kParadaS},
+    controle({{"falha", "atraso"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", 3.0},
               {"exigir_nota", true}});
-    esperaCurta(true);
-    tentativasConsulta = 60; // queries for 30 s after the time-out, beyond the stall's end
+    tentativasConsulta = 10; // queries for up to 5 s after the time-out, a busy machine included
     envio = novoEnvio();
     const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
@@ -477,13 +465,11 @@ TEST_F(EnvioTest, ADuplicateOfTheSameNoteIsTakenAsAuthorisedAfterTheQuery)
 {
     // The send times out while the authority is still authorising the note; the one query finds
     // nothing yet and the operator declines contingency: the sale keeps its signed note.
-    controle({{"falha", "atraso"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", kParadaS}});
-    esperaCurta(true);
+    controle({{"falha", "atraso"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", 3.0}});
     tentativasConsulta = 1;
     envio = novoEnvio();
     respostaOffline = false;
     const ResultadoEnvio primeira = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
-    esperaCurta(false);
     EXPECT_FALSE(primeira.ok);
     ASSERT_TRUE(armazem.pend.has_value());
     const QString chave = armazem.pend->chave;
@@ -652,12 +638,10 @@ TEST_F(EnvioTest, AContingencyNoteMetBy539TakesTheSalesOwnOnlineNote)
 {
     // The online note reaches the authority after the till gave up on it (one query found nothing
     // yet) and issued the sale in contingency under the same number.
-    controle({{"falha", "atraso"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", kParadaS}});
-    esperaCurta(true);
+    controle({{"falha", "atraso"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", 3.0}});
     tentativasConsulta = 1;
     envio = novoEnvio();
     const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
-    esperaCurta(false);
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
     ASSERT_EQ(r.offline, 1);
     const QString online = chavesEnviadas().value(0);
