@@ -220,7 +220,7 @@ TEST(PainelFechamento, DescontosAbsurdosRecusados)
         const char *totalPagar;
     } casos[] = {
         // Letters are refused as they are typed: "1e300" arrives as 1300, "12abc" as 12.
-        {"1e300", DescontoPercentual, "Desconto deve ser menor que 100%!", "50,00"},
+        {"1e300", DescontoPercentual, "Percentual acima de 999,99%!", "50,00"},
         {"99999999999999", DescontoPercentual, "Valor inválido! Digite somente o valor, por exemplo 12,50.", "50,00"},
         {"12abc", DescontoPercentual, nullptr, "44,00"},
         {"150", DescontoPercentual, "Desconto deve ser menor que 100%!", "50,00"},
