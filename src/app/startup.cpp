@@ -15,6 +15,7 @@
 #include "app/tfrmprincipal.h"
 #include "app/tfrmsenha.h"
 #include "platform/ui/tfrmstatus.h"
+#include "app/updater/atualizacaoftp.h"
 #include "app/updater/tfrmupdater.h"
 #include "app/upgrade/tfrmatualizabanco.h"
 #include "platform/core/memoria.h"
@@ -156,6 +157,9 @@ bool Startup::cria()
     ajustaAlocador();
     registrarBackup();
     registrarAtualizador();
+    // An update killed half-way is finished (or its staging folder removed) before anything of
+    // the program folder is used.
+    AtualizacaoFtp::RetomaPreparos(PastaAplicativo());
     if (!protegido(QStringLiteral("Ao criar as janelas"), [this] {
             m_principal = std::make_unique<TfrmPrincipal>();
             frmPrincipal = m_principal.get();

@@ -18,6 +18,7 @@
 #include "support/test_database.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -345,6 +346,25 @@ TEST_F(StartupTest, CreationSetsTheAllocatorToKeepTheHeap)
     ASSERT_EQ(startup.decide(), Startup::Decisao::Executar);
     ASSERT_TRUE(startup.cria());
     EXPECT_TRUE(corvane::testes::heapGuardado());
+}
+
+// An update pass killed while downloading left its staging folder: the next start removes it
+// (nothing installed was touched yet).
+TEST_F(StartupTest, CreationRemovesTheStagingFolderOfAKilledUpdate)
+{
+    TestProgramFolder folder;
+    folder.exec(folder.local(), QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, CAIXA_ALOGIN) VALUES (1, 1)"));
+    const QString preparo = folder.path() + QStringLiteral("/.atualizacao-Ab12Cd");
+    QDir().mkpath(preparo);
+    QFile parte(preparo + QStringLiteral("/arquivo"));
+    ASSERT_TRUE(parte.open(QIODevice::WriteOnly));
+    parte.write("metade de um arquivo");
+    parte.close();
+    ScriptedDialogService dialogs;
+    Startup startup(QStringList{QStringLiteral("CorvanePDV")});
+    ASSERT_EQ(startup.decide(), Startup::Decisao::Executar);
+    ASSERT_TRUE(startup.cria());
+    EXPECT_FALSE(QFileInfo::exists(preparo));
 }
 
 TEST_F(StartupTest, CreationShowsTheMainWindowOfTheMode)

@@ -12,17 +12,30 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace corvane::app {
 
 namespace {
 
 const QString Base = QStringLiteral("/Downloads/atualizacao/");
+const QString PrefixoPreparo = QStringLiteral(".atualizacao-");
+// The staging folder's mark: written and synced once everything to install is in the folder.
+const QString Marca = QStringLiteral("pronto");
 
 // A name the server listed that can only be a file of the folder it was listed in.
 bool nomeSimples(const QString &nome)
 {
-    return !nome.isEmpty() && nome != QLatin1String(".") && nome != QLatin1String("..")
-           && !nome.contains(QLatin1Char('/')) && !nome.contains(QLatin1Char('\\'));
+    if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String("..")
+        || nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\')))
+        return false;
+    for (const QChar c : nome) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
 }
 
 bool renomeia(const QString &de, const QString &para)
@@ -31,10 +44,234 @@ bool renomeia(const QString &de, const QString &para)
     return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) == 0;
 }
 
+// Waits until what was written to a file, or the names in a folder, are on the disk.
+bool gravaNoDisco(const QString &caminho)
+{
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A second name for an installed file (a copy where the disk has no hard links); the
+// installed name is left as it was.
+bool segundoNome(const QString &instalado, const QString &nome)
+{
+    QFile::remove(nome);
+    if (::link(QFile::encodeName(instalado).constData(), QFile::encodeName(nome).constData()) == 0)
+        return true;
+    return QFile::copy(instalado, nome) && gravaNoDisco(nome);
+}
+
 bool poeData(const QString &arquivo, const QDateTime &data)
 {
     QFile f(arquivo);
     return f.open(QIODevice::ReadOnly) && f.setFileTime(data, QFileDevice::FileModificationTime);
+}
+
+// What a staging folder installs, as its mark records it.
+struct Preparo
+{
+    QString pastaLocal;       // where the files go
+    QString nome;             // the downloaded file, kept there with the server's date
+    QString executavel;       // the program's file name when the archive brings it
+    QString backup;           // the previous program's name, "<exe>_Backup<suffix>"
+    QStringList arquivos;     // the archive's files, relative to pastaLocal
+};
+
+bool gravaMarca(const QString &pasta, const Preparo &p)
+{
+    QByteArray texto;
+    texto += "pasta=" + p.pastaLocal.toUtf8() + '\n';
+    texto += "nome=" + p.nome.toUtf8() + '\n';
+    texto += "executavel=" + p.executavel.toUtf8() + '\n';
+    texto += "backup=" + p.backup.toUtf8() + '\n';
+    for (const QString &a : p.arquivos)
+        texto += "arquivo=" + a.toUtf8() + '\n';
+    const QString temporario = pasta + QStringLiteral("/marca.tmp");
+    QFile f(temporario);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texto) != texto.size() || !f.flush())
+        return false;
+    f.close();
+    return gravaNoDisco(temporario) && renomeia(temporario, pasta + QLatin1Char('/') + Marca) && gravaNoDisco(pasta);
+}
+
+bool leMarca(const QString &pasta, Preparo *p)
+{
+    QFile f(pasta + QLatin1Char('/') + Marca);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &linha : f.readAll().split('\n')) {
+        const int igual = linha.indexOf('=');
+        if (igual < 0)
+            continue;
+        const QByteArray chave = linha.left(igual);
+        const QString valor = QString::fromUtf8(linha.mid(igual + 1));
+        if (chave == "pasta")
+            p->pastaLocal = valor;
+        else if (chave == "nome")
+            p->nome = valor;
+        else if (chave == "executavel")
+            p->executavel = valor;
+        else if (chave == "backup")
+            p->backup = valor;
+        else if (chave == "arquivo")
+            p->arquivos << valor;
+    }
+    return !p->pastaLocal.isEmpty() && nomeSimples(p->nome);
+}
+
+// Puts back what a swap replaced: every file already swapped in returns to the installed copy
+// kept in "antigos", or is removed when there was none.
+void desfaz(const QString &pasta, const Preparo &p)
+{
+    for (const QString &relativo : p.arquivos) {
+        if (QFileInfo::exists(pasta + QStringLiteral("/conteudo/") + relativo))
+            continue; // not swapped in
+        const QString destino = p.pastaLocal + QLatin1Char('/') + relativo;
+        const QString antigo = pasta + QStringLiteral("/antigos/") + relativo;
+        if (QFileInfo::exists(antigo))
+            renomeia(antigo, destino);
+        else
+            QFile::remove(destino);
+    }
+    gravaNoDisco(p.pastaLocal);
+}
+
+// The swap of a staging folder marked ready; each remaining file of the archive takes its place
+// (a file swapped in by an earlier, killed run is no longer in "conteudo"). False with the
+// reason in `erro`, everything swapped in put back.
+bool troca(const QString &pasta, const Preparo &p, const std::function<void()> &marca, QStringList *instalados,
+           QString *erro)
+{
+    const QString conteudo = pasta + QStringLiteral("/conteudo/");
+    const QString antigos = pasta + QStringLiteral("/antigos/");
+    QStringList pastas{p.pastaLocal};
+    for (const QString &relativo : p.arquivos) {
+        const QString novo = conteudo + relativo;
+        const QString destino = p.pastaLocal + QLatin1Char('/') + relativo;
+        const QString pastaDestino = QFileInfo(destino).absolutePath();
+        if (!pastas.contains(pastaDestino))
+            pastas << pastaDestino;
+        if (!QFileInfo::exists(novo))
+            continue;
+        const QFileInfo atual(destino);
+        if (atual.isDir() || !QDir().mkpath(pastaDestino)) {
+            *erro = QStringLiteral("não foi possível instalar %1").arg(QDir::toNativeSeparators(destino));
+            desfaz(pasta, p);
+            return false;
+        }
+        if (atual.exists()) {
+            const QString antigo = antigos + relativo;
+            QDir().mkpath(QFileInfo(antigo).absolutePath());
+            QFile::setPermissions(novo, QFile::permissions(novo) | atual.permissions());
+            if (!segundoNome(destino, antigo)) {
+                *erro = QStringLiteral("não foi possível substituir %1").arg(QDir::toNativeSeparators(destino));
+                desfaz(pasta, p);
+                return false;
+            }
+            marca();
+        }
+        if (relativo == p.executavel)
+            QFile::setPermissions(novo, QFile::permissions(novo) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther
+                                            | QFile::ReadOwner);
+        if (!renomeia(novo, destino)) {
+            *erro = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(destino));
+            desfaz(pasta, p);
+            return false;
+        }
+        instalados->append(destino);
+        marca();
+    }
+    for (const QString &d : std::as_const(pastas))
+        gravaNoDisco(d);
+    if (!p.executavel.isEmpty() && QFileInfo::exists(antigos + p.executavel)) {
+        // The program that ran keeps its name with "_Backup": the one way back.
+        const QString copia = p.pastaLocal + QLatin1Char('/') + p.backup;
+        if (renomeia(antigos + p.executavel, copia))
+            gravaNoDisco(p.pastaLocal);
+        else
+            GravaLogUpdate(QStringLiteral("Não foi possível guardar ") + copia);
+        marca();
+    }
+    // The file itself takes its place with the server's date, so it is not fetched again.
+    const QString baixado = pasta + QStringLiteral("/arquivo");
+    const QString destino = p.pastaLocal + QLatin1Char('/') + p.nome;
+    if (QFileInfo::exists(baixado)) {
+        if (!renomeia(baixado, destino)) {
+            *erro = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(destino));
+            return false;
+        }
+        gravaNoDisco(p.pastaLocal);
+        marca();
+    }
+    instalados->append(destino);
+    return true;
+}
+
+// Every file under a folder and the folders themselves, synced to the disk.
+void pastaNoDisco(const QString &pasta)
+{
+    QDirIterator it(pasta, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        gravaNoDisco(it.next());
+    gravaNoDisco(pasta);
+}
+
+// The lock of one pass per program folder, released with the object (or the process).
+class TravaPassagem
+{
+public:
+    explicit TravaPassagem(const QString &pastaPrograma)
+    {
+        m_fd = ::open(QFile::encodeName(pastaPrograma + QStringLiteral("/.atualizacao.trava")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~TravaPassagem()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TravaPassagem(const TravaPassagem &) = delete;
+    TravaPassagem &operator=(const TravaPassagem &) = delete;
+    bool segura() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+QStringList retoma(const QString &pastaPrograma)
+{
+    QStringList instalados;
+    const QStringList pastas = QDir(pastaPrograma).entryList({PrefixoPreparo + QLatin1Char('*')},
+                                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &nome : pastas) {
+        const QString pasta = pastaPrograma + QLatin1Char('/') + nome;
+        Preparo p;
+        if (leMarca(pasta, &p)) {
+            QString erro;
+            QStringList feitos;
+            if (troca(pasta, p, [] {}, &feitos, &erro)) {
+                GravaLogUpdate(QStringLiteral("Atualização interrompida concluída: ") + p.nome);
+                instalados << feitos;
+            } else {
+                GravaLogUpdate(QStringLiteral("Atualização interrompida desfeita (%1): %2").arg(p.nome, erro));
+            }
+        } else {
+            GravaLogUpdate(QStringLiteral("Removida a pasta de preparo de uma atualização interrompida: ") + nome);
+        }
+        QDir(pasta).removeRecursively();
+    }
+    if (!pastas.isEmpty())
+        gravaNoDisco(pastaPrograma);
+    return instalados;
 }
 
 } // namespace
@@ -77,6 +314,14 @@ ResultadoPassagemFtp AtualizacaoFtp::executa()
 {
     m_resultado = ResultadoPassagemFtp();
     texto(QStringLiteral("Verificando atualizações...."));
+    TravaPassagem trava(m_pastaPrograma);
+    if (!trava.segura()) {
+        m_resultado.erroConexao = QStringLiteral("outra atualização está em andamento nesta pasta (%1)")
+                                      .arg(QDir::toNativeSeparators(m_pastaPrograma));
+        GravaLogUpdate(m_resultado.erroConexao);
+        return m_resultado;
+    }
+    retoma(m_pastaPrograma);
     ClienteFtp cliente(m_conta);
     cliente.setAvisoEstado(m_estadoFtp);
     m_cliente = &cliente;
@@ -164,7 +409,7 @@ bool AtualizacaoFtp::instala(const QString &pastaServidor, const QString &pastaL
                              const QDateTime &dataServidor, bool raiz, QString *erro)
 {
     m_arquivoAtual = nome;
-    QTemporaryDir preparo(m_pastaPrograma + QStringLiteral("/.atualizacao-XXXXXX"));
+    QTemporaryDir preparo(m_pastaPrograma + QLatin1Char('/') + PrefixoPreparo + QStringLiteral("XXXXXX"));
     if (!preparo.isValid()) {
         *erro = QStringLiteral("não foi possível criar a pasta de preparo em %1").arg(m_pastaPrograma);
         return false;
@@ -183,91 +428,54 @@ bool AtualizacaoFtp::instala(const QString &pastaServidor, const QString &pastaL
     if (!ok)
         return false;
 
+    Preparo p;
+    p.pastaLocal = pastaLocal;
+    p.nome = nome;
     // The extension is compared exactly: "X.ZIP" is kept as a file, not unpacked.
     if (nome.endsWith(QLatin1String(".zip"))) {
         const QString conteudo = preparo.path() + QStringLiteral("/conteudo");
         if (!Arquivo7z(m_programa7z).extrai(baixado, conteudo, erro))
             return false;
-        const bool levaPrograma = raiz && nome == m_exe + QStringLiteral(".zip");
-        texto(QStringLiteral("Instalando ") + nome);
-
-        // Every file of the archive replaces its installed copy by rename; a failure puts
-        // back what was already replaced.
-        struct Troca
-        {
-            QString destino, antigo;
-        };
-        QList<Troca> feitas;
-        auto desfaz = [&feitas] {
-            for (auto it = feitas.crbegin(); it != feitas.crend(); ++it) {
-                if (it->antigo.isEmpty())
-                    QFile::remove(it->destino);
-                else
-                    renomeia(it->antigo, it->destino);
-            }
-        };
-        const QString antigos = preparo.path() + QStringLiteral("/antigos");
         QDirIterator it(conteudo, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString novo = it.next();
-            const QString relativo = QDir(conteudo).relativeFilePath(novo);
-            const QString destino = pastaLocal + QLatin1Char('/') + relativo;
-            const QFileInfo atual(destino);
-            Troca t{destino, QString()};
-            if (atual.isDir() || !QDir().mkpath(QFileInfo(destino).absolutePath())) {
-                *erro = QStringLiteral("não foi possível instalar %1").arg(QDir::toNativeSeparators(destino));
-                desfaz();
-                return false;
-            }
-            if (atual.exists()) {
-                t.antigo = antigos + QLatin1Char('/') + relativo;
-                QDir().mkpath(QFileInfo(t.antigo).absolutePath());
-                QFile::setPermissions(novo, QFile::permissions(novo) | atual.permissions());
-                if (!renomeia(destino, t.antigo)) {
-                    *erro = QStringLiteral("não foi possível substituir %1").arg(QDir::toNativeSeparators(destino));
-                    desfaz();
-                    return false;
-                }
-            }
-            if (levaPrograma && relativo == m_executavel)
-                QFile::setPermissions(novo, QFile::permissions(novo) | QFile::ExeOwner | QFile::ExeGroup
-                                                | QFile::ExeOther | QFile::ReadOwner);
-            if (!renomeia(novo, destino)) {
-                if (!t.antigo.isEmpty())
-                    renomeia(t.antigo, destino);
-                *erro = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(destino));
-                desfaz();
-                return false;
-            }
-            feitas << t;
-            m_resultado.atualizados << destino;
+        while (it.hasNext())
+            p.arquivos << QDir(conteudo).relativeFilePath(it.next());
+        p.arquivos.sort();
+        if (raiz && nome == m_exe + QStringLiteral(".zip")) {
+            p.executavel = m_executavel;
+            p.backup = m_exe + QStringLiteral("_Backup") + m_executavel.mid(m_exe.size());
         }
-        if (levaPrograma) {
-            // The program that ran keeps its name with "_Backup": the one way back.
-            const QString antigo = antigos + QLatin1Char('/') + m_executavel;
-            if (QFileInfo::exists(antigo)) {
-                const QString sufixo = m_executavel.mid(m_exe.size());
-                const QString copia = pastaLocal + QLatin1Char('/') + m_exe + QStringLiteral("_Backup") + sufixo;
-                QFile::remove(copia);
-                if (!renomeia(antigo, copia))
-                    GravaLogUpdate(QStringLiteral("Não foi possível guardar ") + copia);
-            }
-        }
+        texto(QStringLiteral("Instalando ") + nome);
     }
-
-    // The file itself takes its place with the server's date, so it is not fetched again.
-    const QString destino = pastaLocal + QLatin1Char('/') + nome;
     poeData(baixado, dataServidor);
-    if (!renomeia(baixado, destino)) {
-        *erro = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(destino));
+    // Everything to install is on the disk before anything installed is touched.
+    pastaNoDisco(preparo.path());
+    if (!gravaMarca(preparo.path(), p)) {
+        *erro = QStringLiteral("não foi possível gravar a pasta de preparo em %1").arg(m_pastaPrograma);
         return false;
     }
-    m_resultado.atualizados << destino;
+    marca();
+    QStringList instalados;
+    if (!troca(preparo.path(), p, [this] { marca(); }, &instalados, erro))
+        return false;
+    m_resultado.atualizados << instalados;
     if (nome.compare(m_exe + QStringLiteral(".zip"), Qt::CaseInsensitive) == 0)
         m_resultado.precisaReiniciar = true;
     if (nome.compare(QLatin1String("BANCONOVO.zip"), Qt::CaseInsensitive) == 0)
         m_resultado.precisaAtualizarBanco = true;
     return true;
+}
+
+QStringList AtualizacaoFtp::RetomaPreparos(const QString &pastaPrograma)
+{
+    try {
+        const QString pasta = QDir::cleanPath(pastaPrograma);
+        TravaPassagem trava(pasta);
+        if (!trava.segura())
+            return {};
+        return retoma(pasta);
+    } catch (...) {
+        return {};
+    }
 }
 
 } // namespace corvane::app

@@ -11,13 +11,21 @@
 // - A file is fetched when the server's date (UTC) is later than the local file's, or when
 //   it is missing locally; after the download the local file carries the server's date, so
 //   it is not fetched again.
-// - Nothing installed is touched until a file has arrived whole: it is downloaded to a
-//   temporary file beside the staging folder; an archive (".zip") is tested, its entries'
-//   paths checked (absolute or ".." paths refuse the archive) and extracted into the staging
-//   folder; only then are the files moved into place by rename, the running program's
-//   executable kept as "<exe>_Backup". When any of that fails, the installed files are as
-//   they were (a half-done swap is undone) and the file is reported in `falhas`.
-// - A name the server lists that is not a plain file name ("..", a path) is never used.
+// - Nothing installed is touched until a file has arrived whole: it is downloaded into a
+//   staging folder ".atualizacao-*" in the program folder; an archive (".zip") is tested, its
+//   entries' paths checked (absolute or ".." paths refuse the archive) and extracted there,
+//   and everything is synced to disk before the folder is marked ready. Only then is each file
+//   swapped in: the installed copy gets a second name in the staging folder (a hard link) and
+//   the new file is renamed over it, so every installed name always holds a whole file, old or
+//   new; the running program's executable ends as "<exe>_Backup". The folders are synced after
+//   the renames. When the swap fails, the installed files are as they were (a half-done swap
+//   is undone) and the file is reported in `falhas`.
+// - A pass killed half-way leaves its staging folder: `RetomaPreparos` (the program's start and
+//   every pass run it) finishes a swap whose folder was marked ready and removes any other.
+//   One pass at a time per program folder: a pass holds a lock that the other instances see.
+// - A name the server lists that is not a plain file name ("..", a path, a control character
+//   such as NUL) is skipped and the pass goes on; a download larger than
+//   `ContaFtp::limiteBytes` is dropped and reported.
 // - The flags say what was installed: `precisaReiniciar` when "<exe>.zip" (any letter case)
 //   arrived, `precisaAtualizarBanco` when "BANCONOVO.zip" did.
 // - Every step is written to logUpdate.txt (logupdate.h).
@@ -72,12 +80,27 @@ public:
     // The name of the file being transferred (ArqAtualFTP).
     QString ArqAtualFTP() const { return m_arquivoAtual; }
 
+    // Finishes or removes the staging folders a killed pass left in `pastaPrograma`: a folder
+    // marked ready has its remaining files swapped in (the archive kept with the server's
+    // date, the previous program as "<exe>_Backup"); any other is removed, as nothing
+    // installed was touched yet. Nothing is done while another instance's pass holds the
+    // folder. Answers the installed paths the finished swaps wrote. Never throws.
+    static QStringList RetomaPreparos(const QString &pastaPrograma);
+
+    // Called at each step of the swap that changes the disk (a test stops the process there).
+    void setMarca(std::function<void()> marca) { m_marca = std::move(marca); }
+
 private:
     void sincroniza(const QString &pastaServidor, const QString &pastaLocal, bool raiz);
     // Downloads and installs one file; false with the reason in `erro`.
     bool instala(const QString &pastaServidor, const QString &pastaLocal, const QString &nome,
                  const QDateTime &dataServidor, bool raiz, QString *erro);
     void texto(const QString &t);
+    void marca() const
+    {
+        if (m_marca)
+            m_marca();
+    }
 
     ContaFtp m_conta;
     QString m_pastaPrograma;
@@ -90,6 +113,7 @@ private:
     ClienteFtp *m_cliente = nullptr;
     ResultadoPassagemFtp m_resultado;
     QString m_arquivoAtual;
+    std::function<void()> m_marca;
 };
 
 } // namespace corvane::app

@@ -28,11 +28,24 @@ size_t acumula(char *dados, size_t tamanho, size_t n, void *destino)
     return tamanho * n;
 }
 
+struct Gravacao
+{
+    QFile *arquivo = nullptr;
+    qint64 limite = 0;
+    qint64 recebidos = 0;
+    bool excedeu = false;
+};
+
 size_t grava(char *dados, size_t tamanho, size_t n, void *destino)
 {
-    auto *arquivo = static_cast<QFile *>(destino);
+    auto *g = static_cast<Gravacao *>(destino);
     const qint64 total = qint64(tamanho * n);
-    return arquivo->write(dados, total) == total ? size_t(total) : 0;
+    if (g->recebidos + total > g->limite) {
+        g->excedeu = true;
+        return 0; // ends the transfer
+    }
+    g->recebidos += total;
+    return g->arquivo->write(dados, total) == total ? size_t(total) : 0;
 }
 
 struct Transferencia
@@ -226,18 +239,29 @@ bool ClienteFtp::baixa(const QString &pasta, const QString &nome, const QString 
     qint64 total = -1;
     QString erroInfo;
     informacoes(pasta, nome, &data, &total, &erroInfo);
+    const QString excedeu = QStringLiteral("o arquivo passa do limite de %1 bytes de uma atualização").arg(m_conta.limiteBytes);
+    if (total > m_conta.limiteBytes) {
+        *erro = excedeu;
+        return false;
+    }
     Transferencia t{&andamento, qMax<qint64>(0, total)};
+    Gravacao g{&arquivo, m_conta.limiteBytes};
     avisa(Estado::Transferindo);
     preparaPedido(url(pasta, nome));
     CURL *c = handle(m_curl);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, grava);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &arquivo);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &g);
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_conta.limiteBytes));
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progresso);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     const CURLcode r = curl_easy_perform(c);
     const bool gravou = arquivo.flush();
     arquivo.close();
+    if (g.excedeu || r == CURLE_FILESIZE_EXCEEDED) {
+        *erro = excedeu;
+        return false;
+    }
     if (r != CURLE_OK) {
         *erro = mensagem(r, m_erroCurl);
         return false;

@@ -24,6 +24,9 @@ struct ContaFtp
     QString usuario;
     QString senha;
     int limiteSeg = 60;
+    // The largest file a download takes; a larger one is dropped (the disk of the till is
+    // not filled by what the server sends).
+    qint64 limiteBytes = qint64(512) * 1024 * 1024;
 
     // The update account of CFG/cfg.ini, section [Atualizacao]: Host, Porta (21), Usuario,
     // Senha. An empty host means no update server is configured.
@@ -59,7 +62,8 @@ public:
                      QString *erro);
 
     // Downloads a file into `destino` (created or emptied). False with the reason in `erro`;
-    // `destino` then holds whatever arrived and is the caller's to remove.
+    // `destino` then holds whatever arrived and is the caller's to remove. A file larger than
+    // `ContaFtp::limiteBytes` (announced or as it arrives) is refused.
     bool baixa(const QString &pasta, const QString &nome, const QString &destino, const Andamento &andamento,
                QString *erro);
 

@@ -1,13 +1,19 @@
 // The update pass against a real FTP server on 127.0.0.1: what is fetched by date (the
-// server's dates are UTC), the program swapped through the staging folder, archives that
-// must leave the installed program as it was.
+// server's dates are UTC), the program swapped through the staging folder (also killed at each
+// of its steps), archives that must leave the installed program as it was, names and sizes the
+// pass must not take.
 #include "app/updater/arquivo7z.h"
 #include "app/updater/atualizacaoftp.h"
 #include "platform/core/paths.h"
 #include "servidorftp.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
 
 using namespace corvane;
 using namespace corvane::app;
@@ -169,6 +175,147 @@ TEST_F(AtualizacaoFtpTest, ProgramaEmOutraCaixaDeLetrasReiniciaMasNaoEDesempacot
     EXPECT_EQ(ServidorFtp::le(local(QStringLiteral("CorvanePDV"))), "programa v1");
     EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("CorvanePDV_Backup"))));
     EXPECT_TRUE(QFileInfo::exists(local(QStringLiteral("CORVANEPDV.ZIP"))));
+}
+
+// Child side: one pass into CORVANE_TROCA_PASTA from the server at CORVANE_TROCA_PORTA, killed
+// with SIGKILL at step CORVANE_TROCA_ALVO of the swap; prints how many steps a whole pass has.
+TEST(AtualizacaoFtpQueda, Filho)
+{
+    const QString pasta = qEnvironmentVariable("CORVANE_TROCA_PASTA");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "started by AtualizacaoFtpTest.TrocaMortaEmCadaPasso";
+    setProgramFolder(pasta);
+    ContaFtp conta;
+    conta.host = QStringLiteral("127.0.0.1");
+    conta.porta = qEnvironmentVariableIntValue("CORVANE_TROCA_PORTA");
+    conta.usuario = QStringLiteral("atualiza");
+    conta.senha = QStringLiteral("s3nha");
+    conta.limiteSeg = 10;
+    AtualizacaoFtp a(conta, pasta, QStringLiteral("CorvanePDV"));
+    const int alvo = qEnvironmentVariableIntValue("CORVANE_TROCA_ALVO");
+    int passos = 0;
+    a.setMarca([&] {
+        if (++passos == alvo)
+            raise(SIGKILL);
+    });
+    const ResultadoPassagemFtp r = a.executa();
+    ASSERT_TRUE(r.falhas.isEmpty()) << r.falhas.join(QLatin1Char('\n')).toStdString();
+    std::printf("PASSOS %d\n", passos);
+    std::fflush(stdout);
+}
+
+// Killed at every step of the swap, the program folder always holds the program, old or new, and
+// every installed file whole; the next start finishes the swap or leaves all as it was, and the
+// next pass ends where an uninterrupted one does.
+TEST_F(AtualizacaoFtpTest, TrocaMortaEmCadaPassoNuncaDeixaAPastaSemOPrograma)
+{
+    m_servidor.poe(QStringLiteral("CorvanePDV/CorvanePDV.zip"),
+                   ServidorFtp::zip({{QStringLiteral("CorvanePDV"), "programa v2"},
+                                     {QStringLiteral("leiame.txt"), "leiame v2"},
+                                     {QStringLiteral("Report/Novo.fr3"), "relatório"}}),
+                   Servidor);
+    m_servidor.poe(QStringLiteral("CorvanePDV/avulso.txt"), "avulso", Servidor);
+    const QString zipLocal = QStringLiteral("CorvanePDV.zip");
+
+    int alvo = 1;
+    for (; alvo < 40; ++alvo) {
+        SCOPED_TRACE(alvo);
+        QTemporaryDir dir;
+        const QString pasta = dir.path() + QStringLiteral("/PDV");
+        auto arquivo = [&pasta](const char *nome) { return ServidorFtp::le(pasta + QLatin1Char('/') + QLatin1String(nome)); };
+        ServidorFtp::escreve(pasta + QStringLiteral("/CorvanePDV"), "programa v1", Servidor.addDays(-30));
+        QFile::setPermissions(pasta + QStringLiteral("/CorvanePDV"), QFile::permissions(pasta + QStringLiteral("/CorvanePDV")) | QFile::ExeOwner);
+        ServidorFtp::escreve(pasta + QStringLiteral("/CorvanePDV_Backup"), "programa v0", Servidor.addDays(-60));
+        ServidorFtp::escreve(pasta + QStringLiteral("/leiame.txt"), "leiame v1", Servidor.addDays(-30));
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_TROCA_PASTA"), pasta);
+        env.insert(QStringLiteral("CORVANE_TROCA_PORTA"), QString::number(m_servidor.porta()));
+        env.insert(QStringLiteral("CORVANE_TROCA_ALVO"), QString::number(alvo));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AtualizacaoFtpQueda.Filho")});
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+        if (p.exitStatus() == QProcess::NormalExit) {
+            // The whole pass ran before step `alvo`: every step has been a kill point.
+            ASSERT_EQ(p.exitCode(), 0) << saida.toStdString();
+            ASSERT_TRUE(saida.contains(QStringLiteral("PASSOS %1\n").arg(alvo - 1))) << saida.toStdString();
+            break;
+        }
+
+        // Right after the kill.
+        const QByteArray programa = arquivo("CorvanePDV");
+        EXPECT_TRUE(programa == "programa v1" || programa == "programa v2") << programa.toStdString();
+        EXPECT_TRUE(QFileInfo(pasta + QStringLiteral("/CorvanePDV")).isExecutable());
+        const QByteArray leiame = arquivo("leiame.txt");
+        EXPECT_TRUE(leiame == "leiame v1" || leiame == "leiame v2") << leiame.toStdString();
+        const QByteArray backup = arquivo("CorvanePDV_Backup");
+        EXPECT_TRUE(backup == "programa v0" || backup == "programa v1") << backup.toStdString();
+
+        // The next start: the archive is installed whole or not at all.
+        AtualizacaoFtp::RetomaPreparos(pasta);
+        EXPECT_TRUE(QDir(pasta).entryList({QStringLiteral(".atualizacao-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+        if (arquivo("CorvanePDV") == "programa v2") {
+            EXPECT_EQ(arquivo("leiame.txt"), "leiame v2");
+            EXPECT_EQ(arquivo("Report/Novo.fr3"), "relatório");
+            EXPECT_EQ(arquivo("CorvanePDV_Backup"), "programa v1");
+            EXPECT_EQ(QFileInfo(pasta + QLatin1Char('/') + zipLocal).lastModified().toUTC(), Servidor);
+        } else {
+            EXPECT_EQ(arquivo("CorvanePDV"), "programa v1");
+            EXPECT_EQ(arquivo("leiame.txt"), "leiame v1");
+            EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("/Report/Novo.fr3")));
+            EXPECT_EQ(arquivo("CorvanePDV_Backup"), "programa v0");
+            EXPECT_FALSE(QFileInfo::exists(pasta + QLatin1Char('/') + zipLocal));
+        }
+
+        // And the next pass ends as one that was never stopped.
+        AtualizacaoFtp a(m_servidor.conta(), pasta, QStringLiteral("CorvanePDV"));
+        const ResultadoPassagemFtp r = a.executa();
+        EXPECT_TRUE(r.falhas.isEmpty()) << r.falhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(arquivo("CorvanePDV"), "programa v2");
+        EXPECT_EQ(arquivo("CorvanePDV_Backup"), "programa v1");
+        EXPECT_EQ(arquivo("leiame.txt"), "leiame v2");
+        EXPECT_EQ(arquivo("Report/Novo.fr3"), "relatório");
+        EXPECT_EQ(arquivo("avulso.txt"), "avulso");
+        if (HasFailure())
+            break;
+    }
+    // The program's own swap has several steps: each was a kill point.
+    EXPECT_GT(alvo, 8);
+}
+
+// A name no file can have (a NUL byte) is skipped and the rest of the folder is updated; a
+// download past the size limit is dropped, reported, and installs nothing.
+TEST(AtualizacaoFtpServidorEstranho, NomeComNulEArquivoGrandeDemaisNaoParamAPassagem)
+{
+    ServidorFtp servidor(QStringLiteral("leia\\x00me.txt"));
+    ASSERT_TRUE(servidor.ativo());
+    QTemporaryDir dir;
+    const QString programa = dir.path() + QStringLiteral("/PDV");
+    QDir().mkpath(programa);
+    setProgramFolder(programa);
+    QDir().mkpath(servidor.raiz() + QStringLiteral("/Downloads/atualizacao/CorvanePDV/BD/Update"));
+    servidor.poe(QStringLiteral("Ferramentas/ferramenta.ini"), "[x]", Servidor);
+    servidor.poe(QStringLiteral("CorvanePDV/pequeno.txt"), "cabe", Servidor);
+    servidor.poe(QStringLiteral("CorvanePDV/grande.bin"), QByteArray(5000, 'g'), Servidor);
+
+    ContaFtp conta = servidor.conta();
+    conta.limiteBytes = 4096;
+    AtualizacaoFtp a(conta, programa, QStringLiteral("CorvanePDV"));
+    const ResultadoPassagemFtp r = a.executa();
+    ASSERT_TRUE(r.conectou) << r.erroConexao.toStdString();
+    ASSERT_EQ(r.falhas.size(), 1) << r.falhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.falhas.first().startsWith(QLatin1String("grande.bin | Motivo: ")));
+    EXPECT_TRUE(r.falhas.first().contains(QLatin1String("limite de 4096 bytes"))) << r.falhas.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(programa + QStringLiteral("/grande.bin")));
+    EXPECT_EQ(ServidorFtp::le(programa + QStringLiteral("/pequeno.txt")), "cabe");
+    EXPECT_EQ(ServidorFtp::le(programa + QStringLiteral("/Ferramentas/ferramenta.ini")), "[x]");
+    EXPECT_TRUE(QDir(programa).entryList({QStringLiteral(".atualizacao-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+    const QString log = QString::fromLatin1(ServidorFtp::le(programa + QStringLiteral("/logUpdate.txt")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Atualizado arquivos de banco de dados."))) << log.toStdString();
+    setProgramFolder(QString());
 }
 
 TEST_F(AtualizacaoFtpTest, ServidorQueRecusaALigacaoNaoMexeEmNada)

@@ -19,13 +19,16 @@ namespace corvane::test {
 class ServidorFtp
 {
 public:
-    ServidorFtp()
+    // `nomeEstranho`: a name every listing adds, that no file has ("\\x00" escapes allowed).
+    explicit ServidorFtp(const QString &nomeEstranho = QString())
     {
         QDir().mkpath(raiz());
-        m_processo.start(QStringLiteral("/usr/bin/python3"),
-                         {QStringLiteral(CORVANE_SOURCE_DIR "/tests/support/servidor_ftp.py"), QStringLiteral("--pasta"),
-                          raiz(), QStringLiteral("--usuario"), QStringLiteral("atualiza"), QStringLiteral("--senha"),
-                          QStringLiteral("s3nha")});
+        QStringList argumentos{QStringLiteral(CORVANE_SOURCE_DIR "/tests/support/servidor_ftp.py"),
+                               QStringLiteral("--pasta"), raiz(), QStringLiteral("--usuario"),
+                               QStringLiteral("atualiza"), QStringLiteral("--senha"), QStringLiteral("s3nha")};
+        if (!nomeEstranho.isEmpty())
+            argumentos << QStringLiteral("--nome-estranho") << nomeEstranho;
+        m_processo.start(QStringLiteral("/usr/bin/python3"), argumentos);
         if (m_processo.waitForReadyRead(15000))
             m_porta = m_processo.readLine().trimmed().toInt();
     }
@@ -39,6 +42,7 @@ public:
     }
 
     bool ativo() const { return m_porta > 0; }
+    int porta() const { return m_porta; }
     QString raiz() const { return m_dir.path() + QStringLiteral("/ftp"); }
 
     app::ContaFtp conta(const QString &senha = QStringLiteral("s3nha")) const
