@@ -1,17 +1,20 @@
 // CONFIRMAR in NFC-e mode, from the press to the stored sale: the checks, the temporary payment
 // rows, the note (product, issuer and terminal reads, build, signature, QR code, schema, business
 // rules, the pending-note record, the note files, the authorisation), the closing record, the
-// printer layer's steps (the receipt printer on its port file; the DANFE step runs with no copy
-// to print) and the store of the coupon in one transaction, on a local database holding 100,000 products and
-// a mature history (1,000,000 sold items; CORVANE_BENCH_HISTORICO changes it), for 1, 10 and 50
-// random products. Each prints its write calls, transactions (all, and those started for writing)
-// and process CPU per sale.
+// printer layer's steps and the DANFE NFC-e, both on the receipt printer's port file as the
+// terminal's row asks (one copy of the full template, no preview, no question, no PDF; the
+// program folder's Report templates), and the store of the coupon in one transaction, on a local
+// database holding 100,000 products and a mature history (1,000,000 sold items;
+// CORVANE_BENCH_HISTORICO changes it), for 1, 10 and 50 random products. Each prints its write
+// calls, transactions (all, and those started for writing), process CPU and the DANFEs that
+// reached the port file, per sale.
 // - BM_ConfirmarNFCeNossoCodigo: the authority answers at once (our code's share); for 50 items it
 //   prints its ratios to the bare side (x_bare_cpu, x_bare_escritas), measuring that side at once
 //   when it has not run yet in this run;
 // - BM_ConfirmarNFCeSimulador: against the local simulator over HTTPS (lax);
 // - BM_ConfirmarNFCeNua: the bare side for 50 items: the engine's own API with statements prepared
-//   once and the bare libraries' note road writing the same rows and the same note (vendasNuas).
+//   once and the bare libraries' note road writing the same rows and the same note (vendasNuas);
+//   it prints no paper: the DANFE is all ours, and the ratio shows what it costs.
 // Needs the test certificates of the build folder (ssl-fixtures/, made by test_nfce_emission).
 #include "bench_support.h"
 #include "firebird_nu.h"
@@ -27,14 +30,16 @@
 #include "platform/core/memoria.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
+#include "platform/ports/portmap.h"
 #include "sale/closing/impressoracamada.h"
 #include "sale/closing/sequenciafechamento.h"
 #include "sale/nfce/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
+#include "sale/nfce/impressaodanfebanco.h"
 #include "sale/nfce/leituranotabanco.h"
 #include "sale/store/gravacaofechamento.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -70,15 +75,42 @@ void exec(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
     benchapoio::exec(db, sql, valores, falha);
 }
 
-QSqlDatabase banco()
+QTemporaryDir &pastaBanco()
 {
     static QTemporaryDir dir;
+    return dir;
+}
+
+// The receipt printer's port (PARAMETROS.IMPRESSORA_PORTA), as the demo's terminal names it: the
+// receipt and the DANFE go to the file standing for it, which keeps every job.
+const QString kPorta = QStringLiteral("LPT1");
+
+// The DANFEs on the port's file so far.
+int danfesNaPorta()
+{
+    QFile f(ports::resolvePort(kPorta).path);
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("Documento Auxiliar da Nota Fiscal")) : 0;
+}
+
+QSqlDatabase banco()
+{
     static QSqlDatabase db = [] {
+        QTemporaryDir &dir = pastaBanco();
         QSqlDatabase b = benchapoio::criaBanco(dir.path(), QStringLiteral("bench_confirmar_nfce"), falha);
         exec(b, QStringLiteral("DELETE FROM PARAMETROS"));
+        // The DANFE as the demo's terminal prints it, without its PDF: one copy of DANFeNFCe.fr3
+        // (TIPODANFENFCE 0) on the receipt printer, no preview, no question.
         exec(b, QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, NFCE_NUMERO, NFCE_SERIE, IMPRESSORA_TIPO, "
-                               "IMPRESSORA_PORTA) VALUES (1, 1, 1, 1, ?)"),
-             {dir.path() + QStringLiteral("/PDV/LPT1.txt")});
+                               "IMPRESSORA_PORTA, DANFE_COPIAS, TIPODANFENFCE, CONFERE_CASA_DECIMAL, NFCE_TIPO_DANFE, "
+                               "NFCE_MOSTRAPREVIEW_DANFE, PERGUNTA_IMPRESSAO, NFCE_GERAR_PDF) "
+                               "VALUES (1, 1, 1, 1, ?, 1, 0, 0, 0, 1, 1, 1)"),
+             {kPorta});
+        const QString modelos = dir.path() + QStringLiteral("/PDV/Report/");
+        QDir().mkpath(modelos);
+        const QDir fonte(QStringLiteral(CORVANE_SOURCE_DIR "/report"));
+        for (const QString &f : fonte.entryList({QStringLiteral("*.fr3")}, QDir::Files))
+            if (!QFile::copy(fonte.filePath(f), modelos + f))
+                falha(QStringLiteral("template ") + f);
         exec(b, QStringLiteral("DELETE FROM EMITENTE"));
         exec(b, QStringLiteral("INSERT INTO EMITENTE (CODIGO, COD_EMP, FILIAL, ENDERECO, ENDERECO_NUMERO, BAIRRO, "
                                "CIDADE, UF, CEP, CNPJ, IE, COD_MUNICIPIO_IBGE, CRT) VALUES (1, 1, 'LOJA DEMO LTDA', "
@@ -122,6 +154,10 @@ struct Medida
     double cpuUs = 0, escritas = 0, transacoes = 0, transacoesEscrita = 0;
 };
 
+// DANFEs printed and sales confirmed by confirmaVendas in this run.
+int g_danfes = 0;
+int g_vendas = 0;
+
 Medida medidaDe(const benchapoio::Contadores &c)
 {
     const double n = qMax(1, c.operacoes);
@@ -148,7 +184,6 @@ QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &m
     TFiscalNFe fiscal;
     benchapoio::configuraNFCe(fiscal, corvane::programPath(QStringLiteral("Docs")));
     auto &cfg = fiscal.Configuracoes();
-    // The closing's DANFE step with no copy to print (the printer's own time is not ours).
     TFiscalNFeDANFCEFR danfe;
     danfe.SetFiscalNFe(&fiscal);
     static std::unique_ptr<Simulador> sim;
@@ -167,13 +202,14 @@ QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &m
     c.opcoes.formas.dinheiro = QStringList{QStringLiteral("Dinheiro")};
     EnvioNFCe envio(fiscal, leitura, armazem, c);
     EmissorNFCe emissor(envio, fiscal);
-    emissor.impressaoDANFE = [] {
-        ImpressaoDANFEVenda i;
-        i.copias = 0;
+    // As the program's composition sets it: the terminal's row, on the receipt printer's port.
+    emissor.impressaoDANFE = [db] {
+        ImpressaoDANFEVenda i = impressaoDANFEDoTerminal(db, 1);
+        i.impressora = kPorta;
         return i;
     };
 
-    ImpressoraCamada impressora(QStringLiteral("LPT1"), core::NaoFiscal);
+    ImpressoraCamada impressora(kPorta, core::NaoFiscal);
     GravacaoFechamentoFirebird store(db, [](const QString &) { return 0; });
     OperadorNenhum operador;
     ConfigFechamento fc;
@@ -181,6 +217,8 @@ QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &m
     SequenciaFechamento sequencia(fc, {&impressora, nullptr, &emissor, &store, &store, &operador});
     static int numero = 1000;
     QString erro;
+    const int danfesAntes = danfesNaPorta();
+    int vendas = 0;
     while (erro.isEmpty() && mais()) {
         pausa(true);
         const VendaFechamento v = abreCupom(db, ++numero, itens);
@@ -194,7 +232,14 @@ QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &m
             erro = r.mensagem + QStringLiteral(" ") + emissor.ultimo().erro;
         else if (!operador.avisos.isEmpty()) // a failed step measures its failure path
             erro = operador.avisos.join(QLatin1Char('\n'));
+        ++vendas;
     }
+    // Every sale's DANFE reached the paper: a sale that printed none would measure less than the till.
+    const int danfes = danfesNaPorta() - danfesAntes;
+    if (erro.isEmpty() && danfes != vendas)
+        erro = QStringLiteral("%1 DANFE(s) printed for %2 sale(s)").arg(danfes).arg(vendas);
+    g_danfes += danfes;
+    g_vendas += vendas;
     if (erro.isEmpty() && !simulador && itens == 50 && fiscal.NotasFiscais().Count() > 0)
         g_notaAssinada = fiscal.NotasFiscais().Items(0)->XMLAssinado();
     devices::LiberaImpressora();
@@ -279,6 +324,7 @@ void confirmar(benchmark::State &state, bool simulador)
     if (!erro.isEmpty())
         falha(erro);
     contadores.publica(state);
+    state.counters["danfes_venda"] = double(g_danfes) / qMax(1, g_vendas);
     if (simulador || itens != 50)
         return;
     if (g_nua.cpuUs <= 0) {
@@ -322,10 +368,12 @@ BENCHMARK(BM_ConfirmarNFCeNua)->Unit(benchmark::kMillisecond)->Iterations(60);
 } // namespace
 
 // The allocator set up as the till's start-up sets it: both sides run in this process with it.
+// A GUI application, as the till's: the DANFE lays its text out with the fonts.
 int main(int argc, char **argv)
 {
     corvane::ajustaAlocador();
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
