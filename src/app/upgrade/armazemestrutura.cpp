@@ -345,8 +345,13 @@ EstruturaBanco ArmazemEstrutura::estrutura()
             i.definicao = QStringLiteral("CREATE %1%2INDEX %3 ON %4 ")
                               .arg(l.unico ? QStringLiteral("UNIQUE ") : QString(),
                                    l.descendente ? QStringLiteral("DESCENDING ") : QString(), l.nome, l.tabela);
-            i.definicao += l.expressao.isEmpty() ? QStringLiteral("(%1)").arg(listaColunas(db, l.nome))
-                                                 : QStringLiteral("COMPUTED BY ") + l.expressao;
+            if (l.expressao.isEmpty()) {
+                const QString colunas = listaColunas(db, l.nome);
+                i.definicao += QStringLiteral("(%1)").arg(colunas);
+                i.colunas = colunas.split(QStringLiteral(", "));
+            } else {
+                i.definicao += QStringLiteral("COMPUTED BY ") + l.expressao;
+            }
             e.indices.insert(i.nome, i);
         }
     }

@@ -5,6 +5,7 @@
 #include "app/upgrade/armazemestrutura.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
+#include "app/updater/logupdate.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,6 +16,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane::app {
 
@@ -83,43 +89,71 @@ private:
     QString m_erro;
 };
 
-// Runs gbak with the arguments; answers the reason of a failure, empty when it worked.
-QString rodaGbak(const QStringList &argumentos)
+QString ferramenta(const char *nome)
 {
+    const QString achado = QStandardPaths::findExecutable(QString::fromLatin1(nome));
+    return achado.isEmpty() ? QStringLiteral("/usr/bin/") + QString::fromLatin1(nome) : achado;
+}
+
+// Runs a Firebird tool with the arguments; answers the reason of a failure, empty when it
+// worked. What it creates is readable by its owner only (the caller gives the database's mode).
+QString roda(const QString &programa, const QStringList &argumentos)
+{
+    const QString nome = QFileInfo(programa).fileName();
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(AtualizacaoBanco::programaGbak(), argumentos);
+    p.setChildProcessModifier([] { ::umask(077); });
+    p.start(programa, argumentos);
     if (!p.waitForStarted(30000))
-        return QStringLiteral("não foi possível executar %1: %2").arg(AtualizacaoBanco::programaGbak(), p.errorString());
+        return QStringLiteral("não foi possível executar %1: %2").arg(programa, p.errorString());
     p.closeWriteChannel();
     if (!p.waitForFinished(LimiteGbakMs)) {
         p.kill();
         p.waitForFinished(5000);
-        return QStringLiteral("gbak não terminou a tempo");
+        return QStringLiteral("%1 não terminou a tempo").arg(nome);
     }
     const QString saida = QString::fromLocal8Bit(p.readAll()).trimmed();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return saida.isEmpty() ? QStringLiteral("gbak terminou com o código %1").arg(p.exitCode()) : saida.left(1000);
+        return saida.isEmpty() ? QStringLiteral("%1 terminou com o código %2").arg(nome).arg(p.exitCode()) : saida.left(1000);
     return QString();
 }
 
-// Puts the backup back in place of `instalado`: restored under a temporary name first, then
-// renamed over it, so a failed restore leaves at least the file there was.
-QString restaura(const QString &copia, const QString &instalado)
+QString rodaGbak(const QStringList &argumentos)
 {
-    const QString temporario = instalado + QStringLiteral(".restaurando");
-    QFile::remove(temporario);
-    const QString erro = rodaGbak({QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), copia,
-                                   temporario});
-    if (!erro.isEmpty()) {
-        QFile::remove(temporario);
-        return erro;
-    }
-    if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(instalado).constData()) != 0) {
-        QFile::remove(temporario);
-        return QStringLiteral("não foi possível substituir %1").arg(instalado);
-    }
-    return QString();
+    return roda(AtualizacaoBanco::programaGbak(), argumentos);
+}
+
+// The database shut to every program but the one connection of the upgrade ("single"
+// shutdown, kept in the file's header, so every program that opens it sees it), and back.
+QString fecha(const QString &banco)
+{
+    return roda(ferramenta("gfix"), {QStringLiteral("-shut"), QStringLiteral("single"), QStringLiteral("-attach"),
+                                     QStringLiteral("0"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), banco});
+}
+
+QString reabre(const QString &banco)
+{
+    return roda(ferramenta("gfix"), {QStringLiteral("-online"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), banco});
+}
+
+bool gravaNoDisco(const QString &caminho)
+{
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The gbak backups of a database beyond the newest `manter` are removed.
+void limpaCopias(const QString &instalado, int manter)
+{
+    const QFileInfo info(instalado);
+    QDir pasta = info.absoluteDir();
+    const QStringList copias = pasta.entryList({info.fileName() + QStringLiteral(".*.fbk")}, QDir::Files, QDir::Name);
+    for (int i = 0; i + manter < copias.size(); ++i)
+        pasta.remove(copias.at(i)); // the names sort by their date
 }
 
 } // namespace
@@ -187,28 +221,47 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
         return falha(QStringLiteral("O banco de dados %1 não existe.").arg(QDir::toNativeSeparators(instalado)));
     if (modelo.isEmpty() || !QFileInfo(modelo).isFile())
         return falha(QStringLiteral("O novo modelo do banco de dados %1 não existe.").arg(QDir::toNativeSeparators(modelo)));
+    const QString ocupado = QStringLiteral("O banco de dados %1 está aberto por outro programa. Feche os outros "
+                                           "programas que o usam e atualize de novo.")
+                                .arg(QDir::toNativeSeparators(instalado));
+
+    // From here to the end the database is shut to every other program (the one connection
+    // below holds it), so nothing can change it between the backup and a restore.
+    const QString erroFecha = fecha(instalado);
+    if (!erroFecha.isEmpty()) {
+        GravaLogUpdate(QStringLiteral("gfix: ") + erroFecha);
+        return falha(ocupado);
+    }
+    Conexao atual(instalado);
+    std::optional<ArmazemEstrutura> armazemAtual;
+    auto termina = [&](const ResultadoAtualizacaoBanco &resultado) {
+        armazemAtual.reset();
+        atual.fecha();
+        const QString erroReabre = reabre(instalado);
+        if (!erroReabre.isEmpty())
+            registra(QStringLiteral("Não foi possível liberar o banco de dados %1 aos outros programas: %2")
+                         .arg(QDir::toNativeSeparators(instalado), erroReabre));
+        return resultado;
+    };
+    if (!atual.aberta())
+        return termina(falha(QStringLiteral("Não foi possível abrir %1: %2").arg(QDir::toNativeSeparators(instalado), atual.erro())));
+    ArmazemEstrutura &armazem = armazemAtual.emplace(atual.db());
 
     DiferencaBanco diferenca;
     QStringList versoesNovas;
     {
         registra(QStringLiteral("Lendo a estrutura do banco de dados ") + QDir::toNativeSeparators(instalado));
-        Conexao atual(instalado);
-        if (!atual.aberta())
-            return falha(QStringLiteral("Não foi possível abrir %1: %2").arg(QDir::toNativeSeparators(instalado), atual.erro()));
         Conexao novo(modelo);
         if (!novo.aberta())
-            return falha(QStringLiteral("Não foi possível abrir o modelo %1: %2")
-                             .arg(QDir::toNativeSeparators(modelo), novo.erro()));
+            return termina(falha(QStringLiteral("Não foi possível abrir o modelo %1: %2")
+                                     .arg(QDir::toNativeSeparators(modelo), novo.erro())));
         try {
-            ArmazemEstrutura armazemAtual(atual.db());
             ArmazemEstrutura armazemNovo(novo.db());
-            if (armazemAtual.outrasConexoes() > 0)
-                return falha(QStringLiteral("O banco de dados %1 está aberto por outro programa. Feche os outros "
-                                            "programas que o usam e atualize de novo.")
-                                 .arg(QDir::toNativeSeparators(instalado)));
+            if (armazem.outrasConexoes() > 0)
+                return termina(falha(ocupado));
             db::Transaction leituraAtual(atual.db());
-            const EstruturaBanco estruturaAtual = armazemAtual.estrutura();
-            const QStringList versoesInstaladas = armazemAtual.versoes();
+            const EstruturaBanco estruturaAtual = armazem.estrutura();
+            const QStringList versoesInstaladas = armazem.versoes();
             leituraAtual.rollback();
             registra(QStringLiteral("Lendo a estrutura do modelo ") + QDir::toNativeSeparators(modelo));
             db::Transaction leituraNovo(novo.db());
@@ -220,7 +273,7 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
             leituraNovo.rollback();
             diferenca = comparaEstruturas(estruturaAtual, estruturaNova);
         } catch (const std::exception &e) {
-            return falha(QStringLiteral("Não foi possível ler a estrutura: ") + QString::fromUtf8(e.what()));
+            return termina(falha(QStringLiteral("Não foi possível ler a estrutura: ") + QString::fromUtf8(e.what())));
         }
     }
     r.relatorio = diferenca.relatorio;
@@ -229,20 +282,44 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
             registra(QStringLiteral("Mantido: ") + linha);
         registra(QStringLiteral("A estrutura do banco de dados já é a do modelo."));
         r.ok = true;
-        return r;
+        return termina(r);
     }
 
-    // Backup first: whatever happens next, the database as it was can be put back.
+    // Backup first: whatever happens next, the database as it was can be put back. An image of
+    // the file, taken with its pages held still, is what a failure puts back; the gbak backup
+    // kept beside it (the newest two are kept) has the database's own permissions.
+    const QFile::Permissions modo = QFile::permissions(instalado);
+    const QString imagem = instalado + QStringLiteral(".antes-da-atualizacao");
     r.copiaSeguranca = instalado + QDateTime::currentDateTime().toString(QStringLiteral(".yyyyMMdd-HHmmss")) + QStringLiteral(".fbk");
     registra(QStringLiteral("Gravando cópia de segurança em ") + QDir::toNativeSeparators(r.copiaSeguranca));
-    QFile::remove(r.copiaSeguranca);
-    const QString erroCopia = rodaGbak({QStringLiteral("-b"), QStringLiteral("-g"), QStringLiteral("-user"),
-                                        QStringLiteral("SYSDBA"), instalado, r.copiaSeguranca});
+    QString erroCopia;
+    QFile::remove(imagem);
+    if (armazem.executaPasso(QStringLiteral("ALTER DATABASE BEGIN BACKUP"), &erroCopia)) {
+        if (!QFile::copy(instalado, imagem))
+            erroCopia = QStringLiteral("não foi possível copiar %1").arg(QDir::toNativeSeparators(instalado));
+        QString erroFim;
+        if (!armazem.executaPasso(QStringLiteral("ALTER DATABASE END BACKUP"), &erroFim) && erroCopia.isEmpty())
+            erroCopia = erroFim;
+    }
+    if (erroCopia.isEmpty()) {
+        QFile::setPermissions(imagem, modo);
+        erroCopia = roda(ferramenta("nbackup"), {QStringLiteral("-F"), imagem});
+    }
+    if (erroCopia.isEmpty() && !gravaNoDisco(imagem))
+        erroCopia = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(imagem));
+    if (erroCopia.isEmpty()) {
+        QFile::remove(r.copiaSeguranca);
+        erroCopia = rodaGbak({QStringLiteral("-b"), QStringLiteral("-g"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                              imagem, r.copiaSeguranca});
+        QFile::setPermissions(r.copiaSeguranca, modo);
+    }
     if (!erroCopia.isEmpty()) {
+        QFile::remove(imagem);
         QFile::remove(r.copiaSeguranca);
         r.copiaSeguranca.clear();
-        return falha(QStringLiteral("Não foi possível gravar a cópia de segurança: ") + erroCopia);
+        return termina(falha(QStringLiteral("Não foi possível gravar a cópia de segurança: ") + erroCopia));
     }
+    limpaCopias(instalado, 2);
 
     QList<PassoAtualizacao> passos = diferenca.passos;
     for (const QString &v : std::as_const(versoesNovas))
@@ -253,38 +330,38 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
 
     QString erroPasso;
     QString passoFalho;
-    {
-        Conexao atual(instalado);
-        if (!atual.aberta())
-            return falha(QStringLiteral("Não foi possível abrir %1: %2").arg(QDir::toNativeSeparators(instalado), atual.erro()));
-        ArmazemEstrutura armazem(atual.db());
-        for (int i = 0; i < total; ++i) {
-            registra(passos.at(i).descricao);
-            if (!armazem.executaPasso(passos.at(i).sql, &erroPasso)) {
-                passoFalho = passos.at(i).descricao;
-                break;
-            }
-            ++r.passos;
-            if (m_progresso)
-                m_progresso(i + 1, total);
+    for (int i = 0; i < total; ++i) {
+        registra(passos.at(i).descricao);
+        if (!armazem.executaPasso(passos.at(i).sql, &erroPasso)) {
+            passoFalho = passos.at(i).descricao;
+            break;
         }
+        ++r.passos;
+        if (m_progresso)
+            m_progresso(i + 1, total);
     }
     if (!passoFalho.isEmpty()) {
         const QString motivo = QStringLiteral("%1: %2").arg(passoFalho, erroPasso);
-        const QString erroRestauracao = restaura(r.copiaSeguranca, instalado);
-        if (!erroRestauracao.isEmpty())
-            return falha(motivo + QStringLiteral("\r\nA cópia de segurança não pôde ser restaurada (") + erroRestauracao
-                         + QStringLiteral("); ela está em ") + QDir::toNativeSeparators(r.copiaSeguranca)
-                         + QLatin1Char('.'));
-        return falha(motivo + QStringLiteral("\r\nO banco de dados foi restaurado como estava antes da atualização."));
+        // The image replaces the file while this connection still holds it shut: no other
+        // program wrote since the image was taken, and none can open the file in between.
+        if (std::rename(QFile::encodeName(imagem).constData(), QFile::encodeName(instalado).constData()) != 0) {
+            QFile::remove(imagem);
+            return termina(falha(motivo + QStringLiteral("\r\nA cópia de segurança não pôde ser restaurada (não foi "
+                                                         "possível substituir %1); ela está em %2.")
+                                              .arg(QDir::toNativeSeparators(instalado),
+                                                   QDir::toNativeSeparators(r.copiaSeguranca))));
+        }
+        gravaNoDisco(QFileInfo(instalado).absolutePath());
+        return termina(falha(motivo + QStringLiteral("\r\nO banco de dados foi restaurado como estava antes da atualização.")));
     }
+    QFile::remove(imagem);
     if (m_progresso)
         m_progresso(qMax(1, total), qMax(1, total));
     for (const QString &linha : std::as_const(r.relatorio))
         registra(QStringLiteral("Mantido: ") + linha);
     registra(QStringLiteral("Banco de dados atualizado: %1 alterações.").arg(r.passos));
     r.ok = true;
-    return r;
+    return termina(r);
 }
 
 } // namespace corvane::app

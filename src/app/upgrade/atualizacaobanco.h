@@ -5,14 +5,19 @@
 // What a caller may rely on:
 // - Nothing is changed unless both files exist, the installed database is open by no other
 //   connection (the upgrade runs before the program's own data module opens it) and a gbak
-//   backup of it was written beside it ("<file>.yyyyMMdd-HHmmss.fbk", kept afterwards).
+//   backup of it was written beside it ("<file>.yyyyMMdd-HHmmss.fbk", with the database's own
+//   permissions; the newest two are kept).
+// - For the whole upgrade the database is shut to every other program (Firebird's
+//   single-connection shutdown, kept in the file's header, held by the upgrade's connection):
+//   no program can write between the backup and a restore. It is open again when the upgrade
+//   ends, whatever the outcome.
 // - The script only adds (comparadorbanco.h): no table, column or row of the shop is dropped.
 //   What it keeps as installed is listed in the result's report and in logUpdate.txt.
 // - Each statement is committed before the next one runs (Firebird compiles a statement
 //   against committed metadata only, so a procedure cannot use a column added in the same
-//   transaction). When a statement fails, the database is restored from the backup, so the
-//   installed database is either fully upgraded or exactly as it was; the failure is logged
-//   and answered, never swallowed.
+//   transaction). When a statement fails, the database is put back as it was before the first
+//   step (an image of the file taken under the shutdown), so the installed database is either
+//   fully upgraded or exactly as it was; the failure is logged and answered, never swallowed.
 // - After the structure, the model's schema-version rows (table VERSAO_BANCO, one row per
 //   numbered script the model was built from) are copied, so the installed database records
 //   the release it now matches.

@@ -1,5 +1,7 @@
 #include "app/upgrade/comparadorbanco.h"
 
+#include <algorithm>
+
 namespace corvane::app {
 
 namespace {
@@ -192,6 +194,22 @@ DiferencaBanco comparaEstruturas(const EstruturaBanco &instalada, const Estrutur
             d.relatorio << QStringLiteral("Restrição %1 de %2 difere do modelo: mantida como está.").arg(r.nome, r.tabela);
     }
 
+    // An index the model no longer has, over columns of a table the model has, was dropped by
+    // the release (an index holds no data; it only costs each write): it goes too. An index over
+    // a column or table of the shop's own, or computed by an expression, stays.
+    for (const IndiceBanco &i : instalada.indices) {
+        if (modelo.indices.contains(i.nome))
+            continue;
+        const auto tabela = modelo.tabelas.constFind(i.tabela);
+        const bool doModelo = tabela != modelo.tabelas.cend() && !tabela->visao && !i.colunas.isEmpty()
+                              && std::all_of(i.colunas.cbegin(), i.colunas.cend(),
+                                             [&tabela](const QString &c) { return tabela->coluna(c) != nullptr; });
+        if (doModelo)
+            passo(QStringLiteral("Removendo índice %1 de %2, que o modelo não tem").arg(i.nome, i.tabela),
+                  QStringLiteral("DROP INDEX ") + i.nome);
+        else
+            d.relatorio << QStringLiteral("Índice %1 de %2 não existe no modelo: mantido.").arg(i.nome, i.tabela);
+    }
     for (const IndiceBanco &i : modelo.indices) {
         const auto atual = instalada.indices.constFind(i.nome);
         if (atual == instalada.indices.cend()) {
@@ -200,10 +218,6 @@ DiferencaBanco comparaEstruturas(const EstruturaBanco &instalada, const Estrutur
             passo(QStringLiteral("Removendo índice %1 para recriá-lo").arg(i.nome), QStringLiteral("DROP INDEX ") + i.nome);
             passo(QStringLiteral("Recriando índice ") + i.nome, i.definicao);
         }
-    }
-    for (const IndiceBanco &i : instalada.indices) {
-        if (!modelo.indices.contains(i.nome))
-            d.relatorio << QStringLiteral("Índice %1 de %2 não existe no modelo: mantido.").arg(i.nome, i.tabela);
     }
 
     // Procedures: the new ones first exist with an empty body, so that bodies referring to one

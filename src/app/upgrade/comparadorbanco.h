@@ -5,7 +5,8 @@
 // constraints and indices that are missing, widens columns the model made wider (longer
 // texts, more digits, a wider integer), recreates indices whose definition changed and
 // creates or replaces stored procedures and triggers. It never drops a table or a column and
-// never narrows or converts a column: the shop's data stays. Everything else that differs
+// never narrows or converts a column: the shop's data stays. The one thing it removes is an
+// index the model no longer has over columns the model has (an index holds no data). Everything else that differs
 // (an object the model lacks, a type that cannot widen, a changed default or NOT NULL) is
 // left as installed and listed in `relatorio` for the operator and the log.
 #pragma once

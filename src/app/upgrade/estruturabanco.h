@@ -48,6 +48,7 @@ struct IndiceBanco
     QString nome;
     QString tabela;
     QString definicao;   // "CREATE UNIQUE DESCENDING INDEX N ON T (A, B)" / "... COMPUTED BY (...)"
+    QStringList colunas; // A, B; empty for an index computed by an expression
     bool ativo = true;
 };
 

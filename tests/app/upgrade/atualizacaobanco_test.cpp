@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -193,25 +194,25 @@ TEST_F(AtualizacaoBancoTest, BancoDaVersaoAnteriorComLinhasChegaAoModeloSemPerde
     ASSERT_TRUE(r.ok) << r.erro.toStdString() << "\n" << m_registro.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(r.passos, 0);
     EXPECT_TRUE(QFileInfo::exists(r.copiaSeguranca));
-    // The shop's own column, and the indexes the release's model no longer has (the product
-    // index over the sold items, db/local/011, and the note's key, db/local/016): kept and told.
-    ASSERT_EQ(r.relatorio.size(), 3) << r.relatorio.join(QLatin1Char('\n')).toStdString();
+    // The shop's own column: kept and told. The indexes the release's model no longer has (the
+    // product index over the sold items and the note's key) are gone, as the versions recorded
+    // below say.
+    ASSERT_EQ(r.relatorio.size(), 1) << r.relatorio.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(r.relatorio.first().contains(QLatin1String("CUPOM.OBS_LOJA")));
-    EXPECT_EQ(r.relatorio.filter(QLatin1String("IX_CUPOM_CHAVE_NFCE")).size(), 1);
-    EXPECT_TRUE(r.relatorio.last().contains(QLatin1String("IX_CUPOM_ITEM_COD_PRODUTO")));
     EXPECT_TRUE(m_registro.join(QLatin1Char('\n')).contains(QLatin1String("CUPOM.OBS_LOJA")));
+    EXPECT_TRUE(m_registro.join(QLatin1Char('\n')).contains(QStringLiteral("Removendo índice IX_CUPOM_ITEM_COD_PRODUTO")));
 
     // Firebird's own extraction: the upgraded structure is the model's apart from order, plus
-    // the shop's column and the kept indexes.
+    // the shop's column; its indexes are exactly those of a database created today.
     const QStringList atualizado = extracao(instalado);
     const QStringList doModelo = extracao(modelo);
     ASSERT_FALSE(doModelo.isEmpty());
     EXPECT_EQ(diferenca(doModelo, atualizado), QStringList());
     const QStringList mantidos = diferenca(atualizado, doModelo);
-    EXPECT_EQ(mantidos.size(), 3) << mantidos.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(mantidos.contains(QStringLiteral("OBS_LOJA VARCHAR(30),")));
-    EXPECT_EQ(mantidos.filter(QStringLiteral("IX_CUPOM_ITEM_COD_PRODUTO")).size(), 1);
-    EXPECT_EQ(mantidos.filter(QStringLiteral("IX_CUPOM_CHAVE_NFCE")).size(), 1);
+    EXPECT_EQ(mantidos, QStringList{QStringLiteral("OBS_LOJA VARCHAR(30),")});
+    const QStringList indicesNovos = extracao(TestProgramFolder::localTemplate()).filter(QStringLiteral(" INDEX "));
+    ASSERT_FALSE(indicesNovos.isEmpty());
+    EXPECT_EQ(atualizado.filter(QStringLiteral(" INDEX ")), indicesNovos);
 
     QSqlDatabase depois = abre(instalado);
     db::Transaction t(depois);
@@ -243,6 +244,9 @@ CREATE TABLE T (A INTEGER NOT NULL, B VARCHAR(10), C NUMERIC(9,2), D CHAR(5), E 
   CONSTRAINT PK_T PRIMARY KEY (A));
 CREATE TABLE SO_LOJA (X INTEGER);
 CREATE INDEX IX_T_B ON T (B);
+CREATE INDEX IX_T_D ON T (D, A);
+CREATE INDEX IX_SO_LOJA_X ON SO_LOJA (X);
+CREATE INDEX IX_T_UPPER_E ON T COMPUTED BY (UPPER(E));
 CREATE EXCEPTION E_VELHA 'velha';
 SET TERM ^ ;
 CREATE PROCEDURE P (X INTEGER) RETURNS (Y INTEGER) AS BEGIN Y = X; SUSPEND; END^
@@ -282,9 +286,14 @@ COMMIT;
     ASSERT_TRUE(r.ok) << r.erro.toStdString() << "\n" << m_registro.join(QLatin1Char('\n')).toStdString();
 
     // What stays as installed, each said once: a key column Firebird cannot widen, a CHAR that
-    // cannot become an INTEGER, a text the model made narrower, the table the model lacks.
+    // cannot become an INTEGER, a text the model made narrower, the table the model lacks and
+    // its index, an index computed by an expression. The index over the model's columns that
+    // the model no longer has is dropped.
     const QString relatorio = r.relatorio.join(QLatin1Char('\n'));
-    EXPECT_EQ(r.relatorio.size(), 4) << relatorio.toStdString();
+    EXPECT_EQ(r.relatorio.size(), 6) << relatorio.toStdString();
+    EXPECT_TRUE(relatorio.contains(QStringLiteral("Índice IX_SO_LOJA_X"))) << relatorio.toStdString();
+    EXPECT_TRUE(relatorio.contains(QStringLiteral("Índice IX_T_UPPER_E"))) << relatorio.toStdString();
+    EXPECT_FALSE(relatorio.contains(QLatin1String("IX_T_D"))) << relatorio.toStdString();
     EXPECT_TRUE(relatorio.contains(QStringLiteral("T.A é INTEGER e no modelo BIGINT, mas faz parte da restrição PK_T")))
         << relatorio.toStdString();
     EXPECT_TRUE(relatorio.contains(QStringLiteral("T.D é CHAR(5) e no modelo INTEGER"))) << relatorio.toStdString();
@@ -365,6 +374,86 @@ COMMIT;
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM T WHERE B = 'igual'")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 2);
+}
+
+// Another program that writes while a failing upgrade runs: the database is shut to it for the
+// whole upgrade, so the restore loses nothing it wrote; afterwards the database is open to every
+// program again. The backups have the database's permissions and the newest two are kept.
+TEST_F(AtualizacaoBancoTest, FalhaNaoApagaOQueOutroProgramaGravouEGuardaDuasCopiasPrivadas)
+{
+    const QString pasta = m_pasta.path();
+    const QString instalado = criaBanco(pasta, QStringLiteral("instalado"), QStringLiteral(R"(
+CREATE TABLE T (A INTEGER, B VARCHAR(10));
+INSERT INTO T VALUES (1, 'igual');
+INSERT INTO T VALUES (2, 'igual');
+COMMIT;
+)"));
+    const QString modelo = criaBanco(pasta, QStringLiteral("modelo"), QStringLiteral(R"(
+CREATE TABLE T (A INTEGER, B VARCHAR(10), C INTEGER);
+CREATE UNIQUE INDEX UX_T_B ON T (B);
+COMMIT;
+)"));
+    const QFile::Permissions modo = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(instalado, modo));
+
+    QStringList copias;
+    int gravadas = 0;
+    for (int vez = 1; vez <= 3; ++vez) {
+        SCOPED_TRACE(vez);
+        bool tentou = false;
+        QString recusa;
+        AtualizacaoBanco a;
+        a.setRegistro([&](const QString &t) {
+            m_registro << t;
+            if (tentou || !t.startsWith(QLatin1String("Criando campo")))
+                return;
+            // A till of the shop, mid-upgrade: a customer's row.
+            tentou = true;
+            db::ConnectionSettings s;
+            s.path = instalado;
+            QString erro;
+            {
+                QSqlDatabase outra = db::openDatabase(QStringLiteral("outro-programa"), s, &erro);
+                if (outra.isOpen()) {
+                    QSqlQuery q(outra);
+                    if (outra.transaction() && q.exec(QStringLiteral("INSERT INTO T VALUES (%1, 'cliente')").arg(10 + vez))
+                        && outra.commit())
+                        ++gravadas;
+                    q.finish();
+                    outra.close();
+                } else {
+                    recusa = erro;
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("outro-programa"));
+        });
+        const ResultadoAtualizacaoBanco r = a.executa(instalado, modelo);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.erro.contains(QLatin1String("restaurado"))) << r.erro.toStdString();
+        EXPECT_TRUE(tentou);
+        EXPECT_TRUE(recusa.contains(QLatin1String("shutdown"))) << recusa.toStdString();
+        ASSERT_FALSE(r.copiaSeguranca.isEmpty());
+        EXPECT_EQ(QFile::permissions(r.copiaSeguranca) & 0x7077, modo & 0x7077);
+        copias << r.copiaSeguranca;
+        QThread::sleep(1); // backups are named by the second
+    }
+    EXPECT_EQ(gravadas, 0);
+    // The two newest backups stay; the first one is gone.
+    EXPECT_FALSE(QFileInfo::exists(copias.at(0)));
+    EXPECT_TRUE(QFileInfo::exists(copias.at(1)));
+    EXPECT_TRUE(QFileInfo::exists(copias.at(2)));
+    EXPECT_EQ(QDir(pasta).entryList({QStringLiteral("instalado.fdb.*")}, QDir::Files).size(), 2);
+    EXPECT_EQ(QFile::permissions(instalado) & 0x7077, modo & 0x7077);
+
+    // Open to every program again: two connections at once, each reads every row.
+    QSqlDatabase um = abre(instalado);
+    QSqlDatabase dois = abre(instalado);
+    ASSERT_TRUE(um.isOpen() && dois.isOpen());
+    db::Transaction t(dois);
+    QSqlQuery q(dois);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM T")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2 + gravadas);
 }
 
 // Refusals that must not touch the installed file at all.
