@@ -40,21 +40,27 @@ Strict by default, it judges a request as the authority does:
       225 with the validator's message;
     - each note's signature is verified with xmlsec1 against the certificate it carries, which
       must chain to --ca (297 when it or its digest fails);
-    - the issuer and the key: the issuer's CNPJ base against the signing certificate's (213), the
-      note's state against the authorising state, the state whose address the request used
-      ("/<UF>/<service>", or "uf_autorizadora" in the control file; 226), the key's check digit
-      (253) and its fields against the note's (502);
-    - the values: the consumer's CPF (237), each item's vProd against qCom x vUnCom within a cent
-      (629), the products total against the items (564), vNF against the totals that make it
-      (610), the payments against vNF (865), the change (866, 869) and a payment "99 - outros"
-      without its xPag (441);
+    - the issuer's CNPJ base against the signing certificate's (213);
+    - every rule of the authority's rule tables that an NFC-e sent for authorisation is judged by,
+      in the tables' order, with their codes and texts (the first broken one answers): the note as
+      a whole (the key and its fields, the numeric code, the authorising state, the state whose
+      address the request used, "/<UF>/<environment>/<service>" or "uf_autorizadora" in the
+      control file, and the environment of that address, issue and contingency times, city codes,
+      CNPJ, CPF and state registrations, pick-up, delivery and carrier), the NFC-e's own conditions
+      (operation, DANFE, purpose, consumer, presence, recipient, freight, transport, billing,
+      purchase and cane groups, offline contingency in a state that refuses it), the XML download
+      authorisations, each item (NCM, CFOP, indTot, the groups an NFC-e may not carry, ICMS against
+      base and rate, GTINs, manufacturer, fuel, tracing), the totals against the items' sums and
+      the payments and change;
+    - beside the tables: the consumer's CPF (237), each item's vProd against qCom x vUnCom within
+      a cent (629) and a payment "99 - outros" without its xPag (441);
     - the NFC-e QR code: its hash recomputed with the CSC (--csc ID:CSC, or "csc"/"id_csc" in the
       control file; 464 when it differs), its key, environment and (offline) day, total and digest
       compared with the note's, and its base address and urlChave compared with the addresses the
       states publish, kept in the simulator's own table (--addresses, sefaz_enderecos_nfce.csv;
       395 and 878), never in the program's services table;
-    - dhEmi more than 5 minutes ahead of the authority's clock (703) or behind it (704; 24 hours
-      for an offline contingency note); the clock is now, or "relogio" (ISO date-time with its
+    - an offline contingency note more than 24 hours behind the authority's clock (704); the
+      clock (for the time rules too) is now, or "relogio" (ISO date-time with its
       offset) in the control file, which then also gives the answers' times and the protocols'
       year, so that a test's documents come out the same on every run;
     - a key already authorised is a duplicate (204 with its protocol), another key with the same
@@ -74,7 +80,7 @@ With --port 0 the chosen port is printed as "PORT=<n>" on the first line of the 
 
        sefaz_simulator.py --write-services-ini FILE --port N
 writes the services address table (FiscalNFeServicos.ini) that points every state's NFC-e
-web services, production and homologation, at https://127.0.0.1:N/<UF>/ (the consumer QR-code and
+web services at https://127.0.0.1:N/<UF>/producao/ and /<UF>/homologacao/ (the consumer QR-code and
 consultation addresses are copied from the program's table, --services-table) and exits.
 Standard library, xmllint and xmlsec1 only.
 """
@@ -82,6 +88,7 @@ Standard library, xmllint and xmlsec1 only.
 import argparse
 import base64
 import datetime
+from decimal import Decimal, InvalidOperation
 import gzip
 import hashlib
 import http.server
@@ -331,18 +338,13 @@ def verificar_qrcode(nota_xml, chave, ctl):
         raise Rejeicao(464, "Rejeicao: Codigo de Hash no QR-Code difere do calculado")
 
 
-def verificar_data_emissao(nota_xml, ctl):
-    dh = campo(nota_xml, "dhEmi")
-    try:
-        emissao = datetime.datetime.fromisoformat(dh)
-    except ValueError:
-        raise Rejeicao(225, "Rejeicao: Falha no Schema XML da NFe [dhEmi]")
-    diferenca = (emissao - relogio(ctl)).total_seconds()
-    if diferenca > 300:
-        raise Rejeicao(703, "Rejeicao: Data-Hora de Emissao posterior ao horario de recebimento")
-    atraso = 24 * 3600 if campo(nota_xml, "tpEmis") == "9" else 300
-    if -diferenca > atraso:
-        raise Rejeicao(704, "Rejeicao: NFC-e com Data-Hora de emissao atrasada")
+def verificar_contingencia_offline(nota_xml, ctl):
+    """An NFC-e issued in offline contingency reaches the authority within 24 hours (704)."""
+    if campo(nota_xml, "tpEmis") != "9":
+        return
+    emissao = data_hora(campo(nota_xml, "dhEmi"))
+    if emissao is not None and (relogio(ctl) - emissao).total_seconds() > 24 * 3600:
+        recusar(704)
 
 
 def verificar_duplicidade(nota_xml, chave, cuf):
@@ -419,36 +421,21 @@ def texto_de(no, caminho):
     return (e.text or "").strip() if e is not None else ""
 
 
-def verificar_emitente(nfe, nota_xml, chave, ctl):
-    """213 (certificate), 226 (authorising state), 253 and 502 (the access key)."""
+def verificar_emitente(nfe, nota_xml):
+    """213: the issuer's CNPJ base against the signing certificate's."""
     cnpj = texto_de(nfe, "infNFe/emit/CNPJ")
     do_certificado = cnpj_do_certificado(nota_xml)
     if cnpj and do_certificado and cnpj[:8] != do_certificado[:8]:
         raise Rejeicao(213, "Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital")
-    ide = nfe.find("infNFe/ide")
-    cuf = texto_de(ide, "cUF")
-    uf = ctl.get("uf_autorizadora", "")
-    if uf and UF_DO_CODIGO.get(cuf) != uf.upper():
-        raise Rejeicao(226, "Rejeicao: Codigo da UF do Emitente diverge da UF autorizadora")
-    if not re.fullmatch(r"\d{44}", chave) or digito_chave(chave[:43]) != int(chave[43]):
-        raise Rejeicao(253, "Rejeicao: Digito Verificador da chave de acesso composta invalida")
-    dh = texto_de(ide, "dhEmi")
-    esperado = "%s%s%s%s%s%s%s%s%s" % (cuf.zfill(2), dh[2:4] + dh[5:7], cnpj.zfill(14), texto_de(ide, "mod").zfill(2),
-                                       texto_de(ide, "serie").zfill(3), texto_de(ide, "nNF").zfill(9),
-                                       texto_de(ide, "tpEmis"), texto_de(ide, "cNF").zfill(8), texto_de(ide, "cDV"))
-    if esperado != chave:
-        raise Rejeicao(502, "Rejeicao: Erro na Chave de Acesso - Campo Id nao corresponde a concatenacao dos "
-                            "campos correspondentes")
 
 
 def verificar_valores(nfe):
-    """237 (consumer's CPF), 629 and 564 (items), 610 (note total), 865, 866, 869 (payments and
-    change) and 441 (a payment "outros" without its description)."""
+    """Beside the tables: 237 (consumer's CPF), 629 (an item's value against quantity and unit
+    value) and 441 (a payment "outros" without its description)."""
     inf = nfe.find("infNFe")
     cpf = texto_de(inf, "dest/CPF")
     if cpf and not cpf_valido(cpf):
         raise Rejeicao(237, "Rejeicao: CPF do destinatario invalido")
-    soma_prod = 0
     for det in inf.findall("det"):
         prod = det.find("prod")
         vprod = centavos(texto_de(prod, "vProd"))
@@ -459,34 +446,670 @@ def verificar_valores(nfe):
         if abs(vprod - calculado) > 1.0 + 1e-6:  # the authority accepts one cent either way
             raise Rejeicao(629, "Rejeicao: Valor do Produto difere do produto Valor Unitario de Comercializacao e "
                                 "Quantidade Comercial [nItem: %s]" % det.get("nItem", ""))
-        if texto_de(prod, "indTot") != "0":
-            soma_prod += vprod
-    tot = inf.find("total/ICMSTot")
-    v = {n: centavos(texto_de(tot, n)) for n in ("vProd", "vST", "vFrete", "vSeg", "vOutro", "vII", "vIPI",
-                                                   "vFCPST", "vIPIDevol", "vDesc", "vICMSDeson", "vNF")}
-    if soma_prod != v["vProd"]:
-        raise Rejeicao(564, "Rejeicao: Total do Produto / Servico difere do somatorio dos itens")
-    servicos = centavos(texto_de(inf, "total/ISSQNtot/vServ"))
-    calculado = (v["vProd"] + v["vST"] + v["vFrete"] + v["vSeg"] + v["vOutro"] + v["vII"] + v["vIPI"] + servicos
-                 + v["vFCPST"] + v["vIPIDevol"] - v["vDesc"] - v["vICMSDeson"])
-    if calculado != v["vNF"]:
-        raise Rejeicao(610, "Rejeicao: Total da NF difere do somatorio dos Valores compoe o valor Total da NF.")
-    pag = inf.find("pag")
-    formas = pag.findall("detPag") if pag is not None else []
-    pago = sum(centavos(texto_de(d, "vPag")) for d in formas)
-    sem_pagamento = all(texto_de(d, "tPag") == "90" for d in formas) and formas
-    troco = centavos(texto_de(pag, "vTroco"))
-    if texto_de(inf, "ide/mod") == "65" and not sem_pagamento and pago < v["vNF"]:
-        raise Rejeicao(865, "Rejeicao: Total dos pagamentos menor que o total da nota")
-    if troco == 0 and pago > v["vNF"] and not sem_pagamento:
-        raise Rejeicao(866, "Rejeicao: Ausencia de troco quando o valor dos pagamentos informados for maior que "
-                            "o total da nota")
-    if troco > 0 and pago - troco != v["vNF"]:
-        raise Rejeicao(869, "Rejeicao: Valor do troco incorreto")
-    for d in formas:
+    for d in inf.findall("pag/detPag"):
         if texto_de(d, "tPag") == "99" and not texto_de(d, "xPag"):
             raise Rejeicao(441, "Rejeicao: Obrigatorio o preenchimento da descricao do meio de pagamento para "
                                 "meio de pagamento igual a 99-Outros")
+
+
+# ------------------------------------------------------------------------------------------
+# The authority's business rules on a note sent for authorisation, judged from the note itself in
+# the order of the authority's rule tables; the first rule broken is the answer. Texts are the
+# authority's; an item's text ends with its number.
+
+TEXTO_REGRA = {
+    701: "Rejeição: Versão inválida",
+    502: "Rejeição: Erro na Chave de Acesso - Campo Id não corresponde à concatenação dos campos correspondentes",
+    897: "Rejeição: Código numérico em formato inválido ",
+    226: "Rejeição: Código da UF do Emitente diverge da UF autorizadora",
+    703: "Rejeição: Data-Hora de Emissão posterior ao horário de recebimento",
+    228: "Rejeição: Data de Emissão muito atrasada",
+    253: "Rejeição: Digito Verificador da chave de acesso composta inválida",
+    270: "Rejeição: Código Município do Fato Gerador: dígito inválido",
+    271: "Rejeição: Código Município do Fato Gerador: difere da UF do emitente",
+    570: "Rejeição: Tipo de Emissão 3, 6 ou 7 só é válido nas contingências SCAN/SVC",
+    252: "Rejeição: Ambiente informado diverge do Ambiente de recebimento (Tipo do ambiente da NF-e difere do "
+         "ambiente do Web Service)",
+    370: "Rejeição: Nota Fiscal Avulsa com tipo de emissão inválido",
+    556: "Justificativa de entrada em contingência não deve ser informada para tipo de emissão normal",
+    557: "A Justificativa de entrada em contingência deve ser informada",
+    558: "Rejeição: Data de entrada em contingência posterior a data de recebimento",
+    569: "Rejeição: Data de entrada em contingência muito atrasada",
+    207: "Rejeição: CNPJ do emitente inválido",
+    272: "Rejeição: Código Município do Emitente: dígito inválido",
+    273: "Rejeição: Código Município do Emitente: difere da UF do emitente",
+    229: "Rejeição: IE do emitente não informada",
+    209: "Rejeição: IE do emitente inválida ",
+    208: "Rejeição: CNPJ do destinatário inválido",
+    513: "Rejeição: Código Município do Local de Retirada deve ser 9999999 para UF retirada = \"EX\"",
+    276: "Rejeição: Código Município do Local de Retirada: dígito inválido",
+    277: "Rejeição: Código Município do Local de Retirada: difere da UF do Local de Retirada",
+    515: "Rejeição: Código Município do Local de Entrega deve ser 9999999 para UF entrega = \"EX\"",
+    278: "Rejeição: Código Município do Local de Entrega: dígito inválido",
+    279: "Rejeição: Código Município do Local de Entrega: difere da UF do Local de Entrega",
+    542: "Rejeição: CNPJ do Transportador inválido",
+    543: "Rejeição: CPF do Transportador inválido",
+    559: "Rejeição: UF do Transportador não informada",
+    544: "Rejeição: IE do Transportador inválida",
+    704: "Rejeição: NFC-e com Data-Hora de emissão atrasada",
+    705: "Rejeição: NFC-e com data de entrada/saída",
+    706: "Rejeição: NFC-e para operação de entrada",
+    707: "NFC-e para operação interestadual ou com o exterior",
+    709: "Rejeição: NFC-e com formato de DANFE inválido",
+    712: "Rejeição: NF-e com contingência off-line",
+    782: "Rejeição: NFC-e não é autorizada pelo SCAN",
+    783: "Rejeição: NFC-e não é autorizada pela SVC",
+    715: "Rejeição: Rejeição: NFC-e com finalidade inválida",
+    716: "Rejeição: NFC-e em operação não destinada a consumidor final",
+    717: "Rejeição: NFC-e em operação não presencial",
+    785: "Rejeição: NFC-e com entrega a domicílio não permitida pela UF",
+    708: "Rejeição: NFC-e não pode referenciar documento fiscal",
+    718: "Rejeição: NFC-e não deve informar IE de Substituto Tributário",
+    787: "Rejeição: NFC-e de entrega a domicílio sem a identificação do destinatário",
+    789: "Rejeição: NFC-e para destinatário contribuinte de ICMS",
+    729: "Rejeição: NFC-e com informação da IE do destinatário",
+    730: "Rejeição: NFC-e com Inscrição Suframa",
+    753: "Rejeição: NFC-e com Frete",
+    754: "Rejeição: NFC-e com dados do Transportador",
+    786: "Rejeição: NFC-e de entrega a domicílio sem dados do Transportador",
+    755: "Rejeição: NFC-e com dados de Retenção do ICMS no Transporte",
+    756: "Rejeição: NFC-e com dados do veículo de Transporte",
+    757: "Rejeição: NFC-e com dados de Reboque do veículo de Transporte",
+    758: "Rejeição: NFC-e com dados do Vagão de Transporte",
+    759: "Rejeição: NFC-e com dados da Balsa de Transporte",
+    760: "Rejeição: NFC-e com dados de cobrança (Fatura, Duplicata)",
+    769: "Rejeição: NFC-e deve possuir o grupo de Formas de Pagamento",
+    762: "Rejeição: NFC-e com dados de compras (Empenho, Pedido, Contrato)",
+    763: "Rejeição: NFC-e com dados de aquisição de Cana",
+    325: "Rejeição: CPF autorizado para download inválido",
+    323: "Rejeição: CNPJ autorizado para download inválido",
+    # Items (the item number and "]" follow).
+    777: "Rejeição: Obrigatória a informação do NCM completo [nItem: ",
+    725: "Rejeição: NFC-e com CFOP inválido [nItem: ",
+    774: "Rejeição: NFC-e com indicador de item não participante do total [nItem: ",
+    736: "Rejeição: NFC-e com grupo de Veículos novos [nItem: ",
+    737: "Rejeição: NFC-e com grupo de Medicamentos [nItem: ",
+    738: "Rejeição: NFC-e com grupo de Armamentos [nItem: ",
+    348: "Rejeição: NFC-e com grupo RECOPI [nItem: ",
+    766: "Rejeição: NFC-e com CST 50-Suspensão [nItem: ",
+    740: "Rejeição: NFC-e com CST 51-Diferimento [nItem: ",
+    741: "Rejeição: NFC-e com Partilha de ICMS entre UF [nItem: ",
+    742: "Rejeição: NFC-e com grupo do IPI [nItem: ",
+    743: "Rejeição: NFC-e com grupo do II [nItem: ",
+    746: "Rejeição: NFC-e com grupo do PIS-ST [nItem: ",
+    749: "Rejeição: NFC-e com grupo da COFINS-ST [nItem: ",
+    528: "Rejeição: Valor do ICMS difere do produto BC e Alíquota [nItem: ",
+    625: "Rejeição: Inscrição SUFRAMA deve ser informada na venda com isenção para ZFM [nItem: ",
+    530: "Rejeição: Operação com tributação de ISSQN sem informar a Inscrição Municipal [nItem: ",
+    287: "Rejeição: Código Município do FG - ISSQN: dígito inválido [nItem: ",
+    611: "Rejeição: GTIN (cEAN) inválido [nItem: ",
+    882: "Rejeição: GTIN (cEAN) com prefixo inválido [nItem: ",
+    885: "Rejeição: GTIN informado, mas não informado o GTIN da unidade tributável [nItem: ",
+    612: "Rejeição: GTIN da unidade tributável (cEANTrib) inválido [nItem: ",
+    884: "Rejeição: GTIN da unidade tributável (cEANTrib) com prefixo inválido [nItem: ",
+    886: "Rejeição: GTIN da unidade tributável informado, mas não informado o GTIN [nItem: ",
+    889: "Rejeição: Obrigatória a informação do GTIN para o produto [nItem: ",
+    879: "Rejeição: Informado item Produzido em Escala NÃO Relevante e não informado CNPJ do Fabricante [nItem: ",
+    489: "Rejeição: CNPJFab informado inválido (DV ou zeros) [nItem: ",
+    854: "Rejeição: Unidade Tributável (tag:uTrib) incompatível com produto informado [nItem: ",
+    877: "Rejeição: Data de fabricação maior que a data de processamento [nItem: ",
+    870: "Rejeição: Data de validade incompatível com data de fabricação [nItem: ",
+    873: "Rejeição: Operação com medicamentos e não informado os campos de rastreabilidade [nItem: ",
+    461: "Rejeição: Informado campos de percentual de GLP e/ou GLGNn e/ou GLGNi para produto diferente de GLP "
+         "[nItem: ",
+    855: "Rejeição: Somatório percentuais de GLP derivado do petróleo, GLGNn e GLGNi diferente de 100 [nItem: ",
+    # Totals and payments.
+    772: "Rejeição: Operação Interestadual e UF de destino igual à UF do emitente",
+    531: "Rejeição: Total da BC ICMS difere do somatório dos itens",
+    532: "Rejeição: Total do ICMS difere do somatório dos itens",
+    795: "Rejeição: Total do ICMS desonerado difere do somatório dos itens",
+    533: "Rejeição: Total da BC ICMS-ST difere do somatório dos itens",
+    534: "Rejeição: Total do ICMS-ST difere do somatório dos itens",
+    564: "Rejeição: Total do Produto / Serviço difere do somatório dos itens",
+    535: "Rejeição: Total do Frete difere do somatório dos itens",
+    536: "Rejeição: Total do Seguro difere do somatório dos itens",
+    537: "Rejeição: Total do Desconto difere do somatório dos itens",
+    601: "Rejeição: Total do II difere do somatório dos itens",
+    538: "Rejeição: Total do IPI difere do somatório dos itens",
+    602: "Rejeição: Total do PIS difere do somatório dos itens sujeitos ao ICMS",
+    603: "Rejeição: Total da COFINS difere do somatório dos itens sujeitos ao ICMS",
+    604: "Rejeição: Total do vOutro difere do somatório dos itens",
+    861: "Rejeição: Total do FCP difere do somatório dos itens",
+    610: "Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF.",
+    685: "Rejeição: Total do Valor Aproximado dos Tributos difere do somatório dos itens",
+    899: "Rejeição: Informado incorretamente o campo meio de pagamento",
+    865: "Rejeição: Total dos pagamentos menor que o total da nota",
+    866: "Rejeição: Ausência de troco quando o valor dos pagamentos informados for maior que o total da nota",
+    869: "Rejeição: Valor do troco incorreto",
+    871: "Rejeição: O campo Meio de Pagamento deve ser preenchido com a opção Sem Pagamento",
+}
+
+# States whose authority does not take an NFC-e issued in offline contingency, and those that do not
+# take home delivery (none).
+UFS_SEM_OFFLINE = {"SP"}
+UFS_SEM_ENTREGA = set()
+CFOPS_NFCE = "XXXX,5101,5102,5103,5104,5115,5405,5656,5667,5933"
+GLP = "210203001"
+CODIGO_DA_UF = {u: c for c, u in UF_DO_CODIGO.items()}
+
+
+def recusar(codigo, item=None):
+    raise Rejeicao(codigo, TEXTO_REGRA[codigo] + ("%s]" % item if item is not None else ""))
+
+
+def valor(no, caminho):
+    """An amount of the note as an exact decimal (0 for an absent or unreadable one)."""
+    try:
+        return Decimal(texto_de(no, caminho) or "0")
+    except InvalidOperation:
+        return Decimal(0)
+
+
+def data_hora(texto):
+    try:
+        return datetime.datetime.fromisoformat(texto) if texto else None
+    except ValueError:
+        return None
+
+
+def digitos(texto):
+    return re.sub(r"\D", "", texto or "")
+
+
+def cnpj_valido(cnpj):
+    if not re.fullmatch(r"\d{14}", cnpj) or cnpj == cnpj[0] * 14:
+        return False
+    for n in (12, 13):
+        pesos = list(range(n - 7, 1, -1)) + list(range(9, 1, -1))
+        soma = sum(int(cnpj[i]) * pesos[i] for i in range(n))
+        resto = soma % 11
+        if (0 if resto < 2 else 11 - resto) != int(cnpj[n]):
+            return False
+    return True
+
+
+def municipio_valido(codigo):
+    """The city code's check digit (IBGE), with the codes the IBGE table keeps outside the rule."""
+    excecoes = ("2201919", "2202251", "2201988", "2611533", "3117836", "3152131", "4305871", "5203939", "5203962")
+    if codigo == "9999999":
+        return True
+    for e in excecoes:
+        if codigo[:6] == e[:6]:
+            return codigo == e
+    if not re.fullmatch(r"\d{7}", codigo) or codigo[:2] not in UF_DO_CODIGO or codigo[2:6] == "0000":
+        return False
+    soma = 0
+    for i, d in enumerate(codigo[:6]):
+        p = int(d) * (1 if i % 2 == 0 else 2)
+        soma += p // 10 + p % 10
+    d = soma % 10
+    return int(codigo[6]) == (0 if d == 0 else 10 - d)
+
+
+def codigo_numerico_valido(cnf, nnf):
+    """cNF differs from the note number and from the eight-digit repeated digits and ascending runs."""
+    try:
+        codigo = int(cnf)
+        numero = int(nnf)
+    except ValueError:
+        return False
+    proibidos = {int(str(d) * 8) for d in range(10)}
+    proibidos |= {int("".join(str((s + i) % 10) for i in range(8))) for s in range(10)}
+    return codigo != numero and codigo not in proibidos
+
+
+def aamm_valido(aamm):
+    return bool(re.fullmatch(r"\d{4}", aamm)) and 1 <= int(aamm[2:]) <= 12
+
+
+def chave_valida(chave):
+    if not re.fullmatch(r"\d{44}", chave) or digito_chave(chave[:43]) != int(chave[43]):
+        return False
+    if chave[:2] not in UF_DO_CODIGO and chave[:2] not in ("90", "91"):
+        return False
+    if not aamm_valido(chave[2:6]):
+        return False
+    if 920 <= int(chave[22:25]) <= 969:
+        return cpf_valido(chave[9:20])
+    return cnpj_valido(chave[6:20])
+
+
+def gtin_valido(gtin):
+    if not re.fullmatch(r"\d{8}|\d{12,14}", gtin):
+        return False
+    soma = sum(int(d) * (3 if i % 2 == 0 else 1) for i, d in enumerate(reversed(gtin[:-1])))
+    return (10 - soma % 10) % 10 == int(gtin[-1])
+
+
+def prefixo_gtin_valido(gtin):
+    """The GS1 prefix: codes for internal use, coupons and unassigned ranges are not products."""
+    if len(gtin) == 8:
+        return gtin[0] not in "02"
+    treze = gtin[1:] if len(gtin) == 14 else gtin.zfill(13)
+    prefixo = int(treze[:3])
+    return not (20 <= prefixo <= 29 or 40 <= prefixo <= 49 or 140 <= prefixo <= 199 or 200 <= prefixo <= 299
+                or prefixo >= 980)
+
+
+def ie_valida(ie, uf):
+    """The state registration's check digits, for the states whose rule the simulator knows; "ISENTO"
+    and the registrations of other states are taken as they come."""
+    ie = ie.strip()
+    if ie.upper() == "ISENTO":
+        return True
+    if uf == "SP":
+        if ie.upper().startswith("P"):  # rural producer: P + 8 digits + check digit + 3 digits
+            d = digitos(ie)
+            if len(d) != 12:
+                return False
+            soma = sum(int(d[i]) * p for i, p in enumerate((1, 3, 4, 5, 6, 7, 8, 10)))
+            return soma % 11 % 10 == int(d[8])
+        if not re.fullmatch(r"\d{12}", ie):
+            return False
+        soma = sum(int(ie[i]) * p for i, p in enumerate((1, 3, 4, 5, 6, 7, 8, 10)))
+        if soma % 11 % 10 != int(ie[8]):
+            return False
+        soma = sum(int(ie[i]) * p for i, p in enumerate((3, 2, 10, 9, 8, 7, 6, 5, 4, 3, 2)))
+        return soma % 11 % 10 == int(ie[11])
+    if uf == "MT":
+        if not re.fullmatch(r"\d{1,11}", ie):
+            return False
+        ie = ie.zfill(11)
+        soma = sum(int(ie[i]) * p for i, p in enumerate((3, 2, 9, 8, 7, 6, 5, 4, 3, 2)))
+        resto = soma % 11
+        return (0 if resto < 2 else 11 - resto) == int(ie[10])
+    return bool(re.fullmatch(r"\d{2,14}", ie))
+
+
+def vazio(no, *caminhos):
+    return all(not texto_de(no, c) for c in caminhos)
+
+
+def regras_do_documento(inf, chave, ctl, referencia):
+    ide = inf.find("ide")
+    emit = inf.find("emit")
+    uf_emit = texto_de(emit, "enderEmit/UF")
+    cod_uf_emit = CODIGO_DA_UF.get(uf_emit, "")
+    cuf = texto_de(ide, "cUF")
+    tp_emis = texto_de(ide, "tpEmis")
+    try:
+        versao = float(inf.get("versao", "0"))
+    except ValueError:
+        versao = 0.0
+    if versao < 3.1:
+        recusar(701)
+    dh = texto_de(ide, "dhEmi")
+    cnpj = texto_de(emit, "CNPJ") or texto_de(emit, "CPF")
+    esperado = "%s%s%s%s%s%s%s%s%s" % (cuf.zfill(2), dh[2:4] + dh[5:7], cnpj.zfill(14), texto_de(ide, "mod").zfill(2),
+                                       texto_de(ide, "serie").zfill(3), texto_de(ide, "nNF").zfill(9), tp_emis,
+                                       texto_de(ide, "cNF").zfill(8), texto_de(ide, "cDV"))
+    if esperado != chave:
+        recusar(502)
+    if not codigo_numerico_valido(texto_de(ide, "cNF"), texto_de(ide, "nNF")):
+        recusar(897)
+    uf_autorizadora = ctl.get("uf_autorizadora", "").upper()
+    cod_autorizadora = CODIGO_DA_UF.get(uf_autorizadora, cuf)
+    if UF_DO_CODIGO.get(cuf) != UF_DO_CODIGO.get(cod_autorizadora) \
+            or texto_de(emit, "enderEmit/cMun")[:2] != cod_autorizadora:
+        recusar(226)
+    emissao = data_hora(dh)
+    if emissao is None:
+        raise Rejeicao(225, "Rejeicao: Falha no Schema XML da NFe [dhEmi]")
+    if emissao > referencia:
+        recusar(703)
+    if (referencia - emissao).total_seconds() > 30 * 86400:
+        recusar(228)
+    if not chave_valida(chave):
+        recusar(253)
+    cmun_fg = texto_de(ide, "cMunFG")
+    if not municipio_valido(cmun_fg):
+        recusar(270)
+    if cmun_fg[:2] != cod_uf_emit:
+        recusar(271)
+    if tp_emis in ("3", "6", "7"):  # this is the states' own service, never a contingency one
+        recusar(570)
+    ambiente = ctl.get("ambiente_servico", "")
+    if ambiente and texto_de(ide, "tpAmb") != ambiente:
+        recusar(252)
+    if texto_de(ide, "procEmi") in ("1", "2") and tp_emis != "1":
+        recusar(370)
+    x_just, dh_cont = texto_de(ide, "xJust"), texto_de(ide, "dhCont")
+    if tp_emis == "1" and (x_just or dh_cont):
+        recusar(556)
+    if tp_emis in ("2", "5", "9") and not x_just:
+        recusar(557)
+    contingencia = data_hora(dh_cont)
+    if contingencia is not None and contingencia > referencia:
+        recusar(558)
+    if contingencia is not None and (referencia - contingencia).total_seconds() > 30 * 86400:
+        recusar(569)
+    doc = texto_de(emit, "CNPJ")
+    if not (cnpj_valido(doc) if doc else cpf_valido(texto_de(emit, "CPF"))):
+        recusar(207)
+    cmun = texto_de(emit, "enderEmit/cMun")
+    if not municipio_valido(cmun):
+        recusar(272)
+    if cmun[:2] != cod_uf_emit:
+        recusar(273)
+    ie = texto_de(emit, "IE")
+    if not ie:
+        recusar(229)
+    if not ie_valida(ie, uf_emit):
+        recusar(209)
+    dest = inf.find("dest")
+    cnpj_dest = digitos(texto_de(dest, "CNPJ") or texto_de(dest, "CPF"))
+    if len(cnpj_dest) > 13 and not cnpj_valido(cnpj_dest):
+        recusar(208)
+    for grupo, (c_ex, c_dig, c_uf) in (("retirada", (513, 276, 277)), ("entrega", (515, 278, 279))):
+        local = inf.find(grupo)
+        if local is None:
+            continue
+        uf, cmun_local, xmun = texto_de(local, "UF"), texto_de(local, "cMun"), texto_de(local, "xMun")
+        if uf == "EX" and cmun_local != "9999999":
+            recusar(c_ex)
+        if uf != "EX" and xmun and not municipio_valido(cmun_local):
+            recusar(c_dig)
+        if uf and cmun_local and int(cmun_local or 0) > 0 and cmun_local[:2] != CODIGO_DA_UF.get(uf, ""):
+            recusar(c_uf)
+    transporta = inf.find("transp/transporta")
+    if transporta is not None:
+        doc = digitos(texto_de(transporta, "CNPJ") or texto_de(transporta, "CPF"))
+        if doc and len(doc) > 13 and not cnpj_valido(doc):
+            recusar(542)
+        if doc and len(doc) < 12 and not cpf_valido(doc):
+            recusar(543)
+        ie_t, uf_t = texto_de(transporta, "IE"), texto_de(transporta, "UF")
+        if ie_t and not uf_t:
+            recusar(559)
+        if ie_t and not ie_valida(ie_t, uf_t):
+            recusar(544)
+
+
+def regras_da_nfce(inf, referencia):
+    ide = inf.find("ide")
+    emit = inf.find("emit")
+    uf_emit = texto_de(emit, "enderEmit/UF")
+    tp_emis = texto_de(ide, "tpEmis")
+    ind_pres = texto_de(ide, "indPres")
+    emissao = data_hora(texto_de(ide, "dhEmi"))
+    if tp_emis in ("1", "3", "6", "7") and (referencia - emissao).total_seconds() > 600:
+        recusar(704)
+    if texto_de(ide, "dhSaiEnt"):
+        recusar(705)
+    if texto_de(ide, "tpNF") == "0":
+        recusar(706)
+    if texto_de(ide, "idDest") != "1":
+        recusar(707)
+    if texto_de(ide, "tpImp") not in ("4", "5"):
+        recusar(709)
+    if tp_emis == "9" and uf_emit in UFS_SEM_OFFLINE:
+        recusar(712)
+    if tp_emis == "3":
+        recusar(782)
+    if tp_emis in ("6", "7"):
+        recusar(783)
+    if texto_de(ide, "finNFe") != "1":
+        recusar(715)
+    if texto_de(ide, "indFinal") == "0":
+        recusar(716)
+    if ind_pres not in ("1", "4"):
+        recusar(717)
+    if ind_pres == "4" and uf_emit in UFS_SEM_ENTREGA:
+        recusar(785)
+    if ide.find("NFref") is not None:
+        recusar(708)
+    if texto_de(emit, "IEST"):
+        recusar(718)
+    dest = inf.find("dest")
+    if ind_pres == "4" and not texto_de(inf, "entrega/xLgr") and not texto_de(dest, "enderDest/xLgr"):
+        recusar(787)
+    if dest is not None:
+        if texto_de(dest, "indIEDest") != "9":
+            recusar(789)
+        if texto_de(dest, "IE"):
+            recusar(729)
+        if texto_de(dest, "ISUF"):
+            recusar(730)
+    transp = inf.find("transp")
+    transporta = inf.find("transp/transporta")
+    if texto_de(transp, "modFrete") != "9" and ind_pres != "4":
+        recusar(753)
+    campos_transportador = ("CNPJ", "CPF", "xNome", "IE", "xEnder", "xMun", "UF")
+    if ind_pres != "4" and not vazio(transporta, *campos_transportador):
+        recusar(754)
+    if ind_pres == "4" and (vazio(transporta, "CNPJ", "CPF") or vazio(transporta, "xNome")):
+        recusar(786)
+    ret = inf.find("transp/retTransp")
+    if ret is not None and (any(valor(ret, c) > 0 for c in ("vServ", "vBCRet", "pICMSRet", "vICMSRet"))
+                            or texto_de(ret, "CFOP") or valor(ret, "cMunFG") > 0):
+        recusar(755)
+    if not vazio(transp, "veicTransp/placa", "veicTransp/UF", "veicTransp/RNTC"):
+        recusar(756)
+    if transp is not None and transp.find("reboque") is not None:
+        recusar(757)
+    if texto_de(transp, "vagao"):
+        recusar(758)
+    if texto_de(transp, "balsa"):
+        recusar(759)
+    cobr = inf.find("cobr")
+    if cobr is not None and (texto_de(cobr, "fat/nFat") or any(valor(cobr, "fat/" + c) > 0
+                                                                for c in ("vOrig", "vDesc", "vLiq"))
+                             or cobr.find("dup") is not None):
+        recusar(760)
+    if inf.find("pag") is None:
+        recusar(769)
+    if not vazio(inf, "compra/xNEmp", "compra/xPed", "compra/xCont"):
+        recusar(762)
+    cana = inf.find("cana")
+    if cana is not None and (texto_de(cana, "safra") or texto_de(cana, "ref") or cana.find("forDia") is not None
+                             or cana.find("deduc") is not None):
+        recusar(763)
+
+
+def regras_do_download(inf):
+    for aut in inf.findall("autXML"):
+        doc = digitos(texto_de(aut, "CNPJ") or texto_de(aut, "CPF"))
+        if len(doc) <= 11 and not cpf_valido(doc):
+            recusar(325)
+        if len(doc) > 11 and not cnpj_valido(doc):
+            recusar(323)
+
+
+SOMAS_ICMS = ("vBC", "vICMS", "vICMSDeson", "vBCST", "vICMSST", "vFCP", "vFCPST", "vFCPSTRet")
+
+
+def regras_dos_itens(inf, nfce):
+    """The rules on each item, in order; answers the items' sums and the note's marks."""
+    ide = inf.find("ide")
+    emissao = data_hora(texto_de(ide, "dhEmi"))
+    fin = texto_de(ide, "finNFe")
+    somas = {}
+    marcas = {"faturamento_direto": False, "importacao": False, "outra_uf": False}
+
+    def somar(nome, v):
+        somas[nome] = somas.get(nome, Decimal(0)) + v
+
+    for det in inf.findall("det"):
+        n = det.get("nItem", "")
+        prod = det.find("prod")
+        imposto = det.find("imposto")
+        icms = imposto.find("ICMS/*") if imposto is not None else None
+        cst = texto_de(icms, "CST")
+        cfop = texto_de(prod, "CFOP")
+        ncm = texto_de(prod, "NCM")
+        if ncm != "00" and len(ncm) < 8:
+            recusar(777, n)
+        if nfce:
+            if not cfop or cfop not in CFOPS_NFCE:
+                recusar(725, n)
+            if texto_de(prod, "indTot") == "0":
+                recusar(774, n)
+            if texto_de(prod, "veicProd/chassi"):
+                recusar(736, n)
+            if prod.find("med") is not None:
+                recusar(737, n)
+            if prod.find("arma") is not None:
+                recusar(738, n)
+            if texto_de(prod, "nRECOPI"):
+                recusar(348, n)
+            if cst == "50":
+                recusar(766, n)
+            if cst == "51":
+                recusar(740, n)
+            if icms is not None and icms.tag == "ICMSPart":
+                recusar(741, n)
+            ipi = imposto.find("IPI")
+            if ipi is not None and (texto_de(ipi, "cEnq") or any(valor(ipi, "IPITrib/" + c) != 0
+                                                                 for c in ("vBC", "qUnid", "vUnid", "pIPI", "vIPI"))):
+                recusar(742, n)
+            if any(valor(imposto, "II/" + c) > 0 for c in ("vBC", "vDespAdu", "vII", "vIOF")) or cfop.startswith("3"):
+                recusar(743, n)
+            if any(valor(imposto, "PISST/" + c) > 0 for c in ("vBC", "pPIS", "qBCProd", "vAliqProd", "vPIS")):
+                recusar(746, n)
+            if any(valor(imposto, "COFINSST/" + c) > 0 for c in ("vBC", "pCOFINS", "qBCProd", "vAliqProd",
+                                                                    "vCOFINS")):
+                recusar(749, n)
+        if cst in ("00", "10", "20", "70") and fin == "1" and icms is not None and icms.tag != "ICMSPart":
+            if abs(valor(icms, "pICMS") / 100 * valor(icms, "vBC") - valor(icms, "vICMS")) > Decimal("0.01"):
+                recusar(528, n)
+        if texto_de(icms, "motDesICMS") == "7" and not texto_de(inf, "dest/ISUF"):
+            recusar(625, n)
+        issqn = imposto.find("ISSQN") if imposto is not None else None
+        if not texto_de(inf, "emit/IM") and issqn is not None and (
+                any(valor(issqn, c) > 0 for c in ("vBC", "vAliq", "vISSQN", "cMunFG")) or texto_de(issqn, "cListServ")):
+            recusar(530, n)
+        if issqn is not None and valor(issqn, "cMunFG") > 0 and not municipio_valido(texto_de(issqn, "cMunFG")):
+            recusar(287, n)
+        cean, cean_trib = texto_de(prod, "cEAN"), texto_de(prod, "cEANTrib")
+        com_gtin = cean and cean != "SEM GTIN"
+        com_gtin_trib = cean_trib and cean_trib != "SEM GTIN"
+        if com_gtin and not gtin_valido(cean):
+            recusar(611, n)
+        if com_gtin and not prefixo_gtin_valido(cean):
+            recusar(882, n)
+        if com_gtin and not com_gtin_trib:
+            recusar(885, n)
+        if com_gtin_trib and not gtin_valido(cean_trib):
+            recusar(612, n)
+        if com_gtin_trib and not prefixo_gtin_valido(cean_trib):
+            recusar(884, n)
+        if com_gtin_trib and not com_gtin:
+            recusar(886, n)
+        if not cean:
+            recusar(889, n)
+        if texto_de(prod, "indEscala") == "N" and not texto_de(prod, "CNPJFab"):
+            recusar(879, n)
+        if texto_de(prod, "CNPJFab") and not cnpj_valido(texto_de(prod, "CNPJFab")):
+            recusar(489, n)
+        anp = texto_de(prod, "comb/cProdANP")
+        if anp == GLP and texto_de(prod, "uTrib").upper() != "KG":
+            recusar(854, n)
+        for rastro in prod.findall("rastro"):
+            fab, val = data_hora(texto_de(rastro, "dFab")), data_hora(texto_de(rastro, "dVal"))
+            if fab and emissao and fab.date() > emissao.date():
+                recusar(877, n)
+            if fab and val and fab > val:
+                recusar(870, n)
+        for med in prod.findall("med"):
+            if texto_de(med, "cProdANVISA") and prod.find("rastro") is None:
+                recusar(873, n)
+        percentuais = [valor(prod, "comb/" + c) for c in ("pGLP", "pGNn", "pGNi")]
+        if anp and anp != GLP and any(p > 0 for p in percentuais):
+            recusar(461, n)
+        if anp == GLP and sum(percentuais) != 100:
+            recusar(855, n)
+
+        uf_cons = texto_de(prod, "comb/UFCons")
+        if uf_cons and uf_cons != texto_de(inf, "emit/enderEmit/UF"):
+            marcas["outra_uf"] = True
+        if texto_de(prod, "veicProd/tpOp") == "2":
+            marcas["faturamento_direto"] = True
+        if cfop.startswith("3"):
+            marcas["importacao"] = True
+        if texto_de(prod, "indTot") != "1":
+            continue
+        somar("vTotTrib", valor(imposto, "vTotTrib"))
+        for nome in SOMAS_ICMS:
+            somar(nome, valor(icms, nome) if icms is not None else Decimal(0))
+        for nome in ("vFrete", "vSeg", "vDesc", "vOutro"):
+            somar(nome, valor(prod, nome))
+        somar("vII", valor(imposto, "II/vII"))
+        somar("vIPI", valor(imposto, "IPI/IPITrib/vIPI"))
+        somar("vPIS", valor(imposto, "PIS/*/vPIS"))
+        somar("vCOFINS", valor(imposto, "COFINS/*/vCOFINS"))
+        somar("vISSQN_BC", valor(imposto, "ISSQN/vBC"))
+        somar("vIPIDevol", valor(det, "impostoDevol/IPI/vIPIDevol"))
+        if ncm != "00" or fin == "3":
+            somar("vProd", valor(prod, "vProd"))
+    return somas, marcas
+
+
+def regras_dos_totais(inf, somas, marcas, nfce):
+    ide = inf.find("ide")
+    tot = inf.find("total/ICMSTot")
+    s = lambda nome: somas.get(nome, Decimal(0))
+    uf_emit = texto_de(inf, "emit/enderEmit/UF")
+    dest = inf.find("dest")
+    if (not marcas["outra_uf"] and texto_de(ide, "idDest") == "2" and texto_de(dest, "enderDest/UF") == uf_emit
+            and (texto_de(dest, "CNPJ") or texto_de(dest, "CPF")) != (texto_de(inf, "emit/CNPJ")
+                                                                     or texto_de(inf, "emit/CPF"))):
+        recusar(772)
+    comparacoes = [(531, "vBC", "vBC"), (532, "vICMS", "vICMS"), (795, "vICMSDeson", "vICMSDeson"),
+                   (533, "vBCST", "vBCST"), (534, "vICMSST", "vST"), (564, "vProd", "vProd"),
+                   (535, "vFrete", "vFrete"), (536, "vSeg", "vSeg"), (537, "vDesc", "vDesc"), (601, "vII", "vII"),
+                   (538, "vIPI", "vIPI"), (602, "vPIS", "vPIS"), (603, "vCOFINS", "vCOFINS"),
+                   (604, "vOutro", "vOutro"), (861, "vFCP", "vFCP")]
+    for codigo, soma, total in comparacoes:
+        if s(soma) != valor(tot, total):
+            recusar(codigo)
+    if marcas["faturamento_direto"]:
+        calculado = (s("vProd") + s("vFrete") + s("vSeg") + s("vOutro") + s("vII") + s("vIPI") + s("vISSQN_BC")
+                     - (s("vDesc") + s("vICMSDeson")))
+    else:
+        calculado = (s("vProd") + s("vICMSST") + s("vFrete") + s("vSeg") + s("vOutro") + s("vII") + s("vIPI")
+                     + s("vISSQN_BC") + s("vFCPST") + s("vIPIDevol") - (s("vDesc") + s("vICMSDeson")))
+    vnf = valor(tot, "vNF")
+    if not marcas["importacao"] and calculado != vnf and vnf != calculado + s("vICMSDeson"):
+        recusar(610)
+    if s("vTotTrib") != valor(tot, "vTotTrib"):
+        recusar(685)
+
+
+def regras_dos_pagamentos(inf, nfce):
+    fin = texto_de(inf, "ide/finNFe")
+    pag = inf.find("pag")
+    formas = pag.findall("detPag") if pag is not None else []
+    vnf = valor(inf, "total/ICMSTot/vNF")
+    if fin in ("1", "2"):
+        pago = sum((valor(d, "vPag") for d in formas), Decimal(0))
+        if nfce and any(texto_de(d, "tPag") == "90" for d in formas):
+            recusar(899)
+        if nfce and vnf > pago:
+            recusar(865)
+        troco = valor(pag, "vTroco")
+        if troco == 0 and pago > vnf:
+            recusar(866)
+        if troco > 0 and vnf != pago - troco:
+            recusar(869)
+    elif fin == "4":
+        if any(texto_de(d, "tPag") != "90" for d in formas):
+            recusar(871)
+
+
+def verificar_regras(nfe, ctl):
+    """Every rule of the authority's tables that an NFC-e (or NF-e) sent for authorisation is
+    judged by, in the tables' order."""
+    inf = nfe.find("infNFe")
+    chave = inf.get("Id", "")[3:]
+    referencia = relogio(ctl) + datetime.timedelta(seconds=300)
+    nfce = texto_de(inf, "ide/mod") == "65"
+    regras_do_documento(inf, chave, ctl, referencia)
+    if nfce:
+        regras_da_nfce(inf, referencia)
+    regras_do_download(inf)
+    somas, marcas = regras_dos_itens(inf, nfce)
+    regras_dos_totais(inf, somas, marcas, nfce)
+    regras_dos_pagamentos(inf, nfce)
 
 
 def verificar_nota(nota_xml, chave, cuf, ctl):
@@ -495,11 +1118,12 @@ def verificar_nota(nota_xml, chave, cuf, ctl):
         nfe = arvore(nota_xml)
     except ET.ParseError as e:
         raise Rejeicao(225, "Rejeicao: Falha no Schema XML da NFe [%s]" % e)
-    verificar_emitente(nfe, nota_xml, chave, ctl)
+    verificar_emitente(nfe, nota_xml)
+    verificar_regras(nfe, ctl)
     verificar_valores(nfe)
     if chave[20:22] == "65":
         verificar_qrcode(nota_xml, chave, ctl)
-    verificar_data_emissao(nota_xml, ctl)
+    verificar_contingencia_offline(nota_xml, ctl)
     verificar_duplicidade(nota_xml, chave, cuf)
 
 
@@ -796,13 +1420,15 @@ class Tratador(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         tamanho = int(self.headers.get("Content-Length", 0))
         corpo = self.rfile.read(tamanho)
-        # "/<UF>/<service>": the address the state's entry of the services table gave; the
-        # simulator then judges the note as that state's authority (226).
+        # "/<UF>/<environment>/<service>": the address the state's entry of the services table
+        # gave; the simulator then judges the note as that state's authority (226) in that
+        # environment (252).
         caminho = self.path.split("?")[0]
-        uf_caminho = ""
-        m = re.fullmatch(r"/([A-Za-z]{2,4})(/[^/]+)", caminho)
-        if m and m.group(2) in SERVICOS:
-            uf_caminho, caminho = m.group(1).upper(), m.group(2)
+        uf_caminho = ambiente_caminho = ""
+        m = re.fullmatch(r"/([A-Za-z]{2,4})(?:/(producao|homologacao))?(/[^/]+)", caminho)
+        if m and m.group(3) in SERVICOS:
+            uf_caminho, caminho = m.group(1).upper(), m.group(3)
+            ambiente_caminho = {"producao": "1", "homologacao": "2"}.get(m.group(2) or "", "")
         servico = SERVICOS.get(caminho)
         if not servico:
             self.enviar(404, "nao encontrado", "text/plain")
@@ -815,6 +1441,8 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         ctl = controle()
         if uf_caminho in UF_DO_CODIGO.values():
             ctl["uf_autorizadora"] = uf_caminho
+        if ambiente_caminho:
+            ctl["ambiente_servico"] = ambiente_caminho
         falha = ctl["falha"]
         if ctl["falha_servicos"] and caminho not in ctl["falha_servicos"]:
             falha = ""
@@ -1028,6 +1656,10 @@ UFS = ["AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "
        "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVRS"]
 
 
+# Production and homologation are served at separate roots.
+RAIZ_DO_AMBIENTE = {"P": "producao", "H": "homologacao"}
+
+
 def escrever_tabela_servicos(arquivo, porta):
     base = "https://127.0.0.1:%d" % porta
     publicada = {}
@@ -1043,7 +1675,7 @@ def escrever_tabela_servicos(arquivo, porta):
               " do QR-Code e da consulta sao os publicados"]
     for uf in UFS:
         for amb in ("P", "H"):
-            raiz = "%s/%s" % (base, uf)
+            raiz = "%s/%s/%s" % (base, uf, RAIZ_DO_AMBIENTE[amb])
             linhas += ["[NFCe_%s_%s]" % (uf, amb),
                        "NfeStatusServico_4.00=%s/NFeStatusServico4" % raiz,
                        "NfeAutorizacao_4.00=%s/NFeAutorizacao4" % raiz,
@@ -1055,7 +1687,8 @@ def escrever_tabela_servicos(arquivo, porta):
                        "AdministrarCSCNFCe_1.00=%s/CscNFCe" % raiz]
             linhas += publicada.get("NFCe_%s_%s" % (uf, amb), []) + [""]
     for amb in ("P", "H"):
-        linhas += ["[NFCe_AN_%s]" % amb, "NFeDistribuicaoDFe_1.01=%s/NFeDistribuicaoDFe" % base, ""]
+        linhas += ["[NFCe_AN_%s]" % amb,
+                   "NFeDistribuicaoDFe_1.01=%s/AN/%s/NFeDistribuicaoDFe" % (base, RAIZ_DO_AMBIENTE[amb]), ""]
     with open(arquivo, "w", encoding="utf-8", newline="\r\n") as f:
         f.write("\n".join(linhas))
 

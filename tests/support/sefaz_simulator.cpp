@@ -129,9 +129,11 @@ bool SefazSimulator::writeServicesIni(const QString &path) const
     for (const char *uf : kUFs) {
         for (const char *amb : {"P", "H"}) {
             ini += QStringLiteral("[NFCe_%1_%2]\r\n").arg(QLatin1String(uf), QLatin1String(amb));
-            // Each state's services under "/<UF>/": the simulator judges the note as that
-            // state's authority.
-            const QString raiz = QStringLiteral("/") + QLatin1String(uf);
+            // Each state's services under "/<UF>/<environment>/": the simulator judges the note
+            // as that state's authority in that environment.
+            const QString raiz = QStringLiteral("/") + QLatin1String(uf)
+                + (QLatin1String(amb) == QLatin1String("P") ? QStringLiteral("/producao")
+                                                             : QStringLiteral("/homologacao"));
             ini += QStringLiteral("NfeStatusServico_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeStatusServico4")));
             ini += QStringLiteral("NfeAutorizacao_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeAutorizacao4")));
             ini += QStringLiteral("NfeRetAutorizacao_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeRetAutorizacao4")));
@@ -151,7 +153,9 @@ bool SefazSimulator::writeServicesIni(const QString &path) const
     // The national environment: the document distribution.
     for (const char *amb : {"P", "H"}) {
         ini += QStringLiteral("[NFCe_AN_%1]\r\n").arg(QLatin1String(amb));
-        ini += QStringLiteral("NFeDistribuicaoDFe_1.01=%1\r\n\r\n").arg(url(QStringLiteral("/NFeDistribuicaoDFe")));
+        ini += QStringLiteral("NFeDistribuicaoDFe_1.01=%1\r\n\r\n")
+                   .arg(url(QLatin1String(*amb == 'P' ? "/AN/producao" : "/AN/homologacao")
+                            + QStringLiteral("/NFeDistribuicaoDFe")));
     }
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))

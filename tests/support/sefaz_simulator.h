@@ -3,7 +3,7 @@
 // request it receives and answers as its control file says. It is strict: schemas, signatures,
 // QR codes and consumer addresses, issue time, duplicates and unknown keys are judged as the
 // authority does; a test that needs it lax says so with setLax. Also writes the services table
-// file that points every state's NFC-e web services (production and homologation) at it.
+// file that points every state's NFC-e web services at it, production and homologation at separate roots.
 #pragma once
 
 #include <QJsonObject>

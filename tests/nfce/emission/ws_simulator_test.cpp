@@ -9,6 +9,7 @@
 #include "support/sefaz_simulator.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <functional>
 #include <QJsonArray>
@@ -18,6 +19,9 @@ using namespace corvane::nfce;
 using namespace wstest;
 
 namespace {
+
+// The number's code of the test notes (neither a run of one digit, nor an ascending run, nor the number).
+constexpr int kCNF = 20481632;
 
 // The time-out of every ordinary call (the transport allows twice it in all).
 constexpr int kEsperaResposta = 60000;
@@ -36,6 +40,28 @@ void ligarAoSimulador(const corvane::test::SefazSimulator &sim, HostTeste &host)
     ssl.SetSenha(ssltest::kSenha);
     ssl.SetArquivoPFX(ssltest::arquivo("shop-chain.pfx"));
     ssl.SetCABundle(ssltest::arquivo("ca.pem"));
+}
+
+// Gives the note text the access key its identification fields make, with its check digit.
+void rechavear(QString &t)
+{
+    const auto campo = [&t](const char *tag) {
+        return QRegularExpression(QStringLiteral("<%1>([^<]*)</%1>").arg(QLatin1String(tag))).match(t).captured(1);
+    };
+    const QString dh = campo("dhEmi");
+    const QString emitente = QRegularExpression(QStringLiteral("<emit><CNPJ>(\\d{14})</CNPJ>")).match(t).captured(1);
+    const QString base = campo("cUF") + dh.mid(2, 2) + dh.mid(5, 2) + emitente + campo("mod")
+        + campo("serie").rightJustified(3, u'0') + campo("nNF").rightJustified(9, u'0') + campo("tpEmis")
+        + campo("cNF").rightJustified(8, u'0');
+    int soma = 0;
+    int peso = 2;
+    for (qsizetype i = base.size() - 1; i >= 0; --i) {
+        soma += base[i].digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const QString dv = QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
+    t.replace(QRegularExpression(QStringLiteral("Id=\"NFe\\d{44}\"")), QStringLiteral("Id=\"NFe%1\"").arg(base + dv));
+    t.replace(QRegularExpression(QStringLiteral("<cDV>\\d</cDV>")), QStringLiteral("<cDV>%1</cDV>").arg(dv));
 }
 
 class WsSimuladorTest : public ::testing::Test
@@ -61,7 +87,7 @@ protected:
     // A case may move the issue time (seconds from now), change the number's code cNF, and touch
     // the text before it is signed or after (the QR code and address are added after).
     using Retoque = std::function<void(QString &)>;
-    NotaTeste &notaAssinada(int nNF = 123, qint64 desvioSegundos = 0, int cNF = 12345678, const Retoque &antes = {},
+    NotaTeste &notaAssinada(int nNF = 123, qint64 desvioSegundos = 0, int cNF = kCNF, const Retoque &antes = {},
                             const Retoque &depois = {})
     {
         QDateTime agora = QDateTime::currentDateTime().addSecs(desvioSegundos);
@@ -80,15 +106,21 @@ protected:
             .replace(QStringLiteral("<CNPJ>11222333000181</CNPJ>"), QStringLiteral("<CNPJ>12345678000195</CNPJ>"));
         if (antes)
             antes(nota);
+        // A retouch may have given the note another key.
+        const QString chaveNota =
+            QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(nota).captured(1);
         QString assinado = host.SSL().Assinar(nota, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        // An offline note's QR code carries the signature's digest.
+        const QString digest =
+            QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>")).match(assinado).captured(1);
 
         TConfiguracoesNFe &cfg = host.Configuracoes();
         cfg.Geral().SetVersaoQRCode(veqr200);
         cfg.Geral().SetIdCSC(corvane::test::kIdCscSimulador);
         cfg.Geral().SetCSC(corvane::test::kCscSimulador);
         const QrCodeNFCe qr(cfg, host.tabela());
-        const QString texto = qr.GetURLQRCode(35, taHomologacao, chave, QString(), agora, Decimal4::fromRaw(100000),
-                                              Decimal4(), QString(), 4.0);
+        const QString texto = qr.GetURLQRCode(35, taHomologacao, chaveNota, QString(), agora, Decimal4::fromRaw(100000),
+                                              Decimal4(), digest, 4.0);
         assinado.insert(assinado.indexOf(QStringLiteral("</infNFe>")) + 9,
                         QStringLiteral("<infNFeSupl><qrCode><![CDATA[%1]]></qrCode><urlChave>%2</urlChave>"
                                        "</infNFeSupl>")
@@ -359,7 +391,12 @@ TEST_F(WsSimuladorTest, TheAuthorityRefusesWhatItWouldRefuse)
         {"CPF inválido", 0, trocar("</emit>", "</emit><dest><CPF>12345678900</CPF><indIEDest>9</indIEDest></dest>"), {},
          237},
         {"tPag 99 sem xPag", 0, trocar("<tPag>01</tPag>", "<tPag>99</tPag>"), {}, 441},
-        {"emitente de outra UF", 0, trocar("<cUF>35</cUF>", "<cUF>41</cUF>"), {}, 226},
+        {"emitente de outra UF", 0,
+         [](QString &t) {
+             t.replace("<cUF>35</cUF>", "<cUF>41</cUF>");
+             rechavear(t);
+         },
+         {}, 226},
         {"pagamento maior sem troco", 0, trocar("<vPag>10.00</vPag>", "<vPag>12.00</vPag>"), {}, 866},
         {"troco errado", 0, trocar("<vPag>10.00</vPag></detPag>", "<vPag>12.00</vPag></detPag><vTroco>1.00</vTroco>"), {},
          869},
@@ -369,14 +406,14 @@ TEST_F(WsSimuladorTest, TheAuthorityRefusesWhatItWouldRefuse)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         host.limparNotas();
-        NotaTeste &nota = notaAssinada(++nNF, c.desvio, 12345678, c.antes, c.depois);
+        NotaTeste &nota = notaAssinada(++nNF, c.desvio, kCNF, c.antes, c.depois);
         QString msg;
         try {
             ws.Envia(QStringLiteral("1"), true, false);
         } catch (const EFiscalDFeException &e) {
             msg = e.message();
         }
-        EXPECT_TRUE(msg.startsWith("Rejeicao: ")) << msg.toStdString();
+        EXPECT_TRUE(msg.startsWith("Rejeicao: ") || msg.startsWith("Rejeição: ")) << msg.toStdString();
         EXPECT_EQ(ws.Enviar().cStat(), c.cStat) << msg.toStdString();
         EXPECT_FALSE(nota.Confirmada());
     }
@@ -399,7 +436,7 @@ TEST_F(WsSimuladorTest, TheAuthorityRefusesWhatItWouldRefuse)
     for (const auto &a : aceitas) {
         SCOPED_TRACE(a.nome);
         host.limparNotas();
-        NotaTeste &nota = notaAssinada(++nNF, 0, 12345678, a.antes);
+        NotaTeste &nota = notaAssinada(++nNF, 0, kCNF, a.antes);
         EXPECT_TRUE(ws.Envia(QStringLiteral("1"), true, false)) << ws.Enviar().Msg().toStdString();
         EXPECT_EQ(nota.NFe().procNFe.cStat, 100);
     }
@@ -462,4 +499,484 @@ TEST(WsSimuladorLax, ALaxSimulatorAuthorisesWhatTheStrictOneRefuses)
     TWebServices ws(&host);
     EXPECT_TRUE(ws.Envia(QStringLiteral("1"), true, false));
     EXPECT_TRUE(nota.Confirmada());
+}
+
+// The authority's rule tables, one forged note per rule: each note is the test note with the rule
+// broken (and nothing else), re-signed, and must be refused with the rule's code; a kept case (code
+// 0) is authorised. The simulator checks the schema (225) and the signature with xmlsec1 (297)
+// before the rules, so each code of a rule also shows its note schema-valid and soundly signed.
+// Times in a replacement: {DH} the note's issue time, {DHFUT} an hour after it, {DH40} 40 days
+// before it.
+namespace {
+
+struct Troca
+{
+    const char *de;
+    const char *para;
+};
+
+constexpr int kDia = 86400;
+constexpr int kMesmoNumero = -1; // cNF equal to the note's number
+
+struct Forja
+{
+    const char *nome;
+    int cStat;
+    std::vector<Troca> trocas;
+    qint64 desvio = 0;
+    int cNF = kCNF;
+    bool novaChave = false; // the key is made again from the changed fields
+};
+
+} // namespace
+
+class WsSimuladorRegrasTest : public WsSimuladorTest
+{
+protected:
+    // Sends each case; answers the authority's text of each refusal, by case name.
+    QHash<QString, QString> julgar(const std::vector<Forja> &forjas, int primeiroNumero)
+    {
+        QHash<QString, QString> motivos;
+        TWebServices ws(&host);
+        int nNF = primeiroNumero;
+        for (const Forja &f : forjas) {
+            SCOPED_TRACE(f.nome);
+            host.limparNotas();
+            ++nNF;
+            const Retoque forjar = [&f](QString &t) {
+                const QString dh = QRegularExpression(QStringLiteral("<dhEmi>([^<]+)</dhEmi>")).match(t).captured(1);
+                const QDateTime emissao = QDateTime::fromString(dh, Qt::ISODate);
+                const auto texto = [&emissao](const QDateTime &d) {
+                    return d.toOffsetFromUtc(emissao.offsetFromUtc()).toString(Qt::ISODate);
+                };
+                for (const Troca &x : f.trocas) {
+                    const QString de = QString::fromUtf8(x.de);
+                    QString para = QString::fromUtf8(x.para);
+                    para.replace(QStringLiteral("{DHFUT}"), texto(emissao.addSecs(3600)))
+                        .replace(QStringLiteral("{DH40}"), texto(emissao.addDays(-40)))
+                        .replace(QStringLiteral("{DH}"), dh);
+                    const qsizetype at = t.indexOf(de);
+                    ASSERT_GE(at, 0) << x.de;
+                    t.replace(at, de.size(), para);
+                }
+                if (f.novaChave)
+                    rechavear(t);
+            };
+            NotaTeste &nota = notaAssinada(nNF, f.desvio, f.cNF == kMesmoNumero ? nNF : f.cNF, forjar);
+            QString msg;
+            try {
+                ws.Envia(QStringLiteral("1"), true, false);
+            } catch (const EFiscalDFeException &e) {
+                msg = e.message();
+            }
+            if (f.cStat == 0) {
+                EXPECT_EQ(ws.Enviar().cStat(), 100) << msg.toStdString();
+                EXPECT_TRUE(nota.Confirmada());
+            } else {
+                EXPECT_EQ(ws.Enviar().cStat(), f.cStat) << msg.toStdString();
+                EXPECT_FALSE(nota.Confirmada());
+                motivos.insert(QString::fromUtf8(f.nome), msg);
+            }
+        }
+        return motivos;
+    }
+};
+
+TEST_F(WsSimuladorRegrasTest, TheNoteAsAWholeIsJudgedByEveryRuleOfItsTable)
+{
+    const std::vector<Forja> forjas = {
+        {"cNF igual ao nNF", 897, {}, 0, kMesmoNumero},
+        {"cNF sequencia", 897, {}, 0, 11111111},
+        {"cNF crescente", 897, {}, 0, 12345678},
+        {"municipio do emitente de outra UF", 226,
+         {{"<cMun>3550308</cMun><xMun>SAO PAULO</xMun>", "<cMun>4106902</cMun><xMun>SAO PAULO</xMun>"}}},
+        {"emitida daqui a dez minutos", 703, {}, 600, kCNF},
+        {"emitida ha 31 dias", 228, {}, -31 * kDia, kCNF},
+        {"cNF e chave de outro digito", 253,
+         {{"<emit><CNPJ>12345678000195</CNPJ>", "<emit><CNPJ>12345678000196</CNPJ>"}}, 0, kCNF, true},
+        {"cMunFG digito", 270,
+         {{"<cMunFG>3550308</cMunFG>", "<cMunFG>3550301</cMunFG>"}}},
+        {"cMunFG outra UF", 271,
+         {{"<cMunFG>3550308</cMunFG>", "<cMunFG>4106902</cMunFG>"}}},
+        {"tpEmis 3", 570,
+         {{"<tpEmis>1</tpEmis>", "<tpEmis>3</tpEmis>"}}, 0, kCNF, true},
+        {"producao na homologacao", 252,
+         {{"<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>"}}},
+        {"avulsa em contingencia", 370,
+         {{"<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>"},
+          {"<procEmi>0</procEmi>", "<procEmi>1</procEmi>"},
+          {"<verProc>Corvane 1.0</verProc>",
+           "<verProc>Corvane 1.0</verProc><dhCont>{DH}</dhCont><xJust>"
+           "FALHA NA CONEXAO COM A INTERNET</xJust>"}}, 0, kCNF, true},
+        {"normal com contingencia", 556,
+         {{"<verProc>Corvane 1.0</verProc>",
+           "<verProc>Corvane 1.0</verProc><dhCont>{DH}</dhCont><xJust>"
+           "FALHA NA CONEXAO COM A INTERNET</xJust>"}}},
+        {"offline sem justificativa", 557,
+         {{"<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>"}}, 0, kCNF, true},
+        {"contingencia futura", 558,
+         {{"<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>"},
+          {"<verProc>Corvane 1.0</verProc>",
+           "<verProc>Corvane 1.0</verProc><dhCont>{DHFUT}</dhCont><xJust>"
+           "FALHA NA CONEXAO COM A INTERNET</xJust>"}}, 0, kCNF, true},
+        {"contingencia antiga", 569,
+         {{"<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>"},
+          {"<verProc>Corvane 1.0</verProc>",
+           "<verProc>Corvane 1.0</verProc><dhCont>{DH40}</dhCont><xJust>"
+           "FALHA NA CONEXAO COM A INTERNET</xJust>"}}, 0, kCNF, true},
+        {"municipio do emitente digito", 272,
+         {{"<cMun>3550308</cMun><xMun>SAO PAULO</xMun>", "<cMun>3550301</cMun><xMun>SAO PAULO</xMun>"}}},
+        {"municipio do emitente fora da UF", 273,
+         {{"<UF>SP</UF>", "<UF>PR</UF>"},
+          {"<cMunFG>3550308</cMunFG>", "<cMunFG>4106902</cMunFG>"}}},
+        {"IE do emitente digito", 209,
+         {{"<IE>110042490114</IE>", "<IE>110042490115</IE>"}}},
+        {"CNPJ do destinatario", 208,
+         {{"</emit>", "</emit><dest><CNPJ>11222333000182</CNPJ><indIEDest>9</indIEDest></dest>"}}},
+        {"retirada EX", 513,
+         {{"</emit>",
+           "</emit><retirada><CNPJ>11222333000181</CNPJ><xLgr>RUA DAS FLORES</xLgr><nro>7</nro><xBairro>"
+           "CENTRO</xBairro><cMun>3550308</cMun><xMun>CIDADE</xMun><UF>EX</UF></retirada>"}}},
+        {"retirada digito", 276,
+         {{"</emit>",
+           "</emit><retirada><CNPJ>11222333000181</CNPJ><xLgr>RUA DAS FLORES</xLgr><nro>7</nro><xBairro>"
+           "CENTRO</xBairro><cMun>3550301</cMun><xMun>CIDADE</xMun><UF>SP</UF></retirada>"}}},
+        {"retirada outra UF", 277,
+         {{"</emit>",
+           "</emit><retirada><CNPJ>11222333000181</CNPJ><xLgr>RUA DAS FLORES</xLgr><nro>7</nro><xBairro>"
+           "CENTRO</xBairro><cMun>4106902</cMun><xMun>CIDADE</xMun><UF>SP</UF></retirada>"}}},
+        {"entrega EX", 515,
+         {{"</emit>",
+           "</emit><entrega><CNPJ>11222333000181</CNPJ><xLgr>RUA DAS FLORES</xLgr><nro>7</nro><xBairro>"
+           "CENTRO</xBairro><cMun>3550308</cMun><xMun>CIDADE</xMun><UF>EX</UF></entrega>"}}},
+        {"entrega digito", 278,
+         {{"</emit>",
+           "</emit><entrega><CNPJ>11222333000181</CNPJ><xLgr>RUA DAS FLORES</xLgr><nro>7</nro><xBairro>"
+           "CENTRO</xBairro><cMun>3550301</cMun><xMun>CIDADE</xMun><UF>SP</UF></entrega>"}}},
+        {"entrega outra UF", 279,
+         {{"</emit>",
+           "</emit><entrega><CNPJ>11222333000181</CNPJ><xLgr>RUA DAS FLORES</xLgr><nro>7</nro><xBairro>"
+           "CENTRO</xBairro><cMun>4106902</cMun><xMun>CIDADE</xMun><UF>SP</UF></entrega>"}}},
+        {"transportador CNPJ", 542,
+         {{"<transp><modFrete>9</modFrete></transp>",
+           "<transp><modFrete>9</modFrete><transporta><CNPJ>11222333000182</CNPJ></transporta></transp>"}}},
+        {"transportador CPF", 543,
+         {{"<transp><modFrete>9</modFrete></transp>",
+           "<transp><modFrete>9</modFrete><transporta><CPF>12345678900</CPF></transporta></transp>"}}},
+        {"transportador sem UF", 559,
+         {{"<transp><modFrete>9</modFrete></transp>",
+           "<transp><modFrete>9</modFrete><transporta><xNome>TRANSPORTES</xNome><IE>110042490114</IE>"
+           "</transporta></transp>"}}},
+        {"transportador IE", 544,
+         {{"<transp><modFrete>9</modFrete></transp>",
+           "<transp><modFrete>9</modFrete><transporta><xNome>TRANSPORTES</xNome><IE>110042490115</IE><UF>"
+           "SP</UF></transporta></transp>"}}},
+        {"som", 0, {}},
+    };
+    const QHash<QString, QString> motivos = julgar(forjas, 400);
+    // The table's text ends in a blank, which the answer's reader trims.
+    EXPECT_EQ(motivos.value("cNF crescente"), QStringLiteral("Rejeição: Código numérico em formato inválido"));
+    EXPECT_EQ(motivos.value("producao na homologacao"),
+              QStringLiteral("Rejeição: Ambiente informado diverge do Ambiente de recebimento (Tipo do ambiente da "
+                             "NF-e difere do ambiente do Web Service)"));
+
+    // Production is served at its own root: the sound homologation note, sent there as it was
+    // sent to homologation, is refused too.
+    const QStringList corpos = sim->recorded(QStringLiteral("-autorizacao.xml"));
+    ASSERT_FALSE(corpos.isEmpty());
+    const QString envelope = lerTexto(corpos.last());
+    ASSERT_TRUE(envelope.contains(QStringLiteral("<tpAmb>2</tpAmb>")));
+    const QString resposta =
+        host.SSL().Enviar(envelope, sim->url(QStringLiteral("/SP/producao/NFeAutorizacao4")), QString());
+    EXPECT_TRUE(resposta.contains(QStringLiteral("<cStat>252</cStat>"))) << resposta.toStdString();
+    const QStringList cabecalhos = sim->recorded(QStringLiteral(".headers"));
+    ASSERT_FALSE(cabecalhos.isEmpty());
+    EXPECT_TRUE(lerTexto(cabecalhos.last()).contains("\"/SP/producao/NFeAutorizacao4\""))
+        << lerTexto(cabecalhos.last()).toStdString();
+    EXPECT_TRUE(lerTexto(cabecalhos.first()).contains("\"/SP/homologacao/NFeAutorizacao4\""));
+}
+
+TEST_F(WsSimuladorRegrasTest, AnNfceIsJudgedByEveryRuleOfTheNfceTable)
+{
+    const std::vector<Forja> forjas = {
+        {"emitida ha dez minutos", 704, {}, -600, kCNF},
+        {"data de saida", 705,
+         {{"<tpNF>", "<dhSaiEnt>{DH}</dhSaiEnt><tpNF>"}}},
+        {"entrada", 706,
+         {{"<tpNF>1</tpNF>", "<tpNF>0</tpNF>"}}},
+        {"interestadual", 707,
+         {{"<idDest>1</idDest>", "<idDest>2</idDest>"}}},
+        {"DANFE retrato", 709,
+         {{"<tpImp>4</tpImp>", "<tpImp>1</tpImp>"}}},
+        {"offline de SP", 712,
+         {{"<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>"},
+          {"<verProc>Corvane 1.0</verProc>",
+           "<verProc>Corvane 1.0</verProc><dhCont>{DH}</dhCont><xJust>"
+           "FALHA NA CONEXAO COM A INTERNET</xJust>"}}, 0, kCNF, true},
+        {"complementar", 715,
+         {{"<finNFe>1</finNFe>", "<finNFe>2</finNFe>"}}},
+        {"nao consumidor final", 716,
+         {{"<indFinal>1</indFinal>", "<indFinal>0</indFinal>"}}},
+        {"nao presencial", 717,
+         {{"<indPres>1</indPres>", "<indPres>2</indPres>"}}},
+        {"referencia", 708,
+         {{"<verProc>Corvane 1.0</verProc>",
+           "<verProc>Corvane 1.0</verProc><NFref><refNFe>35240111222333000181650010000001231123456783</refN"
+           "Fe></NFref>"}}},
+        {"IEST", 718,
+         {{"<IE>110042490114</IE>", "<IE>110042490114</IE><IEST>110042490114</IEST>"}}},
+        {"entrega sem endereco", 787,
+         {{"<indPres>1</indPres>", "<indPres>4</indPres>"}}},
+        {"destinatario contribuinte", 789,
+         {{"</emit>",
+           "</emit><dest><CNPJ>11222333000181</CNPJ><indIEDest>1</indIEDest><IE>110042490114</IE></dest>"}}},
+        {"destinatario com IE", 729,
+         {{"</emit>",
+           "</emit><dest><CNPJ>11222333000181</CNPJ><indIEDest>9</indIEDest><IE>110042490114</IE></dest>"}}},
+        {"destinatario com ISUF", 730,
+         {{"</emit>",
+           "</emit><dest><CPF>52998224725</CPF><indIEDest>9</indIEDest><ISUF>123456789</ISUF></dest>"}}},
+        {"frete", 753,
+         {{"<transp><modFrete>9</modFrete></transp>", "<transp><modFrete>0</modFrete></transp>"}}},
+        {"transportador", 754,
+         {{"<transp><modFrete>9</modFrete></transp>",
+           "<transp><modFrete>9</modFrete><transporta><xNome>TRANSPORTES</xNome></transporta></transp>"}}},
+        {"entrega sem transportador", 786,
+         {{"<indPres>1</indPres>", "<indPres>4</indPres>"},
+          {"</emit>",
+           "</emit><entrega><CNPJ>11222333000181</CNPJ><xLgr>RUA DAS FLORES</xLgr><nro>7</nro><xBairro>"
+           "CENTRO</xBairro><cMun>3550308</cMun><xMun>CIDADE</xMun><UF>SP</UF></entrega>"}}},
+        {"retencao no transporte", 755,
+         {{"<transp><modFrete>9</modFrete></transp>",
+           "<transp><modFrete>9</modFrete><retTransp><vServ>10.00</vServ><vBCRet>10.00</vBCRet><pICMSRet>"
+           "12.0000</pICMSRet><vICMSRet>1.20</vICMSRet><CFOP>5352</CFOP><cMunFG>3550308</cMunFG>"
+           "</retTransp></transp>"}}},
+        {"veiculo", 756,
+         {{"<transp><modFrete>9</modFrete></transp>",
+           "<transp><modFrete>9</modFrete><veicTransp><placa>ABC1234</placa><UF>SP</UF></veicTransp>"
+           "</transp>"}}},
+        {"reboque", 757,
+         {{"<transp><modFrete>9</modFrete></transp>",
+           "<transp><modFrete>9</modFrete><reboque><placa>ABC1234</placa><UF>SP</UF></reboque></transp>"}}},
+        {"vagao", 758,
+         {{"<transp><modFrete>9</modFrete></transp>",
+           "<transp><modFrete>9</modFrete><vagao>VAGAO 1</vagao></transp>"}}},
+        {"balsa", 759,
+         {{"<transp><modFrete>9</modFrete></transp>",
+           "<transp><modFrete>9</modFrete><balsa>BALSA 1</balsa></transp>"}}},
+        {"cobranca", 760,
+         {{"</transp>",
+           "</transp><cobr><fat><nFat>1</nFat><vOrig>10.00</vOrig><vLiq>10.00</vLiq></fat></cobr>"}}},
+        {"compra", 762,
+         {{"</pag>", "</pag><compra><xPed>PEDIDO 1</xPed></compra>"}}},
+        {"cana", 763,
+         {{"</pag>",
+           "</pag><cana><safra>2024</safra><ref>01/2024</ref><forDia dia=\"1\"><qtde>1.0000000000</qtde>"
+           "</forDia><qTotMes>1.0000000000</qTotMes><qTotAnt>0.0000000000</qTotAnt><qTotGer>"
+           "1.0000000000</qTotGer><vFor>1.00</vFor><vTotDed>0.00</vTotDed><vLiqFor>1.00</vLiqFor></cana>"}}},
+        {"autXML CPF", 325,
+         {{"</emit>", "</emit><autXML><CPF>12345678900</CPF></autXML>"}}},
+        {"autXML CNPJ", 323,
+         {{"</emit>", "</emit><autXML><CNPJ>11222333000182</CNPJ></autXML>"}}},
+        {"entrega com transportador", 0,
+         {{"<indPres>1</indPres>", "<indPres>4</indPres>"},
+          {"</emit>",
+           "</emit><entrega><CNPJ>11222333000181</CNPJ><xLgr>RUA DAS FLORES</xLgr><nro>7</nro><xBairro>"
+           "CENTRO</xBairro><cMun>3550308</cMun><xMun>CIDADE</xMun><UF>SP</UF></entrega>"},
+          {"<transp><modFrete>9</modFrete></transp>",
+           "<transp><modFrete>0</modFrete><transporta><CNPJ>11222333000181</CNPJ><xNome>TRANSPORTES</xNome>"
+           "</transporta></transp>"}}},
+    };
+    const QHash<QString, QString> motivos = julgar(forjas, 500);
+    EXPECT_EQ(motivos.value("complementar"), QStringLiteral("Rejeição: Rejeição: NFC-e com finalidade inválida"));
+    EXPECT_EQ(motivos.value("interestadual"), QStringLiteral("NFC-e para operação interestadual ou com o exterior"));
+}
+
+TEST_F(WsSimuladorRegrasTest, EachItemIsJudgedByEveryRuleOfTheItemTable)
+{
+    const std::vector<Forja> forjas = {
+        {"NCM incompleto", 777,
+         {{"<NCM>19059090</NCM>", "<NCM>19</NCM>"}}},
+        {"CFOP interestadual", 725,
+         {{"<CFOP>5102</CFOP>", "<CFOP>6102</CFOP>"}}},
+        {"CFOP de entrada", 725,
+         {{"<CFOP>5102</CFOP>", "<CFOP>1102</CFOP>"}}},
+        {"indTot 0", 774,
+         {{"<indTot>1</indTot>", "<indTot>0</indTot>"}}},
+        {"veiculo novo", 736,
+         {{"</indTot></prod>",
+           "</indTot><veicProd><tpOp>1</tpOp><chassi>9BWZZZ377VT004251</chassi><cCor>0001</cCor><xCor>"
+           "BRANCO</xCor><pot>100</pot><cilin>1000</cilin><pesoL>1000.0000</pesoL><pesoB>1000.0000</pesoB>"
+           "<nSerie>123456789</nSerie><tpComb>02</tpComb><nMotor>123</nMotor><CMT>1000.0000</CMT><dist>"
+           "2500</dist><anoMod>2024</anoMod><anoFab>2024</anoFab><tpPint>M</tpPint><tpVeic>06</tpVeic>"
+           "<espVeic>1</espVeic><VIN>R</VIN><condVeic>1</condVeic><cMod>123456</cMod><cCorDENATRAN>"
+           "01</cCorDENATRAN><lota>5</lota><tpRest>0</tpRest></veicProd></prod>"}}},
+        {"medicamento", 737,
+         {{"</indTot></prod>",
+           "</indTot><med><cProdANVISA>1234567890123</cProdANVISA><vPMC>10.00</vPMC></med></prod>"}}},
+        {"arma", 738,
+         {{"</indTot></prod>",
+           "</indTot><arma><tpArma>0</tpArma><nSerie>123</nSerie><nCano>123</nCano><descr>REVOLVER</descr>"
+           "</arma></prod>"}}},
+        {"RECOPI", 348,
+         {{"</indTot></prod>", "</indTot><nRECOPI>12345678901234567890</nRECOPI></prod>"}}},
+        {"CST 50", 766,
+         {{"<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>",
+           "<ICMS40><orig>0</orig><CST>50</CST></ICMS40>"}}},
+        {"CST 51", 740,
+         {{"<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>",
+           "<ICMS51><orig>0</orig><CST>51</CST></ICMS51>"}}},
+        {"partilha", 741,
+         {{"<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>",
+           "<ICMSPart><orig>0</orig><CST>90</CST><modBC>3</modBC><vBC>0.00</vBC><pICMS>0.0000</pICMS>"
+           "<vICMS>0.00</vICMS><modBCST>4</modBCST><vBCST>0.00</vBCST><pICMSST>0.0000</pICMSST><vICMSST>"
+           "0.00</vICMSST><pBCOp>100.0000</pBCOp><UFST>RJ</UFST></ICMSPart>"}}},
+        {"IPI", 742,
+         {{"</ICMS>", "</ICMS><IPI><cEnq>999</cEnq><IPINT><CST>53</CST></IPINT></IPI>"}}},
+        {"II", 743,
+         {{"</ICMS>",
+           "</ICMS><II><vBC>10.00</vBC><vDespAdu>0.00</vDespAdu><vII>0.00</vII><vIOF>0.00</vIOF></II>"}}},
+        {"PIS-ST", 746,
+         {{"</ICMS>", "</ICMS><PISST><vBC>10.00</vBC><pPIS>1.6500</pPIS><vPIS>0.17</vPIS></PISST>"}}},
+        {"COFINS-ST", 749,
+         {{"</ICMS>",
+           "</ICMS><COFINSST><vBC>10.00</vBC><pCOFINS>7.6000</pCOFINS><vCOFINS>0.76</vCOFINS></COFINSST>"}}},
+        {"ICMS diferente de BC x aliquota", 528,
+         {{"<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>",
+           "<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>10.00</vBC><pICMS>18.0000</pICMS>"
+           "<vICMS>1.00</vICMS></ICMS00>"},
+          {"<vBC>0.00</vBC><vICMS>0.00</vICMS>", "<vBC>10.00</vBC><vICMS>1.00</vICMS>"}}},
+        {"desoneracao SUFRAMA sem ISUF", 625,
+         {{"<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>",
+           "<ICMS40><orig>0</orig><CST>40</CST><vICMSDeson>1.00</vICMSDeson><motDesICMS>7</motDesICMS>"
+           "</ICMS40>"},
+          {"<vICMSDeson>0.00</vICMSDeson>", "<vICMSDeson>1.00</vICMSDeson>"}}},
+        {"ISSQN sem IM", 530,
+         {{"<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>",
+           "<ISSQN><vBC>10.00</vBC><vAliq>2.0000</vAliq><vISSQN>0.20</vISSQN><cMunFG>3550308</cMunFG>"
+           "<cListServ>01.01</cListServ><indISS>1</indISS><indIncentivo>2</indIncentivo></ISSQN>"}}},
+        {"ISSQN municipio", 287,
+         {{"<IE>110042490114</IE>", "<IE>110042490114</IE><IM>12345</IM>"},
+          {"<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>",
+           "<ISSQN><vBC>10.00</vBC><vAliq>2.0000</vAliq><vISSQN>0.20</vISSQN><cMunFG>3550301</cMunFG>"
+           "<cListServ>01.01</cListServ><indISS>1</indISS><indIncentivo>2</indIncentivo></ISSQN>"}}},
+        {"GTIN digito", 611,
+         {{"<cEAN>SEM GTIN</cEAN>", "<cEAN>7891000315508</cEAN>"},
+          {"<cEANTrib>SEM GTIN</cEANTrib>", "<cEANTrib>7891000315507</cEANTrib>"}}},
+        {"GTIN prefixo", 882,
+         {{"<cEAN>SEM GTIN</cEAN>", "<cEAN>2000000000015</cEAN>"},
+          {"<cEANTrib>SEM GTIN</cEANTrib>", "<cEANTrib>7891000315507</cEANTrib>"}}},
+        {"GTIN sem o tributavel", 885,
+         {{"<cEAN>SEM GTIN</cEAN>", "<cEAN>7891000315507</cEAN>"}}},
+        {"GTIN tributavel digito", 612,
+         {{"<cEAN>SEM GTIN</cEAN>", "<cEAN>7891000315507</cEAN>"},
+          {"<cEANTrib>SEM GTIN</cEANTrib>", "<cEANTrib>7891000315508</cEANTrib>"}}},
+        {"GTIN tributavel prefixo", 884,
+         {{"<cEAN>SEM GTIN</cEAN>", "<cEAN>7891000315507</cEAN>"},
+          {"<cEANTrib>SEM GTIN</cEANTrib>", "<cEANTrib>2000000000015</cEANTrib>"}}},
+        {"GTIN tributavel sem o GTIN", 886,
+         {{"<cEANTrib>SEM GTIN</cEANTrib>", "<cEANTrib>7891000315507</cEANTrib>"}}},
+        {"GTIN vazio", 889,
+         {{"<cEAN>SEM GTIN</cEAN>", "<cEAN></cEAN>"}}},
+        {"escala nao relevante", 879,
+         {{"<NCM>19059090</NCM>", "<NCM>19059090</NCM><CEST>1700100</CEST><indEscala>N</indEscala>"}}},
+        {"CNPJ do fabricante", 489,
+         {{"<NCM>19059090</NCM>",
+           "<NCM>19059090</NCM><CEST>1700100</CEST><indEscala>N</indEscala><CNPJFab>"
+           "11222333000182</CNPJFab>"}}},
+        {"GLP em unidade", 854,
+         {{"</indTot></prod>",
+           "</indTot><comb><cProdANP>210203001</cProdANP><descANP>GLP</descANP><pGLP>100.0000</pGLP><pGNn>"
+           "0.0000</pGNn><pGNi>0.0000</pGNi><vPart>100.00</vPart><UFCons>SP</UFCons></comb></prod>"}}},
+        {"fabricacao futura", 877,
+         {{"</indTot></prod>",
+           "</indTot><rastro><nLote>L1</nLote><qLote>1.000</qLote><dFab>2099-01-01</dFab><dVal>"
+           "2099-12-31</dVal></rastro></prod>"}}},
+        {"validade antes da fabricacao", 870,
+         {{"</indTot></prod>",
+           "</indTot><rastro><nLote>L1</nLote><qLote>1.000</qLote><dFab>2024-02-01</dFab><dVal>"
+           "2024-01-01</dVal></rastro></prod>"}}},
+        {"percentual GLP em gasolina", 461,
+         {{"</indTot></prod>",
+           "</indTot><comb><cProdANP>320102001</cProdANP><descANP>GASOLINA COMUM</descANP><pGLP>"
+           "10.0000</pGLP><pGNn>0.0000</pGNn><pGNi>0.0000</pGNi><UFCons>SP</UFCons></comb></prod>"}}},
+        {"GLP 99 por cento", 855,
+         {{"<uTrib>UN</uTrib>", "<uTrib>KG</uTrib>"},
+          {"</indTot></prod>",
+           "</indTot><comb><cProdANP>210203001</cProdANP><descANP>GLP</descANP><pGLP>60.0000</pGLP><pGNn>"
+           "30.0000</pGNn><pGNi>9.0000</pGNi><vPart>100.00</vPart><UFCons>SP</UFCons></comb></prod>"}}},
+        {"CFOP 5405", 0,
+         {{"<CFOP>5102</CFOP>", "<CFOP>5405</CFOP>"}}},
+        {"GTIN valido", 0,
+         {{"<cEAN>SEM GTIN</cEAN>", "<cEAN>7891000315507</cEAN>"},
+          {"<cEANTrib>SEM GTIN</cEANTrib>", "<cEANTrib>7891000315507</cEANTrib>"}}},
+        {"ICMS certo", 0,
+         {{"<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>",
+           "<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>10.00</vBC><pICMS>18.0000</pICMS>"
+           "<vICMS>1.80</vICMS></ICMS00>"},
+          {"<vBC>0.00</vBC><vICMS>0.00</vICMS>", "<vBC>10.00</vBC><vICMS>1.80</vICMS>"}}},
+        {"GLP 100 por cento", 0,
+         {{"<uTrib>UN</uTrib>", "<uTrib>KG</uTrib>"},
+          {"</indTot></prod>",
+           "</indTot><comb><cProdANP>210203001</cProdANP><descANP>GLP</descANP><pGLP>60.0000</pGLP><pGNn>"
+           "30.0000</pGNn><pGNi>10.0000</pGNi><vPart>100.00</vPart><UFCons>SP</UFCons></comb></prod>"}}},
+    };
+    const QHash<QString, QString> motivos = julgar(forjas, 600);
+    EXPECT_EQ(motivos.value("CFOP interestadual"), QStringLiteral("Rejeição: NFC-e com CFOP inválido [nItem: 1]"));
+}
+
+TEST_F(WsSimuladorRegrasTest, TotalsAndPaymentsAreJudgedAgainstTheItems)
+{
+    const std::vector<Forja> forjas = {
+        {"total vBC", 531,
+         {{"<vBC>0.00</vBC><vICMS>", "<vBC>1.00</vBC><vICMS>"}}},
+        {"total vICMS", 532,
+         {{"<vICMS>0.00</vICMS>", "<vICMS>1.00</vICMS>"}}},
+        {"total vICMSDeson", 795,
+         {{"<vICMSDeson>0.00</vICMSDeson>", "<vICMSDeson>1.00</vICMSDeson>"}}},
+        {"total vBCST", 533,
+         {{"<vBCST>0.00</vBCST>", "<vBCST>1.00</vBCST>"}}},
+        {"total vST", 534,
+         {{"<vST>0.00</vST>", "<vST>1.00</vST>"}}},
+        {"total vProd", 564,
+         {{"<vProd>10.00</vProd><vFrete>", "<vProd>11.00</vProd><vFrete>"}}},
+        {"total vFrete", 535,
+         {{"<vFrete>0.00</vFrete>", "<vFrete>1.00</vFrete>"}}},
+        {"total vSeg", 536,
+         {{"<vSeg>0.00</vSeg>", "<vSeg>1.00</vSeg>"}}},
+        {"total vDesc", 537,
+         {{"<vDesc>0.00</vDesc>", "<vDesc>1.00</vDesc>"}}},
+        {"total vII", 601,
+         {{"<vII>0.00</vII>", "<vII>1.00</vII>"}}},
+        {"total vIPI", 538,
+         {{"<vIPI>0.00</vIPI>", "<vIPI>1.00</vIPI>"}}},
+        {"total vPIS", 602,
+         {{"<vPIS>0.00</vPIS>", "<vPIS>1.00</vPIS>"}}},
+        {"total vCOFINS", 603,
+         {{"<vCOFINS>0.00</vCOFINS>", "<vCOFINS>1.00</vCOFINS>"}}},
+        {"total vOutro", 604,
+         {{"<vOutro>0.00</vOutro>", "<vOutro>1.00</vOutro>"}}},
+        {"total vFCP", 861,
+         {{"<vFCP>0.00</vFCP>", "<vFCP>1.00</vFCP>"}}},
+        {"total vNF", 610,
+         {{"<vNF>10.00</vNF>", "<vNF>9.00</vNF>"},
+          {"<vPag>10.00</vPag>", "<vPag>9.00</vPag>"}}},
+        {"total vTotTrib", 685,
+         {{"<vNF>10.00</vNF>", "<vNF>10.00</vNF><vTotTrib>1.00</vTotTrib>"}}},
+        {"sem pagamento", 899,
+         {{"<tPag>01</tPag>", "<tPag>90</tPag>"}}},
+        {"pagamento menor", 865,
+         {{"<vPag>10.00</vPag>", "<vPag>9.00</vPag>"}}},
+        {"pagamento maior sem troco", 866,
+         {{"<vPag>10.00</vPag>", "<vPag>12.00</vPag>"}}},
+        {"troco errado", 869,
+         {{"<vPag>10.00</vPag></detPag>", "<vPag>12.00</vPag></detPag><vTroco>1.00</vTroco>"}}},
+        {"tributos aproximados", 0,
+         {{"</ICMS>", "</ICMS>"},
+          {"<imposto>", "<imposto><vTotTrib>1.00</vTotTrib>"},
+          {"<vNF>10.00</vNF>", "<vNF>10.00</vNF><vTotTrib>1.00</vTotTrib>"}}},
+    };
+    const QHash<QString, QString> motivos = julgar(forjas, 700);
+    EXPECT_EQ(motivos.value("total vTotTrib"),
+              QStringLiteral("Rejeição: Total do Valor Aproximado dos Tributos difere do somatório dos itens"));
 }
