@@ -16,7 +16,7 @@ the four services of the main road, each on its own path:
     /CscNFCe                 admCscNFCe     -> retAdmCscNFCe 150 (list), 151 (new), 152 (revoked), or
                                                "csc_cstat"; its layout checked by hand (no schema)
     /NFeDistribuicaoDFe      distDFeInt     -> retDistDFeInt 138 with gzipped documents after ultNSU (a
-                                               note summary and its cancellation, NSUs above 2^31, or
+                                               note summary and its signed cancellation, NSUs above 2^31, or
                                                "distribuicao_docs": [{nsu, schema, xml, falha: crc|grande}]),
                                                137 when none is left
 
@@ -1569,6 +1569,38 @@ def chave_distribuida(cnpj_emitente, numero):
     return base + str(0 if resto < 2 else 11 - resto)
 
 
+ASSINATURA_MODELO = ('<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo>'
+                     '<CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/>'
+                     '<SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1"/>'
+                     '<Reference URI="#%s"><Transforms>'
+                     '<Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/>'
+                     '<Transform Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/></Transforms>'
+                     '<DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1"/><DigestValue></DigestValue>'
+                     '</Reference></SignedInfo><SignatureValue></SignatureValue><KeyInfo><X509Data>'
+                     '<X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>')
+
+
+def assinar(xml, elemento, raiz):
+    """The document with an enveloped signature of its element `elemento` (by its Id) put at the end
+    of `raiz`, made with xmlsec1 and the simulator's own key and certificate: a document of another
+    issuer, signed as its issuer would."""
+    ident = re.search(r'<%s[^>]*\sId="([^"]+)"' % elemento, xml).group(1)
+    fim = xml.index("</%s>" % raiz)
+    modelo = xml[:fim] + ASSINATURA_MODELO % ident + xml[fim:]
+    with tempfile.NamedTemporaryFile("w", suffix=".xml", encoding="utf-8", delete=False) as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>' + modelo)
+        arquivo = f.name
+    try:
+        r = subprocess.run(["xmlsec1", "--sign", "--privkey-pem", "%s,%s" % (ARGS.key, ARGS.cert),
+                            "--id-attr:Id", NS + ":" + elemento, arquivo], capture_output=True, timeout=60)
+    finally:
+        os.unlink(arquivo)
+    if r.returncode != 0:
+        raise RuntimeError("xmlsec1 --sign: %s" % r.stderr.decode("utf-8", "replace"))
+    assinado = r.stdout.decode("utf-8")
+    return re.sub(r"^<\?xml[^>]*\?>\s*", "", assinado)
+
+
 def documentos_distribuidos(dados, ctl):
     """The documents of the shop's interest: the control file's ("distribuicao_docs": NSU, schema,
     xml and an optional fault "crc" or "grande"), else a note summary and its cancellation."""
@@ -1581,16 +1613,20 @@ def documentos_distribuidos(dados, ctl):
                "<tpNF>1</tpNF><vNF>1500.00</vNF><digVal>QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUE=</digVal>"
                "<dhRecbto>2024-05-10T09:00:05-03:00</dhRecbto><nProt>135240000054321</nProt><cSitNFe>1</cSitNFe>"
                "</resNFe>" % (NS, chave))
-    proc_evento = ('<procEventoNFe xmlns="%s" versao="1.00"><evento versao="1.00"><infEvento Id="ID110111%s01">'
-                   "<cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>04252011000110</CNPJ><chNFe>%s</chNFe>"
-                   "<dhEvento>2024-05-10T10:00:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
-                   '<verEvento>1.00</verEvento><detEvento versao="1.00"><descEvento>Cancelamento</descEvento>'
-                   "<nProt>135240000054321</nProt><xJust>Pedido cancelado pelo cliente %s</xJust></detEvento>"
-                   '</infEvento></evento><retEvento versao="1.00"><infEvento><tpAmb>2</tpAmb><verAplic>%s</verAplic>'
-                   "<cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>"
-                   "<chNFe>%s</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento</xEvento><nSeqEvento>1"
-                   "</nSeqEvento><dhRegEvento>2024-05-10T10:00:03-03:00</dhRegEvento><nProt>135240000054400</nProt>"
-                   "</infEvento></retEvento></procEventoNFe>" % (NS, chave, chave, destino, VER_APLIC, chave))
+    # The supplier's cancellation as its issuer signed it, with the authority's registration.
+    evento = assinar('<evento xmlns="%s" versao="1.00"><infEvento Id="ID110111%s01">'
+                     "<cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>04252011000110</CNPJ><chNFe>%s</chNFe>"
+                     "<dhEvento>2024-05-10T10:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+                     '<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao="1.00">'
+                     "<descEvento>Cancelamento</descEvento><nProt>135240000054321</nProt>"
+                     "<xJust>Pedido cancelado pelo cliente %s</xJust></detEvento></infEvento></evento>"
+                     % (NS, chave, chave, destino), "infEvento", "evento")
+    proc_evento = ('<procEventoNFe xmlns="%s" versao="1.00">%s<retEvento versao="1.00"><infEvento><tpAmb>2</tpAmb>'
+                   "<verAplic>%s</verAplic><cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e "
+                   "vinculado a NF-e</xMotivo><chNFe>%s</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento"
+                   "</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2024-05-10T10:00:03-03:00</dhRegEvento>"
+                   "<nProt>135240000054400</nProt></infEvento></retEvento></procEventoNFe>"
+                   % (NS, evento.replace(' xmlns="%s"' % NS, "", 1), VER_APLIC, chave))
     # NSUs above 2^31: a reader that narrows them to 32 bits loses them.
     return [{"nsu": "000003000000001", "schema": "resNFe_v1.01.xsd", "xml": res_nfe},
             {"nsu": "000003000000002", "schema": "procEventoNFe_v1.00.xsd", "xml": proc_evento}]

@@ -342,7 +342,8 @@ protected:
         ssl.SetSenha(ssltest::kSenha);
         ssl.SetArquivoPFX(ssltest::arquivo("shop-chain.pfx"));
         ssl.SetCABundle(ssltest::arquivo("ca.pem"));
-        ssl.SetTimeOut(5000);
+        ssl.SetTimeOut(60000);
+        host.Configuracoes().Arquivos().SetPathSchemas(QStringLiteral(CORVANE_SCHEMAS_DIR));
     }
 
     // Every request of a kind the simulator recorded, valid under its official schema.
@@ -451,6 +452,76 @@ TEST_F(WsServicosDFeTest, DistributionNamesAndSavesTheDocumentsByTheirDigits)
     EXPECT_EQ(dist.retDistDFeInt().cStat, 137);
     EXPECT_TRUE(dist.ListaArqs().isEmpty());
     conferirPedidos(QStringLiteral("distribuicao"), QStringLiteral("distDFeInt_v1.01.xsd"));
+}
+
+// What is stored from the distribution is what the shop can trust: the supplier's cancellation as
+// handed out is schema-valid and signed (checked here with xmllint and xmlsec1, on the file
+// written); a document that fails its schema, or whose signature does not verify, is kept apart
+// with a log line, and the sound documents of the same answer are stored as ever.
+TEST_F(WsServicosDFeTest, DistributedDocumentsFailingTheirSchemaOrSignatureAreKeptApart)
+{
+    host.Configuracoes().Arquivos().SetSalvar(true);
+    host.Configuracoes().Arquivos().SetSalvarEvento(true);
+    host.Configuracoes().Arquivos().DownloadDFe().PathDownload = host.pasta() + QStringLiteral("/download");
+    // What was written of the answer's documents (the request and the answer are saved beside them).
+    const auto documentos = [this] {
+        QStringList out;
+        for (const QString &g : host.gravados)
+            if (!g.endsWith(QStringLiteral("dist-dfe.xml")))
+                out << g;
+        return out;
+    };
+    TWebServices ws(&host);
+    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QString(), QString(), QString()))
+        << ws.DistribuicaoDFeMsg().toStdString();
+    QStringList gravados = documentos();
+    ASSERT_EQ(gravados.size(), 2) << gravados.join(u' ').toStdString();
+    EXPECT_TRUE(gravados.filter(QStringLiteral("/Recusados/")).isEmpty()) << host.log.join(u'\n').toStdString();
+    const QStringList eventos = gravados.filter(QStringLiteral("-procEventoNFe.xml"));
+    ASSERT_EQ(eventos.size(), 1);
+    QByteArray saida;
+    EXPECT_EQ(validarSchema(eventos[0], QStringLiteral("procEventoNFe_v1.00.xsd"), &saida), 0) << saida.toStdString();
+    EXPECT_EQ(ssltest::executar(host.pasta(), QStringLiteral("xmlsec1"),
+                                {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), ssltest::arquivo("ca.pem"),
+                                 QStringLiteral("--id-attr:Id"),
+                                 QStringLiteral("http://www.portalfiscal.inf.br/nfe:infEvento"), eventos[0]},
+                                &saida),
+              0)
+        << saida.toStdString();
+
+    // The same cancellation with its justification changed after it was signed, and a summary
+    // without its situation.
+    QString adulterado = lerTexto(eventos[0]);
+    adulterado.remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>")));
+    ASSERT_TRUE(adulterado.contains(QStringLiteral("Pedido cancelado pelo cliente")));
+    adulterado.replace(QStringLiteral("Pedido cancelado pelo cliente"), QStringLiteral("Pedido cancelado pelo fornecedor"));
+    const QString outraChave = QStringLiteral("35240504252011000110550010000043221000302476");
+    const QString semSituacao = QString(resNFe(outraChave)).remove(QStringLiteral("<cSitNFe>1</cSitNFe>"));
+    sim->setControl(QJsonObject{
+        {"distribuicao_docs",
+         QJsonArray{QJsonObject{{"nsu", "000000000000011"}, {"schema", "resNFe_v1.01.xsd"}, {"xml", resNFe(kChave)}},
+                    QJsonObject{{"nsu", "000000000000012"}, {"schema", "procEventoNFe_v1.00.xsd"}, {"xml", adulterado}},
+                    QJsonObject{{"nsu", "000000000000013"}, {"schema", "resNFe_v1.01.xsd"}, {"xml", semSituacao}}}}});
+    host.gravados.clear();
+    host.log.clear();
+    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QString(), QString(), QString()))
+        << ws.DistribuicaoDFeMsg().toStdString();
+    gravados = documentos();
+    ASSERT_EQ(gravados.size(), 3) << gravados.join(u' ').toStdString();
+    EXPECT_FALSE(gravados[0].contains(QStringLiteral("/Recusados/")));
+    EXPECT_TRUE(gravados[0].endsWith(kChave + QStringLiteral("-resNFe.xml")));
+    EXPECT_TRUE(gravados[1].contains(QStringLiteral("/Recusados/"))) << gravados[1].toStdString();
+    EXPECT_TRUE(gravados[2].contains(QStringLiteral("/Recusados/"))) << gravados[2].toStdString();
+    EXPECT_TRUE(gravados[2].endsWith(outraChave + QStringLiteral("-resNFe.xml")));
+    const QString log = host.log.join(u'\n');
+    EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral(
+        "Documento NSU 000000000000012 \\(110111\\d{44}01-procEventoNFe\\.xml\\) guardado à parte em [^\\n]*/Recusados/: "
+        "assinatura: "))))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Documento NSU 000000000000013 (") + outraChave
+                             + QStringLiteral("-resNFe.xml) guardado à parte em ")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(": schema resNFe_v1.01.xsd: "))) << log.toStdString();
 }
 
 // An answer a shop must not trust: a document key that would name a file outside the folder, a

@@ -305,6 +305,34 @@ QString TDistribuicaoDFe::NomeDocumento(const TdocZipCollectionItem &item) const
     }
 }
 
+QString TDistribuicaoDFe::FalhaDoDocumento(const TdocZipCollectionItem &item)
+{
+    // The schema each kind of document is read by, and the element its issuer's signature signs.
+    const char *schema = nullptr;
+    const char *assinado = nullptr;
+    switch (item.schema) {
+    case schresNFe: schema = "resNFe_v1.01.xsd"; break;
+    case schresEvento: schema = "resEvento_v1.01.xsd"; break;
+    case schprocNFe: schema = "procNFe_v4.00.xsd"; assinado = "infNFe"; break;
+    case schprocEventoNFe: schema = "procEventoNFe_v1.00.xsd"; assinado = "infEvento"; break;
+    default: return QString();
+    }
+    QString pasta = Config().Arquivos().PathSchemas();
+    if (!pasta.endsWith(u'/') && !pasta.endsWith(u'\\'))
+        pasta += u'/';
+    QString msg;
+    try {
+        if (!FPDFeOwner->SSL().Validar(item.XML, pasta + QLatin1String(schema), msg))
+            return QStringLiteral("schema ") + QLatin1String(schema) + QStringLiteral(": ") + msg;
+        if (assinado && item.XML.contains(QStringLiteral("<Signature"))
+            && !FPDFeOwner->SSL().VerificarAssinatura(item.XML, msg, QLatin1String(assinado)))
+            return QStringLiteral("assinatura: ") + msg;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
 QString TDistribuicaoDFe::PastaDistribuicao(const TdocZipCollectionItem &item)
 {
     TArquivosConfNFe &arq = Config().Arquivos();
@@ -360,7 +388,22 @@ bool TDistribuicaoDFe::TratarResposta()
         const bool evento = item.schema == schresEvento || item.schema == schprocEventoNFe;
         if (evento && !arq.SalvarEvento())
             return;
-        FPDFeOwner->Gravar(FNomeArq, item.XML, PastaDistribuicao(item), true);
+        // A document that fails its schema or its signature is kept apart, never with the
+        // documents the shop trusts.
+        const QString pasta = PastaDistribuicao(item);
+        const QString falha = FalhaDoDocumento(item);
+        if (!falha.isEmpty()) {
+            QString apartada = pasta.isEmpty() ? Config().Arquivos().PathSalvar() : pasta;
+            if (!apartada.endsWith(u'/'))
+                apartada += u'/';
+            apartada += QStringLiteral("Recusados/");
+            FazerLog(QStringLiteral("Documento NSU %1 (%2) guardado à parte em %3: %4")
+                         .arg(item.NSU, FNomeArq, apartada, falha),
+                     false);
+            FPDFeOwner->Gravar(FNomeArq, item.XML, apartada, true);
+            return;
+        }
+        FPDFeOwner->Gravar(FNomeArq, item.XML, pasta, true);
     };
     LerRetorno(*FretDistDFeInt);
     FretDistDFeInt->AoLerDocumento = nullptr;

@@ -128,6 +128,8 @@ private:
     // identifier that is not made of its digits.
     QString NomeDocumento(const TdocZipCollectionItem &item) const;
     QString PastaDistribuicao(const TdocZipCollectionItem &item);
+    // Why a document is not to be trusted (its schema or its issuer's signature); "" when sound.
+    QString FalhaDoDocumento(const TdocZipCollectionItem &item);
 
     QString FNomeArq;
     QStringList FlistaArqs;
