@@ -30,10 +30,17 @@ calls:
      "rejeicao_xmotivo": "Rejeicao: ...", # text of a rejection
      "recibo_105": 1,                     # 105 answers before 104
      "consulta_cstat": 100,               # 100, 101 or 217
-     "falha": "",                         # atraso, sem_resposta, http500, malformada, escapada,
-                                          # digest_errado (the answer's digVal only), duplicidade
+     "falha": "",                         # atraso, parada, parada_resposta, sem_resposta, http500,
+                                          # malformada, escapada, digest_errado (the answer's
+                                          # digVal only), duplicidade
      "falha_servicos": [],                # paths the fault applies to (empty: all)
      "atraso_s": 5}
+
+"atraso" holds the request atraso_s seconds before judging it. "parada" holds it as long as the
+control file still names "parada" for its path (at most atraso_s seconds), then judges it and
+answers: a test stalls the authority for minutes, so that the client's time-out is certain, and
+lets the note reach the authority when it chooses. "parada_resposta" judges the request first (a
+note is authorised and held) and holds only the answer, the same way: an answer lost on its way.
 
 Strict by default, it judges a request as the authority does:
     - every data message is validated against its PL_009 schema (--schemas, read in place):
@@ -1449,6 +1456,8 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             ctl["falha"] = ""
         if falha == "atraso":
             time.sleep(float(ctl["atraso_s"]))
+        elif falha == "parada":
+            self.parar(falha, caminho, float(ctl["atraso_s"]))
         elif falha == "sem_resposta":
             self.close_connection = True
             return
@@ -1476,7 +1485,25 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                 nome, ret = RESPOSTAS[servico](dados, ctl)
         if falha == "escapada":
             ret = escapar(ret)
+        if falha in ("parada", "parada_resposta"):
+            if falha == "parada_resposta":
+                self.parar(falha, caminho, float(ctl["atraso_s"]))
+            try:
+                self.enviar(200, envelope(nome, ret))
+            except OSError:
+                pass  # the client gave up on the held request and closed
+            return
         self.enviar(200, envelope(nome, ret))
+
+    @staticmethod
+    def parar(falha, caminho, limite_s):
+        """Holds the request while the control file names this fault for its path."""
+        fim = time.monotonic() + limite_s
+        while time.monotonic() < fim:
+            time.sleep(0.05)
+            atual = controle()
+            if atual["falha"] != falha or (atual["falha_servicos"] and caminho not in atual["falha_servicos"]):
+                return
 
 
 # ---------------------------------------------------------------------------------------------

@@ -143,7 +143,7 @@ protected:
         const QString ini = m_dir.path() + QStringLiteral("/FiscalNFeServicos.ini");
         ASSERT_TRUE(sim->writeServicesIni(ini));
 
-        notateste::configurarFiscal(fiscal, ini, m_dir.path(), {QString(), 1000, 1000});
+        notateste::configurarFiscal(fiscal, ini, m_dir.path(), {QString(), kEspera, kEspera});
 
         armazem.p = {m_dir.path() + "/Validadas", m_dir.path() + "/Transmitidas", m_dir.path() + "/Contingencias"};
         envio = novoEnvio();
@@ -163,18 +163,45 @@ protected:
             if (aoEnviar && texto.contains(QStringLiteral("ENVIANDO")))
                 aoEnviar();
         };
+        c.log = [this](const QString &texto) {
+            if (aoRegistrar)
+                aoRegistrar(texto);
+        };
         c.pausaConsultaMs = 500;
         c.tentativasConsulta = tentativasConsulta;
         return std::make_unique<EnvioNFCe>(fiscal, leitura, armazem, c);
     }
 
     void controle(const QJsonObject &c) { sim->setControl(c); }
-    // Waits (at most 15 s) until the authority holds the key as authorised. The list is emptied
+    // An answer that comes is waited for however loaded the machine is. A send the authority
+    // stalls on is given up on at a time-out still far above any load, the authority holding the
+    // request for minutes (until the test lets it go), so that the time-out is certain.
+    // The short time-out is the transport's own (twice it in all); the services' configuration is
+    // left alone, as changing it configures the transport again from it, without the test's CA.
+    static constexpr int kEspera = 60000;
+    static constexpr int kEsperaCurta = 5000;
+    static constexpr double kParadaS = 600.0;
+    void esperaCurta(bool curta) { fiscal.SSL().SetTimeOut(curta ? kEsperaCurta : kEspera); }
+    // The authority holds the sending of the note ("parada": before judging it, "parada_resposta":
+    // after authorising it) until the control file changes. Only that send gets the short
+    // time-out: it is set as the note goes out, and the ordinary one is back as soon as the till
+    // logs that no answer came, before it queries.
+    void pararAutorizacao(const char *falha)
+    {
+        controle({{"falha", falha}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", kParadaS},
+                  {"exigir_nota", true}});
+        aoEnviar = [this] { esperaCurta(true); };
+        aoRegistrar = [this](const QString &texto) {
+            if (texto.contains(QStringLiteral("sem resposta da SEFAZ")))
+                esperaCurta(false);
+        };
+    }
+    // Waits (at least 30 s) until the authority holds the key as authorised. The list is emptied
     // first: a query of a note in the list saves it authorised, as the till's own query would.
     bool esperarAutorizada(const QString &chave)
     {
         fiscal.NotasFiscais().Clear();
-        for (int i = 0; i < 75; ++i) {
+        for (int i = 0; i < 150; ++i) {
             try {
                 if (fiscal.WebServices()->ConsultaExecutar(chave) && fiscal.WebServices()->ConsultaCStat() == 100)
                     return true;
@@ -205,6 +232,7 @@ protected:
     bool respostaOffline = true;
     int tentativasConsulta = 6;
     std::function<void()> aoEnviar; // runs when the message line says the note is being sent
+    std::function<void(const QString &)> aoRegistrar; // runs for each line the till logs
 };
 
 } // namespace
@@ -375,11 +403,11 @@ TEST_F(EnvioTest, AStateWithoutOfflineContingencyWaitsForTheAuthority)
 
 TEST_F(EnvioTest, ATimeOutWhoseNoteTheAuthorityHoldsEndsAuthorisedWithOneNote)
 {
-    controle({{"falha", "atraso"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", 3.0},
-              {"exigir_nota", true}});
-    tentativasConsulta = 10; // queries for up to 5 s after the time-out, a busy machine included
+    // The authority authorised the note; its answer does not come.
+    pararAutorizacao("parada_resposta");
     envio = novoEnvio();
     const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
+    controle({});
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
     EXPECT_EQ(r.offline, 0);
     EXPECT_FALSE(r.protocolo.isEmpty());
@@ -465,7 +493,7 @@ TEST_F(EnvioTest, ADuplicateOfTheSameNoteIsTakenAsAuthorisedAfterTheQuery)
 {
     // The send times out while the authority is still authorising the note; the one query finds
     // nothing yet and the operator declines contingency: the sale keeps its signed note.
-    controle({{"falha", "atraso"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", 3.0}});
+    pararAutorizacao("parada");
     tentativasConsulta = 1;
     envio = novoEnvio();
     respostaOffline = false;
@@ -638,7 +666,7 @@ TEST_F(EnvioTest, AContingencyNoteMetBy539TakesTheSalesOwnOnlineNote)
 {
     // The online note reaches the authority after the till gave up on it (one query found nothing
     // yet) and issued the sale in contingency under the same number.
-    controle({{"falha", "atraso"}, {"falha_servicos", QJsonArray{"/NFeAutorizacao4"}}, {"atraso_s", 3.0}});
+    pararAutorizacao("parada");
     tentativasConsulta = 1;
     envio = novoEnvio();
     const ResultadoEnvio r = envio->Envia_NFCe(vendaSimples(), QStringLiteral("CUPOM-1"));
