@@ -7,6 +7,7 @@
 #include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "../nfce/emissao_simulada.h"
+#include "posto_support.h"
 
 #include "devices/fiscal/consultaecf.h"
 #include "app/globais.h"
@@ -51,15 +52,6 @@ namespace corvane::sale::teste {
 namespace {
 
 using combustivel::ControlePosto;
-using devices::combustivel::montaAbastecimento;
-
-bool espera(const std::function<bool()> &pronto, int ms = 3000)
-{
-    const QDeadlineTimer prazo(ms);
-    while (!pronto() && !prazo.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pronto();
-}
 
 void postoNoBanco(FixtureVenda &f)
 {
@@ -70,32 +62,12 @@ void postoNoBanco(FixtureVenda &f)
                           "VALUES (2, 1, 2, '03', 2, 12)"));
 }
 
-// 45.49 for 7.712 l at 5.899 on nozzle 03, fuelling `numero`.
-QByteArray abastecimento(int numero, int bico = 3) { return montaAbastecimento(4549, 7712, 5899, bico, numero, 12345678); }
-
 // A controller on the emulator's port, its timers stopped: the test ticks it.
 void prepara(ControlePosto &c, const QString &porta)
 {
     c.setPorta(porta);
     c.setRelogio([] { return FixtureVenda::agora(); });
     c.setSinalFalha([] { return QStringLiteral("1"); });
-}
-
-void paraTimers(ControlePosto &c)
-{
-    c.timer_bico().stop();
-    c.timer_abastecimento().stop();
-}
-
-// One "(&A)" exchange and, when a fuelling was stored, its acknowledgement, until the
-// concentrator has taken it.
-void cicloAbastecimento(ControlePosto &c, const test::EmuladorConcentrador &emulador)
-{
-    const int confirmacoes = emulador.pedidos("(&I)");
-    c.timer_abastecimentoTimer();
-    espera([&] { return !c.timer_resposta().isActive(); });
-    if (c.ComandoConcentrador == devices::combustivel::ComandoAvanca)
-        espera([&] { return emulador.pedidos("(&I)") > confirmacoes; });
 }
 
 TEST(ControlePosto, ConectadoSoDepoisDeUmaRespostaValida)

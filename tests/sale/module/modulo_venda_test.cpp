@@ -4,6 +4,7 @@
 // kitchen printer's port gets one slip per item. Orders the till must refuse are answered
 // "ERRO". The catalogue exports equal golden Windows-1252 files.
 #include "../fixture_venda.h"
+#include "peer_modulo.h"
 #include "../nfce/emissao_simulada.h"
 
 #include "app/ambienteprograma.h"
@@ -30,10 +31,6 @@
 #include <QJsonObject>
 #include <QThread>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 namespace corvane::sale::teste {
@@ -46,72 +43,6 @@ QByteArray fixtura(const char *nome)
 {
     QFile f(QStringLiteral(CORVANE_TEST_DATA_DIR "/leitores/") + QString::fromLatin1(nome));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The companion's side of the exchange.
-class PeerRoteiro
-{
-public:
-    // Writes the file as the companion does: locked while it is written.
-    static void escreve(const QString &arquivo, const QByteArray &conteudo)
-    {
-        QDir().mkpath(QFileInfo(arquivo).absolutePath());
-        const int fd = ::open(QFile::encodeName(arquivo).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::flock(fd, LOCK_EX);
-        (void)!::write(fd, conteudo.constData(), size_t(conteudo.size()));
-        ::flock(fd, LOCK_UN);
-        ::close(fd);
-    }
-    // Sends command `tipo` with id `id` and ticks the screen's module timer until the reply
-    // comes (at most 50 ticks); the reply's document, empty when none came.
-    static QByteArray envia(TfrmVenda &tela, const QString &id, int tipo, const QString &texto = {})
-    {
-        const QString resposta = pastaComandos() + QStringLiteral("/RESPOSTA") + id + QStringLiteral(".xml");
-        QFile::remove(resposta);
-        escreve(pastaComandos() + QStringLiteral("/COMANDO") + id + QStringLiteral(".xml"),
-                QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CORVANE><tipo>%1</tipo><texto>%2</texto>"
-                               "</CORVANE>")
-                    .arg(tipo)
-                    .arg(texto)
-                    .toUtf8());
-        for (int i = 0; i < 50 && !QFile::exists(resposta); ++i) {
-            tela.tmrModuloTimer();
-            QApplication::processEvents();
-        }
-        QFile f(resposta);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-};
-
-struct ItemXml
-{
-    QString codigo, tipo, tamanho;
-    QStringList frutas;
-    QList<QPair<QString, QString>> extras; // descricao, codigo
-};
-
-QByteArray pedidoXml(const QStringList &cabecalho, const QList<QPair<int, QString>> &pagamentos,
-                     const QList<ItemXml> &itens)
-{
-    QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CORVANE><cabecalho>");
-    for (int i = 0; i < cabecalho.size(); ++i)
-        x += QStringLiteral("<c%1>%2</c%1>").arg(i).arg(cabecalho.at(i));
-    x += QStringLiteral("</cabecalho><pagamentos>");
-    for (const auto &p : pagamentos)
-        x += QStringLiteral("<pagamento><tipo>%1</tipo><valor>%2</valor></pagamento>").arg(p.first).arg(p.second);
-    x += QStringLiteral("</pagamentos>");
-    for (const ItemXml &i : itens) {
-        x += QStringLiteral("<item><batido><codigo>%1</codigo><tipo>%2</tipo></batido><tamanho>%3</tamanho><Frutas>")
-                 .arg(i.codigo, i.tipo, i.tamanho);
-        for (const QString &f : i.frutas)
-            x += QStringLiteral("<fruta><nome>%1</nome></fruta>").arg(f);
-        x += QStringLiteral("</Frutas><extras>");
-        for (const auto &e : i.extras)
-            x += QStringLiteral("<extra><descricao>%1</descricao><codigo>%2</codigo></extra>").arg(e.first, e.second);
-        x += QStringLiteral("</extras></item>");
-    }
-    x += QStringLiteral("</CORVANE>");
-    return x.toUtf8();
 }
 
 // print, delivery, NFC-e, discount, surcharge, customer, document, fee, name flag
