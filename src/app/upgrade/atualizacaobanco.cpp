@@ -228,7 +228,8 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
     // From here to the end the database is shut to every other program (the one connection
     // below holds it), so nothing can change it between the backup and a restore.
     const QString erroFecha = fecha(instalado);
-    if (!erroFecha.isEmpty()) {
+    // Already shut that way: an upgrade stopped half-way left it so (this one opens it again).
+    if (!erroFecha.isEmpty() && !erroFecha.contains(QLatin1String("Target shutdown mode is invalid"))) {
         GravaLogUpdate(QStringLiteral("gfix: ") + erroFecha);
         return falha(ocupado);
     }
@@ -294,6 +295,10 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
     registra(QStringLiteral("Gravando cópia de segurança em ") + QDir::toNativeSeparators(r.copiaSeguranca));
     QString erroCopia;
     QFile::remove(imagem);
+    // An upgrade stopped while the pages were held still left them so: they are let go first
+    // (refused when they were not held, which is the usual case).
+    QString jaLiberado;
+    armazem.executaPasso(QStringLiteral("ALTER DATABASE END BACKUP"), &jaLiberado);
     if (armazem.executaPasso(QStringLiteral("ALTER DATABASE BEGIN BACKUP"), &erroCopia)) {
         if (!QFile::copy(instalado, imagem))
             erroCopia = QStringLiteral("não foi possível copiar %1").arg(QDir::toNativeSeparators(instalado));

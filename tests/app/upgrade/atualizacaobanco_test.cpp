@@ -8,6 +8,7 @@
 #include "platform/database/firebird.h"
 #include "support/test_database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 
 using namespace corvane;
 using namespace corvane::app;
@@ -454,6 +457,92 @@ COMMIT;
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM T")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 2 + gravadas);
+}
+
+// Child side: the upgrade of CORVANE_UPG_INSTALADO to CORVANE_UPG_MODELO, killed with SIGKILL at
+// its line CORVANE_UPG_ALVO; prints how many lines a whole upgrade has.
+TEST(AtualizacaoBancoQueda, Filho)
+{
+    const QString instalado = qEnvironmentVariable("CORVANE_UPG_INSTALADO");
+    if (instalado.isEmpty())
+        GTEST_SKIP() << "started by AtualizacaoBancoTest.MortaEmCadaLinha";
+    ASSERT_TRUE(db::prepareFirebirdEnvironment(TestProgramFolder::firebirdRoot()));
+    const int alvo = qEnvironmentVariableIntValue("CORVANE_UPG_ALVO");
+    int linhas = 0;
+    AtualizacaoBanco a;
+    a.setRegistro([&](const QString &) {
+        if (++linhas == alvo)
+            raise(SIGKILL);
+    });
+    const ResultadoAtualizacaoBanco r = a.executa(instalado, qEnvironmentVariable("CORVANE_UPG_MODELO"));
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    std::printf("LINHAS %d\n", linhas);
+    std::fflush(stdout);
+}
+
+// An upgrade killed at any of its lines leaves a database the next upgrade brings up to the
+// model, open to every program again, with its rows.
+TEST_F(AtualizacaoBancoTest, MortaEmCadaLinhaAProximaTerminaEOBancoFicaAberto)
+{
+    const QString pasta = m_pasta.path();
+    const QString base = criaBanco(pasta, QStringLiteral("base"), QStringLiteral(R"(
+CREATE TABLE T (A INTEGER, B VARCHAR(10));
+INSERT INTO T VALUES (1, 'um');
+INSERT INTO T VALUES (2, 'dois');
+COMMIT;
+)"));
+    const QString modelo = criaBanco(pasta, QStringLiteral("modelo"), QStringLiteral(R"(
+CREATE TABLE T (A INTEGER, B VARCHAR(10), C INTEGER);
+CREATE UNIQUE INDEX UX_T_B ON T (B);
+COMMIT;
+)"));
+    const QString instalado = pasta + QStringLiteral("/instalado.fdb");
+    int alvo = 1;
+    for (; alvo < 20; ++alvo) {
+        SCOPED_TRACE(alvo);
+        QFile::remove(instalado);
+        ASSERT_TRUE(QFile::copy(base, instalado));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_UPG_INSTALADO"), instalado);
+        env.insert(QStringLiteral("CORVANE_UPG_MODELO"), modelo);
+        env.insert(QStringLiteral("CORVANE_UPG_ALVO"), QString::number(alvo));
+        // A process killed inside the engine may leave its lock table unusable: the child has
+        // a lock folder of its own (this process holds no attachment while it lives).
+        const QString travas = pasta + QStringLiteral("/travas-%1").arg(alvo);
+        QDir().mkpath(travas);
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AtualizacaoBancoQueda.Filho")});
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(p.waitForFinished(300000));
+        const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+        if (p.exitStatus() == QProcess::NormalExit) {
+            ASSERT_EQ(p.exitCode(), 0) << saida.toStdString();
+            ASSERT_TRUE(saida.contains(QStringLiteral("LINHAS %1\n").arg(alvo - 1))) << saida.toStdString();
+            break;
+        }
+
+        const ResultadoAtualizacaoBanco r = atualiza(instalado, modelo);
+        ASSERT_TRUE(r.ok) << r.erro.toStdString() << "\n" << m_registro.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(instalado + QStringLiteral(".antes-da-atualizacao")));
+        EXPECT_FALSE(QFileInfo::exists(instalado + QStringLiteral(".delta")));
+        {
+            QSqlDatabase um = abre(instalado);
+            QSqlDatabase dois = abre(instalado);
+            ASSERT_TRUE(um.isOpen() && dois.isOpen());
+            db::Transaction t(dois);
+            QSqlQuery q(dois);
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*), COUNT(C) FROM T")));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), 2);
+            EXPECT_EQ(q.value(1).toInt(), 0);
+        }
+        fechaTodas();
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(alvo, 3);
 }
 
 // Refusals that must not touch the installed file at all.
