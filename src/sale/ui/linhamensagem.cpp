@@ -26,7 +26,10 @@ void LinhaMensagem::mostra(const QString &texto, CorMensagem cor)
 {
     m_cor = cor;
     setText(texto);
-    setStyleSheet(QStringLiteral("background: #0b1f33; color: %1;").arg(corQt(cor).name()));
+    // A new sheet restyles the label: only when the colour changed.
+    const QString folha = QStringLiteral("background: #0b1f33; color: %1;").arg(corQt(cor).name());
+    if (folha != styleSheet())
+        setStyleSheet(folha);
     const double escala = m_escala > 0 ? m_escala : 1;
     QFont f(QStringLiteral("Segoe UI"));
     double tamanho = FonteMensagem * escala;

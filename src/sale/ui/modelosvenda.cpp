@@ -4,7 +4,9 @@
 
 #include "sale/core/sessaovenda.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QFontMetrics>
 #include <QTextDocument>
@@ -129,13 +131,40 @@ QString linhaNaLargura(const QString &linha, const QString &nome, int caracteres
     return linha.left(Inicio) + preenche(nome, Largura + sobra).toHtmlEscaped() + linha.mid(Inicio + campo.size());
 }
 
+namespace {
+
+// Draws `texto` as the cell's HTML at the painter's origin, clipped to `tamanho`.
+void desenhaCelula(QPainter *painter, const QStyleOptionViewItem &opcao, const QString &texto, const QSize &tamanho)
+{
+    QTextDocument doc;
+    preparaDocumento(doc, opcao, texto);
+    painter->setClipRect(QRect(QPoint(0, 0), tamanho));
+    QAbstractTextDocumentLayout::PaintContext contexto;
+    contexto.palette = opcao.palette;
+    doc.documentLayout()->draw(painter, contexto);
+}
+
+// The surface the painter draws on when a cell's picture can stand for drawing on it: an image
+// (the window's backing store), moved by whole pixels only, fully opaque painting.
+const QImage *superficieCopiavel(const QPainter *painter)
+{
+    const QPaintEngine *motor = painter->paintEngine();
+    const QPaintDevice *d = motor ? motor->paintDevice() : nullptr;
+    if (!d || d->devType() != QInternal::Image)
+        return nullptr;
+    const QTransform t = painter->deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx()) || t.dy() != qRound(t.dy())
+        || painter->opacity() < 1 || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    return static_cast<const QImage *>(d);
+}
+
+} // namespace
+
 void DelegadoHtml::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem opcao = option;
     initStyleOption(&opcao, index);
-    painter->save();
-    if (opcao.state & QStyle::State_Selected)
-        painter->fillRect(opcao.rect, opcao.palette.highlight());
     QString texto = index.data().toString();
     // An item's name uses the width the grid has beyond the printed line.
     const int tipo = index.sibling(index.row(), ModeloGridVenda::Tipo).data().toInt();
@@ -144,14 +173,50 @@ void DelegadoHtml::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         texto = linhaNaLargura(texto, index.sibling(index.row(), ModeloGridVenda::Produto).data().toString(),
                                caracteres);
     }
-    QTextDocument doc;
-    preparaDocumento(doc, opcao, texto);
-    painter->translate(opcao.rect.topLeft());
-    painter->setClipRect(opcao.rect.translated(-opcao.rect.topLeft()));
-    QAbstractTextDocumentLayout::PaintContext contexto;
-    contexto.palette = opcao.palette;
-    doc.documentLayout()->draw(painter, contexto);
-    painter->restore();
+    const bool selecionada = opcao.state & QStyle::State_Selected;
+    // What lies under the text: the highlight, or the view's own background.
+    const QWidget *vista = opcao.widget ? opcao.widget : qobject_cast<const QWidget *>(parent());
+    const QAbstractItemView *itens = qobject_cast<const QAbstractItemView *>(vista);
+    const QWidget *area = itens ? itens->viewport() : vista;
+    const QBrush fundo = selecionada ? opcao.palette.highlight()
+                                     : (area && area->autoFillBackground() ? area->palette().brush(area->backgroundRole())
+                                                                           : QBrush());
+    const QImage *superficie = superficieCopiavel(painter);
+    const qreal dpr = superficie ? superficie->devicePixelRatio() : 1;
+    const QSize pixels = opcao.rect.size() * dpr;
+    if (!superficie || opcao.rect.isEmpty() || fundo.style() != Qt::SolidPattern || !fundo.isOpaque()
+        || qint64(pixels.width()) * pixels.height() > m_quadros.maxCost()) {
+        painter->save();
+        if (selecionada)
+            painter->fillRect(opcao.rect, opcao.palette.highlight());
+        painter->translate(opcao.rect.topLeft());
+        desenhaCelula(painter, opcao, texto, opcao.rect.size());
+        painter->restore();
+        return;
+    }
+    const QString chave = texto + QChar(0x1f) + opcao.font.key() + QChar(0x1f)
+                          + QStringLiteral("%1x%2@%3 %4 %5 %6 %7")
+                                .arg(opcao.rect.width())
+                                .arg(opcao.rect.height())
+                                .arg(dpr)
+                                .arg(int(superficie->format()))
+                                .arg(fundo.color().rgba())
+                                .arg(opcao.palette.color(QPalette::Text).rgba())
+                                .arg(int(painter->renderHints()));
+    const QImage *quadro = m_quadros.object(chave);
+    if (!quadro) {
+        auto *novo = new QImage(pixels, superficie->format());
+        novo->setDevicePixelRatio(dpr);
+        novo->fill(fundo.color());
+        {
+            QPainter p(novo);
+            p.setRenderHints(painter->renderHints());
+            desenhaCelula(&p, opcao, texto, opcao.rect.size());
+        }
+        quadro = novo;
+        m_quadros.insert(chave, novo, int(pixels.width() * pixels.height())); // fits: checked above
+    }
+    painter->drawImage(opcao.rect.topLeft(), *quadro);
 }
 
 QSize DelegadoHtml::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -7,6 +7,8 @@
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <QCache>
+#include <QImage>
 #include <QStyledItemDelegate>
 
 namespace corvane::sale {
@@ -52,12 +54,20 @@ QString linhaNaLargura(const QString &linha, const QString &nome, int caracteres
 
 // Draws a cell's text as the small HTML the grid lines use (italic, bold, font colour and
 // size), blanks kept, in a fixed-width font.
+// A cell is laid out and drawn once: its picture is kept (keyed by its text, font, size, colours
+// and the surface's format) and copied when the view paints it again, as it does for every
+// visible line at each new item. The picture is the cell as drawn on the surface itself (its
+// background filled first), so a copy is the same pixels.
 class DelegadoHtml : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    // Pictures of the cells drawn lately; the cost is in pixels.
+    mutable QCache<QString, QImage> m_quadros{3'000'000};
 };
 
 } // namespace corvane::sale

@@ -136,10 +136,11 @@ void PainelItem::confirmaCodigo()
     const SessaoVenda::ResultadoEntrada r = m_sessao.EntradaCodigo(texto);
     switch (r) {
     case SessaoVenda::ResultadoEntrada::Registrado:
+        // Straight back to the code field: the item is registered, so the entering's own work
+        // (nothing pending, the text selected) has nothing to do, and a detour through the grid
+        // would only repaint all of it twice.
         m_barra->clear();
-        ui::focusControl(m_grid);
         ui::focusControl(m_barra);
-        m_grid->viewport()->update();
         break;
     case SessaoVenda::ResultadoEntrada::NaoEncontrado:
     case SessaoVenda::ResultadoEntrada::Recusado:
@@ -186,11 +187,8 @@ void PainelItem::codigoRecebeFoco(const QFocusEvent *evento)
 
 bool PainelItem::tecla(QObject *alvo, const QKeyEvent *tecla)
 {
-    if (alvo == m_barra) {
-        if (!teclaAceitaNoCodigo(tecla))
-            return true;
-        m_grid->viewport()->update();
-    }
+    if (alvo == m_barra && !teclaAceitaNoCodigo(tecla))
+        return true;
     if (alvo == m_unitario && m_sessao.ItemAtual.promocao && !tecla->text().isEmpty()
         && tecla->text().at(0).isDigit()) {
         m_sessao.Imprime_display(QStringLiteral("PRODUTO EM PROMOÇÃO!"), CorMensagem::Vermelho);

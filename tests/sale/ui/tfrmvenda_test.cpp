@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPixmap>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QTableView>
@@ -61,6 +62,43 @@ TEST(TfrmVenda, TresCodigosDigitadosViramTresLinhas)
     EXPECT_EQ(t.tela.grid()->currentIndex().row(), 2);
     EXPECT_EQ(t.tela.grid_topo()->model()->rowCount(), 5);
     EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 3);
+}
+
+// The grid's lines are drawn once and copied at every later paint: the copy is the same pixels
+// as the line drawn afresh (on a pixmap, which the copies do not serve), the first time and from
+// the kept pictures, and a line that changes (the selection leaving it for the new item, an
+// item cancelled) is drawn anew, never from its old picture.
+TEST(TfrmVenda, LinhasDaGradeCopiadasSaoAsDesenhadasDeNovo)
+{
+    Tela t;
+    QWidget *vista = t.tela.grid()->viewport();
+    const auto afresco = [vista] {
+        QPixmap p(vista->size());
+        vista->render(&p);
+        return p.toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto copiada = [vista] {
+        QImage i(vista->size(), QImage::Format_RGB32);
+        vista->render(&i);
+        return i;
+    };
+    QImage antes;
+    const auto confere = [&](const char *caso) {
+        const QImage esperada = afresco();
+        EXPECT_NE(esperada, antes) << caso;
+        EXPECT_EQ(copiada(), esperada) << caso;
+        EXPECT_EQ(copiada(), esperada) << caso << " (kept pictures)";
+        antes = esperada;
+    };
+    for (const QString &codigo : {QStringLiteral("2"), QStringLiteral("7891000100103"), QStringLiteral("3*5")}) {
+        digita(t.tela.ed_barra(), codigo);
+        tecla(t.tela.ed_barra(), Qt::Key_Return);
+        confere(qPrintable(codigo));
+    }
+    ASSERT_EQ(t.tela.grid()->model()->rowCount(), 3);
+    // The same texts with another selection: the lines that changed state are drawn anew.
+    t.tela.grid()->selectRow(0);
+    confere("first line selected");
 }
 
 TEST(TfrmVenda, CodigoRecusadoFicaNoCampoEmVermelho)
