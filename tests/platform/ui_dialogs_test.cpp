@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace corvane::ui;
@@ -90,6 +91,34 @@ TEST(InputLockTest, SwallowsInputUntilADialogReleasesIt)
     QDialog form;
     dialogs().exec(form);
     EXPECT_FALSE(InputLock::isLocked());
+}
+
+// A key from the window system reaches the window before its control. Held there while the
+// lock is on, it goes to the control the window had the keyboard at, even when the dialog that
+// released the lock is modal over that window by then.
+TEST(InputLockTest, AKeyHeldAtItsWindowReachesItsControlBehindTheModalDialogThatReleasedTheLock)
+{
+    QWidget janela;
+    auto *edit = new QLineEdit(&janela);
+    janela.show();
+    janela.activateWindow();
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_NE(janela.windowHandle(), nullptr);
+
+    BlockInput(true);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+    QApplication::sendEvent(janela.windowHandle(), &press);
+    EXPECT_EQ(edit->text(), QString());
+
+    QDialog dialogo;
+    dialogo.setModal(true);
+    dialogo.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialogo);
+    InputLock::release();
+    QApplication::processEvents();
+    EXPECT_EQ(edit->text(), QStringLiteral("7"));
+    dialogo.hide();
 }
 
 TEST(FocusRule, ControlsThatCannotTakeFocusAreLeftAlone)

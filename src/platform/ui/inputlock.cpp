@@ -31,6 +31,12 @@ public:
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
+            // A key from the window system reaches a widget's window first, which hands it to its
+            // focus widget: it is held there, for that widget. Held for the window, it would be
+            // given back to a window that a modal one (the dialog that released the lock) blocks
+            // by then, which drops it.
+            if (watched->isWindowType() && watched->inherits("QWidgetWindow"))
+                return false;
             // A scanner types while the till works: its keys are held and delivered, in order,
             // when the lock goes, never dropped.
             const auto *k = static_cast<QKeyEvent *>(event);
