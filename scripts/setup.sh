@@ -6,13 +6,13 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-serialport-dev
-  libqt6sql6-ibase libqt6svg6 libgl-dev
+  libqt6sql6-ibase libqt6svg6 libgl-dev libxcb1-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   firebird3.0-server
   libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1 libssl-dev openssl
   libcurl4-openssl-dev curl libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth poppler-utils zbar-tools cups-client libcups2-dev
+  xvfb xauth xdotool poppler-utils zbar-tools cups-client libcups2-dev
   python3 fonts-dejavu-core qt6-translations-l10n p7zip-full socat python3-aiosmtpd
   python3-pyftpdlib
   zlib1g-dev

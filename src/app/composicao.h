@@ -13,6 +13,7 @@
 #include "app/globais.h"
 #include "devices/fiscal/unecf.h"
 #include "platform/ui/kdialog.h"
+#include "platform/ui/teclasservidorx.h"
 #include "backoffice/registro.h"
 #include "sale/closing/montagemfechamento.h"
 #include "sale/nfce/nfceprograma.h"
@@ -38,6 +39,9 @@ inline void compoePrograma()
         const Globais &g = globais();
         return g.ModuloAtivado && g.frmVenda && g.frmVenda->isVisible();
     });
+    // A scanner's keys typed while a window of the till comes or goes reach the window that
+    // takes them, on an X server.
+    ui::preservaTeclasDoServidorX();
     static ConsultaECFCamada ecf;
     fiscal::setConsultaECF(&ecf);
     AmbientePrograma &ambiente = ambientePrograma();

@@ -36,7 +36,15 @@ LeitorJanelas::LeitorJanelas(std::function<void(const QKeyEvent &)> paraVenda, Q
     m_relogio.start();
     m_prazo.setSingleShot(true);
     m_prazo.setInterval(IntervaloLeituraMs);
-    connect(&m_prazo, &QTimer::timeout, this, &LeitorJanelas::libera);
+    connect(&m_prazo, &QTimer::timeout, this, [this] {
+        // A busy program reads keys late: the next key of a scan may be waiting already, read
+        // by the window system and not yet given. It is taken first; only when none came does
+        // what waits go to its window.
+        const qsizetype antes = m_esperando.size();
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+        if (!m_prazo.isActive() && m_esperando.size() == antes)
+            libera();
+    });
 }
 
 bool LeitorJanelas::aceitaLeitor(const QWidget *janela)
