@@ -16,7 +16,7 @@
 #include "platform/core/memoria.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/cancelamentocupom.h"
 #include "sale/nfce/envianfce.h"
 

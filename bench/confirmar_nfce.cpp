@@ -33,7 +33,7 @@
 #include "platform/ports/portmap.h"
 #include "sale/closing/impressoracamada.h"
 #include "sale/closing/sequenciafechamento.h"
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
 #include "sale/nfce/impressaodanfebanco.h"
 #include "sale/nfce/leituranotabanco.h"

@@ -2,7 +2,8 @@ cmake_minimum_required(VERSION 3.25)
 
 # Checks the map of the source tree: a folder includes only the folders below it, and only the
 # stores run statements. Run by the build (target corvane_camadas) on every build; prints each
-# include that breaks the map and each file outside the stores that names QSqlQuery, and fails. Usage: cmake -DSRC=<src folder> -P CorvaneCamadas.cmake
+# include that breaks the map and each file outside the stores that names QSqlQuery or holds a
+# statement's text, and fails. Usage: cmake -DSRC=<src folder> -P CorvaneCamadas.cmake
 
 # <folder> -> the include prefixes it may use (its own folder always).
 set(regra_platform      "platform/")
@@ -70,9 +71,12 @@ foreach(pasta IN LISTS pastas)
   endforeach()
 endforeach()
 
-# Statements run only in the stores: QSqlQuery (and QSqlQueryModel, which runs its own) is named
-# only by the database layer, a subsystem's store/ folder or a store class's own files
-# (<name>store.*), and the top floor's stores.
+# Statements run only in the stores: QSqlQuery (and QSqlQueryModel, which runs its own) is named,
+# and a statement's text (a string that begins with SELECT, INSERT INTO, UPDATE, DELETE FROM,
+# MERGE INTO or EXECUTE PROCEDURE/BLOCK, in any case) is written, only by the database layer, a
+# subsystem's store/ folder or a store class's own files (<name>store.*), and the top floor's
+# stores. Comment lines do not count; the structure upgrade's DDL is not a statement of data.
+set(texto_comando "\"[ \t]*([Ss][Ee][Ll][Ee][Cc][Tt]|[Ii][Nn][Ss][Ee][Rr][Tt][ \t]+[Ii][Nn][Tt][Oo]|[Uu][Pp][Dd][Aa][Tt][Ee]|[Dd][Ee][Ll][Ee][Tt][Ee][ \t]+[Ff][Rr][Oo][Mm]|[Mm][Ee][Rr][Gg][Ee][ \t]+[Ii][Nn][Tt][Oo]|[Ee][Xx][Ee][Cc][Uu][Tt][Ee][ \t]+([Pp][Rr][Oo][Cc][Ee][Dd][Uu][Rr][Ee]|[Bb][Ll][Oo][Cc][Kk]))[ \t]")
 set(consultas 0)
 file(GLOB_RECURSE arquivos "${SRC}/*.h" "${SRC}/*.cpp")
 foreach(arquivo IN LISTS arquivos)
@@ -87,9 +91,17 @@ foreach(arquivo IN LISTS arquivos)
     message("src/${rel}: names QSqlQuery, which only the stores and the database layer may use")
     math(EXPR consultas "${consultas} + 1")
   endif()
+  file(STRINGS "${arquivo}" linhas REGEX "${texto_comando}")
+  list(FILTER linhas EXCLUDE REGEX "^[ \t]*//")
+  if(linhas)
+    list(GET linhas 0 primeira)
+    string(STRIP "${primeira}" primeira)
+    message("src/${rel}: holds a statement's text, which only the stores and the database layer may hold: ${primeira}")
+    math(EXPR consultas "${consultas} + 1")
+  endif()
 endforeach()
 
 if(erros GREATER 0 OR consultas GREATER 0)
   message(FATAL_ERROR "${erros} include(s) break the map of the source tree; "
-                      "${consultas} file(s) outside the stores name QSqlQuery")
+                      "${consultas} statement(s) outside the stores (QSqlQuery named or a statement's text)")
 endif()

@@ -11,7 +11,7 @@
 #include "app/login.h"
 #include "app/protecao.h"
 #include "app/tfrmmodulo.h"
-#include "backoffice/till/aberturacaixa.h"
+#include "backoffice/till/aberturacaixastore.h"
 #include "sale/module/modulovenda.h"
 #include "sale/store/telavendastore.h"
 #include "app/tfrmsenha.h"

@@ -18,7 +18,8 @@
 #include "platform/ui/janelas.h"
 #include "app/startup.h"
 #include "platform/database/firebird.h"
-#include "platform/database/sql.h"
+#include "platform/database/erro.h"
+#include "sale/fuel/postostore.h"
 #include "devices/fuel/quadroconcentrador.h"
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
@@ -272,8 +273,7 @@ public:
             QString motivo;
             if (db.isOpen()) {
                 try {
-                    corvane::db::sql::executaEmTransacao(db, QStringLiteral("UPDATE PARAMETROS SET MODO_ATENDIMENTO = '3'"),
-                                                         {});
+                    corvane::sale::combustivel::PostoStore(db).gravaModoAtendimento(corvane::sale::combustivel::ModoPosto);
                 } catch (const corvane::db::DatabaseError &e) {
                     motivo = e.message();
                 }

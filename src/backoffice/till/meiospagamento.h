@@ -6,11 +6,11 @@
 // payments, never one.
 #pragma once
 
+#include "backoffice/till/meiospagamentostore.h"
 #include "report/report.h"
 
 #include <QDate>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -18,29 +18,6 @@
 #include <optional>
 
 namespace corvane::backoffice::till {
-
-struct LinhaMeioPagamento
-{
-    QString forma;
-    QString tipo;
-    QDate data;
-    double total = 0;
-};
-
-// Throws db::DatabaseError with the driver's text.
-class MeiosPagamentoStore
-{
-public:
-    explicit MeiosPagamentoStore(QSqlDatabase db) : m_db(db) {}
-
-    // The payments of this terminal's active coupons (dated by the coupon) and of its supplies
-    // (NAO_FISCAL rows, dated by the record) in the period, summed by form, type and day and
-    // ordered so.
-    QList<LinhaMeioPagamento> lista(const QDate &inicio, const QDate &fim, const QString &serieCaixa) const;
-
-private:
-    QSqlDatabase m_db;
-};
 
 // The report's lines, 48 columns: the column title, a detail line (form in 14, type in 12,
 // date in 10, amount in 10) and the total block of a form and type.

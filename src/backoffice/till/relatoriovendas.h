@@ -8,71 +8,10 @@
 // cancelled coupon is shown, and summed apart as "Canceladas".
 #pragma once
 
+#include "backoffice/till/relatoriovendasstore.h"
 #include "report/report.h"
 
-#include <QDate>
-#include <QList>
-#include <QSqlDatabase>
-#include <QString>
-
-#include <optional>
-
 namespace corvane::backoffice::till {
-
-// The window's "Situação" choices, in their order.
-enum class SituacaoVendas { Todas = 0, Ativas = 1, Canceladas = 2 };
-
-struct FiltroVendas
-{
-    QDate inicio;
-    QDate fim;
-    SituacaoVendas situacao = SituacaoVendas::Todas;
-    std::optional<int> operador; // ADM.CODIGO; none: every operator
-};
-
-// One row of the list query.
-struct CupomRelatorio
-{
-    QDate data;
-    QString codigo;
-    int cancelado = 0;
-    QString numero;
-    int nfceNum = 0;
-    int nfceSerie = 0;
-    int codCliente = 0;
-    QString nomeCliente;
-    double valorTotal = 0;
-    int codSupAut = 0;
-    double valorPago = 0;
-    double valorTroco = 0;
-    double valorDesconto = 0;
-    double valorAcrescimo = 0;
-    QString operador; // ADM.INFO1
-};
-
-struct Operador
-{
-    int codigo = 0;
-    QString nome;
-};
-
-// Throws db::DatabaseError with the driver's text.
-class RelatorioVendasStore
-{
-public:
-    explicit RelatorioVendasStore(QSqlDatabase db) : m_db(db) {}
-
-    // The operators (ADM rows with INFO3 = 3), by name.
-    QList<Operador> operadores() const;
-    // The coupons of the filter, non-fiscal receipts (OFFLINE 2) left out, newest coupon code
-    // first.
-    QList<CupomRelatorio> lista(const FiltroVendas &filtro) const;
-    // ADM.INFO1 of a code ("" when unknown).
-    QString nomeOperador(int codigo) const;
-
-private:
-    QSqlDatabase m_db;
-};
 
 // The sum of VALOR_TOTAL of the cancelled coupons (CANCELADO 1) of the rows.
 double totalCancelado(const QList<CupomRelatorio> &cupons);

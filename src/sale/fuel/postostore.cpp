@@ -54,6 +54,11 @@ QString PostoStore::modoAtendimento(int codCaixa) const
     return modo.isEmpty() ? QStringLiteral("1") : modo;
 }
 
+void PostoStore::gravaModoAtendimento(const QString &modo) const
+{
+    db::sql::executaEmTransacao(m_db, QStringLiteral("UPDATE PARAMETROS SET MODO_ATENDIMENTO = ?"), {modo});
+}
+
 ConfigPosto PostoStore::config() const
 {
     const QVariantList l = sql::leLinha(m_db, QStringLiteral("SELECT CONCENTRADOR, PORTA FROM POSTO_CONFIG"), {}, 2);

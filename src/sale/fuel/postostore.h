@@ -69,6 +69,9 @@ public:
 
     // PARAMETROS.MODO_ATENDIMENTO of the terminal, trimmed; "1" when unset.
     QString modoAtendimento(int codCaixa) const;
+    // Every terminal of the database serves in `modo` (the demo's tour turns the shop into a
+    // fuel station). Throws db::DatabaseError; nothing written then.
+    void gravaModoAtendimento(const QString &modo) const;
     ConfigPosto config() const;
     // Ordered by pump, nozzle.
     QList<Bico> bicos() const;

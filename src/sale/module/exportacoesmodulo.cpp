@@ -2,6 +2,7 @@
 
 #include "sale/module/arquivosmodulo.h"
 #include "sale/module/despachantemodulo.h"
+#include "sale/module/modulostore.h"
 #include "sale/store/sqlvenda.h"
 
 #include <QSqlRecord>
@@ -46,10 +47,11 @@ QByteArray linhas(const QStringList &l)
     return paraWindows1252(texto);
 }
 
-QList<QSqlRecord> le(QSqlDatabase db, const QString &sql)
+// The rows `leitura` reads; a database failure is the command's error.
+QList<QSqlRecord> le(QSqlDatabase db, QList<QSqlRecord> (*leitura)(QSqlDatabase))
 {
     try {
-        return sql::leLinhas(db, sql, {}, 10000000);
+        return leitura(db);
     } catch (const sql::ErroBanco &e) {
         throw ErroComando(e.texto);
     }
@@ -60,9 +62,7 @@ QList<QSqlRecord> le(QSqlDatabase db, const QString &sql)
 QByteArray ExportacoesModulo::clientes() const
 {
     QStringList l;
-    for (const QSqlRecord &r : le(m_db, QStringLiteral("SELECT CODIGO, NOME, CPF, ENDERECO, END_NUM, COMPLEMENTO, "
-                                                      "BAIRRO, CIDADE, CEP, TELEFONE1, TELEFONE2, TELEFONE3 "
-                                                      "FROM CLIENTE ORDER BY CODIGO"))) {
+    for (const QSqlRecord &r : le(m_db, leClientesExportacao)) {
         QString linha;
         for (int i = 0; i < 12; ++i)
             linha += campo(r.value(i)) + QLatin1Char(';');
@@ -74,10 +74,9 @@ QByteArray ExportacoesModulo::clientes() const
 QByteArray ExportacoesModulo::grupos() const
 {
     QStringList l;
-    for (const QSqlRecord &r : le(m_db, QStringLiteral("SELECT CODIGO, GRUPO FROM GRUPO ORDER BY CODIGO")))
+    for (const QSqlRecord &r : le(m_db, leGruposExportacao))
         l << codigoGrupo(r.value(0)) + QLatin1Char(';') + campo(r.value(1)) + QStringLiteral(";;");
-    for (const QSqlRecord &r :
-         le(m_db, QStringLiteral("SELECT CODIGO, SUBGRUPO, CODGRUPO FROM SUBGRUPO ORDER BY CODIGO")))
+    for (const QSqlRecord &r : le(m_db, leSubgruposExportacao))
         l << QStringLiteral("99") + codigoGrupo(r.value(0)) + QLatin1Char(';') + campo(r.value(1)) + QLatin1Char(';')
                  + codigoGrupo(r.value(2)) + QLatin1Char(';');
     return linhas(l);
@@ -86,9 +85,7 @@ QByteArray ExportacoesModulo::grupos() const
 QByteArray ExportacoesModulo::produtos() const
 {
     QStringList l;
-    for (const QSqlRecord &r : le(m_db, QStringLiteral("SELECT CODIGO, NOME, PRECO_VENDA, UNIDADE, SUBGRUPO, GRUPO "
-                                                      "FROM ESTOQUE WHERE SITUACAO IS NULL OR SITUACAO <> 1 "
-                                                      "ORDER BY CODIGO"))) {
+    for (const QSqlRecord &r : le(m_db, leProdutosExportacao)) {
         QString grupo;
         if (!r.value(4).toString().trimmed().isEmpty())
             grupo = QStringLiteral("99") + codigoGrupo(r.value(4));
@@ -113,7 +110,7 @@ QByteArray ExportacoesModulo::formas(const ListasFormas &formas)
 QByteArray ExportacoesModulo::senhas() const
 {
     QStringList l;
-    for (const QSqlRecord &r : le(m_db, QStringLiteral("SELECT INFO2 FROM ADM WHERE INFO3 = '4' ORDER BY CODIGO")))
+    for (const QSqlRecord &r : le(m_db, leSenhasSupervisor))
         l << GeraMD5(r.value(0).toString());
     return linhas(l);
 }

@@ -18,6 +18,7 @@
 #include "sale/module/arquivosmodulo.h"
 #include "sale/module/despachantemodulo.h"
 #include "sale/module/exportacoesmodulo.h"
+#include "sale/module/modulostore.h"
 #include "sale/module/pedidomodulo.h"
 #include "sale/core/mapateclas.h"
 #include "sale/store/sqlvenda.h"
@@ -73,11 +74,7 @@ void enter(QWidget *w)
 QString rodape(QSqlDatabase db, int codCaixa)
 {
     try {
-        return sql::leLinha(db, QStringLiteral("SELECT TEXTO_RODAPE FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                            {codCaixa}, 1)
-            .value(0)
-            .toString()
-            .trimmed();
+        return leRodape(db, codCaixa);
     } catch (const sql::ErroBanco &e) {
         corvane::LogSemFalha(QStringLiteral("Rodapé ilegível: ") + e.texto);
         return {};
@@ -86,22 +83,10 @@ QString rodape(QSqlDatabase db, int codCaixa)
 
 QString br(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
 
-int contador(QSqlDatabase db, const char *coluna, int codCaixa)
-{
-    return sql::leLinha(db,
-                        QStringLiteral("SELECT %1 FROM PARAMETROS WHERE COD_CAIXA = ?").arg(QLatin1String(coluna)),
-                        {codCaixa}, 1)
-        .value(0)
-        .toInt();
-}
-
-void soma(QSqlDatabase db, const char *sqlTexto, int codCaixa, int n)
+void soma(void (*somaContador)(QSqlDatabase, int, int), QSqlDatabase db, int codCaixa, int n)
 {
     try {
-        db::Transaction t(db);
-        sql::executa(db, QString::fromLatin1(sqlTexto), {n, codCaixa});
-        if (!t.commit())
-            throw sql::ErroBanco(t.lastError());
+        somaContador(db, codCaixa, n);
     } catch (const sql::ErroBanco &e) {
         corvane::LogSemFalha(QStringLiteral("Erro ao somar num batidos: ") + e.texto);
     }
@@ -121,20 +106,16 @@ public:
         const core::ConfiguracaoTerminal &g = terminal();
         switch (tipo) {
         case 0:
-            if (sql::leLinha(s.banco(), QStringLiteral("SELECT GAVETA_TIPO FROM PARAMETROS WHERE COD_CAIXA = ?"),
-                             {g.CodCaixa}, 1)
-                    .value(0)
-                    .toInt()
-                == 1) {
+            if (leTipoGaveta(s.banco(), g.CodCaixa) == 1) {
                 const QString r = AbreGaveta(s.banco(), g.CodCaixa, m_tela.ambiente().caixa().PortaGaveta);
                 if (r != QLatin1String("OK"))
                     throw ErroComando(r);
             }
             return {};
         case 2:
-            return {QString::number(contador(s.banco(), "MODULO_NUMPED", g.CodCaixa))};
+            return {QString::number(leNumeroPedido(s.banco(), g.CodCaixa))};
         case 3:
-            return {QString::number(contador(s.banco(), "MODULO_BRIVANTA_NUMBAT", g.CodCaixa))};
+            return {QString::number(leNumeroBatidos(s.banco(), g.CodCaixa))};
         case 5:
             return preparo(id);
         case 14:
@@ -272,16 +253,7 @@ private:
                                             .simplified()));
         QSqlDatabase local = m_tela.sessao().banco();
         try {
-            db::Transaction t(local);
-            sql::executa(local,
-                         QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, END_NUM, COMPLEMENTO, BAIRRO, "
-                                        "CIDADE, UF, CEP, TELEFONE1, TELEFONE2, TELEFONE3, SITUACAO, LIMITE, UTILIZADO, "
-                                        "DISPONIVEL, ATUALIZADO, PRECOAPRAZO, PRECOAVISTA, EX) VALUES (?, ?, ?, ?, ?, ?, ?, "
-                                        "?, ?, ?, ?, ?, ?, '1', 0, 0, 0, '', 0, 0, 0)"),
-                         {codigo, c.nome, c.cpf, c.endereco, c.numero, c.complemento, c.bairro, c.cidade, c.uf, c.cep,
-                          c.telefone1, c.telefone2, c.telefone3});
-            if (!t.commit())
-                throw sql::ErroBanco(t.lastError());
+            gravaClienteModulo(local, codigo, c);
         } catch (const sql::ErroBanco &e) {
             throw ErroComando(falha.arg(e.texto));
         }
@@ -343,12 +315,7 @@ private:
         const QDateTime agora = s.agora();
         const core::EstadoCaixa &caixa = m_tela.ambiente().caixa();
         const QDateTime abertura = caixa.DataAbertura.isValid() ? caixa.DataAbertura : agora.addDays(-1);
-        const QVariantList l = sql::leLinha(
-            s.banco(),
-            QStringLiteral("SELECT FIRST 1 NUMERO FROM CUPOM WHERE NUMPED = ? AND CAST(DATA + HORA AS TIMESTAMP) "
-                           "BETWEEN ? AND ? ORDER BY DATA DESC, HORA DESC"),
-            {pedido, abertura, agora.addSecs(24 * 60 * 60)}, 1);
-        const QString numero = l.value(0).toString().trimmed();
+        const QString numero = numeroCupomDoPedido(s.banco(), pedido, abertura, agora.addSecs(24 * 60 * 60));
         corvane::LogSemFalha(QStringLiteral("Brivanta - Pedido %1 - %2 reimpresso.").arg(pedido).arg(numero));
         if (numero.isEmpty() || !m_tela.reimprime_cupom_fechado(numero))
             throw ErroComando(erro);
@@ -386,7 +353,7 @@ private:
                      {QStringLiteral("tamanhobatido"), i.tamanho},
                      {QStringLiteral("listafrutas"), i.listaFrutas()},
                      {QStringLiteral("listaextras"), i.listaExtras(false)},
-                     {QStringLiteral("numbatido"), QString::number(contador(m_tela.sessao().banco(), "MODULO_NUMPED", terminal().CodCaixa))}},
+                     {QStringLiteral("numbatido"), QString::number(leNumeroPedido(m_tela.sessao().banco(), terminal().CodCaixa))}},
                     portaCozinha());
         QFile::remove(arquivo);
         return {};
@@ -412,11 +379,7 @@ private:
             bool ok = false;
             const int codigo = p.cliente.toInt(&ok);
             const QList<QSqlRecord> l =
-                ok ? sql::leLinhas(s.banco(),
-                                   QStringLiteral("SELECT C.*, M.CODIGO_MUNICIPIO FROM CLIENTE C LEFT JOIN MUNICIPIOS M "
-                                                  "ON (C.CIDADE = M.DESCRICAO) WHERE C.CODIGO = ?"),
-                                   {codigo}, 1)
-                   : QList<QSqlRecord>{};
+                ok ? leClienteComMunicipio(s.banco(), codigo) : QList<QSqlRecord>{};
             if (l.isEmpty())
                 throw ErroComando(QStringLiteral("Cliente não encontrado : '%1'").arg(p.cliente));
             const QSqlRecord &r = l.first();
@@ -490,7 +453,7 @@ private:
                              {QStringLiteral("tamanhobatido"), i.tamanho},
                              {QStringLiteral("listafrutas"), i.listaFrutas()},
                              {QStringLiteral("listaextras"), i.listaExtras(p.delivery)},
-                             {QStringLiteral("numbatido"), QString::number(contador(s.banco(), "MODULO_NUMPED", g.CodCaixa))},
+                             {QStringLiteral("numbatido"), QString::number(leNumeroPedido(s.banco(), g.CodCaixa))},
                              {QStringLiteral("nomecli"), nomecli}},
                             portaCozinha());
         }
@@ -559,15 +522,12 @@ private:
         // Stored: the order's number on the coupon, the order-number slip, the counters.
         int numped = 0;
         try {
-            numped = contador(s.banco(), "MODULO_NUMPED", g.CodCaixa);
+            numped = leNumeroPedido(s.banco(), g.CodCaixa);
         } catch (const sql::ErroBanco &e) {
             corvane::LogSemFalha(QStringLiteral("Pedido vendido; contador ilegível: ") + e.texto);
         }
         try {
-            db::Transaction t(s.banco());
-            sql::executa(s.banco(), QStringLiteral("UPDATE CUPOM SET NUMPED = ? WHERE NUMERO = ?"),
-                         {numped, numeroCupom});
-            t.commit();
+            gravaPedidoNoCupom(s.banco(), numped, numeroCupom);
         } catch (const sql::ErroBanco &e) {
             corvane::LogSemFalha(QStringLiteral("Pedido %1: número não gravado no cupom: %2").arg(numped).arg(e.texto));
         }
@@ -644,13 +604,12 @@ void setPastaRelatorios(const QString &pasta) { pastaRelatorios() = pasta; }
 
 void SomaNumPedido(QSqlDatabase db, int codCaixa, int n)
 {
-    soma(db, "UPDATE PARAMETROS SET MODULO_NUMPED = MODULO_NUMPED + ? + 1 WHERE COD_CAIXA = ?", codCaixa, n);
+    soma(somaNumeroPedido, db, codCaixa, n);
 }
 
 void SomaNumBatidos(QSqlDatabase db, int codCaixa, int n)
 {
-    soma(db, "UPDATE PARAMETROS SET MODULO_BRIVANTA_NUMBAT = MODULO_BRIVANTA_NUMBAT + ? WHERE COD_CAIXA = ?", codCaixa,
-         n);
+    soma(somaNumeroBatidos, db, codCaixa, n);
 }
 
 QString CaminhoModulo()
@@ -692,14 +651,7 @@ void registrarModuloVenda()
             return;
         SessaoVenda &s = tela.sessao();
         try {
-            const int batidos =
-                sql::leLinha(s.banco(),
-                             QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM I JOIN CUPOM C ON C.CODIGO = I.COD_CUPOM "
-                                            "WHERE C.NUMERO = ? AND C.CANCELADO = 1 AND I.GRADE_CODBARRAS "
-                                            "STARTING WITH 'BVB'"),
-                             {s.NumeroCupom}, 1)
-                    .value(0)
-                    .toInt();
+            const int batidos = contaBatidosCancelados(s.banco(), s.NumeroCupom);
             if (batidos > 0)
                 SomaNumBatidos(s.banco(), tela.ambiente().terminal().CodCaixa, -batidos);
         } catch (const sql::ErroBanco &e) {

@@ -6,7 +6,7 @@
 #include "core/money.h"
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/model/validation.h"
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/store/cupomfechadostore.h"
 #include "sale/store/sqlvenda.h"
 

@@ -1,6 +1,8 @@
 #include "sale/nfce/configuracaonfce.h"
 
 #include "platform/database/consultas.h"
+#include "platform/database/erro.h"
+#include "sale/nfce/store/configuracaonfcestore.h"
 #include "platform/ui/erros.h"
 #include "platform/ui/tfrmstatus.h"
 #include "nfce/emission/component/fiscalnfe.h"
@@ -122,13 +124,7 @@ void ConfiguracaoNFCe::ConfigurarNFCe()
 {
     using namespace corvane::nfce;
     bool achou = false;
-    const QSqlRecord p = db::primeiraLinha(
-        m_conexao,
-        QStringLiteral(
-            "SELECT NFCE_FORMA_EMISSAO, NFCE_PATHSALVAR, NFCE_NUMERO_SERIE_CERTIFICADO, NFCE_AMBIENTE, "
-            "NFCE_UF, NFCE_PASTA_TRANSMITIDAS, NFCE_PASTA_CANCELADAS, NFCE_PASTA_INUTILIZADAS, "
-            "NFCE_ID_TOKEN, NFCE_TOKEN FROM PARAMETROS WHERE COD_CAIXA = ?"),
-        {m_codCaixa}, achou);
+    const QSqlRecord p = leParametrosNFCe(m_conexao, m_codCaixa, achou);
     if (!achou)
         throw EFiscalDFeException(
             QStringLiteral("Parâmetros da NFC-e não encontrados: PARAMETROS não tem a linha do caixa %1.")
@@ -196,13 +192,7 @@ void ConfiguracaoNFCe::ConfigurarNFCe()
 void ConfiguracaoNFCe::CarregaDadosEmitente()
 {
     bool achou = false;
-    const QSqlRecord e = db::primeiraLinha(
-        m_conexao,
-        QStringLiteral(
-            "SELECT E.FILIAL, E.FANTASIA, E.ENDERECO, E.BAIRRO, E.CIDADE, E.UF, E.CEP, E.TELEFONE, "
-            "E.CNPJ, E.IE, E.CNAE, E.IM FROM EMITENTE E, PARAMETROS P "
-            "WHERE E.CODIGO = P.ID_EMITENTE AND P.COD_CAIXA = ?"),
-        {m_codCaixa}, achou);
+    const QSqlRecord e = leEmitenteCaixa(m_conexao, m_codCaixa, achou);
     TDadosEmitente &d = DadosEmitente();
     if (!achou) {
         d = TDadosEmitente();
@@ -255,8 +245,7 @@ void ConfiguracaoNFCe::LerConfiguracao(QSqlDatabase servidor, const QString &cam
                                        const QString &caminhoLogo)
 {
     bool achou = false;
-    const QSqlRecord filial =
-        db::primeiraLinha(servidor, QStringLiteral("SELECT UF FROM C000004 ORDER BY CODIGO"), {}, achou);
+    const QSqlRecord filial = leUfFilial(servidor, achou);
     const QString uf = ufValida(achou ? campo(filial, "UF") : QString(), QStringLiteral("C000004.UF"));
 
     const IniFile ini(localPath(caminhoCfgIni));

@@ -5,7 +5,7 @@
 #include "nfce/emission/component/fiscalnfe.h"
 #include "sale/nfce/avisocontingencia.h"
 #include "sale/closing/impressoracamada.h"
-#include "sale/nfce/impressaodanfebanco.h"
+#include "sale/nfce/store/impressaodanfebanco.h"
 #include "sale/store/telavendastore.h"
 
 #include <QEventLoop>

@@ -7,7 +7,7 @@
 
 #include "sale/ambientevenda.h"
 #include "sale/closing/montagemfechamento.h"
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
 #include "sale/nfce/envianfce.h"
 #include "sale/nfce/leituranotabanco.h"

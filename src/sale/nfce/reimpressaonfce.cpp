@@ -5,7 +5,7 @@
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "nfce/model/nfe/nfew.h"
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/arquivonota.h"
 #include "sale/store/cupomfechadostore.h"
 #include "sale/store/sqlvenda.h"

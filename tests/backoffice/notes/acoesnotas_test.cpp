@@ -10,7 +10,7 @@
 #include "nfce/emission/danfe/danfe_support.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "nfce/model/chave.h"
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
 #include "sale/store/gravacaofechamento.h"
 #include "sale/nfce/envianfce.h"

@@ -14,7 +14,7 @@
 #include "platform/database/firebird.h"
 #include "sale/closing/impressoracamada.h"
 #include "sale/closing/sequenciafechamento.h"
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
 #include "sale/nfce/envianfce.h"
 #include "sale/store/gravacaofechamento.h"
@@ -463,8 +463,9 @@ void quedaEmCadaEvento(bool cartao, int primeiro, int passo)
         EXPECT_LE(danfes.count("DANFE"), 1 + pediu) << caso.toStdString();
         umaVezOuReimpresso(papel, "VL. PAGO:", caso);
         // The restart undoes the card and charges it again: the new charge's receipt is a new one.
-        if (cartao)
+        if (cartao) {
             EXPECT_TRUE(papel.contains("COMPROVANTE DO CARTAO")) << caso.toStdString();
+        }
         EXPECT_EQ(linhas(pasta.path() + QStringLiteral("/enviadas.txt"), "NFe"), 1) << caso.toStdString();
         QSqlDatabase db = pasta.local();
         EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1) << caso.toStdString();

@@ -425,8 +425,8 @@ TEST(SequenciaFechamento, EmissaoInterrompidaRetomaComAVendaRegistradaNaoComAdoP
 TEST(SequenciaFechamento, ConfirmacoesPendentesDeCupomGravadoSaoEnviadasNaPartida)
 {
     Bancada b;
-    b.gravacao.pendentes = {{2, 30, QStringLiteral("88"), 1, true, {}, 1, QStringLiteral("K")},
-                            {3, 10, QStringLiteral("88"), 2, true, {}, 1, QStringLiteral("K")}};
+    b.gravacao.pendentes = {{2, 30, QStringLiteral("88"), 1, true, {}, 1, QStringLiteral("K"), {}, {}, {}, {}},
+                            {3, 10, QStringLiteral("88"), 2, true, {}, 1, QStringLiteral("K"), {}, {}, {}, {}}};
     b.sequencia().recuperaCartoes();
     EXPECT_EQ(b.cartao.log, QStringList{QStringLiteral("CONFIRMA 88")});
     EXPECT_TRUE(b.gravacao.pendentes.isEmpty());

@@ -285,9 +285,9 @@ TEST(ColapsoVenda, NadaNoPapelSemLinhaNasTabelas)
             ASSERT_TRUE(papelDepois.open(QIODevice::ReadOnly));
             const QByteArray novo = papelDepois.readAll().mid(antesDaRecuperacao);
             EXPECT_EQ(!novo.isEmpty(), !reimpressas.isEmpty()) << "run " << n << ' ' << pontos[n].passo;
-            if (!novo.isEmpty())
-                EXPECT_TRUE(novo.contains("REIMPRESSO"))
-                    << "run " << n << ' ' << pontos[n].passo;
+            if (!novo.isEmpty()) {
+                EXPECT_TRUE(novo.contains("REIMPRESSO")) << "run " << n << ' ' << pontos[n].passo;
+            }
             const Retrato depois = retrato(f, arquivoPapel, inicio);
             if (!depois.cupomTabela.isEmpty()) {
                 EXPECT_EQ(depois.cupomPapel.toLongLong(), depois.cupomTabela.toLongLong())

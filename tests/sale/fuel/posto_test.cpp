@@ -19,7 +19,7 @@
 #include "sale/fuel/pn_posto.h"
 #include "sale/fuel/postostore.h"
 #include "sale/fuel/postovenda.h"
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/painelfechamento.h"

@@ -1,7 +1,7 @@
 // The send's store over a real local database: the note number and folders of this terminal's
 // row only, the unsent contingency coupons found in any month's folder and marked 3, and the
 // note being issued kept with its number in the terminal's row across a new store object.
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/store/sqlvenda.h"
 #include "support/test_database.h"
 

@@ -10,7 +10,7 @@
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/cancelamentocupom.h"
 #include "sale/nfce/envianfce.h"
 #include "sale/store/sqlvenda.h"

@@ -6,7 +6,7 @@
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/envianfce.h"
 #include "support/sefaz_simulator.h"
 #include "support/test_database.h"

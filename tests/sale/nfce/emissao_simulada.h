@@ -7,7 +7,7 @@
 #include "nota_support.h"
 
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
 #include "support/sefaz_simulator.h"
 

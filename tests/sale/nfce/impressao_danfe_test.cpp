@@ -2,7 +2,7 @@
 // reach the receipt printer's port file mapped in CFG/cfg.ini, once per copy, with the template
 // TIPODANFENFCE chooses; the PDF lands in NFCE_PASTA_PDF named by the key and its QR code reads
 // back as the note's text.
-#include "sale/nfce/impressaodanfebanco.h"
+#include "sale/nfce/store/impressaodanfebanco.h"
 
 #include "nfce/emission/danfe/danfe_support.h"
 #include "platform/core/paths.h"

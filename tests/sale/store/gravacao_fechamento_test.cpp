@@ -4,7 +4,7 @@
 #include "sale/store/gravacaofechamento.h"
 
 #include "platform/database/firebird.h"
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/store/leituranotastore.h"
 #include "support/test_database.h"
 

@@ -1,4 +1,4 @@
-#include "sale/nfce/impressaodanfebanco.h"
+#include "sale/nfce/store/impressaodanfebanco.h"
 
 #include "sale/store/sqlvenda.h"
 

@@ -1,4 +1,4 @@
-#include "sale/nfce/armazemnfcebanco.h"
+#include "sale/nfce/store/armazemnfcebanco.h"
 
 #include "platform/core/paths.h"
 #include "platform/database/native.h"

@@ -1,4 +1,4 @@
-#include "backoffice/till/aberturacaixa.h"
+#include "backoffice/till/aberturacaixastore.h"
 
 #include "platform/database/erro.h"
 #include "platform/database/firebird.h"

@@ -1,0 +1,3 @@
+// Words that only look like a statement: a message and a path.
+const char *aviso = "Selecione o pedido";
+const char *pasta = "BD/Update";
