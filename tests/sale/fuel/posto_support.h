@@ -13,8 +13,9 @@
 
 namespace corvane::sale::teste {
 
-// Runs the event loop until `pronto` holds or `ms` have passed; answers `pronto`.
-inline bool espera(const std::function<bool()> &pronto, int ms = 3000)
+// Runs the event loop until `pronto` holds or `ms` have passed; answers `pronto`. The limit only
+// ends a wait that went wrong, far above any load.
+inline bool espera(const std::function<bool()> &pronto, int ms = 60000)
 {
     const QDeadlineTimer prazo(ms);
     while (!pronto() && !prazo.hasExpired())

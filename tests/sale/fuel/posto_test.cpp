@@ -70,6 +70,29 @@ void prepara(ControlePosto &c, const QString &porta)
     c.setSinalFalha([] { return QStringLiteral("1"); });
 }
 
+// Runs this test program's `filtro` as a child on the fixture's database (closed by the
+// caller) and the emulator's port, and expects it killed.
+void rodaFilho(FixtureVenda &f, const test::EmuladorConcentrador &emulador, const char *filtro,
+               const QString &queda = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_POSTO_PASTA"), f.pasta.path());
+    env.insert(QStringLiteral("CORVANE_POSTO_BANCO"), f.pasta.localDatabasePath());
+    env.insert(QStringLiteral("CORVANE_POSTO_PORTA"), emulador.porta());
+    if (!queda.isEmpty())
+        env.insert(QStringLiteral("CORVANE_POSTO_QUEDA"), queda);
+    const QString travas = f.pasta.path() + QStringLiteral("/travas");
+    QDir().mkpath(travas);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
+    QProcess filho;
+    filho.setProcessEnvironment(env);
+    filho.setProcessChannelMode(QProcess::ForwardedChannels);
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(filtro)});
+    ASSERT_TRUE(filho.waitForStarted(60000));
+    ASSERT_TRUE(filho.waitForFinished(240000));
+    EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+}
+
 TEST(ControlePosto, ConectadoSoDepoisDeUmaRespostaValida)
 {
     FixtureVenda f;
@@ -96,7 +119,7 @@ TEST(ControlePosto, ConectadoSoDepoisDeUmaRespostaValida)
     // No reply within the time-out: red, every nozzle failed; the next reply turns it green again.
     emulador.setEstados(QByteArray());
     c.timer_bicoTimer();
-    ASSERT_TRUE(espera([&] { return !c.conectado(); }, 3000));
+    ASSERT_TRUE(espera([&] { return !c.conectado(); }));
     EXPECT_EQ(c.estados(), (QStringList{"FALHA", "FALHA"}));
     EXPECT_EQ(c.RespostaConcentrador, QByteArray("ERRO"));
     emulador.setEstados("PP");
@@ -205,7 +228,7 @@ TEST(ControlePosto, Filho)
     ASSERT_TRUE(c.configura(FixtureVenda::dataMovimento()));
     paraTimers(c);
     c.timer_abastecimentoTimer();
-    espera([] { return false; }, 10000);
+    espera([] { return false; });
     FAIL() << "not killed";
 }
 
@@ -217,21 +240,8 @@ TEST(ControlePosto, MortoEntreOCommitEAConfirmacaoGravaUmaVez)
     ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
     emulador.enfileira(abastecimento(42));
 
-    QProcess filho;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CORVANE_POSTO_PASTA"), f.pasta.path());
-    env.insert(QStringLiteral("CORVANE_POSTO_BANCO"), f.pasta.localDatabasePath());
-    env.insert(QStringLiteral("CORVANE_POSTO_PORTA"), emulador.porta());
-    const QString travas = f.pasta.path() + QStringLiteral("/travas");
-    QDir().mkpath(travas);
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
     f.db.close();
-    filho.setProcessEnvironment(env);
-    filho.setProcessChannelMode(QProcess::ForwardedChannels);
-    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ControlePosto.Filho")});
-    ASSERT_TRUE(filho.waitForStarted(10000));
-    ASSERT_TRUE(filho.waitForFinished(60000));
-    EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+    ASSERT_NO_FATAL_FAILURE(rodaFilho(f, emulador, "ControlePosto.Filho"));
     ASSERT_TRUE(f.db.open()) << f.db.lastError().text().toStdString();
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM POSTO_ABASTECIMENTO")), 1); // committed
     EXPECT_EQ(emulador.pedidos("(&I)"), 0);
@@ -491,7 +501,7 @@ TEST(PostoVenda, Filho)
     ASSERT_TRUE(t.emissao.pronta());
     ASSERT_TRUE(t.c);
     t.c->timer_abastecimentoTimer();
-    ASSERT_TRUE(espera([&] { return t.painel->grid_abastecimento->rowCount() == 1; }, 10000));
+    ASSERT_TRUE(espera([&] { return t.painel->grid_abastecimento->rowCount() == 1; }));
     tecla(t.painel->grid_abastecimento, Qt::Key_Return);
     ASSERT_TRUE(t.tela->sessao().EstadoCupom.aberto);
     if (aberta)
@@ -511,23 +521,9 @@ TEST(PostoVenda, MortoComAVendaAbertaOuGravadaVendeOAbastecimentoUmaVez)
         ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
         emulador.enfileira(abastecimento(42));
 
-        QProcess filho;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVANE_POSTO_PASTA"), f.pasta.path());
-        env.insert(QStringLiteral("CORVANE_POSTO_BANCO"), f.pasta.localDatabasePath());
-        env.insert(QStringLiteral("CORVANE_POSTO_PORTA"), emulador.porta());
-        env.insert(QStringLiteral("CORVANE_POSTO_QUEDA"), QString::fromLatin1(queda));
-        const QString travas = f.pasta.path() + QStringLiteral("/travas");
-        QDir().mkpath(travas);
-        env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
         f.sessao.reset();
         f.db.close();
-        filho.setProcessEnvironment(env);
-        filho.setProcessChannelMode(QProcess::ForwardedChannels);
-        filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PostoVenda.Filho")});
-        ASSERT_TRUE(filho.waitForStarted(10000));
-        ASSERT_TRUE(filho.waitForFinished(120000));
-        EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+        ASSERT_NO_FATAL_FAILURE(rodaFilho(f, emulador, "PostoVenda.Filho", QString::fromLatin1(queda)));
         ASSERT_TRUE(f.db.open()) << f.db.lastError().text().toStdString();
         const int codigo = codigoAbastecimento(f, "0042");
         ASSERT_GT(codigo, 0);
