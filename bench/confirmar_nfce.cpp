@@ -35,7 +35,7 @@
 #include "sale/closing/sequenciafechamento.h"
 #include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
-#include "sale/nfce/impressaodanfebanco.h"
+#include "sale/nfce/store/impressaodanfebanco.h"
 #include "sale/nfce/leituranotabanco.h"
 #include "sale/store/gravacaofechamento.h"
 
