@@ -285,21 +285,22 @@ TEST(CancelamentoCupom, AnEventWhoseAnswerWasLostIsQueriedBeforeAnythingIsSentAg
     const ResultadoEnvio r = cx.vende(QStringLiteral("CX001-A"), QStringLiteral("000042"));
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
 
-    // The authority registers the event after the till stopped waiting.
-    cx.fiscal.SSL().SetTimeOut(1000);
-    cx.sim->setControl(QJsonObject{{QStringLiteral("falha"), QStringLiteral("atraso")},
-                                   {QStringLiteral("atraso_s"), 2.5},
-                                   {QStringLiteral("falha_servicos"), QJsonArray{QStringLiteral("/NFeRecepcaoEvento4")}}});
-    const bool primeira = cx.cancelamento().Cancela_cupom_fechado(QStringLiteral("42"));
-    if (!primeira) {
-        EXPECT_TRUE(cx.dialogos.last().contains(QStringLiteral("Erro ao enviar Evento"))) << cx.dialogos.last().toStdString();
-        EXPECT_EQ(cx.cupom(QStringLiteral("CX001-A")).at(0).toInt(), 0);
-        QThread::msleep(2500);
-        cx.sim->setControl(QJsonObject{});
-        cx.fiscal.SSL().SetTimeOut(60000);
-        EXPECT_TRUE(cx.cancelamento().Cancela_cupom_fechado(QStringLiteral("42")))
-            << cx.dialogos.join(QLatin1Char('#')).toStdString();
-    }
+    // The authority registers the event and holds its answer, and the answer of the query that
+    // follows (for minutes, until the test lets them go): the till's short time-out is certain,
+    // and the event is registered before it.
+    cx.fiscal.SSL().SetTimeOut(5000);
+    cx.sim->setControl(QJsonObject{{QStringLiteral("falha"), QStringLiteral("parada_resposta")},
+                                   {QStringLiteral("atraso_s"), 600.0},
+                                   {QStringLiteral("falha_servicos"),
+                                    QJsonArray{QStringLiteral("/NFeRecepcaoEvento4"),
+                                               QStringLiteral("/NFeConsultaProtocolo4")}}});
+    EXPECT_FALSE(cx.cancelamento().Cancela_cupom_fechado(QStringLiteral("42")));
+    EXPECT_TRUE(cx.dialogos.last().contains(QStringLiteral("Erro ao enviar Evento"))) << cx.dialogos.last().toStdString();
+    EXPECT_EQ(cx.cupom(QStringLiteral("CX001-A")).at(0).toInt(), 0);
+    cx.sim->setControl(QJsonObject{});
+    cx.fiscal.SSL().SetTimeOut(60000);
+    EXPECT_TRUE(cx.cancelamento().Cancela_cupom_fechado(QStringLiteral("42")))
+        << cx.dialogos.join(QLatin1Char('#')).toStdString();
     // Stored once, from the one event the authority holds.
     EXPECT_EQ(cx.eventosEnviados(), 1);
     EXPECT_EQ(cx.cupom(QStringLiteral("CX001-A")).at(1).toString(), QStringLiteral("S"));
