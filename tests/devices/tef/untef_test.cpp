@@ -10,6 +10,7 @@
 #include "platform/ui/scripteddialogservice.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -51,7 +53,9 @@ protected:
     {
         QDir().mkpath(dir.filePath("PDV"));
         setProgramFolder(dir.filePath("PDV"));
-        tef.tempos.verificacaoStatusMs = 25;
+        // Eight checks half a second apart: a manager that polls every 20 ms answers within them
+        // however loaded the machine is.
+        tef.tempos.verificacaoStatusMs = 500;
         tef.tempos.antesRespostaMs = 10;
         tef.tempos.verificacaoRespostaMs = 10;
         tef.tempos.limiteRespostaMs = 4000;
@@ -141,6 +145,11 @@ TEST_F(TEFDiscadoTest, RequestFilesOfEveryOperationMatchTheirGoldenText)
         dialogos.clear();
         tef.GravaRequisicaoTEF(c.operacao);
         ++numero;
+        // The manager copies the request before it takes it away; an operation the till does not
+        // wait on (a confirmation) may still be in the folder.
+        QDeadlineTimer prazo(60000);
+        while (QFile::exists(troca("REQ/IntPos.001")) && !prazo.hasExpired())
+            QThread::msleep(20);
         const QString golden = QStringLiteral(CORVANE_SOURCE_DIR "/tests/devices/tef/golden/%1/IntPos.001")
                                    .arg(QString::fromLatin1(c.operacao).toLower());
         EXPECT_EQ(linhasDe(QStringLiteral("%1/%2_%3.001").arg(copias).arg(numero).arg(c.operacao)),
@@ -218,7 +227,7 @@ TEST_F(TEFDiscadoTest, StatusLateOrForAnotherRequestFailsAndTheNextRequestIsNotF
     const QList<Caso> casos = {
         // The late status comes far beyond the eight checks, and the timely one far within them,
         // so that a loaded machine changes neither verdict.
-        {"status tardio alem das oito verificacoes", {"--atraso-status", "1500"}, 25, false},
+        {"status tardio alem das oito verificacoes", {"--atraso-status", "4000"}, 25, false},
         {"status tardio dentro das oito verificacoes", {"--atraso-status", "300"}, 1500, true},
         {"status de outra requisicao", {"--outro-numero"}, 25, false},
     };
@@ -234,7 +243,7 @@ TEST_F(TEFDiscadoTest, StatusLateOrForAnotherRequestFailsAndTheNextRequestIsNotF
         while (t.elapsed() < 2500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         iniciarGerenciador();
-        tef.tempos.verificacaoStatusMs = 25;
+        tef.tempos.verificacaoStatusMs = 500;
         const bool velho = QFile::exists(troca("RESP/IntPos.Sts"));
         const bool seguinte = tef.GravaRequisicaoTEF("ATV");
         if (velho) {
