@@ -99,18 +99,24 @@ TEST(EntradaDocumentos, PreSaleTakenByAnotherTillIsRefusedAndLeavesTheList)
     EXPECT_TRUE(t.f.dialogos.calls().isEmpty());
 }
 
-// The second item is refused by the till's own store: the partial coupon is cancelled, the
-// import values cleared and the pre-sale open again for whoever sells it.
-TEST(EntradaDocumentos, FailedImportLeavesNothingBehind)
+// Pre-sale 000010 concluded into the sale, its import confirmed.
+void importaPreVenda10(Tela &t)
 {
-    Tela t;
-    t.f.exec(QStringLiteral("ALTER TABLE CUPOM_ITEM_TEMP ADD CONSTRAINT CK_TESTE_RECUSA CHECK (COD_PRODUTO <> 2)"));
     t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
     t.preVendas([&](TfrmPre_Venda &janela) {
         janela.seleciona(QStringLiteral("000010"));
         janela.Concluir();
         return janela.result();
     });
+}
+
+// The second item is refused by the till's own store: the partial coupon is cancelled, the
+// import values cleared and the pre-sale open again for whoever sells it.
+TEST(EntradaDocumentos, FailedImportLeavesNothingBehind)
+{
+    Tela t;
+    t.f.exec(QStringLiteral("ALTER TABLE CUPOM_ITEM_TEMP ADD CONSTRAINT CK_TESTE_RECUSA CHECK (COD_PRODUTO <> 2)"));
+    importaPreVenda10(t);
     sale::SessaoVenda &s = t.s();
     EXPECT_FALSE(s.EstadoCupom.aberto);
     EXPECT_FALSE(s.PreVendaImportada || s.DAVImportado || s.MesaImportada);
@@ -130,12 +136,7 @@ TEST(EntradaDocumentos, FailedImportWhoseCouponStaysOpenKeepsThePreSale)
     Tela t;
     t.f.exec(QStringLiteral("ALTER TABLE CUPOM_ITEM_TEMP ADD CONSTRAINT CK_TESTE_RECUSA CHECK (COD_PRODUTO <> 2)"));
     t.f.exec(QStringLiteral("ALTER TABLE CUPOM ADD CONSTRAINT CK_TESTE_CANCELA CHECK (COALESCE(CANCELADO, 0) = 0)"));
-    t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
-    t.preVendas([&](TfrmPre_Venda &janela) {
-        janela.seleciona(QStringLiteral("000010"));
-        janela.Concluir();
-        return janela.result();
-    });
+    importaPreVenda10(t);
     sale::SessaoVenda &s = t.s();
     ASSERT_TRUE(s.EstadoCupom.aberto);
     EXPECT_FALSE(s.PreVendaImportada);
@@ -397,12 +398,7 @@ TEST(EntradaDocumentos, StoreCreditFormTakesThePreSalesCustomer)
     app::Globais &g = app::globais();
     g.FormasCrediario = QStringList{QStringLiteral("Crediario")};
     g.CadastraCred = true;
-    t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
-    t.preVendas([&](TfrmPre_Venda &janela) {
-        janela.seleciona(QStringLiteral("000010"));
-        janela.Concluir();
-        return janela.result();
-    });
+    importaPreVenda10(t);
     ASSERT_TRUE(t.s().EstadoCupom.aberto);
     QString codigo, nome;
     t.f.dialogos.queueForm([&](QDialog &form) {
