@@ -32,6 +32,7 @@
 #include "platform/database/firebird.h"
 #include "platform/ports/portmap.h"
 #include "sale/closing/impressoracamada.h"
+#include "sale/closing/montagemfechamento.h"
 #include "sale/closing/sequenciafechamento.h"
 #include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
@@ -214,7 +215,7 @@ QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &m
     OperadorNenhum operador;
     ConfigFechamento fc;
     fc.familias.dinheiro = {QStringLiteral("Dinheiro")};
-    SequenciaFechamento sequencia(fc, {&impressora, nullptr, &emissor, &store, &store, &operador});
+    SequenciaFechamento sequencia(fc, MontagemFechamento().servicos(store, &impressora, nullptr, &emissor, &operador));
     static int numero = 1000;
     QString erro;
     const int danfesAntes = danfesNaPorta();

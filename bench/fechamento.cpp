@@ -19,6 +19,7 @@
 #include "platform/database/firebird.h"
 #include "sale/closing/comprovantevenda.h"
 #include "sale/closing/impressoracamada.h"
+#include "sale/closing/montagemfechamento.h"
 #include "sale/closing/sequenciafechamento.h"
 #include "sale/store/gravacaofechamento.h"
 
@@ -112,7 +113,7 @@ void BM_ConfirmarAteVendaGravada(benchmark::State &state)
     OperadorNenhum operador;
     ConfigFechamento cfg;
     cfg.familias.dinheiro = {QStringLiteral("Dinheiro")};
-    SequenciaFechamento sequencia(cfg, {&impressora, nullptr, &comprovante, &store, &store, &operador});
+    SequenciaFechamento sequencia(cfg, MontagemFechamento().servicos(store, &impressora, nullptr, &comprovante, &operador));
     static int numero = 1000; // every round sells new coupons
     Contadores c;
     for (auto _ : state) {

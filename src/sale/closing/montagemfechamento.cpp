@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "sale/ambientevenda.h"
 #include "core/aprovacaosupervisor.h"
+#include "sale/store/gravacaofechamento.h"
 #include "sale/store/sequenciastore.h"
 #include "devices/tef/principaltef.h"
 #include "devices/tef/servicotef.h"
@@ -44,6 +45,21 @@ core::AprovacaoSupervisor *MontagemFechamento::aprovacao() const
     if (core::AprovacaoSupervisor *teste = core::aprovacaoInstalada())
         return teste;
     return m_aprovacao;
+}
+
+ServicosFechamento MontagemFechamento::servicos(GravacaoFechamentoFirebird &loja, ImpressoraFechamento *impressora,
+                                                ClienteCartao *cartao, EmissorDocumento *documento,
+                                                OperadorFechamento *operador) const
+{
+    ServicosFechamento s;
+    s.impressora = impressora;
+    s.cartao = cartao;
+    s.documento = documento;
+    s.gravacao = &loja;
+    s.registro = &loja;
+    s.operador = operador;
+    s.juncao = &loja;
+    return s;
 }
 
 QStringList MontagemFechamento::nomesFormas() const

@@ -27,6 +27,7 @@ class TEFPrincipal;
 namespace corvane::sale {
 
 class AmbienteVenda;
+class GravacaoFechamentoFirebird;
 
 // The NFC-e side of a closing, as the program's NFC-e object gives it.
 class NotaFechamento
@@ -65,6 +66,12 @@ public:
     // The closing sequence's configuration; `relogio` is the sale's clock.
     ConfigFechamento configSequencia(std::function<QDateTime()> relogio) const;
 
+    // The services of a closing on the till's own store `loja`, which keeps the sale, the closing
+    // record and the joint work with the document; the others as given (none owned, all outlive
+    // the closing).
+    ServicosFechamento servicos(GravacaoFechamentoFirebird &loja, ImpressoraFechamento *impressora,
+                                ClienteCartao *cartao, EmissorDocumento *documento,
+                                OperadorFechamento *operador) const;
     // The closing's printer steps on the receipt port `porta`.
     virtual std::unique_ptr<ImpressoraFechamento> impressora(const QString &porta) const;
     // The card client of a closing over the sale screen's card side; `relogio` is the sale's clock.

@@ -355,9 +355,8 @@ SequenciaFechamento::Resultado SequenciaFechamento::confirma(const VendaFechamen
 SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechamento &entrada)
 {
     // The closing's reads up to its document (its record, and the document's own) share one
-    // transaction, the document's first write's, where the store that keeps the record offers it.
-    const bool juntos = dynamic_cast<RegistroEtapas *>(m_s.gravacao) == m_s.registro;
-    JuncaoDocumento *juncao = juntos ? dynamic_cast<JuncaoDocumento *>(m_s.gravacao) : nullptr;
+    // transaction, the document's first write's, where the assembly gave the store's joint work.
+    JuncaoDocumento *juncao = m_s.juncao;
     // A document issued here alone writes nothing in it: the joint transaction only reads.
     if (juncao)
         juncao->abreJuncao(m_s.documento->efeitoExterno());
@@ -365,6 +364,58 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         if (juncao)
             juncao->encerraJuncao();
     });
+    carregaRegistro(entrada);
+
+    if (!m_r.documento) {
+        if (auto r = confereValores())
+            return *r;
+        m_r.venda = m_venda;
+        if (!cobraCartoes())
+            return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
+        if (auto r = emiteDocumento())
+            return *r;
+    } else if (!cobraCartoes()) {
+        // The document exists: the cards of an attempt undone after a restart are charged again.
+        return parada(TextoCartoesCancelados, true, QStringLiteral("TEF"));
+    }
+    // The closing reads nothing more until its store.
+    if (juncao)
+        juncao->encerraJuncao();
+
+    if (auto r = perguntaOperador())
+        return *r;
+
+    // Stage 6: printer steps and the store, in bounded passes.
+    const double crediario = somaFamilia(m_venda.pagamentos, m_cfg.familias.crediario);
+    m_s.impressora->preparaVenda(m_venda, m_cfg.cadastraCred && crediario > 0 ? crediario : 0);
+    bool documentosImpressos = false;
+    for (int passe = 1;; ++passe) {
+        if (auto r = imprimeRecibo())
+            return *r;
+        // The card receipts and the document's print follow the receipt's own end, once.
+        if (!documentosImpressos) {
+            documentosImpressos = true;
+            imprimeDocumentos();
+        }
+        imprimeCrediario();
+        bool gravada = false;
+        if (auto r = grava(passe, &gravada))
+            return *r;
+        if (gravada)
+            break;
+    }
+
+    confirmaCartoes();
+    Resultado r;
+    r.fim = Fim::Gravada;
+    r.venda = m_venda;
+    r.documento = m_r.documento;
+    m_r = {};
+    return r;
+}
+
+void SequenciaFechamento::carregaRegistro(const VendaFechamento &entrada)
+{
     m_r = m_s.registro->carrega();
     m_papelReimpresso.clear();
     m_marcasPerdidas = m_r.marcasDanificadas;
@@ -379,111 +430,114 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
     }
     m_registroPorSalvar = false;
     m_venda = m_r.vendaFixada() ? *m_r.venda : entrada;
-    VendaFechamento &v = m_venda;
+}
+
+std::optional<SequenciaFechamento::Resultado> SequenciaFechamento::confereValores()
+{
+    // Stage 1: the amounts, the agreement limit, the cards.
+    const VendaFechamento &v = m_venda;
     const FamiliasFormas &fam = m_cfg.familias;
+    if (auto m = validaValores(v, fam))
+        return recusa(*m);
+    if (auto m = validaConvenio(v, fam, m_cfg.convenio))
+        return recusa(*m, true);
+    if (auto m = validaCartoes(v, fam))
+        return recusa(*m);
+    return std::nullopt;
+}
 
-    if (!m_r.documento) {
-        // Stage 1: the amounts, the agreement limit, the cards.
-        if (auto m = validaValores(v, fam))
-            return recusa(*m);
-        if (auto m = validaConvenio(v, fam, m_cfg.convenio))
-            return recusa(*m, true);
-        if (auto m = validaCartoes(v, fam))
-            return recusa(*m);
-
-        m_r.venda = v;
-        if (!cobraCartoes())
-            return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
-
-        // Stages 3 and 4: the temporary payment rows (the note reads its payments from them;
-        // a document built here alone needs none) and the document.
-        // Issuing outside is recorded before it is asked: with the temporary rows in one
-        // transaction where the store keeps the record too, and that in the document's own write
-        // before anything reaches outside (the note being issued recorded) when it has one.
-        const bool externo = m_s.documento->efeitoExterno();
-        const bool adiado = externo && juncao && m_s.documento->registraNaEmissao();
-        bool registrado = false;
-        const auto falhaRegistro = [&](const QString &texto) {
-            log(QStringLiteral("Erro na venda: ") + texto);
-            m_r.emitindo = false;
-            desfazTodos();
-            salva();
-            return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
-        };
-        try {
-            if (externo) {
-                m_r.emitindo = true;
-                if (adiado) {
-                    juncao->adiaFormasTemporarias(v, m_r);
-                } else {
-                    registrado = juntos && m_s.gravacao->gravaFormasTemporarias(v, m_r);
-                    if (!registrado)
-                        m_s.gravacao->gravaFormasTemporarias(v);
-                }
-            }
-        } catch (const ErroGravacao &e) {
-            return falhaRegistro(e.texto());
-        }
-        if (externo && !registrado && !adiado)
-            salva();
-        QString erro;
-        const std::optional<DocumentoEmitido> doc = m_s.documento->emite(v, &erro);
-        if (juncao) {
-            QString erroAdiadas;
-            const JuncaoDocumento::Adiadas adiadas = adiado ? juncao->fimAdiadas(&erroAdiadas)
-                                                           : JuncaoDocumento::Adiadas::Gravadas;
-            juncao->encerraJuncao();
-            if (adiadas == JuncaoDocumento::Adiadas::Falharam && !doc)
-                return falhaRegistro(erroAdiadas);
-            if (adiadas == JuncaoDocumento::Adiadas::NaoGravadas && doc) {
-                // Issued without the write that takes them: they go now.
-                try {
-                    m_s.gravacao->gravaFormasTemporarias(v, m_r);
-                } catch (const ErroGravacao &e) {
-                    log(QStringLiteral("Erro na venda: ") + e.texto());
-                }
+std::optional<SequenciaFechamento::Resultado> SequenciaFechamento::emiteDocumento()
+{
+    // Stages 3 and 4: the temporary payment rows (the note reads its payments from them;
+    // a document built here alone needs none) and the document.
+    // Issuing outside is recorded before it is asked: with the temporary rows in one
+    // transaction where the store keeps the record too, and that in the document's own write
+    // before anything reaches outside (the note being issued recorded) when it has one.
+    VendaFechamento &v = m_venda;
+    JuncaoDocumento *juncao = m_s.juncao;
+    const bool externo = m_s.documento->efeitoExterno();
+    const bool adiado = externo && juncao && m_s.documento->registraNaEmissao();
+    bool registrado = false;
+    const auto falhaRegistro = [&](const QString &texto) {
+        log(QStringLiteral("Erro na venda: ") + texto);
+        m_r.emitindo = false;
+        desfazTodos();
+        salva();
+        return recusa(TextoCartoesCancelados, true, QStringLiteral("TEF"));
+    };
+    try {
+        if (externo) {
+            m_r.emitindo = true;
+            if (adiado) {
+                juncao->adiaFormasTemporarias(v, m_r);
+            } else {
+                registrado = juncao && m_s.gravacao->gravaFormasTemporarias(v, m_r);
+                if (!registrado)
+                    m_s.gravacao->gravaFormasTemporarias(v);
             }
         }
-        if (!doc) {
-            // The temporary rows go with the failed attempt (after an issued document the store
-            // removes them, or the next attempt writes them again).
+    } catch (const ErroGravacao &e) {
+        return falhaRegistro(e.texto());
+    }
+    if (externo && !registrado && !adiado)
+        salva();
+    QString erro;
+    const std::optional<DocumentoEmitido> doc = m_s.documento->emite(v, &erro);
+    if (juncao) {
+        QString erroAdiadas;
+        const JuncaoDocumento::Adiadas adiadas = adiado ? juncao->fimAdiadas(&erroAdiadas)
+                                                       : JuncaoDocumento::Adiadas::Gravadas;
+        juncao->encerraJuncao();
+        if (adiadas == JuncaoDocumento::Adiadas::Falharam && !doc)
+            return falhaRegistro(erroAdiadas);
+        if (adiadas == JuncaoDocumento::Adiadas::NaoGravadas && doc) {
+            // Issued without the write that takes them: they go now.
             try {
-                m_s.gravacao->removeFormasTemporarias(v);
+                m_s.gravacao->gravaFormasTemporarias(v, m_r);
             } catch (const ErroGravacao &e) {
                 log(QStringLiteral("Erro na venda: ") + e.texto());
             }
-            m_r.emitindo = false;
-            desfazTodos();
-            salva();
-            return recusa(erro, !erro.isEmpty(), QStringLiteral("Corvane PDV"));
         }
-        m_r.documento = doc;
-        m_r.emitindo = false;
-        // A document built here alone is built again, the same, after a stop before the next
-        // save; one issued outside is recorded before the closing goes on.
-        const bool formularioPendente =
-            m_cfg.cadastraCred && somaFamilia(v.pagamentos, fam.crediario) > 0 && !m_r.crediarioConfirmado;
-        if (externo || !m_r.cartoes.isEmpty()) {
-            // When nothing can stop the closing before its printer steps (no card, no cheque
-            // question, no store-credit form to fill), the save that marks the printer steps
-            // begun records the document too. A stop before it asks the issuer again, which
-            // answers the document it issued for the sale.
-            const bool perguntaCheque = m_cfg.habTef && somaFamilia(v.pagamentos, fam.cheque) > 0;
-            if (m_r.cartoes.isEmpty() && !perguntaCheque && !formularioPendente)
-                m_registroPorSalvar = true;
-            else
-                salva();
-        }
-    } else if (!cobraCartoes()) {
-        // The document exists: the cards of an attempt undone after a restart are charged again.
-        return parada(TextoCartoesCancelados, true, QStringLiteral("TEF"));
     }
-    // The closing reads nothing more until its store.
-    if (juncao)
-        juncao->encerraJuncao();
+    if (!doc) {
+        // The temporary rows go with the failed attempt (after an issued document the store
+        // removes them, or the next attempt writes them again).
+        try {
+            m_s.gravacao->removeFormasTemporarias(v);
+        } catch (const ErroGravacao &e) {
+            log(QStringLiteral("Erro na venda: ") + e.texto());
+        }
+        m_r.emitindo = false;
+        desfazTodos();
+        salva();
+        return recusa(erro, !erro.isEmpty(), QStringLiteral("Corvane PDV"));
+    }
+    m_r.documento = doc;
+    m_r.emitindo = false;
+    // A document built here alone is built again, the same, after a stop before the next
+    // save; one issued outside is recorded before the closing goes on.
+    const FamiliasFormas &fam = m_cfg.familias;
+    const bool formularioPendente =
+        m_cfg.cadastraCred && somaFamilia(v.pagamentos, fam.crediario) > 0 && !m_r.crediarioConfirmado;
+    if (externo || !m_r.cartoes.isEmpty()) {
+        // When nothing can stop the closing before its printer steps (no card, no cheque
+        // question, no store-credit form to fill), the save that marks the printer steps
+        // begun records the document too. A stop before it asks the issuer again, which
+        // answers the document it issued for the sale.
+        const bool perguntaCheque = m_cfg.habTef && somaFamilia(v.pagamentos, fam.cheque) > 0;
+        if (m_r.cartoes.isEmpty() && !perguntaCheque && !formularioPendente)
+            m_registroPorSalvar = true;
+        else
+            salva();
+    }
+    return std::nullopt;
+}
 
-    QString resposta;
+std::optional<SequenciaFechamento::Resultado> SequenciaFechamento::perguntaOperador()
+{
     // Stage 5: cheque question and the store-credit form.
+    VendaFechamento &v = m_venda;
+    const FamiliasFormas &fam = m_cfg.familias;
     const double cheques = somaFamilia(v.pagamentos, fam.cheque);
     if (m_cfg.habTef && cheques > 0
         && m_s.operador->pergunta(QStringLiteral("O cheque será consultado via TEF?"), QStringLiteral("Mensagem TEF"))
@@ -509,208 +563,219 @@ SequenciaFechamento::Resultado SequenciaFechamento::executa(const VendaFechament
         m_r.venda = v;
         salva();
     }
+    return std::nullopt;
+}
 
-    // The card receipts and the document's print (each once; a failure is told and the closing
-    // goes on). They follow the receipt's own end, so that the receipt started with the first
-    // item is whole on one paper and each of these starts on paper of its own.
-    bool documentosImpressos = false;
-    const auto imprimeDocumentos = [&] {
-        if (documentosImpressos)
-            return;
-        documentosImpressos = true;
-        QString aviso;
-        if (!m_r.cartoes.isEmpty()) {
-            const QList<QStringList> comprovantes = m_s.cartao->comprovantes();
-            if (passoImpressora(
-                    Etapa::ComprovantesCartao,
-                    [&] {
-                        for (const QStringList &c : comprovantes) {
-                            const QString r = m_s.impressora->ImprimeComprovanteTEF(c);
-                            if (r != RespostaImpressoraOK)
-                                return r;
-                        }
-                        return RespostaImpressoraOK;
-                    },
-                    {}, &aviso)
-                != Passo::Feito)
-                m_s.operador->avisa(aviso, QStringLiteral("TEF"));
-        }
-        if (passoMarcando(
-                Etapa::Documento,
-                [&](const std::function<void()> &marcar) {
-                    return m_s.documento->imprimeMarcando(v, *m_r.documento, marcar);
-                },
-                {}, &aviso)
-            != Passo::Feito)
-            m_s.operador->avisa(aviso, QStringLiteral("Corvane PDV"));
+std::optional<SequenciaFechamento::Resultado> SequenciaFechamento::imprimeRecibo()
+{
+    // The receipt's closing block: the totals, each payment and the finish.
+    const VendaFechamento &v = m_venda;
+    QString resposta;
+    static const char *tipos[] = {"D", "D", "A", "A"};
+    static const char *unidades[] = {"%", "$", "%", "$"};
+    const int k = qBound(0, v.tipoAjuste, 3);
+    const auto livre = [&](const QString &etapa) { return !m_r.feita(etapa) && !m_r.iniciada(etapa); };
+    const bool totalizar = livre(Etapa::Totalizado);
+    bool pagar[3] = {};
+    for (int n = 1; n <= 3; ++n)
+        pagar[n - 1] = v.pagamentos[n - 1].usado() && livre(Etapa::Pago(n));
+    const bool finalizar = livre(Etapa::Finalizado);
+    const QString mensagem = mensagemFechamento(v);
+    const auto totais = [&] {
+        return m_s.impressora->ImprimeTotais(QString::fromLatin1(tipos[k]), QString::fromLatin1(unidades[k]),
+                                             v.valorAjuste);
     };
-
-    // Stage 6: printer steps and the store, in bounded passes.
-    m_s.impressora->preparaVenda(v, comCrediario ? crediario : 0);
-    for (int passe = 1;; ++passe) {
-        static const char *tipos[] = {"D", "D", "A", "A"};
-        static const char *unidades[] = {"%", "$", "%", "$"};
-        const int k = qBound(0, v.tipoAjuste, 3);
-        const auto livre = [&](const QString &etapa) { return !m_r.feita(etapa) && !m_r.iniciada(etapa); };
-        const bool totalizar = livre(Etapa::Totalizado);
-        bool pagar[3] = {};
-        for (int n = 1; n <= 3; ++n)
-            pagar[n - 1] = v.pagamentos[n - 1].usado() && livre(Etapa::Pago(n));
-        const bool finalizar = livre(Etapa::Finalizado);
-        const QString mensagem = mensagemFechamento(v);
-        const auto totais = [&] {
-            return m_s.impressora->ImprimeTotais(QString::fromLatin1(tipos[k]), QString::fromLatin1(unidades[k]),
-                                                 v.valorAjuste);
-        };
-        const auto fechamento = [&] { return m_s.impressora->ImprimeFechamento(mensagem, v.totalizador, v.troco); };
-        bool nenhumIniciado = totalizar && finalizar && !m_marcasPerdidas;
-        for (int n = 1; n <= 3; ++n)
-            nenhumIniciado = nenhumIniciado && (pagar[n - 1] || !v.pagamentos[n - 1].usado());
-        if (nenhumIniciado) {
-            // None of them begun: the totals, the payments and the finish are one print job
-            // under one mark.
-            QStringList etapas{Etapa::Totalizado};
-            QList<std::function<QString()>> passos{totais};
-            for (int n = 1; n <= 3; ++n) {
-                if (!v.pagamentos[n - 1].usado())
-                    continue;
-                etapas << Etapa::Pago(n);
-                passos << [this, &s = v.pagamentos[n - 1]] {
-                    return m_s.impressora->ImprimeFormaPagamento(s.forma, s.valor);
-                };
-            }
-            etapas << Etapa::Finalizado;
-            passos << fechamento;
-            trabalhoImpressora(etapas, passos);
-        }
-        if (m_registroPorSalvar)
-            salva();
-        if (passoImpressora(Etapa::Totalizado, totais, {}, &resposta) != Passo::Feito)
-            return parada(resposta);
-        if (totalizar)
-            grade(linhasGradeTotais(v));
-
+    const auto fechamento = [&] { return m_s.impressora->ImprimeFechamento(mensagem, v.totalizador, v.troco); };
+    bool nenhumIniciado = totalizar && finalizar && !m_marcasPerdidas;
+    for (int n = 1; n <= 3; ++n)
+        nenhumIniciado = nenhumIniciado && (pagar[n - 1] || !v.pagamentos[n - 1].usado());
+    if (nenhumIniciado) {
+        // None of them begun: the totals, the payments and the finish are one print job
+        // under one mark.
+        QStringList etapas{Etapa::Totalizado};
+        QList<std::function<QString()>> passos{totais};
         for (int n = 1; n <= 3; ++n) {
-            const SlotPagamento &s = v.pagamentos[n - 1];
-            if (!s.usado())
+            if (!v.pagamentos[n - 1].usado())
                 continue;
-            if (passoImpressora(
-                    Etapa::Pago(n), [&] { return m_s.impressora->ImprimeFormaPagamento(s.forma, s.valor); },
-                    [&](const QString &r) {
-                        return QStringLiteral("Erro ao lançar o ") + s.forma + QStringLiteral("!\rMensagem: ") + r
-                               + QStringLiteral("\rDeseja tentar outra vez?");
-                    },
-                    &resposta)
-                != Passo::Feito)
-                return parada(resposta);
-            if (pagar[n - 1])
-                grade({linhaGradePagamento(s)});
+            etapas << Etapa::Pago(n);
+            passos << [this, &s = v.pagamentos[n - 1]] {
+                return m_s.impressora->ImprimeFormaPagamento(s.forma, s.valor);
+            };
         }
+        etapas << Etapa::Finalizado;
+        passos << fechamento;
+        trabalhoImpressora(etapas, passos);
+    }
+    if (m_registroPorSalvar)
+        salva();
+    if (passoImpressora(Etapa::Totalizado, totais, {}, &resposta) != Passo::Feito)
+        return parada(resposta);
+    if (totalizar)
+        grade(linhasGradeTotais(v));
 
-        if (finalizar && v.troco > 0)
-            grade({linhaGradeTroco(v.troco)});
+    for (int n = 1; n <= 3; ++n) {
+        const SlotPagamento &s = v.pagamentos[n - 1];
+        if (!s.usado())
+            continue;
         if (passoImpressora(
-                Etapa::Finalizado, fechamento,
-                [](const QString &r) {
-                    return QStringLiteral("Erro no ECF!\rMensagem: ") + r + QStringLiteral("\rDeseja tentar outra vez?");
+                Etapa::Pago(n), [&] { return m_s.impressora->ImprimeFormaPagamento(s.forma, s.valor); },
+                [&](const QString &r) {
+                    return QStringLiteral("Erro ao lançar o ") + s.forma + QStringLiteral("!\rMensagem: ") + r
+                           + QStringLiteral("\rDeseja tentar outra vez?");
                 },
                 &resposta)
             != Passo::Feito)
             return parada(resposta);
-        if (finalizar)
-            grade(linhasGradeFim(v));
-        imprimeDocumentos();
-
-        if (comCrediario && m_cfg.comprovanteCrediario == 1) {
-            bool ok = passoImpressora(
-                          Etapa::CrediarioCabecalho,
-                          [&] {
-                              const QString r = m_s.impressora->ImprimeCentralizado(
-                                  QStringLiteral("CREDIÁRIO                                       "));
-                              if (r == RespostaImpressoraOK)
-                                  m_r.cooCrediario = v.numeroCupom;
-                              return r;
-                          },
-                          [](const QString &r) {
-                              return QStringLiteral("Não foi possível abrir o comprovante de Crediário\rMensagem: ") + r
-                                     + QStringLiteral("\rDeseja tentar outra vez?");
-                          },
-                          &resposta)
-                      == Passo::Feito;
-            if (ok && m_cfg.comprovanteCrediarioProduto == 1) {
-                const QTime hora = m_cfg.relogio ? m_cfg.relogio().time() : core::agora().time();
-                ok = passoImpressora(
-                         Etapa::CrediarioSegundaVia,
-                         [&] { return m_s.impressora->ImprimeTexto(linhasSegundaVia(v, hora)); }, {}, &resposta)
-                     == Passo::Feito;
-            }
-            const QList<Parcela> parcelas = calculaParcelas(crediario, m_r.parcelasCrediario, v.dataMovimento);
-            for (int n = 1; ok && n <= m_r.parcelasCrediario; ++n)
-                ok = passoImpressora(
-                         Etapa::CrediarioDebito(n),
-                         [&] {
-                             return m_s.impressora->ImprimeTexto(
-                                 linhasDebito(v, n, m_r.parcelasCrediario, parcelas.value(n - 1).valor));
-                         },
-                         [](const QString &r) {
-                             return QStringLiteral("Não foi possível imprimir o comprovante de Crediário!\rMensagem: ")
-                                    + r + QStringLiteral("\rDeseja tentar outra vez?");
-                         },
-                         &resposta)
-                     == Passo::Feito;
-            if (ok)
-                ok = passoImpressora(
-                         Etapa::CrediarioAvanco, [&] { return m_s.impressora->AvancaPapel(); },
-                         [](const QString &r) {
-                             return QStringLiteral("Não foi possível finalizar o comprovante de Crediário!\rMensagem: ")
-                                    + r + QStringLiteral("\rDeseja tentar outra vez?");
-                         },
-                         &resposta)
-                     == Passo::Feito;
-            if (ok && !m_r.comprovanteCrediarioImpresso) {
-                m_r.comprovanteCrediarioImpresso = true;
-                salva();
-            } else if (!ok) {
-                log(QStringLiteral("Erro na impressaão do crediário!"));
-            }
-        }
-
-        // The store: one transaction.
-        try {
-            m_s.gravacao->grava(v, m_r);
-            break;
-        } catch (const ErroGravacao &e) {
-            log(QStringLiteral("Erro na venda: ") + e.texto());
-            if (e.violacaoChave() && m_s.gravacao->cupomGravado(v)) {
-                // The number belongs to a sale already stored (this one's open coupon still
-                // exists, so it is not this sale): the sale takes the next free number.
-                const std::optional<QString> novo = m_cfg.proximoNumero ? m_cfg.proximoNumero() : std::nullopt;
-                if (novo) {
-                    v.numeroCupom = *novo;
-                    v.numeroCCF = *novo;
-                    m_r.venda = v;
-                    salva();
-                }
-            }
-            if (passe >= m_cfg.tentativasGravacao)
-                return parada(QStringLiteral("Erro encontrado: ") + e.texto()
-                                  + QStringLiteral("\r\nFavor entrar em contato com o suporte se persistir."),
-                              true, QStringLiteral("Corvane PDV"));
-        }
+        if (pagar[n - 1])
+            grade({linhaGradePagamento(s)});
     }
 
+    if (finalizar && v.troco > 0)
+        grade({linhaGradeTroco(v.troco)});
+    if (passoImpressora(
+            Etapa::Finalizado, fechamento,
+            [](const QString &r) {
+                return QStringLiteral("Erro no ECF!\rMensagem: ") + r + QStringLiteral("\rDeseja tentar outra vez?");
+            },
+            &resposta)
+        != Passo::Feito)
+        return parada(resposta);
+    if (finalizar)
+        grade(linhasGradeFim(v));
+    return std::nullopt;
+}
+
+void SequenciaFechamento::imprimeDocumentos()
+{
+    // The card receipts and the document's print (each once; a failure is told and the closing
+    // goes on). They follow the receipt's own end, so that the receipt started with the first
+    // item is whole on one paper and each of these starts on paper of its own.
+    QString aviso;
+    if (!m_r.cartoes.isEmpty()) {
+        const QList<QStringList> comprovantes = m_s.cartao->comprovantes();
+        if (passoImpressora(
+                Etapa::ComprovantesCartao,
+                [&] {
+                    for (const QStringList &c : comprovantes) {
+                        const QString r = m_s.impressora->ImprimeComprovanteTEF(c);
+                        if (r != RespostaImpressoraOK)
+                            return r;
+                    }
+                    return RespostaImpressoraOK;
+                },
+                {}, &aviso)
+            != Passo::Feito)
+            m_s.operador->avisa(aviso, QStringLiteral("TEF"));
+    }
+    if (passoMarcando(
+            Etapa::Documento,
+            [&](const std::function<void()> &marcar) {
+                return m_s.documento->imprimeMarcando(m_venda, *m_r.documento, marcar);
+            },
+            {}, &aviso)
+        != Passo::Feito)
+        m_s.operador->avisa(aviso, QStringLiteral("Corvane PDV"));
+}
+
+void SequenciaFechamento::imprimeCrediario()
+{
+    // The store-credit slips: the header, the coupon's second copy, one debit slip per
+    // instalment and the paper's end.
+    const VendaFechamento &v = m_venda;
+    const double crediario = somaFamilia(v.pagamentos, m_cfg.familias.crediario);
+    if (!(m_cfg.cadastraCred && crediario > 0) || m_cfg.comprovanteCrediario != 1)
+        return;
+    QString resposta;
+    bool ok = passoImpressora(
+                  Etapa::CrediarioCabecalho,
+                  [&] {
+                      const QString r = m_s.impressora->ImprimeCentralizado(
+                          QStringLiteral("CREDIÁRIO                                       "));
+                      if (r == RespostaImpressoraOK)
+                          m_r.cooCrediario = v.numeroCupom;
+                      return r;
+                  },
+                  [](const QString &r) {
+                      return QStringLiteral("Não foi possível abrir o comprovante de Crediário\rMensagem: ") + r
+                             + QStringLiteral("\rDeseja tentar outra vez?");
+                  },
+                  &resposta)
+              == Passo::Feito;
+    if (ok && m_cfg.comprovanteCrediarioProduto == 1) {
+        const QTime hora = m_cfg.relogio ? m_cfg.relogio().time() : core::agora().time();
+        ok = passoImpressora(
+                 Etapa::CrediarioSegundaVia, [&] { return m_s.impressora->ImprimeTexto(linhasSegundaVia(v, hora)); },
+                 {}, &resposta)
+             == Passo::Feito;
+    }
+    const QList<Parcela> parcelas = calculaParcelas(crediario, m_r.parcelasCrediario, v.dataMovimento);
+    for (int n = 1; ok && n <= m_r.parcelasCrediario; ++n)
+        ok = passoImpressora(
+                 Etapa::CrediarioDebito(n),
+                 [&] {
+                     return m_s.impressora->ImprimeTexto(
+                         linhasDebito(v, n, m_r.parcelasCrediario, parcelas.value(n - 1).valor));
+                 },
+                 [](const QString &r) {
+                     return QStringLiteral("Não foi possível imprimir o comprovante de Crediário!\rMensagem: ") + r
+                            + QStringLiteral("\rDeseja tentar outra vez?");
+                 },
+                 &resposta)
+             == Passo::Feito;
+    if (ok)
+        ok = passoImpressora(
+                 Etapa::CrediarioAvanco, [&] { return m_s.impressora->AvancaPapel(); },
+                 [](const QString &r) {
+                     return QStringLiteral("Não foi possível finalizar o comprovante de Crediário!\rMensagem: ") + r
+                            + QStringLiteral("\rDeseja tentar outra vez?");
+                 },
+                 &resposta)
+             == Passo::Feito;
+    if (ok && !m_r.comprovanteCrediarioImpresso) {
+        m_r.comprovanteCrediarioImpresso = true;
+        salva();
+    } else if (!ok) {
+        log(QStringLiteral("Erro na impressaão do crediário!"));
+    }
+}
+
+std::optional<SequenciaFechamento::Resultado> SequenciaFechamento::grava(int passe, bool *gravada)
+{
+    // The store: one transaction.
+    VendaFechamento &v = m_venda;
+    try {
+        m_s.gravacao->grava(v, m_r);
+        *gravada = true;
+        return std::nullopt;
+    } catch (const ErroGravacao &e) {
+        log(QStringLiteral("Erro na venda: ") + e.texto());
+        if (e.violacaoChave() && m_s.gravacao->cupomGravado(v)) {
+            // The number belongs to a sale already stored (this one's open coupon still
+            // exists, so it is not this sale): the sale takes the next free number.
+            const std::optional<QString> novo = m_cfg.proximoNumero ? m_cfg.proximoNumero() : std::nullopt;
+            if (novo) {
+                v.numeroCupom = *novo;
+                v.numeroCCF = *novo;
+                m_r.venda = v;
+                salva();
+            }
+        }
+        if (passe >= m_cfg.tentativasGravacao)
+            return parada(QStringLiteral("Erro encontrado: ") + e.texto()
+                              + QStringLiteral("\r\nFavor entrar em contato com o suporte se persistir."),
+                          true, QStringLiteral("Corvane PDV"));
+    }
+    return std::nullopt;
+}
+
+void SequenciaFechamento::confirmaCartoes()
+{
     // Stored: the cards are confirmed now.
     if (m_s.cartao && !m_r.cartoes.isEmpty()) {
         for (const auto &[sequencial, quantidade] : porSequencial(m_r.cartoes))
             m_s.cartao->confirma(sequencial, quantidade);
-        m_s.gravacao->confirmacoesEnviadas(v.chaveCupom());
+        m_s.gravacao->confirmacoesEnviadas(m_venda.chaveCupom());
     }
-    Resultado r;
-    r.fim = Fim::Gravada;
-    r.venda = v;
-    r.documento = m_r.documento;
-    m_r = {};
-    return r;
 }
 
 QString SequenciaFechamento::mensagemFechamento(const VendaFechamento &v)

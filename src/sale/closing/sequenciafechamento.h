@@ -58,6 +58,10 @@ struct ServicosFechamento
     GravacaoVenda *gravacao = nullptr;
     RegistroEtapas *registro = nullptr;
     OperadorFechamento *operador = nullptr;
+    // The joint work of the closing's reads with its document's first write, given only where one
+    // store keeps the sale and the closing record (`gravacao` and `registro` are that store): the
+    // temporary payment rows then go with the record in one transaction. nullptr: none.
+    JuncaoDocumento *juncao = nullptr;
 };
 
 class SequenciaFechamento
@@ -106,6 +110,25 @@ public:
 private:
     enum class Passo { Feito, Falhou, Desistiu };
     Resultado executa(const VendaFechamento &venda);
+    // The stages of a closing in the order of its record; one that stops the closing answers how.
+    // The record as the last attempt left it, and the sale to close.
+    void carregaRegistro(const VendaFechamento &entrada);
+    // The amounts, the agreement limit and the cards refused before anything is done.
+    std::optional<Resultado> confereValores();
+    // The temporary payment rows and the document, recorded before it is asked.
+    std::optional<Resultado> emiteDocumento();
+    // The cheque question and the store-credit form.
+    std::optional<Resultado> perguntaOperador();
+    // The receipt's closing block (totals, payments, finish), one print job when none was begun.
+    std::optional<Resultado> imprimeRecibo();
+    // The card receipts and the document's print; a failure is told and the closing goes on.
+    void imprimeDocumentos();
+    // The store-credit slips.
+    void imprimeCrediario();
+    // One pass of the store; `gravada` once stored, the end when the passes are spent.
+    std::optional<Resultado> grava(int passe, bool *gravada);
+    // The stored sale's cards confirmed.
+    void confirmaCartoes();
     Resultado recusa(const QString &texto, bool dialogo = false, const QString &titulo = {});
     Resultado parada(const QString &texto, bool dialogo = false, const QString &titulo = {});
     // Runs a printer step once unless recorded; asks "try again" with `pergunta(reply)` when

@@ -245,7 +245,7 @@ PainelFechamento *painel(TfrmVenda &tela)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
         cfg.proximoNumero = [&s, &montagem] { return montagem.proximoNumeroCupom(s.banco(), 6); };
-        SequenciaFechamento sequencia(cfg, {&impressoraTEF, cartao.get(), documento, store.get(), store.get(), &operador});
+        SequenciaFechamento sequencia(cfg, montagem.servicos(*store, &impressoraTEF, cartao.get(), documento, &operador));
         // The companion order module: its order's print choice, and the text it is answered
         // with when the note is not issued.
         auto *emissorNota = dynamic_cast<nfce::EmissorNFCe *>(documento);
@@ -363,7 +363,7 @@ bool cancelaAberto(TfrmVenda &tela, const VendaFechamento &venda, bool imprime)
     const std::unique_ptr<ClienteCartao> cartao = montagem.cartaoPendente();
     try {
         SequenciaFechamento(configFechamento(tela),
-                            {impressora.get(), cartao.get(), nullptr, store.get(), store.get(), &operador})
+                            montagem.servicos(*store, impressora.get(), cartao.get(), nullptr, &operador))
             .desfazCartoes();
         store->cancelaCupomAberto(venda, tela.ambiente().sessao().CodGerente);
     } catch (const ErroGravacao &e) {
@@ -425,7 +425,7 @@ void recuperaVendaAberta(TfrmVenda &tela)
     try {
         // Confirmations of stored coupons still to send; the open coupon's cards undone.
         desfeitos = SequenciaFechamento(configFechamento(tela),
-                                        {impressora.get(), cartao.get(), nullptr, store.get(), store.get(), &operador})
+                                        montagem.servicos(*store, impressora.get(), cartao.get(), nullptr, &operador))
                         .recuperaCartoes();
     } catch (const ErroGravacao &e) {
         corvane::Log(QStringLiteral("Erro na recuperação dos cartões: ") + e.texto());

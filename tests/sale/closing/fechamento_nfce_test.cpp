@@ -13,6 +13,7 @@
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "sale/closing/impressoracamada.h"
+#include "sale/closing/montagemfechamento.h"
 #include "sale/closing/sequenciafechamento.h"
 #include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
@@ -299,7 +300,8 @@ Resultado confirmaNoBanco(const QString &pasta, int alvo, bool cartao)
     cfg.familias.dinheiro = {QStringLiteral("DINHEIRO")};
     cfg.familias.cartaoDebito = {QStringLiteral("CARTAO DEBITO")};
     cfg.habTef = cartao;
-    SequenciaFechamento sequencia(cfg, {&impressora, cartao ? &cartaoAprova : nullptr, &emissor, &store, &store, &operador});
+    SequenciaFechamento sequencia(
+        cfg, MontagemFechamento().servicos(store, &impressora, cartao ? &cartaoAprova : nullptr, &emissor, &operador));
     // The program's start: the open coupon's cards are undone, to be charged again.
     sequencia.recuperaCartoes();
 
