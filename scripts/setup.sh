@@ -12,7 +12,7 @@ PACKAGES=(
   libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1 libssl-dev openssl
   libcurl4-openssl-dev curl libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool poppler-utils zbar-tools cups-client libcups2-dev
+  xvfb xauth xdotool libxtst-dev poppler-utils zbar-tools cups-client libcups2-dev
   python3 fonts-dejavu-core qt6-translations-l10n p7zip-full socat python3-aiosmtpd
   python3-pyftpdlib
   zlib1g-dev

@@ -1,0 +1,102 @@
+#include "teclado_xtest.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace corvane::sale::teste {
+
+namespace {
+
+Display *dpy(void *d)
+{
+    return static_cast<Display *>(d);
+}
+
+timespec soma(timespec t, long long ns)
+{
+    ns += t.tv_nsec;
+    t.tv_sec += time_t(ns / 1000000000LL);
+    t.tv_nsec = long(ns % 1000000000LL);
+    return t;
+}
+
+double msEntre(const timespec &a, const timespec &b)
+{
+    return double(b.tv_sec - a.tv_sec) * 1000.0 + double(b.tv_nsec - a.tv_nsec) / 1.0e6;
+}
+
+} // namespace
+
+TecladoXTest::TecladoXTest(const QString &display)
+{
+    Display *d = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!d)
+        return;
+    int evento = 0, erro = 0, maior = 0, menor = 0;
+    if (!XTestQueryExtension(d, &evento, &erro, &maior, &menor)) {
+        XCloseDisplay(d);
+        return;
+    }
+    m_display = d;
+}
+
+TecladoXTest::~TecladoXTest()
+{
+    if (m_display)
+        XCloseDisplay(dpy(m_display));
+}
+
+std::optional<double> TecladoXTest::digita(const QString &texto, int intervaloMs)
+{
+    if (!m_display)
+        return std::nullopt;
+    Display *d = dpy(m_display);
+    std::vector<KeyCode> teclas;
+    for (const QChar c : texto) {
+        KeySym simbolo = NoSymbol;
+        if (c == QLatin1Char('\n'))
+            simbolo = XK_Return;
+        else if (c.isDigit() || (c.isLetter() && c.unicode() < 0x80))
+            simbolo = XStringToKeysym(QString(c.toLower()).toLatin1().constData());
+        const KeyCode codigo = simbolo == NoSymbol ? 0 : XKeysymToKeycode(d, simbolo);
+        if (codigo == 0)
+            return std::nullopt;
+        teclas.push_back(codigo);
+    }
+    // The keys go from a thread of their own, at the real-time priority where the system grants
+    // it (as root), so that other work on the machine does not delay a key.
+    double atraso = 0;
+    std::thread tecladista([&] {
+        sched_param prioridade{};
+        prioridade.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &prioridade);
+        XSync(d, False);
+        timespec inicio{};
+        clock_gettime(CLOCK_MONOTONIC, &inicio);
+        for (size_t n = 0; n < teclas.size(); ++n) {
+            const timespec prazo = soma(inicio, (long long)n * intervaloMs * 1000000LL);
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &prazo, nullptr) != 0) {
+            }
+            XTestFakeKeyEvent(d, teclas[n], True, CurrentTime);
+            XTestFakeKeyEvent(d, teclas[n], False, CurrentTime);
+            // The server has taken (and stamped) the key once it answered.
+            XSync(d, False);
+            timespec agora{};
+            clock_gettime(CLOCK_MONOTONIC, &agora);
+            atraso = std::max(atraso, msEntre(prazo, agora));
+        }
+    });
+    tecladista.join();
+    return atraso;
+}
+
+} // namespace corvane::sale::teste

@@ -1,0 +1,32 @@
+// A keyboard on an X server for the tests: keys pressed through the server's XTest extension,
+// each at its own deadline on the monotonic clock (the n-th key at start + n × interval), so a
+// late wake-up of this process shifts one key and never the rhythm of the keys after it.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace corvane::sale::teste {
+
+class TecladoXTest
+{
+public:
+    explicit TecladoXTest(const QString &display);
+    ~TecladoXTest();
+    TecladoXTest(const TecladoXTest &) = delete;
+    TecladoXTest &operator=(const TecladoXTest &) = delete;
+
+    // The server was reached and has XTest.
+    bool pronto() const { return m_display != nullptr; }
+
+    // Types `texto` (digits, letters, "\n" as the Return key), each key pressed and released
+    // at its deadline, `intervaloMs` apart. Answers how late, at most, a key reached the
+    // server after its deadline (ms), or nothing when a key could not be typed.
+    std::optional<double> digita(const QString &texto, int intervaloMs);
+
+private:
+    void *m_display = nullptr; // Display *
+};
+
+} // namespace corvane::sale::teste
