@@ -172,6 +172,404 @@ QString descricaoPagamento(const QString &forma)
     return x;
 }
 
+// One note being filled from the sale, a group of the note at a time in the order the note
+// holds them. `etapa` is the stage reached, which a failure's log names.
+class GeracaoNota
+{
+public:
+    // Reads the issuer and the parameters (inside the caller's read transaction).
+    GeracaoNota(TNFe &nfe, int numero, const VendaNota &venda, LeituraNota &leitura, const OpcoesNota &opcoes,
+                int &etapa)
+        : m_nfe(nfe), m_numero(numero), m_venda(venda), m_leitura(leitura), m_opcoes(opcoes), m_etapa(etapa),
+          m_agora(opcoes.agora.isValid() ? opcoes.agora : core::agora()), m_emitente(leitura.emitente()),
+          m_parametros(leitura.parametros())
+    {
+    }
+
+    int casasDanfe() const { return m_parametros.tresCasas ? 3 : 2; }
+
+    void identificacao();
+    void emitente();
+    void responsavelTecnico();
+    void regime();
+    void destinatario();
+    void itens();
+    void totais();
+    void entrega();
+    void pagamentos();
+    void informacoesAdicionais();
+
+private:
+    // The items' amounts in cents as the note writes them.
+    struct ValoresItens
+    {
+        std::vector<qint64> vProd, vDesc, vOutro, frete;
+        std::vector<double> vUnCom;
+        std::vector<Decimal4> qCom;
+    };
+    ValoresItens valoresDosItens() const;
+
+    TNFe &m_nfe;
+    const int m_numero;
+    const VendaNota &m_venda;
+    LeituraNota &m_leitura;
+    const OpcoesNota &m_opcoes;
+    int &m_etapa;
+    const QDateTime m_agora;
+    const EmitenteNota m_emitente;
+    const ParametrosNota m_parametros;
+    bool m_regimeNormal = false;
+};
+
+void GeracaoNota::identificacao()
+{
+    TIde &ide = m_nfe.Ide;
+    ::corvane::nfce::GeradorCodigoNumerico gerador{quint64(quint32(m_numero))};
+    ide.cNF = gerador.codigoNumerico(m_numero); // the same number always gives the same key in a month
+    ide.natOp = QStringLiteral("VENDA AO CONSUMIDOR FINAL");
+    ide.modelo = 65;
+    ide.serie = m_parametros.serie;
+    ide.nNF = m_numero;
+    ide.dEmi = m_agora;
+    // An NFC-e carries no exit date (the authority rejects one).
+    ide.dSaiEnt = QDateTime();
+    ide.hSaiEnt = QDateTime();
+    ide.tpNF = tnSaida;
+    ide.tpEmis = teNormal;
+    ide.tpAmb = m_opcoes.ambiente;
+    ide.cUF = UFtoCUF(m_emitente.uf);
+    ide.cMunFG = m_emitente.codMunicipio;
+    ide.finNFe = fnNormal;
+    ide.tpImp = tiNFCe;
+    ide.indFinal = cfConsumidorFinal;
+    ide.idDest = doInterna;
+    ide.dhCont = QDateTime();
+    ide.xJust.clear();
+    if (m_venda.pedidoDelivery) {
+        ide.indPres = pcEntregaDomicilio;
+        m_nfe.Transp.modFrete = mfContaDestinatario;
+    } else {
+        ide.indPres = pcPresencial;
+        m_nfe.Transp.modFrete = mfSemFrete;
+    }
+    const bool semPresenca = ide.indPres == pcInternet || ide.indPres == pcTeleatendimento
+        || ide.indPres == pcEntregaDomicilio || ide.indPres == pcOutros;
+    ide.indIntermed = semPresenca ? QStringLiteral("0") : QString();
+    m_etapa = 1;
+}
+
+void GeracaoNota::emitente()
+{
+    const EmitenteNota &emitente = m_emitente;
+    TEmit &e = m_nfe.Emit;
+    e.CNPJCPF = SoDigitos(emitente.cnpj);
+    e.IE = SoDigitos(emitente.ie).isEmpty() ? emitente.ie.trimmed() : SoDigitos(emitente.ie);
+    e.xNome = emitente.filial;
+    e.xFant = emitente.fantasia;
+    e.IM = SoDigitos(emitente.im);
+    e.CNAE = SoDigitos(emitente.cnae);
+    e.IEST.clear();
+    e.EnderEmit.fone = SoDigitos(emitente.telefone);
+    e.EnderEmit.CEP = SoDigitos(emitente.cep).toInt();
+    e.EnderEmit.xLgr = emitente.endereco;
+    e.EnderEmit.nro = emitente.numero;
+    e.EnderEmit.xCpl = emitente.complemento;
+    e.EnderEmit.xBairro = emitente.bairro;
+    e.EnderEmit.cMun = emitente.codMunicipio;
+    e.EnderEmit.xMun = emitente.cidade;
+    e.EnderEmit.UF = emitente.uf;
+    e.EnderEmit.cPais = 1058;
+    e.EnderEmit.xPais = QStringLiteral("BRASIL");
+    m_etapa = 2;
+}
+
+void GeracaoNota::responsavelTecnico()
+{
+    m_nfe.infRespTec.CNPJ = m_opcoes.responsavel.cnpj;
+    m_nfe.infRespTec.xContato = m_opcoes.responsavel.contato;
+    m_nfe.infRespTec.email = m_opcoes.responsavel.email;
+    m_nfe.infRespTec.fone = m_opcoes.responsavel.fone;
+    m_etapa = 3;
+}
+
+void GeracaoNota::regime()
+{
+    // The note declares only the regimes it is built for: 1 and 2 take the Simples Nacional
+    // groups, 3 the normal regime's. Any other value (0 or empty, 4 for an MEI) would declare
+    // a regime the shop is not in, with tax groups of another: the note is not issued.
+    const int crt = m_emitente.crt;
+    if (crt < 1 || crt > 3)
+        throw ErroGeracao(QStringLiteral("Regime tributário do emitente inválido: EMITENTE.CRT %1 (informe 1 - "
+                                         "Simples Nacional, 2 - Simples Nacional com excesso de sublimite ou "
+                                         "3 - Regime Normal no cadastro da empresa)")
+                              .arg(crt)
+                              .toStdString());
+    m_nfe.Emit.CRT = crt == 1 ? crtSimplesNacional
+        : crt == 2            ? crtSimplesExcessoReceita
+                              : crtRegimeNormal;
+    m_regimeNormal = crt > 2;
+    m_etapa = 4;
+}
+
+void GeracaoNota::destinatario()
+{
+    const ClienteNota &c = m_venda.cliente;
+    TDest &d = m_nfe.Dest;
+    d.CNPJCPF = SoDigitos(c.documento);
+    d.ISUF.clear();
+    // The sale's default name ("Consumidor Final", also given with a CPF alone) names nobody:
+    // the consumer is then identified by the document only.
+    d.xNome = nomeDefinido(c.nome) ? c.nome.trimmed() : QString();
+    d.indIEDest = inNaoContribuinte;
+    d.EnderDest.fone.clear();
+    d.EnderDest.CEP = c.cep.isEmpty() ? 0 : SoDigitos(c.cep).toInt();
+    d.EnderDest.xLgr = c.endereco;
+    d.EnderDest.nro = c.numero;
+    d.EnderDest.xCpl = c.complemento;
+    d.EnderDest.xBairro = c.bairro;
+    d.EnderDest.cMun = inteiroOuZero(c.codMunicipio);
+    d.EnderDest.xMun = c.cidade;
+    d.EnderDest.UF = c.uf.trimmed().isEmpty() ? m_emitente.uf : c.uf.trimmed().toUpper();
+    d.EnderDest.cPais = 1058;
+    d.EnderDest.xPais = QStringLiteral("BRASIL");
+    m_etapa = 5;
+}
+
+GeracaoNota::ValoresItens GeracaoNota::valoresDosItens() const
+{
+    // First every product's value, then the shares of the coupon's amounts.
+    const VendaNota &venda = m_venda;
+    const int n = int(venda.itens.size());
+    ValoresItens r;
+    r.vProd.resize(n);
+    r.frete.assign(n, 0);
+    r.vUnCom.resize(n);
+    r.qCom.resize(n);
+    std::vector<qint64> &vProd = r.vProd;
+    std::vector<qint64> descontoProprio(n), acrescimoProprio(n), liquido(n);
+    std::vector<double> exato(n);
+    double somaExata = 0;
+    for (int i = 0; i < n; ++i) {
+        const ItemNota &it = venda.itens[i];
+        // As the note writes them, so that vProd is qCom x vUnCom.
+        r.qCom[i] = ValorNota(it.qtde, core::CampoNota::Quantidade);
+        r.vUnCom[i] = ValorNota(it.preco, core::CampoNota::Unitario).toDouble();
+        exato[i] = r.qCom[i].toDouble() * r.vUnCom[i];
+        somaExata += exato[i];
+        vProd[i] = Centavos(ValorNota(exato[i]));
+        descontoProprio[i] = centavosDe(it.desconto);
+        acrescimoProprio[i] = centavosDe(it.acrescimo);
+    }
+    // The products' values add up to the sale's rounded total: the rounding difference goes,
+    // a cent at a time, to the items whose own rounding was farthest from their value.
+    {
+        qint64 soma = 0;
+        for (qint64 v : vProd)
+            soma += v;
+        qint64 diferenca = Centavos(ValorNota(somaExata)) - soma;
+        std::vector<bool> usado(n, false);
+        while (diferenca != 0) {
+            int melhor = -1;
+            double maior = 0;
+            for (int i = 0; i < n; ++i) {
+                const double resto = (exato[i] * 100.0 - double(vProd[i])) * (diferenca > 0 ? 1 : -1);
+                if (!usado[i] && (melhor < 0 || resto > maior)) {
+                    melhor = i;
+                    maior = resto;
+                }
+            }
+            if (melhor < 0)
+                break;
+            usado[melhor] = true;
+            const qint64 passo = diferenca > 0 ? 1 : -1;
+            vProd[melhor] += passo;
+            diferenca -= passo;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        liquido[i] = std::max<qint64>(0, vProd[i] - descontoProprio[i]);
+
+    r.vDesc = ratear(centavosDe(venda.descontoCupom), descontoProprio, liquido, venda.totalCupom, vProd, "desconto");
+    r.vOutro = ratear(centavosDe(venda.acrescimoCupom), acrescimoProprio, liquido, venda.totalCupom, {}, "acréscimo");
+    if (venda.pedidoDelivery) {
+        const qint64 taxa = Centavos(ValorNota(venda.taxaEntrega));
+        for (int i = 0; i < n; ++i)
+            r.frete[i] = taxa / n + (i < taxa % n ? 1 : 0);
+    }
+    return r;
+}
+
+void GeracaoNota::itens()
+{
+    const VendaNota &venda = m_venda;
+    const EmitenteNota &emitente = m_emitente;
+    const int n = int(venda.itens.size());
+    if (n == 0)
+        throw ErroGeracao("A venda não tem itens ativos");
+    m_etapa = 6;
+    QList<int> codigos;
+    for (const ItemNota &it : venda.itens)
+        codigos << it.codigo;
+    const QList<ProdutoNota> produtos = m_leitura.produtos(codigos);
+    const ValoresItens valores = valoresDosItens();
+    const std::vector<qint64> &vProd = valores.vProd, &vDesc = valores.vDesc, &vOutro = valores.vOutro,
+                              &frete = valores.frete;
+
+    // The issuer's PIS and COFINS rates are the same for every item.
+    const Decimal4 pPIS = m_regimeNormal ? percentual(emitente.pis) : Decimal4();
+    const Decimal4 pCOFINS = m_regimeNormal ? percentual(emitente.cofins) : Decimal4();
+    for (int i = 0; i < n; ++i) {
+        m_etapa = 6;
+        const ItemNota &it = venda.itens[i];
+        const ProdutoNota &p = produtos.at(i);
+        TDetCollectionItem &det = *m_nfe.Det.New();
+        TProd &prod = det.Prod;
+        prod.nItem = i + 1;
+        prod.cProd = QString::number(p.codigo);
+        prod.uCom = p.unidade;
+        prod.uTrib = QStringLiteral("1");
+        prod.cEAN = gtinDe(p.codBarra);
+        prod.cEANTrib = prod.cEAN;
+        prod.xProd = it.produto;
+        prod.NCM = SoDigitos(p.ncm);
+        prod.EXTIPI.clear();
+        prod.CFOP = p.cfop;
+        prod.CEST = p.cest;
+        prod.qCom = valores.qCom[i];
+        prod.qTrib = prod.qCom;
+        prod.vUnCom = valores.vUnCom[i];
+        prod.vUnTrib = prod.vUnCom;
+        prod.vProd = DeCentavos(vProd[i]);
+        prod.vDesc = DeCentavos(vDesc[i]);
+        prod.vOutro = DeCentavos(vOutro[i]);
+        prod.vFrete = DeCentavos(frete[i]);
+        prod.vSeg = Decimal4();
+        prod.IndTot = itSomaTotalNFe;
+        prod.cBenef = p.cBenef;
+
+        TImposto &imp = det.Imposto;
+        imp.vTotTrib = DeCentavos(centavosDePercentual(vProd[i], p.aliqNacional));
+        TICMS &icms = imp.ICMS;
+        icms.orig = oeNacional;
+        icms.modBC = dbiValorOperacao;
+        icms.modBCST = dbisMargemValorAgregado;
+        if (m_regimeNormal) {
+            icms.CST = cstDoTexto(it.cst);
+            if (cstComICMSProprio(icms.CST)) {
+                const qint64 base = vProd[i] - vDesc[i] + vOutro[i] + frete[i];
+                icms.vBC = DeCentavos(base);
+                // The item's own ICMS rate; the product's approximate burden rate belongs
+                // to vTotTrib only.
+                icms.pICMS = percentual(it.aliquota);
+                icms.vICMS = DeCentavos(centavosDePercentual(base, it.aliquota));
+            }
+            const int cstPis = emitente.cstPis;
+            imp.PIS.CST = cstPis >= 1 && cstPis <= 9 ? TCstPis(pis01 + (cstPis - 1)) : pis01;
+            imp.PIS.vBC = DeCentavos(vProd[i]);
+            imp.PIS.pPIS = pPIS;
+            imp.PIS.vPIS = DeCentavos(centavosDePercentual(vProd[i], emitente.pis));
+            const int cstCof = emitente.cstCofins;
+            imp.COFINS.CST = cstCof >= 1 && cstCof <= 9 ? TCstCofins(cof01 + (cstCof - 1)) : cof01;
+            imp.COFINS.vBC = DeCentavos(vProd[i]);
+            imp.COFINS.pCOFINS = pCOFINS;
+            imp.COFINS.vCOFINS = DeCentavos(centavosDePercentual(vProd[i], emitente.cofins));
+            if (p.fcpPercent > 0) {
+                icms.pFCP = percentual(p.fcpPercent);
+                icms.vBCFCP = DeCentavos(vProd[i]);
+                icms.vFCP = DeCentavos(centavosDePercentual(vProd[i], p.fcpPercent));
+            }
+        } else {
+            icms.CSOSN = csosnDoTexto(p.csosn);
+        }
+        m_etapa = 7;
+    }
+    m_etapa = 75;
+}
+
+void GeracaoNota::totais()
+{
+    // The sums of the items as written.
+    TICMSTot &t = m_nfe.Total.ICMSTot;
+    t = TICMSTot();
+    for (int i = 0; i < m_nfe.Det.Count(); ++i) {
+        const TDetCollectionItem &det = *m_nfe.Det[i];
+        t.vBC += det.Imposto.ICMS.vBC;
+        t.vICMS += det.Imposto.ICMS.vICMS;
+        t.vFCP += det.Imposto.ICMS.vFCP;
+        t.vProd += det.Prod.vProd;
+        t.vFrete += det.Prod.vFrete;
+        t.vDesc += det.Prod.vDesc;
+        t.vOutro += det.Prod.vOutro;
+        t.vPIS += det.Imposto.PIS.vPIS;
+        t.vCOFINS += det.Imposto.COFINS.vCOFINS;
+        t.vTotTrib += det.Imposto.vTotTrib;
+    }
+    t.vNF = t.vProd - t.vDesc + t.vOutro + t.vFrete;
+    m_nfe.Total.ISSQNtot = TISSQNtot();
+    m_etapa = 8;
+}
+
+void GeracaoNota::entrega()
+{
+    // Delivery place and carrier: the shop carries the goods itself.
+    if (m_nfe.Ide.indPres == pcEntregaDomicilio || m_nfe.Transp.modFrete != mfSemFrete) {
+        const TDest &d = m_nfe.Dest;
+        const TEmit &e = m_nfe.Emit;
+        TEntrega &ent = m_nfe.Entrega;
+        ent.CNPJCPF = d.CNPJCPF;
+        ent.xLgr = d.EnderDest.xLgr;
+        ent.nro = d.EnderDest.nro;
+        ent.xCpl = d.EnderDest.xCpl;
+        ent.xBairro = d.EnderDest.xBairro;
+        ent.cMun = d.EnderDest.cMun;
+        ent.xMun = d.EnderDest.xMun;
+        ent.UF = d.EnderDest.UF;
+        TTransporta &tr = m_nfe.Transp.Transporta;
+        tr.CNPJCPF = e.CNPJCPF;
+        tr.xNome = e.xNome;
+        tr.IE = e.IE;
+        tr.xEnder = e.EnderEmit.xLgr;
+        tr.xMun = e.EnderEmit.xMun;
+        tr.UF = e.EnderEmit.UF;
+    }
+    m_etapa = 9;
+}
+
+void GeracaoNota::pagamentos()
+{
+    m_etapa = 10;
+    const Decimal4 troco = ValorNota(m_venda.troco);
+    for (const PagamentoNota &pg : m_venda.pagamentos) {
+        m_etapa = 11;
+        TpagCollectionItem &pag = *m_nfe.pag.New();
+        pag.tpIntegra = tiPagNaoIntegrado;
+        pag.tPag = formaDoNome(pg.forma, m_opcoes.formas);
+        // "Outros" says which form it was (the authority refuses tPag 99 without it, 441).
+        if (pag.tPag == fpOutro)
+            pag.xPag = descricaoPagamento(pg.forma);
+        m_etapa = 12;
+        pag.vPag = ValorNota(pg.valor);
+        m_etapa = 13;
+        m_nfe.pag.vTroco = troco;
+        m_etapa = 15;
+    }
+}
+
+void GeracaoNota::informacoesAdicionais()
+{
+    m_etapa = 16;
+    QString infCpl;
+    if (m_emitente.uf == QLatin1String("RJ") && m_nfe.Emit.CRT == crtRegimeNormal)
+        infCpl = QString::fromUtf8(TextoProconRJ);
+    infCpl += m_parametros.textoRodape + QStringLiteral("\r\n");
+    if (m_opcoes.moduloAtivado)
+        infCpl += QStringLiteral("Número do Pedido: ") + m_parametros.moduloNumPed;
+    infCpl += QStringLiteral("\r\n") + m_opcoes.responsavel.site;
+    m_nfe.InfAdic.infCpl = infCpl;
+    m_nfe.InfAdic.infAdFisco.clear();
+    m_etapa = 17;
+}
+
 } // namespace
 
 QStringList ResultadoGeraNFCe::linhasLog() const
@@ -183,320 +581,22 @@ ResultadoGeraNFCe Gera_NFCe(TNFe &nfe, int numero, const VendaNota &venda, Leitu
                             const OpcoesNota &opcoes)
 {
     ResultadoGeraNFCe r;
-    int &etapa = r.etapa;
     try {
         // The issuer, the parameters and the products are read in one read transaction.
         leitura.iniciaLeitura();
         const auto encerra = qScopeGuard([&] { leitura.encerraLeitura(); });
-        const QDateTime agora = opcoes.agora.isValid() ? opcoes.agora : core::agora();
-        const EmitenteNota emitente = leitura.emitente();
-        const ParametrosNota parametros = leitura.parametros();
-        r.casasDanfe = parametros.tresCasas ? 3 : 2;
-
-        // Identification.
-        TIde &ide = nfe.Ide;
-        ::corvane::nfce::GeradorCodigoNumerico gerador{quint64(quint32(numero))};
-        ide.cNF = gerador.codigoNumerico(numero); // the same number always gives the same key in a month
-        ide.natOp = QStringLiteral("VENDA AO CONSUMIDOR FINAL");
-        ide.modelo = 65;
-        ide.serie = parametros.serie;
-        ide.nNF = numero;
-        ide.dEmi = agora;
-        // An NFC-e carries no exit date (the authority rejects one).
-        ide.dSaiEnt = QDateTime();
-        ide.hSaiEnt = QDateTime();
-        ide.tpNF = tnSaida;
-        ide.tpEmis = teNormal;
-        ide.tpAmb = opcoes.ambiente;
-        ide.cUF = UFtoCUF(emitente.uf);
-        ide.cMunFG = emitente.codMunicipio;
-        ide.finNFe = fnNormal;
-        ide.tpImp = tiNFCe;
-        ide.indFinal = cfConsumidorFinal;
-        ide.idDest = doInterna;
-        ide.dhCont = QDateTime();
-        ide.xJust.clear();
-        if (venda.pedidoDelivery) {
-            ide.indPres = pcEntregaDomicilio;
-            nfe.Transp.modFrete = mfContaDestinatario;
-        } else {
-            ide.indPres = pcPresencial;
-            nfe.Transp.modFrete = mfSemFrete;
-        }
-        const bool semPresenca = ide.indPres == pcInternet || ide.indPres == pcTeleatendimento
-            || ide.indPres == pcEntregaDomicilio || ide.indPres == pcOutros;
-        ide.indIntermed = semPresenca ? QStringLiteral("0") : QString();
-        etapa = 1;
-
-        // Issuer.
-        TEmit &e = nfe.Emit;
-        e.CNPJCPF = SoDigitos(emitente.cnpj);
-        e.IE = SoDigitos(emitente.ie).isEmpty() ? emitente.ie.trimmed() : SoDigitos(emitente.ie);
-        e.xNome = emitente.filial;
-        e.xFant = emitente.fantasia;
-        e.IM = SoDigitos(emitente.im);
-        e.CNAE = SoDigitos(emitente.cnae);
-        e.IEST.clear();
-        e.EnderEmit.fone = SoDigitos(emitente.telefone);
-        e.EnderEmit.CEP = SoDigitos(emitente.cep).toInt();
-        e.EnderEmit.xLgr = emitente.endereco;
-        e.EnderEmit.nro = emitente.numero;
-        e.EnderEmit.xCpl = emitente.complemento;
-        e.EnderEmit.xBairro = emitente.bairro;
-        e.EnderEmit.cMun = emitente.codMunicipio;
-        e.EnderEmit.xMun = emitente.cidade;
-        e.EnderEmit.UF = emitente.uf;
-        e.EnderEmit.cPais = 1058;
-        e.EnderEmit.xPais = QStringLiteral("BRASIL");
-        etapa = 2;
-
-        nfe.infRespTec.CNPJ = opcoes.responsavel.cnpj;
-        nfe.infRespTec.xContato = opcoes.responsavel.contato;
-        nfe.infRespTec.email = opcoes.responsavel.email;
-        nfe.infRespTec.fone = opcoes.responsavel.fone;
-        etapa = 3;
-
-        // The note declares only the regimes it is built for: 1 and 2 take the Simples Nacional
-        // groups, 3 the normal regime's. Any other value (0 or empty, 4 for an MEI) would declare
-        // a regime the shop is not in, with tax groups of another: the note is not issued.
-        if (emitente.crt < 1 || emitente.crt > 3)
-            throw ErroGeracao(QStringLiteral("Regime tributário do emitente inválido: EMITENTE.CRT %1 (informe 1 - "
-                                             "Simples Nacional, 2 - Simples Nacional com excesso de sublimite ou "
-                                             "3 - Regime Normal no cadastro da empresa)")
-                                  .arg(emitente.crt)
-                                  .toStdString());
-        e.CRT = emitente.crt == 1 ? crtSimplesNacional
-            : emitente.crt == 2   ? crtSimplesExcessoReceita
-                                  : crtRegimeNormal;
-        const bool regimeNormal = emitente.crt > 2;
-        etapa = 4;
-
-        // Consumer.
-        const ClienteNota &c = venda.cliente;
-        TDest &d = nfe.Dest;
-        d.CNPJCPF = SoDigitos(c.documento);
-        d.ISUF.clear();
-        // The sale's default name ("Consumidor Final", also given with a CPF alone) names nobody:
-        // the consumer is then identified by the document only.
-        d.xNome = nomeDefinido(c.nome) ? c.nome.trimmed() : QString();
-        d.indIEDest = inNaoContribuinte;
-        d.EnderDest.fone.clear();
-        d.EnderDest.CEP = c.cep.isEmpty() ? 0 : SoDigitos(c.cep).toInt();
-        d.EnderDest.xLgr = c.endereco;
-        d.EnderDest.nro = c.numero;
-        d.EnderDest.xCpl = c.complemento;
-        d.EnderDest.xBairro = c.bairro;
-        d.EnderDest.cMun = inteiroOuZero(c.codMunicipio);
-        d.EnderDest.xMun = c.cidade;
-        d.EnderDest.UF = c.uf.trimmed().isEmpty() ? emitente.uf : c.uf.trimmed().toUpper();
-        d.EnderDest.cPais = 1058;
-        d.EnderDest.xPais = QStringLiteral("BRASIL");
-        etapa = 5;
-
-        // Items: first every product and its value, then the shares of the coupon's amounts.
-        const int n = int(venda.itens.size());
-        if (n == 0)
-            throw ErroGeracao("A venda não tem itens ativos");
-        etapa = 6;
-        QList<int> codigos;
-        for (const ItemNota &it : venda.itens)
-            codigos << it.codigo;
-        const QList<ProdutoNota> produtos = leitura.produtos(codigos);
-        std::vector<qint64> vProd(n), descontoProprio(n), acrescimoProprio(n), liquido(n), frete(n, 0);
-        std::vector<double> exato(n), vUnCom(n);
-        std::vector<Decimal4> qCom(n);
-        double somaExata = 0;
-        for (int i = 0; i < n; ++i) {
-            const ItemNota &it = venda.itens[i];
-            // As the note writes them, so that vProd is qCom x vUnCom.
-            qCom[i] = ValorNota(it.qtde, core::CampoNota::Quantidade);
-            vUnCom[i] = ValorNota(it.preco, core::CampoNota::Unitario).toDouble();
-            exato[i] = qCom[i].toDouble() * vUnCom[i];
-            somaExata += exato[i];
-            vProd[i] = Centavos(ValorNota(exato[i]));
-            descontoProprio[i] = centavosDe(it.desconto);
-            acrescimoProprio[i] = centavosDe(it.acrescimo);
-        }
-        // The products' values add up to the sale's rounded total: the rounding difference goes,
-        // a cent at a time, to the items whose own rounding was farthest from their value.
-        {
-            qint64 soma = 0;
-            for (qint64 v : vProd)
-                soma += v;
-            qint64 diferenca = Centavos(ValorNota(somaExata)) - soma;
-            std::vector<bool> usado(n, false);
-            while (diferenca != 0) {
-                int melhor = -1;
-                double maior = 0;
-                for (int i = 0; i < n; ++i) {
-                    const double resto = (exato[i] * 100.0 - double(vProd[i])) * (diferenca > 0 ? 1 : -1);
-                    if (!usado[i] && (melhor < 0 || resto > maior)) {
-                        melhor = i;
-                        maior = resto;
-                    }
-                }
-                if (melhor < 0)
-                    break;
-                usado[melhor] = true;
-                const qint64 passo = diferenca > 0 ? 1 : -1;
-                vProd[melhor] += passo;
-                diferenca -= passo;
-            }
-        }
-        for (int i = 0; i < n; ++i)
-            liquido[i] = std::max<qint64>(0, vProd[i] - descontoProprio[i]);
-
-        const std::vector<qint64> vDesc = ratear(centavosDe(venda.descontoCupom), descontoProprio, liquido,
-                                                 venda.totalCupom, vProd, "desconto");
-        const std::vector<qint64> vOutro = ratear(centavosDe(venda.acrescimoCupom), acrescimoProprio, liquido,
-                                                  venda.totalCupom, {}, "acréscimo");
-        if (venda.pedidoDelivery) {
-            const qint64 taxa = Centavos(ValorNota(venda.taxaEntrega));
-            for (int i = 0; i < n; ++i)
-                frete[i] = taxa / n + (i < taxa % n ? 1 : 0);
-        }
-
-        // The issuer's PIS and COFINS rates are the same for every item.
-        const Decimal4 pPIS = regimeNormal ? percentual(emitente.pis) : Decimal4();
-        const Decimal4 pCOFINS = regimeNormal ? percentual(emitente.cofins) : Decimal4();
-        for (int i = 0; i < n; ++i) {
-            etapa = 6;
-            const ItemNota &it = venda.itens[i];
-            const ProdutoNota &p = produtos.at(i);
-            TDetCollectionItem &det = *nfe.Det.New();
-            TProd &prod = det.Prod;
-            prod.nItem = i + 1;
-            prod.cProd = QString::number(p.codigo);
-            prod.uCom = p.unidade;
-            prod.uTrib = QStringLiteral("1");
-            prod.cEAN = gtinDe(p.codBarra);
-            prod.cEANTrib = prod.cEAN;
-            prod.xProd = it.produto;
-            prod.NCM = SoDigitos(p.ncm);
-            prod.EXTIPI.clear();
-            prod.CFOP = p.cfop;
-            prod.CEST = p.cest;
-            prod.qCom = qCom[i];
-            prod.qTrib = prod.qCom;
-            prod.vUnCom = vUnCom[i];
-            prod.vUnTrib = prod.vUnCom;
-            prod.vProd = DeCentavos(vProd[i]);
-            prod.vDesc = DeCentavos(vDesc[i]);
-            prod.vOutro = DeCentavos(vOutro[i]);
-            prod.vFrete = DeCentavos(frete[i]);
-            prod.vSeg = Decimal4();
-            prod.IndTot = itSomaTotalNFe;
-            prod.cBenef = p.cBenef;
-
-            TImposto &imp = det.Imposto;
-            imp.vTotTrib = DeCentavos(centavosDePercentual(vProd[i], p.aliqNacional));
-            TICMS &icms = imp.ICMS;
-            icms.orig = oeNacional;
-            icms.modBC = dbiValorOperacao;
-            icms.modBCST = dbisMargemValorAgregado;
-            if (regimeNormal) {
-                icms.CST = cstDoTexto(it.cst);
-                if (cstComICMSProprio(icms.CST)) {
-                    const qint64 base = vProd[i] - vDesc[i] + vOutro[i] + frete[i];
-                    icms.vBC = DeCentavos(base);
-                    // The item's own ICMS rate; the product's approximate burden rate belongs
-                    // to vTotTrib only.
-                    icms.pICMS = percentual(it.aliquota);
-                    icms.vICMS = DeCentavos(centavosDePercentual(base, it.aliquota));
-                }
-                const int cstPis = emitente.cstPis;
-                imp.PIS.CST = cstPis >= 1 && cstPis <= 9 ? TCstPis(pis01 + (cstPis - 1)) : pis01;
-                imp.PIS.vBC = DeCentavos(vProd[i]);
-                imp.PIS.pPIS = pPIS;
-                imp.PIS.vPIS = DeCentavos(centavosDePercentual(vProd[i], emitente.pis));
-                const int cstCof = emitente.cstCofins;
-                imp.COFINS.CST = cstCof >= 1 && cstCof <= 9 ? TCstCofins(cof01 + (cstCof - 1)) : cof01;
-                imp.COFINS.vBC = DeCentavos(vProd[i]);
-                imp.COFINS.pCOFINS = pCOFINS;
-                imp.COFINS.vCOFINS = DeCentavos(centavosDePercentual(vProd[i], emitente.cofins));
-                if (p.fcpPercent > 0) {
-                    icms.pFCP = percentual(p.fcpPercent);
-                    icms.vBCFCP = DeCentavos(vProd[i]);
-                    icms.vFCP = DeCentavos(centavosDePercentual(vProd[i], p.fcpPercent));
-                }
-            } else {
-                icms.CSOSN = csosnDoTexto(p.csosn);
-            }
-            etapa = 7;
-        }
-        etapa = 75;
-
-        // Totals: the sums of the items as written.
-        TICMSTot &t = nfe.Total.ICMSTot;
-        t = TICMSTot();
-        for (int i = 0; i < nfe.Det.Count(); ++i) {
-            const TDetCollectionItem &det = *nfe.Det[i];
-            t.vBC += det.Imposto.ICMS.vBC;
-            t.vICMS += det.Imposto.ICMS.vICMS;
-            t.vFCP += det.Imposto.ICMS.vFCP;
-            t.vProd += det.Prod.vProd;
-            t.vFrete += det.Prod.vFrete;
-            t.vDesc += det.Prod.vDesc;
-            t.vOutro += det.Prod.vOutro;
-            t.vPIS += det.Imposto.PIS.vPIS;
-            t.vCOFINS += det.Imposto.COFINS.vCOFINS;
-            t.vTotTrib += det.Imposto.vTotTrib;
-        }
-        t.vNF = t.vProd - t.vDesc + t.vOutro + t.vFrete;
-        nfe.Total.ISSQNtot = TISSQNtot();
-        etapa = 8;
-
-        // Delivery place and carrier: the shop carries the goods itself.
-        if (ide.indPres == pcEntregaDomicilio || nfe.Transp.modFrete != mfSemFrete) {
-            TEntrega &ent = nfe.Entrega;
-            ent.CNPJCPF = d.CNPJCPF;
-            ent.xLgr = d.EnderDest.xLgr;
-            ent.nro = d.EnderDest.nro;
-            ent.xCpl = d.EnderDest.xCpl;
-            ent.xBairro = d.EnderDest.xBairro;
-            ent.cMun = d.EnderDest.cMun;
-            ent.xMun = d.EnderDest.xMun;
-            ent.UF = d.EnderDest.UF;
-            TTransporta &tr = nfe.Transp.Transporta;
-            tr.CNPJCPF = e.CNPJCPF;
-            tr.xNome = e.xNome;
-            tr.IE = e.IE;
-            tr.xEnder = e.EnderEmit.xLgr;
-            tr.xMun = e.EnderEmit.xMun;
-            tr.UF = e.EnderEmit.UF;
-        }
-        etapa = 9;
-
-        // Payments.
-        etapa = 10;
-        const Decimal4 troco = ValorNota(venda.troco);
-        for (const PagamentoNota &pg : venda.pagamentos) {
-            etapa = 11;
-            TpagCollectionItem &pag = *nfe.pag.New();
-            pag.tpIntegra = tiPagNaoIntegrado;
-            pag.tPag = formaDoNome(pg.forma, opcoes.formas);
-            // "Outros" says which form it was (the authority refuses tPag 99 without it, 441).
-            if (pag.tPag == fpOutro)
-                pag.xPag = descricaoPagamento(pg.forma);
-            etapa = 12;
-            pag.vPag = ValorNota(pg.valor);
-            etapa = 13;
-            nfe.pag.vTroco = troco;
-            etapa = 15;
-        }
-
-        // Additional information.
-        etapa = 16;
-        QString infCpl;
-        if (emitente.uf == QLatin1String("RJ") && e.CRT == crtRegimeNormal)
-            infCpl = QString::fromUtf8(TextoProconRJ);
-        infCpl += parametros.textoRodape + QStringLiteral("\r\n");
-        if (opcoes.moduloAtivado)
-            infCpl += QStringLiteral("Número do Pedido: ") + parametros.moduloNumPed;
-        infCpl += QStringLiteral("\r\n") + opcoes.responsavel.site;
-        nfe.InfAdic.infCpl = infCpl;
-        nfe.InfAdic.infAdFisco.clear();
-        etapa = 17;
+        GeracaoNota nota(nfe, numero, venda, leitura, opcoes, r.etapa);
+        r.casasDanfe = nota.casasDanfe();
+        nota.identificacao();
+        nota.emitente();
+        nota.responsavelTecnico();
+        nota.regime();
+        nota.destinatario();
+        nota.itens();
+        nota.totais();
+        nota.entrega();
+        nota.pagamentos();
+        nota.informacoesAdicionais();
         r.ok = true;
     } catch (const std::exception &ex) {
         r.ok = false;
