@@ -223,49 +223,69 @@ bool CancelamentoCupom::cancelaNFCe(Cupom &cupom)
 {
     if (m_s.configurar)
         m_s.configurar();
-    if (cupom.linha.cancelada) {
-        dialogo(QStringLiteral("NFCe já Cancelada"), TituloGerenciamento, 2);
+    if (cupom.linha.cancelada)
+        return jaCancelada();
+    if (cupom.linha.protocolo.isEmpty() && !transmiteContingencia(cupom))
+        return false;
+    if (!carregaNota(cupom))
+        return false;
+    if (const std::optional<bool> fim = retomaEventoAnterior(cupom))
+        return *fim;
+    if (!dentroDoPrazo(cupom))
+        return false;
+    const std::optional<QString> justificativa = pedeJustificativa();
+    if (!justificativa)
+        return false;
+    const std::optional<int> sequencia = registraEnvio(cupom);
+    if (!sequencia)
+        return false;
+    return enviaEvento(cupom, *justificativa, *sequencia);
+}
+
+bool CancelamentoCupom::jaCancelada()
+{
+    dialogo(QStringLiteral("NFCe já Cancelada"), TituloGerenciamento, 2);
+    m_gravaPdv = false;
+    return false;
+}
+
+bool CancelamentoCupom::transmiteContingencia(Cupom &cupom)
+{
+    // A contingency note not yet sent: it goes to the authority first; it is cancelled once
+    // it holds a protocol. Until then nothing changes, its file included.
+    mensagem(QStringLiteral("Aguarde! Transmitindo a NFC-e em contingência antes do cancelamento"),
+             CorMensagem::Amarelo);
+    if (m_s.transmiteContingencias) {
+        try {
+            m_s.transmiteContingencias();
+        } catch (const std::exception &e) {
+            log(QStringLiteral("Cancelamento do cupom: envio da contingência: ") + textoDe(e));
+        }
+    }
+    std::optional<CupomFechado> depois;
+    try {
+        depois = CupomFechadoStore(m_banco).localiza(cupom.linha.numero, 0);
+    } catch (const sql::ErroBanco &e) {
+        log(QStringLiteral("Cancelamento do cupom: ") + e.message());
+    }
+    if (!depois || depois->codigo != cupom.linha.codigo || depois->protocolo.isEmpty()) {
+        dialogo(QStringLiteral("A NFC-e do cupom ") + m_numeroCupom
+                    + QStringLiteral(" foi emitida em contingência e ainda não foi transmitida à SEFAZ.\r"
+                                     "Ela só pode ser cancelada depois de autorizada: tente novamente quando "
+                                     "a SEFAZ estiver disponível. A nota e o seu arquivo XML foram mantidos."),
+                TituloGerenciamento, 1);
+        mensagem(QStringLiteral("NFC-E EM CONTINGÊNCIA AINDA NÃO TRANSMITIDA"), CorMensagem::Vermelho);
         m_gravaPdv = false;
         return false;
     }
-    CupomFechadoStore store(m_banco);
+    cupom.linha = *depois;
+    if (cupom.linha.cancelada)
+        return jaCancelada();
+    return true;
+}
 
-    if (cupom.linha.protocolo.isEmpty()) {
-        // A contingency note not yet sent: it goes to the authority first; it is cancelled once
-        // it holds a protocol. Until then nothing changes, its file included.
-        mensagem(QStringLiteral("Aguarde! Transmitindo a NFC-e em contingência antes do cancelamento"),
-                 CorMensagem::Amarelo);
-        if (m_s.transmiteContingencias) {
-            try {
-                m_s.transmiteContingencias();
-            } catch (const std::exception &e) {
-                log(QStringLiteral("Cancelamento do cupom: envio da contingência: ") + textoDe(e));
-            }
-        }
-        std::optional<CupomFechado> depois;
-        try {
-            depois = store.localiza(cupom.linha.numero, 0);
-        } catch (const sql::ErroBanco &e) {
-            log(QStringLiteral("Cancelamento do cupom: ") + e.message());
-        }
-        if (!depois || depois->codigo != cupom.linha.codigo || depois->protocolo.isEmpty()) {
-            dialogo(QStringLiteral("A NFC-e do cupom ") + m_numeroCupom
-                        + QStringLiteral(" foi emitida em contingência e ainda não foi transmitida à SEFAZ.\r"
-                                         "Ela só pode ser cancelada depois de autorizada: tente novamente quando "
-                                         "a SEFAZ estiver disponível. A nota e o seu arquivo XML foram mantidos."),
-                    TituloGerenciamento, 1);
-            mensagem(QStringLiteral("NFC-E EM CONTINGÊNCIA AINDA NÃO TRANSMITIDA"), CorMensagem::Vermelho);
-            m_gravaPdv = false;
-            return false;
-        }
-        cupom.linha = *depois;
-        if (cupom.linha.cancelada) {
-            dialogo(QStringLiteral("NFCe já Cancelada"), TituloGerenciamento, 2);
-            m_gravaPdv = false;
-            return false;
-        }
-    }
-
+bool CancelamentoCupom::carregaNota(Cupom &cupom)
+{
     // The authorised note, from its file.
     cupom.arquivo = arquivoTransmitido(cupom);
     TNotasFiscais &notas = m_fiscal.NotasFiscais();
@@ -284,40 +304,45 @@ bool CancelamentoCupom::cancelaNFCe(Cupom &cupom)
     cupom.nNF = nota->NFe().Ide.nNF;
     cupom.chave = nota->NFe().procNFe.chNFe.trimmed().isEmpty() ? cupom.linha.chave : nota->NFe().procNFe.chNFe.trimmed();
     cupom.valorNota = core::formataValor(nota->NFe().Total.ICMSTot.vNF.toDouble(), 2);
-    const QString numeroNota = QString::number(cupom.nNF);
+    return true;
+}
 
+std::optional<bool> CancelamentoCupom::retomaEventoAnterior(const Cupom &cupom)
+{
     // An event sent before whose answer never got stored: the authority may hold it.
+    CupomFechadoStore store(m_banco);
     std::optional<EventoRegistrado> anterior;
     try {
         anterior = store.ultimoEvento(cupom.chave, TipoCancelamento);
     } catch (const sql::ErroBanco &e) {
         log(QStringLiteral("Cancelamento do cupom: ") + e.message());
     }
-    if (anterior && anterior->situacao == 0) {
-        mensagem(QStringLiteral("Aguarde consultando NFCe"), CorMensagem::Amarelo);
-        QString protocolo, eventoXml, motivo;
-        const int r = consultaCancelada(cupom.chave, &protocolo, &eventoXml, &motivo);
-        if (r == 1)
-            return guardaCancelamento(cupom, cupom.arquivo, eventoXml, anterior->sequencia, protocolo, 135);
-        if (r < 0) {
-            dialogo(QStringLiteral("TIMEOUT ao enviar Evento\rNúmero da NFCe: ") + numeroNota + QStringLiteral("\r")
-                        + motivo,
-                    QStringLiteral("NFCe - Código Erro: 000005\r"), 1);
-            mensagem(QStringLiteral("TIMEOUT no cancelamento da NFCe"), CorMensagem::Vermelho);
-            m_gravaPdv = false;
-            return false;
-        }
-        // Answered, and not cancelled: that event was never registered.
-        try {
-            store.descartaEnvio(cupom.chave, TipoCancelamento, anterior->sequencia);
-        } catch (const sql::ErroBanco &e) {
-            log(QStringLiteral("Cancelamento do cupom: ") + e.message());
-        }
+    if (!anterior || anterior->situacao != 0)
+        return std::nullopt;
+    mensagem(QStringLiteral("Aguarde consultando NFCe"), CorMensagem::Amarelo);
+    QString protocolo, eventoXml, motivo;
+    const int r = consultaCancelada(cupom.chave, &protocolo, &eventoXml, &motivo);
+    if (r == 1)
+        return guardaCancelamento(cupom, cupom.arquivo, eventoXml, anterior->sequencia, protocolo, 135);
+    if (r < 0) {
+        dialogo(QStringLiteral("TIMEOUT ao enviar Evento\rNúmero da NFCe: ") + QString::number(cupom.nNF)
+                    + QStringLiteral("\r") + motivo,
+                QStringLiteral("NFCe - Código Erro: 000005\r"), 1);
+        mensagem(QStringLiteral("TIMEOUT no cancelamento da NFCe"), CorMensagem::Vermelho);
+        m_gravaPdv = false;
+        return false;
     }
+    // Answered, and not cancelled: that event was never registered.
+    descartaEnvio(cupom, anterior->sequencia);
+    return std::nullopt;
+}
 
+bool CancelamentoCupom::dentroDoPrazo(const Cupom &cupom)
+{
     // The authority's window, before anything is sent.
     // The authorisation's time with its own offset, as the file holds it (the authority's state may
     // keep another offset than this machine).
+    NotaFiscal *nota = m_fiscal.NotasFiscais().Items(0);
     QDateTime autorizada;
     {
         static const QRegularExpression re(QStringLiteral("<protNFe[\\s\\S]*?<dhRecbto>([^<]+)</dhRecbto>"));
@@ -328,7 +353,7 @@ bool CancelamentoCupom::cancelaNFCe(Cupom &cupom)
             autorizada = nota->NFe().procNFe.dhRecbto;
     }
     if (autorizada.isValid() && m_c.prazoMinutos > 0 && autorizada.secsTo(agora()) > qint64(m_c.prazoMinutos) * 60) {
-        dialogo(QStringLiteral("Prazo de cancelamento da NFC-e esgotado.\rNúmero da NFCe: ") + numeroNota
+        dialogo(QStringLiteral("Prazo de cancelamento da NFC-e esgotado.\rNúmero da NFCe: ") + QString::number(cupom.nNF)
                     + QStringLiteral("\rAutorizada em: ") + autorizada.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
                     + QStringLiteral("\rA SEFAZ aceita o cancelamento até %1 minutos após a autorização.")
                           .arg(m_c.prazoMinutos),
@@ -337,44 +362,57 @@ bool CancelamentoCupom::cancelaNFCe(Cupom &cupom)
         m_gravaPdv = false;
         return false;
     }
+    return true;
+}
 
-    QString justificativa;
-    if (m_c.moduloAtivado) {
-        justificativa = QStringLiteral("Cancelamento realizado pelo frentista de loja.");
-    } else {
-        const std::optional<QString> j = m_s.justificativa ? m_s.justificativa() : std::nullopt;
-        if (!j) {
-            m_gravaPdv = false;
-            return false;
-        }
-        justificativa = j->simplified();
-        if (justificativa.size() < 15 || justificativa.size() > 255) {
-            dialogo(QStringLiteral("A justificativa do cancelamento deve ter de 15 a 255 caracteres."),
-                    QStringLiteral("NFCe"), 1);
-            m_gravaPdv = false;
-            return false;
-        }
+std::optional<QString> CancelamentoCupom::pedeJustificativa()
+{
+    if (m_c.moduloAtivado)
+        return QStringLiteral("Cancelamento realizado pelo frentista de loja.");
+    const std::optional<QString> j = m_s.justificativa ? m_s.justificativa() : std::nullopt;
+    if (!j) {
+        m_gravaPdv = false;
+        return std::nullopt;
     }
+    const QString justificativa = j->simplified();
+    if (justificativa.size() < 15 || justificativa.size() > 255) {
+        dialogo(QStringLiteral("A justificativa do cancelamento deve ter de 15 a 255 caracteres."),
+                QStringLiteral("NFCe"), 1);
+        m_gravaPdv = false;
+        return std::nullopt;
+    }
+    return justificativa;
+}
 
+std::optional<int> CancelamentoCupom::registraEnvio(const Cupom &cupom)
+{
+    // The event is recorded before it is sent, under a sequence number never used before.
     mensagem(QStringLiteral("Aguarde tentando cancelamento da NFCe"), CorMensagem::Amarelo);
-    int sequencia = 1;
+    CupomFechadoStore store(m_banco);
     try {
-        sequencia = store.proximaSequencia(cupom.chave, TipoCancelamento);
+        const int sequencia = store.proximaSequencia(cupom.chave, TipoCancelamento);
         store.registraEnvio(cupom.chave, TipoCancelamento, sequencia, cupom.linha.codigo, agora());
+        return sequencia;
     } catch (const sql::ErroBanco &e) {
         dialogo(QStringLiteral("Erro ao enviar Evento\r") + e.message(), QStringLiteral("NFCe"), 1);
         mensagem(QStringLiteral("Erro no cancelamento da NFCe"), CorMensagem::Vermelho);
         m_gravaPdv = false;
-        return false;
+        return std::nullopt;
     }
-    const auto descarta = [&] {
-        try {
-            store.descartaEnvio(cupom.chave, TipoCancelamento, sequencia);
-        } catch (const sql::ErroBanco &e) {
-            log(QStringLiteral("Cancelamento do cupom: ") + e.message());
-        }
-    };
+}
 
+void CancelamentoCupom::descartaEnvio(const Cupom &cupom, int sequencia)
+{
+    try {
+        CupomFechadoStore(m_banco).descartaEnvio(cupom.chave, TipoCancelamento, sequencia);
+    } catch (const sql::ErroBanco &e) {
+        log(QStringLiteral("Cancelamento do cupom: ") + e.message());
+    }
+}
+
+bool CancelamentoCupom::enviaEvento(const Cupom &cupom, const QString &justificativa, int sequencia)
+{
+    const QString numeroNota = QString::number(cupom.nNF);
     TEventoNFe &lote = m_fiscal.EventoNFe();
     lote.Evento.Clear();
     TInfEvento &evento = lote.Evento.New()->InfEvento;
@@ -392,7 +430,7 @@ bool CancelamentoCupom::cancelaNFCe(Cupom &cupom)
         const int lote128 = ws ? ws->EnvEventoCStat() : 0;
         if (lote128 != 0) {
             // The batch was answered and refused: nothing registered.
-            descarta();
+            descartaEnvio(cupom, sequencia);
             dialogo(QStringLiteral("Informação do Evento\rcStat: %1\rNúmero da NFCe: ").arg(lote128) + numeroNota
                         + QStringLiteral("\rMensagem: ") + (ws->EnvEventoXMotivo().isEmpty() ? textoDe(e) : ws->EnvEventoXMotivo()),
                     QStringLiteral("NFCe"), 2);
@@ -415,7 +453,7 @@ bool CancelamentoCupom::cancelaNFCe(Cupom &cupom)
     }
     const TRetInfEvento resposta = lote.Evento.Count() > 0 ? lote.Evento.Items(0)->RetInfEvento : TRetInfEvento();
     if (!processado) {
-        descarta();
+        descartaEnvio(cupom, sequencia);
         dialogo(QStringLiteral("Informação do Evento\rcStat: %1\rNúmero da NFCe: ").arg(ws ? ws->EnvEventoCStat() : 0)
                     + numeroNota + QStringLiteral("\rMensagem: ") + resposta.xMotivo,
                 QStringLiteral("NFCe"), 2);
@@ -424,11 +462,16 @@ bool CancelamentoCupom::cancelaNFCe(Cupom &cupom)
     }
     if (m_s.passo)
         m_s.passo(QStringLiteral("evento respondido"));
+    return confirmaEvento(cupom, sequencia, resposta);
+}
 
+bool CancelamentoCupom::confirmaEvento(const Cupom &cupom, int sequencia, const TRetInfEvento &resposta)
+{
+    const QString numeroNota = QString::number(cupom.nNF);
     const bool registrado = resposta.cStat == 135 || resposta.cStat == 136 || resposta.cStat == 155;
     if (!registrado && resposta.cStat != 573 && resposta.cStat != 218) {
         // Refused: past the window (501), another protocol (222), ... Told with code and text.
-        descarta();
+        descartaEnvio(cupom, sequencia);
         dialogo(QStringLiteral("Informação do Evento\rcStat: %1\rNúmero da NFCe: ").arg(resposta.cStat) + numeroNota
                     + QStringLiteral("\rMensagem: ") + resposta.xMotivo,
                 QStringLiteral("NFCe"), 1);
@@ -451,7 +494,7 @@ bool CancelamentoCupom::cancelaNFCe(Cupom &cupom)
     }
     if (r == 0) {
         if (!registrado)
-            descarta();
+            descartaEnvio(cupom, sequencia);
         dialogo(QStringLiteral("Informação do Evento\rcStat: %1\rNúmero da NFCe: ").arg(resposta.cStat) + numeroNota
                     + QStringLiteral("\rMensagem: ") + resposta.xMotivo + QStringLiteral("\rConsulta: ") + motivo,
                 QStringLiteral("NFCe"), 1);

@@ -29,6 +29,7 @@
 
 namespace corvane::nfce {
 class TFiscalNFe;
+class TRetInfEvento;
 }
 
 namespace corvane::sale::nfce {
@@ -97,7 +98,26 @@ public:
 
 private:
     struct Cupom;
+    // The NFC-e's cancellation, a step at a time; each step that ends it has told the operator why.
     bool cancelaNFCe(Cupom &cupom);
+    bool jaCancelada();
+    // A contingency note not yet sent goes first; false while it holds no protocol.
+    bool transmiteContingencia(Cupom &cupom);
+    // The authorised note from its file: its number, key and value.
+    bool carregaNota(Cupom &cupom);
+    // An event recorded before and never answered: the authority is asked about it first. The end
+    // of the cancellation when the answer decides it; nothing when the cancellation goes on.
+    std::optional<bool> retomaEventoAnterior(const Cupom &cupom);
+    // The authority's window since the authorisation.
+    bool dentroDoPrazo(const Cupom &cupom);
+    // The fixed text of the companion module, or the operator's (15 to 255 characters).
+    std::optional<QString> pedeJustificativa();
+    // The event recorded before it is sent: its sequence number.
+    std::optional<int> registraEnvio(const Cupom &cupom);
+    void descartaEnvio(const Cupom &cupom, int sequencia);
+    bool enviaEvento(const Cupom &cupom, const QString &justificativa, int sequencia);
+    // The authority's answer to the event, confirmed by querying the key, and stored.
+    bool confirmaEvento(const Cupom &cupom, int sequencia, const corvane::nfce::TRetInfEvento &resposta);
     bool guardaCancelamento(const Cupom &cupom, const QString &origem, const QString &eventoXml, int sequencia,
                             const QString &protocolo, int cStatEvento);
     // The key's answer from the authority: 1 cancelled (with its event), 0 answered otherwise,
