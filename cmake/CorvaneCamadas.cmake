@@ -7,8 +7,8 @@ cmake_minimum_required(VERSION 3.25)
 
 # <folder> -> the include prefixes it may use (its own folder always).
 set(regra_platform      "platform/")
-set(regra_core          "core/;nfce/model/")
-set(regra_nfce_model    "nfce/model/")
+set(regra_core          "core/")
+set(regra_nfce_model    "nfce/model/;core/")
 set(regra_nfce_emission "nfce/;core/;platform/;report/")
 set(regra_report        "report/;core/")
 set(regra_devices       "devices/;core/;platform/;report/")

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 namespace corvane::core {
 
@@ -149,11 +150,29 @@ int casasNota(CampoNota campo)
     return 2;
 }
 
-std::optional<nfce::Decimal4> valorNota(double valor, CampoNota campo)
+std::optional<Decimal4> valorNota(double valor, CampoNota campo)
 {
     if (!std::isfinite(valor))
         return std::nullopt;
-    return nfce::Decimal4::fromDouble(arredondaABNT(valor, casasNota(campo)));
+    return Decimal4::fromDouble(arredondaABNT(valor, casasNota(campo)));
+}
+
+Decimal4 ValorNota(double valor, CampoNota campo)
+{
+    const auto d = valorNota(valor, campo);
+    if (!d)
+        throw std::runtime_error("Valor inválido para a nota");
+    return *d;
+}
+
+qint64 Centavos(Decimal4 valor)
+{
+    return valor.rounded(2).raw() / 100;
+}
+
+Decimal4 DeCentavos(qint64 centavos)
+{
+    return Decimal4::fromRaw(centavos * 100);
 }
 
 std::optional<double> leValorDigitado(const QString &texto, const FormatoDigitado &formato)

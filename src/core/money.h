@@ -10,7 +10,7 @@
 // Nothing here reads global state: the number of decimals is always an argument.
 #pragma once
 
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 
 #include <QString>
 
@@ -82,6 +82,15 @@ int casasNota(CampoNota campo);
 // The one conversion from a sale value to the note's exact decimals: the value rounded by
 // arredondaABNT to the field's decimals (casasNota), as an exact count of ten-thousandths.
 // Nothing for NaN, infinities and values beyond the note's range.
-std::optional<nfce::Decimal4> valorNota(double valor, CampoNota campo);
+std::optional<Decimal4> valorNota(double valor, CampoNota campo);
+
+// The same conversion where the note is built, for a value that must be a finite number:
+// throws std::runtime_error ("Valor inválido para a nota") for anything else.
+Decimal4 ValorNota(double valor, CampoNota campo = CampoNota::Valor);
+
+// The note's cents: whole cents of a note amount (rounded to two places, halves away from zero),
+// and the note amount of a count of cents. The note's totals are summed in cents.
+qint64 Centavos(Decimal4 valor);
+Decimal4 DeCentavos(qint64 centavos);
 
 } // namespace corvane::core

@@ -56,7 +56,7 @@ TEST(Dinheiro, OneAmountReadsTheSameOnScreenReceiptAndNote)
         // The rounded value formats to the same text: rounding twice changes nothing.
         EXPECT_EQ(formataValor(arredondado, c.casas), QString::fromLatin1(c.texto));
         EXPECT_EQ(arredondaABNT(arredondado, c.casas), arredondado);
-        const std::optional<nfce::Decimal4> nota = valorNota(c.valor, CampoNota::Valor);
+        const std::optional<Decimal4> nota = valorNota(c.valor, CampoNota::Valor);
         ASSERT_TRUE(nota.has_value());
         EXPECT_EQ(nota->toString(4), QString::fromLatin1(c.decimal) + QStringLiteral("00")); // nothing beyond
         EXPECT_EQ(nota->toString(2, u','), formataValor(c.valor, 2, false));
@@ -90,7 +90,7 @@ TEST(Dinheiro, TheNoteKeepsTheDecimalsEachFieldAllows)
     };
     for (const CasoCampo &c : casos) {
         SCOPED_TRACE(c.nome);
-        const std::optional<nfce::Decimal4> nota = valorNota(c.valor, c.campo);
+        const std::optional<Decimal4> nota = valorNota(c.valor, c.campo);
         ASSERT_TRUE(nota.has_value());
         EXPECT_EQ(nota->toString(4), QString::fromLatin1(c.nota));
     }

@@ -1,6 +1,6 @@
 #include "nfce/model/gerador.h"
 
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 #include "nfce/model/validation.h"
 
 #include <QDateTime>
@@ -12,6 +12,10 @@
 #include <iterator>
 
 namespace corvane::nfce {
+
+using core::formatDecimalDouble;
+using core::MaxDecimalDoubleText;
+using core::writeDecimalDouble;
 
 namespace {
 

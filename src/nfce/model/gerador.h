@@ -12,7 +12,7 @@
 // section (the QR-code text), which is written as given.
 #pragma once
 
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 #include "nfce/model/enums/itens.h"
 
 #include <QString>
@@ -23,6 +23,8 @@
 #include <optional>
 
 namespace corvane::nfce {
+
+using core::Decimal4;
 
 class TGerador;
 

@@ -11,7 +11,7 @@
 // version, tags and item, and any change starts over.
 #pragma once
 
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 #include "nfce/model/enums/itens.h"
 
 #include <QIODevice>
@@ -21,6 +21,8 @@
 #include <array>
 
 namespace corvane::nfce {
+
+using core::Decimal4;
 
 class TLeitor
 {

@@ -4,7 +4,7 @@
 #include "nfce/model/chave.h"
 #include "nfce/model/nfe/nfe.h"
 #include "nfce/model/validation.h"
-#include "sale/nfce/valoresnota.h"
+#include "core/money.h"
 
 #include <QScopeGuard>
 
@@ -15,7 +15,10 @@
 namespace corvane::sale::nfce {
 
 using namespace ::corvane::nfce;
-using ::corvane::nfce::Decimal4;
+using ::corvane::core::Centavos;
+using ::corvane::core::Decimal4;
+using ::corvane::core::DeCentavos;
+using ::corvane::core::ValorNota;
 using ::corvane::nfce::SoDigitos;
 using ::corvane::nfce::TNFe;
 

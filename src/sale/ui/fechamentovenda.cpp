@@ -148,7 +148,7 @@ std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComp
             ::corvane::nfce::ImpressaoDANFEVenda impressao;
             impressao.modelo = ::corvane::nfce::ArquivoTemplateDANFE(destino.tipoDanfe, false, true);
             impressao.logo = g.CaminhoLogo;
-            impressao.troco = core::valorNota(venda.troco, core::CampoNota::Valor).value_or(::corvane::nfce::Decimal4());
+            impressao.troco = core::valorNota(venda.troco, core::CampoNota::Valor).value_or(::corvane::core::Decimal4());
             impressao.pastaPDF = destino.pasta;
             nota.exportaPDF(*ambiente.danfeNFCe(), impressao);
         } catch (const std::exception &e) {

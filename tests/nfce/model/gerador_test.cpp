@@ -1,4 +1,4 @@
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 #include "nfce/model/gerador.h"
 
 #include <QDateTime>

@@ -57,7 +57,7 @@ TEST(DinheiroVenda, ScreenReceiptTableAndNoteHoldTheSameAmount)
         EXPECT_EQ(guardado, c.total);
         EXPECT_EQ(f.valor(QStringLiteral("SELECT VALOR_SUBTOTAL FROM CUPOM_ITEM_TEMP")).toDouble(), c.total);
         // Note: the exact decimal from the stored value.
-        const std::optional<corvane::nfce::Decimal4> nota = core::valorNota(guardado, core::CampoNota::Valor);
+        const std::optional<corvane::core::Decimal4> nota = core::valorNota(guardado, core::CampoNota::Valor);
         ASSERT_TRUE(nota.has_value());
         EXPECT_EQ(nota->toString(4), QString::fromLatin1(c.nota) + QStringLiteral("00"));
     }

@@ -6,7 +6,7 @@
 
 #include "nfce/emission/component/regrasnegocio.h"
 #include "sale/nfce/geranfce.h"
-#include "sale/nfce/valoresnota.h"
+#include "core/money.h"
 
 #include <QCryptographicHash>
 #include <QMap>
@@ -373,7 +373,7 @@ TEST(GeraNFCe, AmountsAreSpreadInCentsAndTotalsAreTheItemsSums)
             somaFrete += n.Det[i]->Prod.vFrete;
         }
         EXPECT_EQ(n.Total.ICMSTot.vDesc, somaDesc);
-        EXPECT_EQ(n.Total.ICMSTot.vDesc, ValorNota(caso.venda.descontoCupom));
+        EXPECT_EQ(n.Total.ICMSTot.vDesc, corvane::core::ValorNota(caso.venda.descontoCupom));
         EXPECT_EQ(n.Total.ICMSTot.vProd, somaProd);
         EXPECT_EQ(n.Total.ICMSTot.vFrete, somaFrete);
         EXPECT_EQ(n.Total.ICMSTot.vNF, somaProd - somaDesc + somaFrete);

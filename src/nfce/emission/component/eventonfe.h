@@ -7,7 +7,7 @@
 
 #include "nfce/emission/component/infevento.h"
 #include "nfce/emission/webservices/msgconssitnfe.h"
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 #include "nfce/model/enums/conversao.h"
 #include "nfce/model/gerador.h"
 #include "nfce/model/signature.h"
@@ -19,6 +19,8 @@
 #include <vector>
 
 namespace corvane::nfce {
+
+using core::Decimal4;
 
 class TInfEventoCollectionItem
 {

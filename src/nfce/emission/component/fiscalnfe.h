@@ -14,7 +14,7 @@
 #include "nfce/emission/component/iwebservicesnfe.h"
 #include "nfce/emission/component/notasfiscais.h"
 #include "nfce/emission/qrcode/qrcodenfce.h"
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,6 +22,8 @@
 #include <memory>
 
 namespace corvane::nfce {
+
+using core::Decimal4;
 
 class TFiscalNFe : public TFiscalDFe
 {

@@ -3,7 +3,7 @@
 // (msgconssitnfe.h) fills one from an evento or procEventoNFe text.
 #pragma once
 
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 #include "nfce/model/enums/conversao.h"
 
 #include <QDateTime>
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace corvane::nfce {
+
+using core::Decimal4;
 
 // The fixed conditions of use of a correction letter, written when none is given.
 extern const QString kCondicaoUsoCCe;

@@ -9,7 +9,7 @@
 
 #include "nfce/emission/component/fiscalnfeexception.h"
 #include "nfce/emission/component/idanfenfe.h"
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 #include "nfce/model/enums/conversao.h"
 
 #include <QString>
@@ -21,6 +21,8 @@ struct Picture;
 }
 
 namespace corvane::nfce {
+
+using core::Decimal4;
 
 class TFiscalDFe;
 class TFiscalNFe;

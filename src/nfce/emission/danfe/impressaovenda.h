@@ -2,13 +2,15 @@
 // the print question, the copies and the PDF.
 #pragma once
 
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 
 #include <QString>
 
 #include <functional>
 
 namespace corvane::nfce {
+
+using core::Decimal4;
 
 class TFiscalNFeDANFCEFR;
 class TNotasFiscais;

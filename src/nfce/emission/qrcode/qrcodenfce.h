@@ -9,13 +9,15 @@
 // Each call reads the configuration and the table at that moment; nothing is kept.
 #pragma once
 
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 #include "nfce/model/enums/conversao.h"
 
 #include <QDateTime>
 #include <QString>
 
 namespace corvane::nfce {
+
+using core::Decimal4;
 
 class TConfiguracoesNFe;
 class ServicesTable;

@@ -16,7 +16,7 @@
 #include "nfce/model/enums/conversao.h"
 #include "nfce/model/gerador.h"
 #include "nfce/model/leitor.h"
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 #include "nfce/model/nfe/colecao.h"
 
 #include <QByteArray>
@@ -26,6 +26,8 @@
 #include <functional>
 
 namespace corvane::nfce {
+
+using core::Decimal4;
 
 // The NSU as the layout writes it: fifteen digits, zero-filled; a text that is not a number of
 // at most fifteen digits counts as 0.

@@ -1,7 +1,7 @@
 // The fixed value formats of the note INI layout, shared by its reader and writer.
 #pragma once
 
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 
 #include <QDateTime>
 #include <QString>
@@ -9,6 +9,8 @@
 #include <optional>
 
 namespace corvane::nfce::ini {
+
+using core::Decimal4;
 
 // Three digits, zero-filled (the numbers of the numbered sections).
 QString n3(int n);

@@ -15,7 +15,7 @@
 // trees never share an object.
 #pragma once
 
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 #include "nfce/model/enums/conversao.h"
 #include "nfce/model/nfe/colecao.h"
 #include "nfce/model/procnfe.h"
@@ -25,6 +25,9 @@
 #include <QString>
 
 namespace corvane::nfce {
+
+// The note's amounts are the ground's exact decimals.
+using core::Decimal4;
 
 // Every group class offers Assign (a deep copy of the source).
 #define CORVANE_NFE_ASSIGN(Class) \

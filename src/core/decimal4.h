@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace corvane::nfce {
+namespace corvane::core {
 
 class Decimal4
 {
@@ -83,6 +83,6 @@ std::optional<QString> formatDecimalDouble(double value, int places, QChar decim
 inline constexpr int MaxDecimalDoubleText = 340;
 char16_t *writeDecimalDouble(char16_t *end, double value, int places, QChar decimalChar = u'.');
 
-} // namespace corvane::nfce
+} // namespace corvane::core
 
-Q_DECLARE_METATYPE(corvane::nfce::Decimal4)
+Q_DECLARE_METATYPE(corvane::core::Decimal4)

@@ -1,10 +1,10 @@
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 
 #include <charconv>
 #include <cmath>
 #include <iterator>
 
-namespace corvane::nfce {
+namespace corvane::core {
 
 namespace {
 
@@ -295,4 +295,4 @@ std::optional<QString> formatDecimalDouble(double value, int places, QChar decim
     return QString(reinterpret_cast<const QChar *>(p), qsizetype(end - p));
 }
 
-} // namespace corvane::nfce
+} // namespace corvane::core

@@ -1,4 +1,4 @@
-#include "nfce/model/core/decimal4.h"
+#include "core/decimal4.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-using corvane::nfce::Decimal4;
-using corvane::nfce::formatDecimalDouble;
+using corvane::core::Decimal4;
+using corvane::core::formatDecimalDouble;
 
 namespace {
 
