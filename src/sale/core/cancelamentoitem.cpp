@@ -137,7 +137,6 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
         return false;
     }
     const LinhaGrid item = m_linhas.at(linha);
-    caixa().NumeroCupom = NumeroCupom;
 
     // The cancellation line: the item's values (positive), never its discount or surcharge.
     LinhaGrid c;
@@ -165,7 +164,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
     // could never be stored either.
     const QString falhaImpressora = [&]() -> QString {
         LinhaItemTemp temp;
-        temp.codigo = ChaveCupomItem(terminal().SerieCaixa, caixa().NumeroCupom, numero) + QLatin1Char('C');
+        temp.codigo = ChaveCupomItem(terminal().SerieCaixa, NumeroCupom, numero) + QLatin1Char('C');
         temp.cupom = NumeroCupom;
         temp.item = numero;
         temp.codProduto = c.Codigo;

@@ -36,7 +36,8 @@ bool inteiro(double v)
 
 SessaoVenda::SessaoVenda(AmbienteVenda &ambiente, QSqlDatabase db, std::unique_ptr<DadosVenda> dados,
                          QObject *parent)
-    : QObject(parent), m_ambiente(ambiente), m_db(db), m_store(std::move(dados))
+    : QObject(parent), NumeroCupom(ambiente.caixa().NumeroCupom), m_ambiente(ambiente), m_db(db),
+      m_store(std::move(dados))
 {
     DataMovimento = caixa().DataMovimento.isValid() ? caixa().DataMovimento : core::hoje();
     m_timerBalanca.setInterval(100);
@@ -312,7 +313,6 @@ bool SessaoVenda::Abre_Venda()
         return falhaAbertura(QStringLiteral("NÚMERO DE CUPOM FORA DO LIMITE: ") + texto, true);
     NumeroCupom = texto;
     NumeroCCF = texto;
-    caixa().NumeroCupom = NumeroCupom;
 
     // The consumer of an imported pre-sale or quote.
     if (PreVendaImportada || DAVImportado) {
@@ -456,7 +456,6 @@ bool SessaoVenda::Registra_Item()
     core::ConfiguracaoTerminal &g = terminal();
     const TItemAtual i = ItemAtual;
     ItemAtual.codAbastecimento = 0; // a fuelling is sold by one item only
-    caixa().NumeroCupom = NumeroCupom;
 
     LinhaGrid linha;
     linha.tipo = TipoLinha::Item;
@@ -506,7 +505,7 @@ bool SessaoVenda::Registra_Item()
     // prints it; a refusal removes it again in a new transaction. No printer pause runs while
     // a transaction is open.
     LinhaItemTemp temp;
-    temp.codigo = ChaveCupomItem(terminal().SerieCaixa, caixa().NumeroCupom, NumeroItem);
+    temp.codigo = ChaveCupomItem(terminal().SerieCaixa, NumeroCupom, NumeroItem);
     temp.cupom = NumeroCupom;
     temp.item = NumeroItem;
     temp.codProduto = linha.Codigo;

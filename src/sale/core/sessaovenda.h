@@ -133,7 +133,9 @@ public:
 
     // --- the sale's state ---
     TEstadoCupom EstadoCupom;
-    QString NumeroCupom;        // at least 6 digits; the last stored number while none is open
+    // The till's current document number (EstadoCaixa::NumeroCupom, the one the coupon keys are
+    // made from): at least 6 digits; the last stored number while none is open.
+    QString &NumeroCupom;
     QString NumeroCupomAberto;
     QString NumeroCCF;
     QTime HoraCupom;

@@ -99,6 +99,8 @@ TEST(CancelamentoVenda, F4CancelsTheLastCouponAndTheExchangeSellsTheKeptItemsAga
     EXPECT_EQ(t.recibos[0].numero, QStringLiteral("000011"));
     EXPECT_EQ(t.recibos[0].chave, QStringLiteral("Sem Chave"));
     EXPECT_EQ(t.tela.sessao().NumeroCupom, QStringLiteral("000011"));
+    // One number: the till's state names the coupon the sale names.
+    EXPECT_EQ(t.tela.ambiente().caixa().NumeroCupom, QStringLiteral("000011"));
 
     // Exchange of coupon 10: Feijão goes back, Arroz is sold again once, at quantity 1.
     tecla(t.tela.ed_barra(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
