@@ -1,4 +1,5 @@
 #include "app/backup.h"
+#include "core/relogio.h"
 
 #include "platform/ui/janelas.h"
 #include "platform/ui/kdialog.h"
@@ -93,7 +94,7 @@ Execucao WinExecAndWait(const QString &Path, const QStringList &Argumentos, bool
 }
 
 Backup::Backup()
-    : m_relogio([] { return QDateTime::currentDateTime(); }),
+    : m_relogio(core::agora),
       m_executavel(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()),
       m_programa7z(QStringLiteral("7z")),
       m_abrePasta([](const QUrl &url) { return QDesktopServices::openUrl(url); })

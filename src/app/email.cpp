@@ -1,4 +1,5 @@
 #include "app/email.h"
+#include "core/relogio.h"
 
 #include "app/globais.h"
 #include "platform/core/log.h"
@@ -82,7 +83,7 @@ QByteArray montaMensagemEmail(const ContaEmail &conta, const QString &destinatar
 {
     const QByteArray fronteira = "=_corvane_" + QUuid::createUuid().toByteArray(QUuid::Id128);
     QByteArray m;
-    m += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
+    m += "Date: " + core::agora().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
     m += "From: Corvane Automail <" + conta.usuario.toLatin1() + ">\r\n";
     m += "Reply-To: " + conta.usuario.toLatin1() + "\r\n";
     m += "To: " + destinatario.toLatin1() + "\r\n";

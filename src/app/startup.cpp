@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "core/relogio.h"
 
 #include "app/ambienteprograma.h"
 #include "app/armazemterminal.h"
@@ -211,7 +212,7 @@ QString Startup::AvisoFusoHorario(int offsetSegundos)
 
 void Startup::ConfereFusoHorario()
 {
-    const QString aviso = AvisoFusoHorario(QDateTime::currentDateTime().offsetFromUtc());
+    const QString aviso = AvisoFusoHorario(core::agora().offsetFromUtc());
     if (aviso.isEmpty())
         return;
     Log(aviso);

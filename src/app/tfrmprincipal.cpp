@@ -1,4 +1,5 @@
 #include "app/tfrmprincipal.h"
+#include "core/relogio.h"
 #include "app/aprovacaoformulario.h"
 
 #include "app/codifica.h"
@@ -305,7 +306,7 @@ void TfrmPrincipal::vendaSistema()
         return;
     }
 
-    g.DataMovimento = QDate::currentDate();
+    g.DataMovimento = core::hoje();
     g.DataUsuario = backoffice::till::AberturaCaixaStore(frmmodulo->conexao()).dataUsuario(g.CodUsuario);
     g.CaixaAberto = true;
 
@@ -349,12 +350,12 @@ void TfrmPrincipal::verificaCaixaFechado()
     g.DataAbertura = situacao.abertura;
 
     // A till never closed has no closing time: any moment is after it.
-    if (!situacao.fechadoEm(QDateTime::currentDateTime()))
+    if (!situacao.fechadoEm(core::agora()))
         return;
 
     if (ui::dialogs().question(QStringLiteral("Aviso"),
                                QStringLiteral("C A I X A   F E C H A D O!\rDeseja realizar a sua abertura?"))) {
-        QDateTime agoraSegundos = QDateTime::currentDateTime();
+        QDateTime agoraSegundos = core::agora();
         agoraSegundos.setTime(QTime(agoraSegundos.time().hour(), agoraSegundos.time().minute(),
                                     agoraSegundos.time().second()));
         caixa.abre(agoraSegundos);
@@ -394,7 +395,7 @@ void TfrmPrincipal::FormShow()
         setGeometry(tela->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     if (frmmodulo && frmmodulo->conexao().isOpen()) {
-        const int contagem = contaContingenciaAntiga(frmmodulo->conexao(), QDateTime::currentDateTime());
+        const int contagem = contaContingenciaAntiga(frmmodulo->conexao(), core::agora());
         if (contagem > 0)
             mostraContingencias(contagem);
     }

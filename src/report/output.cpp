@@ -1,4 +1,5 @@
 #include "report/output.h"
+#include "core/relogio.h"
 
 #include "report/reporterror.h"
 
@@ -268,7 +269,7 @@ void exportPdf(const PreparedReport &report, const QString &fileName, const PdfI
     bytes = tmp.readAll();
     tmp.close();
     rewritePdfInfo(bytes, info,
-                   QStringLiteral("D:") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+                   QStringLiteral("D:") + core::agora().toString(QStringLiteral("yyyyMMddhhmmss")));
     QFile out(tmpName);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) {
         QFile::remove(tmpName);

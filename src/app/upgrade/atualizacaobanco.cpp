@@ -1,4 +1,5 @@
 #include "app/upgrade/atualizacaobanco.h"
+#include "core/relogio.h"
 
 #include "platform/ui/erros.h"
 #include "app/upgrade/comparadorbanco.h"
@@ -291,7 +292,7 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
     // kept beside it (the newest two are kept) has the database's own permissions.
     const QFile::Permissions modo = QFile::permissions(instalado);
     const QString imagem = instalado + QStringLiteral(".antes-da-atualizacao");
-    r.copiaSeguranca = instalado + QDateTime::currentDateTime().toString(QStringLiteral(".yyyyMMdd-HHmmss")) + QStringLiteral(".fbk");
+    r.copiaSeguranca = instalado + core::agora().toString(QStringLiteral(".yyyyMMdd-HHmmss")) + QStringLiteral(".fbk");
     registra(QStringLiteral("Gravando cópia de segurança em ") + QDir::toNativeSeparators(r.copiaSeguranca));
     QString erroCopia;
     QFile::remove(imagem);

@@ -1,4 +1,5 @@
 #include "devices/fiscal/simuladorecf.h"
+#include "core/relogio.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ QByteArray &argumento(QList<QByteArray> &t, int n)
 
 SimuladorECF::SimuladorECF(Fabricante fabricante)
     : m_fabricante(fabricante)
-    , m_relogio([] { return QDateTime::currentDateTime(); })
+    , m_relogio(core::agora)
 {
 }
 

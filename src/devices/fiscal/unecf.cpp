@@ -1,4 +1,5 @@
 #include "devices/fiscal/unecf.h"
+#include "core/relogio.h"
 
 #include "devices/fiscal/bibliotecaecf.h"
 #include "devices/fiscal/retornoecf.h"
@@ -33,7 +34,7 @@ std::function<bool()> &impressoraFiscal()
 
 std::function<QDateTime()> &relogio()
 {
-    static std::function<QDateTime()> r = [] { return QDateTime::currentDateTime(); };
+    static std::function<QDateTime()> r = core::agora;
     return r;
 }
 
@@ -197,7 +198,7 @@ void setImpressoraFiscal(std::function<bool()> fiscal)
 
 void setRelogioECF(std::function<QDateTime()> r)
 {
-    relogio() = r ? std::move(r) : [] { return QDateTime::currentDateTime(); };
+    relogio() = r ? std::move(r) : std::function<QDateTime()>(core::agora);
 }
 
 QString RaizUnidadeSistema()

@@ -1,4 +1,5 @@
 #include "devices/printer/camadaimpressao.h"
+#include "core/relogio.h"
 
 #include "core/money.h"
 
@@ -48,12 +49,12 @@ DadosVendaImpressao dadosVenda()
 QDate dataMovimento()
 {
     const QDate d = terminalImpressao().DataMovimento;
-    return d.isValid() ? d : QDate::currentDate();
+    return d.isValid() ? d : core::hoje();
 }
 
 QDateTime agora()
 {
-    return relogio() ? relogio()() : QDateTime::currentDateTime();
+    return relogio() ? relogio()() : core::agora();
 }
 
 const QString separador = QString(49, QLatin1Char('-'));

@@ -1,4 +1,5 @@
 #include "devices/tef/naofiscaltef.h"
+#include "core/relogio.h"
 
 #include "platform/core/log.h"
 
@@ -34,8 +35,8 @@ TerminalNaoFiscalTEF TerminalNaoFiscalTEF::doPrograma()
 {
     TerminalNaoFiscalTEF t = fonteTerminal() ? fonteTerminal()() : TerminalNaoFiscalTEF{};
     if (!t.dataMovimento.isValid())
-        t.dataMovimento = QDate::currentDate();
-    const QTime agora = QTime::currentTime();
+        t.dataMovimento = core::hoje();
+    const QTime agora = core::agora().time();
     t.agora = QTime(agora.hour(), agora.minute(), agora.second());
     return t;
 }

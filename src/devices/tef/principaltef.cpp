@@ -1,4 +1,5 @@
 #include "devices/tef/principaltef.h"
+#include "core/relogio.h"
 
 #include "devices/tef/comprovantetef.h"
 #include "devices/tef/janelastef.h"
@@ -84,7 +85,7 @@ void LimpaPendenteTEF(const QString &cupomFiscal)
 
 TEFPrincipal::TEFPrincipal(ClienteTEF &cliente)
     : m_cliente(cliente)
-    , m_relogio([] { return QDateTime::currentDateTime(); })
+    , m_relogio(core::agora)
 {
     m_cliente.setEventos(this);
 }

@@ -1,4 +1,5 @@
 #include "devices/tef/simuladortef.h"
+#include "core/relogio.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -185,7 +186,7 @@ RoteiroTEF RoteiroTEF::erro(int codigo, const QString &mensagem, const QList<Pas
 
 SimuladorTEF::SimuladorTEF(const QString &arquivoRegistro)
     : m_arquivo(arquivoRegistro)
-    , m_relogio([] { return QDateTime::currentDateTime(); })
+    , m_relogio(core::agora)
 {
     const QFileInfo info(m_arquivo);
     QDir().mkpath(info.absolutePath());

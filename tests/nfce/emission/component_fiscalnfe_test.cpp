@@ -2,8 +2,11 @@
 // the status callback, the contingency key, schema-file lookup and saving of XML files.
 #include "component_support.h"
 
+#include "core/relogio.h"
+
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 using namespace comptest;
 
@@ -177,7 +180,12 @@ TEST_F(ComponenteTest, CancellationBuildsItsEventFromTheQuery)
         visto = m_fiscal.EventoNFe().Evento.Items(0)->InfEvento;
         m_fiscal.EventoNFe().Evento.Items(0)->RetInfEvento.cStat = 135;
     };
+    // The event is dated by the program's clock.
+    const QDateTime momento(QDate(2024, 5, 20), QTime(14, 7, 30));
+    corvane::core::instalaRelogio([momento] { return momento; });
+    const auto devolveRelogio = qScopeGuard([] { corvane::core::instalaRelogio({}); });
     EXPECT_TRUE(m_fiscal.Cancelamento(QStringLiteral("Cliente desistiu da compra"), 4));
+    EXPECT_EQ(visto.dhEvento, momento);
     EXPECT_EQ(visto.chNFe, nota->NumID());
     EXPECT_EQ(visto.cOrgao, 35);
     EXPECT_EQ(visto.tpEvento, teCancelamento);

@@ -1,4 +1,5 @@
 #include "nfce/emission/component/fiscalnfe.h"
+#include "core/relogio.h"
 
 #include "nfce/model/datetime.h"
 #include "nfce/model/validation.h"
@@ -201,7 +202,7 @@ bool TFiscalNFe::Cancelamento(const QString &AJustificativa, int ALote)
         bool ok = false;
         const int orgao = chave.left(2).toInt(&ok);
         evento.cOrgao = ok ? orgao : 0;
-        evento.dhEvento = QDateTime::currentDateTime();
+        evento.dhEvento = core::agora();
         evento.tpEvento = teCancelamento;
         evento.chNFe = chave;
         evento.detEvento.nProt = ws().ConsultaProtocolo();

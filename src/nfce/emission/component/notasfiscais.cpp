@@ -1,4 +1,5 @@
 #include "nfce/emission/component/notasfiscais.h"
+#include "core/relogio.h"
 
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/model/chave.h"
@@ -475,7 +476,7 @@ QString NotaFiscal::CalcularPathArquivo()
 {
     TConfiguracoesNFe &cfg = config();
     const QDate data = cfg.Arquivos().EmissaoPathNFe() && m_nfe->Ide.dEmi.isValid() ? m_nfe->Ide.dEmi.date()
-                                                                                    : QDate::currentDate();
+                                                                                    : core::hoje();
     return comSeparador(
         cfg.Arquivos().GetPathNFe(data, m_nfe->Emit.CNPJCPF, m_nfe->Emit.IE, m_nfe->Ide.modelo));
 }

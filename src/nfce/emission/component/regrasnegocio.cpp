@@ -1,4 +1,5 @@
 #include "nfce/emission/component/regrasnegocio.h"
+#include "core/relogio.h"
 
 #include "nfce/model/validation.h"
 
@@ -622,7 +623,7 @@ void regrasDosPagamentos(const TNFe &nfe, Coletor &c)
 
 QString RegrasNegocioQuebradas(const TNFe &nfe, const ContextoRegrasNegocio &contexto)
 {
-    const QDateTime agora = contexto.agora.isValid() ? contexto.agora : QDateTime::currentDateTime();
+    const QDateTime agora = contexto.agora.isValid() ? contexto.agora : core::agora();
     const QDateTime recebimento = agora.addSecs(300);
     Coletor c;
     regrasDoDocumento(nfe, contexto, recebimento, c);

@@ -1,4 +1,5 @@
 #include "nfce/emission/config/configuracoes.h"
+#include "core/relogio.h"
 
 #include "nfce/emission/services/recursos.h"
 #include "nfce/model/exceptions.h"
@@ -623,7 +624,7 @@ void TCertificadosConf::SetSenha(const QByteArray &value)
 {
     if (value == Senha())
         return;
-    m_chaveSenha = QTime::currentTime().toString(QStringLiteral("hhmmsszzz")).toLatin1();
+    m_chaveSenha = core::agora().time().toString(QStringLiteral("hhmmsszzz")).toLatin1();
     m_senhaCifrada = combinar(value, m_chaveSenha);
     notificarSSL(m_config);
 }
@@ -762,7 +763,7 @@ QString TArquivosConf::GetPath(const QString &APath, const QString &ALiteral, co
             break;
         }
         case opData: {
-            const QDate date = Data.isValid() ? Data : QDate::currentDate();
+            const QDate date = Data.isValid() ? Data : core::hoje();
             if (m_separarPorAno)
                 append(date.toString(QStringLiteral("yyyy")));
             if (m_separarPorMes)

@@ -1,4 +1,5 @@
 #include "nfce/emission/danfe/fiscaldfereport.h"
+#include "core/relogio.h"
 
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/formatacao.h"
@@ -201,7 +202,7 @@ QString TFiscalDFeDANFeReport::CompletarPathPDF(const QString &pasta) const
         return pasta;
     const TNFe &nfe = m_fiscalNFe->NotasFiscais().Items(0)->NFe();
     TArquivosConfNFe &arquivos = m_fiscalNFe->Configuracoes().Arquivos();
-    const QDate data = arquivos.EmissaoPathNFe() ? nfe.Ide.dEmi.date() : QDate::currentDate();
+    const QDate data = arquivos.EmissaoPathNFe() ? nfe.Ide.dEmi.date() : core::hoje();
     QString literal;
     if (arquivos.AdicionarLiteral()) {
         if (nfe.Ide.modelo == 55)

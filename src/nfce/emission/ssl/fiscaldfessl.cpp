@@ -1,4 +1,5 @@
 #include "nfce/emission/ssl/fiscaldfessl.h"
+#include "core/relogio.h"
 
 #include "nfce/emission/ssl/certstore.h"
 #include "nfce/emission/ssl/fiscaldfecrypt.h"
@@ -516,7 +517,7 @@ void TDFeSSL::SetSenha(const QByteArray &value)
 {
     if (!FK.isEmpty() && embaralhar(value, FK) == FSenha)
         return;
-    FK = QTime::currentTime().toString(QStringLiteral("hhmmsszzz")).toLatin1();
+    FK = core::agora().time().toString(QStringLiteral("hhmmsszzz")).toLatin1();
     FSenha = embaralhar(value, FK);
     if (CertificadoLido())
         DescarregarCertificado();

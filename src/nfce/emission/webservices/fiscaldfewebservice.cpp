@@ -1,4 +1,5 @@
 #include "nfce/emission/webservices/fiscaldfewebservice.h"
+#include "core/relogio.h"
 
 #include "nfce/model/chave.h"
 #include "nfce/model/datetime.h"
@@ -201,7 +202,7 @@ void TDFeWebService::MontarEnvelopeSoap()
 
 QString TDFeWebService::PrefixoArquivo()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    return core::agora().toString(QStringLiteral("yyyyMMddhhmmss"));
 }
 
 QString TDFeWebService::NomeArquivoLivre(const QString &prefixo, const QString &tag, const QString &outraPasta)
@@ -216,7 +217,7 @@ QString TDFeWebService::NomeArquivoLivre(const QString &prefixo, const QString &
     };
     if (livre(prefixo))
         return prefixo + u'-' + tag;
-    const QString comHora = prefixo + u'-' + QTime::currentTime().toString(QStringLiteral("hhmmsszzz"));
+    const QString comHora = prefixo + u'-' + core::agora().time().toString(QStringLiteral("hhmmsszzz"));
     for (int n = 1;; ++n) {
         const QString pre = n == 1 ? comHora : comHora + u'-' + QString::number(n);
         if (livre(pre))
@@ -273,7 +274,7 @@ void TDFeWebService::TransmitirEnvelope()
         !cert.NumeroSerie().isEmpty() || !cert.ArquivoPFX().isEmpty() || !cert.DadosPFX().isEmpty();
     if (certificadoNomeado && cert.VerificarValidade()) {
         const QDateTime venc = FPDFeOwner->SSL().CertDataVenc();
-        if (venc.isValid() && QDateTime::currentDateTime() > venc)
+        if (venc.isValid() && core::agora() > venc)
             throw EFiscalDFeException(QStringLiteral("Data de Validade do Certificado já expirou: ")
                                       + venc.toString(QStringLiteral("dd/MM/yyyy")));
     }

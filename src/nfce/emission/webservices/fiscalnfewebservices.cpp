@@ -1,4 +1,5 @@
 #include "nfce/emission/webservices/fiscalnfewebservices.h"
+#include "core/relogio.h"
 #include "nfce/emission/webservices/msginutnfe.h"
 #include "nfce/emission/webservices/servicosdfe.h"
 
@@ -293,7 +294,7 @@ bool TNFeStatusServico::TratarResposta()
     FdhRecbto = ret.dhRecbto;
     const QString svrs = HostSVRS();
     if (ret.dhRecbto.isValid() && !svrs.isEmpty() && QUrl(FPURL).host().compare(svrs, Qt::CaseInsensitive) == 0) {
-        const qint64 minutos = qAbs(ret.dhRecbto.secsTo(QDateTime::currentDateTime())) / 60;
+        const qint64 minutos = qAbs(ret.dhRecbto.secsTo(core::agora())) / 60;
         if (minutos > 50 && !EmHorarioDeVerao(CUFtoUF(ret.cUF), ret.dhRecbto))
             FdhRecbto = ret.dhRecbto.addSecs(-3600);
     }
@@ -960,7 +961,7 @@ void TNFeConsulta::AtualizarNota(TNotaFiscalWebService &nota, TRetConsSitNFe &re
         return;
     const QDate data = Config().Arquivos().EmissaoPathNFe() && nota.NFe().Ide.dEmi.isValid()
                            ? nota.NFe().Ide.dEmi.date()
-                           : QDate::currentDate();
+                           : core::hoje();
     QString pasta = Config().Arquivos().GetPathNFe(data, nota.NFe().Emit.CNPJCPF, nota.NFe().Emit.IE,
                                                    nota.NFe().Ide.modelo);
     if (!pasta.endsWith(u'/'))

@@ -1,4 +1,5 @@
 #include "nfce/emission/webservices/msgadmcscnfce.h"
+#include "core/relogio.h"
 
 #include "nfce/emission/webservices/msgconsstatserv.h"
 #include "nfce/emission/webservices/respostaautoridade.h"
@@ -32,7 +33,7 @@ bool TAdmCSCNFCe::GerarXML()
 
 QString TAdmCSCNFCe::ObterNomeArquivo() const
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral("-ped-csc.xml");
+    return core::agora().toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral("-ped-csc.xml");
 }
 
 bool TRetAdmCSCNFCe::LerXml()

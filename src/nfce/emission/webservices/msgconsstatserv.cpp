@@ -1,4 +1,5 @@
 #include "nfce/emission/webservices/msgconsstatserv.h"
+#include "core/relogio.h"
 
 namespace corvane::nfce {
 
@@ -31,7 +32,7 @@ bool TConsStatServ::GerarXML()
 
 QString TConsStatServ::ObterNomeArquivo() const
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral("-ped-sta.xml");
+    return core::agora().toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral("-ped-sta.xml");
 }
 
 TRetConsStatServ::TRetConsStatServ(const QString &AtagGrupoMsg) : FtagGrupoMsg(AtagGrupoMsg) {}

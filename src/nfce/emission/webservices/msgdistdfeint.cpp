@@ -1,4 +1,5 @@
 #include "nfce/emission/webservices/msgdistdfeint.h"
+#include "core/relogio.h"
 
 #include "nfce/emission/webservices/respostaautoridade.h"
 #include "nfce/model/exceptions.h"
@@ -66,7 +67,7 @@ bool TDistDFeInt::GerarXML()
 
 QString TDistDFeInt::ObterNomeArquivo() const
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))
+    return core::agora().toString(QStringLiteral("yyyyMMddhhmmss"))
            + QStringLiteral("-con-dist-dfe.xml");
 }
 

@@ -1,4 +1,5 @@
 #include "nfce/emission/webservices/servicosdfe.h"
+#include "core/relogio.h"
 
 #include "nfce/emission/webservices/msgconsstatserv.h"
 #include "nfce/model/validation.h"
@@ -336,7 +337,7 @@ QString TDistribuicaoDFe::FalhaDoDocumento(const TdocZipCollectionItem &item)
 QString TDistribuicaoDFe::PastaDistribuicao(const TdocZipCollectionItem &item)
 {
     TArquivosConfNFe &arq = Config().Arquivos();
-    QDateTime data = QDateTime::currentDateTime();
+    QDateTime data = core::agora();
     if (arq.EmissaoPathNFe()) {
         data = item.resDFe.dhEmi;
         if (!data.isValid())
