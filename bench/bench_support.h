@@ -115,8 +115,11 @@ inline void criaHistorico(QSqlDatabase db, int itens, const QDate &ate, Falha fa
         }
         cupom.finish();
         item.finish();
-        if (!t.commit())
-            falha(t.lastError());
+        try {
+            t.commit();
+        } catch (const db::DatabaseError &e) {
+            falha(e.message());
+        }
     }
 }
 

@@ -88,8 +88,11 @@ QSqlDatabase bancoDoDia()
                  {QStringLiteral("N%1").arg(n), Dia, QTime(9, 0).addSecs(n * 600),
                   n % 2 ? QStringLiteral("SG") : QStringLiteral("SU"),
                   n % 2 ? QStringLiteral("SANGRIA") : QStringLiteral("SUPRIMENTO")});
-        if (!t.commit())
-            falha(t.lastError());
+        try {
+            t.commit();
+        } catch (const corvane::db::DatabaseError &e) {
+            falha(e.message());
+        }
         return banco;
     }();
     return db;

@@ -101,8 +101,11 @@ QSqlDatabase bancoComCatalogo()
             if (!q.exec())
                 falha(q.lastError().text());
         }
-        if (!t.commit())
-            falha(t.lastError());
+        try {
+            t.commit();
+        } catch (const corvane::db::DatabaseError &e) {
+            falha(e.message());
+        }
         return banco;
     }();
     return db;

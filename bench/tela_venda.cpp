@@ -123,8 +123,11 @@ QSqlDatabase banco()
                 falha(q.lastError().text());
         }
         q.finish();
-        if (!t.commit())
-            falha(t.lastError());
+        try {
+            t.commit();
+        } catch (const db::DatabaseError &e) {
+            falha(e.message());
+        }
         return b;
     }();
     return db;

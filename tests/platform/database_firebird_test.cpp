@@ -135,7 +135,7 @@ TEST(FirebirdTransaction, RollbackAndDestructionWithoutCommitLeaveNothing)
         ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO ADM (CODIGO, INFO1) VALUES (1, 'A')")));
         transaction.rollback();
         EXPECT_FALSE(transaction.isActive());
-        EXPECT_FALSE(transaction.commit()); // nothing left to commit
+        EXPECT_THROW(transaction.commit(), corvane::db::DatabaseError); // nothing left to commit
     }
     {
         Transaction transaction(db);
@@ -148,19 +148,88 @@ TEST(FirebirdTransaction, RollbackAndDestructionWithoutCommitLeaveNothing)
         Transaction transaction(db);
         QSqlQuery query(db);
         ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO ADM (CODIGO, INFO1) VALUES (3, 'C')")));
-        EXPECT_TRUE(transaction.commit());
+        EXPECT_NO_THROW(transaction.commit());
     }
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM ADM")), 1);
 }
 
-TEST(FirebirdTransaction, FailedCommitReportsAndRollsBack)
+// The text of the DatabaseError `action` throws; empty (and a test failure) when it throws none.
+template<typename F>
+QString motivo(F &&action)
+{
+    try {
+        action();
+    } catch (const corvane::db::DatabaseError &e) {
+        return e.message();
+    }
+    ADD_FAILURE() << "no DatabaseError thrown";
+    return {};
+}
+
+TEST(FirebirdTransaction, CommitOnAClosedConnectionThrowsItsReason)
 {
     TestProgramFolder folder;
     QSqlDatabase db = folder.local();
     Transaction transaction(db);
     db.close();
-    EXPECT_FALSE(transaction.commit());
-    EXPECT_FALSE(transaction.lastError().isEmpty());
+    const QString reason = motivo([&] { transaction.commit(); });
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(transaction.lastError(), reason);
+    EXPECT_FALSE(transaction.isActive());
+}
+
+// The engine refuses the commit itself (a database trigger on commit raises an exception):
+// the commit throws the engine's text and nothing of the work is stored, whether the work ran
+// in a Transaction of its own or through inTransaction.
+TEST(FirebirdTransaction, CommitTheEngineRefusesThrowsTheEnginesReasonAndStoresNothing)
+{
+    TestProgramFolder folder;
+    QSqlDatabase db = folder.local();
+    {
+        QSqlQuery ddl(db);
+        ASSERT_TRUE(ddl.exec(QStringLiteral("CREATE EXCEPTION E_RECUSA_COMMIT 'commit recusado pelo banco'")))
+            << ddl.lastError().text().toStdString();
+        ASSERT_TRUE(ddl.exec(QStringLiteral(
+            "CREATE TRIGGER T_RECUSA_COMMIT ON TRANSACTION COMMIT AS BEGIN "
+            "IF (EXISTS(SELECT 1 FROM ADM WHERE INFO1 = 'RECUSE')) THEN EXCEPTION E_RECUSA_COMMIT; END")))
+            << ddl.lastError().text().toStdString();
+    }
+    auto insere = [&db](int codigo, const char *info) {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO ADM (CODIGO, INFO1) VALUES (%1, '%2')")
+                                   .arg(codigo)
+                                   .arg(QLatin1String(info))))
+            << query.lastError().text().toStdString();
+    };
+
+    {
+        Transaction transaction(db);
+        insere(1, "RECUSE");
+        const QString reason = motivo([&] { transaction.commit(); });
+        EXPECT_TRUE(reason.contains(QLatin1String("commit recusado pelo banco"))) << reason.toStdString();
+        EXPECT_FALSE(transaction.isActive());
+    }
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM ADM")), 0);
+
+    const QString reason = motivo([&] { corvane::db::inTransaction(db, [&] { insere(2, "RECUSE"); }); });
+    EXPECT_TRUE(reason.contains(QLatin1String("commit recusado pelo banco"))) << reason.toStdString();
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM ADM")), 0);
+
+    // A failure inside the work rolls it back and reaches the caller as it was thrown.
+    EXPECT_THROW(corvane::db::inTransaction(db,
+                                            [&] {
+                                                insere(3, "OK");
+                                                throw std::runtime_error("no meio");
+                                            }),
+                 std::runtime_error);
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM ADM")), 0);
+
+    EXPECT_EQ(corvane::db::inTransaction(db, [&] {
+                  insere(4, "OK");
+                  return 4;
+              }),
+              4);
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM ADM")), 1);
 }
 
 class CreateDatabaseTest : public ::testing::Test

@@ -44,8 +44,12 @@ QVariantList call(QSqlDatabase db, const QString &sql, const QVariantList &value
         for (int i = 0; i < query.record().count(); ++i)
             row << query.value(i);
     }
-    if (!transaction.commit() && error)
-        *error = transaction.lastError();
+    try {
+        transaction.commit();
+    } catch (const corvane::db::DatabaseError &e) {
+        if (error)
+            *error = e.message();
+    }
     return row;
 }
 

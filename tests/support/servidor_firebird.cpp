@@ -422,8 +422,11 @@ void BaseServidorTeste::exec(QSqlDatabase db, const QString &sql)
             return;
         }
     }
-    if (!transacao.commit())
-        ADD_FAILURE() << "commit: " << transacao.lastError().toStdString();
+    try {
+        transacao.commit();
+    } catch (const db::DatabaseError &e) {
+        ADD_FAILURE() << "commit: " << e.what();
+    }
 }
 
 void BaseServidorTeste::exec(const QString &sql)
@@ -475,8 +478,13 @@ void BaseServidorTeste::configuraTerminal(QSqlDatabase local) const
     q.prepare(QStringLiteral("UPDATE PARAMETROS SET BANCO_HOST = ?, BANCO_CAMINHO_BASE = ?"));
     q.addBindValue(servidor.host());
     q.addBindValue(m_caminho);
-    if (!q.exec() || !transacao.commit())
+    if (!q.exec())
         ADD_FAILURE() << "PARAMETROS: " << q.lastError().text().toStdString();
+    try {
+        transacao.commit();
+    } catch (const db::DatabaseError &e) {
+        ADD_FAILURE() << "PARAMETROS: " << e.what();
+    }
     const QString pastaCfg = PastaAplicativo() + QStringLiteral("/CFG");
     QDir().mkpath(pastaCfg);
     IniFile ini(pastaCfg + QStringLiteral("/cfg.ini"));

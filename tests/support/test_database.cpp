@@ -224,8 +224,11 @@ void TestProgramFolder::exec(QSqlDatabase db, const QString &sql)
             return;
         }
     }
-    if (!transaction.commit())
-        ADD_FAILURE() << "commit: " << transaction.lastError().toStdString();
+    try {
+        transaction.commit();
+    } catch (const db::DatabaseError &e) {
+        ADD_FAILURE() << "commit: " << e.what();
+    }
 }
 
 void TestProgramFolder::applyDemoData()

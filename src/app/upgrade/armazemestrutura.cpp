@@ -469,8 +469,10 @@ bool ArmazemEstrutura::executaPasso(const QString &sql, QString *erro)
             return false;
         }
     }
-    if (!t.commit()) {
-        *erro = t.lastError();
+    try {
+        t.commit();
+    } catch (const db::DatabaseError &e) {
+        *erro = e.message();
         return false;
     }
     return true;

@@ -62,8 +62,7 @@ Reivindicacao DocumentosServidorStore::reivindicaTodos(QSqlDatabase db, const QS
         if (q.numRowsAffected() != 1)
             return Reivindicacao::Tomada; // rolled back as the transaction goes out of scope
     }
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
     return Reivindicacao::Ganha;
 }
 
@@ -90,8 +89,7 @@ QString DocumentosServidorStore::numeraDav(QSqlDatabase db, const QString &atual
     QSqlQuery u = executa(db, atualiza, {numero, codigo});
     const bool gravado = u.numRowsAffected() == 1;
     u.finish();
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
     if (gravado) {
         *novo = true;
         return numero;
@@ -222,8 +220,7 @@ QString PreVendaStore::concilia(const Conciliacao &c, Reivindicacao *resultado)
                  QString::number(i.codproduto).rightJustified(6, QLatin1Char('0')), i.qtde, i.unitario, i.total,
                  i.desconto, i.unidade, cliente, zeros(i.codVendedor, 6), c.data});
     }
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
     *resultado = Reivindicacao::Ganha;
     return codigo;
 }
@@ -294,8 +291,7 @@ void MesaStore::libera(int numero, const QList<int> &itens, int caixa)
         executa(m_db,
                 QStringLiteral("UPDATE R000002 SET CAIXA_VENDA = NULL WHERE CODIGO = ? AND COD_MESA = ? AND CAIXA_VENDA = ?"),
                 {item, numero, caixa});
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
 }
 
 CabecalhoMesa MesaStore::cabecalho(int numero)
@@ -320,8 +316,7 @@ void MesaStore::conferenciaImpressa(int numero, const QString &coo, const QStrin
     if (!t.isActive())
         throw db::DatabaseError(t.lastError());
     executa(m_db, QStringLiteral("UPDATE R000001 SET COO = ?, CER = ?, ECF = '01' WHERE CODIGO = ?"), {coo, cer, numero});
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
 }
 
 QString textoConferenciaMesa(const CabecalhoMesa &c, int numero)

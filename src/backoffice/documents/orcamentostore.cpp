@@ -109,8 +109,7 @@ void DavLocalStore::registra(const QString &numero, const QString &serieCaixa, c
     db::Transaction t(m_db);
     executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_DAV(?, ?, ?, ?, ?, ?, ?)"),
             {numero, serieCaixa, QString(), numero, data, titulo, valor});
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
 }
 
 void DavLocalStore::impresso(const QString &numero, const QString &coo, const QString &chave,
@@ -124,8 +123,7 @@ void DavLocalStore::impresso(const QString &numero, const QString &coo, const QS
     if (!existe)
         executa(m_db, QStringLiteral("EXECUTE PROCEDURE ST_DAV(?, ?, ?, ?, ?, ?, ?)"),
                 {chave, serieCaixa, coo, numero, data, titulo, valor});
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
 }
 
 void DavLocalStore::cupomDoDav(const QString &numero, const QString &coo, const QString &ccf)
@@ -133,8 +131,7 @@ void DavLocalStore::cupomDoDav(const QString &numero, const QString &coo, const 
     abre(m_db);
     db::Transaction t(m_db);
     executa(m_db, QStringLiteral("UPDATE DAV SET COO_CUPOM_FISCAL = ?, CCF = ? WHERE NUMERO = ?"), {coo, ccf, numero});
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
 }
 
 } // namespace corvane::backoffice::documents

@@ -75,8 +75,7 @@ QString OrdemServicoStore::novoDav()
     if (!t.isActive())
         throw db::DatabaseError(t.lastError());
     const QString numero = novoNumeroDav(m_db);
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
     return numero;
 }
 
@@ -136,8 +135,7 @@ void OrdemServicoStore::davImpresso(const QString &codigo, const QString &dav, c
     else
         db::sql::executa(m_db, QStringLiteral("UPDATE C000051 SET DAV_IMPRESSO = 1, DAV_ATUAL = ? WHERE CODIGO = ?"),
                      {dav, codigo});
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
 }
 
 QString OrdemServicoStore::situacaoAberta(const QString &codigo)

@@ -52,8 +52,7 @@ int PendenciaStore::registra(const Pendencia &p)
                                 p.vendido ? 1 : 0});
     const int id = q.next() ? q.value(0).toInt() : 0;
     q.finish();
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
     return id;
 }
 

@@ -115,8 +115,7 @@ void NotasStore::executa(const QList<std::pair<QString, QVariantList>> &comandos
         throw db::DatabaseError(t.lastError());
     for (const auto &[sql, valores] : comandos)
         sale::sql::executa(m_db, sql, valores).finish();
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
 }
 
 void NotasStore::cancela(const QString &codigo, int codSupervisor) const

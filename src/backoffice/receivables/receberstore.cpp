@@ -35,12 +35,7 @@ void emTransacao(QSqlDatabase db, const std::function<void()> &corpo)
 {
     if (!db.isOpen())
         throw db::DatabaseError(QStringLiteral("Banco de dados do servidor não conectado."));
-    db::Transaction t(db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
-    corpo();
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    db::inTransaction(db, corpo);
 }
 
 QList<QSqlRecord> le(QSqlDatabase db, const QString &sql, const QVariantList &valores)

@@ -22,8 +22,7 @@ std::optional<ProdutoBaixa> BaixaEstoque::baixa(const QString &codBarra, const Q
             {codBarra});
         if (!busca.next()) {
             busca.finish();
-            if (!t.commit())
-                throw db::DatabaseError(t.lastError());
+            t.commit();
             return std::nullopt;
         }
         produto.codBarra = busca.value(0).toString();
@@ -39,8 +38,7 @@ std::optional<ProdutoBaixa> BaixaEstoque::baixa(const QString &codBarra, const Q
                      {quando, produto.baixa.toString() + QStringLiteral("/PBE"), produto.codBarra, produto.nome,
                       produto.unidade, 1.0, produto.precoVenda, produto.precoVenda, 0});
     db::sql::executa(m_db, QStringLiteral("update sequencia set baixa = baixa +1"), {});
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
     return produto;
 }
 
@@ -60,8 +58,7 @@ QList<BaixaEstoque::Linha> BaixaEstoque::doDia(const QDate &dia)
                            q.value(3).toString(), q.value(4).toString(), q.value(5).toDouble()});
         q.finish();
     }
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
     return linhas;
 }
 

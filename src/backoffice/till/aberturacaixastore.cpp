@@ -27,8 +27,7 @@ void AberturaCaixaStore::abre(const QDateTime &momento)
         throw db::DatabaseError(transaction.lastError());
     sale::sql::executa(m_db, QStringLiteral("UPDATE CONFIG SET ABERTURA = ? WHERE PARNOM IS NULL"), {momento});
     sale::sql::executa(m_db, QStringLiteral("UPDATE ADM SET DATA_USUARIO = ?"), {momento});
-    if (!transaction.commit())
-        throw db::DatabaseError(transaction.lastError());
+    transaction.commit();
 }
 
 QDateTime AberturaCaixaStore::dataUsuario(int codigo)

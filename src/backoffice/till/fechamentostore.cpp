@@ -129,19 +129,10 @@ std::array<int, 5> FechamentoStore::contadoresProdutos(const Periodo &periodo) c
 
 void FechamentoStore::insereFechamento(const QString &registro) const
 {
-    db::Transaction t(m_db);
-    if (!t.isActive())
-        throw db::DatabaseError{t.lastError()};
-    {
-        QSqlQuery q = sale::sql::executa(
-            m_db,
-            QStringLiteral("insert into FECHAMENTOS (CODIGO, JSON, EX, ERRO_ENVIO) "
-                           "values (gen_id(GEN_FECHAMENTOS_ID, 1), ?, 0, ?)"),
-            {registro, QString(QLatin1String(""))});
-        q.finish();
-    }
-    if (!t.commit())
-        throw db::DatabaseError{t.lastError()};
+    db::sql::executaEmTransacao(m_db,
+                                QStringLiteral("insert into FECHAMENTOS (CODIGO, JSON, EX, ERRO_ENVIO) "
+                                               "values (gen_id(GEN_FECHAMENTOS_ID, 1), ?, 0, ?)"),
+                                {registro, QString(QLatin1String(""))});
 }
 
 using db::sql::executaEmTransacao;

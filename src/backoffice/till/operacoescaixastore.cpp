@@ -37,8 +37,7 @@ void gravaNaoFiscal(QSqlDatabase db, const RegistroNaoFiscal &r, const std::opti
                  QVariant(QMetaType::fromType<int>()),
                  forma->formaTipo >= 0 ? QVariant(forma->formaTipo) : QVariant(QMetaType::fromType<int>())});
     }
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
 }
 
 void gravaAberturaCaixa(QSqlDatabase db, const QDate &data, const QString &cooInicial)
@@ -51,8 +50,7 @@ void gravaAberturaCaixa(QSqlDatabase db, const QDate &data, const QString &cooIn
             QStringLiteral("UPDATE CONFIG SET CAIXA_DATA_MOVTO = ?, CAIXA_SITUACAO = 'ABERTO', "
                            "CAIXA_COO_INICIAL = ? WHERE PARNOM IS NULL"),
             {data.isValid() ? QVariant(data) : QVariant(QMetaType::fromType<QDate>()), cooInicial});
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
+    t.commit();
 }
 
 int leHab2VSangria(QSqlDatabase db, int codCaixa)

@@ -60,8 +60,10 @@ std::optional<qint64> CodigosServidor::avanca(const QString &codigo)
             transaction.rollback();
             return std::nullopt;
         }
-        if (!transaction.commit()) {
-            ultimoErro = transaction.lastError();
+        try {
+            transaction.commit();
+        } catch (const DatabaseError &e) {
+            ultimoErro = e.message(); // tried again, as a conflict in the statement is
             continue;
         }
         return anterior;

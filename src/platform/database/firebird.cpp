@@ -218,12 +218,18 @@ Transaction::~Transaction()
     rollback();
 }
 
-bool Transaction::commit()
+void Transaction::requireActive() const
+{
+    if (!m_active)
+        throw DatabaseError(m_error.isEmpty() ? QStringLiteral("Nenhuma transação ativa.") : m_error);
+}
+
+void Transaction::commit()
 {
     if (!m_active) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("Nenhuma transação ativa.");
-        return false;
+        throw DatabaseError(m_error);
     }
     if (!m_db.commit()) {
         m_error = m_db.lastError().text();
@@ -233,10 +239,9 @@ bool Transaction::commit()
         const QString commitError = m_error;
         rollback();
         m_error = commitError;
-        return false;
+        throw DatabaseError(commitError);
     }
     m_active = false;
-    return true;
 }
 
 void Transaction::rollback()

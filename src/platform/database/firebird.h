@@ -6,9 +6,13 @@
 // before the first connection of the process.
 #pragma once
 
+#include "platform/database/erro.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <type_traits>
 
 namespace corvane::db {
 
@@ -46,7 +50,12 @@ public:
     Transaction &operator=(const Transaction &) = delete;
 
     bool isActive() const { return m_active; }
-    bool commit();
+    // Throws DatabaseError with the reason the transaction did not begin, when it did not.
+    void requireActive() const;
+    // Commits, or throws DatabaseError carrying the driver's reason: the work is rolled back
+    // then, and `lastError()` keeps the reason. A transaction that never began (or already
+    // ended) throws too: a failed commit is never taken for a stored one.
+    void commit();
     void rollback();
     QString lastError() const { return m_error; }
     QSqlDatabase database() const { return m_db; }
@@ -56,6 +65,24 @@ private:
     bool m_active = false;
     QString m_error;
 };
+
+// Runs `work()` in a transaction of its own on `db` and commits it; answers what `work`
+// answers. A transaction that cannot begin or commit throws DatabaseError; an exception from
+// `work` rolls the transaction back and goes on to the caller.
+template<typename F>
+auto inTransaction(QSqlDatabase db, F &&work) -> decltype(work())
+{
+    Transaction transaction(db);
+    transaction.requireActive();
+    if constexpr (std::is_void_v<decltype(work())>) {
+        work();
+        transaction.commit();
+    } else {
+        auto result = work();
+        transaction.commit();
+        return result;
+    }
+}
 
 // Creates the database file `path` (which must not exist) and runs every `*.sql` file of
 // `scriptsFolder` on it in file-name order. When the scripts create the schema-version table

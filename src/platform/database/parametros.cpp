@@ -170,8 +170,7 @@ void GravarParametro(QSqlDatabase db, const QString &nome, const QString &tipo, 
         if (!insert.exec())
             throw DatabaseError(insert.lastError().text());
     }
-    if (!transaction.commit())
-        throw DatabaseError(transaction.lastError());
+    transaction.commit();
 }
 
 } // namespace corvane::db

@@ -40,32 +40,20 @@ QSqlQuery executa(QSqlDatabase db, const QString &sql, const QVariantList &valor
 
 void executaEmTransacao(QSqlDatabase db, const QString &sql, const QVariantList &valores)
 {
-    Transaction t(db);
-    if (!t.isActive())
-        throw DatabaseError{t.lastError()};
-    {
-        QSqlQuery q = executa(db, sql, valores);
-        q.finish();
-    }
-    if (!t.commit())
-        throw DatabaseError{t.lastError()};
+    inTransaction(db, [&] { executa(db, sql, valores).finish(); });
 }
 
 QList<QSqlRecord> leLinhas(QSqlDatabase db, const QString &sql, const QVariantList &valores, int maximo)
 {
     exigeAberta(db);
-    Transaction t(db);
-    if (!t.isActive())
-        throw DatabaseError{t.lastError()};
-    QList<QSqlRecord> linhas;
-    {
+    return inTransaction(db, [&] {
+        QList<QSqlRecord> linhas;
         QSqlQuery q = executa(db, sql, valores);
         while (linhas.size() < maximo && q.next())
             linhas << q.record();
         q.finish();
-    }
-    t.commit();
-    return linhas;
+        return linhas;
+    });
 }
 
 QVariantList leLinha(QSqlDatabase db, const QString &sql, const QVariantList &valores, int colunas)
@@ -94,14 +82,12 @@ void le(QSqlDatabase db, const QString &sql, const QVariantList &valores,
         const std::function<void(const QSqlQuery &)> &linha)
 {
     abre(db);
-    Transaction t(db);
-    if (!t.isActive())
-        throw DatabaseError(t.lastError());
-    QSqlQuery q = executa(db, sql, valores);
-    while (q.next())
-        linha(q);
-    q.finish();
-    t.commit();
+    inTransaction(db, [&] {
+        QSqlQuery q = executa(db, sql, valores);
+        while (q.next())
+            linha(q);
+        q.finish();
+    });
 }
 
 int atualizaCondicionado(QSqlDatabase db, const QString &sql, const QVariantList &valores)
@@ -124,8 +110,7 @@ int atualizaCondicionado(QSqlDatabase db, const QString &sql, const QVariantList
         }
         const int linhas = q.numRowsAffected();
         q.finish();
-        if (!t.commit())
-            throw DatabaseError(t.lastError());
+        t.commit();
         return linhas;
     }
     throw DatabaseError(ultimo);

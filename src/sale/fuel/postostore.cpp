@@ -36,12 +36,6 @@ Abastecimento abastecimentoDe(const QSqlRecord &r)
     return a;
 }
 
-void confirma(db::Transaction &t)
-{
-    if (!t.commit())
-        throw db::DatabaseError(t.lastError());
-}
-
 } // namespace
 
 QString PostoStore::modoAtendimento(int codCaixa) const
@@ -94,7 +88,7 @@ void PostoStore::abreMovimentoDia(int codBico, const QDate &dia) const
         const double ef = q.value(1).toDouble();
         sql::executa(m_db, insere, {codBico, ef, ef, dia});
     }
-    confirma(t);
+    t.commit();
 }
 
 QList<Abastecimento> PostoStore::pendentes() const
@@ -147,7 +141,7 @@ PostoStore::Gravacao PostoStore::registra(const devices::combustivel::Abastecime
                   a.encerrante, 0, tanque, a.numero});
     if (antesDoCommit)
         antesDoCommit();
-    confirma(t);
+    t.commit();
     if (codigo)
         *codigo = novo;
     return Gravacao::Gravado;

@@ -12,14 +12,6 @@ QVariant valor(QSqlDatabase db, const QString &texto, const QVariantList &valore
     return sql::leLinha(db, texto, valores, 1).value(0);
 }
 
-void executaSo(QSqlDatabase db, const QString &texto, const QVariantList &valores)
-{
-    db::Transaction t(db);
-    sql::executa(db, texto, valores);
-    if (!t.commit())
-        throw sql::ErroBanco(t.lastError());
-}
-
 QList<QSqlRecord> todas(QSqlDatabase db, const QString &texto)
 {
     return sql::leLinhas(db, texto, {}, 10000000);
@@ -52,27 +44,29 @@ int leTipoGaveta(QSqlDatabase db, int codCaixa)
 
 void somaNumeroPedido(QSqlDatabase db, int codCaixa, int n)
 {
-    executaSo(db, QStringLiteral("UPDATE PARAMETROS SET MODULO_NUMPED = MODULO_NUMPED + ? + 1 WHERE COD_CAIXA = ?"),
-              {n, codCaixa});
+    db::sql::executaEmTransacao(
+        db, QStringLiteral("UPDATE PARAMETROS SET MODULO_NUMPED = MODULO_NUMPED + ? + 1 WHERE COD_CAIXA = ?"),
+        {n, codCaixa});
 }
 
 void somaNumeroBatidos(QSqlDatabase db, int codCaixa, int n)
 {
-    executaSo(db,
-              QStringLiteral("UPDATE PARAMETROS SET MODULO_BRIVANTA_NUMBAT = MODULO_BRIVANTA_NUMBAT + ? "
-                             "WHERE COD_CAIXA = ?"),
-              {n, codCaixa});
+    db::sql::executaEmTransacao(db,
+                                QStringLiteral("UPDATE PARAMETROS SET MODULO_BRIVANTA_NUMBAT = "
+                                               "MODULO_BRIVANTA_NUMBAT + ? WHERE COD_CAIXA = ?"),
+                                {n, codCaixa});
 }
 
 void gravaClienteModulo(QSqlDatabase db, int codigo, const ClienteModulo &c)
 {
-    executaSo(db,
-              QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, END_NUM, COMPLEMENTO, BAIRRO, "
-                             "CIDADE, UF, CEP, TELEFONE1, TELEFONE2, TELEFONE3, SITUACAO, LIMITE, UTILIZADO, "
-                             "DISPONIVEL, ATUALIZADO, PRECOAPRAZO, PRECOAVISTA, EX) VALUES (?, ?, ?, ?, ?, ?, ?, "
-                             "?, ?, ?, ?, ?, ?, '1', 0, 0, 0, '', 0, 0, 0)"),
-              {codigo, c.nome, c.cpf, c.endereco, c.numero, c.complemento, c.bairro, c.cidade, c.uf, c.cep,
-               c.telefone1, c.telefone2, c.telefone3});
+    db::sql::executaEmTransacao(
+        db,
+        QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, END_NUM, COMPLEMENTO, BAIRRO, "
+                       "CIDADE, UF, CEP, TELEFONE1, TELEFONE2, TELEFONE3, SITUACAO, LIMITE, UTILIZADO, "
+                       "DISPONIVEL, ATUALIZADO, PRECOAPRAZO, PRECOAVISTA, EX) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, '1', 0, 0, 0, '', 0, 0, 0)"),
+        {codigo, c.nome, c.cpf, c.endereco, c.numero, c.complemento, c.bairro, c.cidade, c.uf, c.cep,
+         c.telefone1, c.telefone2, c.telefone3});
 }
 
 QList<QSqlRecord> leClienteComMunicipio(QSqlDatabase db, int codigo)
@@ -95,7 +89,8 @@ QString numeroCupomDoPedido(QSqlDatabase db, int pedido, const QDateTime &de, co
 
 void gravaPedidoNoCupom(QSqlDatabase db, int numped, const QString &numeroCupom)
 {
-    executaSo(db, QStringLiteral("UPDATE CUPOM SET NUMPED = ? WHERE NUMERO = ?"), {numped, numeroCupom});
+    db::sql::executaEmTransacao(db, QStringLiteral("UPDATE CUPOM SET NUMPED = ? WHERE NUMERO = ?"),
+                                {numped, numeroCupom});
 }
 
 int contaBatidosCancelados(QSqlDatabase db, const QString &numeroCupom)

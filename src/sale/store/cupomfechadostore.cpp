@@ -15,22 +15,6 @@ using sql::executa;
 
 const QVariant nuloInt{QMetaType::fromType<int>()};
 
-template<typename F>
-void emTransacao(QSqlDatabase db, F trabalho)
-{
-    db::Transaction t(db);
-    if (!t.isActive())
-        throw sql::ErroBanco(t.lastError());
-    try {
-        trabalho();
-    } catch (...) {
-        t.rollback();
-        throw;
-    }
-    if (!t.commit())
-        throw sql::ErroBanco(t.lastError());
-}
-
 QVariant inteiroOuNulo(const QString &texto)
 {
     bool ok = false;
@@ -100,7 +84,7 @@ void CupomFechadoStore::marcaCancelado(const QString &codigo, int codGerente, bo
                                        const QString &tpEvento, int sequencia, const QString &protocolo,
                                        const QString &arquivo)
 {
-    emTransacao(m_db, [&] {
+    db::inTransaction(m_db, [&] {
         executa(m_db,
                 nfce ? QStringLiteral("update CUPOM set CANC_EX = 0, WEB_EX = 0, CANCELADO = 1, COD_SUP_AUT = ?, "
                                       "NFCE_CANCELADA = 'S' where CODIGO = ?")
@@ -174,7 +158,7 @@ int CupomFechadoStore::proximaSequencia(const QString &chave, const QString &tpE
 void CupomFechadoStore::registraEnvio(const QString &chave, const QString &tpEvento, int sequencia,
                                       const QString &codCupom, const QDateTime &agora)
 {
-    emTransacao(m_db, [&] {
+    db::inTransaction(m_db, [&] {
         executa(m_db, QStringLiteral("delete from NFCE_EVENTO where CHAVE = ? and TP_EVENTO = ? and N_SEQ = ? and SITUACAO = 0"),
                 {chave, tpEvento, sequencia});
         executa(m_db,
@@ -186,7 +170,7 @@ void CupomFechadoStore::registraEnvio(const QString &chave, const QString &tpEve
 
 void CupomFechadoStore::descartaEnvio(const QString &chave, const QString &tpEvento, int sequencia)
 {
-    emTransacao(m_db, [&] {
+    db::inTransaction(m_db, [&] {
         executa(m_db, QStringLiteral("delete from NFCE_EVENTO where CHAVE = ? and TP_EVENTO = ? and N_SEQ = ? and SITUACAO = 0"),
                 {chave, tpEvento, sequencia});
     });
@@ -195,7 +179,7 @@ void CupomFechadoStore::descartaEnvio(const QString &chave, const QString &tpEve
 void CupomFechadoStore::gravaCupomImportado(const VendaFechamento &v)
 {
     const QString chave = v.chaveCupom();
-    emTransacao(m_db, [&] {
+    db::inTransaction(m_db, [&] {
         QSqlQuery existe = executa(m_db, QStringLiteral("select count(*) from CUPOM where CODIGO = ?"), {chave});
         existe.next();
         if (existe.value(0).toInt() == 0)

@@ -14,8 +14,7 @@ void DocumentoServidorStore::marcaCancelado(DocumentoServidor documento, const Q
         throw sql::ErroBanco(QStringLiteral("banco do servidor não conectado"));
     db::Transaction t(m_db);
     sql::executa(m_db, sqlServidor, {codigo});
-    if (!t.commit())
-        throw sql::ErroBanco(t.lastError());
+    t.commit();
 }
 
 void DocumentoServidorStore::marcaVendido(DocumentoServidor documento, const QString &codigo)
@@ -36,8 +35,7 @@ void DocumentoServidorStore::marcaVendido(DocumentoServidor documento, const QSt
         throw sql::ErroBanco(QStringLiteral("banco do servidor não conectado"));
     db::Transaction t(m_db);
     sql::executa(m_db, sqlServidor, {codigo});
-    if (!t.commit())
-        throw sql::ErroBanco(t.lastError());
+    t.commit();
 }
 
 void DocumentoServidorStore::limpaMesa(int mesa, const QList<int> &itens)
@@ -56,8 +54,7 @@ void DocumentoServidorStore::limpaMesa(int mesa, const QList<int> &itens)
     } catch (const sql::ErroBanco &) {
         // The log of cleared tables is the one statement whose failure does not matter.
     }
-    if (!t.commit())
-        throw sql::ErroBanco(t.lastError());
+    t.commit();
 }
 
 } // namespace corvane::sale
