@@ -337,12 +337,18 @@ TEST_F(DataModuleTest, LerParametroAndGravarParametro)
     EXPECT_EQ(q.value(1).toInt(), 1);
     q.finish();
 
-    // A stored text that does not convert: the box, then a silent abort.
+    // A stored text that does not convert: the reader says so with the operator's message and
+    // shows nothing itself (the window that asked tells the operator).
     folder.exec(folder.local(), QStringLiteral("INSERT INTO CONFIG (CODIGO, PARNOM, PARVAL, PARTIP) "
                                                "VALUES (1, 'RUIM', 'abc', 'I')"));
-    EXPECT_THROW(LerParametro(QStringLiteral("RUIM"), QStringLiteral("I"), 0, valor), corvane::ui::SilentAbort);
-    EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("Erro de leitura de parâmetro da função LerParametro()"));
-    EXPECT_EQ(dialogs.calls().last().caption, QStringLiteral("Erro"));
+    const qsizetype caixas = dialogs.calls().size();
+    try {
+        LerParametro(QStringLiteral("RUIM"), QStringLiteral("I"), 0, valor);
+        ADD_FAILURE() << "an unreadable parameter was read";
+    } catch (const corvane::db::ParametroIlegivel &e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Erro de leitura de parâmetro da função LerParametro()"));
+    }
+    EXPECT_EQ(dialogs.calls().size(), caixas);
 }
 
 TEST_F(DataModuleTest, LerParametroDoesNotLoopWhenTheInsertDoesNotShow)

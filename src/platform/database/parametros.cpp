@@ -1,9 +1,7 @@
 #include "platform/database/parametros.h"
 
-#include "platform/ui/erros.h"
 #include "platform/database/conexaolocal.h"
 #include "platform/database/firebird.h"
-#include "platform/ui/dialogservice.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -13,6 +11,16 @@
 #include <optional>
 
 namespace corvane::db {
+
+ParametroIlegivel::ParametroIlegivel()
+    : std::runtime_error(QStringLiteral("Erro de leitura de parâmetro da função LerParametro()").toStdString())
+{
+}
+
+QString ParametroIlegivel::mensagem() const
+{
+    return QString::fromUtf8(what());
+}
 
 QString ValorParaTexto(const QString &tipo, const QVariant &valor)
 {
@@ -135,10 +143,8 @@ void LerParametro(QSqlDatabase db, const QString &nome, const QString &tipo, con
             throw DatabaseError(QStringLiteral("O parâmetro %1 não foi gravado em CONFIG.").arg(nome));
     }
     QVariant convertido;
-    if (!converte(*texto, letra, convertido)) {
-        ui::dialogs().error(QStringLiteral("Erro"), QStringLiteral("Erro de leitura de parâmetro da função LerParametro()"));
-        throw ui::SilentAbort();
-    }
+    if (!converte(*texto, letra, convertido))
+        throw ParametroIlegivel();
     valor = convertido;
 }
 

@@ -52,8 +52,9 @@ public:
     {
         return ProvedorConsultaProduto(m_db, dataMovimento, coluna);
     }
-    // The shop's COLUNA_CONSULTA_PRODUTOS setting (0 when unset or unreadable).
-    int colunaConsultaProdutos() const;
+    // The shop's COLUNA_CONSULTA_PRODUTOS setting (0 when unset or unreadable). A stored text
+    // that does not read answers 0 with the operator's message in `aviso`.
+    int colunaConsultaProdutos(QString *aviso = nullptr) const;
     // The closing's record and the stored sale (gravacaofechamento.h).
     std::unique_ptr<GravacaoFechamentoFirebird>
     fechamento(std::function<int(const QString &)> tipoForma, std::function<QDateTime()> relogio = {}) const

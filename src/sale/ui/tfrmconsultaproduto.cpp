@@ -434,6 +434,15 @@ void TfrmProduto_consulta::done(int resultado)
     QDialog::done(resultado);
 }
 
+int colunaConsultaProdutos(const ArmazemVenda &armazem)
+{
+    QString aviso;
+    const int coluna = armazem.colunaConsultaProdutos(&aviso);
+    if (!aviso.isEmpty())
+        ui::dialogs().error(QStringLiteral("Erro"), aviso);
+    return coluna;
+}
+
 int abrePesquisaProduto(AmbienteVenda &ambiente, QWidget *dono, const QString &texto)
 {
     // The sale in progress, when the window is opened from the sale screen or one of its windows.
@@ -444,7 +453,7 @@ int abrePesquisaProduto(AmbienteVenda &ambiente, QWidget *dono, const QString &t
     const ArmazemVenda armazem = tela ? tela->armazem() : ArmazemVenda(ambiente.bancoLocal());
 
     // Freed when the search ends; the sale reads only the chosen code.
-    const int coluna = tela ? tela->colunaConsultaProdutos() : armazem.colunaConsultaProdutos();
+    const int coluna = tela ? tela->colunaConsultaProdutos() : colunaConsultaProdutos(armazem);
     auto janela = std::make_unique<TfrmProduto_consulta>(dono, ambiente, armazem, sessao, coluna);
     janela->ed_barra()->setText(texto);
     ui::dialogs().exec(*janela);

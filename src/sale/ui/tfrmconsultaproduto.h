@@ -125,4 +125,8 @@ private:
 // code (0 for none). Without the sale screen it reads the program's local database.
 int abrePesquisaProduto(AmbienteVenda &ambiente, QWidget *dono, const QString &texto);
 
+// The search's second column as the shop's setting names it (ArmazemVenda); a stored setting
+// that does not read is told to the operator, and the barcode column (0) is used.
+int colunaConsultaProdutos(const ArmazemVenda &armazem);
+
 } // namespace corvane::sale

@@ -36,6 +36,7 @@
 #include "sale/ui/painelsenha.h"
 #include "sale/ui/paineltotais.h"
 #include "sale/ui/rodapevenda.h"
+#include "sale/ui/tfrmconsultaproduto.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -379,7 +380,7 @@ void TfrmVenda::FormShow()
     } fim{*this};
     const core::ConfiguracaoTerminal &g = m_ambiente.terminal();
     const core::EstadoCaixa &caixa = m_ambiente.caixa();
-    m_colunaConsultaProdutos = m_armazem.colunaConsultaProdutos();
+    m_colunaConsultaProdutos = sale::colunaConsultaProdutos(m_armazem);
     try {
         m_ambiente.carregaDadosEmitente();
     } catch (...) {

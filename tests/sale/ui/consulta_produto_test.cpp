@@ -243,6 +243,37 @@ TEST(ConsultaProduto, ColunaDaTelaDeVendaLidaAoMostrarATela)
     janelasVenda().limpa();
 }
 
+// A setting whose stored text does not read: the sale screen tells the operator as it is shown,
+// once, and the search lists the barcode column; the search opened away from the sale screen
+// tells it when it reads the setting.
+TEST(ConsultaProduto, ColunaIlegivelAvisaOOperadorPelaJanela)
+{
+    FixtureVenda f;
+    f.exec(QStringLiteral("INSERT INTO CONFIG (CODIGO, PARNOM, PARVAL, PARTIP) "
+                          "VALUES (902, 'COLUNA_CONSULTA_PRODUTOS', 'abc', 'I')"));
+    const QString aviso = QStringLiteral("Erro de leitura de parâmetro da função LerParametro()");
+    const auto erros = [&f] {
+        QStringList textos;
+        for (const auto &c : f.dialogos.calls())
+            if (c.kind == ui::ScriptedDialogService::Call::Message && c.caption == QStringLiteral("Erro"))
+                textos << c.text;
+        return textos;
+    };
+    {
+        TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+        tela.sessao().setEspera([](int) {});
+        tela.sessao().setBalanca(nullptr);
+        tela.show();
+        QApplication::processEvents();
+        EXPECT_EQ(erros(), QStringList{aviso});
+        EXPECT_EQ(tela.colunaConsultaProdutos(), 0);
+    }
+
+    // The search opened away from the sale screen reads it through the same function.
+    EXPECT_EQ(colunaConsultaProdutos(ArmazemVenda(f.db)), 0);
+    EXPECT_EQ(erros(), (QStringList{aviso, aviso}));
+}
+
 TEST(ConsultaProduto, ModoToqueEscolhePeloGrupo)
 {
     FixtureVenda f;
