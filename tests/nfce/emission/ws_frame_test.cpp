@@ -8,6 +8,8 @@
 #include "nfce/emission/webservices/msgconsstatserv.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <functional>
 #include <QTimer>
 
 using namespace corvane::nfce;
@@ -245,6 +247,71 @@ TEST_F(WsFrameTest, FailuresCarryTheServicePrefixAndTheirOwnMessage)
               "\r\nErro ao obter resposta do webservice.\r\n" + semResultado);
 
     EXPECT_EQ(falha([&] { consulta.SetNFeChave(QStringLiteral("NFe123")); }), "Chave \"NFe123\" inválida.");
+}
+
+// An answer with a field that cannot be read (a date-time out of range) is no answer: the
+// service fails with the field and its text, in the message the operator reads and in the log,
+// and no half-read answer is taken for the authority's word.
+TEST_F(WsFrameTest, AnUnreadableAnswerFailsWithItsReasonForTheOperatorAndTheLog)
+{
+    const QString ruim = QStringLiteral("2024-13-45T10:00:00-03:00");
+    const QString motivo = QStringLiteral("Tag <dhRecbto> com data ou hora inválida: ") + ruim;
+    const QString protRuim = QString(protNFe(100, "Autorizado o uso da NF-e"))
+                                 .replace(QStringLiteral("2024-01-15T10:00:05-03:00"), ruim);
+    struct Caso
+    {
+        const char *nome;
+        QString resposta;
+        std::function<void()> executa;
+    };
+    const Caso casos[] = {
+        {"status", QString(retStatus(107, "Servico em Operacao")).replace("2024-01-15T10:00:00-03:00", ruim),
+         [&] { TNFeStatusServico(&host).Executar(); }},
+        {"consulta", respostaSoap("NFeConsultaProtocolo4",
+                                  "<retConsSitNFe versao=\"4.00\"><tpAmb>2</tpAmb><cStat>100</cStat><xMotivo>ok"
+                                  "</xMotivo><cUF>35</cUF><dhRecbto>" + ruim + "</dhRecbto><chNFe>" + kChave
+                                      + "</chNFe>" + protNFe(100, "Autorizado o uso da NF-e")
+                                      + "</retConsSitNFe>"),
+         [&] {
+             TNFeConsulta consulta(&host);
+             consulta.SetNFeChave(kChave);
+             consulta.Executar();
+         }},
+        {"autorizacao sincrona",
+         QString(retEnviSincrono(100, "Autorizado o uso da NF-e"))
+             .replace(protNFe(100, "Autorizado o uso da NF-e"), protRuim),
+         [&] {
+             host.limparNotas();
+             notaFalsa();
+             TWebServices(&host).Envia(QStringLiteral("1"), true, false);
+         }},
+        {"recibo", respostaSoap("NFeRetAutorizacao4", "<retConsReciNFe versao=\"4.00\"><tpAmb>2</tpAmb><nRec>"
+                                                      "351234000000010</nRec><cStat>104</cStat><xMotivo>Lote "
+                                                      "processado</xMotivo>" + protRuim + "</retConsReciNFe>"),
+         [&] {
+             host.limparNotas();
+             notaFalsa();
+             TNFeRetRecepcao::SetEsperaMaximaConsultaRet(0);
+             const auto restaura = qScopeGuard([] {
+                 TNFeRetRecepcao::SetEsperaMaximaConsultaRet(TNFeRetRecepcao::kEsperaMaximaConsultaRet);
+             });
+             TNFeRetRecepcao recibo(&host);
+             recibo.SetRecibo(QStringLiteral("351234000000010"));
+             recibo.Executar();
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        resposta = c.resposta;
+        host.log.clear();
+        const QString mensagem = falha(c.executa);
+        EXPECT_TRUE(mensagem.contains(motivo)) << mensagem.toStdString();
+        bool noLog = false;
+        for (const QString &linha : host.log)
+            noLog = noLog || (linha.startsWith(QStringLiteral("ERRO: ")) && linha.contains(motivo));
+        EXPECT_TRUE(noLog) << host.log.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(host.Nota(0).cStat(), 0); // the unreadable protocol authorised nothing
 }
 
 TEST_F(WsFrameTest, AnExpiredCertificateIsRefusedBeforeSending)

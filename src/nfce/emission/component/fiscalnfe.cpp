@@ -6,6 +6,7 @@
 #include "platform/core/paths.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace corvane::nfce {
 
@@ -329,12 +330,9 @@ void TFiscalNFe::EnviarEmail(const QString &sPara, const QString &sAssunto, cons
                              const QStringList &sCC, const QStringList &Anexos, const QStringList &sReplyTo)
 {
     SetStatus(stNFeEmail);
-    try {
-        TFiscalDFe::EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, sReplyTo);
-    } catch (...) {
-        SetStatus(stIdle);
-        throw;
-    }
+    auto ocioso = qScopeGuard([this] { SetStatus(stIdle); }); // a failure goes on idle too
+    TFiscalDFe::EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, sReplyTo);
+    ocioso.dismiss();
     SetStatus(stIdle);
 }
 

@@ -17,6 +17,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <optional>
@@ -678,18 +679,17 @@ bool TNotasFiscais::LoadFromFile(const QString &CaminhoArquivo, bool AGerarNFe)
 bool TNotasFiscais::LoadFromIni(const QString &AIniString)
 {
     NotaFiscal *nota = Add();
-    try {
-        nota->LerArqIni(AIniString);
-    } catch (...) {
-        // A note the reading could not finish is no note of the list.
+    // A note the reading could not finish is no note of the list.
+    auto retira = qScopeGuard([this, nota] {
         for (auto it = m_items.begin(); it != m_items.end(); ++it) {
             if (it->get() == nota) {
                 m_items.erase(it);
                 break;
             }
         }
-        throw;
-    }
+    });
+    nota->LerArqIni(AIniString);
+    retira.dismiss();
     return Count() > 0;
 }
 
@@ -729,14 +729,11 @@ bool TNotasFiscais::LoadFromString(QString AXMLString, bool AGerarNFe)
         resto = resto.mid(corte).trimmed();
 
         NotaFiscal *nota = Add();
-        try {
-            nota->LerXML(peca);
-            if (AGerarNFe)
-                nota->GerarXML();
-        } catch (...) {
-            m_items.pop_back();
-            throw;
-        }
+        auto retira = qScopeGuard([this] { m_items.pop_back(); });
+        nota->LerXML(peca);
+        if (AGerarNFe)
+            nota->GerarXML();
+        retira.dismiss();
     }
     return Count() > 0;
 }

@@ -11,6 +11,7 @@
 #include "report/report.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <qrencode.h>
 
@@ -167,13 +168,8 @@ void TFiscalDFeDANFeReport::ImprimirDANFE(TNFe *) { NaoImplementado(QStringLiter
 void TFiscalDFeDANFeReport::ImprimirDANFECancelado(TNFe *ANFe)
 {
     Cancelada = true;
-    try {
-        ImprimirDANFE(ANFe);
-    } catch (...) {
-        Cancelada = false;
-        throw;
-    }
-    Cancelada = false;
+    const auto fim = qScopeGuard([this] { Cancelada = false; });
+    ImprimirDANFE(ANFe);
 }
 
 void TFiscalDFeDANFeReport::ImprimirDANFEResumido(TNFe *)

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
@@ -403,29 +404,27 @@ bool TDFeWebService::Executar()
     PrepararServico();
 
     bool result = false;
+    auto encerra = qScopeGuard([this] { EncerrarServico(); }); // a failure ends the service too
+    DefinirDadosMsg();
+    MontarEnvelopeSoap();
+    GravarEnvio();
     try {
-        DefinirDadosMsg();
-        MontarEnvelopeSoap();
-        GravarEnvio();
+        TransmitirEnvelope();
         try {
-            TransmitirEnvelope();
-            try {
-                result = TratarResposta();
-            } catch (...) {
-                FazerLog(MontarMsgLog(), true);
-                GravarResposta();
-                throw;
-            }
+            result = TratarResposta();
+        } catch (...) {
+            // An answer that could not be handled is logged and kept as one that could.
             FazerLog(MontarMsgLog(), true);
             GravarResposta();
-        } catch (const std::exception &e) {
-            result = false;
-            GerarException(MontarMsgErro(&e), &e);
+            throw;
         }
-    } catch (...) {
-        EncerrarServico();
-        throw;
+        FazerLog(MontarMsgLog(), true);
+        GravarResposta();
+    } catch (const std::exception &e) {
+        result = false;
+        GerarException(MontarMsgErro(&e), &e);
     }
+    encerra.dismiss();
     EncerrarServico();
     return result;
 }

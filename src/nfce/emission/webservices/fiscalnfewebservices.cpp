@@ -9,8 +9,9 @@
 #include "nfce/model/datetime.h"
 #include "nfce/model/validation.h"
 
-#include <QRegularExpression>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <array>
@@ -642,23 +643,19 @@ bool TNFeRetRecepcao::Executar()
 {
     ExigirRecibo();
     FPDFeOwner->SetStatus(stNFeRetRecepcao);
-    bool result = false;
-    try {
-        const uint espera = Config().WebServices().AguardarConsultaRet();
-        Aguardar(int(qMin<uint>(espera, uint(qMax(0, s_esperaMaxima)))));
-        const int intervalo = int(qMax<uint>(Config().WebServices().IntervaloTentativas(), 1000));
-        int repeticoes = 0;
-        bool processando = TNFeWebService::Executar();
-        while (processando && repeticoes < Config().WebServices().Tentativas()) {
-            Aguardar(intervalo);
-            ++repeticoes;
-            processando = TNFeWebService::Executar();
-        }
-        result = FcStat == 104 ? AplicarProtocolos() : false;
-    } catch (...) {
-        FPDFeOwner->SetStatus(stIdle);
-        throw;
+    auto ocioso = qScopeGuard([this] { FPDFeOwner->SetStatus(stIdle); }); // a failure goes on idle too
+    const uint espera = Config().WebServices().AguardarConsultaRet();
+    Aguardar(int(qMin<uint>(espera, uint(qMax(0, s_esperaMaxima)))));
+    const int intervalo = int(qMax<uint>(Config().WebServices().IntervaloTentativas(), 1000));
+    int repeticoes = 0;
+    bool processando = TNFeWebService::Executar();
+    while (processando && repeticoes < Config().WebServices().Tentativas()) {
+        Aguardar(intervalo);
+        ++repeticoes;
+        processando = TNFeWebService::Executar();
     }
+    const bool result = FcStat == 104 ? AplicarProtocolos() : false;
+    ocioso.dismiss();
     FPDFeOwner->SetStatus(stIdle);
     return result;
 }

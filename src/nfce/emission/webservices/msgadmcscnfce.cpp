@@ -38,29 +38,25 @@ QString TAdmCSCNFCe::ObterNomeArquivo() const
 
 bool TRetAdmCSCNFCe::LerXml()
 {
-    try {
-        FLeitor.setGrupo(FLeitor.Arquivo());
-        if (FLeitor.rExtrai(1, QStringLiteral("retAdmCscNFCe")).isEmpty())
-            return false;
-        versao = FLeitor.rAtributo(QStringLiteral("versao"), QStringLiteral("retAdmCscNFCe")).toString();
-        tpAmb = resposta::lerAmbiente(FLeitor);
-        bool ok = false;
-        indOP = StrToIndOp(ok, FLeitor.rCampo(tcStr, QStringLiteral("indOp")).toString());
-        cStat = resposta::lerInteiro(FLeitor, QStringLiteral("cStat"));
-        xMotivo = resposta::lerTexto(FLeitor, QStringLiteral("xMotivo"));
-        for (int n = 1;; ++n) {
-            if (FLeitor.rExtrai(2, QStringLiteral("dadosCsc"), QString(), n).isEmpty())
-                break;
-            TRetdadosCscCollectionItem &e = *dadosCsc.New();
-            e.idCsc = resposta::lerInteiro(FLeitor, QStringLiteral("idCsc"));
-            e.codigoCsc = resposta::lerTexto(FLeitor, QStringLiteral("codigoCsc"));
-        }
-        if (dadosCsc.isEmpty())
-            dadosCsc.New();
-        return true;
-    } catch (...) {
+    FLeitor.setGrupo(FLeitor.Arquivo());
+    if (FLeitor.rExtrai(1, QStringLiteral("retAdmCscNFCe")).isEmpty())
         return false;
+    versao = FLeitor.rAtributo(QStringLiteral("versao"), QStringLiteral("retAdmCscNFCe")).toString();
+    tpAmb = resposta::lerAmbiente(FLeitor);
+    bool ok = false;
+    indOP = StrToIndOp(ok, FLeitor.rCampo(tcStr, QStringLiteral("indOp")).toString());
+    cStat = resposta::lerInteiro(FLeitor, QStringLiteral("cStat"));
+    xMotivo = resposta::lerTexto(FLeitor, QStringLiteral("xMotivo"));
+    for (int n = 1;; ++n) {
+        if (FLeitor.rExtrai(2, QStringLiteral("dadosCsc"), QString(), n).isEmpty())
+            break;
+        TRetdadosCscCollectionItem &e = *dadosCsc.New();
+        e.idCsc = resposta::lerInteiro(FLeitor, QStringLiteral("idCsc"));
+        e.codigoCsc = resposta::lerTexto(FLeitor, QStringLiteral("codigoCsc"));
     }
+    if (dadosCsc.isEmpty())
+        dadosCsc.New();
+    return true;
 }
 
 } // namespace corvane::nfce

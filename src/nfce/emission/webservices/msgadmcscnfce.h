@@ -51,8 +51,8 @@ public:
     QString xMotivo;
     TRetdadosCscCollection dadosCsc;
 
-    // False when the answer group is missing or a field cannot be read (what was read stays); an
-    // answer without codes gets one empty entry.
+    // False when the answer group is missing; a field that cannot be read raises
+    // EFiscalDFeException naming it. An answer without codes gets one empty entry.
     bool LerXml();
 
 private:

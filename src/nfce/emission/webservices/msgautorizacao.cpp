@@ -8,17 +8,13 @@ using namespace resposta;
 
 bool TretEnvNFe::LerXml()
 {
-    try {
-        if (FLeitor.rExtrai(1, QStringLiteral("retEnviNFe")).isEmpty())
-            return false;
-        LerCabecalho();
-        FinfRec.nRec = lerTexto(FLeitor, QStringLiteral("nRec"));
-        FinfRec.dhRecbto = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
-        FinfRec.tMed = lerInteiro(FLeitor, QStringLiteral("tMed"));
-        return true;
-    } catch (...) {
+    if (FLeitor.rExtrai(1, QStringLiteral("retEnviNFe")).isEmpty())
         return false;
-    }
+    LerCabecalho();
+    FinfRec.nRec = lerTexto(FLeitor, QStringLiteral("nRec"));
+    FinfRec.dhRecbto = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
+    FinfRec.tMed = lerInteiro(FLeitor, QStringLiteral("tMed"));
+    return true;
 }
 
 TConsReciDFe::TConsReciDFe(const QString &AVersao, const QString &ANameSpace, const QString &AtagGrupoMsg)
@@ -63,43 +59,39 @@ TRetConsReciDFe::TRetConsReciDFe(const QString &AtagGrupoMsg) : FtagGrupoMsg(Ata
 
 bool TRetConsReciDFe::LerXML()
 {
-    try {
-        FProtDFe.Clear();
-        if (FLeitor.rExtrai(1, QStringLiteral("retConsReci") + FtagGrupoMsg).isEmpty())
-            return false;
-        LerCabecalho();
-        nRec = lerTexto(FLeitor, QStringLiteral("nRec"));
-        cMsg = lerInteiro(FLeitor, QStringLiteral("cMsg"));
-        xMsg = lerTexto(FLeitor, QStringLiteral("xMsg"));
-
-        // Protocols count only once the batch is processed (104); a 105 answer carries none.
-        if (cStat == 104) {
-            const QString tagProt = QStringLiteral("prot") + FtagGrupoMsg;
-            for (int n = 1;; ++n) {
-                const QString prot = FLeitor.rExtrai(1, tagProt, QString(), n);
-                if (prot.isEmpty())
-                    break;
-                TProtDFeCollectionItem *item = FProtDFe.New();
-                item->XMLprotDFe = prot;
-                if (FLeitor.rExtrai(2, QStringLiteral("infProt")).isEmpty())
-                    continue;
-                item->Id = FLeitor.rAtributo(QStringLiteral("Id")).toString();
-                item->tpAmb = lerAmbiente(FLeitor);
-                item->verAplic = lerTexto(FLeitor, QStringLiteral("verAplic"));
-                item->chDFe = lerTexto(FLeitor, QStringLiteral("ch") + FtagGrupoMsg);
-                item->dhRecbto = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
-                item->nProt = lerTexto(FLeitor, QStringLiteral("nProt"));
-                item->digVal = lerTexto(FLeitor, QStringLiteral("digVal"));
-                item->cStat = lerInteiro(FLeitor, QStringLiteral("cStat"));
-                item->xMotivo = lerTexto(FLeitor, QStringLiteral("xMotivo"));
-                item->cMsg = lerInteiro(FLeitor, QStringLiteral("cMsg"));
-                item->xMsg = lerTexto(FLeitor, QStringLiteral("xMsg"));
-            }
-        }
-        return true;
-    } catch (...) {
+    FProtDFe.Clear();
+    if (FLeitor.rExtrai(1, QStringLiteral("retConsReci") + FtagGrupoMsg).isEmpty())
         return false;
+    LerCabecalho();
+    nRec = lerTexto(FLeitor, QStringLiteral("nRec"));
+    cMsg = lerInteiro(FLeitor, QStringLiteral("cMsg"));
+    xMsg = lerTexto(FLeitor, QStringLiteral("xMsg"));
+
+    // Protocols count only once the batch is processed (104); a 105 answer carries none.
+    if (cStat == 104) {
+        const QString tagProt = QStringLiteral("prot") + FtagGrupoMsg;
+        for (int n = 1;; ++n) {
+            const QString prot = FLeitor.rExtrai(1, tagProt, QString(), n);
+            if (prot.isEmpty())
+                break;
+            TProtDFeCollectionItem *item = FProtDFe.New();
+            item->XMLprotDFe = prot;
+            if (FLeitor.rExtrai(2, QStringLiteral("infProt")).isEmpty())
+                continue;
+            item->Id = FLeitor.rAtributo(QStringLiteral("Id")).toString();
+            item->tpAmb = lerAmbiente(FLeitor);
+            item->verAplic = lerTexto(FLeitor, QStringLiteral("verAplic"));
+            item->chDFe = lerTexto(FLeitor, QStringLiteral("ch") + FtagGrupoMsg);
+            item->dhRecbto = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
+            item->nProt = lerTexto(FLeitor, QStringLiteral("nProt"));
+            item->digVal = lerTexto(FLeitor, QStringLiteral("digVal"));
+            item->cStat = lerInteiro(FLeitor, QStringLiteral("cStat"));
+            item->xMotivo = lerTexto(FLeitor, QStringLiteral("xMotivo"));
+            item->cMsg = lerInteiro(FLeitor, QStringLiteral("cMsg"));
+            item->xMsg = lerTexto(FLeitor, QStringLiteral("xMsg"));
+        }
     }
+    return true;
 }
 
 } // namespace corvane::nfce

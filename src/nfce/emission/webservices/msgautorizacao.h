@@ -28,7 +28,8 @@ public:
 class TretEnvNFe : public RespostaAutoridade
 {
 public:
-    // False when there is no retEnviNFe group or a field cannot be read.
+    // False when there is no retEnviNFe group; a field that cannot be read raises
+    // EFiscalDFeException naming it.
     bool LerXml();
 
     TInfREC &infRec() { return FinfRec; }
@@ -96,6 +97,8 @@ class TRetConsReciDFe : public RespostaAutoridade
 public:
     explicit TRetConsReciDFe(const QString &AtagGrupoMsg);
 
+    // False when there is no retConsReci group; a field that cannot be read raises
+    // EFiscalDFeException naming it.
     bool LerXML();
 
     QString nRec;

@@ -74,8 +74,9 @@ public:
     int cUF = 0;
     TInfCadCollection InfCad;
 
-    // False when the text holds no infCons or cannot be read; an answer without entries gets one
-    // empty entry. CNPJ and CPF end as those of the last entry.
+    // False when the text holds no infCons; a field that cannot be read raises
+    // EFiscalDFeException naming it. An answer without entries gets one empty entry. CNPJ and
+    // CPF end as those of the last entry.
     bool LerXml();
 
 private:

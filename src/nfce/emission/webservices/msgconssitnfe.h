@@ -89,7 +89,8 @@ class TRetEventoNFe
 public:
     TLeitor &Leitor() { return FLeitor; }
     // Reads Leitor().Arquivo. False when the text holds neither an event nor an answer (the
-    // fields then stay as they were) or when it cannot be read.
+    // fields then stay as they were); a field that cannot be read raises EFiscalDFeException
+    // naming it.
     bool LerXml();
 
     int idLote = 0;
@@ -134,6 +135,8 @@ private:
 class TRetConsSitNFe : public RespostaAutoridade
 {
 public:
+    // False when there is no retConsSitNFe group; a field that cannot be read (its events'
+    // included) raises EFiscalDFeException naming it.
     bool LerXml();
 
     QDateTime dhRecbto;

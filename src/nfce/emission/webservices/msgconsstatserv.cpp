@@ -39,19 +39,15 @@ TRetConsStatServ::TRetConsStatServ(const QString &AtagGrupoMsg) : FtagGrupoMsg(A
 
 bool TRetConsStatServ::LerXml()
 {
-    try {
-        FLeitor.setGrupo(FLeitor.Arquivo());
-        if (FLeitor.rExtrai(1, QStringLiteral("retConsStatServ") + FtagGrupoMsg).isEmpty())
-            return false;
-        LerCabecalho();
-        dhRecbto = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
-        tMed = resposta::lerInteiro(FLeitor, QStringLiteral("tMed"));
-        dhRetorno = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRetorno")).toDateTime();
-        xObs = resposta::lerTexto(FLeitor, QStringLiteral("xObs"));
-        return true;
-    } catch (...) {
+    FLeitor.setGrupo(FLeitor.Arquivo());
+    if (FLeitor.rExtrai(1, QStringLiteral("retConsStatServ") + FtagGrupoMsg).isEmpty())
         return false;
-    }
+    LerCabecalho();
+    dhRecbto = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
+    tMed = resposta::lerInteiro(FLeitor, QStringLiteral("tMed"));
+    dhRetorno = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRetorno")).toDateTime();
+    xObs = resposta::lerTexto(FLeitor, QStringLiteral("xObs"));
+    return true;
 }
 
 } // namespace corvane::nfce

@@ -52,7 +52,8 @@ class TRetConsStatServ : public RespostaAutoridade
 public:
     explicit TRetConsStatServ(const QString &AtagGrupoMsg = QString());
 
-    // False when the answer group is missing or a field cannot be read.
+    // False when the answer group is missing; a field that cannot be read raises
+    // EFiscalDFeException naming it.
     bool LerXml();
 
     QDateTime dhRecbto;

@@ -140,32 +140,28 @@ bool TinutNFe::LerXML(const QString &CaminhoArquivo)
 
 bool TRetInutNFe::LerXml()
 {
-    try {
-        if (!FLeitor.rExtrai(1, QStringLiteral("inutNFe")).isEmpty())
-            Id = FLeitor.rAtributo(QStringLiteral("Id")).toString();
-        if (FLeitor.rExtrai(1, QStringLiteral("retInutNFe")).isEmpty()
-            && FLeitor.rExtrai(1, QStringLiteral("infInut")).isEmpty())
-            return false;
-        versao = FLeitor.rAtributo(QStringLiteral("versao")).toString();
-        tpAmb = lerAmbiente(FLeitor);
-        verAplic = lerTexto(FLeitor, QStringLiteral("verAplic"));
-        cStat = lerInteiro(FLeitor, QStringLiteral("cStat"));
-        xMotivo = lerTexto(FLeitor, QStringLiteral("xMotivo"));
-        cUF = lerInteiro(FLeitor, QStringLiteral("cUF"));
-        ano = lerInteiro(FLeitor, QStringLiteral("ano"));
-        CNPJ = lerTexto(FLeitor, QStringLiteral("CNPJ"));
-        Modelo = lerInteiro(FLeitor, QStringLiteral("mod"));
-        Serie = lerInteiro(FLeitor, QStringLiteral("serie"));
-        nNFIni = lerInteiro(FLeitor, QStringLiteral("nNFIni"));
-        nNFFin = lerInteiro(FLeitor, QStringLiteral("nNFFin"));
-        dhRecbto = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
-        nProt = lerTexto(FLeitor, QStringLiteral("nProt"));
-        if (!FLeitor.rExtrai(1, QStringLiteral("infInut")).isEmpty())
-            xJust = lerTexto(FLeitor, QStringLiteral("xJust"));
-        return true;
-    } catch (...) {
+    if (!FLeitor.rExtrai(1, QStringLiteral("inutNFe")).isEmpty())
+        Id = FLeitor.rAtributo(QStringLiteral("Id")).toString();
+    if (FLeitor.rExtrai(1, QStringLiteral("retInutNFe")).isEmpty()
+        && FLeitor.rExtrai(1, QStringLiteral("infInut")).isEmpty())
         return false;
-    }
+    versao = FLeitor.rAtributo(QStringLiteral("versao")).toString();
+    tpAmb = lerAmbiente(FLeitor);
+    verAplic = lerTexto(FLeitor, QStringLiteral("verAplic"));
+    cStat = lerInteiro(FLeitor, QStringLiteral("cStat"));
+    xMotivo = lerTexto(FLeitor, QStringLiteral("xMotivo"));
+    cUF = lerInteiro(FLeitor, QStringLiteral("cUF"));
+    ano = lerInteiro(FLeitor, QStringLiteral("ano"));
+    CNPJ = lerTexto(FLeitor, QStringLiteral("CNPJ"));
+    Modelo = lerInteiro(FLeitor, QStringLiteral("mod"));
+    Serie = lerInteiro(FLeitor, QStringLiteral("serie"));
+    nNFIni = lerInteiro(FLeitor, QStringLiteral("nNFIni"));
+    nNFFin = lerInteiro(FLeitor, QStringLiteral("nNFFin"));
+    dhRecbto = FLeitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
+    nProt = lerTexto(FLeitor, QStringLiteral("nProt"));
+    if (!FLeitor.rExtrai(1, QStringLiteral("infInut")).isEmpty())
+        xJust = lerTexto(FLeitor, QStringLiteral("xJust"));
+    return true;
 }
 
 } // namespace corvane::nfce

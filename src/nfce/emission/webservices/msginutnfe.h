@@ -17,7 +17,7 @@ class TRetInutNFe
 public:
     TLeitor &Leitor() { return FLeitor; }
     // Reads retInutNFe (or a voiding document) from Leitor().Arquivo; false when it holds neither
-    // retInutNFe nor infInut.
+    // retInutNFe nor infInut. A field that cannot be read raises EFiscalDFeException naming it.
     bool LerXml();
 
     QString versao;

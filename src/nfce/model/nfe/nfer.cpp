@@ -3,6 +3,8 @@
 #include "nfce/model/exceptions.h"
 #include "nfce/model/validation.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -793,12 +795,9 @@ TNFeR::TNFeR(TNFe *AOwner) : m_nfe(AOwner) {}
 bool TNFeR::LerXml()
 {
     m_nfe->Clear();
-    try {
-        lerDocumento();
-    } catch (...) {
-        m_nfe->Clear(); // no half-read note survives a failure
-        throw;
-    }
+    auto limpa = qScopeGuard([this] { m_nfe->Clear(); }); // no half-read note survives a failure
+    lerDocumento();
+    limpa.dismiss();
     return true;
 }
 
