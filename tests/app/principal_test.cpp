@@ -10,6 +10,7 @@
 #include "app/tfrmsenha_supervisor.h"
 #include "platform/core/paths.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "support/teclas.h"
 #include "support/test_database.h"
 
 #include <QApplication>
@@ -39,16 +40,6 @@ namespace {
 
 const QString PerguntaCaixa = QStringLiteral("C A I X A   F E C H A D O!\rDeseja realizar a sua abertura?");
 const QString AvisoBloqueio = QStringLiteral("As funções de venda serão bloqueadas!");
-
-void digita(QWidget *alvo, const QString &texto)
-{
-    for (const QChar c : texto) {
-        QKeyEvent pressiona(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(alvo, &pressiona);
-    }
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(alvo, &enter);
-}
 
 bool classe(const QDialog &form, const char *nome)
 {
@@ -125,8 +116,8 @@ protected:
             form.show();
             if (!aceita)
                 return int(QDialog::Rejected);
-            digita(login.ed_codigo(), QStringLiteral("1"));
-            digita(login.ed_senha(), QStringLiteral("123"));
+            corvane::test::preenche(login.ed_codigo(), QStringLiteral("1"));
+            corvane::test::preenche(login.ed_senha(), QStringLiteral("123"));
             return form.result();
         });
     }
@@ -452,7 +443,7 @@ TEST_F(PrincipalTest, ToolbarWindowsThroughTheRegistry)
         m_dialogs->queueForm([senha](QDialog &form) {
             EXPECT_TRUE(classe(form, "TfrmSenha_Supervisor"));
             form.show();
-            digita(static_cast<TfrmSenha_Supervisor &>(form).ed_senha(), senha);
+            corvane::test::preenche(static_cast<TfrmSenha_Supervisor &>(form).ed_senha(), senha);
             return form.result();
         });
     };

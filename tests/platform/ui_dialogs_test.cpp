@@ -2,6 +2,7 @@
 #include "platform/ui/focus.h"
 #include "platform/ui/inputlock.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -55,10 +56,6 @@ TEST(InputLockTest, SwallowsInputUntilADialogReleasesIt)
     button.show();
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
-    auto tecla = [&edit] {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QApplication::sendEvent(&edit, &press);
-    };
     auto clique = [&button] {
         const QPointF p(5, 5);
         QMouseEvent press(QEvent::MouseButtonPress, p, button.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
@@ -71,7 +68,7 @@ TEST(InputLockTest, SwallowsInputUntilADialogReleasesIt)
 
     BlockInput(true);
     EXPECT_TRUE(InputLock::isLocked());
-    tecla();
+    corvane::test::tecla(&edit, Qt::Key_A, QStringLiteral("a"));
     clique();
     EXPECT_EQ(edit.text(), QString());
     EXPECT_EQ(clicks, 0);
@@ -82,7 +79,7 @@ TEST(InputLockTest, SwallowsInputUntilADialogReleasesIt)
     ScriptedDialogService scripted;
     dialogs().information(QStringLiteral("C"), QStringLiteral("T"));
     EXPECT_FALSE(InputLock::isLocked());
-    tecla();
+    corvane::test::tecla(&edit, Qt::Key_A, QStringLiteral("a"));
     clique();
     EXPECT_EQ(edit.text(), QStringLiteral("xa"));
     EXPECT_EQ(clicks, 1);

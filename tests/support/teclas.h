@@ -36,6 +36,14 @@ inline void digita(QWidget *alvo, const QString &texto)
         tecla(alvo, codigoTecla(c), QString(c));
 }
 
+// The text put into the field at once (as a scanner hands it over) and Enter, the field focused.
+inline void entra(QLineEdit *campo, const QString &texto)
+{
+    campo->setFocus();
+    campo->setText(texto);
+    tecla(campo, Qt::Key_Return);
+}
+
 // The field emptied, the text typed into it and Enter.
 inline void preenche(QLineEdit *campo, const QString &texto)
 {

@@ -8,6 +8,7 @@
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "report/reporterror.h"
 #include "support/servidor_smtp.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -131,8 +132,7 @@ TEST(CaixaFechamento, FechaOCaixaGravaORegistroEImprimeAsVias)
     auto j = f.janela(true, true);
     f.respondeKDialog(true);   // "Procedimento concluído com sucesso!"
     f.respondeKDialog(false);  // "Deseja desligar o computador?"
-    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
-    QApplication::sendEvent(j.get(), &f2);
+    corvane::test::tecla(j.get(), Qt::Key_F2);
 
     EXPECT_TRUE(j->finalizado());
     EXPECT_FALSE(app::globais().CaixaAberto);
@@ -215,8 +215,7 @@ TEST(CaixaFechamento, OutroPeriodoSoLe)
     // Only the day before's sale.
     EXPECT_EQ(j->grid_fechamento()->item(1, 0)->text(), QStringLiteral("DINHEIRO (+)"));
     EXPECT_EQ(j->grid_fechamento()->item(1, 1)->text(), QStringLiteral("(1) 999,00"));
-    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
-    QApplication::sendEvent(j.get(), &f2);
+    corvane::test::tecla(j.get(), Qt::Key_F2);
     j->Finalizar();
     EXPECT_FALSE(j->finalizado());
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 0);
@@ -330,8 +329,7 @@ TEST(CaixaFechamento, MenuDoECFPerguntaACamadaFiscalEF8AbreOMenuFiscal)
         a->trigger();
     EXPECT_EQ(f.mensagens(), (QStringList{QString(), QString()}));
 
-    QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
-    QApplication::sendEvent(j.get(), &f8);
+    corvane::test::tecla(j.get(), Qt::Key_F8);
     j->findChild<QAction *>(QStringLiteral("mn_menu_fiscal"))->trigger();
     EXPECT_EQ(menusFiscais, 2);
     ui::Janelas::remover(QStringLiteral("TfrmMenu_Fiscal"));

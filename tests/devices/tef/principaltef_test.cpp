@@ -8,6 +8,7 @@
 #include "platform/core/paths.h"
 #include "platform/ui/inputlock.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -25,6 +26,8 @@ using namespace corvane;
 using namespace corvane::tef;
 
 namespace {
+
+using corvane::test::tecla;
 
 class TelaFalsa : public TelaTEF
 {
@@ -47,12 +50,6 @@ public:
         return QString();
     }
 };
-
-void tecla(QWidget *alvo, int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(alvo, &press);
-}
 
 void clicar(QDialog &janela, const char *nome)
 {
@@ -213,8 +210,7 @@ TEST_F(TEFPrincipalTest, MenuNeedsAChoiceMarksCancellationAndGenericChequeAndMap
     // access key picks it without Alt.
     dialogos.queueForm([](QDialog &d) {
         auto &menu = static_cast<TMenuOperadorForm &>(d);
-        QKeyEvent tres(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, "3");
-        QApplication::sendEvent(&menu, &tres);
+        tecla(&menu, Qt::Key_3, QStringLiteral("3"));
         EXPECT_EQ(menu.rbOpcoes()->checkedButton(), menu.rbOpcoes()->buttons()[2]);
         tecla(&menu, Qt::Key_Return);
         return menu.result();

@@ -27,13 +27,6 @@ using corvane::sale::teste::FixtureVenda;
 
 namespace {
 
-void digita(QLineEdit *edit, const QString &texto)
-{
-    edit->setFocus();
-    edit->setText(texto);
-    tecla(edit, Qt::Key_Return);
-}
-
 // Unsent coupon 1 sold 2 + 1 rice and cancelled 1 more; coupon 2, already sent, sold 5; another
 // product sold 4. The load date of the settings row is 17/05/2024 07:45:00.
 void preparaCupons(FixtureVenda &f)
@@ -87,7 +80,7 @@ TEST(ConsultaPreco, PrecoPromocaoENaoEncontrado)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.texto);
-        digita(janela.ed_barra(), QString::fromUtf8(c.texto));
+        entra(janela.ed_barra(), QString::fromUtf8(c.texto));
         EXPECT_EQ(janela.lb_nome_produto()->text(), QString::fromUtf8(c.nome));
         EXPECT_EQ(janela.lb_preco()->text(), QString::fromUtf8(c.preco));
         EXPECT_EQ(janela.lb_promocao()->isVisibleTo(&janela), c.promocao);
@@ -128,7 +121,7 @@ TEST(ConsultaPreco, EstoqueDescontaCuponsNaoEnviados)
 
     TfrmPreco_consulta janela(nullptr, *f.sessao, TelaVendaStore(f.db));
     janela.open();
-    digita(janela.ed_barra(), QStringLiteral("7891000100103"));
+    entra(janela.ed_barra(), QStringLiteral("7891000100103"));
     QString estoque, status;
     leEstoque(f, estoque, status);
     tecla(janela.ed_barra(), Qt::Key_F2);
@@ -145,7 +138,7 @@ TEST(ConsultaPreco, EstoqueNaoCobreONomeDoProduto)
     preparaCupons(f);
     TfrmPreco_consulta janela(nullptr, *f.sessao, TelaVendaStore(f.db));
     janela.show();
-    digita(janela.ed_barra(), QStringLiteral("7891000100103"));
+    entra(janela.ed_barra(), QStringLiteral("7891000100103"));
     QRect estoque;
     f.dialogos.queueForm([&](QDialog &form) {
         form.show();
@@ -168,7 +161,7 @@ TEST(ConsultaPreco, EstoqueDaPesquisaDeProdutos)
     preparaCupons(f);
     TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
     janela.open();
-    digita(janela.ed_barra(), QStringLiteral("FEIJ"));
+    entra(janela.ed_barra(), QStringLiteral("FEIJ"));
     ASSERT_EQ(janela.modelo()->rowCount(), 1);
     QString estoque, status;
     leEstoque(f, estoque, status);
@@ -224,7 +217,7 @@ TEST(ConsultaPreco, ItemEsperandoNasEdicoesNaoMuda)
 
     TfrmPreco_consulta janela(nullptr, s, TelaVendaStore(f.db));
     janela.open();
-    digita(janela.ed_barra(), QStringLiteral("7891000100103"));
+    entra(janela.ed_barra(), QStringLiteral("7891000100103"));
     EXPECT_EQ(janela.lb_nome_produto()->text(), QStringLiteral("ARROZ BRANCO 5KG"));
     QString estoque, status;
     leEstoque(f, estoque, status);

@@ -32,14 +32,6 @@ QList<int> codigos(const QList<LinhaConsultaProduto> &linhas)
     return r;
 }
 
-// A key pressed and released on `alvo`, as the keyboard would send it.
-void digita(TfrmProduto_consulta &janela, const QString &texto)
-{
-    janela.ed_barra()->setFocus();
-    janela.ed_barra()->setText(texto);
-    tecla(janela.ed_barra(), Qt::Key_Return);
-}
-
 } // namespace
 
 TEST(ConsultaProduto, TabelaDeTextos)
@@ -121,7 +113,7 @@ TEST(ConsultaProduto, EnterNaGradeEscolheEscNaoEscolhe)
     {
         TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
         janela.open();
-        digita(janela, QStringLiteral("choc"));
+        entra(janela.ed_barra(), QStringLiteral("choc"));
         EXPECT_EQ(f.sessao->LocalizaComJanela, 1); // a sale is open
         ASSERT_EQ(janela.modelo()->rowCount(), 2);
         EXPECT_EQ(janela.grid()->currentIndex().row(), 0);
@@ -135,17 +127,17 @@ TEST(ConsultaProduto, EnterNaGradeEscolheEscNaoEscolhe)
         TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
         janela.open();
         // Nothing found: the message, the edit emptied; Enter on the empty grid does nothing.
-        digita(janela, QStringLiteral("ZZZ"));
+        entra(janela.ed_barra(), QStringLiteral("ZZZ"));
         EXPECT_EQ(janela.lb_produto()->text(), QStringLiteral("Nenhum produto encontrado!"));
         EXPECT_TRUE(janela.ed_barra()->text().isEmpty());
         tecla(janela.grid(), Qt::Key_Return);
         EXPECT_TRUE(janela.isVisible());
         // Eight characters: nothing happens.
-        digita(janela, QStringLiteral("CHOCOLAT"));
+        entra(janela.ed_barra(), QStringLiteral("CHOCOLAT"));
         EXPECT_EQ(janela.modelo()->rowCount(), 0);
         EXPECT_EQ(janela.ed_barra()->text(), QStringLiteral("CHOCOLAT"));
         // Esc in the grid goes back to the edit; Esc there leaves with no product.
-        digita(janela, QStringLiteral("FEIJ"));
+        entra(janela.ed_barra(), QStringLiteral("FEIJ"));
         ASSERT_EQ(janela.modelo()->rowCount(), 1);
         tecla(janela.grid(), Qt::Key_Escape);
         EXPECT_TRUE(janela.isVisible());
@@ -300,7 +292,7 @@ TEST(ConsultaProduto, TextoLongoDemaisEhDitoENaoPesquisado)
     FixtureVenda f;
     TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get(), 0);
     const QString longo(3000, QLatin1Char('A'));
-    digita(janela, longo);
+    entra(janela.ed_barra(), longo);
     EXPECT_EQ(janela.lb_produto()->text(), QStringLiteral("Texto muito longo! Use até 120 caracteres."));
     EXPECT_EQ(janela.ed_barra()->text(), longo);
     EXPECT_EQ(janela.modelo()->rowCount(), 0);

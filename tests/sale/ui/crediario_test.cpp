@@ -9,6 +9,7 @@
 #include "sale/ui/modeloclientes.h"
 #include "sale/ui/tfrmcliente_consulta.h"
 #include "sale/ui/tfrmvenda_crediario.h"
+#include "support/teclas.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,11 +23,7 @@
 namespace corvane::sale::teste {
 namespace {
 
-void enter(QWidget *w)
-{
-    QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w, &k);
-}
+using corvane::test::tecla;
 
 struct Crediario
 {
@@ -53,13 +50,13 @@ TEST(TfrmVenda_Crediario, NomeAntesDoCodigoEConfirmaParcelas)
     form.ed_cred_cliente->setFocus();
     QApplication::processEvents();
     form.ed_cred_cliente->setText(QStringLiteral("12"));
-    enter(form.ed_cred_cliente); // "12" is the start of a name before it is a code
+    tecla(form.ed_cred_cliente, Qt::Key_Return); // "12" is the start of a name before it is a code
     QApplication::processEvents();
     EXPECT_EQ(mensagens, (QStringList{QStringLiteral("Informe o CODIGO/CPF ou NOME do cliente"),
                                       QStringLiteral("Informe a quantidade de prestações")}));
     EXPECT_EQ(form.lb_cred_codigo->text(), QStringLiteral("13"));
     form.ed_cred_cliente->setText(QStringLiteral("maria"));
-    enter(form.ed_cred_cliente);
+    tecla(form.ed_cred_cliente, Qt::Key_Return);
     EXPECT_EQ(form.lb_cred_nome->text(), QStringLiteral("MARIA DA SILVA"));
     EXPECT_EQ(form.lb_cred_cpf->text(), QStringLiteral("CPF/CNPJ: 123.456.789-09"));
     form.ed_cred_prestacao->setValue(100);
@@ -90,14 +87,13 @@ TEST(TfrmVenda_Crediario, VariosClientesAbremAConsultaEOEscolhidoVolta)
                 return int(QDialog::Rejected);
             consulta->open();
             consulta->grid()->setCurrentIndex(consulta->modelo()->index(1, 0));
-            QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(consulta->grid(), &k);
+            tecla(consulta->grid(), Qt::Key_Return);
             return consulta->result();
         });
         TfrmVenda_Crediario form(ArmazemVenda(c.f.db), 50);
         form.show();
         form.ed_cred_cliente->setText(QStringLiteral("jose"));
-        enter(form.ed_cred_cliente);
+        tecla(form.ed_cred_cliente, Qt::Key_Return);
         EXPECT_EQ(textoConsulta, QStringLiteral("JOSE")) << escolhe;
         EXPECT_EQ(form.lb_cred_codigo->text(), escolhe ? QStringLiteral("22") : QString()) << escolhe;
         form.bt_gravar_crediarioClick();
@@ -138,7 +134,7 @@ TEST(TfrmVenda_Crediario, BloqueadoLimiteESupervisor)
         c.f.dialogos.setDefaultFormHandler([&](QDialog &) { return int(k.sim ? QDialog::Accepted : QDialog::Rejected); });
         TfrmVenda_Crediario form(ArmazemVenda(c.f.db), 50);
         form.ed_cred_cliente->setText(QString::fromLatin1(k.texto));
-        enter(form.ed_cred_cliente);
+        tecla(form.ed_cred_cliente, Qt::Key_Return);
         form.bt_gravar_crediarioClick();
         EXPECT_EQ(form.resultado().has_value(), k.confirmado) << k.nome;
         EXPECT_EQ(supervisores, k.supervisoresPedidos) << k.nome;

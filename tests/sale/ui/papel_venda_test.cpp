@@ -305,8 +305,7 @@ TEST(PapelDaVenda, ReimpressaoSemItensComOConsumidorEAvisoNaTela)
 
     devices::LiberaImpressora();
     const qsizetype antes = v.papel().size();
-    QKeyEvent ctrlShiftP(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-    QApplication::sendEvent(v.tela->ed_barra(), &ctrlShiftP);
+    tecla(v.tela->ed_barra(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(v.tela->pn_numero_cupom()->isVisible());
     tecla(v.tela->ed_numero_cupom(), Qt::Key_Return); // 0: the last coupon
     EXPECT_EQ(v.tela->sessao().mensagem(), QStringLiteral("DANFE REIMPRESSO SEM OS ITENS"));

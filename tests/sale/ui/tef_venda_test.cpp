@@ -64,8 +64,7 @@ TEST(TfrmVendaTEF, ShownWithTefConfiguresTheClientAndCtrlTRunsTheAdministrativeT
         EXPECT_EQ(simulador.configuracao().operador, QStringLiteral("MARIA APAR"));
 
         simulador.enfileirar(tef::RoteiroTEF::aprovar());
-        QKeyEvent ctrlT(QEvent::KeyPress, Qt::Key_T, Qt::ControlModifier);
-        QApplication::sendEvent(tela.ed_barra(), &ctrlT);
+        tecla(tela.ed_barra(), Qt::Key_T, Qt::ControlModifier);
         const QList<tef::RegistroTEF> log = tef::SimuladorTEF::lerRegistro(simulador.arquivoRegistro());
         ASSERT_EQ(log.size(), 2);
         EXPECT_EQ(log[0].funcao, int(tef::FuncaoSiTef::fcsTransacoesGerenciais));
