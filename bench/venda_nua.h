@@ -7,7 +7,7 @@
 
 #include "firebird_nu.h"
 
-#include "sale/closing/vendafechamento.h"
+#include "sale/core/vendafechamento.h"
 
 #include <memory>
 #include <string>

@@ -19,13 +19,30 @@ set(regra_backoffice    "backoffice/;sale/;devices/;core/;platform/;nfce/;report
 # of the running program is handed to them (sale/ambientevenda.h, backoffice/ambiente.h).
 set(ainda_sale "")
 
-# Inside the sale, the roles below the windows never reach up to them.
-set(proibido_sale_core    "sale/ui/;sale/nfce/;sale/module/;sale/fuel/;sale/closing/;app/")
-set(proibido_sale_store   "sale/ui/;sale/nfce/;sale/module/;sale/fuel/;app/")
-set(proibido_sale_closing "sale/ui/;sale/module/;sale/fuel/")
-set(proibido_sale_nfce    "sale/ui/;sale/module/;sale/fuel/;app/")
-set(proibido_sale_module  "app/")
-set(proibido_sale_fuel    "app/")
+# Inside a subsystem its roles have one order (<role>:<rank>): a file of a role includes only its
+# own role and the roles of a lower rank, so no two roles include each other; roles of one rank
+# (the sale's plug-ins) do not include each other either. A file at the subsystem's root is below
+# every role, and a role folder missing from the order is refused until it is given its place.
+# The sale: its session and plain values, the stores, the closing, the note, the windows, and the
+# plug-ins of the sale screen on top, registered by the program's composition.
+set(ordem_sale "core:0;store:1;closing:2;nfce:3;ui:4;module:5;fuel:5")
+# The frame: files and logs, the database, the serial ports beside it, the windows on top.
+set(ordem_platform "core:0;database:1;ports:1;ui:2")
+# What a file may still include against the order (<file>><include>): the parameter read's
+# message box, until the caller shows it.
+set(ainda_ordem "platform/database/parametros.cpp>platform/ui/erros.h"
+                "platform/database/parametros.cpp>platform/ui/dialogservice.h")
+
+# The rank of `papel` in the order `ordem`, or -1.
+function(rank_papel ordem papel saida)
+  set(r -1)
+  foreach(par IN LISTS ordem)
+    if(par MATCHES "^${papel}:([0-9]+)$")
+      set(r ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(${saida} ${r} PARENT_SCOPE)
+endfunction()
 
 set(pastas platform core nfce/model nfce/emission report devices sale backoffice)
 set(erros 0)
@@ -53,15 +70,32 @@ foreach(pasta IN LISTS pastas)
       if(NOT ok AND incluido IN_LIST ainda)
         set(ok TRUE)
       endif()
-      # The role folder of a sale file (sale/<role>/...).
       file(RELATIVE_PATH rel "${SRC}" "${arquivo}")
-      if(ok AND rel MATCHES "^sale/([a-z]+)/")
-        foreach(prefixo IN LISTS proibido_sale_${CMAKE_MATCH_1})
-          string(FIND "${incluido}" "${prefixo}" pos)
-          if(pos EQUAL 0)
+      # The order of the subsystem's roles.
+      set(topo "")
+      if(rel MATCHES "^([a-z]+)/")
+        set(topo "${CMAKE_MATCH_1}")
+      endif()
+      if(ok AND DEFINED ordem_${topo})
+        if(incluido MATCHES "^${topo}/([a-z_]+)/" AND NOT "${rel}>${incluido}" IN_LIST ainda_ordem)
+          set(alvo "${CMAKE_MATCH_1}")
+          if(rel MATCHES "^${topo}/([a-z_]+)/")
+            set(papel "${CMAKE_MATCH_1}")
+            rank_papel("${ordem_${topo}}" "${papel}" rank)
+            rank_papel("${ordem_${topo}}" "${alvo}" rank_alvo)
+            if(NOT alvo STREQUAL papel AND (rank LESS 0 OR rank_alvo LESS 0 OR NOT rank_alvo LESS rank))
+              set(ok FALSE)
+            endif()
+          else()
             set(ok FALSE)
           endif()
-        endforeach()
+        endif()
+      endif()
+      # What a sub-folder takes of its subsystem's root.
+      if(ok AND rel MATCHES "^[a-z]+/[a-z_]+/" AND DEFINED raiz_${topo})
+        if(incluido MATCHES "^${topo}/[^/]+$" AND NOT incluido IN_LIST raiz_${topo})
+          set(ok FALSE)
+        endif()
       endif()
       if(NOT ok)
         message("src/${rel}: includes \"${incluido}\", which its folder may not use")

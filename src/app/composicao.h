@@ -1,5 +1,6 @@
 // The program's composition: what the running till plugs together before it shows anything.
-// The sale's and the back office's windows register with the frame, and the closing is
+// The sale's and the back office's windows register with the frame, the pump screen and the
+// companion order module plug into the sale screen, and the closing is
 // assembled with the supervisor password form as its approval and the program's NFC-e object as
 // its note.
 //
@@ -16,6 +17,8 @@
 #include "platform/ui/teclasservidorx.h"
 #include "backoffice/registro.h"
 #include "sale/closing/montagemfechamento.h"
+#include "sale/fuel/postovenda.h"
+#include "sale/module/modulovenda.h"
 #include "sale/nfce/nfceprograma.h"
 #include "sale/ui/registro.h"
 
@@ -46,6 +49,9 @@ inline void compoePrograma()
     fiscal::setConsultaECF(&ecf);
     AmbientePrograma &ambiente = ambientePrograma();
     sale::registrarJanelasVenda(ambiente);
+    // The plug-ins of the sale screen: the pump screen and the companion order module.
+    sale::combustivel::registrarPostoVenda();
+    sale::modulo::registrarModuloVenda();
     backoffice::registrarJanelasBackoffice(ambiente);
     static AprovacaoPorFormulario formulario;
     static sale::nfce::NotaFechamentoPrograma nota(ambiente);

@@ -5,7 +5,7 @@
 
 #include "platform/ui/erros.h"
 #include "core/texto.h"
-#include "sale/store/chavecupom.h"
+#include "sale/core/chavecupom.h"
 #include "platform/core/log.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/store/sequenciastore.h"

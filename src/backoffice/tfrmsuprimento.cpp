@@ -1,7 +1,7 @@
 #include "backoffice/tfrmsuprimento.h"
 #include "core/relogio.h"
 
-#include "sale/store/chavecupom.h"
+#include "sale/core/chavecupom.h"
 #include "platform/ui/janelas.h"
 #include "backoffice/campovalor.h"
 #include "backoffice/janelacaixa.h"

@@ -2,7 +2,7 @@
 #include "core/relogio.h"
 
 #include "devices/printer/textoimpressora.h"
-#include "sale/store/chavecupom.h"
+#include "sale/core/chavecupom.h"
 #include "backoffice/operacoescaixa.h"
 #include "backoffice/receivables/extenso.h"
 #include "core/money.h"

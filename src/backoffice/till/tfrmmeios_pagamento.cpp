@@ -1,7 +1,7 @@
 #include "backoffice/till/tfrmmeios_pagamento.h"
 #include "core/relogio.h"
 
-#include "sale/store/chavecupom.h"
+#include "sale/core/chavecupom.h"
 #include "platform/ui/tfrmmsg_operador.h"
 #include "backoffice/janelacaixa.h"
 #include "backoffice/operacoescaixa.h"

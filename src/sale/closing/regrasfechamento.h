@@ -8,7 +8,7 @@
 // amount (total to pay, totalizer, change) is rounded by the ABNT rule to the sale's decimals.
 #pragma once
 
-#include "sale/closing/vendafechamento.h"
+#include "sale/core/vendafechamento.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "sale/closing/sequenciafechamento.h"
 #include "core/relogio.h"
 
-#include "sale/closing/parcelas.h"
+#include "sale/core/parcelas.h"
 #include "core/money.h"
 #include "platform/core/beforeoutput.h"
 

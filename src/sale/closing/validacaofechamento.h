@@ -3,7 +3,7 @@
 // ten-thousandths (value × 10,000, rounded).
 #pragma once
 
-#include "sale/closing/vendafechamento.h"
+#include "sale/core/vendafechamento.h"
 
 #include <QString>
 

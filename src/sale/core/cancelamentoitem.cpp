@@ -5,7 +5,7 @@
 #include "sale/core/sessaovenda.h"
 
 #include "core/texto.h"
-#include "sale/store/chavecupom.h"
+#include "sale/core/chavecupom.h"
 #include "platform/core/log.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"

@@ -15,6 +15,7 @@
 // and the recovery prints it.
 #pragma once
 
+#include "devices/printer/camadaimpressao.h"
 #include "platform/database/erro.h"
 
 #include <QByteArray>
@@ -121,6 +122,9 @@ public:
     // Ends the step's reads. Call before the sale waits for anybody and when a step ends.
     virtual void encerraLeitura() = 0;
 
+    // The issuer's lines of the receipt header, read fresh (empty lines when there is no row).
+    virtual devices::EmitenteImpressao leEmitente() = 0;
+
     // --- writes (each one unit of work) ---
     // The coupon opened, marked as awaiting the printer's heading, and the terminal marked busy.
     virtual void abreCupom(const QString &numero, const QString &ccf, const QString &serie, const QDate &data,
@@ -145,6 +149,9 @@ public:
     virtual void gravaDescontoItem(int item, double desconto) = 0;
     // PARAMETROS.IMPRESSORA_TIPO of this terminal.
     virtual void gravaTipoImpressora(int tipo, int codCaixa) = 0;
+    // The next document number of the till, handed out once (its own unit of work); nothing,
+    // with the reason in `erro`, when none could be had.
+    virtual std::optional<qint64> proximoNumero(QString *erro) = 0;
 };
 
 // Ends the reads of a step however the step ends (when `ativo`).

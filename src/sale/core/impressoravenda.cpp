@@ -4,8 +4,7 @@
 
 #include "devices/printer/camadaimpressao.h"
 #include "devices/printer/timpressao.h"
-#include "sale/store/impressorastore.h"
-#include "sale/store/sqlvenda.h"
+#include "platform/database/erro.h"
 
 namespace corvane::sale {
 
@@ -15,8 +14,8 @@ QString CamadaImpressoraVenda::ImprimeCabecalho(const QString &porta, const QStr
     devices::EmitenteImpressao emitente;
     if (devices::ImpressoraNaoFiscal()) {
         try {
-            emitente = ImpressoraStore(m_db).emitente();
-        } catch (const sql::ErroBanco &e) {
+            emitente = m_emitente();
+        } catch (const db::DatabaseError &e) {
             return e.message();
         }
     }

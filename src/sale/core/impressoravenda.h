@@ -1,11 +1,12 @@
 // The printer steps a sale drives, as one interface: the open-coupon step, the sell-item step
-// and the cancelled-item line (the document number comes from the sale's store, SequenciaStore). The program uses the printer layer of
-// the devices library; tests put in printers that refuse or count.
+// and the cancelled-item line. The program uses the printer layer of the devices library; tests
+// put in printers that refuse or count.
 //
 // Every printing step answers "OK" or the error text to show; nothing throws.
 #pragma once
 
-#include <QSqlDatabase>
+#include "devices/printer/camadaimpressao.h"
+
 #include <QString>
 
 #include <functional>
@@ -54,12 +55,15 @@ public:
 };
 
 // The printer layer of the devices library (receipt printer steps). The header's issuer lines
-// are read from `db` (the sale's local database; an invalid handle: the program's local
-// connection) for each header the receipt printer prints; a failed read is the step's answer.
+// are read by `emitente` (the sale's store; it throws db::DatabaseError) for each header the
+// receipt printer prints; a failed read is the step's answer.
 class CamadaImpressoraVenda : public ImpressoraVenda
 {
 public:
-    explicit CamadaImpressoraVenda(QSqlDatabase db = QSqlDatabase()) : m_db(std::move(db)) {}
+    explicit CamadaImpressoraVenda(std::function<devices::EmitenteImpressao()> emitente)
+        : m_emitente(std::move(emitente))
+    {
+    }
     QString ImprimeCabecalho(const QString &porta, const QString &numero, const QString &cpf, const QString &nome,
                              bool identificado, const QString &endereco) override;
     QString ImprimeItem(const QString &porta, const ItemImpressao &item) override;
@@ -69,7 +73,7 @@ public:
     void aoAceitar(std::function<void()> aceito) override;
 
 private:
-    QSqlDatabase m_db;
+    std::function<devices::EmitenteImpressao()> m_emitente;
 };
 
 } // namespace corvane::sale

@@ -4,7 +4,7 @@
 #include "core/money.h"
 #include "sale/core/formatos.h"
 #include "sale/core/sessaovenda.h"
-#include "sale/store/chavecupom.h"
+#include "sale/core/chavecupom.h"
 
 namespace corvane::sale {
 

@@ -4,8 +4,7 @@
 #include "core/texto.h"
 #include "devices/fiscal/tributacaoecf.h"
 #include "devices/display/displaycliente.h"
-#include "sale/store/chavecupom.h"
-#include "sale/store/sequenciastore.h"
+#include "sale/core/chavecupom.h"
 #include "platform/core/log.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
@@ -104,7 +103,7 @@ ImpressoraVenda &SessaoVenda::impressora()
     if (m_impressora)
         return *m_impressora;
     if (!m_impressoraPadrao)
-        m_impressoraPadrao = std::make_unique<CamadaImpressoraVenda>(banco());
+        m_impressoraPadrao = std::make_unique<CamadaImpressoraVenda>([this] { return m_store->leEmitente(); });
     return *m_impressoraPadrao;
 }
 
@@ -305,7 +304,7 @@ bool SessaoVenda::Abre_Venda()
     // 12 characters of CUPOM_TEMP.NUMERO and of the coupon keys), so the sequence never locks
     // the terminal out; below a million they are written with 6 digits.
     QString erro;
-    const std::optional<qint64> numero = SequenciaStore(m_db).ProximaSequencia(&erro);
+    const std::optional<qint64> numero = m_store->proximoNumero(&erro);
     if (!numero || *numero <= 0)
         return falhaAbertura(QStringLiteral("NÃO FOI POSSÍVEL OBTER O NÚMERO DO CUPOM! ") + erro, true);
     const QString texto = core::StrZero(QString::number(*numero), 6);

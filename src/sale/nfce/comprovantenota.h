@@ -4,7 +4,7 @@
 #pragma once
 
 #include "nfce/emission/danfe/impressaovenda.h"
-#include "sale/closing/vendafechamento.h"
+#include "sale/core/vendafechamento.h"
 #include "sale/nfce/geranfce.h"
 
 namespace corvane::nfce {

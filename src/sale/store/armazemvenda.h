@@ -5,7 +5,7 @@
 // the closing's record, whose statements live as long as the object handed out).
 #pragma once
 
-#include "sale/closing/promocoes.h"
+#include "sale/core/promocoes.h"
 #include "sale/store/clientecrediario.h"
 #include "sale/store/clientestore.h"
 #include "sale/store/consultaprodutostore.h"

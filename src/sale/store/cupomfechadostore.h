@@ -7,7 +7,7 @@
 // throw sql::ErroBanco.
 #pragma once
 
-#include "sale/closing/vendafechamento.h"
+#include "sale/core/vendafechamento.h"
 
 #include <QDate>
 #include <QSqlDatabase>

@@ -4,7 +4,7 @@
 #include "platform/core/beforeoutput.h"
 #include "platform/core/paths.h"
 #include "platform/database/native.h"
-#include "sale/closing/parcelas.h"
+#include "sale/core/parcelas.h"
 #include "sale/core/dadosvenda.h"
 #include "sale/core/formatos.h"
 #include "sale/store/marcaimpressao.h"

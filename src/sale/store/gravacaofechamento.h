@@ -12,7 +12,7 @@
 // for the connection's life (platform/database/native.h).
 #pragma once
 
-#include "sale/closing/servicosfechamento.h"
+#include "sale/core/gravacaovenda.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
 #include "sale/store/naofiscalstore.h"
 
 #include "platform/database/conexaolocal.h"
-#include "sale/store/chavecupom.h"
+#include "sale/core/chavecupom.h"
 #include "sale/store/sqlvenda.h"
 
 #include <QTime>

@@ -1,8 +1,8 @@
-// The promotions in force, as the promotion engine (sale/closing/promocoes.h) reads them: one
+// The promotions in force, as the promotion engine (sale/core/promocoes.h) reads them: one
 // short read transaction; a failure throws db::DatabaseError.
 #pragma once
 
-#include "sale/closing/promocoes.h"
+#include "sale/core/promocoes.h"
 
 #include <QDateTime>
 #include <QList>

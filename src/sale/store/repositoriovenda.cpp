@@ -1,6 +1,8 @@
 #include "sale/store/repositoriovenda.h"
 #include "sale/store/sqlvenda.h"
+#include "sale/store/impressorastore.h"
 #include "sale/store/linhaimpressa.h"
+#include "sale/store/sequenciastore.h"
 
 #include "platform/database/consultas.h"
 #include "platform/database/native.h"
@@ -420,6 +422,16 @@ void RepositorioVenda::gravaTipoImpressora(int tipo, int codCaixa)
     unidade([&] {
         executa(QStringLiteral("UPDATE PARAMETROS SET IMPRESSORA_TIPO = ? WHERE COD_CAIXA = ?"), {tipo, codCaixa});
     });
+}
+
+devices::EmitenteImpressao RepositorioVenda::leEmitente()
+{
+    return ImpressoraStore(m_db).emitente();
+}
+
+std::optional<qint64> RepositorioVenda::proximoNumero(QString *erro)
+{
+    return SequenciaStore(m_db).ProximaSequencia(erro);
 }
 
 } // namespace corvane::sale::store

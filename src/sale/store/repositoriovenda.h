@@ -82,6 +82,9 @@ public:
     // sale waits for anybody and when a step ends.
     void encerraLeitura() override;
 
+    // EMITENTE of company 1 (ImpressoraStore).
+    devices::EmitenteImpressao leEmitente() override;
+
     // --- writes (each one unit of work) ---
     // ST_CODIGO_GLOBAL, ST_CUPOM_TEMP_INSERT with the opening's mark, PDV_ABERTO "SIM".
     void abreCupom(const QString &numero, const QString &ccf, const QString &serie, const QDate &data,
@@ -104,6 +107,8 @@ public:
     void gravaDescontoItem(int item, double desconto) override;
     // PARAMETROS.IMPRESSORA_TIPO of this terminal.
     void gravaTipoImpressora(int tipo, int codCaixa) override;
+    // SEQUENCIA (SequenciaStore).
+    std::optional<qint64> proximoNumero(QString *erro) override;
 
 private:
     db::NativeStatement &executa(const QString &sql, const QVariantList &valores);

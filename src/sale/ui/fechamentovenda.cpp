@@ -12,7 +12,7 @@
 #include "sale/closing/impressoracamada.h"
 #include "sale/closing/comprovantevenda.h"
 #include "sale/closing/montagemfechamento.h"
-#include "sale/closing/promocoes.h"
+#include "sale/core/promocoes.h"
 #include "sale/closing/sequenciafechamento.h"
 #include "sale/nfce/comprovantenota.h"
 #include "sale/nfce/emissornfce.h"

@@ -1,8 +1,6 @@
 #include "sale/ui/registro.h"
 
 #include "platform/ui/janelas.h"
-#include "sale/fuel/postovenda.h"
-#include "sale/module/modulovenda.h"
 #include "sale/ui/cancelamentovenda.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelascliente.h"
@@ -24,8 +22,6 @@ void registrarJanelasVenda(AmbienteVenda &ambiente)
     registrarJanelasCliente(ambiente);
     registrarFechamentoVenda();
     registrarCancelamentoVenda();
-    combustivel::registrarPostoVenda();
-    modulo::registrarModuloVenda();
 }
 
 } // namespace corvane::sale

@@ -1,7 +1,7 @@
 // The closing's plain rules: CONFIRMAR's checks, the closing panel, promotions, instalments.
 
-#include "sale/closing/parcelas.h"
-#include "sale/closing/promocoes.h"
+#include "sale/core/parcelas.h"
+#include "sale/core/promocoes.h"
 #include "sale/closing/regrasfechamento.h"
 #include "sale/closing/validacaofechamento.h"
 

@@ -11,6 +11,7 @@
 #include "app/tfrmmodulo.h"
 #include "sale/core/balancavenda.h"
 #include "sale/core/formatos.h"
+#include "sale/store/impressorastore.h"
 #include "sale/store/linhaimpressa.h"
 #include "sale/store/repositoriovenda.h"
 
@@ -54,7 +55,10 @@ void comparaGolden(const QString &nome, const QByteArray &bytes)
 class ImpressoraQueFalha : public CamadaImpressoraVenda
 {
 public:
-    explicit ImpressoraQueFalha(QSqlDatabase db) : CamadaImpressoraVenda(std::move(db)) {}
+    explicit ImpressoraQueFalha(QSqlDatabase db)
+        : CamadaImpressoraVenda([db] { return ImpressoraStore(db).emitente(); })
+    {
+    }
     QString falhaItem;
     QString ImprimeItem(const QString &porta, const ItemImpressao &item) override
     {

@@ -16,7 +16,7 @@
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/scripteddialogservice.h"
-#include "sale/closing/vendafechamento.h"
+#include "sale/core/vendafechamento.h"
 #include "sale/core/estadovenda.h"
 #include "sale/store/gravacaofechamento.h"
 #include "sale/store/repositoriovenda.h"

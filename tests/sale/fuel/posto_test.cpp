@@ -19,6 +19,7 @@
 #include "sale/fuel/pn_posto.h"
 #include "sale/fuel/postostore.h"
 #include "sale/fuel/postovenda.h"
+#include "sale/module/modulovenda.h"
 #include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/nfce/emissornfce.h"
 #include "sale/ui/fechamentovenda.h"
@@ -276,6 +277,9 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
 
     // The program's own registration, with the test's port, clock and authority.
     registrarJanelasVenda(app::ambientePrograma());
+    // The plug-ins, as the program's composition registers them.
+    combustivel::registrarPostoVenda();
+    modulo::registrarModuloVenda();
     janelasVenda().responde<EmissorNFCeFechamento>([&](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
     combustivel::setPreparaControlePosto([&](ControlePosto &c) { prepara(c, emulador.porta()); });
     TfrmVenda tela(nullptr, app::ambientePrograma(), f.db);
@@ -382,6 +386,9 @@ struct TelaPosto
         if (antes)
             antes();
         registrarJanelasVenda(app::ambientePrograma());
+        // The plug-ins, as the program's composition registers them.
+        combustivel::registrarPostoVenda();
+        modulo::registrarModuloVenda();
         janelasVenda().responde<EmissorNFCeFechamento>(
             [this](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
         combustivel::setPreparaControlePosto([porta](ControlePosto &c) { prepara(c, porta); });
@@ -559,6 +566,9 @@ TEST(PostoVenda, AtendimentoNaoPermitidoForaDoModoPosto)
 {
     FixtureVenda f;
     registrarJanelasVenda(app::ambientePrograma());
+    // The plug-ins, as the program's composition registers them.
+    combustivel::registrarPostoVenda();
+    modulo::registrarModuloVenda();
     EXPECT_TRUE(janelasVenda().temComando(Comando::Abastecimento));
     TfrmVenda tela(nullptr, app::ambientePrograma(), f.db);
     tela.sessao().setBalanca(nullptr);

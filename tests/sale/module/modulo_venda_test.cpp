@@ -17,6 +17,7 @@
 #include "platform/core/paths.h"
 #include "sale/module/arquivosmodulo.h"
 #include "sale/module/exportacoesmodulo.h"
+#include "sale/fuel/postovenda.h"
 #include "sale/module/modulovenda.h"
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/registro.h"
@@ -88,6 +89,9 @@ struct TelaModulo
         // A command left from before the screen opened is emptied with the folder.
         PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/COMANDO0.xml"), "<CORVANE><tipo>0</tipo></CORVANE>");
         registrarJanelasVenda(app::ambientePrograma());
+        // The plug-ins, as the program's composition registers them.
+        combustivel::registrarPostoVenda();
+        modulo::registrarModuloVenda();
         tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setRelogio([] { return FixtureVenda::agora(); });

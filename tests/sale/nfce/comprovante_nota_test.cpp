@@ -4,7 +4,7 @@
 #include "sale/nfce/comprovantenota.h"
 
 #include "nfce/emission/danfe/danfe_support.h"
-#include "sale/closing/vendafechamento.h"
+#include "sale/core/vendafechamento.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 // and whole address through the closing. Each signed note passes the official schema.
 #include "nfce/emission/component_support.h"
 
-#include "sale/closing/vendafechamento.h"
+#include "sale/core/vendafechamento.h"
 #include "sale/nfce/emissornfce.h"
 #include "sale/nfce/geranfce.h"
 

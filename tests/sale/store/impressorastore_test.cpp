@@ -6,6 +6,7 @@
 #include "sale/core/impressoravenda.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/fixture_venda.h"
+#include "sale/store/repositoriovenda.h"
 
 #include <QFile>
 
@@ -19,7 +20,9 @@ TEST(ImpressoraStore, OCabecalhoLeOEmitenteACadaCupom)
 {
     FixtureVenda f;
     app::globais().TipoImpressora = core::NaoFiscal;
-    CamadaImpressoraVenda impressora(f.db);
+    // The sale's printer reads the issuer through the sale's store, as the session wires it.
+    store::RepositorioVenda dados(f.db);
+    CamadaImpressoraVenda impressora([&dados] { return dados.leEmitente(); });
     ASSERT_EQ(impressora.ImprimeCabecalho(f.portaImpressora, QStringLiteral("42"), {}, {}, false, {}),
               QStringLiteral("OK"));
     EXPECT_TRUE(f.bytesNovos().contains("MERCADO TESTE"));

@@ -23,6 +23,7 @@
 #include "sale/module/modulovenda.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
+#include "sale/ui/registro.h"
 #include "sale/ui/tfrmvenda.h"
 #include "sale/ui/tfrmvenda_crediario.h"
 #include "support/teclas.h"
@@ -173,6 +174,28 @@ TEST(ComposicaoDoPrograma, ConsultaDoECFEMovimentosDoModulo)
     EXPECT_EQ(fiscal::consultaECF()->NumeroSerieECF(0), QStringLiteral("ERRO"));
     EXPECT_TRUE(janelasVenda().resposta<modulo::MovimentoCaixaModulo>());
     fiscal::setConsultaECF(nullptr);
+}
+
+// The pump screen and the companion order module plug into the sale screen through the program's
+// composition, each once; the sale's own windows bring neither.
+TEST(ComposicaoDoPrograma, PostoEModuloSeRegistramNaTelaDaVenda)
+{
+    {
+        FixtureVenda f;
+        registrarJanelasVenda(app::ambientePrograma());
+        EXPECT_FALSE(janelasVenda().temComando(Comando::Abastecimento));
+        EXPECT_FALSE(janelasVenda().temPasso(MomentoTela::TickModulo));
+        EXPECT_FALSE(janelasVenda().temPasso(MomentoTela::CupomAbertoCancelado));
+        EXPECT_FALSE(janelasVenda().temPasso(MomentoTela::CupomFechadoCancelado));
+        janelasVenda().limpa();
+    }
+    Programa p;
+    EXPECT_TRUE(janelasVenda().temComando(Comando::Abastecimento));
+    EXPECT_TRUE(janelasVenda().temPasso(MomentoTela::TickModulo));
+    TfrmVenda tela(nullptr, app::ambientePrograma(), p.f.db);
+    // Outside the pump mode and with the module off, the fuel step and the module step only look.
+    EXPECT_EQ(janelasVenda().executaPassos(MomentoTela::CupomAbertoCancelado, tela), 1);
+    EXPECT_EQ(janelasVenda().executaPassos(MomentoTela::CupomFechadoCancelado, tela), 1);
 }
 
 // The back-office windows the composed program registers show the run's own values (the same

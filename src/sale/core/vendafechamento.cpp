@@ -1,4 +1,4 @@
-#include "sale/closing/vendafechamento.h"
+#include "sale/core/vendafechamento.h"
 
 #include <QJsonArray>
 #include <QSet>

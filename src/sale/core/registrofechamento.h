@@ -8,7 +8,7 @@
 // operator says it is missing. A step that answered an error is not marked at all.
 #pragma once
 
-#include "sale/closing/vendafechamento.h"
+#include "sale/core/vendafechamento.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "sale/closing/registrofechamento.h"
+#include "sale/core/registrofechamento.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

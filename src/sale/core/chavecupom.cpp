@@ -1,4 +1,4 @@
-#include "sale/store/chavecupom.h"
+#include "sale/core/chavecupom.h"
 
 #include "core/texto.h"
 

@@ -1,4 +1,4 @@
-#include "sale/closing/parcelas.h"
+#include "sale/core/parcelas.h"
 
 #include <cmath>
 

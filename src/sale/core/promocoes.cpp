@@ -1,4 +1,4 @@
-#include "sale/closing/promocoes.h"
+#include "sale/core/promocoes.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,0 +1,2 @@
+// The session that takes its number from the store.
+#include "sale/store/sequenciastore.h"

@@ -1,0 +1,2 @@
+// A role the order does not place yet.
+#include "sale/core/sessaovenda.h"

@@ -1,0 +1,2 @@
+// The sale screen's registration that names a plug-in of its own.
+#include "sale/module/modulovenda.h"
