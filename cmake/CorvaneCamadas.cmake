@@ -28,10 +28,8 @@ set(ainda_sale "")
 set(ordem_sale "core:0;store:1;closing:2;nfce:3;ui:4;module:5;fuel:5")
 # The frame: files and logs, the database, the serial ports beside it, the windows on top.
 set(ordem_platform "core:0;database:1;ports:1;ui:2")
-# What a file may still include against the order (<file>><include>): the parameter read's
-# message box, until the caller shows it.
-set(ainda_ordem "platform/database/parametros.cpp>platform/ui/erros.h"
-                "platform/database/parametros.cpp>platform/ui/dialogservice.h")
+# What a file may still include against the order (<file>><include>): nothing today.
+set(ainda_ordem "")
 
 # The rank of `papel` in the order `ordem`, or -1.
 function(rank_papel ordem papel saida)
