@@ -225,7 +225,6 @@ const Passo Roteiro[] = {
     // The fuel station: the pump panel over the sale, a fuelling sold on store credit with the vehicle.
     {"{posto}",                         nullptr},
     {"{Enter}",                         "58-abertura-posto"},
-    {"{Enter}",                         nullptr},
     {"{Enter}",                         "59-pergunta-suprimento-posto"},
     {"{Enter}",                         "59a-suprimento-posto"},
     {"100{Enter}troco inicial{Enter}{espera:3000}", nullptr},
