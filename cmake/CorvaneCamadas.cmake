@@ -30,6 +30,12 @@ set(ordem_sale "core:0;store:1;closing:2;nfce:3;ui:4;module:5;fuel:5")
 set(ordem_platform "core:0;database:1;ports:1;ui:2")
 # What a file may still include against the order (<file>><include>): nothing today.
 set(ainda_ordem "")
+# What a role folder may take of its subsystem's root (raiz_<subsystem>): the port the program hands
+# to the subsystem, never the root's own composition, so a root and its folders do not include
+# each other. The back office's root registers its windows (registro.*); its folders take only
+# what the program hands them (ambiente.h).
+set(raiz_sale "sale/ambientevenda.h")
+set(raiz_backoffice "backoffice/ambiente.h")
 
 # The rank of `papel` in the order `ordem`, or -1.
 function(rank_papel ordem papel saida)

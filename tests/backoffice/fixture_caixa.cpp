@@ -1,8 +1,8 @@
 #include "fixture_caixa.h"
 
 #include "platform/ui/kdialog.h"
-#include "backoffice/operacoescaixa.h"
-#include "backoffice/tfrmcaixa_abertura.h"
+#include "backoffice/till/operacoescaixa.h"
+#include "backoffice/till/tfrmcaixa_abertura.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/ui/janelasvenda.h"
 
@@ -18,7 +18,6 @@ FixtureCaixa::FixtureCaixa()
 {
     app::reiniciaGlobais();
     sale::janelasVenda().limpa();
-    NumeroGNF().clear();
     db = pasta.local();
 
     app::Globais &g = app::globais();

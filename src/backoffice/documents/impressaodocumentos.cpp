@@ -3,8 +3,8 @@
 
 #include "core/texto.h"
 #include "devices/printer/textoimpressora.h"
-#include "backoffice/janelacaixa.h"
-#include "backoffice/operacoescaixa.h"
+#include "backoffice/till/janelacaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "core/money.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/store/sequenciastore.h"

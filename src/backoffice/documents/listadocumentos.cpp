@@ -2,7 +2,7 @@
 
 #include "platform/ui/janelas.h"
 #include "platform/core/log.h"
-#include "backoffice/janelacaixa.h"
+#include "backoffice/till/janelacaixa.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
 

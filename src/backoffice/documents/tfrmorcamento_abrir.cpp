@@ -5,7 +5,7 @@
 #include "platform/core/log.h"
 #include "backoffice/documents/listadocumentos.h"
 #include "backoffice/documents/pendenciasservidor.h"
-#include "backoffice/janelacaixa.h"
+#include "backoffice/till/janelacaixa.h"
 #include "core/money.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"

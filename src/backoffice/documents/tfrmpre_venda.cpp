@@ -3,7 +3,7 @@
 #include "platform/core/log.h"
 #include "backoffice/documents/pendenciasservidor.h"
 #include "backoffice/documents/tfrmprevenda_conciliar.h"
-#include "backoffice/janelacaixa.h"
+#include "backoffice/till/janelacaixa.h"
 #include "core/aprovacaosupervisor.h"
 #include "core/money.h"
 #include "platform/database/erro.h"

@@ -1,6 +1,6 @@
 #include "backoffice/documents/tfrmprevenda_conciliar.h"
 
-#include "backoffice/janelacaixa.h"
+#include "backoffice/till/janelacaixa.h"
 #include "core/money.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"

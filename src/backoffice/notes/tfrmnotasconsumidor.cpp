@@ -8,10 +8,10 @@
 #include "platform/core/paths.h"
 #include "sale/nfce/nfceprograma.h"
 #include "sale/ui/cancelamentovenda.h"
-#include "backoffice/operacoescaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "core/money.h"
 #include "platform/ui/dialogservice.h"
-#include "backoffice/janelacaixa.h"
+#include "backoffice/till/janelacaixa.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #include "backoffice/receivables/baixarecebimento.h"
 #include "core/relogio.h"
 
-#include "backoffice/operacoescaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "backoffice/receivables/extenso.h"
 #include "backoffice/receivables/reciborecebimento.h"
 #include "core/money.h"

@@ -3,7 +3,7 @@
 
 #include "devices/printer/textoimpressora.h"
 #include "sale/core/chavecupom.h"
-#include "backoffice/operacoescaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "backoffice/receivables/extenso.h"
 #include "core/money.h"
 #include "devices/printer/camadaimpressao.h"

@@ -3,7 +3,7 @@
 
 #include "core/texto.h"
 #include "platform/ui/caixaentrada.h"
-#include "backoffice/janelacaixa.h"
+#include "backoffice/till/janelacaixa.h"
 #include "backoffice/receivables/tfrmcontasreceber_pgto.h"
 #include "core/money.h"
 #include "platform/database/erro.h"

@@ -1,7 +1,7 @@
 #include "backoffice/receivables/tfrmcontasreceber_banco.h"
 #include "core/relogio.h"
 
-#include "backoffice/janelacaixa.h"
+#include "backoffice/till/janelacaixa.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
 

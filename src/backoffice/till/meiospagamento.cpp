@@ -1,6 +1,6 @@
 #include "backoffice/till/meiospagamento.h"
 
-#include "backoffice/operacoescaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "core/money.h"
 #include "devices/fiscal/unecf.h"
 #include "platform/core/paths.h"

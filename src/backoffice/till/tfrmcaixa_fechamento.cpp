@@ -4,7 +4,7 @@
 #include "platform/ui/janelas.h"
 #include "platform/ui/kdialog.h"
 #include "devices/fiscal/unecf.h"
-#include "backoffice/operacoescaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "core/money.h"
 #include "platform/ui/dialogservice.h"
 #include "report/reporterror.h"

@@ -1,14 +1,14 @@
 #include "backoffice/till/tfrmcupom_menu.h"
 #include "core/relogio.h"
 
-#include "backoffice/operacoescaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "core/money.h"
 #include "platform/ports/portwriter.h"
 #include "platform/ui/dialogservice.h"
 #include "report/escpos.h"
 #include "report/preview.h"
 #include "report/reporterror.h"
-#include "backoffice/janelacaixa.h"
+#include "backoffice/till/janelacaixa.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,8 +3,8 @@
 
 #include "sale/core/chavecupom.h"
 #include "platform/ui/tfrmmsg_operador.h"
-#include "backoffice/janelacaixa.h"
-#include "backoffice/operacoescaixa.h"
+#include "backoffice/till/janelacaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "platform/ui/dialogservice.h"
 
 #include <QApplication>

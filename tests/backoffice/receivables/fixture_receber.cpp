@@ -1,6 +1,6 @@
 #include "fixture_receber.h"
 
-#include "backoffice/operacoescaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/ui/janelasvenda.h"
 
@@ -16,7 +16,6 @@ FixtureReceber::FixtureReceber(bool servidorReal) : pasta(!servidorReal)
 {
     app::reiniciaGlobais();
     sale::janelasVenda().limpa();
-    NumeroGNF() = QStringLiteral("00007");
     if (servidorReal) {
         base = std::make_unique<test::BaseServidorTeste>();
         if (!base->valida())
@@ -71,7 +70,6 @@ FixtureReceber::~FixtureReceber()
 {
     devices::LiberaImpressora();
     sale::janelasVenda().limpa();
-    NumeroGNF().clear();
     app::reiniciaGlobais();
 }
 

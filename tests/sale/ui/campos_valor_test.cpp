@@ -3,7 +3,7 @@
 // item edits, supply and withdrawal. What may belong to one stays for the reading to judge.
 #include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
-#include "backoffice/campovalor.h"
+#include "backoffice/till/campovalor.h"
 #include "platform/ui/validadorvalor.h"
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"

@@ -7,7 +7,7 @@
 #include "../fixture_venda.h"
 
 #include "app/composicao.h"
-#include "backoffice/tfrmcaixa_abertura.h"
+#include "backoffice/till/tfrmcaixa_abertura.h"
 #include "platform/ui/janelas.h"
 #include "devices/fiscal/consultaecf.h"
 #include "app/globais.h"

@@ -1,4 +1,4 @@
-#include "backoffice/operacoescaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "core/relogio.h"
 
 #include "core/money.h"
@@ -85,12 +85,6 @@ QStringList assinatura(const QString &quem)
 
 } // namespace
 
-QString &NumeroGNF()
-{
-    static QString numero;
-    return numero;
-}
-
 QSqlDatabase bancoCaixa(Ambiente &ambiente, QSqlDatabase db)
 {
     if (db.isValid())
@@ -107,7 +101,8 @@ QString proximoNumero(QSqlDatabase db)
     return core::StrZero(*numero, 5);
 }
 
-RegistroNaoFiscal registroCaixa(Ambiente &ambiente, const QString &descricao, const QString &indice, double valor)
+RegistroNaoFiscal registroCaixa(Ambiente &ambiente, const QString &descricao, const QString &indice, double valor,
+                                const QString &gnf)
 {
     const core::ConfiguracaoTerminal &t = ambiente.terminal();
     const core::EstadoCaixa &c = ambiente.caixa();
@@ -119,7 +114,7 @@ RegistroNaoFiscal registroCaixa(Ambiente &ambiente, const QString &descricao, co
     r.descricao = descricao;
     r.valor = valor;
     r.coo = c.NumeroCupom;
-    r.gnf = NumeroGNF();
+    r.gnf = gnf;
     r.grg = QVariant(QMetaType::fromType<QString>());
     r.cdc = QVariant(QMetaType::fromType<QString>());
     r.denominacao = QStringLiteral("CN");

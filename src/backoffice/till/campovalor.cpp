@@ -1,4 +1,4 @@
-#include "backoffice/campovalor.h"
+#include "backoffice/till/campovalor.h"
 
 #include "core/money.h"
 #include "platform/ui/validadorvalor.h"

@@ -5,10 +5,10 @@
 // the first entry of list_Forma, then calls bt_okClick itself and closes it.
 //
 // bt_okClick needs an amount above 0, read strictly, and a payment form (otherwise it tells the operator and
-// the window stays). It takes a document number (NumeroCupom), prints the supply slip on the
-// receipt printer (a failed slip asks "Deseja tentar outra vez?"; no records nothing and
-// closes), takes the non-fiscal counter (NumeroGNF), writes the NAO_FISCAL row "SUPRIMENTO"
-// and its CUPOM_FORMA row as one unit, prints the designed receipt and closes the window.
+// the window stays). The supply itself is the till's sequence (till/movimentocaixa.h: the document
+// numbers, the slip on the receipt printer, whose refusal asks "Deseja tentar outra vez?" and on
+// no records nothing, the NAO_FISCAL row "SUPRIMENTO" with its CUPOM_FORMA row as one unit and
+// the designed receipt); then the window closes.
 // Database failures throw db::DatabaseError out of bt_okClick (the slip already printed is
 // not undone); the window's own button catches it, tells the operator and stays open.
 //
@@ -17,7 +17,7 @@
 #pragma once
 
 #include "backoffice/ambiente.h"
-#include "backoffice/campovalor.h"
+#include "backoffice/till/campovalor.h"
 #include "core/formaspgto.h"
 
 #include <QDialog>

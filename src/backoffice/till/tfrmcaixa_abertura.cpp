@@ -1,12 +1,12 @@
-#include "backoffice/tfrmcaixa_abertura.h"
+#include "backoffice/till/tfrmcaixa_abertura.h"
 #include "core/relogio.h"
 
 #include "platform/ui/erros.h"
 #include "platform/ui/kdialog.h"
 #include "platform/ui/tfrmmsg_operador.h"
-#include "backoffice/janelacaixa.h"
-#include "backoffice/operacoescaixa.h"
-#include "backoffice/tfrmsuprimento.h"
+#include "backoffice/till/janelacaixa.h"
+#include "backoffice/till/operacoescaixa.h"
+#include "backoffice/till/tfrmsuprimento.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 

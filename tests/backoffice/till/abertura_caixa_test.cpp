@@ -1,9 +1,9 @@
 // The till opening: what the confirmation writes, the supply question, giving up, and a
 // document number that cannot be taken.
-#include "fixture_caixa.h"
+#include "../fixture_caixa.h"
 
-#include "backoffice/tfrmcaixa_abertura.h"
-#include "backoffice/tfrmsuprimento.h"
+#include "backoffice/till/tfrmcaixa_abertura.h"
+#include "backoffice/till/tfrmsuprimento.h"
 #include "platform/ui/kdialog.h"
 #include "support/teclas.h"
 

@@ -23,10 +23,6 @@
 
 namespace corvane::backoffice {
 
-// NumeroGNF: the last non-fiscal document counter taken by a supply or a withdrawal (a
-// sequence number padded with "0" to 5), kept for whoever reads it next.
-QString &NumeroGNF();
-
 // The local database the till windows use when they were given none: the program's.
 QSqlDatabase bancoCaixa(Ambiente &ambiente, QSqlDatabase db);
 
@@ -35,9 +31,10 @@ QSqlDatabase bancoCaixa(Ambiente &ambiente, QSqlDatabase db);
 QString proximoNumero(QSqlDatabase db);
 
 // The record of a supply or withdrawal from the program's values: ChaveCupom of the current
-// NumeroCupom, SerieCaixa, DataMovimento, NumeroCupom as COO, NumeroGNF as GNF, "CN", the
-// current time, CodUsuario as salesperson and operator.
-RegistroNaoFiscal registroCaixa(Ambiente &ambiente, const QString &descricao, const QString &indice, double valor);
+// NumeroCupom, SerieCaixa, DataMovimento, NumeroCupom as COO, the operation's non-fiscal counter
+// `gnf` as GNF, "CN", the current time, CodUsuario as salesperson and operator.
+RegistroNaoFiscal registroCaixa(Ambiente &ambiente, const QString &descricao, const QString &indice, double valor,
+                                const QString &gnf);
 
 // --- designed receipts ---
 

@@ -7,11 +7,10 @@
 // bt_okClick needs an amount above 0, read strictly (otherwise it tells the operator why and the
 // window stays). Confirmed by the operator (the button, or Enter in the description), an amount
 // above the cash the drawer holds for the till's day (DinheiroEmCaixa) is told first and goes on
-// only when the operator answers Yes; the module's own call is not asked. It takes a document number (NumeroCupom), prints the withdrawal slip on the receipt printer
-// (a failed slip asks "Deseja tentar outra vez?"; no records nothing and closes), takes the
-// non-fiscal counter (NumeroGNF) and, while that counter has 5 digits, a further document
-// number for the record; writes the NAO_FISCAL row "SANGRIA", prints the designed receipt
-// (twice when the terminal's HAB_2V_SANGRIA is 0) and closes the window. Database failures
+// only when the operator answers Yes; the module's own call is not asked. The withdrawal itself
+// is the till's sequence (till/movimentocaixa.h: the document numbers, the slip on the receipt
+// printer, whose refusal asks "Deseja tentar outra vez?" and on no records nothing, the
+// NAO_FISCAL row "SANGRIA" and the designed receipt); then the window closes. Database failures
 // throw db::DatabaseError out of bt_okClick (the slip already printed is not undone); the
 // window's own button catches it, tells the operator and stays open.
 //
@@ -19,7 +18,7 @@
 #pragma once
 
 #include "backoffice/ambiente.h"
-#include "backoffice/campovalor.h"
+#include "backoffice/till/campovalor.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

@@ -1,10 +1,10 @@
-#include "backoffice/janelacaixa.h"
+#include "backoffice/till/janelacaixa.h"
 
-#include "backoffice/campovalor.h"
+#include "backoffice/till/campovalor.h"
 #include "core/money.h"
 
 #include "platform/ui/erros.h"
-#include "backoffice/operacoescaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 

@@ -1,8 +1,8 @@
-#include "backoffice/tfrm_baixa.h"
+#include "backoffice/stock/tfrm_baixa.h"
 #include "core/relogio.h"
 
 #include "platform/ui/erros.h"
-#include "backoffice/operacoescaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "platform/database/firebird.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"

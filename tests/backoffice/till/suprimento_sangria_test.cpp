@@ -1,16 +1,16 @@
 // Cash supply and withdrawal: the refusals, the NAO_FISCAL and CUPOM_FORMA rows, the slips on
 // the receipt printer, the designed receipts, the retry after a failed slip, and errors that
 // reach the caller of the confirm action.
-#include "fixture_caixa.h"
+#include "../fixture_caixa.h"
 
 #include "platform/ui/erros.h"
 #include "platform/ui/janelas.h"
-#include "backoffice/operacoescaixa.h"
-#include "backoffice/tfrmsangria.h"
-#include "backoffice/tfrmsuprimento.h"
+#include "backoffice/till/operacoescaixa.h"
+#include "backoffice/till/tfrmsangria.h"
+#include "backoffice/till/tfrmsuprimento.h"
 
 #include <QApplication>
-#include "backoffice/campovalor.h"
+#include "backoffice/till/campovalor.h"
 #include "support/teclas.h"
 
 #include <QKeyEvent>
@@ -117,7 +117,6 @@ TEST(Suprimento, ConfirmarGravaNaoFiscalEFormaEImprime)
     EXPECT_FALSE(janela.isVisible());
     EXPECT_EQ(janela.result(), int(QDialog::Accepted));
     EXPECT_EQ(app::globais().NumeroCupom, QStringLiteral("00042"));
-    EXPECT_EQ(NumeroGNF(), QStringLiteral("00043"));
     EXPECT_EQ(f.valor(QStringLiteral("SELECT NUMERO FROM SEQUENCIA")).toInt(), 43);
 
     const QSqlRecord nf = unicaLinha(f, QStringLiteral("SELECT * FROM NAO_FISCAL"));
@@ -177,7 +176,6 @@ TEST(Sangria, ConfirmarGravaNaoFiscalComOTerceiroNumero)
     janela.bt_okClick();
 
     EXPECT_FALSE(janela.isVisible());
-    EXPECT_EQ(NumeroGNF(), QStringLiteral("00043"));
     EXPECT_EQ(app::globais().NumeroCupom, QStringLiteral("00044"));
     const QSqlRecord nf = unicaLinha(f, QStringLiteral("SELECT * FROM NAO_FISCAL"));
     EXPECT_EQ(nf.value("CODIGO").toString(), chave(QStringLiteral("00044")));
@@ -202,7 +200,6 @@ TEST(Sangria, NumeroDeSeisDigitosNoGNFMantemOCupomDoRecibo)
     TfrmSangria janela(f.ambiente, nullptr, f.db);
     janela.ed_valor()->setValue(10);
     janela.bt_okClick();
-    EXPECT_EQ(NumeroGNF(), QStringLiteral("100000"));
     EXPECT_EQ(app::globais().NumeroCupom, QStringLiteral("99999"));
     const QSqlRecord nf = unicaLinha(f, QStringLiteral("SELECT COO, GNF, CODIGO FROM NAO_FISCAL"));
     EXPECT_EQ(nf.value(0).toString(), QStringLiteral("99999"));

@@ -1,12 +1,10 @@
-#include "backoffice/tfrmsuprimento.h"
-#include "core/relogio.h"
+#include "backoffice/till/tfrmsuprimento.h"
 
-#include "sale/core/chavecupom.h"
 #include "platform/ui/janelas.h"
-#include "backoffice/campovalor.h"
-#include "backoffice/janelacaixa.h"
-#include "backoffice/operacoescaixa.h"
-#include "devices/printer/camadaimpressao.h"
+#include "backoffice/till/campovalor.h"
+#include "backoffice/till/janelacaixa.h"
+#include "backoffice/till/movimentocaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 
@@ -139,36 +137,8 @@ void TfrmSuprimento::bt_okClick()
     }
     const QString forma = escolhida->text();
 
-    const core::ConfiguracaoTerminal &t = m_ambiente.terminal();
-    core::EstadoCaixa &c = m_ambiente.caixa();
-    for (;;) {
-        c.NumeroCupom = proximoNumero(m_db);
-        const QString resposta = devices::ImprimeSuprimento(c.PortaImpressora, forma, valor);
-        if (resposta != QLatin1String(devices::RespostaOK)) {
-            if (perguntaTentarDeNovo(QStringLiteral("Erro a lançar o suprimento no ECF!"), resposta))
-                continue;
-            break;
-        }
-        NumeroGNF() = proximoNumero(m_db);
-        FormaSuprimento pagamento;
-        pagamento.codigo = sale::ChaveCupomForma(t.SerieCaixa, c.NumeroCupom, 1);
-        pagamento.codCupom = sale::ChaveCupom(t.SerieCaixa, c.NumeroCupom);
-        pagamento.forma = forma;
-        pagamento.valor = valor;
-        pagamento.formaTipo = tipoDaForma(forma);
-        gravaNaoFiscal(m_db, registroCaixa(m_ambiente, QStringLiteral("SUPRIMENTO"), t.TotalizadorSuprimento, valor),
-                       pagamento);
-        const QString motivo = ImprimeReciboCaixa(
-            c.PortaImpressora,
-            ReciboSuprimento({core::agora(), t.CodCaixa, m_ambiente.sessao().NomeUsuario, m_retirada->text(), valor}));
-        if (!motivo.isEmpty()) {
-            // The slip did reach the receipt printer: only the designed receipt is missing.
-            avisaReciboNaoImpresso(QStringLiteral("O suprimento foi registrado e o comprovante saiu na impressora de "
-                                                  "cupom"),
-                                   motivo);
-        }
-        break;
-    }
+    OperadorJanelaCaixa operador;
+    MovimentoCaixa(m_ambiente, m_db, operador).suprimento(valor, m_retirada->text(), forma, tipoDaForma(forma));
     accept();
 }
 

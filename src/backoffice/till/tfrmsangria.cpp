@@ -1,14 +1,14 @@
-#include "backoffice/tfrmsangria.h"
+#include "backoffice/till/tfrmsangria.h"
 #include "core/relogio.h"
 
 #include "platform/ui/erros.h"
-#include "backoffice/campovalor.h"
-#include "backoffice/janelacaixa.h"
-#include "backoffice/operacoescaixa.h"
+#include "backoffice/till/campovalor.h"
+#include "backoffice/till/janelacaixa.h"
+#include "backoffice/till/movimentocaixa.h"
+#include "backoffice/till/operacoescaixa.h"
 #include "backoffice/till/fechamentostore.h"
 #include "backoffice/till/resumofechamento.h"
 #include "core/money.h"
-#include "devices/printer/camadaimpressao.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
 
@@ -125,42 +125,8 @@ void TfrmSangria::bt_okClick()
         return;
     const double valor = *lido;
 
-    const core::ConfiguracaoTerminal &t = m_ambiente.terminal();
-    core::EstadoCaixa &c = m_ambiente.caixa();
-    for (;;) {
-        c.NumeroCupom = proximoNumero(m_db);
-        const QString resposta = devices::ImprimeSangria(c.PortaImpressora, valor);
-        if (resposta != QLatin1String(devices::RespostaOK)) {
-            if (perguntaTentarDeNovo(QStringLiteral("Erro a lançar a sangria no ECF!"), resposta))
-                continue;
-            break;
-        }
-        NumeroGNF() = proximoNumero(m_db);
-        if (NumeroGNF().size() == 5)
-            c.NumeroCupom = proximoNumero(m_db);
-        gravaNaoFiscal(m_db, registroCaixa(m_ambiente, QStringLiteral("SANGRIA"), t.TotalizadorSangria, valor));
-
-        // The row is written: a copy count that cannot be read prints one receipt rather than
-        // leaving the window open for a second, duplicate withdrawal.
-        int duasVias = 1;
-        try {
-            duasVias = leHab2VSangria(m_db, t.CodCaixa);
-        } catch (const db::DatabaseError &e) {
-            registraLog(QStringLiteral("Sangria: HAB_2V_SANGRIA ilegível: ") + e.message());
-        }
-        const QStringList recibo =
-            ReciboSangria({core::agora(), t.CodCaixa, m_ambiente.sessao().NomeUsuario, m_retirada->text(), valor});
-        QString motivo = ImprimeReciboCaixa(c.PortaImpressora, recibo);
-        if (motivo.isEmpty() && duasVias == 0)
-            motivo = ImprimeReciboCaixa(c.PortaImpressora, recibo);
-        if (!motivo.isEmpty()) {
-            // The slip did reach the receipt printer: only the designed receipt is missing.
-            avisaReciboNaoImpresso(QStringLiteral("A sangria foi registrada e o comprovante saiu na impressora de "
-                                                  "cupom"),
-                                   motivo);
-        }
-        break;
-    }
+    OperadorJanelaCaixa operador;
+    MovimentoCaixa(m_ambiente, m_db, operador).sangria(valor, m_retirada->text());
     accept();
 }
 

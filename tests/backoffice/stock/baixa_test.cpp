@@ -1,10 +1,10 @@
 // The stock write-off window on a real local database: barcode in, one BAIXA_ITENS row of
 // quantity 1 and the counter step out, the day's list, the refusals, and its opening by name.
-#include "fixture_caixa.h"
+#include "../fixture_caixa.h"
 
 #include "platform/ui/janelas.h"
 #include "backoffice/registro.h"
-#include "backoffice/tfrm_baixa.h"
+#include "backoffice/stock/tfrm_baixa.h"
 #include "core/relogio.h"
 #include "platform/ui/inputlock.h"
 #include "support/teclas.h"
