@@ -1,12 +1,13 @@
 cmake_minimum_required(VERSION 3.25)
 
-# Checks the map of the source tree: a folder includes only the folders below it, and only the
-# stores run statements. Run by the build (target corvane_camadas) on every build; prints each
-# include that breaks the map and each file outside the stores that names QSqlQuery or holds a
-# statement's text, and fails. Usage: cmake -DSRC=<src folder> -P CorvaneCamadas.cmake
+# Checks the map of the source tree: a folder includes only the folders below it, only the
+# stores run statements and only core/relogio reads the system's clock. Run by the build (target
+# corvane_camadas) on every build; prints each include that breaks the map, each file outside the
+# stores that names QSqlQuery or holds a statement's text and each file that reads the system's
+# clock, and fails. Usage: cmake -DSRC=<src folder> -P CorvaneCamadas.cmake
 
 # <folder> -> the include prefixes it may use (its own folder always).
-set(regra_platform      "platform/")
+set(regra_platform      "platform/;core/")
 set(regra_core          "core/")
 set(regra_nfce_model    "nfce/model/;core/")
 set(regra_nfce_emission "nfce/;core/;platform/;report/")
@@ -139,7 +140,28 @@ foreach(arquivo IN LISTS arquivos)
   endif()
 endforeach()
 
-if(erros GREATER 0 OR consultas GREATER 0)
+# The date and time are read from the program's clock (core/relogio), which a test sets for the
+# whole program; nothing else reads the system's clock or converts its time to local time.
+# Measuring elapsed time (QElapsedTimer, steady_clock) is not reading it. Comment lines do not count.
+set(leitura_relogio "currentDateTime|QDate::currentDate|QTime::currentTime|currentM?Secs(Since)?Epoch|system_clock::now|[^A-Za-z0-9_.>]time[ \t]*\\([ \t]*(nullptr|NULL|0)[ \t]*\\)|localtime|gmtime|gettimeofday|CLOCK_REALTIME")
+set(relogios 0)
+foreach(arquivo IN LISTS arquivos)
+  file(RELATIVE_PATH rel "${SRC}" "${arquivo}")
+  if(rel MATCHES "^core/relogio\\.")
+    continue()
+  endif()
+  file(STRINGS "${arquivo}" linhas REGEX "${leitura_relogio}")
+  list(FILTER linhas EXCLUDE REGEX "^[ \t]*//")
+  if(linhas)
+    list(GET linhas 0 primeira)
+    string(STRIP "${primeira}" primeira)
+    message("src/${rel}: reads the system's clock, which only core/relogio may read: ${primeira}")
+    math(EXPR relogios "${relogios} + 1")
+  endif()
+endforeach()
+
+if(erros GREATER 0 OR consultas GREATER 0 OR relogios GREATER 0)
   message(FATAL_ERROR "${erros} include(s) break the map of the source tree; "
-                      "${consultas} statement(s) outside the stores (QSqlQuery named or a statement's text)")
+                      "${consultas} statement(s) outside the stores (QSqlQuery named or a statement's text); "
+                      "${relogios} file(s) read the system's clock outside core/relogio")
 endif()

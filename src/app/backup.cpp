@@ -94,8 +94,7 @@ Execucao WinExecAndWait(const QString &Path, const QStringList &Argumentos, bool
 }
 
 Backup::Backup()
-    : m_relogio(core::agora),
-      m_executavel(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()),
+    : m_executavel(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()),
       m_programa7z(QStringLiteral("7z")),
       m_abrePasta([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
@@ -131,7 +130,7 @@ bool Backup::executa()
     };
     try {
         // Date and time taken once: both folders go into the same archive.
-        const QString arquivo = NomeArquivo(m_executavel, m_relogio());
+        const QString arquivo = NomeArquivo(m_executavel, core::agora());
         const QString pasta = PastaBackup();
         if (!QDir().mkpath(pasta))
             return falha(QStringLiteral("Não foi possível criar a pasta de backup ")

@@ -46,17 +46,15 @@ Execucao WinExecAndWait(const QString &Path, const QStringList &Argumentos, bool
 class Backup
 {
 public:
-    using Relogio = std::function<QDateTime()>;
     using AbrePasta = std::function<bool(const QUrl &)>;
 
     static constexpr const char *Titulo = "Corvane PDV";
     static constexpr int LimitePadraoMs = 10 * 60 * 1000;
 
-    // Defaults: the system clock, the running executable's name, "7z" from PATH, the desktop's
+    // Defaults: the running executable's name, "7z" from PATH, the desktop's
     // file manager (QDesktopServices::openUrl) and a limit of 10 minutes per 7-Zip run.
     Backup();
 
-    void setRelogio(Relogio relogio) { m_relogio = std::move(relogio); }
     void setExecutavel(const QString &nome) { m_executavel = nome; }
     void setPrograma7z(const QString &programa) { m_programa7z = programa; }
     void setAbrePasta(AbrePasta abre) { m_abrePasta = std::move(abre); }
@@ -75,7 +73,6 @@ private:
     // Adds `pasta` to the archive; answers the reason of a failure, empty when it worked.
     QString compacta(const QString &arquivo, const QString &pasta) const;
 
-    Relogio m_relogio;
     QString m_executavel;
     QString m_programa7z;
     AbrePasta m_abrePasta;

@@ -1,5 +1,6 @@
 #include "app/backup.h"
 #include "app/globais.h"
+#include "core/relogio.h"
 #include "platform/ui/janelas.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/paths.h"
@@ -57,7 +58,7 @@ protected:
         });
 
         m_backup.setExecutavel(QStringLiteral("PDV"));
-        m_backup.setRelogio([] { return QDateTime(QDate(2026, 12, 10), QTime(15, 48, 31)); });
+        corvane::core::instalaRelogio([] { return QDateTime(QDate(2026, 12, 10), QTime(15, 48, 31)); });
         m_backup.setAbrePasta([this](const QUrl &url) {
             m_abertas << url;
             return true;
@@ -65,6 +66,7 @@ protected:
     }
     void TearDown() override
     {
+        corvane::core::instalaRelogio({});
         corvane::setProgramFolder(QString());
         corvane::ui::InputLock::release();
         reiniciaGlobais();

@@ -53,7 +53,7 @@ public:
     Fabricante fabricante() const { return m_fabricante; }
     Estado &estado() { return m_estado; }
     const Estado &estado() const { return m_estado; }
-    // The printer's clock (tests fix it).
+    // The printer's own clock, apart from the program's (tests fix it); by default the program's.
     void setRelogio(std::function<QDateTime()> relogio) { m_relogio = std::move(relogio); }
     // Where MapaResumoMFD writes Retorno.txt (the root of the system drive).
     void setPastaRetorno(const QString &pasta) { m_pastaRetorno = pasta; }

@@ -32,12 +32,6 @@ std::function<bool()> &impressoraFiscal()
     return f;
 }
 
-std::function<QDateTime()> &relogio()
-{
-    static std::function<QDateTime()> r = core::agora;
-    return r;
-}
-
 const QString Erro = QStringLiteral("ERRO");
 const QString Ok = QStringLiteral("OK");
 
@@ -196,11 +190,6 @@ void setImpressoraFiscal(std::function<bool()> fiscal)
     impressoraFiscal() = fiscal ? std::move(fiscal) : [] { return false; };
 }
 
-void setRelogioECF(std::function<QDateTime()> r)
-{
-    relogio() = r ? std::move(r) : std::function<QDateTime()>(core::agora);
-}
-
 QString RaizUnidadeSistema()
 {
     return productRoot();
@@ -280,7 +269,7 @@ QString ContadorComprovantesCreditoECF(int modelo)
 QString DataHoraECF(int modelo)
 {
     if (!impressoraFiscal()())
-        return relogio()().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        return core::agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     if (modeloBematech(modelo)) {
         QList<QByteArray> textos{buffer(6), buffer(6)};
         QList<int> inteiros;

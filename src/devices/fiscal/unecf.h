@@ -34,10 +34,8 @@ extern QString MensagemECF;   // text decoded from the last return code by a ste
 extern QString RespostaECF;   // a step's answer kept by the callers across retries
 
 // Whether the terminal prints on a fiscal printer (TipoImpressora = Fiscal): DataHoraECF reads
-// the computer's clock otherwise. By default no fiscal printer.
+// the program's clock otherwise. By default no fiscal printer.
 void setImpressoraFiscal(std::function<bool()> fiscal);
-// The computer's clock (tests fix it).
-void setRelogioECF(std::function<QDateTime()> relogio);
 // The local folder that stands for the root of the system drive, where the maker's library
 // writes Retorno.txt; by default the product root.
 QString RaizUnidadeSistema();

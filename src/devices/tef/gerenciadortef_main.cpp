@@ -11,6 +11,8 @@
 // acknowledges with another request number, --parcelas answers instalments, --sem-comprovante
 // answers no receipt lines, --copias keeps a copy of every request taken (<folder>/<n>_<OP>.001).
 // It runs until it is ended.
+#include "core/relogio.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -106,7 +108,7 @@ void atender(const Opcoes &o, int &nsu)
         QThread::msleep(ulong(o.atrasoResposta));
     ++nsu;
     const QString nsuTexto = QStringLiteral("%1").arg(nsu, 6, 10, QLatin1Char('0'));
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = corvane::core::agora();
     QStringList l{QStringLiteral("000-000 = ") + op, QStringLiteral("001-000 = ") + numero};
     for (const char *c : {"002-000", "003-000", "004-000"}) {
         if (r.contains(QLatin1String(c)))

@@ -85,7 +85,6 @@ void LimpaPendenteTEF(const QString &cupomFiscal)
 
 TEFPrincipal::TEFPrincipal(ClienteTEF &cliente)
     : m_cliente(cliente)
-    , m_relogio(core::agora)
 {
     m_cliente.setEventos(this);
 }
@@ -125,7 +124,7 @@ void TEFPrincipal::ConfigurarEasyTEF(const QString &nomeUsuario)
         return;
     const IniFile pendente(arquivo);
     const QString r = QStringLiteral("REQUISICAO1");
-    const QDateTime agora = m_relogio();
+    const QDateTime agora = core::agora();
     sequencial = pendente.readString(r, QStringLiteral("cupomFiscal"));
     data = QDate::fromString(pendente.readString(r, QStringLiteral("data")), QStringLiteral("dd/MM/yyyy"));
     hora = QTime::fromString(pendente.readString(r, QStringLiteral("hora")), QStringLiteral("hh:mm:ss"));
@@ -209,7 +208,7 @@ void TEFPrincipal::AdmTEF()
 void TEFPrincipal::ModoAdministrativo()
 {
     houveCancelamento = false;
-    const QDateTime agora = m_relogio();
+    const QDateTime agora = core::agora();
     data = agora.date();
     hora = agora.time();
     const QByteArray cupom = sequencial.toLatin1();
@@ -391,7 +390,7 @@ Continuacao TEFPrincipal::LerValor(const QString &mensagem, int tamanhoMinimo, i
         valor = digitado;
     }
     if (valor.isEmpty()) {
-        const QDate hoje = m_relogio().date();
+        const QDate hoje = core::hoje();
         if (campo == CampoColeta::DataPreDatado)
             valor = hoje.addDays(30).toString(QStringLiteral("ddMMyyyy"));
         else if (campo == CampoColeta::Generico && mensagem.contains(QLatin1String("DDMMAAAA")))

@@ -87,7 +87,6 @@ public:
     {
         m_cartaoConfirmado = std::move(decisao);
     }
-    void setRelogio(std::function<QDateTime()> relogio) { m_relogio = std::move(relogio); }
     // The till's message dialog (KDialog: text, title, kind 1 refusal, 2 information); by
     // default a message box of the dialog service.
     void setKDialog(std::function<void(const QString &, const QString &, int)> dialogo)
@@ -157,7 +156,6 @@ private:
     std::function<bool(const QString &)> m_senhaSupervisor;
     std::function<bool(const QString &)> m_vendaGravada;
     std::function<bool(const QDateTime &)> m_cartaoConfirmado;
-    std::function<QDateTime()> m_relogio;
     std::function<void(const QString &, const QString &, int)> m_kdialog;
     bool FInterromperFluxo = false;
     qint64 m_ultimoSequencial = 0;

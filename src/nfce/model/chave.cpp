@@ -7,11 +7,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStringConverter>
 #include <QStringList>
 #include <QTextStream>
-
-#include <unistd.h>
 
 namespace corvane::nfce {
 
@@ -66,10 +65,11 @@ int modulo11Growing(QStringView digits)
     return r <= 1 ? 0 : 11 - r;
 }
 
+// Each run draws its own sequence: the seed comes from the system's random source, never from
+// the clock (a test's fixed clock would give every run the same codes).
 quint64 initialSeed()
 {
-    return quint64(QDateTime::currentMSecsSinceEpoch()) * 6364136223846793005ULL
-           ^ (quint64(::getpid()) << 32) ^ quint64(reinterpret_cast<quintptr>(&initialSeed));
+    return QRandomGenerator::system()->generate64();
 }
 
 QString cityTableFolder(const QString &pasta)

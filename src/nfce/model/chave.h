@@ -3,6 +3,8 @@
 // template and the identifier of the element to sign, city-name tables and the CSRT hash.
 #pragma once
 
+#include "core/relogio.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -54,10 +56,10 @@ QString FormatarChaveAcesso(const QString &chave);
 QString FormatarNumeroDocumento(const QString &numero);
 
 // Import and export document numbers. `hoje` is the computer's date unless a caller gives one.
-bool ValidarNumeroDI(const QString &numero, const QDate &hoje = QDate::currentDate());
-bool ValidarNumeroDIComDigito(const QString &numero, const QDate &hoje = QDate::currentDate());
-bool ValidarNumeroRE(const QString &numero, const QDate &hoje = QDate::currentDate());
-bool ValidarNumeroDrawback(const QString &numero, const QDate &hoje = QDate::currentDate());
+bool ValidarNumeroDI(const QString &numero, const QDate &hoje = core::hoje());
+bool ValidarNumeroDIComDigito(const QString &numero, const QDate &hoje = core::hoje());
+bool ValidarNumeroRE(const QString &numero, const QDate &hoje = core::hoje());
+bool ValidarNumeroDrawback(const QString &numero, const QDate &hoje = core::hoje());
 bool ValidarNumeroRECOPI(const QString &numero);
 bool ValidarNVE(const QString &nve);
 

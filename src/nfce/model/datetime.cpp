@@ -1,10 +1,10 @@
 #include "nfce/model/datetime.h"
+#include "core/relogio.h"
 
 #include "nfce/model/exceptions.h"
 
 #include <QStringList>
 
-#include <ctime>
 
 namespace corvane::nfce {
 
@@ -104,14 +104,9 @@ QString DateTimeTodh(const QDateTime &value)
 
 QString ObterFusoHorarioSistema()
 {
-    // Ask the C library every time: TZ may have changed since the last call, and the offset in
-    // force now (standard or daylight) is the one wanted.
-    ::tzset();
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!::localtime_r(&now, &local))
-        return formatOffset(0);
-    return formatOffset(int(local.tm_gmtoff / 60));
+    // The offset in force now (standard or daylight), asked of the system at every call: TZ may
+    // have changed since the last one.
+    return formatOffset(core::deslocamentoUTCAgora() / 60);
 }
 
 QDate DomingoDePascoa(int year)

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -274,34 +273,13 @@ QList<std::pair<QDateTime, QString>> &linhasDisplay()
 
 constexpr int LinhasDisplayJuntas = 200;
 
-// The local time now, to the second, as a log line shows it. Qt's local time asks the system for
-// its zone file at every call; the C library's conversion reads it once, and one conversion
-// serves every line of the same second.
-QDateTime agoraLocal()
-{
-    timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    thread_local time_t segundo = -1;
-    thread_local QDateTime carimbo;
-    if (ts.tv_sec != segundo) {
-        tm local{};
-        if (!::localtime_r(&ts.tv_sec, &local))
-            return QDateTime::currentDateTime();
-        carimbo = QDateTime(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                            QTime(local.tm_hour, local.tm_min, local.tm_sec), Qt::OffsetFromUTC,
-                            int(local.tm_gmtoff));
-        segundo = ts.tv_sec;
-    }
-    return carimbo;
-}
-
 } // namespace
 
 void LogDisplay(const QString &texto) noexcept
 {
     try {
         QList<std::pair<QDateTime, QString>> &linhas = linhasDisplay();
-        linhas.append({agoraLocal(), texto});
+        linhas.append({core::agoraAoSegundo(), texto});
         if (linhas.size() >= LinhasDisplayJuntas)
             DescarregaLogDisplay();
     } catch (...) {

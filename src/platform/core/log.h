@@ -13,6 +13,8 @@
 // append mode is enough), so two instances writing one log lose no line and restart it once.
 #pragma once
 
+#include "core/relogio.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -31,7 +33,7 @@ public:
 
     // Appends one line stamped with `now`. Throws std::runtime_error when the file cannot be
     // opened or written.
-    void append(const QString &text, const QDateTime &now = QDateTime::currentDateTime());
+    void append(const QString &text, const QDateTime &now = core::agora());
     // Several lines, each stamped with its own time, in one write (a restart due in the middle
     // leaves out the lines before it, as line by line would have).
     void append(const QList<std::pair<QDateTime, QString>> &lines);

@@ -1,4 +1,5 @@
 #include "platform/database/parametros.h"
+#include "core/relogio.h"
 
 #include "platform/database/conexaolocal.h"
 #include "platform/database/firebird.h"
@@ -41,7 +42,7 @@ QString ValorParaTexto(const QString &tipo, const QVariant &valor)
         if (valor.typeId() == QMetaType::QDate || valor.typeId() == QMetaType::QDateTime)
             data = valor.toDate();
         if (!data.isValid())
-            data = QDate::currentDate();
+            data = core::hoje();
         return data.toString(QStringLiteral("dd/MM/yyyy"));
     }
     if (letra == QLatin1String("I")) {

@@ -1,4 +1,5 @@
 #include "platform/ports/portmap.h"
+#include "core/relogio.h"
 
 #include "platform/core/inifile.h"
 #include "platform/core/paths.h"
@@ -163,7 +164,7 @@ PortTarget resolvePort(const QString &port)
     const timespec modified = exists ? info.st_mtim : timespec{};
     const qint64 size = exists ? qint64(info.st_size) : -1;
     // File times are coarse: a file changed in the last seconds is compared byte by byte.
-    const bool assentado = exists && std::time(nullptr) - modified.tv_sec > 2;
+    const bool assentado = exists && core::segundosDoSistema() - modified.tv_sec > 2;
     const bool mesmo = mapa.modified.tv_sec == modified.tv_sec && mapa.modified.tv_nsec == modified.tv_nsec
                        && mapa.size == size;
     if (mapa.read && mesmo && (assentado || !exists))

@@ -1,5 +1,6 @@
 // The fiscal-printer layer against the simulated printer of each maker, and its decoders of
 // return codes and status against a library that answers fixed values.
+#include "core/relogio.h"
 #include "devices/fiscal/retornoecf.h"
 #include "devices/fiscal/simuladorecf.h"
 #include "devices/fiscal/unecf.h"
@@ -33,14 +34,14 @@ protected:
         QDir().mkpath(dir.filePath("PDV"));
         setProgramFolder(dir.filePath("PDV"));
         setImpressoraFiscal([] { return true; });
-        setRelogioECF([] { return QDateTime(QDate(2031, 1, 2), QTime(3, 4, 5)); });
+        core::instalaRelogio([] { return QDateTime(QDate(2031, 1, 2), QTime(3, 4, 5)); });
     }
     void TearDown() override
     {
         for (int m = 0; m <= 5; ++m)
             setBibliotecaECF(m, nullptr);
         setImpressoraFiscal(nullptr);
-        setRelogioECF(nullptr);
+        core::instalaRelogio({});
         setProgramFolder(QString());
     }
 

@@ -1,6 +1,7 @@
 // The main window's card side: set-up from clisitef.ini and the pending card, the callbacks and
 // their windows (answered through the scripted dialog service), the sequence and the
 // administrative transaction, against the scripted card client.
+#include "core/relogio.h"
 #include "devices/tef/janelastef.h"
 #include "devices/tef/principaltef.h"
 #include "devices/tef/simuladortef.h"
@@ -71,9 +72,13 @@ protected:
         setProgramFolder(dir.path());
         tef.setTela(&tela);
         tef.setComprovante(&comprovante);
-        tef.setRelogio([] { return QDateTime(QDate(2021, 1, 10), QTime(9, 30)); });
+        core::instalaRelogio([] { return QDateTime(QDate(2021, 1, 10), QTime(9, 30)); });
     }
-    void TearDown() override { setProgramFolder(QString()); }
+    void TearDown() override
+    {
+        core::instalaRelogio({});
+        setProgramFolder(QString());
+    }
 
     void escrever(const QString &relativo, const QByteArray &texto)
     {
