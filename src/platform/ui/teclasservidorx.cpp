@@ -4,12 +4,18 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace corvane::ui {
 
@@ -59,6 +65,18 @@ class TeclasServidorX : public QAbstractNativeEventFilter
 public:
     explicit TeclasServidorX(xcb_connection_t *conexao) : m_conexao(conexao)
     {
+        // The marks of aposTeclas go to a window of their own, never shown: it lives as long as
+        // the program, so no mark is lost with a window that closed on its way.
+        static const char nome[] = "_CORVANE_TECLAS_LIDAS";
+        xcb_intern_atom_reply_t *atomo =
+            xcb_intern_atom_reply(m_conexao, xcb_intern_atom(m_conexao, 0, sizeof nome - 1, nome), nullptr);
+        m_tipoMarca = atomo ? atomo->atom : XCB_ATOM_NONE;
+        std::free(atomo);
+        const xcb_screen_t *tela = xcb_setup_roots_iterator(xcb_get_setup(m_conexao)).data;
+        m_janelaMarca = xcb_generate_id(m_conexao);
+        xcb_create_window(m_conexao, XCB_COPY_FROM_PARENT, m_janelaMarca, tela->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_flush(m_conexao);
         // While keys are held, whether a window takes them is looked at again now and then:
         // the focus reaches Qt's windows after the X event that brought it.
         m_olhar.setInterval(10);
@@ -71,6 +89,13 @@ public:
             return false;
         auto *evento = static_cast<xcb_generic_event_t *>(mensagem);
         const uint8_t t = evento->response_type & 0x7f;
+        if (t == XCB_CLIENT_MESSAGE) {
+            const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(evento);
+            if (m->window != m_janelaMarca || m->type != m_tipoMarca || m_tipoMarca == XCB_ATOM_NONE)
+                return false;
+            marcaChegou(m->data.data32[0]);
+            return true;
+        }
         if (t != XCB_KEY_PRESS && t != XCB_KEY_RELEASE)
             return false;
         const auto *tecla = reinterpret_cast<const xcb_key_press_event_t *>(evento);
@@ -101,7 +126,61 @@ public:
         return true;
     }
 
+    // See aposTeclasDoServidorX.
+    bool aposTeclas(QObject *contexto, std::function<void()> depois)
+    {
+        if (m_tipoMarca == XCB_ATOM_NONE)
+            return false;
+        const quint32 numero = ++m_ultimaMarca;
+        Marca marca{QPointer<QObject>(contexto), std::move(depois), {}};
+        marca.pedida.start();
+        m_marcas.insert(numero, std::move(marca));
+        enviaMarca(numero);
+        xcb_flush(m_conexao);
+        return true;
+    }
+
 private:
+    struct Marca
+    {
+        QPointer<QObject> contexto;
+        std::function<void()> depois;
+        QElapsedTimer pedida;
+    };
+
+    void enviaMarca(quint32 numero)
+    {
+        xcb_client_message_event_t m;
+        std::memset(&m, 0, sizeof m);
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = m_janelaMarca;
+        m.type = m_tipoMarca;
+        m.data.data32[0] = numero;
+        // No event mask: the event goes to the window's creator, this connection, behind every
+        // event the server queued for it before.
+        xcb_send_event(m_conexao, false, m_janelaMarca, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&m));
+    }
+
+    void marcaChegou(quint32 numero)
+    {
+        // Keys held here, or given back and not yet come again, were read before the mark: it
+        // goes behind them.
+        if (!m_retidas.isEmpty()) {
+            m_marcasRetidas << numero;
+            return;
+        }
+        if (m_aCaminho > 0 && m_marcas.value(numero).pedida.elapsed() < LimiteFocoMs) {
+            enviaMarca(numero);
+            xcb_flush(m_conexao);
+            return;
+        }
+        Marca marca = m_marcas.take(numero);
+        // The keys read before it are queued for their windows: the answer is posted behind them.
+        if (marca.contexto && marca.depois)
+            QMetaObject::invokeMethod(marca.contexto.data(), std::move(marca.depois), Qt::QueuedConnection);
+    }
+
     void envia(xcb_key_press_event_t tecla, xcb_window_t destino)
     {
         tecla.event = destino;
@@ -137,6 +216,8 @@ private:
                 envia(k, m_destinoCaminho);
         }
         m_retidas.clear();
+        for (const quint32 numero : std::exchange(m_marcasRetidas, {}))
+            enviaMarca(numero);
         m_olhar.stop();
         xcb_flush(m_conexao);
     }
@@ -147,13 +228,20 @@ private:
     xcb_window_t m_destinoCaminho = 0;
     QElapsedTimer m_espera;                 // since the first key held
     QTimer m_olhar;
+    xcb_window_t m_janelaMarca = 0;         // where the marks of aposTeclas go
+    xcb_atom_t m_tipoMarca = XCB_ATOM_NONE;
+    quint32 m_ultimaMarca = 0;
+    QHash<quint32, Marca> m_marcas;         // asked, not yet come back
+    QList<quint32> m_marcasRetidas;         // come back behind held keys
 };
+
+TeclasServidorX *filtroInstalado = nullptr;
 
 } // namespace
 
 bool preservaTeclasDoServidorX()
 {
-    static TeclasServidorX *filtro = nullptr;
+    TeclasServidorX *&filtro = filtroInstalado;
     if (filtro)
         return true;
     auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
@@ -166,6 +254,11 @@ bool preservaTeclasDoServidorX()
     app->installNativeEventFilter(filtro);
     app->installEventFilter(new AntesDoModal);
     return true;
+}
+
+bool aposTeclasDoServidorX(QObject *contexto, std::function<void()> depois)
+{
+    return filtroInstalado && filtroInstalado->aposTeclas(contexto, std::move(depois));
 }
 
 } // namespace corvane::ui

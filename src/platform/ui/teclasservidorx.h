@@ -13,11 +13,23 @@
 // Only on the X server's platform ("xcb"); elsewhere nothing is installed.
 #pragma once
 
+#include <functional>
+
+class QObject;
+
 namespace corvane::ui {
 
 inline constexpr int LimiteFocoMs = 3000;
 
 // Installs the filter once for the application (idempotent); answers whether it is installed.
 bool preservaTeclasDoServidorX();
+
+// Calls `depois` from `contexto`'s event loop once every key the X server had read when this was
+// asked has been given to its window (those held here and given back included): a round trip
+// through the server, whose answer comes behind those keys. A busy program reads keys late, and
+// the program's own clock cannot tell whether a key is still on its way. Nothing is called when
+// `contexto` is gone by then. False (and `depois` is not called) where the filter is not
+// installed.
+bool aposTeclasDoServidorX(QObject *contexto, std::function<void()> depois);
 
 } // namespace corvane::ui

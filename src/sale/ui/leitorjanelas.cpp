@@ -1,5 +1,7 @@
 #include "sale/ui/leitorjanelas.h"
 
+#include "platform/ui/teclasservidorx.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QVariant>
@@ -36,14 +38,20 @@ LeitorJanelas::LeitorJanelas(std::function<void(const QKeyEvent &)> paraVenda, Q
     m_relogio.start();
     m_prazo.setSingleShot(true);
     m_prazo.setInterval(IntervaloLeituraMs);
+    m_confirmacao = [this](std::function<void()> depois) {
+        if (!ui::aposTeclasDoServidorX(this, depois))
+            QMetaObject::invokeMethod(this, std::move(depois), Qt::QueuedConnection);
+    };
     connect(&m_prazo, &QTimer::timeout, this, [this] {
-        // A busy program reads keys late: the next key of a scan may be waiting already, read
-        // by the window system and not yet given. It is taken first; only when none came does
-        // what waits go to its window.
-        const qsizetype antes = m_esperando.size();
-        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
-        if (!m_prazo.isActive() && m_esperando.size() == antes)
-            libera();
+        // The pause is over by this program's clock, which reads keys late when the machine is
+        // busy: the next key of a scan may be read by the window system already and not yet
+        // given. What waits goes to its window only when the window system says every key it
+        // read has come and none came meanwhile.
+        const quint64 vez = m_vez;
+        m_confirmacao([this, vez] {
+            if (vez == m_vez && !m_prazo.isActive())
+                libera();
+        });
     });
 }
 
@@ -63,6 +71,7 @@ qint64 LeitorJanelas::pausa(const QKeyEvent &tecla)
         else
             p = chegada - m_chegadaAnterior;
     }
+    ++m_vez;
     m_temAnterior = true;
     m_horaAnterior = hora;
     m_chegadaAnterior = chegada;
@@ -126,8 +135,14 @@ bool LeitorJanelas::teclaDaJanela(QWidget *alvo, QKeyEvent &tecla)
     return true;
 }
 
+void LeitorJanelas::setConfirmacao(Confirmacao confirmacao)
+{
+    m_confirmacao = std::move(confirmacao);
+}
+
 void LeitorJanelas::libera()
 {
+    ++m_vez;
     m_prazo.stop();
     const QList<Tecla> teclas = std::exchange(m_esperando, {});
     const QPointer<QWidget> alvo = std::exchange(m_alvo, nullptr);

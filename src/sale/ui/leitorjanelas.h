@@ -7,7 +7,10 @@
 // is a code for the sale, never an answer to the window: it joins the sale screen's held keys
 // and is registered after the window closed and the step ended, in the order it was read.
 // What a person types reaches the window as typed, at most IntervaloLeituraMs later (a character
-// waits that long to see whether a burst follows it).
+// waits that long to see whether a burst follows it), and a round trip of the window system more:
+// a busy program reads keys late, so the next key of a scan may be on its way already when the
+// program's own clock says the pause is over. The characters go to the window only once the
+// window system confirms that every key it had read has come (and none continued the burst).
 //
 // A window that takes scanner codes itself sets its property "aceitaLeitor" to true.
 #pragma once
@@ -37,6 +40,12 @@ public:
 
     // `paraVenda`: puts a key press among the sale screen's held keys.
     explicit LeitorJanelas(std::function<void(const QKeyEvent &)> paraVenda, QObject *parent = nullptr);
+
+    // Asks the window system to call `depois`, from the event loop, once every key it had read
+    // when asked has been given to the program. By default the X server's round trip
+    // (platform/ui/teclasservidorx.h) where it is installed, elsewhere the keys already queued.
+    using Confirmacao = std::function<void(std::function<void()> depois)>;
+    void setConfirmacao(Confirmacao confirmacao);
 
     // A key press for the sale screen itself (typed there, or held by it): a burst that goes on
     // in a window opened meanwhile is the same code.
@@ -75,6 +84,9 @@ private:
     QList<Tecla> m_esperando;
     QPointer<QWidget> m_alvo;
     QTimer m_prazo;
+    Confirmacao m_confirmacao;
+    // Counts the keys seen and the releases: a confirmation asked before either is out of date.
+    quint64 m_vez = 0;
     QSet<const QEvent *> m_entregues;
 };
 
