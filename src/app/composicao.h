@@ -1,8 +1,8 @@
 // The program's composition: what the running till plugs together before it shows anything.
-// The sale's and the back office's windows register with the frame, the pump screen and the
-// companion order module plug into the sale screen, and the closing is
-// assembled with the supervisor password form as its approval and the program's NFC-e object as
-// its note.
+// The devices read the run's terminal, the sale's and the back office's windows register with
+// the frame, the pump screen and the companion order module plug into the sale screen, and the
+// closing is assembled with the supervisor password form as its approval and the program's NFC-e
+// object as its note.
 //
 // Header-only on purpose: it ties every subsystem together, so only the program, the screens
 // tour and the tests that link them all compile it; the frame's own library stays below them.
@@ -20,6 +20,7 @@
 #include "sale/fuel/postovenda.h"
 #include "sale/module/modulovenda.h"
 #include "sale/nfce/nfceprograma.h"
+#include "sale/store/dispositivosvenda.h"
 #include "sale/ui/registro.h"
 
 #include <memory>
@@ -48,6 +49,8 @@ inline void compoePrograma()
     static ConsultaECFCamada ecf;
     fiscal::setConsultaECF(&ecf);
     AmbientePrograma &ambiente = ambientePrograma();
+    // The printer layer and the card receipts' records read this run's terminal and sale entry.
+    sale::instalaFontesDispositivos(ambiente);
     sale::registrarJanelasVenda(ambiente);
     // The plug-ins of the sale screen: the pump screen and the companion order module.
     sale::combustivel::registrarPostoVenda();

@@ -1,4 +1,6 @@
-// The devices read the terminal and the sale entry of this instance from the program's values.
+// The devices read the terminal and the sale entry of this instance from the program's values,
+// as the program's composition installs them.
+#include "app/composicao.h"
 #include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/naofiscaltef.h"
@@ -12,6 +14,7 @@ namespace {
 TEST(ValoresDoPrograma, AlimentamAImpressoraEOsRegistrosDoTEF)
 {
     app::reiniciaGlobais();
+    app::compoePrograma();
     app::Globais &g = app::globais();
     g.TipoImpressora = core::NaoFiscal;
     g.CodCaixa = 4;

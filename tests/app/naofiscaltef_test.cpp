@@ -3,6 +3,7 @@
 // Firebird copy) through the sale's store the program installs, with the terminal and session of
 // the program's values; a row that cannot be written is logged and the receipt still counts as
 // printed.
+#include "app/composicao.h"
 #include "app/globais.h"
 #include "devices/fiscal/simuladorecf.h"
 #include "devices/fiscal/unecf.h"
@@ -74,8 +75,9 @@ TEST(NaoFiscalTEF, TheProgramRecordsEachPrintedReceiptInTheLocalDatabase)
         }
     } sai{nome};
     ui::ScriptedDialogService dialogos;
-    // The terminal and the session of the program's values.
+    // The terminal and the session of the program's values, read as the composition installs.
     app::reiniciaGlobais();
+    app::compoePrograma();
     app::Globais &g = app::globais();
     g.SerieCaixa = QStringLiteral("CX001");
     g.CodCaixa = 1;

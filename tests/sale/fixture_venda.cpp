@@ -1,11 +1,14 @@
 #include "fixture_venda.h"
 
-#include "app/ambienteprograma.h"
 #include "platform/ui/kdialog.h"
 #include "sale/closing/montagemfechamento.h"
 #include "devices/fiscal/tributacaoecf.h"
 #include "devices/printer/camadaimpressao.h"
+#include "platform/ui/teclasservidorx.h"
+#include "sale/nfce/nfceprograma.h"
+#include "sale/store/dispositivosvenda.h"
 #include "sale/store/repositoriovenda.h"
+#include "sale/ui/registro.h"
 
 #include <QFile>
 #include <QLabel>
@@ -17,18 +20,28 @@ namespace corvane::sale::teste {
 
 FixtureVenda::FixtureVenda()
 {
-    app::reiniciaGlobais();
+    prepara();
+}
+
+FixtureVenda::FixtureVenda(backoffice::Ambiente &programa, std::function<void()> aoFim)
+    : m_programa(&programa), m_aoFim(std::move(aoFim))
+{
+    prepara();
+}
+
+void FixtureVenda::prepara()
+{
     janelasVenda().limpa();
     db = pasta.local();
     portaImpressora = pasta.path() + QStringLiteral("/cupom.txt");
 
-    app::Globais &g = app::globais();
+    core::ConfiguracaoTerminal &g = emUso().terminal();
     g.CodCaixa = 1;
     g.SerieCaixa = QStringLiteral("CX001");
     g.CasasDecimais = 3; // the terminal row below keeps three decimals (CONFERE_CASA_DECIMAL 1)
     g.SolicitaIdCupom = 1;
     corvane::fiscal::tabelaAliquotasECF() = {{QStringLiteral("T18"), 18.0}};
-    g.DataMovimento = dataMovimento();
+    emUso().caixa().DataMovimento = dataMovimento();
 
     exec(QStringLiteral(
         "INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_TIPO, IMPRESSORA_PORTA, BALANCA_NDIGITOS, LIMITE_PRECO, "
@@ -82,12 +95,15 @@ FixtureVenda::FixtureVenda()
         return int(QDialog::Rejected);
     });
 
+    // The devices read the environment the sale runs on (the test's own installs itself).
+    if (m_programa)
+        instalaFontesDispositivos(*m_programa);
     devices::setRelogioImpressao([] { return agora(); });
     devices::CriaImpressora()->setPausaLinha(0);
     // The closing reads this terminal as the program hands it.
-    instalaMontagemFechamento(std::make_shared<MontagemFechamento>(&app::ambientePrograma()));
+    instalaMontagemFechamento(std::make_shared<MontagemFechamento>(&emUso()));
 
-    sessao = std::make_unique<SessaoVenda>(corvane::app::ambientePrograma(), db, std::make_unique<store::RepositorioVenda>(db));
+    sessao = std::make_unique<SessaoVenda>(emUso(), db, std::make_unique<store::RepositorioVenda>(db));
     sessao->setEspera([this](int ms) { esperas << ms; });
     sessao->setRelogio([] { return agora(); });
     sessao->setBalanca(nullptr);
@@ -102,13 +118,23 @@ FixtureVenda::~FixtureVenda()
     devices::setRelogioImpressao({});
     janelasVenda().limpa();
     instalaMontagemFechamento(nullptr);
-    app::reiniciaGlobais();
+    m_nota.reset();
+    if (m_aoFim)
+        m_aoFim();
+}
+
+void FixtureVenda::compoe()
+{
+    ui::preservaTeclasDoServidorX();
+    registrarJanelasVenda(emUso());
+    m_nota = std::make_unique<nfce::NotaFechamentoPrograma>(emUso());
+    instalaMontagemFechamento(std::make_shared<MontagemFechamento>(&emUso(), nullptr, m_nota.get()));
 }
 
 void FixtureVenda::duasCasas()
 {
     exec(QStringLiteral("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = 0 WHERE COD_CAIXA = 1"));
-    app::globais().CasasDecimais = 2;
+    emUso().terminal().CasasDecimais = 2;
 }
 
 QVariant FixtureVenda::valor(const QString &sql)

@@ -1,18 +1,23 @@
 // A sale on a real local database: this terminal (COD_CAIXA 1) and a second terminal row,
 // the issuer, SEQUENCIA, a small catalogue, the receipt printer writing to a file of the
 // test's program folder, a scripted dialog service and waits that only record themselves.
+//
+// The sale runs on the test's own environment (`ambiente`, whose values the test sets), or on
+// one a test of the program's wiring hands it.
 #pragma once
 
-#include "app/globais.h"
 #include "platform/ui/kdialog.h"
 #include "sale/ui/janelasvenda.h"
+#include "sale/closing/montagemfechamento.h"
 #include "sale/core/sessaovenda.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "support/ambiente_teste.h"
 #include "support/test_database.h"
 
 #include <QSqlDatabase>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace corvane::sale::teste {
@@ -21,7 +26,14 @@ class FixtureVenda
 {
 public:
     FixtureVenda();
+    // On `programa` instead of the test's own environment (its values set as below); `aoFim`
+    // runs when the fixture ends.
+    FixtureVenda(backoffice::Ambiente &programa, std::function<void()> aoFim);
     ~FixtureVenda();
+
+    test::AmbienteTeste ambiente;
+    // The environment the sale runs on: `ambiente` unless another was handed.
+    backoffice::Ambiente &emUso() { return m_programa ? *m_programa : ambiente; }
 
     test::TestProgramFolder pasta;
     QSqlDatabase db;
@@ -47,6 +59,12 @@ public:
         ChocolateBranco = 15, Tempero = 17, Sabao = 18, Servico = 19,
     };
 
+    // The sale's windows and its closing plugged in over the sale's environment as the program's
+    // composition plugs them (the scanner's keys kept across windows on an X server, the
+    // environment's NFC-e as the closing's note; approvals only as the test installs them).
+    // The destructor takes them out again.
+    void compoe();
+
     // Makes this terminal keep two money decimals (CONFERE_CASA_DECIMAL 0), as the data module
     // would have read it at start-up.
     void duasCasas();
@@ -64,6 +82,11 @@ public:
     static QDateTime agora() { return QDateTime(dataMovimento(), QTime(10, 30, 15)); }
 
 private:
+    void prepara();
+
+    backoffice::Ambiente *m_programa = nullptr;
+    std::function<void()> m_aoFim;
+    std::unique_ptr<NotaFechamento> m_nota;
     qsizetype m_lidos = 0; // bytes of the printer's file bytesNovos gave already
 };
 

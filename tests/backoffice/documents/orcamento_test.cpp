@@ -1,6 +1,7 @@
 // Quotes: listed by number or by period and customer, numbered once whoever lists them, and
 // sold through the sale screen with the quote marked only once the sale is stored.
 #include "../../sale/fixture_venda.h"
+#include "../../sale/programa_venda.h"
 
 #include "app/ambienteprograma.h"
 #include "app/globais.h"
@@ -83,7 +84,7 @@ TEST(EntradaOrcamento, QuoteSoldAndMarkedWhenTheSaleIsStored)
     test::BaseServidorTeste base;
     ASSERT_TRUE(base.valida()) << base.erro().toStdString();
     base.exec(QString::fromLatin1(Orcamentos));
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     app::Globais &g = app::globais();
     g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
     g.CaixaAberto = true;

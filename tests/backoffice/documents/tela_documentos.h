@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../sale/fixture_venda.h"
+#include "../../sale/programa_venda.h"
 
 #include "app/ambienteprograma.h"
 #include "app/globais.h"
@@ -35,7 +36,7 @@ using corvane::sale::teste::FixtureVenda;
 struct Tela
 {
     test::BaseServidorTeste base;
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     app::Tfrmmodulo modulo;
     std::unique_ptr<sale::TfrmVenda> tela;
 

@@ -7,7 +7,6 @@
 // once more under a "REIMPRESSÃO" line.
 #include "../nfce/nota_support.h"
 
-#include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "platform/core/paths.h"
@@ -243,9 +242,6 @@ Resultado confirmaNoBanco(const QString &pasta, int alvo, bool cartao)
         r.mensagem = erro;
         return r;
     }
-    app::reiniciaGlobais();
-    app::globais().CodCaixa = 1;
-    app::globais().TipoImpressora = app::NaoFiscal;
     devices::CriaImpressora()->setPausaLinha(0);
 
     TFiscalNFe fiscal;

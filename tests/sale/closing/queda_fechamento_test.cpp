@@ -6,7 +6,6 @@
 // line, when the stop came between its print and its record), no card paid twice in the card
 // simulator's log and the sale's card confirmed once. The kill points are spread over several
 // tests, each of them a bounded run.
-#include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/principaltef.h"
 #include "devices/tef/simuladortef.h"
@@ -236,12 +235,6 @@ TEST(FechamentoQueda, Filho)
     QSqlDatabase db = db::openDatabase(QStringLiteral("filho"), s, &erro);
     ASSERT_TRUE(db.isOpen()) << erro.toStdString();
 
-    app::reiniciaGlobais();
-    app::Globais &g = app::globais();
-    g.CodCaixa = 1;
-    g.SerieCaixa = QStringLiteral("CX001");
-    g.TipoImpressora = app::NaoFiscal;
-    g.DataMovimento = Dia;
     devices::setRelogioImpressao([] { return QDateTime(Dia, QTime(10, 5)); });
     devices::CriaImpressora()->setPausaLinha(0);
 

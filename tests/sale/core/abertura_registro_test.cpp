@@ -1,14 +1,12 @@
 // Opening a sale and registering items on a real local database, with the receipt printer
 // writing to a file.
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "core/aprovacaosupervisor.h"
 
 #include "core/texto.h"
-#include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
 #include "platform/ui/inputlock.h"
-#include "app/tfrmmodulo.h"
+#include "devices/scale/balanca.h"
 #include "sale/core/balancavenda.h"
 #include "sale/core/formatos.h"
 #include "sale/store/impressorastore.h"
@@ -168,7 +166,7 @@ TEST(AberturaVenda, ImpressoraFiscalERecusadaNaEscolhaENaoACadaVenda)
     const QStringList avisos = f.sessao->Inicializa();
     ASSERT_EQ(avisos.size(), 1);
     EXPECT_EQ(avisos.first(), TextoImpressoraFiscalRecusada);
-    EXPECT_EQ(corvane::app::globais().TipoImpressora, corvane::app::SemImpressora);
+    EXPECT_EQ(f.ambiente.TipoImpressora, corvane::core::SemImpressora);
     // The sale then opens, without a printer.
     EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("2")), Resultado::Registrado);
 }
@@ -398,7 +396,7 @@ TEST(EntradaItem, RecusasDoTerminal)
         FixtureVenda f;
         if (c.ajuste)
             f.exec(QString::fromLatin1(c.ajuste));
-        corvane::app::globais().BloqueiaEstoqueNegativo = c.bloqueiaEstoque;
+        f.ambiente.BloqueiaEstoqueNegativo = c.bloqueiaEstoque;
         const bool naoEncontrado = c.mensagem == QStringLiteral("PRODUTO NÃO ENCONTRADO!");
         EXPECT_EQ(f.sessao->EntradaCodigo(c.codigo), naoEncontrado ? Resultado::NaoEncontrado : Resultado::Recusado);
         EXPECT_EQ(f.sessao->mensagem(), c.mensagem);
@@ -464,14 +462,14 @@ TEST(EntradaItem, QuantidadeMuitoAlemDoEstoqueOuDoUsualPerguntaAntes)
         EXPECT_EQ(s.QtdeItens, itens);
     }
     // The quantity typed in the item edit is asked the same way.
-    corvane::app::globais().MudaQtde = true;
+    f.ambiente.MudaQtde = true;
     ASSERT_EQ(s.EntradaCodigo(QStringLiteral("2")), Resultado::Edicao);
     perguntas.clear();
     responde(false);
     EXPECT_EQ(s.ConfirmaItemEditado(21, 8.49, 178.29), Resultado::Recusado);
     EXPECT_EQ(perguntas.size(), 1);
     EXPECT_EQ(s.QtdeItens, itens);
-    corvane::app::globais().MudaQtde = false;
+    f.ambiente.MudaQtde = false;
 }
 
 TEST(EntradaItem, ProdutoEmKgLeOPesoDaBalanca)
@@ -499,37 +497,36 @@ TEST(EntradaItem, ProdutoEmKgLeOPesoDaBalanca)
 TEST(EntradaItem, BalancaSerialPorPadraoESimuladaSoQuandoOCfgPede)
 {
     FixtureVenda f;
-    corvane::app::Tfrmmodulo modulo;
-    corvane::app::frmmodulo = &modulo;
-    // No scale model: no scale.
-    EXPECT_EQ(instalaBalanca(corvane::app::ambientePrograma()), nullptr);
+    // The data module's scale, as the program makes it. No scale model: no scale.
+    f.ambiente.balancaModulo = std::make_unique<corvane::devices::BalancaSemDriver>();
+    EXPECT_EQ(instalaBalanca(f.ambiente), nullptr);
 
     // A scale model without the demo's switch: the serial scale with the module's settings.
-    modulo.balanca().setModelo(2);
-    modulo.balanca().setPorta(QStringLiteral("COM3"));
-    auto *serial = dynamic_cast<BalancaSerialVenda *>(instalaBalanca(corvane::app::ambientePrograma()));
+    f.ambiente.balanca()->setModelo(2);
+    f.ambiente.balanca()->setPorta(QStringLiteral("COM3"));
+    auto *serial = dynamic_cast<BalancaSerialVenda *>(instalaBalanca(f.ambiente));
     ASSERT_NE(serial, nullptr);
     EXPECT_EQ(serial->driver().modelo(), 2);
     EXPECT_EQ(serial->driver().porta(), QStringLiteral("COM3"));
 
-    modulo.setBalanca(std::make_unique<corvane::devices::BalancaSemDriver>());
-    modulo.balanca().setModelo(2);
-    modulo.balanca().setPorta(QStringLiteral("COM3"));
+    f.ambiente.setBalanca(std::make_unique<corvane::devices::BalancaSemDriver>());
+    f.ambiente.balanca()->setModelo(2);
+    f.ambiente.balanca()->setPorta(QStringLiteral("COM3"));
     QDir().mkpath(f.pasta.path() + QStringLiteral("/CFG"));
     QFile ini(f.pasta.path() + QStringLiteral("/CFG/cfg.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Balanca]\nSimulada=1\nPesoSimulado=1,250\n");
     ini.close();
-    BalancaVenda *b = instalaBalanca(corvane::app::ambientePrograma());
+    BalancaVenda *b = instalaBalanca(f.ambiente);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(dynamic_cast<BalancaSimulada *>(b), nullptr);
-    EXPECT_EQ(&modulo.balanca(), b);
+    EXPECT_EQ(f.ambiente.balanca(), b);
     EXPECT_EQ(b->configuracao().Modelo, 2);
     EXPECT_EQ(b->configuracao().Porta, QStringLiteral("COM3"));
-    EXPECT_EQ(instalaBalanca(corvane::app::ambientePrograma()), b);
+    EXPECT_EQ(instalaBalanca(f.ambiente), b);
 
     // The sale reads the module's scale: F10 polls it and the next Enter takes its weight.
-    SessaoVenda s(corvane::app::ambientePrograma(), f.db, std::make_unique<store::RepositorioVenda>(f.db));
+    SessaoVenda s(f.ambiente, f.db, std::make_unique<store::RepositorioVenda>(f.db));
     s.setEspera([](int) {});
     s.setRelogio([] { return FixtureVenda::agora(); });
     s.Inicializa();
@@ -546,13 +543,12 @@ TEST(EntradaItem, BalancaSerialPorPadraoESimuladaSoQuandoOCfgPede)
     EXPECT_FALSE(s.balancaLendo());
     EXPECT_DOUBLE_EQ(s.grid().last().Qtde, 1.25);
     EXPECT_DOUBLE_EQ(s.grid().last().Total, 50.0);
-    corvane::app::frmmodulo = nullptr;
 }
 
 TEST(EntradaItem, EdicaoComTotalDigitadoEDesconto)
 {
     FixtureVenda f;
-    corvane::app::Globais &g = corvane::app::globais();
+    corvane::test::AmbienteTeste &g = f.ambiente;
     g.MudaQtde = true;
     g.MudaUnitario = true;
     g.MudaTotal = true;
@@ -638,7 +634,7 @@ TEST(EntradaItem, QuantidadesEValoresForaDosLimitesERecusasDasEdicoes)
     EXPECT_TRUE(s.grid().isEmpty());
     EXPECT_DOUBLE_EQ(s.TotalCupom, 0);
 
-    corvane::app::Globais &g = corvane::app::globais();
+    corvane::test::AmbienteTeste &g = f.ambiente;
     g.MudaQtde = true;
     g.MudaUnitario = true;
     g.BloqueiaEstoqueNegativo = true;

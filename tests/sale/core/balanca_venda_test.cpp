@@ -48,7 +48,7 @@ TEST(EntradaItem, ProdutoEmKgPesadoNaBalancaSerial)
     ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
     FixtureVenda f;
     f.exec(QStringLiteral("UPDATE PARAMETROS SET BALANCA_PUXA_PESO = 0 WHERE COD_CAIXA = 1"));
-    corvane::app::globais().BalancaTimeout = 300;
+    f.ambiente.BalancaTimeout = 300;
     BalancaSerialVenda balanca;
     balanca.setModelo(1);
     balanca.setPorta(emulador.porta());
@@ -68,14 +68,14 @@ TEST(EntradaItem, ProdutoEmKgPesadoNaBalancaSerial)
     for (const Recusa &r : recusas) {
         SCOPED_TRACE(r.mensagem.toStdString());
         // Waits long only where an answer comes (a busy machine may be slow to give it).
-        corvane::app::globais().BalancaTimeout = r.resposta.isEmpty() ? 300 : 3000;
+        f.ambiente.BalancaTimeout = r.resposta.isEmpty() ? 300 : 3000;
         emulador.setResposta(r.resposta);
         EXPECT_EQ(f.sessao->EntradaCodigo(QStringLiteral("7")), Resultado::Recusado);
         EXPECT_EQ(f.sessao->mensagem(), r.mensagem);
         EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 0);
     }
 
-    corvane::app::globais().BalancaTimeout = 3000;
+    f.ambiente.BalancaTimeout = 3000;
     emulador.setResposta(EmuladorBalanca::quadro("00350"));
     ASSERT_EQ(f.sessao->EntradaCodigo(QStringLiteral("7")), Resultado::Registrado);
     EXPECT_DOUBLE_EQ(f.sessao->grid().last().Qtde, 0.350);

@@ -7,10 +7,8 @@
 // open, as the recovery does when the operator declines to continue it. Killed at a recorded step,
 // the sale is first taken up again as the recovery does when the operator goes on with it: the
 // lines the paper lacks are printed, and no line twice.
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
-#include "app/globais.h"
 #include "devices/fiscal/tributacaoecf.h"
 #include "devices/printer/camadaimpressao.h"
 #include "platform/core/paths.h"
@@ -126,13 +124,13 @@ QStringList recupera(FixtureVenda &f)
     const std::optional<CupomAberto> aberto = gravacao.cupomAberto();
     if (!aberto)
         return reimpressas;
-    app::Globais &g = app::globais();
+    corvane::test::AmbienteTeste &g = f.ambiente;
     g.CodCaixa = 1;
     g.SerieCaixa = QStringLiteral("CX001");
     g.CasasDecimais = 3;
     devices::CriaImpressora()->setPausaLinha(0);
     {
-        SessaoVenda s(corvane::app::ambientePrograma(), f.db, std::make_unique<store::RepositorioVenda>(f.db));
+        SessaoVenda s(f.ambiente, f.db, std::make_unique<store::RepositorioVenda>(f.db));
         s.setEspera([](int) {});
         s.Inicializa();
         const QList<LinhaGrid> linhas = linhasDoCupomAberto(aberto->itens);
@@ -184,8 +182,7 @@ TEST(ColapsoVenda, Filho)
     QSqlDatabase db = db::openDatabase(QStringLiteral("filho"), s, &erro);
     ASSERT_TRUE(db.isOpen()) << erro.toStdString();
     ui::ScriptedDialogService dialogos;
-    app::reiniciaGlobais();
-    app::Globais &g = app::globais();
+    corvane::test::AmbienteTeste g;
     g.CodCaixa = 1;
     g.SerieCaixa = QStringLiteral("CX001");
     g.CasasDecimais = 3;
@@ -194,7 +191,7 @@ TEST(ColapsoVenda, Filho)
     g.DataMovimento = FixtureVenda::dataMovimento();
     devices::CriaImpressora()->setPausaLinha(0);
 
-    SessaoVenda sessao(corvane::app::ambientePrograma(), db, std::make_unique<store::RepositorioVenda>(db));
+    SessaoVenda sessao(g, db, std::make_unique<store::RepositorioVenda>(db));
     sessao.setEspera([](int) {});
     const QString passo = qEnvironmentVariable("CORVANE_COLAPSO_PASSO");
     const int vez = qEnvironmentVariableIntValue("CORVANE_COLAPSO_VEZ");

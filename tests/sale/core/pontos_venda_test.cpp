@@ -1,6 +1,6 @@
 // The plug-in places of the sale: steps run at their moment in the order they were registered,
 // one answer per question, and the registry clears for the next test.
-#include "app/ambienteprograma.h"
+#include "support/ambiente_teste.h"
 #include "sale/core/pontosvenda.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/store/repositoriovenda.h"
@@ -31,7 +31,8 @@ private:
 TEST(PontosVenda, PassosRodamNoSeuMomentoNaOrdemDoRegistro)
 {
     janelasVenda().limpa();
-    SessaoVenda sessao{corvane::app::ambientePrograma(), QSqlDatabase(), std::make_unique<store::RepositorioVenda>(QSqlDatabase())}; // only notes taken
+    corvane::test::AmbienteTeste ambiente;
+    SessaoVenda sessao{ambiente, QSqlDatabase(), std::make_unique<store::RepositorioVenda>(QSqlDatabase())}; // only notes taken
     QStringList anotados;
     JanelasVenda &j = janelasVenda();
     j.registraPasso(MomentoSessao::ItemRegistrado, std::make_shared<PassoAnotado>(anotados, QStringLiteral("a")));

@@ -4,13 +4,11 @@
 // the commit and the acknowledgement, and a fuelling sold with Enter through the sale's closing
 // and authorised by the tax-authority simulator, left pending by F4 or by F5 on its item, and
 // sold once when the till is killed with its sale open or just stored.
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "../nfce/emissao_simulada.h"
 #include "posto_support.h"
 
 #include "devices/fiscal/consultaecf.h"
-#include "app/globais.h"
 #include "devices/fuel/quadroconcentrador.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "platform/core/paths.h"
@@ -263,7 +261,7 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
 {
     FixtureVenda f;
     postoNoBanco(f);
-    app::Globais &g = app::globais();
+    corvane::test::AmbienteTeste &g = f.ambiente;
     g.FormasDinheiro = QStringList{QStringLiteral("DINHEIRO")};
     g.ModoNFCe = 1;
     f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1, MODO_ATENDIMENTO = '3', NFCE_NUMERO = 300 "
@@ -276,13 +274,13 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
     ASSERT_TRUE(emissao.pronta());
 
     // The program's own registration, with the test's port, clock and authority.
-    registrarJanelasVenda(app::ambientePrograma());
+    registrarJanelasVenda(f.ambiente);
     // The plug-ins, as the program's composition registers them.
     combustivel::registrarPostoVenda();
     modulo::registrarModuloVenda();
     janelasVenda().responde<EmissorNFCeFechamento>([&](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
     combustivel::setPreparaControlePosto([&](ControlePosto &c) { prepara(c, emulador.porta()); });
-    TfrmVenda tela(nullptr, app::ambientePrograma(), f.db);
+    TfrmVenda tela(nullptr, f.ambiente, f.db);
     tela.sessao().setEspera([](int) {});
     tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
@@ -311,8 +309,8 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
         QString NumeroSerieECF(int) override { return QStringLiteral("BE0911"); }
     } outroEcf;
     fiscal::setConsultaECF(&outroEcf);
-    const app::TImpressora impressora = g.TipoImpressora;
-    g.TipoImpressora = app::Fiscal;
+    const core::TImpressora impressora = g.TipoImpressora;
+    g.TipoImpressora = core::Fiscal;
     g.SerieCaixa = QStringLiteral("CX001");
     tecla(painel->grid_abastecimento, Qt::Key_Return);
     g.TipoImpressora = impressora;
@@ -379,20 +377,20 @@ struct TelaPosto
     TelaPosto(FixtureVenda &fixture, const QString &porta, const std::function<void()> &antes = {})
         : f(fixture), emissao(fixture, QStringList{QStringLiteral("DINHEIRO")})
     {
-        app::Globais &g = app::globais();
+        corvane::test::AmbienteTeste &g = f.ambiente;
         g.FormasDinheiro = QStringList{QStringLiteral("DINHEIRO")};
         g.ModoNFCe = 1;
         janelasVenda().limpa();
         if (antes)
             antes();
-        registrarJanelasVenda(app::ambientePrograma());
+        registrarJanelasVenda(f.ambiente);
         // The plug-ins, as the program's composition registers them.
         combustivel::registrarPostoVenda();
         modulo::registrarModuloVenda();
         janelasVenda().responde<EmissorNFCeFechamento>(
             [this](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
         combustivel::setPreparaControlePosto([porta](ControlePosto &c) { prepara(c, porta); });
-        tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
+        tela = std::make_unique<TfrmVenda>(nullptr, f.ambiente, f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);
@@ -565,12 +563,12 @@ TEST(PostoVenda, MortoComAVendaAbertaOuGravadaVendeOAbastecimentoUmaVez)
 TEST(PostoVenda, AtendimentoNaoPermitidoForaDoModoPosto)
 {
     FixtureVenda f;
-    registrarJanelasVenda(app::ambientePrograma());
+    registrarJanelasVenda(f.ambiente);
     // The plug-ins, as the program's composition registers them.
     combustivel::registrarPostoVenda();
     modulo::registrarModuloVenda();
     EXPECT_TRUE(janelasVenda().temComando(Comando::Abastecimento));
-    TfrmVenda tela(nullptr, app::ambientePrograma(), f.db);
+    TfrmVenda tela(nullptr, f.ambiente, f.db);
     tela.sessao().setBalanca(nullptr);
     tela.show();
     QApplication::processEvents();

@@ -4,6 +4,7 @@
 // kitchen printer's port gets one slip per item. Orders the till must refuse are answered
 // "ERRO". The catalogue exports equal golden Windows-1252 files.
 #include "../fixture_venda.h"
+#include "../programa_venda.h"
 #include "peer_modulo.h"
 #include "../nfce/emissao_simulada.h"
 
@@ -117,7 +118,7 @@ struct TelaModulo
 
 TEST(ModuloVenda, PedidoDeDoisItensVendidoComNumeroDoPedidoESlipsNaCozinha)
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     TelaModulo t(f);
     EXPECT_FALSE(QFile::exists(pastaComandos() + QStringLiteral("/COMANDO0.xml")));
     PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV7.xml"),
@@ -197,7 +198,7 @@ TEST(ModuloVenda, PedidosRecusadosRespondemErro)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
-        FixtureVenda f;
+        FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
         TelaModulo t(f);
         if (!c.pedido.isEmpty())
             PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV5.xml"), c.pedido);
@@ -216,7 +217,7 @@ TEST(ModuloVenda, PedidosRecusadosRespondemErro)
 // customer; a closing that refuses the payment is the order's error, told by the closing itself.
 TEST(ModuloVenda, ClienteSemMunicipioEFechamentoRecusado)
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     TelaModulo t(f);
     PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
                          pedidoXml({"true", "false", "false", "0", "0", "7", "", "0", "false"}, {{1, "20"}},
@@ -246,7 +247,7 @@ TEST(ModuloVenda, ClienteSemMunicipioEFechamentoRecusado)
 // cancelled, and a cancellation the printer refuses is the error, the coupon still open.
 TEST(ModuloVenda, ContinuaECancelaSemSupervisorNaCaixa)
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     TelaModulo t(f);
     app::globais().AutorizaCanCupom = true;
     const auto vendeCurto = [&](const QString &id) {
@@ -286,7 +287,7 @@ TEST(ModuloVenda, ContinuaECancelaSemSupervisorNaCaixa)
 
 TEST(ModuloVenda, ReimpressaoSemPedidoCorrespondenteRespondeErro)
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     TelaModulo t(f);
     EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("3"), 12, QStringLiteral("41")),
               documentoResposta(12, QStringLiteral("ERRO"), QStringLiteral("Erro de reimpressao de cupom : '?'")));
@@ -297,7 +298,7 @@ TEST(ModuloVenda, ReimpressaoSemPedidoCorrespondenteRespondeErro)
 // the NFC-e road (here no issuer is configured, so the closing says so).
 TEST(ModuloVenda, MarcadorEscolheODocumentoPelasFormas)
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     TelaModulo t(f);
     QFile marcador(f.pasta.path() + QStringLiteral("/ModuloNFCePorForma"));
     ASSERT_TRUE(marcador.open(QIODevice::WriteOnly));
@@ -320,7 +321,7 @@ TEST(ModuloVenda, MarcadorEscolheODocumentoPelasFormas)
 // "-nf" on the non-fiscal instance.
 TEST(ModuloVenda, CompanheiroIniciadoComATela)
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     const QString programa = f.pasta.path() + QStringLiteral("/corvane_module.exe");
     const QString marca = f.pasta.path() + QStringLiteral("/iniciado.txt");
     {
@@ -346,7 +347,7 @@ TEST(ModuloVenda, CompanheiroIniciadoComATela)
 // is; the next order prints again (the choice held for its own sale).
 TEST(ModuloVenda, PedidoSemImpressaoDoCupom)
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     TelaModulo t(f);
     const QList<ItemXml> item{{"MO", "MORANGO", "G", {}, {}}};
     PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
@@ -370,7 +371,7 @@ TEST(ModuloVenda, PedidoSemImpressaoDoCupom)
 // order, no delivery, pays no fee.
 TEST(ModuloVenda, PedidoDeliveryPagaATaxaENotaLevaAEntrega)
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     TelaModulo t(f);
     f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_NUMERO = 300 WHERE COD_CAIXA = 1;"
                           "UPDATE CLIENTE SET END_NUM = '10', CEP = '78005000', CIDADE = 'CUIABA', UF = 'MT' "
@@ -422,7 +423,7 @@ TEST(ModuloVenda, PedidoDeliveryPagaATaxaENotaLevaAEntrega)
 // with the order's print flag off no DANFE is printed.
 TEST(ModuloVenda, NotaRecusadaRespondeOErroDoModulo)
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     TelaModulo t(f);
     f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_NUMERO = 300 WHERE COD_CAIXA = 1"));
     EmissaoSimulada emissao(f, app::globais().FormasDinheiro.value(), true);
@@ -454,7 +455,7 @@ TEST(ModuloVenda, NotaRecusadaRespondeOErroDoModulo)
 // closings' windows, and what the till refuses answered "ERRO".
 TEST(ModuloVenda, ComandosDeCaixa)
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     TelaModulo t(f);
     backoffice::registrarJanelasBackoffice(app::ambientePrograma());
     app::Globais &g = app::globais();
@@ -523,7 +524,7 @@ TEST(ModuloVenda, NovoClienteComCodigoDoServidor)
 {
     test::BaseServidorTeste base;
     ASSERT_TRUE(base.valida()) << base.erro().toStdString();
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     TelaModulo t(f);
     const QString cli = pastaModulo() + QStringLiteral("/CLI.xml");
     const auto cliente = [](const QString &nome) {
@@ -580,7 +581,7 @@ void comparaGolden(const QString &nome, const QByteArray &bytes)
 
 TEST(ExportacoesModulo, ArquivosIguaisAosDeReferencia)
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     f.exec(QStringLiteral(
         "INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, END_NUM, COMPLEMENTO, BAIRRO, CIDADE, CEP, TELEFONE1) "
         "VALUES (8, 'JOSÉ; \"ZÉ\" PEÇANHA', NULL, 'AV. SÃO JOÃO' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'FUNDOS', "

@@ -2,7 +2,6 @@
 // rejected once with its code; a time-out whose note the authority holds; unreachable, issued in
 // contingency and sent later; duplicity answered by a query; a restart after signing resumes the
 // signed bytes. The simulator never holds more than one note per sale.
-#include "app/ambienteprograma.h"
 #include "nota_support.h"
 #include "../fixture_venda.h"
 
@@ -762,7 +761,7 @@ TEST_F(EnvioTest, AnEditedUnitPriceIsOneDiscountFromEntryToNoteAndRecovery)
 {
     using namespace corvane::sale;
     teste::FixtureVenda f;
-    corvane::app::Globais &g = corvane::app::globais();
+    corvane::test::AmbienteTeste &g = f.ambiente;
     g.MudaUnitario = true;
     g.SenhaDesconto = 0;
     f.duasCasas();
@@ -776,7 +775,7 @@ TEST_F(EnvioTest, AnEditedUnitPriceIsOneDiscountFromEntryToNoteAndRecovery)
     RegrasFechamento::Config cfg;
     cfg.formas = {QStringLiteral("DINHEIRO")};
     RegrasFechamento regras(cfg);
-    ASSERT_FALSE(regras.abre(true, vendaDaSessao(corvane::app::ambientePrograma(), s)).recusado);
+    ASSERT_FALSE(regras.abre(true, vendaDaSessao(f.ambiente, s)).recusado);
     regras.teclaPagaTudo(1);
     VendaFechamento v = regras.venda();
     EXPECT_DOUBLE_EQ(v.pagamentos[0].valor, 24);
@@ -797,7 +796,7 @@ TEST_F(EnvioTest, AnEditedUnitPriceIsOneDiscountFromEntryToNoteAndRecovery)
     registrarFechamentoVenda();
     f.dialogos.setDefaultFormHandler([](QDialog &) { return int(QDialog::Accepted); }); // "Sim"
     {
-        TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
+        TfrmVenda tela(nullptr, f.ambiente, f.db);
         tela.sessao().setEspera([](int) {});
         tela.sessao().setRelogio([] { return teste::FixtureVenda::agora(); });
         tela.sessao().setBalanca(nullptr);

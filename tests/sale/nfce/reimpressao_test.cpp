@@ -6,7 +6,6 @@
 
 #include "sale/nfce/arquivonota.h"
 
-#include "app/globais.h"
 #include "nfce/emission/danfe/danfe_support.h"
 #include "nfce/emission/danfe/escpos_decodificador.h"
 #include "nfce/emission/danfe/impressaovenda.h"
@@ -27,7 +26,6 @@ class Reimpressao : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app::globais().CodCaixa = 1;
         db = pasta.local();
         transmitidas = pasta.path() + QStringLiteral("/Transmitidas");
         pasta.exec(db, QStringLiteral("delete from PARAMETROS; insert into PARAMETROS (COD_CAIXA, NFCE_PASTA_TRANSMITIDAS) "

@@ -19,7 +19,7 @@ using corvane::sale::teste::FixtureVenda;
 TEST(ImpressoraStore, OCabecalhoLeOEmitenteACadaCupom)
 {
     FixtureVenda f;
-    app::globais().TipoImpressora = core::NaoFiscal;
+    f.ambiente.TipoImpressora = core::NaoFiscal;
     // The sale's printer reads the issuer through the sale's store, as the session wires it.
     store::RepositorioVenda dados(f.db);
     CamadaImpressoraVenda impressora([&dados] { return dados.leEmitente(); });
@@ -41,7 +41,7 @@ TEST(ImpressoraStore, OCabecalhoLeOEmitenteACadaCupom)
     EXPECT_TRUE(f.bytesNovos().isEmpty());
     // A fiscal printer or none prints no header and needs no read.
     for (core::TImpressora tipo : {core::SemImpressora, core::Fiscal}) {
-        app::globais().TipoImpressora = tipo;
+        f.ambiente.TipoImpressora = tipo;
         EXPECT_EQ(impressora.ImprimeCabecalho(f.portaImpressora, QStringLiteral("44"), {}, {}, false, {}),
                   QStringLiteral("OK"));
     }

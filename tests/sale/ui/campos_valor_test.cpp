@@ -1,7 +1,6 @@
 // Every amount and quantity field of the till refuses, as it is typed, a key that cannot belong
 // to an amount (a letter, a symbol): the closing's payment forms and discount, the sale screen's
 // item edits, supply and withdrawal. What may belong to one stays for the reading to judge.
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "backoffice/till/campovalor.h"
 #include "platform/ui/validadorvalor.h"
@@ -20,7 +19,7 @@ using corvane::sale::teste::FixtureVenda;
 TEST(CamposDeValor, TeclaQueNaoEDeValorRecusadaAoDigitarEmTodosOsCampos)
 {
     FixtureVenda f;
-    TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
+    TfrmVenda tela(nullptr, f.ambiente, f.db);
     RegrasFechamento::Config config;
     config.formas = {QStringLiteral("Dinheiro"), QStringLiteral("Cheque")};
     PainelFechamento fechamento(config);

@@ -1,10 +1,8 @@
 // Cancelling an item of the open sale, on a real local database with the receipt printer
 // writing to a file, through the session and through the screen's keys.
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "core/aprovacaosupervisor.h"
 
-#include "app/globais.h"
 #include "sale/ui/modelosvenda.h"
 #include "sale/ui/tfrmvenda.h"
 #include "support/teclas.h"
@@ -268,7 +266,7 @@ namespace {
 struct Tela
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    TfrmVenda tela{nullptr, f.ambiente, f.db};
     Tela()
     {
         tela.sessao().setEspera([this](int ms) { f.esperas << ms; });
@@ -347,7 +345,7 @@ TEST(CancelamentoItemTela, F5NumeroESimCancelamOItem)
 TEST(CancelamentoItemTela, SupervisorRecusaOuAutoriza)
 {
     Tela t;
-    corvane::app::globais().AutorizaCanItem = true;
+    t.f.ambiente.AutorizaCanItem = true;
     QList<bool> respostas{false, true};
     int pedidos = 0;
     corvane::core::AprovacaoPorFuncao aprovacao([&](const QString &) { return respostas.value(pedidos++); });
@@ -381,7 +379,7 @@ TEST(CancelamentoItemTela, SupervisorRecusaOuAutoriza)
 TEST(CancelamentoItemTela, SemItensSoAvisa)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    TfrmVenda tela{nullptr, f.ambiente, f.db};
     tela.show();
     QApplication::processEvents();
     // No sale open: F5 does nothing.

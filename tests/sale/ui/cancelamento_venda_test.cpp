@@ -3,6 +3,7 @@
 // again; the opening's coupon-number panel takes the number typed while the first item goes in.
 #include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
+#include "../programa_venda.h"
 
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
@@ -29,7 +30,7 @@ namespace {
 
 struct Tela
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     QList<nfce::ReciboCancelamento> recibos;
     TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     Tela()

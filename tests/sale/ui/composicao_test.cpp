@@ -5,6 +5,7 @@
 
 #include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
+#include "../programa_venda.h"
 
 #include "app/composicao.h"
 #include "backoffice/till/tfrmcaixa_abertura.h"
@@ -47,7 +48,7 @@ namespace {
 // module that checks passwords.
 struct Programa
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     std::unique_ptr<app::Tfrmmodulo> modulo;
     Programa()
     {

@@ -1,7 +1,6 @@
 // The price check and the stock window on a real local database: what a scanned or typed code
 // shows, the stock corrected by the coupons not yet sent, and the ways in (F6 of the sale, F2 of
 // the price check and of the product search).
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "sale/ui/registro.h"
@@ -159,7 +158,7 @@ TEST(ConsultaPreco, EstoqueDaPesquisaDeProdutos)
 {
     FixtureVenda f;
     preparaCupons(f);
-    TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
+    TfrmProduto_consulta janela(nullptr, f.ambiente, ArmazemVenda(f.db), f.sessao.get());
     janela.open();
     entra(janela.ed_barra(), QStringLiteral("FEIJ"));
     ASSERT_EQ(janela.modelo()->rowCount(), 1);
@@ -173,7 +172,7 @@ TEST(ConsultaPreco, EstoqueDaPesquisaDeProdutos)
 TEST(ConsultaPreco, F6DaVendaRegistrado)
 {
     FixtureVenda f;
-    registrarJanelasVenda(corvane::app::ambientePrograma());
+    registrarJanelasVenda(f.ambiente);
     EXPECT_TRUE(janelasVenda().temComando(Comando::ConsultaPrecos));
 }
 
@@ -186,7 +185,7 @@ TEST(ConsultaPreco, JanelasDimensionadasAoConteudoNoCentroDaTela)
     tela.setGeometry(0, 0, 1300, 700);
     tela.show();
     TfrmPreco_consulta preco(&tela, *f.sessao, TelaVendaStore(f.db));
-    TfrmProduto_consulta pesquisa(&tela, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
+    TfrmProduto_consulta pesquisa(&tela, f.ambiente, ArmazemVenda(f.db), f.sessao.get());
     for (QDialog *janela : {static_cast<QDialog *>(&preco), static_cast<QDialog *>(&pesquisa)}) {
         SCOPED_TRACE(janela->objectName().toStdString());
         const int digito = QFontMetrics(janela->font()).horizontalAdvance(QLatin1Char('0'));
@@ -199,7 +198,7 @@ TEST(ConsultaPreco, JanelasDimensionadasAoConteudoNoCentroDaTela)
     QWidget pequena;
     pequena.setGeometry(0, 0, 400, 300);
     pequena.show();
-    TfrmProduto_consulta apertada(&pequena, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
+    TfrmProduto_consulta apertada(&pequena, f.ambiente, ArmazemVenda(f.db), f.sessao.get());
     EXPECT_LE(apertada.width(), 400);
     EXPECT_LE(apertada.height(), 300);
 }
@@ -209,7 +208,7 @@ TEST(ConsultaPreco, JanelasDimensionadasAoConteudoNoCentroDaTela)
 TEST(ConsultaPreco, ItemEsperandoNasEdicoesNaoMuda)
 {
     FixtureVenda f;
-    corvane::app::Globais &g = corvane::app::globais();
+    corvane::test::AmbienteTeste &g = f.ambiente;
     g.MudaQtde = true;
     SessaoVenda &s = *f.sessao;
     ASSERT_EQ(s.EntradaCodigo(QStringLiteral("2*2")), SessaoVenda::ResultadoEntrada::Edicao);

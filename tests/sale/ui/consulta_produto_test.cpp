@@ -1,6 +1,5 @@
 // The product search window on a real local database: what each typed text lists, the keys
 // that choose or leave, and the hook through which the sale opens it.
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "platform/ui/janelas.h"
@@ -88,7 +87,7 @@ TEST(ConsultaProduto, ColunasDaGrade)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.coluna);
-        TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get(), c.coluna);
+        TfrmProduto_consulta janela(nullptr, f.ambiente, ArmazemVenda(f.db), f.sessao.get(), c.coluna);
         janela.LocalizarProduto(QStringLiteral("13"));
         const ModeloConsultaProduto &m = *janela.modelo();
         ASSERT_EQ(m.rowCount(), 1);
@@ -111,7 +110,7 @@ TEST(ConsultaProduto, EnterNaGradeEscolheEscNaoEscolhe)
     FixtureVenda f;
     f.sessao->EstadoCupom.aberto = true;
     {
-        TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
+        TfrmProduto_consulta janela(nullptr, f.ambiente, ArmazemVenda(f.db), f.sessao.get());
         janela.open();
         entra(janela.ed_barra(), QStringLiteral("choc"));
         EXPECT_EQ(f.sessao->LocalizaComJanela, 1); // a sale is open
@@ -124,7 +123,7 @@ TEST(ConsultaProduto, EnterNaGradeEscolheEscNaoEscolhe)
         EXPECT_EQ(f.sessao->LocalizaComJanela, 0);
     }
     {
-        TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
+        TfrmProduto_consulta janela(nullptr, f.ambiente, ArmazemVenda(f.db), f.sessao.get());
         janela.open();
         // Nothing found: the message, the edit emptied; Enter on the empty grid does nothing.
         entra(janela.ed_barra(), QStringLiteral("ZZZ"));
@@ -156,7 +155,7 @@ TEST(ConsultaProduto, MenuFiscalSoSemVendaAberta)
         ++aberturas;
         return new QDialog(owner);
     });
-    TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
+    TfrmProduto_consulta janela(nullptr, f.ambiente, ArmazemVenda(f.db), f.sessao.get());
     janela.open();
     f.sessao->EstadoCupom.aberto = true;
     tecla(janela.ed_barra(), Qt::Key_F8);
@@ -172,10 +171,10 @@ TEST(ConsultaProduto, MenuFiscalSoSemVendaAberta)
 TEST(ConsultaProduto, LocalizacaoDaVendaAbreAPesquisaPeloGancho)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    TfrmVenda tela{nullptr, f.ambiente, f.db};
     SessaoVenda &s = tela.sessao();
     s.setDono(&tela);
-    registrarJanelasVenda(corvane::app::ambientePrograma());
+    registrarJanelasVenda(f.ambiente);
     ASSERT_TRUE(janelasVenda().resposta<PesquisaProduto>());
 
     // Pre-filled with the typed fragment and searched at once; the operator takes the second row.
@@ -214,14 +213,14 @@ TEST(ConsultaProduto, ColunaDaTelaDeVendaLidaAoMostrarATela)
     FixtureVenda f;
     f.exec(QStringLiteral("INSERT INTO CONFIG (CODIGO, PARNOM, PARVAL, PARTIP) "
                           "VALUES (902, 'COLUNA_CONSULTA_PRODUTOS', '1', 'I')"));
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    TfrmVenda tela{nullptr, f.ambiente, f.db};
     tela.sessao().setEspera([](int) {});
     tela.sessao().setBalanca(nullptr);
     tela.show();
     QApplication::processEvents();
     f.exec(QStringLiteral("UPDATE CONFIG SET PARVAL = '2' WHERE PARNOM = 'COLUNA_CONSULTA_PRODUTOS'"));
     SessaoVenda &s = tela.sessao();
-    registrarJanelasVenda(corvane::app::ambientePrograma());
+    registrarJanelasVenda(f.ambiente);
 
     QString titulo;
     f.dialogos.queueForm([&](QDialog &form) {
@@ -252,7 +251,7 @@ TEST(ConsultaProduto, ColunaIlegivelAvisaOOperadorPelaJanela)
         return textos;
     };
     {
-        TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+        TfrmVenda tela{nullptr, f.ambiente, f.db};
         tela.sessao().setEspera([](int) {});
         tela.sessao().setBalanca(nullptr);
         tela.show();
@@ -269,11 +268,11 @@ TEST(ConsultaProduto, ColunaIlegivelAvisaOOperadorPelaJanela)
 TEST(ConsultaProduto, ModoToqueEscolhePeloGrupo)
 {
     FixtureVenda f;
-    app::globais().hab_touch = true;
+    f.ambiente.hab_touch = true;
     f.exec(QStringLiteral("INSERT INTO GRUPO (CODIGO, GRUPO) VALUES (2, 'MERCEARIA')"));
     f.exec(QStringLiteral("INSERT INTO GRUPO (CODIGO, GRUPO) VALUES (1, 'BEBIDAS')"));
     f.exec(QStringLiteral("UPDATE ESTOQUE SET GRUPO = '000002' WHERE CODIGO IN (1, 2)"));
-    TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get());
+    TfrmProduto_consulta janela(nullptr, f.ambiente, ArmazemVenda(f.db), f.sessao.get());
     ASSERT_EQ(janela.lvGrupos()->count(), 2);
     EXPECT_EQ(janela.lvGrupos()->item(0)->text(), QStringLiteral("BEBIDAS"));
     emit janela.lvGrupos()->itemClicked(janela.lvGrupos()->item(1));
@@ -290,7 +289,7 @@ TEST(ConsultaProduto, ModoToqueEscolhePeloGrupo)
 TEST(ConsultaProduto, TextoLongoDemaisEhDitoENaoPesquisado)
 {
     FixtureVenda f;
-    TfrmProduto_consulta janela(nullptr, corvane::app::ambientePrograma(), ArmazemVenda(f.db), f.sessao.get(), 0);
+    TfrmProduto_consulta janela(nullptr, f.ambiente, ArmazemVenda(f.db), f.sessao.get(), 0);
     const QString longo(3000, QLatin1Char('A'));
     entra(janela.ed_barra(), longo);
     EXPECT_EQ(janela.lb_produto()->text(), QStringLiteral("Texto muito longo! Use até 120 caracteres."));

@@ -1,10 +1,8 @@
 // A discount on one item of the open sale, on a real local database, through the session and
 // through the screen's keys.
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "core/aprovacaosupervisor.h"
 
-#include "app/globais.h"
 #include "sale/ui/modelosvenda.h"
 #include "sale/ui/tfrmvenda.h"
 #include "support/teclas.h"
@@ -282,7 +280,7 @@ namespace {
 struct Tela
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    TfrmVenda tela{nullptr, f.ambiente, f.db};
     Tela()
     {
         tela.sessao().setEspera([this](int ms) { f.esperas << ms; });
@@ -382,7 +380,7 @@ TEST(DescontoItemTela, CtrlF5PercentualESim)
 TEST(DescontoItemTela, SupervisorAntesDoPainel)
 {
     Tela t;
-    corvane::app::globais().AutorizaDescAcres = true;
+    t.f.ambiente.AutorizaDescAcres = true;
     QList<bool> respostas{false, true};
     int pedidos = 0;
     corvane::core::AprovacaoPorFuncao aprovacao([&](const QString &) { return respostas.value(pedidos++); });

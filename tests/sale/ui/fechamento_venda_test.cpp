@@ -1,10 +1,8 @@
 // A sale closed on the sale screen in receipt mode: F3, the cash value, CONFIRMAR, the stored
 // coupon and the receipt on the printer's port.
 
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
-#include "app/globais.h"
 #include "sale/store/gravacaofechamento.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelasvenda.h"
@@ -32,12 +30,12 @@ namespace {
 TEST(FechamentoVenda, ComprovanteEmDinheiroComTroco)
 {
     FixtureVenda f;
-    app::Globais &g = app::globais();
+    corvane::test::AmbienteTeste &g = f.ambiente;
     g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
     g.FormasCheque = QStringList{QStringLiteral("Cheque")};
     f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
     registrarFechamentoVenda();
-    TfrmVenda tela(nullptr, app::ambientePrograma(), f.db);
+    TfrmVenda tela(nullptr, f.ambiente, f.db);
     tela.sessao().setEspera([](int) {});
     tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
@@ -93,7 +91,7 @@ struct TelaFechamento
     explicit TelaFechamento(FixtureVenda &fixture) : f(fixture)
     {
         registrarFechamentoVenda();
-        tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
+        tela = std::make_unique<TfrmVenda>(nullptr, f.ambiente, f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);
@@ -172,7 +170,7 @@ TEST(FechamentoVenda, RecuperaVendaSemODescontoDePromocaoAnterior)
 TEST(FechamentoVenda, RecuperaVendaMostraOEstoqueDosItens)
 {
     FixtureVenda f;
-    app::globais().ExibeEstoqueVenda = true;
+    f.ambiente.ExibeEstoqueVenda = true;
     const QStringList registrados = vendaInterrompida(f);
     ASSERT_EQ(registrados.size(), 3);
     EXPECT_TRUE(registrados.at(1).endsWith(QStringLiteral("50,00"))) << registrados.at(1).toStdString();
@@ -191,7 +189,7 @@ TEST(FechamentoVenda, RecuperaFechamentoComDocumentoMostraOsPagamentosRegistrado
     for (const bool emitido : {true, false}) {
         SCOPED_TRACE(emitido ? "document issued" : "issue under way");
         FixtureVenda f;
-        app::Globais &g = app::globais();
+        corvane::test::AmbienteTeste &g = f.ambiente;
         g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
         g.FormasCheque = QStringList{QStringLiteral("Cheque")};
         f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
@@ -322,7 +320,7 @@ public:
 TEST(FechamentoVenda, RotuloDaSefazSegueANotaDoFechamento)
 {
     FixtureVenda f;
-    app::Globais &g = app::globais();
+    corvane::test::AmbienteTeste &g = f.ambiente;
     g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
     const int modo = g.ModoNFCe;
     g.ModoNFCe = 1;

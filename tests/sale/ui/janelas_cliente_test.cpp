@@ -1,6 +1,5 @@
 // The customer, consumer, salesperson and price-table windows driven from the keyboard, and
 // the sale hooks they plug into.
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "report/reporterror.h"
@@ -135,12 +134,12 @@ TEST(TfrmVendedor, AberturaDaVendaLevaOVendedorEscolhido)
     FixtureVenda f;
     vendedores(f);
     f.exec(QStringLiteral("UPDATE PARAMETROS SET IDENTIFICA_VENDEDOR = 0 WHERE COD_CAIXA = 1"));
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    TfrmVenda tela{nullptr, f.ambiente, f.db};
     SessaoVenda &s = tela.sessao();
     s.setDono(&tela);
     s.setEspera([](int) {});
     s.setRelogio([] { return FixtureVenda::agora(); });
-    registrarJanelasVenda(corvane::app::ambientePrograma());
+    registrarJanelasVenda(f.ambiente);
     f.dialogos.queueForm([&](QDialog &form) {
         auto &janela = dynamic_cast<TfrmVendedor &>(form);
         janela.show();
@@ -202,12 +201,12 @@ TEST(Tfrmtabela_preco, TeclasEscolhemEFecharEhEsc)
 TEST(Tfrmtabela_preco, ProdutoSemLinhaNaTabelaDaZeroERecusaOTotal)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    TfrmVenda tela{nullptr, f.ambiente, f.db};
     SessaoVenda &s = tela.sessao();
     s.setDono(&tela);
     s.setEspera([](int) {});
     s.setRelogio([] { return FixtureVenda::agora(); });
-    registrarJanelasCliente(corvane::app::ambientePrograma());
+    registrarJanelasCliente(f.ambiente);
     f.exec(QStringLiteral("UPDATE ESTOQUE SET USA_TB_PC = 'SIM' WHERE CODIGO = 2;"
                           "INSERT INTO TABELA_PRECO (COD_PRODUTO, VAR_PRECO1, ATAC_PRECO1) VALUES (2, 11.5, 9.75)"));
     QRect janela;
@@ -279,7 +278,7 @@ TEST(TfrmCliente_consulta, CartaoDoClienteEEscolha)
 TEST(Tfrmxloc_cliente, EscolhaDoClienteViraOClienteDaVenda)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    TfrmVenda tela{nullptr, f.ambiente, f.db};
     SessaoVenda &s = tela.sessao();
     f.exec(QStringLiteral("INSERT INTO MUNICIPIOS (CODIGO_MUNICIPIO, DESCRICAO, UF) VALUES ('3548500', 'SANTOS', 'SP');"
                           "INSERT INTO CLIENTE (CODIGO, NOME, CIDADE, UF) VALUES (9, 'SEM CIDADE CADASTRADA', "
@@ -324,9 +323,9 @@ TEST(Tfrmxloc_cliente, EscolhaDoClienteViraOClienteDaVenda)
 TEST(Tfrmxloc_cliente, LegendasLegiveisEBotaoFechar)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    TfrmVenda tela{nullptr, f.ambiente, f.db};
     tela.sessao().setBalanca(nullptr);
-    registrarJanelasVenda(corvane::app::ambientePrograma());
+    registrarJanelasVenda(f.ambiente);
     tela.show();
     // Keys typed while the screen is being shown wait for the showing to end.
     for (int i = 0; i < 5; ++i)
@@ -369,7 +368,7 @@ TEST(Tfrmxloc_cliente, LegendasLegiveisEBotaoFechar)
 TEST(Tfrmxloc_cliente, UsarSomenteCpf)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    TfrmVenda tela{nullptr, f.ambiente, f.db};
     SessaoVenda &s = tela.sessao();
     s.EnderecoCliente = QStringLiteral("RUA DO CLIENTE ANTERIOR");
     s.CEPCliente = QStringLiteral("01000-000");
@@ -461,8 +460,8 @@ TEST(TfrmIdentifica, DocumentoConferidoAntesDaNota)
 TEST(ImprimeDadosCliente, SemClienteAbreALocalizacaoESemEscolhaNadaImprime)
 {
     FixtureVenda f;
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
-    registrarJanelasCliente(corvane::app::ambientePrograma());
+    TfrmVenda tela{nullptr, f.ambiente, f.db};
+    registrarJanelasCliente(f.ambiente);
     QHash<QString, QString> impresso;
     impressaoRelatorio() = [&](QWidget *, const QString &modelo, const QHash<QString, QString> &v) {
         EXPECT_EQ(modelo, QStringLiteral("Report/InformacoesCliente.fr3"));

@@ -2,11 +2,9 @@
 // second code arrives while the first item's step runs. It waits its turn and is registered
 // after the first, never re-entering the step and never lost. Nor is a code the scanner types
 // while the sale's opening asks for the salesperson.
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "teclado_sistema.h"
 
-#include "app/composicao.h"
 #include "sale/closing/montagemfechamento.h"
 #include "sale/ui/tfrmvendedor.h"
 
@@ -28,7 +26,6 @@ using namespace corvane::sale;
 using corvane::sale::teste::comoModal;
 using corvane::sale::teste::FixtureVenda;
 using corvane::sale::teste::TecladoSistema;
-namespace app = corvane::app;
 
 namespace {
 
@@ -49,7 +46,7 @@ void escaneia(QWidget *alvo, const QString &codigo)
 TEST(LeituraSeguida, CemParesDeCodigosSemEsperaEntramTodosEmOrdem)
 {
     FixtureVenda f;
-    TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
+    TfrmVenda tela(nullptr, f.ambiente, f.db);
     tela.sessao().setEspera([&f](int ms) { f.esperas << ms; });
     tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
@@ -109,8 +106,8 @@ TEST(LeituraSeguida, DuzentosCodigosPelaJanelaDoVendedorEntramTodosEmOrdem)
     FixtureVenda f;
     f.exec(QStringLiteral("INSERT INTO VENDEDORES (CODIGO, NOME) VALUES ('000012', 'CARLOS')"));
     f.exec(QStringLiteral("UPDATE PARAMETROS SET IDENTIFICA_VENDEDOR = 0 WHERE COD_CAIXA = 1"));
-    app::globais().CaixaAberto = true;
-    app::compoePrograma();
+    f.ambiente.CaixaAberto = true;
+    f.compoe();
     struct Desfaz
     {
         ~Desfaz()
@@ -119,7 +116,7 @@ TEST(LeituraSeguida, DuzentosCodigosPelaJanelaDoVendedorEntramTodosEmOrdem)
             instalaMontagemFechamento(nullptr);
         }
     } desfaz;
-    TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
+    TfrmVenda tela(nullptr, f.ambiente, f.db);
     tela.sessao().setEspera([](int) {});
     tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);

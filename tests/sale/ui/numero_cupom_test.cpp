@@ -1,9 +1,7 @@
 // The sale screen's coupon-number panel driven by its keys: the reprint (Ctrl+Shift+P) of the last
 // coupon or of a number, the number change of the open coupon (Ctrl+Q), their refusals and Esc.
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
-#include "app/globais.h"
 #include "sale/ui/tfrmvenda.h"
 #include "support/teclas.h"
 
@@ -24,7 +22,7 @@ struct Tela
 {
     FixtureVenda f;
     QStringList reimpressos;
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    TfrmVenda tela{nullptr, f.ambiente, f.db};
     Tela()
     {
         janelasVenda().responde<ReimpressaoCupom>([this](const QString &numero) {
@@ -92,12 +90,12 @@ TEST(PainelNumeroCupom, ReprintsTheLastCouponOrTheNumberTypedAndEscLeaves)
     EXPECT_EQ(t.reimpressos, (QStringList{QString(), QStringLiteral("12")}));
     t.reimpresso();
 
-    corvane::app::globais().SaidaLiberada = false;
+    t.f.ambiente.SaidaLiberada = false;
     t.reimprimir();
     digita(t.campo(), QStringLiteral("7"));
     tecla(t.campo(), Qt::Key_Escape);
     EXPECT_EQ(t.reimpressos.size(), 2);
-    EXPECT_TRUE(corvane::app::globais().SaidaLiberada);
+    EXPECT_TRUE(t.f.ambiente.SaidaLiberada);
     t.fechado();
 }
 

@@ -6,6 +6,7 @@
 // its cut, and nothing of one is printed on another's paper. And the reprint of that sale's DANFE
 // (Ctrl+Shift+P) through the sale screen and the data module.
 #include "../fixture_venda.h"
+#include "../programa_venda.h"
 #include "../nfce/emissao_simulada.h"
 
 #include "core/formaspgto.h"
@@ -86,7 +87,7 @@ QList<QByteArray> pedacos(const QByteArray &papel)
 // today, where the folders of the stored notes are the current month's.
 struct VendaNoPapel
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     tef::SimuladorTEF simulador{f.pasta.path() + QStringLiteral("/CliSiTef/tef.log")};
     std::unique_ptr<EmissaoSimulada> emissao;
     std::unique_ptr<TfrmVenda> tela;

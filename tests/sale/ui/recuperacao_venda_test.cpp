@@ -2,12 +2,9 @@
 // sale screen of the program's composition on a receipt printer port that keeps every job.
 // What was recorded and never printed is printed then, once; and a scan typed while the recovery
 // asks its question does not answer it: the code is registered once the cashier answered.
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 #include "teclado_sistema.h"
 
-#include "app/composicao.h"
-#include "app/globais.h"
 #include "platform/ui/kdialog.h"
 #include "devices/printer/camadaimpressao.h"
 #include "sale/closing/montagemfechamento.h"
@@ -33,8 +30,8 @@ struct Programa
         // LPT1 is written to <program folder>/LPT1.txt and keeps every job, as paper does.
         f.exec(QStringLiteral("UPDATE PARAMETROS SET IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
         f.sessao->Inicializa();
-        app::globais().CaixaAberto = true;
-        app::compoePrograma();
+        f.ambiente.CaixaAberto = true;
+        f.compoe();
         // The cashier goes on with the recovered sale.
         f.dialogos.setDefaultFormHandler([this](QDialog &form) {
             if (auto *d = qobject_cast<ui::TfrmDialog *>(&form))
@@ -55,7 +52,7 @@ struct Programa
     // The sale screen as the sale entry shows it, once its showing (the recovery) is over.
     std::unique_ptr<TfrmVenda> mostraTela()
     {
-        auto tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
+        auto tela = std::make_unique<TfrmVenda>(nullptr, f.ambiente, f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);
@@ -135,7 +132,7 @@ TEST(RecuperacaoVenda, ImprimeOQueAguardavaAImpressoraUmaVez)
             ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
             arquivo.write("\x13\x88 garbage \x01");
         }
-        app::globais().NumeroCupom.clear(); // a restarted program has no coupon number of its own
+        p.f.ambiente.NumeroCupom.clear(); // a restarted program has no coupon number of its own
         const QByteArray antes = p.papel();
 
         const std::unique_ptr<TfrmVenda> tela = p.mostraTela();

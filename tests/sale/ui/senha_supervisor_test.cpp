@@ -3,6 +3,7 @@
 // the screen's keys.
 #include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
+#include "../programa_venda.h"
 
 #include "devices/display/displaycliente.h"
 #include "app/globais.h"
@@ -41,7 +42,7 @@ struct DisplayGravado : corvane::devices::DisplayPoste
 // same local database (the password check is the data module's).
 struct Tela
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     std::unique_ptr<corvane::app::Tfrmmodulo> modulo;
     std::unique_ptr<TfrmVenda> tela;
     QStringList mensagens;

@@ -3,7 +3,6 @@
 // receipt on the receipt printer and confirming it, and card payments of the closing through
 // the operator's dialogues: two cards in one sale, the operator's cancel, and the card left
 // pending at start.
-#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
 
 #include "devices/printer/camadaimpressao.h"
@@ -43,7 +42,7 @@ using corvane::sale::teste::FixtureVenda;
 TEST(TfrmVendaTEF, ShownWithTefConfiguresTheClientAndCtrlTRunsTheAdministrativeTransaction)
 {
     FixtureVenda f;
-    app::Globais &g = app::globais();
+    corvane::test::AmbienteTeste &g = f.ambiente;
     const bool habTef = g.HabTEF;
     g.HabTEF = true;
     g.NomeUsuario = QStringLiteral("MARIA APARECIDA");
@@ -54,12 +53,12 @@ TEST(TfrmVendaTEF, ShownWithTefConfiguresTheClientAndCtrlTRunsTheAdministrativeT
     QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/ComprovanteTEF.fr3"),
                 f.pasta.path() + QStringLiteral("/Report/ComprovanteTEF.fr3"));
     {
-        sale::TfrmVenda tela(nullptr, app::ambientePrograma(), f.db);
+        sale::TfrmVenda tela(nullptr, f.ambiente, f.db);
         tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela.sessao().setBalanca(nullptr);
         tela.show();
         QApplication::processEvents();
-        g.TipoImpressora = app::NaoFiscal;
+        g.TipoImpressora = core::NaoFiscal;
         tela.sessao().PortaImpressora = f.portaImpressora;
         EXPECT_EQ(simulador.configuracao().operador, QStringLiteral("MARIA APAR"));
 
@@ -96,11 +95,11 @@ struct VendaComTEF
     FixtureVenda f;
     tef::SimuladorTEF simulador{f.pasta.path() + QStringLiteral("/CliSiTef/tef.log")};
     std::unique_ptr<TfrmVenda> tela;
-    bool habTef = app::globais().HabTEF;
+    bool habTef = f.ambiente.HabTEF;
 
     VendaComTEF()
     {
-        app::Globais &g = app::globais();
+        corvane::test::AmbienteTeste &g = f.ambiente;
         g.HabTEF = true;
         g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
         g.FormasCartaoDebito = QStringList{QStringLiteral("Débito")};
@@ -118,11 +117,11 @@ struct VendaComTEF
         tela.reset();
         tef::liberaPrincipalTEF();
         janelasVenda().limpa();
-        app::globais().HabTEF = habTef;
+        f.ambiente.HabTEF = habTef;
     }
     void mostra()
     {
-        tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
+        tela = std::make_unique<TfrmVenda>(nullptr, f.ambiente, f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);

@@ -1,6 +1,7 @@
 // The sale screen driven by key events (offscreen).
 #include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
+#include "../programa_venda.h"
 
 #include "app/tfrmmodulo.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 struct Tela
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
     Tela()
     {
@@ -195,7 +196,7 @@ TEST(TfrmVenda, ItemEmEdicaoSoSeConfirmaSemVoltarAoCampoDoCodigo)
 
 TEST(TfrmVenda, RotuloDeConexaoVazioNoTerminalDeComprovante)
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     corvane::app::globais().ModoNFCe = 1;
     f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
     {
@@ -220,7 +221,7 @@ TEST(TfrmVenda, RotuloDeConexaoVazioNoTerminalDeComprovante)
 // wrong, and the screen says no note can be issued, instead of a silent line in the log.
 TEST(TfrmVenda, ConfiguracaoNFCeRecusadaEDitaAoOperador)
 {
-    FixtureVenda f;
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     corvane::app::Tfrmmodulo modulo;
     corvane::app::frmmodulo = &modulo;
     corvane::app::globais().ModoNFCe = 1;
