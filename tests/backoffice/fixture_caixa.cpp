@@ -4,6 +4,7 @@
 #include "backoffice/till/operacoescaixa.h"
 #include "backoffice/till/tfrmcaixa_abertura.h"
 #include "devices/printer/camadaimpressao.h"
+#include "sale/store/dispositivosvenda.h"
 #include "sale/ui/janelasvenda.h"
 
 #include <QFile>
@@ -31,6 +32,8 @@ FixtureCaixa::FixtureCaixa()
     g.LinhasFinaisCupom = 5;
     g.TotalizadorSangria = QStringLiteral("SG");
     g.TotalizadorSuprimento = QStringLiteral("SU");
+    // The devices read these values, as the program's composition has them read.
+    sale::instalaFontesDispositivos(ambiente);
 
     exec(QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_TIPO, IMPRESSORA_PORTA, HAB_2V_SANGRIA, "
                         "PDV_ABERTO) VALUES (1, 1, 'LPT1', 1, 'NAO')"));
@@ -63,6 +66,7 @@ FixtureCaixa::~FixtureCaixa()
     setImpressoraReciboCaixa({});
     TfrmCaixa_Abertura::setEncerraAplicacao({});
     sale::janelasVenda().limpa();
+    sale::retiraFontesDispositivos();
     app::reiniciaGlobais();
 }
 

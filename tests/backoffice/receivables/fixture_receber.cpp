@@ -2,6 +2,7 @@
 
 #include "backoffice/till/operacoescaixa.h"
 #include "devices/printer/camadaimpressao.h"
+#include "sale/store/dispositivosvenda.h"
 #include "sale/ui/janelasvenda.h"
 
 #include <QDir>
@@ -36,6 +37,8 @@ FixtureReceber::FixtureReceber(bool servidorReal) : pasta(!servidorReal)
     g.PortaImpressora = QStringLiteral("LPT1");
     g.TotalizadorNFRecebimento = QStringLiteral("RC");
     g.NomeTotalizadorNFRecebimento = QStringLiteral("RECEBIMENTO");
+    // The devices read these values, as the program's composition has them read.
+    sale::instalaFontesDispositivos(ambiente);
 
     pasta.exec(local, QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_TIPO, IMPRESSORA_PORTA) "
                                      "VALUES (1, 1, 'LPT1')"));
@@ -70,6 +73,7 @@ FixtureReceber::~FixtureReceber()
 {
     devices::LiberaImpressora();
     sale::janelasVenda().limpa();
+    sale::retiraFontesDispositivos();
     app::reiniciaGlobais();
 }
 

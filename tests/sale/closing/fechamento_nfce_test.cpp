@@ -18,6 +18,7 @@
 #include "sale/nfce/emissornfce.h"
 #include "sale/nfce/envianfce.h"
 #include "sale/store/gravacaofechamento.h"
+#include "support/ambiente_teste.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
@@ -242,6 +243,10 @@ Resultado confirmaNoBanco(const QString &pasta, int alvo, bool cartao)
         r.mensagem = erro;
         return r;
     }
+    // The terminal the devices read.
+    corvane::test::AmbienteTeste ambiente;
+    ambiente.CodCaixa = 1;
+    ambiente.TipoImpressora = core::NaoFiscal;
     devices::CriaImpressora()->setPausaLinha(0);
 
     TFiscalNFe fiscal;

@@ -16,6 +16,7 @@
 #include "sale/closing/impressoracamada.h"
 #include "sale/closing/sequenciafechamento.h"
 #include "sale/store/gravacaofechamento.h"
+#include "support/ambiente_teste.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
@@ -235,6 +236,12 @@ TEST(FechamentoQueda, Filho)
     QSqlDatabase db = db::openDatabase(QStringLiteral("filho"), s, &erro);
     ASSERT_TRUE(db.isOpen()) << erro.toStdString();
 
+    // The terminal the devices read.
+    corvane::test::AmbienteTeste ambiente;
+    ambiente.CodCaixa = 1;
+    ambiente.SerieCaixa = QStringLiteral("CX001");
+    ambiente.TipoImpressora = core::NaoFiscal;
+    ambiente.DataMovimento = Dia;
     devices::setRelogioImpressao([] { return QDateTime(Dia, QTime(10, 5)); });
     devices::CriaImpressora()->setPausaLinha(0);
 
