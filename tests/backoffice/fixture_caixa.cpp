@@ -4,7 +4,6 @@
 #include "backoffice/till/operacoescaixa.h"
 #include "backoffice/till/tfrmcaixa_abertura.h"
 #include "devices/printer/camadaimpressao.h"
-#include "sale/store/dispositivosvenda.h"
 #include "sale/ui/janelasvenda.h"
 
 #include <QFile>
@@ -17,23 +16,20 @@ namespace corvane::backoffice::teste {
 
 FixtureCaixa::FixtureCaixa()
 {
-    app::reiniciaGlobais();
     sale::janelasVenda().limpa();
     db = pasta.local();
 
-    app::Globais &g = app::globais();
+    test::AmbienteTeste &g = ambiente;
     g.CodCaixa = 1;
     g.SerieCaixa = QStringLiteral("CX001");
     g.DataMovimento = dataMovimento();
     g.CodUsuario = 3;
     g.NomeUsuario = QStringLiteral("JOAO CAIXA");
-    g.TipoImpressora = app::NaoFiscal;
+    g.TipoImpressora = core::NaoFiscal;
     g.PortaImpressora = QStringLiteral("LPT1");
     g.LinhasFinaisCupom = 5;
     g.TotalizadorSangria = QStringLiteral("SG");
     g.TotalizadorSuprimento = QStringLiteral("SU");
-    // The devices read these values, as the program's composition has them read.
-    sale::instalaFontesDispositivos(ambiente);
 
     exec(QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_TIPO, IMPRESSORA_PORTA, HAB_2V_SANGRIA, "
                         "PDV_ABERTO) VALUES (1, 1, 'LPT1', 1, 'NAO')"));
@@ -66,8 +62,6 @@ FixtureCaixa::~FixtureCaixa()
     setImpressoraReciboCaixa({});
     TfrmCaixa_Abertura::setEncerraAplicacao({});
     sale::janelasVenda().limpa();
-    sale::retiraFontesDispositivos();
-    app::reiniciaGlobais();
 }
 
 QList<core::FormaPgto> FixtureCaixa::formas()

@@ -5,9 +5,8 @@
 #pragma once
 
 #include "core/formaspgto.h"
-#include "app/ambienteprograma.h"
-#include "app/globais.h"
 #include "platform/ui/scripteddialogservice.h"
+#include "support/ambiente_teste.h"
 #include "support/test_database.h"
 
 #include <QList>
@@ -27,7 +26,7 @@ public:
     test::TestProgramFolder pasta;
     QSqlDatabase db;
     ui::ScriptedDialogService dialogos;
-    Ambiente &ambiente = app::ambientePrograma(); // the program's, over the values set here
+    test::AmbienteTeste ambiente; // the till's environment, over the values set here
     QList<QStringList> recibos;   // designed receipts printed, in order
     QString falhaRecibo;          // when set, the designed receipt fails with this reason
     int encerramentos = 0;        // times the program was told to end

@@ -1,6 +1,7 @@
 // The till windows reached from the sale screen: the opening at its showing, Ctrl+S and Ctrl+R
 // after the supervisor's authorisation.
 #include "app/ambienteprograma.h"
+#include "app/globais.h"
 #include "fixture_caixa.h"
 #include "core/aprovacaosupervisor.h"
 
@@ -46,9 +47,9 @@ TEST(RegistroCaixa, ShowingDaVendaAbreOCaixa)
     for (const bool confirma : {true, false}) {
         SCOPED_TRACE(confirma);
         FixtureCaixa f;
-        registrarJanelasBackoffice(corvane::app::ambientePrograma());
+        registrarJanelasBackoffice(f.ambiente);
         EXPECT_TRUE(ui::Janelas::registrada(QStringLiteral("TfrmCaixa_Abertura")));
-        sale::TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
+        sale::TfrmVenda tela(nullptr, f.ambiente, f.db);
         QWidget *dono = nullptr;
         f.dialogos.queueForm([&](QDialog &form) {
             auto *abertura = qobject_cast<TfrmCaixa_Abertura *>(&form);
@@ -66,7 +67,7 @@ TEST(RegistroCaixa, ShowingDaVendaAbreOCaixa)
         QApplication::processEvents();
 
         EXPECT_EQ(dono, &tela);
-        EXPECT_EQ(app::globais().CaixaAberto, confirma);
+        EXPECT_EQ(f.ambiente.CaixaAberto, confirma);
         EXPECT_EQ(f.mensagens().contains(QString::fromUtf8(Bloqueadas)), !confirma);
         EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAIXA_SITUACAO = 'ABERTO'")),
                   confirma ? 1 : 0);
@@ -78,9 +79,9 @@ TEST(RegistroCaixa, CtrlSECtrlRDepoisDoSupervisor)
 {
     FixtureCaixa f;
     f.vendaEmDinheiro(100);
-    app::globais().CaixaAberto = true;
-    registrarJanelasBackoffice(corvane::app::ambientePrograma());
-    sale::TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
+    f.ambiente.CaixaAberto = true;
+    registrarJanelasBackoffice(f.ambiente);
+    sale::TfrmVenda tela(nullptr, f.ambiente, f.db);
     tela.show();
     QApplication::processEvents();
 

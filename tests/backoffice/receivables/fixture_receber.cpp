@@ -2,7 +2,6 @@
 
 #include "backoffice/till/operacoescaixa.h"
 #include "devices/printer/camadaimpressao.h"
-#include "sale/store/dispositivosvenda.h"
 #include "sale/ui/janelasvenda.h"
 
 #include <QDir>
@@ -15,7 +14,6 @@ namespace corvane::backoffice::receivables::teste {
 
 FixtureReceber::FixtureReceber(bool servidorReal) : pasta(!servidorReal)
 {
-    app::reiniciaGlobais();
     sale::janelasVenda().limpa();
     if (servidorReal) {
         base = std::make_unique<test::BaseServidorTeste>();
@@ -27,18 +25,16 @@ FixtureReceber::FixtureReceber(bool servidorReal) : pasta(!servidorReal)
     }
     local = pasta.local();
 
-    app::Globais &g = app::globais();
+    test::AmbienteTeste &g = ambiente;
     g.CodCaixa = 1;
     g.SerieCaixa = QStringLiteral("CX001");
     g.DataMovimento = hoje();
     g.CodUsuario = 3;
     g.NomeUsuario = QStringLiteral("JOAO CAIXA");
-    g.TipoImpressora = app::NaoFiscal;
+    g.TipoImpressora = core::NaoFiscal;
     g.PortaImpressora = QStringLiteral("LPT1");
     g.TotalizadorNFRecebimento = QStringLiteral("RC");
     g.NomeTotalizadorNFRecebimento = QStringLiteral("RECEBIMENTO");
-    // The devices read these values, as the program's composition has them read.
-    sale::instalaFontesDispositivos(ambiente);
 
     pasta.exec(local, QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_TIPO, IMPRESSORA_PORTA) "
                                      "VALUES (1, 1, 'LPT1')"));
@@ -73,8 +69,6 @@ FixtureReceber::~FixtureReceber()
 {
     devices::LiberaImpressora();
     sale::janelasVenda().limpa();
-    sale::retiraFontesDispositivos();
-    app::reiniciaGlobais();
 }
 
 void FixtureReceber::parcela(const QString &codigo, double valor, int dias, const QString &cliente,

@@ -5,11 +5,10 @@
 // service.
 #pragma once
 
-#include "app/ambienteprograma.h"
-#include "app/globais.h"
 #include "backoffice/receivables/receberstore.h"
 #include "platform/ui/scripteddialogservice.h"
 #include "support/servidor_firebird.h"
+#include "support/ambiente_teste.h"
 #include "support/test_database.h"
 
 #include <QSqlDatabase>
@@ -31,7 +30,7 @@ public:
     std::unique_ptr<test::BaseServidorTeste> base;
     test::TestProgramFolder pasta;
     QSqlDatabase servidor, local;
-    Ambiente &ambiente = app::ambientePrograma(); // the program's, over the values set here
+    test::AmbienteTeste ambiente; // the till's environment, over the values set here
     ui::ScriptedDialogService dialogos;
 
     static QDate hoje() { return QDate::currentDate(); }

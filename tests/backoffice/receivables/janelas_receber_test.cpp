@@ -3,7 +3,6 @@
 // extra days' interest, and the bank window's account.
 #include "fixture_receber.h"
 
-#include "app/ambienteprograma.h"
 
 #include "backoffice/receivables/reciborecebimento.h"
 #include "backoffice/receivables/tfrmcontasreceber.h"
@@ -36,7 +35,7 @@ TEST(JanelasReceber, OProgramaRegistraORecebimento)
 {
     FixtureReceber f;
     EXPECT_FALSE(sale::janelasVenda().temComando(sale::Comando::Recebimento));
-    registrarJanelasBackoffice(app::ambientePrograma());
+    registrarJanelasBackoffice(f.ambiente);
     EXPECT_TRUE(sale::janelasVenda().temComando(sale::Comando::Recebimento));
 }
 

@@ -199,7 +199,7 @@ TEST(Baixa, CampoLimitadoEEscapeFechaDeQualquerControle)
 TEST(Baixa, RegistroAbreAJanelaDonoPrincipal)
 {
     FixtureBaixa f;
-    registrarJanelasBackoffice(corvane::app::ambientePrograma());
+    registrarJanelasBackoffice(f.ambiente);
     ASSERT_TRUE(ui::Janelas::registrada(QStringLiteral("TFrm_Baixa")));
     QWidget principal;
     bool vista = false;

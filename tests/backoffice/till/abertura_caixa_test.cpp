@@ -85,8 +85,8 @@ TEST(AberturaCaixa, ConfirmarGravaALinhaDeConfiguracaoEAbreOCaixa)
     EXPECT_TRUE(parametro.coo.isEmpty());
     EXPECT_EQ(f.valor(QStringLiteral("SELECT PARVAL FROM CONFIG WHERE CODIGO = 2")).toString(), QStringLiteral("0"));
 
-    EXPECT_TRUE(app::globais().CaixaAberto);
-    EXPECT_EQ(app::globais().NumeroCupom, QStringLiteral("00042"));
+    EXPECT_TRUE(f.ambiente.CaixaAberto);
+    EXPECT_EQ(f.ambiente.NumeroCupom, QStringLiteral("00042"));
     EXPECT_EQ(janela.result(), int(QDialog::Accepted));
     EXPECT_EQ(f.kdialogs, QStringList{QStringLiteral("Deseja lançar algum suprimento?")});
     ASSERT_FALSE(f.dialogos.calls().isEmpty());
@@ -103,14 +103,14 @@ TEST(AberturaCaixa, NumeroDeSeisDigitosGravadoInteiro)
     TfrmCaixa_Abertura janela(f.ambiente, nullptr, f.db);
     tecla(janela.bt_fechar(), Qt::Key_Return); // Enter confirms whatever control has the focus
     EXPECT_EQ(linhaConfig(f, QStringLiteral("PARNOM IS NULL")).coo, QStringLiteral("123457"));
-    EXPECT_EQ(app::globais().NumeroCupom, QStringLiteral("123457"));
-    EXPECT_TRUE(app::globais().CaixaAberto);
+    EXPECT_EQ(f.ambiente.NumeroCupom, QStringLiteral("123457"));
+    EXPECT_TRUE(f.ambiente.CaixaAberto);
 }
 
 TEST(AberturaCaixa, SuprimentoAceitoAbreAJanelaDeSuprimento)
 {
     FixtureCaixa f;
-    app::globais().PortaImpressora = QStringLiteral("LPT1");
+    f.ambiente.PortaImpressora = QStringLiteral("LPT1");
     TfrmCaixa_Abertura janela(f.ambiente, nullptr, f.db);
     f.respondeKDialog(true);
     f.dialogos.queueForm([&](QDialog &form) {
@@ -130,7 +130,7 @@ TEST(AberturaCaixa, SuprimentoAceitoAbreAJanelaDeSuprimento)
 
     EXPECT_EQ(formasDaClasse(f, "corvane::backoffice::TfrmSuprimento"), 1);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL WHERE DESCRICAO = 'SUPRIMENTO'")), 1);
-    EXPECT_TRUE(app::globais().CaixaAberto);
+    EXPECT_TRUE(f.ambiente.CaixaAberto);
     EXPECT_EQ(janela.result(), int(QDialog::Accepted));
 }
 
@@ -157,7 +157,7 @@ TEST(AberturaCaixa, CancelarESimEncerraSemGravar)
     janela.bt_fechar()->click();
     EXPECT_EQ(f.encerramentos, 1);
     EXPECT_FALSE(janela.isVisible());
-    EXPECT_FALSE(app::globais().CaixaAberto);
+    EXPECT_FALSE(f.ambiente.CaixaAberto);
     const EstadoConfig cfg = linhaConfig(f, QStringLiteral("PARNOM IS NULL"));
     EXPECT_EQ(cfg.situacao, QStringLiteral("FECHADO"));
     EXPECT_EQ(cfg.coo, QStringLiteral("00007"));
@@ -169,8 +169,7 @@ TEST(AberturaCaixa, ComOModuloNaTelaACancelamentoNaoEPerguntadoEOSuprimentoSim)
     FixtureCaixa f;
     QWidget telaVenda;
     telaVenda.show();
-    app::globais().frmVenda = &telaVenda;
-    app::globais().ModuloAtivado = true;
+    f.ambiente.ModuloAtivado = true;
     // Nobody at the till while the module's sale screen shows (as the program installs it).
     ui::setSemOperador([&telaVenda] { return telaVenda.isVisible(); });
     TfrmCaixa_Abertura janela(f.ambiente, nullptr, f.db);
@@ -180,7 +179,7 @@ TEST(AberturaCaixa, ComOModuloNaTelaACancelamentoNaoEPerguntadoEOSuprimentoSim)
 
     janela.bt_confirmar()->click();
     EXPECT_EQ(f.kdialogs, QStringList{QStringLiteral("Deseja lançar algum suprimento?")});
-    EXPECT_TRUE(app::globais().CaixaAberto);    ui::setSemOperador(nullptr);
+    EXPECT_TRUE(f.ambiente.CaixaAberto);    ui::setSemOperador(nullptr);
 }
 
 TEST(AberturaCaixa, SequenciaQueFalhaRecusaAAberturaSemGravar)
@@ -199,7 +198,7 @@ TEST(AberturaCaixa, SequenciaQueFalhaRecusaAAberturaSemGravar)
     EXPECT_EQ(f.dialogos.calls().first().icon, ui::MessageIcon::Error);
     EXPECT_TRUE(f.kdialogs.isEmpty()); // no supply question
     EXPECT_TRUE(janela.isVisible());
-    EXPECT_FALSE(app::globais().CaixaAberto);
+    EXPECT_FALSE(f.ambiente.CaixaAberto);
     const EstadoConfig cfg = linhaConfig(f, QStringLiteral("PARNOM IS NULL"));
     EXPECT_EQ(cfg.situacao, QStringLiteral("FECHADO"));
     EXPECT_EQ(cfg.coo, QStringLiteral("00007"));

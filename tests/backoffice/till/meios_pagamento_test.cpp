@@ -5,7 +5,6 @@
 // 0 that never prints, and the report on the receipt printer recorded as a NAO_FISCAL row.
 #include "../fixture_caixa.h"
 
-#include "app/globais.h"
 #include "backoffice/till/tfrmmeios_pagamento.h"
 
 #include <QDateEdit>
@@ -209,12 +208,12 @@ TEST(MeiosPagamento, JanelaImprimeNaImpressoraEGravaORelatorio)
 TEST(MeiosPagamento, ImpressoraFiscalModeloZeroPerguntaENaoGravaNada)
 {
     FixtureMeios f;
-    app::globais().TipoImpressora = app::Fiscal;
+    f.ambiente.TipoImpressora = core::Fiscal;
     TfrmMeios_Pagamento j(f.ambiente, nullptr, f.db);
     j.show();
     f.dialogos.queueAnswer(ui::MessageAnswer::No);
     j.Ok();
-    app::globais().TipoImpressora = app::NaoFiscal;
+    f.ambiente.TipoImpressora = core::NaoFiscal;
     ASSERT_EQ(f.mensagens().size(), 1);
     EXPECT_EQ(f.mensagens().first(), QStringLiteral("Erro no ECF!\rMensagem: ERRO\rDeseja tentar outra vez?"));
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL WHERE INDICE = 'RG'")), 0);

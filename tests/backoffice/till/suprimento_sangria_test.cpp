@@ -116,7 +116,7 @@ TEST(Suprimento, ConfirmarGravaNaoFiscalEFormaEImprime)
 
     EXPECT_FALSE(janela.isVisible());
     EXPECT_EQ(janela.result(), int(QDialog::Accepted));
-    EXPECT_EQ(app::globais().NumeroCupom, QStringLiteral("00042"));
+    EXPECT_EQ(f.ambiente.NumeroCupom, QStringLiteral("00042"));
     EXPECT_EQ(f.valor(QStringLiteral("SELECT NUMERO FROM SEQUENCIA")).toInt(), 43);
 
     const QSqlRecord nf = unicaLinha(f, QStringLiteral("SELECT * FROM NAO_FISCAL"));
@@ -176,7 +176,7 @@ TEST(Sangria, ConfirmarGravaNaoFiscalComOTerceiroNumero)
     janela.bt_okClick();
 
     EXPECT_FALSE(janela.isVisible());
-    EXPECT_EQ(app::globais().NumeroCupom, QStringLiteral("00044"));
+    EXPECT_EQ(f.ambiente.NumeroCupom, QStringLiteral("00044"));
     const QSqlRecord nf = unicaLinha(f, QStringLiteral("SELECT * FROM NAO_FISCAL"));
     EXPECT_EQ(nf.value("CODIGO").toString(), chave(QStringLiteral("00044")));
     EXPECT_EQ(nf.value("COO").toString(), QStringLiteral("00044"));
@@ -200,7 +200,7 @@ TEST(Sangria, NumeroDeSeisDigitosNoGNFMantemOCupomDoRecibo)
     TfrmSangria janela(f.ambiente, nullptr, f.db);
     janela.ed_valor()->setValue(10);
     janela.bt_okClick();
-    EXPECT_EQ(app::globais().NumeroCupom, QStringLiteral("99999"));
+    EXPECT_EQ(f.ambiente.NumeroCupom, QStringLiteral("99999"));
     const QSqlRecord nf = unicaLinha(f, QStringLiteral("SELECT COO, GNF, CODIGO FROM NAO_FISCAL"));
     EXPECT_EQ(nf.value(0).toString(), QStringLiteral("99999"));
     EXPECT_EQ(nf.value(1).toString(), QStringLiteral("100000"));
@@ -243,7 +243,7 @@ TEST(CaixaOperacoes, ReciboFalhoSemNovaTentativaFechaSemGravar)
         SCOPED_TRACE(caso.nome);
         FixtureCaixa f;
         f.vendaEmDinheiro(1000);
-        app::globais().PortaImpressora = QStringLiteral("/dev/corvane_porta_inexistente");
+        f.ambiente.PortaImpressora = QStringLiteral("/dev/corvane_porta_inexistente");
         for (const auto r : caso.respostas)
             f.dialogos.queueAnswer(r);
         TfrmSangria janela(f.ambiente, nullptr, f.db);
@@ -266,7 +266,7 @@ TEST(CaixaOperacoes, ReciboFalhoSemNovaTentativaFechaSemGravar)
     }
 
     FixtureCaixa f;
-    app::globais().PortaImpressora = QStringLiteral("/dev/corvane_porta_inexistente");
+    f.ambiente.PortaImpressora = QStringLiteral("/dev/corvane_porta_inexistente");
     TfrmSuprimento janela(f.ambiente, nullptr, f.db);
     janela.setFormas(FixtureCaixa::formas());
     janela.ed_valor()->setValue(10);

@@ -3,7 +3,7 @@
 // the till open, the operator closing, and another period that can only be read.
 #include "dia_de_vendas.h"
 
-#include "app/globais.h"
+#include "app/email.h"
 #include "platform/ui/janelas.h"
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "report/reporterror.h"
@@ -42,7 +42,7 @@ struct FixtureFechamento : FixtureCaixa
         exec(QStringLiteral("UPDATE PARAMETROS SET TIPO_Z = 1, QTD_VIAS_FECHAMENTO = 2 WHERE COD_CAIXA = 1"));
         exec(QStringLiteral("INSERT INTO EMITENTE (CODIGO, COD_EMP, CNPJ) VALUES (1, 1, '12.345.678/0001-95')"));
         exec(QStringLiteral("UPDATE CONFIG SET CAIXA_SITUACAO = 'ABERTO' WHERE PARNOM IS NULL"));
-        app::Globais &g = app::globais();
+        test::AmbienteTeste &g = ambiente;
         g.DataAbertura = Abertura;
         g.DataUsuario = Abertura.addSecs(3600);
         g.CaixaAberto = true;
@@ -135,7 +135,7 @@ TEST(CaixaFechamento, FechaOCaixaGravaORegistroEImprimeAsVias)
     corvane::test::tecla(j.get(), Qt::Key_F2);
 
     EXPECT_TRUE(j->finalizado());
-    EXPECT_FALSE(app::globais().CaixaAberto);
+    EXPECT_FALSE(f.ambiente.CaixaAberto);
     EXPECT_EQ(f.kdialogs, (QStringList{QStringLiteral("Procedimento concluído com sucesso!"),
                                        QStringLiteral("Deseja desligar o computador?")}));
     EXPECT_EQ(f.desligamentos, 0);
@@ -171,7 +171,7 @@ TEST(CaixaFechamento, SemSupervisorOuSemImpressaoOCaixaContinuaAberto)
     QFile::remove(f.pasta.path() + QStringLiteral("/Report/FechamentoPDV.fr3"));
     j->bt_finalizar()->click();
     EXPECT_FALSE(j->finalizado());
-    EXPECT_TRUE(app::globais().CaixaAberto);
+    EXPECT_TRUE(f.ambiente.CaixaAberto);
     ASSERT_EQ(f.mensagens().size(), 1);
     EXPECT_TRUE(f.mensagens()[0].startsWith(QStringLiteral("O caixa continua aberto: ")));
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 0);
@@ -182,8 +182,8 @@ TEST(CaixaFechamento, SemSupervisorOuSemImpressaoOCaixaContinuaAberto)
 TEST(CaixaFechamento, FechamentoDoOperadorSoMoveOSeuPeriodo)
 {
     FixtureFechamento f;
-    app::globais().CodUsuario = 4;
-    app::globais().NomeUsuario = QStringLiteral("MARIA");
+    f.ambiente.CodUsuario = 4;
+    f.ambiente.NomeUsuario = QStringLiteral("MARIA");
     auto j = f.janela(false, true);
     EXPECT_EQ(j->lb_titulo()->text(), QStringLiteral("Fechamento do OPERADOR"));
     EXPECT_EQ(j->bt_finalizar()->text(), QStringLiteral("F2 Fechar Operador"));
@@ -224,7 +224,7 @@ TEST(CaixaFechamento, OutroPeriodoSoLe)
 TEST(CaixaFechamento, FechamentoEnviaOPdfPorEmailELeituraNao)
 {
     FixtureFechamento f;
-    app::globais().EnviaEmailFechamento = true;
+    f.ambiente.EnviaEmailFechamento = true;
     auto j = f.janela(true, true);
     QStringList enviados;
     QString falha = QStringLiteral("usuário ou senha recusados");
@@ -264,8 +264,8 @@ TEST(CaixaFechamento, EmailRecusadoETentadoDeNovoPeloOperadorChega)
     test::ServidorSmtp servidor;
     ASSERT_GT(servidor.porta(), 0);
     FixtureFechamento f;
-    app::globais().EnviaEmailFechamento = true;
-    app::globais().EmailDestinatario = QStringLiteral("gerente@loja.com.br");
+    f.ambiente.EnviaEmailFechamento = true;
+    f.ambiente.EmailDestinatario = QStringLiteral("gerente@loja.com.br");
     const auto configura = [&](const char *senha) {
         QDir().mkpath(f.pasta.path() + QStringLiteral("/CFG"));
         QFile cfg(f.pasta.path() + QStringLiteral("/CFG/cfg.ini"));
@@ -278,7 +278,9 @@ TEST(CaixaFechamento, EmailRecusadoETentadoDeNovoPeloOperadorChega)
     configura("errada");
     auto j = f.janela(true, true);
     // The program's own mail call; the account is mended after the first try.
-    const EnvioEmail doPrograma = j->enviaEmail;
+    const EnvioEmail doPrograma = [&f](const QString &titulo, const QString &corpo, const QString &anexo) {
+        return app::EnviarFEmail(app::ContaEmail::configurada(), f.ambiente.EmailDestinatario, titulo, corpo, anexo);
+    };
     int tentativas = 0;
     j->enviaEmail = [&](const QString &titulo, const QString &corpo, const QString &anexo) {
         const QString r = doPrograma(titulo, corpo, anexo);

@@ -13,10 +13,14 @@
 // the server further apart than that (this machine held the keyboard back) typed no scanner's
 // code by the rule's own definition: it is run again, and after three such runs the rule is not
 // tried (the test is skipped, saying why).
+#include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
+#include "../programa_venda.h"
 
 #include "teclado_xtest.h"
 
+#include "app/composicao.h"
+#include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
@@ -50,6 +54,7 @@ using namespace corvane::sale;
 using corvane::sale::teste::FixtureVenda;
 using corvane::sale::teste::TecladoXTest;
 namespace db = corvane::db;
+namespace app = corvane::app;
 
 namespace {
 
@@ -75,7 +80,8 @@ void diz(const QString &linha)
 
 int telaNoServidorX(Cenario cenario, Fase fase)
 {
-    FixtureVenda f;
+    // The program's own composition over the program's environment, as the till runs.
+    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
     const bool recuperacao = cenario == Cenario::PerguntaDaRecuperacao;
     if (recuperacao) {
         // The database and the program folder the parent prepared (and the killed till left).
@@ -92,13 +98,13 @@ int telaNoServidorX(Cenario cenario, Fase fase)
         f.exec(QStringLiteral("INSERT INTO VENDEDORES (CODIGO, NOME) VALUES ('000012', 'CARLOS')"));
         f.exec(QStringLiteral("UPDATE PARAMETROS SET IDENTIFICA_VENDEDOR = 0 WHERE COD_CAIXA = 1"));
     }
-    f.ambiente.CaixaAberto = true;
+    app::globais().CaixaAberto = true;
     const int itensAntes = recuperacao ? 1 : 0;
-    f.compoe();
+    app::compoePrograma();
     // The program's own windows, modal on the X server, as the till shows them.
     corvane::ui::setDialogService(nullptr);
 
-    TfrmVenda tela(nullptr, f.ambiente, f.db);
+    TfrmVenda tela(nullptr, app::ambientePrograma(), f.db);
     tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
     QStringList textosVendedor;
