@@ -4,7 +4,7 @@
 // kitchen printer's port gets one slip per item. Orders the till must refuse are answered
 // "ERRO". The catalogue exports equal golden Windows-1252 files.
 #include "../fixture_venda.h"
-#include "../programa_venda.h"
+#include "app/venda/programa_venda.h"
 #include "peer_modulo.h"
 #include "../nfce/emissao_simulada.h"
 

@@ -15,7 +15,7 @@
 // tried (the test is skipped, saying why).
 #include "app/ambienteprograma.h"
 #include "../fixture_venda.h"
-#include "../programa_venda.h"
+#include "app/venda/programa_venda.h"
 
 #include "teclado_xtest.h"
 

@@ -2,8 +2,8 @@
 // cancels the last one; "Troca de Mercadoria" cancels the coupon typed and sells its kept items
 // again; the opening's coupon-number panel takes the number typed while the first item goes in.
 #include "app/ambienteprograma.h"
-#include "../fixture_venda.h"
-#include "../programa_venda.h"
+#include "sale/fixture_venda.h"
+#include "programa_venda.h"
 
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"

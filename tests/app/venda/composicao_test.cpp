@@ -4,8 +4,8 @@
 // approval is installed by these tests.
 
 #include "app/ambienteprograma.h"
-#include "../fixture_venda.h"
-#include "../programa_venda.h"
+#include "sale/fixture_venda.h"
+#include "programa_venda.h"
 
 #include "app/composicao.h"
 #include "backoffice/till/tfrmcaixa_abertura.h"

@@ -1,7 +1,7 @@
 // The sale screen driven by key events (offscreen).
 #include "app/ambienteprograma.h"
-#include "../fixture_venda.h"
-#include "../programa_venda.h"
+#include "sale/fixture_venda.h"
+#include "programa_venda.h"
 
 #include "app/tfrmmodulo.h"
 

@@ -2,8 +2,8 @@
 // on a real local database holding a supervisor (level 4) and an operator (level 1), through
 // the screen's keys.
 #include "app/ambienteprograma.h"
-#include "../fixture_venda.h"
-#include "../programa_venda.h"
+#include "sale/fixture_venda.h"
+#include "programa_venda.h"
 
 #include "devices/display/displaycliente.h"
 #include "app/globais.h"
