@@ -1,7 +1,7 @@
 // Quotes: listed by number or by period and customer, numbered once whoever lists them, and
 // sold through the sale screen with the quote marked only once the sale is stored.
 #include "../../sale/fixture_venda.h"
-#include "../../sale/programa_venda.h"
+#include "app/venda/programa_venda.h"
 
 #include "app/ambienteprograma.h"
 #include "app/globais.h"

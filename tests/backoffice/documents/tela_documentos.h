@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../../sale/fixture_venda.h"
-#include "../../sale/programa_venda.h"
+#include "app/venda/programa_venda.h"
 
 #include "app/ambienteprograma.h"
 #include "app/globais.h"
