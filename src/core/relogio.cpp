@@ -1,23 +1,45 @@
 #include "core/relogio.h"
 
 #include <ctime>
+#include <mutex>
 
 namespace corvane::core {
 
 namespace {
 
-Relogio &instalado()
+// The installed clock, or null for the system's. Readers take a reference under the lock and call
+// it outside, so a clock installed while another thread reads the old one does not pull it away.
+std::mutex &trava()
 {
-    static Relogio relogio;
+    static std::mutex m;
+    return m;
+}
+
+std::shared_ptr<const Relogio> &guardado()
+{
+    static std::shared_ptr<const Relogio> relogio;
     return relogio;
+}
+
+std::shared_ptr<const Relogio> instalado()
+{
+    const std::lock_guard<std::mutex> l(trava());
+    return guardado();
+}
+
+std::shared_ptr<const Relogio> troca(std::shared_ptr<const Relogio> novo)
+{
+    const std::lock_guard<std::mutex> l(trava());
+    std::swap(guardado(), novo);
+    return novo;
 }
 
 } // namespace
 
 QDateTime agora()
 {
-    const Relogio &r = instalado();
-    return r ? r() : QDateTime::currentDateTime();
+    const std::shared_ptr<const Relogio> r = instalado();
+    return r ? (*r)() : QDateTime::currentDateTime();
 }
 
 QDate hoje()
@@ -27,8 +49,8 @@ QDate hoje()
 
 QDateTime agoraAoSegundo()
 {
-    if (const Relogio &r = instalado()) {
-        const QDateTime t = r();
+    if (const std::shared_ptr<const Relogio> r = instalado()) {
+        const QDateTime t = (*r)();
         return t.addMSecs(-t.time().msec());
     }
     timespec ts{};
@@ -64,7 +86,17 @@ int deslocamentoUTCAgora()
 
 void instalaRelogio(Relogio relogio)
 {
-    instalado() = std::move(relogio);
+    troca(relogio ? std::make_shared<const Relogio>(std::move(relogio)) : nullptr);
+}
+
+RelogioInstalado::RelogioInstalado(Relogio relogio)
+    : m_anterior(troca(relogio ? std::make_shared<const Relogio>(std::move(relogio)) : nullptr))
+{
+}
+
+RelogioInstalado::~RelogioInstalado()
+{
+    troca(std::move(m_anterior));
 }
 
 } // namespace corvane::core

@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <memory>
 
 namespace corvane::core {
 
@@ -31,7 +32,23 @@ qint64 segundosDoSistema();
 // The C library is asked at every call, so a zone changed while the program runs (TZ) is seen.
 int deslocamentoUTCAgora();
 
-// Installs `relogio` for the run; an empty one puts the system's clock back.
+// Installs `relogio` for the run; an empty one puts the system's clock back. The installed clock
+// is read from any thread (the web services' workers stamp their files with it): it is swapped
+// under a lock and called outside it, so it must itself be safe to call from several threads.
 void instalaRelogio(Relogio relogio);
+
+// Installs `relogio` for as long as it lives and then puts back the clock that was installed
+// before: a test's clock for its own scope.
+class RelogioInstalado
+{
+public:
+    explicit RelogioInstalado(Relogio relogio);
+    ~RelogioInstalado();
+    RelogioInstalado(const RelogioInstalado &) = delete;
+    RelogioInstalado &operator=(const RelogioInstalado &) = delete;
+
+private:
+    std::shared_ptr<const Relogio> m_anterior;
+};
 
 } // namespace corvane::core
