@@ -98,14 +98,12 @@ void FixtureVenda::prepara()
     // The devices read the environment the sale runs on (the test's own installs itself).
     if (m_programa)
         instalaFontesDispositivos(*m_programa);
-    devices::setRelogioImpressao([] { return agora(); });
     devices::CriaImpressora()->setPausaLinha(0);
     // The closing reads this terminal as the program hands it.
     instalaMontagemFechamento(std::make_shared<MontagemFechamento>(&emUso()));
 
     sessao = std::make_unique<SessaoVenda>(emUso(), db, std::make_unique<store::RepositorioVenda>(db));
     sessao->setEspera([this](int ms) { esperas << ms; });
-    sessao->setRelogio([] { return agora(); });
     sessao->setBalanca(nullptr);
     sessao->setAviso(&aviso);
     sessao->Inicializa();
@@ -115,7 +113,6 @@ FixtureVenda::~FixtureVenda()
 {
     sessao.reset();
     devices::LiberaImpressora();
-    devices::setRelogioImpressao({});
     janelasVenda().limpa();
     instalaMontagemFechamento(nullptr);
     m_nota.reset();

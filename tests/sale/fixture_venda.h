@@ -6,6 +6,7 @@
 // one a test of the program's wiring hands it.
 #pragma once
 
+#include "core/relogio.h"
 #include "platform/ui/kdialog.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/closing/montagemfechamento.h"
@@ -31,6 +32,8 @@ public:
     FixtureVenda(backoffice::Ambiente &programa, std::function<void()> aoFim);
     ~FixtureVenda();
 
+    // The program's clock stands at agora() for the fixture's life (first in, last out).
+    core::RelogioInstalado relogio{[] { return agora(); }};
     test::AmbienteTeste ambiente;
     // The environment the sale runs on: `ambiente` unless another was handed.
     backoffice::Ambiente &emUso() { return m_programa ? *m_programa : ambiente; }

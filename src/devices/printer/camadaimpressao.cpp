@@ -29,12 +29,6 @@ std::function<DadosVendaImpressao()> &fonteDadosVenda()
     return fonte;
 }
 
-std::function<QDateTime()> &relogio()
-{
-    static std::function<QDateTime()> r;
-    return r;
-}
-
 std::unique_ptr<TImpressao> &impressora()
 {
     static std::unique_ptr<TImpressao> objeto;
@@ -50,11 +44,6 @@ QDate dataMovimento()
 {
     const QDate d = terminalImpressao().DataMovimento;
     return d.isValid() ? d : core::hoje();
-}
-
-QDateTime agora()
-{
-    return relogio() ? relogio()() : core::agora();
 }
 
 const QString separador = QString(49, QLatin1Char('-'));
@@ -110,11 +99,6 @@ void setFonteDadosVenda(std::function<DadosVendaImpressao()> fonte)
     fonteDadosVenda() = std::move(fonte);
 }
 
-void setRelogioImpressao(std::function<QDateTime()> r)
-{
-    relogio() = std::move(r);
-}
-
 bool ImpressoraNaoFiscal()
 {
     return terminalImpressao().TipoImpressora == core::NaoFiscal;
@@ -158,7 +142,7 @@ QString ImprimeCabecalho(const QString &porta, const EmitenteImpressao &emitente
         const QString linhaNumero = QStringLiteral("No. ") + core::StrZero(numero, 6)
                                + QStringLiteral("  Emis: ")
                                + dataMovimento().toString(QStringLiteral("dd/MM/yyyy"))
-                               + QLatin1Char(' ') + agora().toString(QStringLiteral("HH:mm"))
+                               + QLatin1Char(' ') + core::agora().toString(QStringLiteral("HH:mm"))
                                + QStringLiteral(" Caixa: ") + core::StrZero(QStringLiteral("01"), 6);
         return QList<LinhaImpressao>{
             {emitente.fantasia, fNegrito | Centraliza},

@@ -57,8 +57,6 @@ struct DadosVendaImpressao
 
 // Where the steps get those values (the sale installs its own); by default an empty sale.
 void setFonteDadosVenda(std::function<DadosVendaImpressao()> fonte);
-// The clock of the header's time (tests fix it); by default the current time.
-void setRelogioImpressao(std::function<QDateTime()> relogio);
 // Whether the printing steps print: the terminal's printer kind is the receipt printer
 // (NaoFiscal). A caller reads what a step prints from the database only then.
 bool ImpressoraNaoFiscal();

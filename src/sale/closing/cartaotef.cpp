@@ -1,5 +1,6 @@
 #include "sale/closing/cartaotef.h"
 
+#include "core/relogio.h"
 #include "devices/tef/comprovantetef.h"
 #include "devices/tef/principaltef.h"
 
@@ -17,17 +18,15 @@ double valorDoCampo(const QString &campo)
 
 } // namespace
 
-ClienteCartaoTEF::ClienteCartaoTEF(tef::ClienteTEF *cliente, std::function<QString()> sequencial,
-                                   std::function<QDateTime()> relogio)
-    : m_cliente(cliente), m_sequencial(std::move(sequencial)), m_relogio(std::move(relogio))
+ClienteCartaoTEF::ClienteCartaoTEF(tef::ClienteTEF *cliente, std::function<QString()> sequencial)
+    : m_cliente(cliente), m_sequencial(std::move(sequencial))
 {
 }
 
-ClienteCartaoTEF::ClienteCartaoTEF(tef::TEFPrincipal &principal, std::function<QDateTime()> relogio)
+ClienteCartaoTEF::ClienteCartaoTEF(tef::TEFPrincipal &principal)
     : m_cliente(&principal.EasyTEF())
     , m_principal(&principal)
     , m_sequencial([&principal] { return principal.GetSequencial(); })
-    , m_relogio(std::move(relogio))
 {
 }
 
@@ -40,7 +39,7 @@ TransacaoCartao ClienteCartaoTEF::paga(const QString &sequencial, int indice, in
             m_principal->SetInterromperFluxo(false);
     }
     m_cliente->setNumeroDeCartoes(quantidade);
-    const QDateTime t = agora();
+    const QDateTime t = core::agora();
     data = t.date();
     hora = t.time();
     if (m_principal) {
@@ -79,7 +78,7 @@ TransacaoCartao ClienteCartaoTEF::paga(const QString &sequencial, int indice, in
 
 void ClienteCartaoTEF::confirma(const QString &sequencial, int quantidade)
 {
-    const QDateTime t = agora();
+    const QDateTime t = core::agora();
     if (quantidade > 1)
         m_cliente->confirmacaoVendaImpressaoCupomMultiplosCartoes(sequencial.toLatin1(), 0, t.time(), t.date());
     else
@@ -91,7 +90,7 @@ void ClienteCartaoTEF::confirma(const QString &sequencial, int quantidade)
 
 void ClienteCartaoTEF::desfaz(const QString &sequencial, int quantidade)
 {
-    const QDateTime t = agora();
+    const QDateTime t = core::agora();
     if (quantidade > 1)
         m_cliente->naoConfirmacaoVendaImpressaoCupomMultiplosCartoes(sequencial.toLatin1(), 0, t.time(), t.date());
     else

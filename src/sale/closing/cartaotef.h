@@ -11,7 +11,6 @@
 // pending-transaction file when it names their cards.
 #pragma once
 
-#include "core/relogio.h"
 #include "devices/tef/clientetef.h"
 #include "sale/closing/servicosfechamento.h"
 
@@ -30,12 +29,11 @@ namespace corvane::sale {
 class ClienteCartaoTEF : public ClienteCartao
 {
 public:
-    // `sequencial`: the next fiscal-coupon number for the client (the main window's sequence);
-    // `relogio`: the date and time passed with each call.
-    ClienteCartaoTEF(tef::ClienteTEF *cliente, std::function<QString()> sequencial,
-                     std::function<QDateTime()> relogio = {});
+    // `sequencial`: the next fiscal-coupon number for the client (the main window's sequence).
+    // Each call carries the program's date and time.
+    ClienteCartaoTEF(tef::ClienteTEF *cliente, std::function<QString()> sequencial);
     // Over the main window's card side: its client, its sequence and its fields.
-    explicit ClienteCartaoTEF(tef::TEFPrincipal &principal, std::function<QDateTime()> relogio = {});
+    explicit ClienteCartaoTEF(tef::TEFPrincipal &principal);
 
     QString novoSequencial() override { return m_sequencial(); }
     TransacaoCartao paga(const QString &sequencial, int indice, int quantidade, double valor) override;
@@ -48,13 +46,11 @@ public:
     QTime hora;
 
 private:
-    QDateTime agora() const { return m_relogio ? m_relogio() : core::agora(); }
     void encerra();
 
     tef::ClienteTEF *m_cliente;
     tef::TEFPrincipal *m_principal = nullptr;
     std::function<QString()> m_sequencial;
-    std::function<QDateTime()> m_relogio;
 };
 
 // Whether the card transactions of `sequencial` belong to a sale already stored whose

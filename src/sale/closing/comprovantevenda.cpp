@@ -8,9 +8,8 @@
 
 namespace corvane::sale {
 
-ComprovanteVenda::ComprovanteVenda(ImpressoraFechamento *impressora, std::function<QDateTime()> relogio,
-                                   ImpressaoComprovante impressao)
-    : m_impressora(impressora), m_relogio(std::move(relogio)), m_impressao(std::move(impressao))
+ComprovanteVenda::ComprovanteVenda(ImpressoraFechamento *impressora, ImpressaoComprovante impressao)
+    : m_impressora(impressora), m_impressao(std::move(impressao))
 {
 }
 
@@ -55,7 +54,7 @@ QString ComprovanteVenda::imprimeCopias(const VendaFechamento &venda, const Docu
             m_impressao.abreGaveta();
         return RespostaImpressoraOK;
     }
-    const QStringList l = linhas(venda, documento, m_relogio ? m_relogio() : core::agora());
+    const QStringList l = linhas(venda, documento, core::agora());
     if (antesDeEscrever)
         antesDeEscrever();
     for (int copia = 0; copia < qMax(1, m_impressao.copias); ++copia) {

@@ -29,8 +29,7 @@ struct ImpressaoComprovante
 class ComprovanteVenda : public EmissorDocumento
 {
 public:
-    explicit ComprovanteVenda(ImpressoraFechamento *impressora, std::function<QDateTime()> relogio = {},
-                              ImpressaoComprovante impressao = {});
+    explicit ComprovanteVenda(ImpressoraFechamento *impressora, ImpressaoComprovante impressao = {});
     std::optional<DocumentoEmitido> emite(const VendaFechamento &venda, QString *erro) override;
     QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) override;
     // `antesDeEscrever` runs after the question, right before the first copy is printed.
@@ -46,7 +45,6 @@ private:
                           const std::function<void()> &antesDeEscrever);
 
     ImpressoraFechamento *m_impressora;
-    std::function<QDateTime()> m_relogio;
     ImpressaoComprovante m_impressao;
 };
 

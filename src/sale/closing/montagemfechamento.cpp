@@ -105,7 +105,7 @@ RegrasFechamento::Config MontagemFechamento::configPainel() const
     return cfg;
 }
 
-ConfigFechamento MontagemFechamento::configSequencia(std::function<QDateTime()> relogio) const
+ConfigFechamento MontagemFechamento::configSequencia() const
 {
     const core::ConfiguracaoTerminal &g = terminalDe(m_ambiente);
     ConfigFechamento cfg;
@@ -114,7 +114,6 @@ ConfigFechamento MontagemFechamento::configSequencia(std::function<QDateTime()> 
     cfg.cadastraCred = g.CadastraCred;
     cfg.comprovanteCrediario = g.ComprovanteCrediario;
     cfg.comprovanteCrediarioProduto = g.ComprovanteCrediarioProduto;
-    cfg.relogio = std::move(relogio);
     cfg.log = [](const QString &t) { corvane::Log(t); };
     return cfg;
 }
@@ -124,10 +123,9 @@ std::unique_ptr<ImpressoraFechamento> MontagemFechamento::impressora(const QStri
     return std::make_unique<ImpressoraCamada>(porta, terminalDe(m_ambiente).TipoImpressora);
 }
 
-std::unique_ptr<ClienteCartao> MontagemFechamento::cartao(tef::TEFPrincipal &tef,
-                                                          std::function<QDateTime()> relogio) const
+std::unique_ptr<ClienteCartao> MontagemFechamento::cartao(tef::TEFPrincipal &tef) const
 {
-    return std::make_unique<ClienteCartaoTEF>(tef, std::move(relogio));
+    return std::make_unique<ClienteCartaoTEF>(tef);
 }
 
 std::unique_ptr<ClienteCartao> MontagemFechamento::cartaoPendente() const

@@ -63,8 +63,8 @@ public:
     FamiliasFormas familias() const;
     // The closing panel's rules as this terminal reads them.
     RegrasFechamento::Config configPainel() const;
-    // The closing sequence's configuration; `relogio` is the sale's clock.
-    ConfigFechamento configSequencia(std::function<QDateTime()> relogio) const;
+    // The closing sequence's configuration.
+    ConfigFechamento configSequencia() const;
 
     // The services of a closing on the till's own store `loja`, which keeps the sale, the closing
     // record and the joint work with the document; the others as given (none owned, all outlive
@@ -74,8 +74,8 @@ public:
                                 OperadorFechamento *operador) const;
     // The closing's printer steps on the receipt port `porta`.
     virtual std::unique_ptr<ImpressoraFechamento> impressora(const QString &porta) const;
-    // The card client of a closing over the sale screen's card side; `relogio` is the sale's clock.
-    virtual std::unique_ptr<ClienteCartao> cartao(tef::TEFPrincipal &tef, std::function<QDateTime()> relogio) const;
+    // The card client of a closing over the sale screen's card side.
+    virtual std::unique_ptr<ClienteCartao> cartao(tef::TEFPrincipal &tef) const;
     // The card client that undoes or confirms what an earlier run left (recovery, cancellation).
     virtual std::unique_ptr<ClienteCartao> cartaoPendente() const;
     // The NFC-e issuer of a closing (see NotaFechamento::emissor); nullptr without one.

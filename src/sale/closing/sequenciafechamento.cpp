@@ -702,7 +702,7 @@ void SequenciaFechamento::imprimeCrediario()
                   &resposta)
               == Passo::Feito;
     if (ok && m_cfg.comprovanteCrediarioProduto == 1) {
-        const QTime hora = m_cfg.relogio ? m_cfg.relogio().time() : core::agora().time();
+        const QTime hora = core::agora().time();
         ok = passoImpressora(
                  Etapa::CrediarioSegundaVia, [&] { return m_s.impressora->ImprimeTexto(linhasSegundaVia(v, hora)); },
                  {}, &resposta)

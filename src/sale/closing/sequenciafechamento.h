@@ -43,7 +43,6 @@ struct ConfigFechamento
     ConsultaConvenio convenio;
     // The next free coupon number (a number already stored was met); nothing when none.
     std::function<std::optional<QString>()> proximoNumero;
-    std::function<QDateTime()> relogio;
     std::function<void(const QString &)> log;
     // Display rows for the sale grid (totals, payments, change, the end of the sale), handed
     // over as the printer steps that they follow are done.

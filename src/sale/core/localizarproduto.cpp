@@ -22,6 +22,7 @@
 #include "platform/database/consultas.h"
 #include "platform/core/log.h"
 #include "core/money.h"
+#include "core/relogio.h"
 #include "sale/core/formatos.h"
 #include "sale/core/pontosvenda.h"
 #include "platform/database/erro.h"
@@ -196,7 +197,7 @@ bool SessaoVenda::localiza(const QString &referencia)
     // Refusals come before anything is asked of the operator.
     if (r.promoRelampago.isValid()) {
         const QDateTime limite = r.promoRelampago;
-        if (limite.date().year() > 1900 && limite < agora()) {
+        if (limite.date().year() > 1900 && limite < core::agora()) {
             m_recusa = QStringLiteral("PRODUTO FORA DE DATA DE PROMOÇÃO");
             Imprime_display(m_recusa, CorMensagem::Vermelho);
             return false;

@@ -125,16 +125,6 @@ void SessaoVenda::setEspera(std::function<void(int)> espera)
     m_espera = std::move(espera);
 }
 
-void SessaoVenda::setRelogio(std::function<QDateTime()> relogio)
-{
-    m_relogio = std::move(relogio);
-}
-
-QDateTime SessaoVenda::agora() const
-{
-    return m_relogio ? m_relogio() : core::agora();
-}
-
 void SessaoVenda::espera(int ms)
 {
     // Nobody waits with a transaction open.
@@ -329,7 +319,7 @@ bool SessaoVenda::Abre_Venda()
         pontosSessao().executaPassos(MomentoSessao::IdentificaConsumidor, *this);
     }
 
-    const QDateTime momento = agora();
+    const QDateTime momento = core::agora();
     HoraCupom = QTime(momento.time().hour(), momento.time().minute(), momento.time().second());
 
     // Nothing may be on paper that the tables do not hold: the temporary coupon and the

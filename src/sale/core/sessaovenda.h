@@ -104,9 +104,6 @@ public:
     // A wait of the sale (the 1.5 s and 2 s of the refusals) [a local event loop that runs
     // timers but holds user input until it ends].
     void setEspera(std::function<void(int ms)> espera);
-    // [the current date-time]
-    void setRelogio(std::function<QDateTime()> relogio);
-    QDateTime agora() const;
     QSqlDatabase banco() const { return m_db; }
     // The sale's statements.
     DadosVenda &dados() { return *m_store; }
@@ -423,7 +420,6 @@ private:
     BalancaVenda *m_balanca = nullptr;
     bool m_balancaDefinida = false;
     std::function<void(int)> m_espera;
-    std::function<QDateTime()> m_relogio;
     QWidget *m_dono = nullptr;
     AvisoVenda *m_aviso = nullptr;
     void avisa(const QString &texto, const QString &titulo);

@@ -199,7 +199,7 @@ void ControlePosto::registraAbastecimento(const QByteArray &quadro)
         return;
     }
     conecta();
-    const QDateTime agora = m_relogio ? m_relogio() : core::agora();
+    const QDateTime agora = core::agora();
     const QTime hora(agora.time().hour(), agora.time().minute());
     int codigo = 0;
     PostoStore::Gravacao g;

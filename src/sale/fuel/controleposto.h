@@ -34,8 +34,6 @@ class ControlePosto : public QObject
 public:
     explicit ControlePosto(QSqlDatabase db, QObject *parent = nullptr);
 
-    // [the current date-time]
-    void setRelogio(std::function<QDateTime()> relogio) { m_relogio = std::move(relogio); }
     // Runs after a fuelling's transaction committed and before the concentrator is told
     // (the crash tests stop the process there).
     void setAposGravar(std::function<void()> f) { m_aposGravar = std::move(f); }
@@ -110,7 +108,6 @@ private:
     QTimer m_timerBico;
     QTimer m_timerAbastecimento;
     QTimer m_timerResposta;
-    std::function<QDateTime()> m_relogio;
     std::function<void()> m_aposGravar;
     std::function<void()> m_antesDoCommit;
     std::function<QString()> m_sinalFalha;

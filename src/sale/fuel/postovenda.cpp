@@ -1,5 +1,6 @@
 #include "sale/fuel/postovenda.h"
 
+#include "core/relogio.h"
 #include "devices/fiscal/consultaecf.h"
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
@@ -35,7 +36,6 @@ bool configuraPosto(TfrmVenda &tela)
     if (!c) {
         c = new ControlePosto(s.banco(), &tela);
         c->setObjectName(NomeControle);
-        c->setRelogio([&s] { return s.agora(); });
         if (prepara())
             prepara()(*c);
         auto *painel = new PainelPosto(*c, &tela);
@@ -43,7 +43,7 @@ bool configuraPosto(TfrmVenda &tela)
                          [&tela](int codigo, int linha) { vendeAbastecimento(tela, codigo, linha); });
         QObject::connect(painel, &PainelPosto::fechou, &tela, [&tela] { ui::focusControl(tela.ed_barra()); });
     }
-    const QDate dia = s.DataMovimento.isValid() ? s.DataMovimento : s.agora().date();
+    const QDate dia = s.DataMovimento.isValid() ? s.DataMovimento : core::hoje();
     while (!c->configura(dia)) {
         corvane::LogSemFalha(QStringLiteral("Posto: ") + c->erro());
         const ConfigPosto cfg = c->config();

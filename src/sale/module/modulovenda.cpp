@@ -312,7 +312,7 @@ private:
         if (!ok)
             throw ErroComando(erro);
         SessaoVenda &s = m_tela.sessao();
-        const QDateTime agora = s.agora();
+        const QDateTime agora = core::agora();
         const core::EstadoCaixa &caixa = m_tela.ambiente().caixa();
         const QDateTime abertura = caixa.DataAbertura.isValid() ? caixa.DataAbertura : agora.addDays(-1);
         const QString numero = numeroCupomDoPedido(s.banco(), pedido, abertura, agora.addSecs(24 * 60 * 60));

@@ -115,11 +115,6 @@ void CancelamentoCupom::log(const QString &texto) const
         m_s.log(texto);
 }
 
-QDateTime CancelamentoCupom::agora() const
-{
-    return m_s.relogio ? m_s.relogio() : core::agora();
-}
-
 void CancelamentoCupom::recibo(const ReciboCancelamento &r)
 {
     if (!m_s.imprimeRecibo)
@@ -189,7 +184,7 @@ bool CancelamentoCupom::Cancela_cupom_fechado(const QString &numero)
         }
         recibo({m_numeroCupom, QStringLiteral("Sem Chave"), QStringLiteral("Sem Protocolo"),
                 core::formataValor(cupom.linha.valorTotal, 2),
-                agora().toString(QStringLiteral("dd/MM/yy HH:mm:ss"))});
+                core::agora().toString(QStringLiteral("dd/MM/yy HH:mm:ss"))});
         return true;
     }
     return cancelaNFCe(cupom);
@@ -352,7 +347,7 @@ bool CancelamentoCupom::dentroDoPrazo(const Cupom &cupom)
         if (!autorizada.isValid())
             autorizada = nota->NFe().procNFe.dhRecbto;
     }
-    if (autorizada.isValid() && m_c.prazoMinutos > 0 && autorizada.secsTo(agora()) > qint64(m_c.prazoMinutos) * 60) {
+    if (autorizada.isValid() && m_c.prazoMinutos > 0 && autorizada.secsTo(core::agora()) > qint64(m_c.prazoMinutos) * 60) {
         dialogo(QStringLiteral("Prazo de cancelamento da NFC-e esgotado.\rNúmero da NFCe: ") + QString::number(cupom.nNF)
                     + QStringLiteral("\rAutorizada em: ") + autorizada.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
                     + QStringLiteral("\rA SEFAZ aceita o cancelamento até %1 minutos após a autorização.")
@@ -391,7 +386,7 @@ std::optional<int> CancelamentoCupom::registraEnvio(const Cupom &cupom)
     CupomFechadoStore store(m_banco);
     try {
         const int sequencia = store.proximaSequencia(cupom.chave, TipoCancelamento);
-        store.registraEnvio(cupom.chave, TipoCancelamento, sequencia, cupom.linha.codigo, agora());
+        store.registraEnvio(cupom.chave, TipoCancelamento, sequencia, cupom.linha.codigo, core::agora());
         return sequencia;
     } catch (const sql::ErroBanco &e) {
         dialogo(QStringLiteral("Erro ao enviar Evento\r") + e.message(), QStringLiteral("NFCe"), 1);
@@ -416,7 +411,7 @@ bool CancelamentoCupom::enviaEvento(const Cupom &cupom, const QString &justifica
     TEventoNFe &lote = m_fiscal.EventoNFe();
     lote.Evento.Clear();
     TInfEvento &evento = lote.Evento.New()->InfEvento;
-    evento.dhEvento = agora();
+    evento.dhEvento = core::agora();
     evento.tpEvento = teCancelamento;
     evento.nSeqEvento = sequencia;
     evento.detEvento.xJust = justificativa;
@@ -590,7 +585,7 @@ bool CancelamentoCupom::guardaCancelamento(const Cupom &cupom, const QString &or
     dialogo(QStringLiteral("Informação do Evento\rcStat: %1\rNúmero da NFCe: ").arg(cStatEvento) + numeroNota
                 + QStringLiteral("\rMensagem: Cancelamento de NF-e homologado"),
             QStringLiteral("NFCe"), 2);
-    recibo({numeroNota, cupom.chave, protocolo, cupom.valorNota, agora().toString(QStringLiteral("dd/MM/yy HH:mm:ss"))});
+    recibo({numeroNota, cupom.chave, protocolo, cupom.valorNota, core::agora().toString(QStringLiteral("dd/MM/yy HH:mm:ss"))});
     return true;
 }
 

@@ -62,7 +62,6 @@ struct ServicosCancelamento
     // Told of the steps ("evento registrado": the authority's answer is in hand, nothing stored
     // yet); the crash tests stop the process there.
     std::function<void(const QString &passo)> passo;
-    std::function<QDateTime()> relogio;
 };
 
 struct ContextoCancelamento
@@ -130,7 +129,6 @@ private:
     void espera(int ms) const;
     bool dialogo(const QString &texto, const QString &titulo, int tipo) const;
     void log(const QString &texto) const;
-    QDateTime agora() const;
 
     QSqlDatabase m_banco;
     corvane::nfce::TFiscalNFe &m_fiscal;

@@ -90,11 +90,6 @@ EnvioNFCe::EnvioNFCe(TFiscalNFe &fiscal, LeituraNota &leitura, ArmazemNFCe &arma
 {
 }
 
-QDateTime EnvioNFCe::agora() const
-{
-    return m_cfg.relogio ? m_cfg.relogio() : core::agora();
-}
-
 void EnvioNFCe::log(const QString &texto) const
 {
     if (m_cfg.log)
@@ -305,7 +300,7 @@ ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupo
     if (p && p->estado == NotaPendente::Assinada && p->numero + 1 == estado.numero
         && !envelopeGravado(p->chave, estado.pastas))
         numero = p->numero;
-    if (OfflineForcado && agora() >= OfflineAte)
+    if (OfflineForcado && core::agora() >= OfflineAte)
         OfflineForcado = false;
     const bool online = !OfflineForcado && servicoOnline();
     if (!online)
@@ -317,7 +312,7 @@ ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupo
     m_fiscal.Configuracoes().Geral().SetFormaEmissao(teNormal);
     NotaFiscal *nota = m_fiscal.NotasFiscais().Add();
     OpcoesNota opcoes = m_cfg.opcoes;
-    opcoes.agora = agora();
+    opcoes.agora = core::agora();
     opcoes.ambiente = m_fiscal.Configuracoes().WebServices().Ambiente();
     const ResultadoGeraNFCe g = Gera_NFCe(nota->NFe(), numero, venda, m_leitura, opcoes);
     if (!g.ok) {
@@ -335,7 +330,7 @@ ResultadoEnvio EnvioNFCe::Envia_NFCe(const VendaNota &venda, const QString &cupo
         m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.validadas);
         nota->Assinar(); // writes the note first
         nota->Validar();
-        if (!nota->ValidarRegrasdeNegocios(agora())) {
+        if (!nota->ValidarRegrasdeNegocios(core::agora())) {
             descartar(*nota);
             ResultadoEnvio r;
             r.erro = nota->ErroRegrasdeNegocios();
@@ -489,7 +484,7 @@ ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cu
         m_fiscal.Configuracoes().Geral().SetVersaoDF(ve400);
         nota = m_fiscal.NotasFiscais().Add();
         OpcoesNota opcoes = m_cfg.opcoes;
-        opcoes.agora = agora();
+        opcoes.agora = core::agora();
         opcoes.ambiente = m_fiscal.Configuracoes().WebServices().Ambiente();
         const ResultadoGeraNFCe g = Gera_NFCe(nota->NFe(), numero, venda, m_leitura, opcoes);
         if (!g.ok) {
@@ -506,12 +501,12 @@ ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cu
     try {
         TIde &ide = nota->NFe().Ide;
         ide.tpEmis = teOffLine;
-        ide.dhCont = agora();
+        ide.dhCont = core::agora();
         ide.xJust = JustificativaContingencia;
         m_fiscal.Configuracoes().Arquivos().SetPathNFe(pastas.contingencias);
         nota->Assinar();
         nota->Validar();
-        if (!nota->ValidarRegrasdeNegocios(agora())) {
+        if (!nota->ValidarRegrasdeNegocios(core::agora())) {
             descartar(*nota);
             r.erro = nota->ErroRegrasdeNegocios();
             r.cStat = PrimeiroCodigoRejeicao(r.erro);
@@ -539,7 +534,7 @@ ResultadoEnvio EnvioNFCe::contingencia(const VendaNota &venda, const QString &cu
 void EnvioNFCe::AbreJanelaOffline()
 {
     OfflineForcado = true;
-    OfflineAte = agora().addSecs(qint64(MinutosOffline) * 60);
+    OfflineAte = core::agora().addSecs(qint64(MinutosOffline) * 60);
     MinutosOffline += 5;
 }
 

@@ -115,8 +115,7 @@ public:
 
 struct ConfigEnvioNFCe
 {
-    OpcoesNota opcoes; // `agora` comes from `relogio`, `ambiente` from the component's configuration
-    std::function<QDateTime()> relogio;         // now when not set
+    OpcoesNota opcoes; // `agora` is the program's clock, `ambiente` the component's configuration
     // "Gostaria de emitir em OFFLINE?"; true for Yes. Not asked in module mode.
     std::function<bool(const QString &)> pergunta;
     std::function<void(const QString &)> mensagem; // the sale's message line
@@ -186,7 +185,6 @@ private:
     enum class Resposta { Autorizada, Outra, Rejeitada, SemResposta };
     enum class EnvioContingencia { Enviada, Falhou, SemResposta };
     EnvioContingencia enviaContingencia(const ContingenciaPendente &c, const PastasNFCe &pastas, QString *erro);
-    QDateTime agora() const;
     void log(const QString &texto) const;
     // Discards the file a note refused before sending left; logs a failure, never throws.
     void descartar(::corvane::nfce::NotaFiscal &nota) const;

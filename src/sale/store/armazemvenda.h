@@ -57,9 +57,9 @@ public:
     int colunaConsultaProdutos(QString *aviso = nullptr) const;
     // The closing's record and the stored sale (gravacaofechamento.h).
     std::unique_ptr<GravacaoFechamentoFirebird>
-    fechamento(std::function<int(const QString &)> tipoForma, std::function<QDateTime()> relogio = {}) const
+    fechamento(std::function<int(const QString &)> tipoForma) const
     {
-        return std::make_unique<GravacaoFechamentoFirebird>(m_db, std::move(tipoForma), std::move(relogio));
+        return std::make_unique<GravacaoFechamentoFirebird>(m_db, std::move(tipoForma));
     }
 
 private:

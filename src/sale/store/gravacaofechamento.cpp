@@ -81,10 +81,9 @@ QString digitos(const QString &t)
 
 } // namespace
 
-GravacaoFechamentoFirebird::GravacaoFechamentoFirebird(QSqlDatabase db, std::function<int(const QString &)> tipoForma,
-                                                       std::function<QDateTime()> relogio)
+GravacaoFechamentoFirebird::GravacaoFechamentoFirebird(QSqlDatabase db, std::function<int(const QString &)> tipoForma)
     : m_db(db), m_nativa(std::make_unique<db::NativeConnection>(db)), m_tipoForma(std::move(tipoForma)),
-      m_relogio(std::move(relogio)), m_marca(std::make_unique<store::MarcaImpressao>(arquivoMarca(db)))
+      m_marca(std::make_unique<store::MarcaImpressao>(arquivoMarca(db)))
 {
 }
 
@@ -135,7 +134,7 @@ void GravacaoFechamentoFirebird::removeFormasTemporarias(const VendaFechamento &
 void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroFechamento &r)
 {
     const QString chave = v.chaveCupom();
-    const QDateTime agora = m_relogio ? m_relogio() : core::agora();
+    const QDateTime agora = core::agora();
     const DocumentoEmitido doc = r.documento.value_or(DocumentoEmitido{});
     beforeOutput(); // the logs that gather their lines write them before the sale is stored
     emTransacao(m_db, *m_nativa, [&](db::NativeTransaction &t) {

@@ -52,10 +52,9 @@ class TrabalhoConjunto;
 class GravacaoFechamentoFirebird : public GravacaoVenda, public RegistroEtapas, public JuncaoDocumento
 {
 public:
-    // `tipoForma`: the forma_tipo of a form name (the payment-form table); `relogio`: the
-    // time written with instalments and slip records.
-    GravacaoFechamentoFirebird(QSqlDatabase db, std::function<int(const QString &)> tipoForma,
-                               std::function<QDateTime()> relogio = {});
+    // `tipoForma`: the forma_tipo of a form name (the payment-form table). Instalments and slip
+    // records are written with the program's time.
+    GravacaoFechamentoFirebird(QSqlDatabase db, std::function<int(const QString &)> tipoForma);
     ~GravacaoFechamentoFirebird() override;
 
     // Tests: called with the name of each step of `grava` before it runs; throwing there
@@ -113,7 +112,6 @@ private:
     // The store's statements, prepared once for the connection's life.
     std::unique_ptr<db::NativeConnection> m_nativa;
     std::function<int(const QString &)> m_tipoForma;
-    std::function<QDateTime()> m_relogio;
     std::function<void(const QString &)> m_falha;
     std::unique_ptr<TrabalhoConjunto> m_conjunto; // between abreJuncao and encerraJuncao
     // The open coupon (number, date, time) and its record's text as the database holds them, as

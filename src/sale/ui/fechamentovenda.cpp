@@ -6,6 +6,7 @@
 #include "platform/ui/kdialog.h"
 #include "platform/core/log.h"
 #include "core/money.h"
+#include "core/relogio.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/principaltef.h"
 #include "sale/closing/cartaotef.h"
@@ -137,7 +138,7 @@ std::function<void(const VendaFechamento &, const DocumentoEmitido &)> pdfDoComp
             f.valePresente = lista(g.FormasValePresente);
             f.outras = lista(g.FormasOutras);
             opcoes.moduloAtivado = g.ModuloAtivado;
-            opcoes.agora = s.agora();
+            opcoes.agora = core::agora();
             nfce::ComprovanteNota nota(*ambiente.componenteNFCe(), leitura, opcoes);
             QString erro;
             if (!nota.Gera_Comprovante(venda, &erro)) {
@@ -215,7 +216,7 @@ PainelFechamento *painel(TfrmVenda &tela)
         }
         impressao.pdf = pdfDoComprovante(tela);
         impressao.imprimeCupomModulo = s.ImprimeCupomModulo;
-        ComprovanteVenda comprovante(impressora.get(), [&s] { return s.agora(); }, impressao);
+        ComprovanteVenda comprovante(impressora.get(), impressao);
         EmissorDocumento *documento = &comprovante;
         // Receipt mode unless this terminal's ATIVA_N_FISCAL equals the instance's fiscal mode.
         if (terminal.ativaNFiscal == ambiente.modoNFCe()) {
@@ -230,14 +231,14 @@ PainelFechamento *painel(TfrmVenda &tela)
             }
         }
         const std::unique_ptr<GravacaoFechamentoFirebird> store =
-            tela.armazem().fechamento(tipoForma(ambiente), [&s] { return s.agora(); });
+            tela.armazem().fechamento(tipoForma(ambiente));
         // The card payment's dialogue tells the operator on this screen and prints its
         // receipts through the TEF receipt report.
         tef::TEFPrincipal &tef = tela.LigaTEF();
-        const std::unique_ptr<ClienteCartao> cartao = montagem.cartao(tef, [&s] { return s.agora(); });
+        const std::unique_ptr<ClienteCartao> cartao = montagem.cartao(tef);
         ImpressoraComprovanteTEF impressoraTEF(impressora.get(), tela.comprovanteTEF(), tela.telaTEF());
         OperadorDialogo operador(tela.armazem(), &tela, familias());
-        ConfigFechamento cfg = montagem.configSequencia([&s] { return s.agora(); });
+        ConfigFechamento cfg = montagem.configSequencia();
         // The agreement credit is read where the sale is: the till and the shop's server.
         cfg.convenio = consultaConvenio(tela);
         cfg.grade = [&s](const QStringList &linhas) {
@@ -329,8 +330,7 @@ ConsultaConvenio consultaConvenio(const TfrmVenda &tela)
 
 ConfigFechamento configFechamento(TfrmVenda &tela)
 {
-    SessaoVenda &s = tela.sessao();
-    ConfigFechamento cfg = montagemFechamento().configSequencia([&s] { return s.agora(); });
+    ConfigFechamento cfg = montagemFechamento().configSequencia();
     // The agreement credit is read where the sale is: the till and the shop's server.
     cfg.convenio = consultaConvenio(tela);
     return cfg;
@@ -356,7 +356,7 @@ bool cancelaAberto(TfrmVenda &tela, const VendaFechamento &venda, bool imprime)
         }
     }
     const std::unique_ptr<GravacaoFechamentoFirebird> store =
-        tela.armazem().fechamento(tipoForma(tela.ambiente()), [&s] { return s.agora(); });
+        tela.armazem().fechamento(tipoForma(tela.ambiente()));
     const MontagemFechamento &montagem = montagemFechamento();
     const std::unique_ptr<ImpressoraFechamento> impressora = montagem.impressora(s.PortaImpressora);
     OperadorDialogo operador;
@@ -416,7 +416,7 @@ void recuperaVendaAberta(TfrmVenda &tela)
 {
     SessaoVenda &s = tela.sessao();
     const std::unique_ptr<GravacaoFechamentoFirebird> store =
-        tela.armazem().fechamento(tipoForma(tela.ambiente()), [&s] { return s.agora(); });
+        tela.armazem().fechamento(tipoForma(tela.ambiente()));
     const MontagemFechamento &montagem = montagemFechamento();
     const std::unique_ptr<ImpressoraFechamento> impressora = montagem.impressora(s.PortaImpressora);
     OperadorDialogo operador;
@@ -642,7 +642,7 @@ void registrarFechamentoVenda()
         const auto *tela = qobject_cast<const TfrmVenda *>(s.dono());
         if (!tela)
             return;
-        const QList<Promocao> promocoes = tela->armazem().promocoesAtivas(s.agora());
+        const QList<Promocao> promocoes = tela->armazem().promocoesAtivas(core::agora());
         QList<ItemPromocao> itens;
         for (const LinhaGrid &l : s.grid())
             if (l.tipo == TipoLinha::Item)

@@ -70,7 +70,7 @@ void TfrmVenda::ConfigurarEasyTEF()
     // confirmed), left alone when its stored sale already confirmed it, and undone otherwise.
     tef.setVendaGravada([this](const QString &sequencial) {
         try {
-            const auto store = m_armazem.fechamento({}, [this] { return sessao().agora(); });
+            const auto store = m_armazem.fechamento({});
             return cartaoDeVendaGravada(*store, sequencial);
         } catch (const ErroGravacao &e) {
             corvane::LogSemFalha(QStringLiteral("Erro ao ler as confirmações de cartão: ") + e.texto());
@@ -79,7 +79,7 @@ void TfrmVenda::ConfigurarEasyTEF()
     });
     tef.setCartaoConfirmado([this](const QDateTime &momento) {
         try {
-            return m_armazem.fechamento({}, [this] { return sessao().agora(); })->cartaoConfirmado(momento);
+            return m_armazem.fechamento({})->cartaoConfirmado(momento);
         } catch (const ErroGravacao &e) {
             corvane::LogSemFalha(QStringLiteral("Erro ao ler os cartões gravados: ") + e.texto());
             return false;
@@ -112,7 +112,7 @@ void TfrmVenda::modoAdministrativo(const tef::CartaoACancelar *cartao)
     // sale's cards wait under the last one (a closing stopped after its document), it takes a
     // number of its own, so its confirmation never confirms a card of a sale not yet stored.
     try {
-        const auto store = m_armazem.fechamento({}, [this] { return sessao().agora(); });
+        const auto store = m_armazem.fechamento({});
         for (const CartaoRegistrado &c : store->carrega().cartoes)
             if (c.sequencial == tef.sequencial) {
                 tef.GetSequencial();

@@ -50,7 +50,6 @@ struct Tela
             return s;
         });
         tela.sessao().setEspera([this](int ms) { f.esperas << ms; });
-        tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela.sessao().setBalanca(nullptr);
         tela.show();
         QApplication::processEvents();

@@ -81,7 +81,6 @@ TEST(ComposicaoDoPrograma, DescontoDoCupomPedeOSupervisorNoPainelDeSenha)
     p.f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
     TfrmVenda tela(nullptr, app::ambientePrograma(), p.f.db);
     tela.sessao().setEspera([](int) {});
-    tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
     tela.sessao().Inicializa();
     tela.show();

@@ -58,7 +58,6 @@ struct Tela
         corvane::app::frmmodulo = modulo.get();
         tela = std::make_unique<TfrmVenda>(nullptr, corvane::app::ambientePrograma(), f.db);
         tela->sessao().setEspera([this](int ms) { f.esperas << ms; });
-        tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);
         QObject::connect(&tela->sessao(), &SessaoVenda::mensagemMudou,
                          [this](const QString &t, CorMensagem) { mensagens << t; });

@@ -98,7 +98,6 @@ TEST(EntradaOrcamento, QuoteSoldAndMarkedWhenTheSaleIsStored)
     {
         sale::TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
         tela.sessao().setEspera([](int) {});
-        tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela.sessao().setBalanca(nullptr);
         tela.sessao().Inicializa();
         tela.show();

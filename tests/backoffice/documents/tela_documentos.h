@@ -66,7 +66,6 @@ struct Tela
         backoffice::registrarJanelasBackoffice(app::ambientePrograma());
         tela = std::make_unique<sale::TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
         tela->sessao().setEspera([](int) {});
-        tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);
         tela->sessao().Inicializa();
         tela->show();

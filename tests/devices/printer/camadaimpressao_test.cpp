@@ -11,10 +11,12 @@
 #include <QSet>
 
 #include "core/money.h"
+#include "core/relogio.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -45,14 +47,14 @@ protected:
         QDir().mkpath(m_pdv.path() + QStringLiteral("/CFG"));
         LiberaImpressora();
         CriaImpressora()->setPausaLinha(0);
-        setRelogioImpressao([] { return QDateTime(QDate(2024, 3, 15), QTime(14, 5, 37)); });
+        relogio.emplace([] { return QDateTime(QDate(2024, 3, 15), QTime(14, 5, 37)); });
         setFonteDadosVenda([this] { return m_venda; });
     }
     void TearDown() override
     {
         LiberaImpressora();
         setFonteDadosVenda({});
-        setRelogioImpressao({});
+        relogio.reset();
         setFonteTerminalImpressao({});
         terminal = {};
     }
@@ -82,6 +84,8 @@ protected:
 
     TestProgramFolder m_pdv;
     DadosVendaImpressao m_venda;
+    // The program's clock: the header's time.
+    std::optional<core::RelogioInstalado> relogio;
 };
 
 // --- golden receipts -----------------------------------------------------------------------

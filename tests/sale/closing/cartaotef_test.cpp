@@ -2,6 +2,7 @@
 
 #include "sale/closing/cartaotef.h"
 
+#include "core/relogio.h"
 #include "devices/tef/principaltef.h"
 #include "devices/tef/simuladortef.h"
 #include "platform/core/paths.h"
@@ -62,7 +63,8 @@ TEST(ClienteCartaoTEF, CadaCartaoAprovadoSomaDescontoESaqueEGravaOPendente)
     tef::SimuladorTEF sim(dir.filePath(QStringLiteral("tef.log")));
     tef::TEFPrincipal principal(sim);
     const QDateTime momento(QDate(2024, 3, 9), QTime(14, 25, 30));
-    ClienteCartaoTEF cartao(principal, [&] { return momento; });
+    const core::RelogioInstalado relogio([momento] { return momento; });
+    ClienteCartaoTEF cartao(principal);
 
     tef::RoteiroTEF primeiro = tef::RoteiroTEF::aprovar();
     primeiro.campos = {{4029, QStringLiteral("1,50")}, {130, QStringLiteral("20.00")}};

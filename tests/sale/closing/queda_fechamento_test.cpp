@@ -6,6 +6,7 @@
 // line, when the stop came between its print and its record), no card paid twice in the card
 // simulator's log and the sale's card confirmed once. The kill points are spread over several
 // tests, each of them a bounded run.
+#include "core/relogio.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/principaltef.h"
 #include "devices/tef/simuladortef.h"
@@ -242,7 +243,8 @@ TEST(FechamentoQueda, Filho)
     ambiente.SerieCaixa = QStringLiteral("CX001");
     ambiente.TipoImpressora = core::NaoFiscal;
     ambiente.DataMovimento = Dia;
-    devices::setRelogioImpressao([] { return QDateTime(Dia, QTime(10, 5)); });
+    // The program's clock for the whole run: the receipts, the records and the card calls.
+    const core::RelogioInstalado relogio([] { return QDateTime(Dia, QTime(10, 5)); });
     devices::CriaImpressora()->setPausaLinha(0);
 
     Queda queda;
@@ -271,11 +273,11 @@ TEST(FechamentoQueda, Filho)
     CartaoQueCai cartao;
     cartao.base = &tef;
     cartao.q = &queda;
-    GravacaoFechamentoFirebird firebird(db, tipoForma, [] { return QDateTime(Dia, QTime(10, 6)); });
+    GravacaoFechamentoFirebird firebird(db, tipoForma);
     GravacaoQueCai gravacao;
     gravacao.base = &firebird;
     gravacao.q = &queda;
-    ComprovanteVenda comprovante(&impressora, [] { return QDateTime(Dia, QTime(10, 5)); });
+    ComprovanteVenda comprovante(&impressora);
     OperadorSim operador;
 
     ConfigFechamento cfg;
@@ -286,7 +288,6 @@ TEST(FechamentoQueda, Filho)
     cfg.cadastraCred = true;
     cfg.comprovanteCrediario = 1;
     cfg.comprovanteCrediarioProduto = 1;
-    cfg.relogio = [] { return QDateTime(Dia, QTime(10, 5)); };
     SequenciaFechamento sequencia(cfg, {&impressora, &cartao, &comprovante, &gravacao, &gravacao, &operador});
 
     // The program's start: the card client's set-up resolves the card the pending-transaction

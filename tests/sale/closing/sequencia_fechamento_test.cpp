@@ -3,6 +3,7 @@
 #include "dobras_fechamento.h"
 
 #include "sale/closing/comprovantevenda.h"
+#include "core/relogio.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ VendaFechamento vendaMista()
 
 struct Bancada
 {
+    const core::RelogioInstalado relogio{[] { return QDateTime(QDate(2024, 1, 31), QTime(10, 5)); }};
     ImpressoraDobra impressora;
     CartaoDobra cartao;
     EmissorDobra emissor;
@@ -62,7 +64,6 @@ struct Bancada
         cfg.cadastraCred = true;
         cfg.comprovanteCrediario = 1;
         cfg.comprovanteCrediarioProduto = 1;
-        cfg.relogio = [] { return QDateTime(QDate(2024, 1, 31), QTime(10, 5)); };
         cfg.log = [this](const QString &t) { log << t; };
         cfg.proximoNumero = [this] { return std::optional<QString>(QString::number(proximo++).rightJustified(6, '0')); };
     }
@@ -551,7 +552,7 @@ TEST(ComprovanteVenda, PerguntaECopias)
         cfg.abreGaveta = [&] { ++gavetas; };
         int pdfs = 0;
         cfg.pdf = [&](const VendaFechamento &, const DocumentoEmitido &) { ++pdfs; };
-        ComprovanteVenda c(&imp, {}, cfg);
+        ComprovanteVenda c(&imp, cfg);
         QString erro;
         const auto d = c.emite(vendaMista(), &erro);
         ASSERT_TRUE(d);

@@ -528,7 +528,6 @@ TEST(EntradaItem, BalancaSerialPorPadraoESimuladaSoQuandoOCfgPede)
     // The sale reads the module's scale: F10 polls it and the next Enter takes its weight.
     SessaoVenda s(f.ambiente, f.db, std::make_unique<store::RepositorioVenda>(f.db));
     s.setEspera([](int) {});
-    s.setRelogio([] { return FixtureVenda::agora(); });
     s.Inicializa();
     EXPECT_EQ(s.balanca(), b);
     s.AcionaBalanca();

@@ -5,6 +5,7 @@
 // and authorised by the tax-authority simulator, left pending by F4 or by F5 on its item, and
 // sold once when the till is killed with its sale open or just stored.
 #include "../fixture_venda.h"
+#include "core/relogio.h"
 #include "../nfce/emissao_simulada.h"
 #include "posto_support.h"
 
@@ -65,7 +66,6 @@ void postoNoBanco(FixtureVenda &f)
 void prepara(ControlePosto &c, const QString &porta)
 {
     c.setPorta(porta);
-    c.setRelogio([] { return FixtureVenda::agora(); });
     c.setSinalFalha([] { return QStringLiteral("1"); });
 }
 
@@ -221,6 +221,8 @@ TEST(ControlePosto, Filho)
     QString erro;
     QSqlDatabase banco = db::openDatabase(QStringLiteral("filho"), s, &erro);
     ASSERT_TRUE(banco.isOpen()) << erro.toStdString();
+    // The parent's clock: the fuelling is recorded on the fixture's day.
+    const core::RelogioInstalado relogio([] { return FixtureVenda::agora(); });
     ControlePosto c(banco);
     prepara(c, qEnvironmentVariable("CORVANE_POSTO_PORTA"));
     c.setAposGravar([] { ::raise(SIGKILL); });
@@ -282,7 +284,6 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
     combustivel::setPreparaControlePosto([&](ControlePosto &c) { prepara(c, emulador.porta()); });
     TfrmVenda tela(nullptr, f.ambiente, f.db);
     tela.sessao().setEspera([](int) {});
-    tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
     tela.sessao().Inicializa();
     tela.show();
@@ -392,7 +393,6 @@ struct TelaPosto
         combustivel::setPreparaControlePosto([porta](ControlePosto &c) { prepara(c, porta); });
         tela = std::make_unique<TfrmVenda>(nullptr, f.ambiente, f.db);
         tela->sessao().setEspera([](int) {});
-        tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);
         tela->sessao().Inicializa();
         tela->show();

@@ -95,7 +95,6 @@ struct TelaModulo
         modulo::registrarModuloVenda();
         tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
         tela->sessao().setEspera([](int) {});
-        tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);
         tela->sessao().Inicializa();
         tela->show();
@@ -435,7 +434,7 @@ TEST(ModuloVenda, NotaRecusadaRespondeOErroDoModulo)
     PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
                          pedidoXml({"false", "false", "true", "0", "0", "-1", "SEMCPF", "0", "false"}, {{1, "15"}},
                                    {{"MO", "MORANGO", "G", {}, {}}}));
-    emissao.sim.setControl(QJsonObject{{QStringLiteral("autorizacao_cstat"), 778},
+    emissao.controla(QJsonObject{{QStringLiteral("autorizacao_cstat"), 778},
                                {QStringLiteral("rejeicao_xmotivo"), QStringLiteral("Rejeicao: NCM inexistente")}});
     EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("REALIZAR")),
               documentoResposta(99, QStringLiteral("ERRO"),
@@ -443,7 +442,7 @@ TEST(ModuloVenda, NotaRecusadaRespondeOErroDoModulo)
     EXPECT_TRUE(t.tela->sessao().ErroModulo.isEmpty());
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
 
-    emissao.sim.setControl(QJsonObject{});
+    emissao.controla(QJsonObject{});
     EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("CONTINUA")),
               documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 1 AND OFFLINE = 0 AND CHAVE_NFCE <> ''")),

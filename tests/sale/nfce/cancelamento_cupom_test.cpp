@@ -5,6 +5,7 @@
 // anything is sent again; a contingency note not yet sent is sent first; receipts are marked on
 // their own row. The kill test stops the till between the event's answer and storing it.
 #include "nota_support.h"
+#include "core/relogio.h"
 #include "nfce/emission/ws_support.h"
 
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
@@ -76,7 +77,6 @@ struct Caixa
     QList<ReciboCancelamento> recibos;
     std::optional<QString> justificativa = QStringLiteral("Cliente desistiu da compra");
     int prazo = 30;
-    QDateTime relogio;
 
     bool inicia()
     {
@@ -140,7 +140,6 @@ struct Caixa
             EnvioNFCe envio(fiscal, leitura, *armazem, configEnvio());
             envio.TransmiteContingencias();
         };
-        s.relogio = [this] { return relogio.isValid() ? relogio : QDateTime::currentDateTime(); };
         s.passo = std::move(passo);
         ContextoCancelamento c;
         c.codGerente = 7;
@@ -240,16 +239,18 @@ TEST(CancelamentoCupom, RefusalsAreToldWithCodeAndTextAndChangeNothing)
     const ResultadoEnvio r = cx.vende(QStringLiteral("CX001-A"), QStringLiteral("000042"));
     ASSERT_TRUE(r.ok && r.offline == 0) << r.erro.toStdString();
 
-    // Past the window by our clock: told before anything is sent.
-    cx.relogio = QDateTime::currentDateTime().addSecs(31 * 60);
-    EXPECT_FALSE(cx.cancelamento().Cancela_cupom_fechado(QStringLiteral("42")));
-    ASSERT_FALSE(cx.dialogos.isEmpty());
-    EXPECT_TRUE(cx.dialogos.last().contains(QStringLiteral("Prazo de cancelamento da NFC-e esgotado")))
-        << cx.dialogos.last().toStdString();
-    EXPECT_EQ(cx.eventosEnviados(), 0);
+    {
+        // Past the window by the program's clock: told before anything is sent.
+        const QDateTime adiante = QDateTime::currentDateTime().addSecs(31 * 60);
+        const corvane::core::RelogioInstalado relogio([adiante] { return adiante; });
+        EXPECT_FALSE(cx.cancelamento().Cancela_cupom_fechado(QStringLiteral("42")));
+        ASSERT_FALSE(cx.dialogos.isEmpty());
+        EXPECT_TRUE(cx.dialogos.last().contains(QStringLiteral("Prazo de cancelamento da NFC-e esgotado")))
+            << cx.dialogos.last().toStdString();
+        EXPECT_EQ(cx.eventosEnviados(), 0);
+    }
 
     // The authority refuses (its window is shorter): code and text shown.
-    cx.relogio = {};
     cx.sim->setControl(QJsonObject{{QStringLiteral("prazo_cancelamento_min"), 0}});
     EXPECT_FALSE(cx.cancelamento().Cancela_cupom_fechado(QStringLiteral("42")));
     EXPECT_TRUE(cx.dialogos.last().contains(QStringLiteral("cStat: 501"))) << cx.dialogos.last().toStdString();

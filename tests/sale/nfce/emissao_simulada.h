@@ -31,16 +31,18 @@ struct EmissaoSimulada
     int danfes = 0;
 
     // The terminal of `f` (COD_CAIXA 1), paid in the cash forms `dinheiro`; `moduloAtivado` as
-    // the companion order module's terminal; `cartaoCredito` its credit-card forms. With `relogio`
-    // the note is issued at its time and the authority's clock stands at it, so its documents come
-    // out the same on every run. Check pronta() before use.
+    // the companion order module's terminal; `cartaoCredito` its credit-card forms. The note is
+    // issued at the program's clock (the fixture's fixed time); the authority's clock stands at
+    // `relogio`, by default the program's, so its documents come out the same on every run; an
+    // empty `relogio` leaves the authority on the system's clock. Check pronta() before use.
     EmissaoSimulada(FixtureVenda &f, const QStringList &dinheiro, bool moduloAtivado = false,
-                    std::function<QDateTime()> relogio = {}, const QStringList &cartaoCredito = {})
+                    std::function<QDateTime()> relogio = [] { return core::agora(); },
+                    const QStringList &cartaoCredito = {})
     {
         if (relogio) {
             const QDateTime agora = relogio();
-            sim.setControl(QJsonObject{{QStringLiteral("relogio"),
-                                        agora.toOffsetFromUtc(agora.offsetFromUtc()).toString(Qt::ISODate)}});
+            relogioSim = agora.toOffsetFromUtc(agora.offsetFromUtc()).toString(Qt::ISODate);
+            sim.setControl(QJsonObject{{QStringLiteral("relogio"), relogioSim}});
         }
         if (::ssltest::pastaCertificados().isEmpty() || !sim.start())
             return;
@@ -56,7 +58,6 @@ struct EmissaoSimulada
         cfg.opcoes.formas.dinheiro = dinheiro;
         cfg.opcoes.formas.cartaoCredito = cartaoCredito;
         cfg.opcoes.moduloAtivado = moduloAtivado;
-        cfg.relogio = relogio;
         cfg.pergunta = [](const QString &) { return false; };
         envio = std::make_unique<nfce::EnvioNFCe>(fiscal, leitura, *armazem, cfg);
         envio->ModuloAtivado = moduloAtivado;
@@ -68,6 +69,14 @@ struct EmissaoSimulada
         };
     }
     bool pronta() const { return emissor != nullptr; }
+    // The simulator's controls `c`, its clock kept where the constructor set it.
+    void controla(QJsonObject c)
+    {
+        if (!relogioSim.isEmpty())
+            c.insert(QStringLiteral("relogio"), relogioSim);
+        sim.setControl(c);
+    }
+    QString relogioSim; // the authority's clock (ISO), empty on the system's
 };
 
 } // namespace corvane::sale::teste

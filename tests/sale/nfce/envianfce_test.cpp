@@ -761,6 +761,9 @@ TEST_F(EnvioTest, AnEditedUnitPriceIsOneDiscountFromEntryToNoteAndRecovery)
 {
     using namespace corvane::sale;
     teste::FixtureVenda f;
+    // The authority's clock at the program's (the fixture's fixed time).
+    const QDateTime agora = teste::FixtureVenda::agora();
+    controle(QJsonObject{{QStringLiteral("relogio"), agora.toOffsetFromUtc(agora.offsetFromUtc()).toString(Qt::ISODate)}});
     corvane::test::AmbienteTeste &g = f.ambiente;
     g.MudaUnitario = true;
     g.SenhaDesconto = 0;
@@ -798,7 +801,6 @@ TEST_F(EnvioTest, AnEditedUnitPriceIsOneDiscountFromEntryToNoteAndRecovery)
     {
         TfrmVenda tela(nullptr, f.ambiente, f.db);
         tela.sessao().setEspera([](int) {});
-        tela.sessao().setRelogio([] { return teste::FixtureVenda::agora(); });
         tela.sessao().setBalanca(nullptr);
         tela.sessao().Inicializa();
         tela.show();

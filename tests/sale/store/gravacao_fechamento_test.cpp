@@ -3,6 +3,7 @@
 
 #include "sale/store/gravacaofechamento.h"
 
+#include "core/relogio.h"
 #include "platform/database/firebird.h"
 #include "sale/nfce/store/armazemnfcebanco.h"
 #include "sale/store/leituranotastore.h"
@@ -88,9 +89,11 @@ RegistroFechamento registro()
 
 struct Fixture
 {
+    // The program's clock: the time written with the instalments and slip records.
+    const core::RelogioInstalado relogio{[] { return QDateTime(QDate(2024, 1, 31), QTime(10, 7)); }};
     TestProgramFolder pasta;
     QSqlDatabase db = pasta.local();
-    GravacaoFechamentoFirebird store{db, tipoForma, [] { return QDateTime(QDate(2024, 1, 31), QTime(10, 7)); }};
+    GravacaoFechamentoFirebird store{db, tipoForma};
 
     Fixture()
     {

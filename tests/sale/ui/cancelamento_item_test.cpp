@@ -270,7 +270,6 @@ struct Tela
     Tela()
     {
         tela.sessao().setEspera([this](int ms) { f.esperas << ms; });
-        tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela.sessao().setBalanca(nullptr);
         tela.show();
         QApplication::processEvents();

@@ -37,7 +37,6 @@ TEST(FechamentoVenda, ComprovanteEmDinheiroComTroco)
     registrarFechamentoVenda();
     TfrmVenda tela(nullptr, f.ambiente, f.db);
     tela.sessao().setEspera([](int) {});
-    tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
     tela.sessao().Inicializa();
     tela.show();
@@ -93,7 +92,6 @@ struct TelaFechamento
         registrarFechamentoVenda();
         tela = std::make_unique<TfrmVenda>(nullptr, f.ambiente, f.db);
         tela->sessao().setEspera([](int) {});
-        tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);
         tela->sessao().Inicializa();
     }

@@ -138,7 +138,6 @@ TEST(TfrmVendedor, AberturaDaVendaLevaOVendedorEscolhido)
     SessaoVenda &s = tela.sessao();
     s.setDono(&tela);
     s.setEspera([](int) {});
-    s.setRelogio([] { return FixtureVenda::agora(); });
     registrarJanelasVenda(f.ambiente);
     f.dialogos.queueForm([&](QDialog &form) {
         auto &janela = dynamic_cast<TfrmVendedor &>(form);
@@ -205,7 +204,6 @@ TEST(Tfrmtabela_preco, ProdutoSemLinhaNaTabelaDaZeroERecusaOTotal)
     SessaoVenda &s = tela.sessao();
     s.setDono(&tela);
     s.setEspera([](int) {});
-    s.setRelogio([] { return FixtureVenda::agora(); });
     registrarJanelasCliente(f.ambiente);
     f.exec(QStringLiteral("UPDATE ESTOQUE SET USA_TB_PC = 'SIM' WHERE CODIGO = 2;"
                           "INSERT INTO TABELA_PRECO (COD_PRODUTO, VAR_PRECO1, ATAC_PRECO1) VALUES (2, 11.5, 9.75)"));

@@ -48,7 +48,6 @@ TEST(LeituraSeguida, CemParesDeCodigosSemEsperaEntramTodosEmOrdem)
     FixtureVenda f;
     TfrmVenda tela(nullptr, f.ambiente, f.db);
     tela.sessao().setEspera([&f](int ms) { f.esperas << ms; });
-    tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
     tela.show();
     QApplication::processEvents();
@@ -118,7 +117,6 @@ TEST(LeituraSeguida, DuzentosCodigosPelaJanelaDoVendedorEntramTodosEmOrdem)
     } desfaz;
     TfrmVenda tela(nullptr, f.ambiente, f.db);
     tela.sessao().setEspera([](int) {});
-    tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
     tela.show();
     tela.activateWindow();

@@ -105,7 +105,6 @@ int telaNoServidorX(Cenario cenario, Fase fase)
     corvane::ui::setDialogService(nullptr);
 
     TfrmVenda tela(nullptr, app::ambientePrograma(), f.db);
-    tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
     tela.sessao().setBalanca(nullptr);
     QStringList textosVendedor;
     QStringList janelas;

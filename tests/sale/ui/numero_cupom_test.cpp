@@ -32,7 +32,6 @@ struct Tela
             return true;
         });
         tela.sessao().setEspera([this](int ms) { f.esperas << ms; });
-        tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela.sessao().setBalanca(nullptr);
         tela.show();
         QApplication::processEvents();

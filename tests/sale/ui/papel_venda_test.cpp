@@ -43,6 +43,7 @@
 #include <QScopeGuard>
 
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,8 @@ QList<QByteArray> pedacos(const QByteArray &papel)
 struct VendaNoPapel
 {
     FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    // Today: the program on the system's clock instead of the fixture's.
+    std::optional<core::RelogioInstalado> sistema;
     tef::SimuladorTEF simulador{f.pasta.path() + QStringLiteral("/CliSiTef/tef.log")};
     std::unique_ptr<EmissaoSimulada> emissao;
     std::unique_ptr<TfrmVenda> tela;
@@ -98,8 +101,10 @@ struct VendaNoPapel
     {
         f.duasCasas();
         app::Globais &g = app::globais();
-        if (dia == Hoje)
+        if (dia == Hoje) {
+            sistema.emplace(core::Relogio());
             g.DataMovimento = QDate::currentDate();
+        }
         relogio = dia == Hoje ? std::function<QDateTime()>([] { return QDateTime::currentDateTime(); })
                               : std::function<QDateTime()>([] { return FixtureVenda::agora(); });
         g.ModoNFCe = 1;
@@ -163,17 +168,13 @@ struct VendaNoPapel
         janela.ed_valor()->setValue(100);
         janela.edt_retirada()->setText(QStringLiteral("troco inicial"));
         janela.list_Forma()->setCurrentRow(0);
-        // The receipt's date and time by the sale's clock.
-        core::instalaRelogio(relogio);
         janela.bt_okClick();
-        core::instalaRelogio({});
     }
 
     void mostra()
     {
         tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
         tela->sessao().setEspera([](int) {});
-        tela->sessao().setRelogio(relogio);
         tela->sessao().setBalanca(nullptr);
         tela->sessao().Inicializa();
         tela->show();

@@ -54,7 +54,6 @@ TEST(TfrmVendaTEF, ShownWithTefConfiguresTheClientAndCtrlTRunsTheAdministrativeT
                 f.pasta.path() + QStringLiteral("/Report/ComprovanteTEF.fr3"));
     {
         sale::TfrmVenda tela(nullptr, f.ambiente, f.db);
-        tela.sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela.sessao().setBalanca(nullptr);
         tela.show();
         QApplication::processEvents();
@@ -123,7 +122,6 @@ struct VendaComTEF
     {
         tela = std::make_unique<TfrmVenda>(nullptr, f.ambiente, f.db);
         tela->sessao().setEspera([](int) {});
-        tela->sessao().setRelogio([] { return FixtureVenda::agora(); });
         tela->sessao().setBalanca(nullptr);
         tela->sessao().Inicializa();
         tela->show();
