@@ -1,12 +1,9 @@
 // The till windows reached from the sale screen: the opening at its showing, Ctrl+S and Ctrl+R
 // after the supervisor's authorisation.
-#include "app/ambienteprograma.h"
-#include "app/globais.h"
 #include "fixture_caixa.h"
 #include "core/aprovacaosupervisor.h"
 
 #include "platform/ui/janelas.h"
-#include "app/tfrmsenha_supervisor.h"
 #include "backoffice/registro.h"
 #include "backoffice/till/tfrmcaixa_abertura.h"
 #include "backoffice/till/tfrmsangria.h"
@@ -117,29 +114,5 @@ TEST(RegistroCaixa, CtrlSECtrlRDepoisDoSupervisor)
     f.dialogos.clear();
     tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(classesDeFormas(f), QStringList{QStringLiteral("corvane::backoffice::TfrmSuprimento")});
-    tela.hide();
-}
-
-TEST(RegistroCaixa, SemAutorizacaoRegistradaPedeASenhaDoSupervisor)
-{
-    FixtureCaixa f;
-    app::globais().CaixaAberto = true;
-    app::globais().SupervisorAutorizou = true; // an earlier authorisation does not count
-    registrarJanelasBackoffice(corvane::app::ambientePrograma());
-    sale::TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
-    tela.show();
-    QApplication::processEvents();
-    f.dialogos.clear();
-    tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier); // the password form is rejected
-    EXPECT_EQ(classesDeFormas(f), QStringList{QStringLiteral("corvane::app::TfrmSenha_Supervisor")});
-
-    f.dialogos.clear();
-    f.dialogos.queueForm([](QDialog &) {
-        app::globais().SupervisorAutorizou = true;
-        return int(QDialog::Accepted);
-    });
-    tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(classesDeFormas(f), (QStringList{QStringLiteral("corvane::app::TfrmSenha_Supervisor"),
-                                               QStringLiteral("corvane::backoffice::TfrmSuprimento")}));
     tela.hide();
 }

@@ -1,9 +1,9 @@
 // The sale's and the back office's environment as a test hands it to them, without the program:
 // a terminal configuration, a login session and a till state of its own (public values the test
 // sets and reads), the payment forms it lists, the approval the test installed
-// (core::UsaAprovacao; refused without one) and no data module — no local database and no
-// scale unless the test gives them, no NFC-e component, a shop server that is unavailable — as
-// the program answers before its data module exists. The e-mail and the return to the sale are
+// (core::UsaAprovacao; refused without one) and no data module — no local database, no scale
+// and no shop server unless the test gives them, no NFC-e component — as the program answers
+// before its data module exists. The e-mail and the return to the sale are
 // recorded instead of done. While it lives, the devices (the printer layer, the card receipts'
 // records) read its values, as the program's composition has them read the program's.
 #pragma once
@@ -11,11 +11,13 @@
 #include "backoffice/ambiente.h"
 #include "core/aprovacaosupervisor.h"
 #include "devices/scale/balanca.h"
+#include "platform/database/erro.h"
 #include "sale/nfce/nfceprograma.h"
 #include "sale/store/dispositivosvenda.h"
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -35,20 +37,43 @@ struct ValoresAmbiente : core::ConfiguracaoTerminal, core::SessaoLogin, core::Es
 class AmbienteTeste : public backoffice::Ambiente, public ValoresAmbiente
 {
 public:
-    // The shop server without a data module: nothing to connect, no connection, no codes.
+    // The shop server on the connection the test gave (`conexaoServidor`; unavailable without
+    // one): conecta opens it, conexao opens it again after desconecta closed it, as the data
+    // module's do; the codes are what `codigosServidor` answers ("" without).
     class Servidor : public sale::ServidorLoja
     {
     public:
-        explicit Servidor(ValoresAmbiente &v) : m_v(v) {}
-        bool disponivel() override { return false; }
-        bool conectado() override { return m_v.ServidorConectado; }
-        void conecta() override {}
-        QSqlDatabase conexao() override { return QSqlDatabase(); }
-        void desconecta() override {}
-        QString codifica(const QString &) override { return QString(); }
+        explicit Servidor(AmbienteTeste &a) : m_a(a) {}
+        bool disponivel() override { return m_a.conexaoServidor.isValid(); }
+        bool conectado() override { return m_a.ServidorConectado; }
+        void conecta() override
+        {
+            QSqlDatabase &c = m_a.conexaoServidor;
+            if (!c.isValid())
+                return;
+            if (!c.isOpen() && !c.open())
+                throw db::DatabaseError(c.lastError().text());
+            m_a.ServidorConectado = true;
+        }
+        QSqlDatabase conexao() override
+        {
+            QSqlDatabase &c = m_a.conexaoServidor;
+            if (c.isValid() && !c.isOpen() && m_a.ServidorConectado)
+                c.open();
+            return c;
+        }
+        void desconecta() override
+        {
+            if (m_a.conexaoServidor.isOpen())
+                m_a.conexaoServidor.close();
+        }
+        QString codifica(const QString &tabela) override
+        {
+            return m_a.codigosServidor ? m_a.codigosServidor(tabela) : QString();
+        }
 
     private:
-        ValoresAmbiente &m_v;
+        AmbienteTeste &m_a;
     };
 
     AmbienteTeste() { sale::instalaFontesDispositivos(*this); }
@@ -65,6 +90,9 @@ public:
     // The data module's scale: none unless the test gives one; setBalanca replaces only a
     // scale the test gave.
     std::unique_ptr<devices::Balanca> balancaModulo;
+    // The shop server's connection [none: unavailable] and its next codes by table [none].
+    QSqlDatabase conexaoServidor;
+    std::function<QString(const QString &)> codigosServidor;
 
     core::ConfiguracaoTerminal &terminal() override { return *this; }
     core::SessaoLogin &sessao() override { return *this; }

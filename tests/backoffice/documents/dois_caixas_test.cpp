@@ -187,7 +187,8 @@ TEST(DoisCaixas, Filho)
     ASSERT_TRUE(b.isOpen()) << erro.toStdString();
     ui::ScriptedDialogService dialogos;
     dialogos.queueAnswer(ui::MessageAnswer::Yes);
-    TfrmPre_Venda janela(app::ambientePrograma(), nullptr, b, l, 1, sale::teste::FixtureVenda::dataMovimento());
+    test::AmbienteTeste ambiente;
+    TfrmPre_Venda janela(ambiente, nullptr, b, l, 1, sale::teste::FixtureVenda::dataMovimento());
     QObject::connect(&janela, &QDialog::accepted, [] { ::raise(SIGKILL); });
     janela.show();
     ASSERT_TRUE(janela.seleciona(QStringLiteral("000010")));

@@ -4,8 +4,6 @@
 // more is ordered, and the comanda checks.
 #include "tela_documentos.h"
 
-#include "app/globais.h"
-#include "app/tfrmmodulo.h"
 #include "backoffice/documents/tfcomanda.h"
 #include "backoffice/documents/tfrmmesas.h"
 #include "backoffice/documents/tfrmpre_venda.h"
@@ -162,7 +160,7 @@ TEST(EntradaDocumentos, FailedImportWhoseCouponStaysOpenKeepsThePreSale)
 TEST(EntradaDocumentos, CancellingAPreSaleAsksForNoSalesperson)
 {
     Tela t;
-    sale::registrarJanelasCliente(app::ambientePrograma());
+    sale::registrarJanelasCliente(t.f.ambiente);
     t.f.exec(QStringLiteral("UPDATE PARAMETROS SET IDENTIFICA_VENDEDOR = 0 WHERE COD_CAIXA = 1"));
     core::AprovacaoPorFuncao aprovacao([](const QString &) { return true; });
     core::UsaAprovacao usa(aprovacao);
@@ -250,7 +248,7 @@ TEST(EntradaDocumentos, ComandaChecks)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.numero);
         t.f.dialogos.clear();
-        TFComanda janela(t.tela.get(), t.modulo.Conexao_Servidor(), t.f.db, 1);
+        TFComanda janela(t.tela.get(), t.f.ambiente.servidor().conexao(), t.f.db, 1);
         t.f.dialogos.queueAnswer(ui::MessageAnswer::No);
         janela.editComanda()->setText(QString::fromLatin1(c.numero));
         janela.FechaComanda();
@@ -349,7 +347,7 @@ namespace {
 TEST(EntradaDocumentos, AgreementSaleOverTheLimitIsRefused)
 {
     Tela t;
-    app::globais().FormasConvenio = QStringList{QStringLiteral("Convenio")};
+    t.f.ambiente.FormasConvenio = QStringList{QStringLiteral("Convenio")};
     t.f.exec(QStringLiteral("UPDATE CLIENTE SET LIMITE = 100 WHERE CODIGO = 7"));
     t.base.exec(QStringLiteral(
         "INSERT INTO C000049 (CODIGO, CODCLIENTE, VALOR_ATUAL, SITUACAO) VALUES ('000001', '000007', 60, 1);"
@@ -395,7 +393,7 @@ namespace {
 TEST(EntradaDocumentos, StoreCreditFormTakesThePreSalesCustomer)
 {
     Tela t;
-    app::Globais &g = app::globais();
+    test::AmbienteTeste &g = t.f.ambiente;
     g.FormasCrediario = QStringList{QStringLiteral("Crediario")};
     g.CadastraCred = true;
     importaPreVenda10(t);
@@ -433,7 +431,7 @@ TEST(EntradaDocumentos, FailedRefreshTellsOnceAndKeepsRefreshing)
     errado.path += QStringLiteral(".nao-existe");
     {
         QSqlDatabase semBanco = corvane::db::openDatabase(QStringLiteral("pre-venda-sem-banco"), errado);
-        TfrmPre_Venda janela(corvane::app::ambientePrograma(), t.tela.get(), semBanco, t.f.db, 1,
+        TfrmPre_Venda janela(t.f.ambiente, t.tela.get(), semBanco, t.f.db, 1,
                              FixtureVenda::dataMovimento());
         t.f.dialogos.clear();
         janela.Atualiza();

@@ -1,11 +1,7 @@
 // Quotes: listed by number or by period and customer, numbered once whoever lists them, and
 // sold through the sale screen with the quote marked only once the sale is stored.
 #include "../../sale/fixture_venda.h"
-#include "app/venda/programa_venda.h"
 
-#include "app/ambienteprograma.h"
-#include "app/globais.h"
-#include "app/tfrmmodulo.h"
 #include "backoffice/documents/orcamentostore.h"
 #include "backoffice/documents/tfrmorcamento_abrir.h"
 #include "backoffice/registro.h"
@@ -84,19 +80,18 @@ TEST(EntradaOrcamento, QuoteSoldAndMarkedWhenTheSaleIsStored)
     test::BaseServidorTeste base;
     ASSERT_TRUE(base.valida()) << base.erro().toStdString();
     base.exec(QString::fromLatin1(Orcamentos));
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
-    app::Globais &g = app::globais();
+    FixtureVenda f;
+    test::AmbienteTeste &g = f.ambiente;
     g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
     g.CaixaAberto = true;
     f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
-    app::Tfrmmodulo modulo;
-    ASSERT_TRUE(modulo.conectaServidor(base.settings()));
+    g.conexaoServidor = base.conexao();
+    ASSERT_TRUE(g.conexaoServidor.isOpen());
     g.ServidorConectado = true;
-    app::frmmodulo = &modulo;
     sale::registrarFechamentoVenda();
-    backoffice::registrarJanelasBackoffice(corvane::app::ambientePrograma());
+    backoffice::registrarJanelasBackoffice(f.ambiente);
     {
-        sale::TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
+        sale::TfrmVenda tela(nullptr, f.ambiente, f.db);
         tela.sessao().setEspera([](int) {});
         tela.sessao().setBalanca(nullptr);
         tela.sessao().Inicializa();
@@ -150,8 +145,6 @@ TEST(EntradaOrcamento, QuoteSoldAndMarkedWhenTheSaleIsStored)
         EXPECT_EQ(base.valor(QStringLiteral("SELECT TIPO FROM C000074 WHERE CODIGO = '000020'")).toInt(), 10);
     }
     sale::janelasVenda().limpa();
-    app::frmmodulo = nullptr;
-    g.ServidorConectado = false;
 }
 
 } // namespace

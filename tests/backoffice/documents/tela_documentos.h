@@ -1,14 +1,10 @@
 // The sale screen on the sale's own test fixture with the shop's server on a real Firebird
-// server, the program's registry installed as at start-up (the back office's windows and the
-// closing): the documents' tests drive it through the keys.
+// server (its connection opened, as the data module leaves it), the back office's windows and
+// the closing registered as at start-up: the documents' tests drive it through the keys.
 #pragma once
 
 #include "../../sale/fixture_venda.h"
-#include "app/venda/programa_venda.h"
 
-#include "app/ambienteprograma.h"
-#include "app/globais.h"
-#include "app/tfrmmodulo.h"
 #include "backoffice/documents/tfrmpre_venda.h"
 #include "backoffice/registro.h"
 #include "sale/ui/fechamentovenda.h"
@@ -36,13 +32,12 @@ using corvane::sale::teste::FixtureVenda;
 struct Tela
 {
     test::BaseServidorTeste base;
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
-    app::Tfrmmodulo modulo;
+    FixtureVenda f;
     std::unique_ptr<sale::TfrmVenda> tela;
 
     Tela()
     {
-        app::Globais &g = app::globais();
+        test::AmbienteTeste &g = f.ambiente;
         g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
         g.CaixaAberto = true;
         f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
@@ -58,13 +53,13 @@ struct Tela
             "INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) VALUES (1, 12, '000002', 2, 8.49, 16.98, 0);"
             "INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) VALUES (2, 12, '000001', 1, 25.90, 25.90, 1);"
             "INSERT INTO R000001 (CODIGO) VALUES (99)"));
-        // The server connections of the data module, as ConectaBaseServidor leaves them.
-        EXPECT_TRUE(modulo.conectaServidor(base.settings()));
+        // The server connection, as connecting to the server leaves it.
+        g.conexaoServidor = base.conexao();
+        EXPECT_TRUE(g.conexaoServidor.isOpen());
         g.ServidorConectado = true;
-        app::frmmodulo = &modulo;
         sale::registrarFechamentoVenda();
-        backoffice::registrarJanelasBackoffice(app::ambientePrograma());
-        tela = std::make_unique<sale::TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
+        backoffice::registrarJanelasBackoffice(f.ambiente);
+        tela = std::make_unique<sale::TfrmVenda>(nullptr, f.ambiente, f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setBalanca(nullptr);
         tela->sessao().Inicializa();
@@ -75,8 +70,6 @@ struct Tela
     {
         tela.reset();
         sale::janelasVenda().limpa();
-        app::frmmodulo = nullptr;
-        app::globais().ServidorConectado = false;
     }
     sale::SessaoVenda &s() { return tela->sessao(); }
     QString situacao() { return base.valor(QStringLiteral("SELECT SITUACAO FROM C000074 WHERE CODIGO = '000010'")).toString(); }

@@ -1,13 +1,11 @@
 // The closing window on the seeded day: the reading and the closing on the receipt printer
 // (golden text), the closing's writes, the supervisor's refusal, a print failure that leaves
 // the till open, the operator closing, and another period that can only be read.
-#include "dia_de_vendas.h"
+#include "fixture_fechamento.h"
 
-#include "app/email.h"
 #include "platform/ui/janelas.h"
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "report/reporterror.h"
-#include "support/servidor_smtp.h"
 #include "support/teclas.h"
 
 #include <QApplication>
@@ -26,45 +24,12 @@
 
 using namespace corvane;
 using namespace corvane::backoffice::till;
+using corvane::backoffice::teste::Abertura;
 using corvane::backoffice::teste::FixtureCaixa;
+using corvane::backoffice::teste::FixtureFechamento;
+using corvane::backoffice::teste::logDe;
 
 namespace {
-
-const QDateTime Abertura(QDate(2024, 5, 17), QTime(8, 0));
-
-struct FixtureFechamento : FixtureCaixa
-{
-    int desligamentos = 0;
-
-    FixtureFechamento()
-    {
-        backoffice::teste::semeia(*this);
-        exec(QStringLiteral("UPDATE PARAMETROS SET TIPO_Z = 1, QTD_VIAS_FECHAMENTO = 2 WHERE COD_CAIXA = 1"));
-        exec(QStringLiteral("INSERT INTO EMITENTE (CODIGO, COD_EMP, CNPJ) VALUES (1, 1, '12.345.678/0001-95')"));
-        exec(QStringLiteral("UPDATE CONFIG SET CAIXA_SITUACAO = 'ABERTO' WHERE PARNOM IS NULL"));
-        test::AmbienteTeste &g = ambiente;
-        g.DataAbertura = Abertura;
-        g.DataUsuario = Abertura.addSecs(3600);
-        g.CaixaAberto = true;
-        QDir().mkpath(pasta.path() + QStringLiteral("/Report"));
-        QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/FechamentoPDV.fr3"),
-                    pasta.path() + QStringLiteral("/Report/FechamentoPDV.fr3"));
-        QDir().mkpath(pasta.path() + QStringLiteral("/corvane_module/Comandos/sub"));
-        QFile comando(pasta.path() + QStringLiteral("/corvane_module/Comandos/sub/8.txt"));
-        comando.open(QIODevice::WriteOnly);
-        TfrmCaixa_Fechamento::setDesligaComputador([this] { ++desligamentos; });
-    }
-    ~FixtureFechamento() { TfrmCaixa_Fechamento::setDesligaComputador({}); }
-
-    std::unique_ptr<TfrmCaixa_Fechamento> janela(bool fecharCaixa, bool supervisor)
-    {
-        auto j = std::make_unique<TfrmCaixa_Fechamento>(ambiente, nullptr, db);
-        j->bFecharCaixa = fecharCaixa;
-        j->autorizaSupervisor = [supervisor] { return supervisor; };
-        j->show();
-        return j;
-    }
-};
 
 // The prepared report's lines, as the receipt printer lays them out.
 QString texto(const report::PreparedReport &r)
@@ -85,13 +50,6 @@ QString golden(const QString &nome, const QString &atual)
         f.write(atual.toUtf8());
     f.close();
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-// The program's log file.
-QString logDe(const FixtureFechamento &f)
-{
-    QFile log(f.pasta.path() + QStringLiteral("/logPDV.txt"));
-    return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString(); // Windows-1252
 }
 
 int contaCortes(const QByteArray &bytes)
@@ -254,57 +212,6 @@ TEST(CaixaFechamento, FechamentoEnviaOPdfPorEmailELeituraNao)
     EXPECT_TRUE(f.kdialogs[0].contains(QStringLiteral("Deseja tentar enviar novamente?")));
     EXPECT_TRUE(logDe(f).contains(QStringLiteral("Fechamento gravado sem o envio do e-mail: ") + falha));
     EXPECT_TRUE(QFile::exists(f.pasta.path() + QStringLiteral("/Attach.pdf")));
-}
-
-// Against the local SMTP server, through the program's own mail call and CFG/cfg.ini: a refused
-// password is told after the closing is recorded, and the operator's second try (with the account
-// mended meanwhile) delivers the report.
-TEST(CaixaFechamento, EmailRecusadoETentadoDeNovoPeloOperadorChega)
-{
-    test::ServidorSmtp servidor;
-    ASSERT_GT(servidor.porta(), 0);
-    FixtureFechamento f;
-    f.ambiente.EnviaEmailFechamento = true;
-    f.ambiente.EmailDestinatario = QStringLiteral("gerente@loja.com.br");
-    const auto configura = [&](const char *senha) {
-        QDir().mkpath(f.pasta.path() + QStringLiteral("/CFG"));
-        QFile cfg(f.pasta.path() + QStringLiteral("/CFG/cfg.ini"));
-        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
-        cfg.write(QStringLiteral("[Email]\nHost=127.0.0.1\nPorta=%1\nUsuario=%2\nSenha=%3\nCABundle=%4\n")
-                      .arg(servidor.porta())
-                      .arg(QLatin1String(test::ServidorSmtp::Usuario), QLatin1String(senha), servidor.certificado())
-                      .toUtf8());
-    };
-    configura("errada");
-    auto j = f.janela(true, true);
-    // The program's own mail call; the account is mended after the first try.
-    const EnvioEmail doPrograma = [&f](const QString &titulo, const QString &corpo, const QString &anexo) {
-        return app::EnviarFEmail(app::ContaEmail::configurada(), f.ambiente.EmailDestinatario, titulo, corpo, anexo);
-    };
-    int tentativas = 0;
-    j->enviaEmail = [&](const QString &titulo, const QString &corpo, const QString &anexo) {
-        const QString r = doPrograma(titulo, corpo, anexo);
-        if (++tentativas == 1)
-            configura(test::ServidorSmtp::Senha);
-        return r;
-    };
-    f.respondeKDialog(true);  // send again
-    f.respondeKDialog(true);  // done
-    f.respondeKDialog(false); // switch the computer off?
-    j->bt_finalizar()->click();
-    EXPECT_TRUE(j->finalizado());
-    EXPECT_EQ(tentativas, 2);
-    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM FECHAMENTOS")), 1);
-    ASSERT_GE(f.kdialogs.size(), 2);
-    EXPECT_TRUE(f.kdialogs[0].contains(QStringLiteral("usuário ou senha recusados"))) << f.kdialogs[0].toStdString();
-    EXPECT_EQ(f.kdialogs[1], QStringLiteral("Procedimento concluído com sucesso!"));
-    const QStringList recebidas = servidor.recebidas();
-    ASSERT_EQ(recebidas.size(), 1);
-    EXPECT_TRUE(recebidas[0].contains(QStringLiteral("Subject: Corvane - Fechamento de Caixa")));
-    EXPECT_TRUE(recebidas[0].contains(QStringLiteral("filename=\"Attach.pdf\"")));
-    const QString log = logDe(f);
-    EXPECT_TRUE(log.contains(QStringLiteral("Fechamento gravado sem o envio do e-mail")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Fechamento: relatório enviado por e-mail.")));
 }
 
 // The menu's fiscal printer entries ask the layer with model 0 (no fiscal printer: an empty

@@ -4,15 +4,11 @@
 // kitchen printer's port gets one slip per item. Orders the till must refuse are answered
 // "ERRO". The catalogue exports equal golden Windows-1252 files.
 #include "../fixture_venda.h"
-#include "app/venda/programa_venda.h"
 #include "peer_modulo.h"
 #include "../nfce/emissao_simulada.h"
 
-#include "app/ambienteprograma.h"
-#include "app/globais.h"
 #include "core/aprovacaosupervisor.h"
 #include "sale/ui/fechamentovenda.h"
-#include "app/tfrmmodulo.h"
 #include "backoffice/registro.h"
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "platform/core/paths.h"
@@ -62,7 +58,7 @@ struct TelaModulo
     std::unique_ptr<TfrmVenda> tela;
     explicit TelaModulo(FixtureVenda &fixture, int modoNFCe = 1) : f(fixture)
     {
-        app::Globais &g = app::globais();
+        test::AmbienteTeste &g = f.ambiente;
         g.ModuloAtivado = true;
         g.ModoNFCe = modoNFCe;
         g.FormasDinheiro = QStringList{QStringLiteral("DINHEIRO")};
@@ -89,11 +85,11 @@ struct TelaModulo
         QDir().mkpath(pastaComandos());
         // A command left from before the screen opened is emptied with the folder.
         PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/COMANDO0.xml"), "<CORVANE><tipo>0</tipo></CORVANE>");
-        registrarJanelasVenda(app::ambientePrograma());
+        registrarJanelasVenda(f.ambiente);
         // The plug-ins, as the program's composition registers them.
         combustivel::registrarPostoVenda();
         modulo::registrarModuloVenda();
-        tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
+        tela = std::make_unique<TfrmVenda>(nullptr, f.ambiente, f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setBalanca(nullptr);
         tela->sessao().Inicializa();
@@ -104,8 +100,6 @@ struct TelaModulo
     ~TelaModulo()
     {
         tela.reset();
-        app::globais().ModuloAtivado = false;
-        app::globais().PortaImpressoraCozinha.clear();
         janelasVenda().limpa();
     }
     QByteArray porta(const QString &nome) const
@@ -117,7 +111,7 @@ struct TelaModulo
 
 TEST(ModuloVenda, PedidoDeDoisItensVendidoComNumeroDoPedidoESlipsNaCozinha)
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    FixtureVenda f;
     TelaModulo t(f);
     EXPECT_FALSE(QFile::exists(pastaComandos() + QStringLiteral("/COMANDO0.xml")));
     PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV7.xml"),
@@ -129,7 +123,7 @@ TEST(ModuloVenda, PedidoDeDoisItensVendidoComNumeroDoPedidoESlipsNaCozinha)
     EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 1 AND VALOR_TOTAL = 29")), 1);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM")), 3); // two drinks and one extra
-    EXPECT_EQ(app::globais().ModoNFCe, 1); // the order's receipt choice did not stay
+    EXPECT_EQ(f.ambiente.ModoNFCe, 1); // the order's receipt choice did not stay
     // This terminal's counters only.
     EXPECT_EQ(f.valor(QStringLiteral("SELECT MODULO_NUMPED || '/' || MODULO_BRIVANTA_NUMBAT FROM PARAMETROS "
                                      "WHERE COD_CAIXA = 1")).toString(),
@@ -197,7 +191,7 @@ TEST(ModuloVenda, PedidosRecusadosRespondemErro)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
-        FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+        FixtureVenda f;
         TelaModulo t(f);
         if (!c.pedido.isEmpty())
             PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV5.xml"), c.pedido);
@@ -216,7 +210,7 @@ TEST(ModuloVenda, PedidosRecusadosRespondemErro)
 // customer; a closing that refuses the payment is the order's error, told by the closing itself.
 TEST(ModuloVenda, ClienteSemMunicipioEFechamentoRecusado)
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    FixtureVenda f;
     TelaModulo t(f);
     PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
                          pedidoXml({"true", "false", "false", "0", "0", "7", "", "0", "false"}, {{1, "20"}},
@@ -246,9 +240,9 @@ TEST(ModuloVenda, ClienteSemMunicipioEFechamentoRecusado)
 // cancelled, and a cancellation the printer refuses is the error, the coupon still open.
 TEST(ModuloVenda, ContinuaECancelaSemSupervisorNaCaixa)
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    FixtureVenda f;
     TelaModulo t(f);
-    app::globais().AutorizaCanCupom = true;
+    f.ambiente.AutorizaCanCupom = true;
     const auto vendeCurto = [&](const QString &id) {
         PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV") + id + QStringLiteral(".xml"),
                              pedidoXml(cabecalhoReceita(), {{1, "10"}}, {{"MO", "MORANGO", "G", {}, {}}}));
@@ -286,7 +280,7 @@ TEST(ModuloVenda, ContinuaECancelaSemSupervisorNaCaixa)
 
 TEST(ModuloVenda, ReimpressaoSemPedidoCorrespondenteRespondeErro)
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    FixtureVenda f;
     TelaModulo t(f);
     EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("3"), 12, QStringLiteral("41")),
               documentoResposta(12, QStringLiteral("ERRO"), QStringLiteral("Erro de reimpressao de cupom : '?'")));
@@ -297,7 +291,7 @@ TEST(ModuloVenda, ReimpressaoSemPedidoCorrespondenteRespondeErro)
 // the NFC-e road (here no issuer is configured, so the closing says so).
 TEST(ModuloVenda, MarcadorEscolheODocumentoPelasFormas)
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    FixtureVenda f;
     TelaModulo t(f);
     QFile marcador(f.pasta.path() + QStringLiteral("/ModuloNFCePorForma"));
     ASSERT_TRUE(marcador.open(QIODevice::WriteOnly));
@@ -313,14 +307,14 @@ TEST(ModuloVenda, MarcadorEscolheODocumentoPelasFormas)
                          pedidoXml(cabecalhoReceita(), {{1, "5"}, {2, "10"}}, item));
     EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("REALIZAR")),
               documentoResposta(99, QStringLiteral("ERRO"), QStringLiteral("Erro na venda : 'NFC-E INDISPONÍVEL NESTE TERMINAL!'")));
-    EXPECT_EQ(app::globais().ModoNFCe, 1);
+    EXPECT_EQ(f.ambiente.ModoNFCe, 1);
 }
 
 // The screen's showing with the till open starts the companion of the program folder, with
 // "-nf" on the non-fiscal instance.
 TEST(ModuloVenda, CompanheiroIniciadoComATela)
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    FixtureVenda f;
     const QString programa = f.pasta.path() + QStringLiteral("/corvane_module.exe");
     const QString marca = f.pasta.path() + QStringLiteral("/iniciado.txt");
     {
@@ -329,7 +323,7 @@ TEST(ModuloVenda, CompanheiroIniciadoComATela)
         script.write("#!/bin/sh\necho \"[$*]\" >> \"$(dirname \"$0\")/iniciado.txt\"\n");
     }
     QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    app::globais().CaixaAberto = true;
+    f.ambiente.CaixaAberto = true;
     {
         TelaModulo t(f, 0);
         QFile m(marca);
@@ -339,14 +333,14 @@ TEST(ModuloVenda, CompanheiroIniciadoComATela)
         ASSERT_TRUE(m.open(QIODevice::ReadOnly));
         EXPECT_EQ(m.readAll(), QByteArray("[-nf]\n"));
     }
-    app::globais().CaixaAberto = false;
+    f.ambiente.CaixaAberto = false;
 }
 
 // An order that asks for no printed document: the receipt is not printed, the order-number slip
 // is; the next order prints again (the choice held for its own sale).
 TEST(ModuloVenda, PedidoSemImpressaoDoCupom)
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    FixtureVenda f;
     TelaModulo t(f);
     const QList<ItemXml> item{{"MO", "MORANGO", "G", {}, {}}};
     PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
@@ -370,13 +364,13 @@ TEST(ModuloVenda, PedidoSemImpressaoDoCupom)
 // order, no delivery, pays no fee.
 TEST(ModuloVenda, PedidoDeliveryPagaATaxaENotaLevaAEntrega)
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    FixtureVenda f;
     TelaModulo t(f);
     f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_NUMERO = 300 WHERE COD_CAIXA = 1;"
                           "UPDATE CLIENTE SET END_NUM = '10', CEP = '78005000', CIDADE = 'CUIABA', UF = 'MT' "
                           "WHERE CODIGO = 7;"
                           "INSERT INTO MUNICIPIOS (CODIGO_MUNICIPIO, DESCRICAO, UF) VALUES ('5103403', 'CUIABA', 'MT')"));
-    EmissaoSimulada emissao(f, app::globais().FormasDinheiro.value(), true);
+    EmissaoSimulada emissao(f, f.ambiente.FormasDinheiro.value(), true);
     ASSERT_TRUE(emissao.pronta());
     janelasVenda().responde<EmissorNFCeFechamento>(
         [&](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
@@ -422,10 +416,10 @@ TEST(ModuloVenda, PedidoDeliveryPagaATaxaENotaLevaAEntrega)
 // with the order's print flag off no DANFE is printed.
 TEST(ModuloVenda, NotaRecusadaRespondeOErroDoModulo)
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    FixtureVenda f;
     TelaModulo t(f);
     f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_NUMERO = 300 WHERE COD_CAIXA = 1"));
-    EmissaoSimulada emissao(f, app::globais().FormasDinheiro.value(), true);
+    EmissaoSimulada emissao(f, f.ambiente.FormasDinheiro.value(), true);
     ASSERT_TRUE(emissao.pronta());
     janelasVenda().responde<EmissorNFCeFechamento>(
         [&](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
@@ -454,10 +448,10 @@ TEST(ModuloVenda, NotaRecusadaRespondeOErroDoModulo)
 // closings' windows, and what the till refuses answered "ERRO".
 TEST(ModuloVenda, ComandosDeCaixa)
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    FixtureVenda f;
     TelaModulo t(f);
-    backoffice::registrarJanelasBackoffice(app::ambientePrograma());
-    app::Globais &g = app::globais();
+    backoffice::registrarJanelasBackoffice(f.ambiente);
+    test::AmbienteTeste &g = f.ambiente;
     g.PortaImpressora = QStringLiteral("LPT1");
     g.AutorizaFechamento = false;
     const auto envia = [&](const char *id, int tipo, const QString &texto = {}) {
@@ -523,7 +517,7 @@ TEST(ModuloVenda, NovoClienteComCodigoDoServidor)
 {
     test::BaseServidorTeste base;
     ASSERT_TRUE(base.valida()) << base.erro().toStdString();
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    FixtureVenda f;
     TelaModulo t(f);
     const QString cli = pastaModulo() + QStringLiteral("/CLI.xml");
     const auto cliente = [](const QString &nome) {
@@ -541,13 +535,19 @@ TEST(ModuloVenda, NovoClienteComCodigoDoServidor)
               documentoResposta(6, QStringLiteral("ERRO"), QStringLiteral("Cliente não gravado : 'servidor não configurado'")));
     EXPECT_TRUE(QFile::exists(cli));
 
-    base.exec(QStringLiteral("INSERT INTO C000000 (CODIGO, SEQUENCIA) VALUES ('000007', 41)"));
-    app::Tfrmmodulo modulo;
-    ASSERT_TRUE(modulo.conectaServidor(base.settings()));
-    app::globais().ServidorConectado = true;
-    app::frmmodulo = &modulo;
+    // The server connected, its next customer code 41.
+    f.ambiente.conexaoServidor = base.conexao();
+    ASSERT_TRUE(f.ambiente.conexaoServidor.isOpen());
+    f.ambiente.ServidorConectado = true;
+    QStringList tabelas;
+    f.ambiente.codigosServidor = [&](const QString &tabela) {
+        tabelas << tabela;
+        return QStringLiteral("000041");
+    };
     EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 6), documentoResposta(6, QStringLiteral("OK"), QString()));
     EXPECT_FALSE(QFile::exists(cli));
+    EXPECT_EQ(tabelas, QStringList{QStringLiteral("000007")}); // the customers' table
+    EXPECT_FALSE(f.ambiente.conexaoServidor.isOpen());         // let go once recorded
     EXPECT_EQ(f.valor(QStringLiteral("SELECT NOME || '|' || END_NUM || '|' || CIDADE || '|' || SITUACAO || '|' || CAST(LIMITE AS INTEGER) "
                                      "FROM CLIENTE WHERE CODIGO = 41"))
                   .toString(),
@@ -560,8 +560,6 @@ TEST(ModuloVenda, NovoClienteComCodigoDoServidor)
     EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("4"), 6),
               documentoResposta(6, QStringLiteral("ERRO"), QStringLiteral("Cliente inválido : 'nome' maior que 100 caracteres")));
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CLIENTE WHERE CODIGO >= 41")), 1);
-    app::frmmodulo = nullptr;
-    app::globais().ServidorConectado = false;
 }
 
 void comparaGolden(const QString &nome, const QByteArray &bytes)
@@ -580,7 +578,7 @@ void comparaGolden(const QString &nome, const QByteArray &bytes)
 
 TEST(ExportacoesModulo, ArquivosIguaisAosDeReferencia)
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    FixtureVenda f;
     f.exec(QStringLiteral(
         "INSERT INTO CLIENTE (CODIGO, NOME, CPF, ENDERECO, END_NUM, COMPLEMENTO, BAIRRO, CIDADE, CEP, TELEFONE1) "
         "VALUES (8, 'JOSÉ; \"ZÉ\" PEÇANHA', NULL, 'AV. SÃO JOÃO' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'FUNDOS', "

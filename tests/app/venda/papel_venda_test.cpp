@@ -5,9 +5,9 @@
 // paper read as the pieces the cutter leaves: each document the customer takes away ends with
 // its cut, and nothing of one is printed on another's paper. And the reprint of that sale's DANFE
 // (Ctrl+Shift+P) through the sale screen and the data module.
-#include "../fixture_venda.h"
-#include "app/venda/programa_venda.h"
-#include "../nfce/emissao_simulada.h"
+#include "sale/fixture_venda.h"
+#include "programa_venda.h"
+#include "sale/nfce/emissao_simulada.h"
 
 #include "core/formaspgto.h"
 #include "core/relogio.h"

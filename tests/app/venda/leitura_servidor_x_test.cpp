@@ -14,8 +14,8 @@
 // code by the rule's own definition: it is run again, and after three such runs the rule is not
 // tried (the test is skipped, saying why).
 #include "app/ambienteprograma.h"
-#include "../fixture_venda.h"
-#include "app/venda/programa_venda.h"
+#include "sale/fixture_venda.h"
+#include "programa_venda.h"
 
 #include "teclado_xtest.h"
 

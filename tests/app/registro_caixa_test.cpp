@@ -1,0 +1,59 @@
+// The program's supervisor password form guarding the till windows reached from the sale screen:
+// Ctrl+S asks it even after an earlier authorisation, and opens the supply window once it
+// accepted.
+#include "../backoffice/fixture_caixa.h"
+
+#include "app/ambienteprograma.h"
+#include "app/globais.h"
+#include "backoffice/registro.h"
+#include "platform/ui/scripteddialogservice.h"
+#include "sale/ui/tfrmvenda.h"
+#include "support/teclas.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace corvane::test;
+using namespace corvane;
+using namespace corvane::backoffice;
+using corvane::backoffice::teste::FixtureCaixa;
+
+namespace {
+
+QStringList classesDeFormas(const FixtureCaixa &f)
+{
+    QStringList classes;
+    for (const auto &c : f.dialogos.calls()) {
+        if (c.kind == ui::ScriptedDialogService::Call::Form)
+            classes << c.formClass;
+    }
+    return classes;
+}
+
+} // namespace
+
+TEST(RegistroCaixa, SemAutorizacaoRegistradaPedeASenhaDoSupervisor)
+{
+    FixtureCaixa f;
+    app::globais().CaixaAberto = true;
+    app::globais().SupervisorAutorizou = true; // an earlier authorisation does not count
+    registrarJanelasBackoffice(corvane::app::ambientePrograma());
+    sale::TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
+    tela.show();
+    QApplication::processEvents();
+    f.dialogos.clear();
+    tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier); // the password form is rejected
+    EXPECT_EQ(classesDeFormas(f), QStringList{QStringLiteral("corvane::app::TfrmSenha_Supervisor")});
+
+    f.dialogos.clear();
+    f.dialogos.queueForm([](QDialog &) {
+        app::globais().SupervisorAutorizou = true;
+        return int(QDialog::Accepted);
+    });
+    tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(classesDeFormas(f), (QStringList{QStringLiteral("corvane::app::TfrmSenha_Supervisor"),
+                                               QStringLiteral("corvane::backoffice::TfrmSuprimento")}));
+    tela.hide();
+}
