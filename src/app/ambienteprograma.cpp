@@ -52,9 +52,19 @@ void AmbientePrograma::libera()
     m_nfce.reset();
 }
 
-core::ConfiguracaoTerminal &AmbientePrograma::terminal()
+const core::ConfiguracaoTerminal &AmbientePrograma::terminal() const
 {
     return globais();
+}
+
+void AmbientePrograma::setTipoImpressora(int tipo)
+{
+    core::defineTipoImpressora(globais(), tipo);
+}
+
+void AmbientePrograma::setIdentificaVendedor(int identifica)
+{
+    globais().IdentificaVendedor = identifica;
 }
 
 core::SessaoLogin &AmbientePrograma::sessao()
@@ -67,9 +77,14 @@ core::EstadoCaixa &AmbientePrograma::caixa()
     return globais();
 }
 
-int &AmbientePrograma::modoNFCe()
+int AmbientePrograma::modoNFCe() const
 {
     return globais().ModoNFCe;
+}
+
+void AmbientePrograma::setModoNFCe(int modo)
+{
+    globais().ModoNFCe = modo;
 }
 
 QSqlDatabase AmbientePrograma::bancoLocal()

@@ -22,10 +22,13 @@ public:
 class AmbientePrograma : public backoffice::Ambiente
 {
 public:
-    core::ConfiguracaoTerminal &terminal() override;
+    const core::ConfiguracaoTerminal &terminal() const override;
+    void setTipoImpressora(int tipo) override;
+    void setIdentificaVendedor(int identifica) override;
     core::SessaoLogin &sessao() override;
     core::EstadoCaixa &caixa() override;
-    int &modoNFCe() override;
+    int modoNFCe() const override;
+    void setModoNFCe(int modo) override;
     QSqlDatabase bancoLocal() override;
     QList<core::FormaPgto> formasPgto() override;
     core::AprovacaoSupervisor &aprovacao() override;

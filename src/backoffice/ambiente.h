@@ -1,12 +1,12 @@
-// What the back office takes of the running program: what the sale takes of it
-// (sale/ambientevenda.h: the terminal's configuration, the login session, the till's state, the
-// local database, the payment forms, the supervisor approval, the shop server's connection, the
-// NFC-e component), and the closing e-mail and the main window's sale entry.
+// What the back office takes of the running program: the sale's ports (sale/ambientevenda.h:
+// the terminal's configuration, read-only; the till's state; the login session; the services)
+// and the closing e-mail and the main window's sale entry.
 //
 // The program's composition implements it over its data module (app/ambienteprograma.h) and
-// hands it to registrarJanelasBackoffice; the back office's windows and plain classes receive
-// it from whoever creates them. The values it answers are the run's own (changes are seen by
-// the whole program), never copies.
+// hands it to registrarJanelasBackoffice; the back office's windows receive it from whoever
+// creates them and hand their plain classes only the ports those use (a till record takes the
+// PostoCaixa: the terminal, the till's state and its operator). The values it answers are the
+// run's own (changes are seen by the whole program), never copies.
 #pragma once
 
 #include "sale/ambientevenda.h"
@@ -15,6 +15,8 @@
 
 namespace corvane::backoffice {
 
+using sale::PostoCaixa;
+using sale::ServicosVenda;
 using sale::ServidorLoja;
 
 class Ambiente : public sale::AmbienteVenda

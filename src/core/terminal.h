@@ -92,4 +92,12 @@ struct ConfiguracaoTerminal
     std::optional<QStringList> FormasOutras;
 };
 
+// The receipt printer the operator switched to for the rest of the run (0 none, 1 the
+// non-fiscal printer): its kind as read and as the printing sees it.
+inline void defineTipoImpressora(ConfiguracaoTerminal &c, int tipo)
+{
+    c.iImpressora = tipo;
+    c.TipoImpressora = tipo == 1 ? NaoFiscal : SemImpressora;
+}
+
 } // namespace corvane::core

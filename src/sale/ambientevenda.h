@@ -1,11 +1,12 @@
-// What the sale takes of the running program: the terminal's configuration, the login session,
-// the till's state, the local database, the payment forms, the supervisor approval, the shop
-// server's connection, the NFC-e component and the scale.
+// What the sale takes of the running program, as small ports: the terminal's configuration
+// (read-only), the till's state, the login session and the program's services (the local
+// database, the payment forms, the supervisor approval, the shop server's connection, the NFC-e
+// component and the scale).
 //
-// The program's composition implements it (with the back office's own needs, which extend it)
-// and hands it to the sale's windows, the closing's assembly and the NFC-e program; they pass
-// on what their plain classes use. The values it answers are the run's own (a change is seen by
-// the whole program), never copies.
+// The program's composition implements them all (with the back office's own needs, which extend
+// them) and hands them to the sale's windows, the closing's assembly and the NFC-e program; they
+// pass on to their plain classes only the ports those use. The values answered are the run's
+// own (a change is seen by the whole program), never copies.
 #pragma once
 
 #include "core/aprovacaosupervisor.h"
@@ -57,19 +58,60 @@ public:
     virtual QString codifica(const QString &tabela) = 0;
 };
 
-class AmbienteVenda
+// The terminal's configuration read at start-up. Read-only for the run, but for the two values
+// the run itself sets for the sales that follow.
+class TerminalVenda
 {
 public:
-    virtual ~AmbienteVenda() = default;
+    virtual ~TerminalVenda() = default;
+    virtual const core::ConfiguracaoTerminal &terminal() const = 0;
+    // The receipt printer the operator switched to (0 none, 1 the non-fiscal printer): its kind
+    // as read and as the printing sees it.
+    virtual void setTipoImpressora(int tipo) = 0;
+    // Whether a sale's opening asks for its salesperson: a document brought into the sale
+    // decides it for that sale and puts the terminal's setting back after.
+    virtual void setIdentificaVendedor(int identifica) = 0;
+};
 
-    // The terminal's configuration read at start-up (the sale writes back the printer kind the
-    // operator chose and the salesperson identification read at the opening).
-    virtual core::ConfiguracaoTerminal &terminal() = 0;
-    virtual core::SessaoLogin &sessao() = 0;
+// The till's state in this run: one value, owned by the program's composition, that the till
+// windows and the sale change and everyone reads.
+class CaixaVenda
+{
+public:
+    virtual ~CaixaVenda() = default;
     virtual core::EstadoCaixa &caixa() = 0;
     // 1 while the run issues NFC-e, 0 while it only prints receipts (the companion module sets
     // it for each order it closes).
-    virtual int &modoNFCe() = 0;
+    virtual int modoNFCe() const = 0;
+    virtual void setModoNFCe(int modo) = 0;
+};
+
+// The login session: who operates the till, and the forms that change it.
+class LoginVenda
+{
+public:
+    virtual ~LoginVenda() = default;
+    virtual core::SessaoLogin &sessao() = 0;
+    // The login form asking who operates the till from now on, owned by `dono`: true when it
+    // accepted an operator (the login session then names them).
+    virtual bool trocaOperador(QWidget *dono) = 0;
+    // True when an ADM row of level `nivel` has the password `senha` (the session then holds
+    // its code); false without a data module. Database errors throw db::DatabaseError.
+    virtual bool gerenteLiberou(const QString &senha, const QString &nivel) = 0;
+};
+
+// What a till record names: the terminal, the till's state and who operates it. The till's
+// supply, withdrawal, closing and receipts take only this.
+class PostoCaixa : public TerminalVenda, public CaixaVenda, public LoginVenda
+{
+};
+
+// The program's services: the local database, the payment forms, the supervisor approval, the
+// shop server, the NFC-e component and the scale.
+class ServicosVenda
+{
+public:
+    virtual ~ServicosVenda() = default;
 
     // The local database (invalid while the program has no data module).
     virtual QSqlDatabase bancoLocal() = 0;
@@ -77,9 +119,6 @@ public:
     virtual QList<core::FormaPgto> formasPgto() = 0;
     // The approval every guarded action asks.
     virtual core::AprovacaoSupervisor &aprovacao() = 0;
-    // True when an ADM row of level `nivel` has the password `senha` (the session then holds
-    // its code); false without a data module. Database errors throw db::DatabaseError.
-    virtual bool gerenteLiberou(const QString &senha, const QString &nivel) = 0;
     virtual ServidorLoja &servidor() = 0;
 
     // The program's NFC-e component (null while the program has no data module), its set-up
@@ -97,14 +136,16 @@ public:
     virtual nfce::NFCePrograma *nfcePrograma() = 0;
     virtual std::unique_ptr<nfce::NFCePrograma> novoNFCePrograma() = 0;
 
-    // The login form asking who operates the till from now on, owned by `dono`: true when it
-    // accepted an operator (the login session then names them).
-    virtual bool trocaOperador(QWidget *dono) = 0;
-
     // The scale (null without a data module), and the one that takes its place (ignored without
     // a data module).
     virtual devices::Balanca *balanca() = 0;
     virtual void setBalanca(std::unique_ptr<devices::Balanca> balanca) = 0;
+};
+
+// All of it, as the sale's windows and the NFC-e program take it; plain classes take the ports
+// they use.
+class AmbienteVenda : public PostoCaixa, public ServicosVenda
+{
 };
 
 } // namespace corvane::sale

@@ -23,8 +23,8 @@ FixtureVenda::FixtureVenda()
     prepara();
 }
 
-FixtureVenda::FixtureVenda(backoffice::Ambiente &programa, std::function<void()> aoFim)
-    : m_programa(&programa), m_aoFim(std::move(aoFim))
+FixtureVenda::FixtureVenda(AmbienteDoPrograma programa, std::function<void()> aoFim)
+    : m_programa(&programa.ambiente), m_terminalPrograma(&programa.terminal), m_aoFim(std::move(aoFim))
 {
     prepara();
 }
@@ -35,7 +35,7 @@ void FixtureVenda::prepara()
     db = pasta.local();
     portaImpressora = pasta.path() + QStringLiteral("/cupom.txt");
 
-    core::ConfiguracaoTerminal &g = emUso().terminal();
+    core::ConfiguracaoTerminal &g = terminalEmUso();
     g.CodCaixa = 1;
     g.SerieCaixa = QStringLiteral("CX001");
     g.CasasDecimais = 3; // the terminal row below keeps three decimals (CONFERE_CASA_DECIMAL 1)
@@ -131,7 +131,7 @@ void FixtureVenda::compoe()
 void FixtureVenda::duasCasas()
 {
     exec(QStringLiteral("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = 0 WHERE COD_CAIXA = 1"));
-    emUso().terminal().CasasDecimais = 2;
+    terminalEmUso().CasasDecimais = 2;
 }
 
 QVariant FixtureVenda::valor(const QString &sql)

@@ -23,13 +23,21 @@
 
 namespace corvane::sale::teste {
 
+// The program's environment as a test hands it to the fixture, with the terminal configuration
+// it answers (which the fixture sets as the data module would have read it).
+struct AmbienteDoPrograma
+{
+    backoffice::Ambiente &ambiente;
+    core::ConfiguracaoTerminal &terminal;
+};
+
 class FixtureVenda
 {
 public:
     FixtureVenda();
     // On `programa` instead of the test's own environment (its values set as below); `aoFim`
     // runs when the fixture ends.
-    FixtureVenda(backoffice::Ambiente &programa, std::function<void()> aoFim);
+    FixtureVenda(AmbienteDoPrograma programa, std::function<void()> aoFim);
     ~FixtureVenda();
 
     // The program's clock stands at agora() for the fixture's life (first in, last out).
@@ -37,6 +45,9 @@ public:
     test::AmbienteTeste ambiente;
     // The environment the sale runs on: `ambiente` unless another was handed.
     backoffice::Ambiente &emUso() { return m_programa ? *m_programa : ambiente; }
+    // Its terminal configuration, read-only to the sale, set here as the data module would have
+    // read it at start-up.
+    core::ConfiguracaoTerminal &terminalEmUso() { return m_terminalPrograma ? *m_terminalPrograma : ambiente; }
 
     test::TestProgramFolder pasta;
     QSqlDatabase db;
@@ -88,6 +99,7 @@ private:
     void prepara();
 
     backoffice::Ambiente *m_programa = nullptr;
+    core::ConfiguracaoTerminal *m_terminalPrograma = nullptr;
     std::function<void()> m_aoFim;
     std::unique_ptr<NotaFechamento> m_nota;
     qsizetype m_lidos = 0; // bytes of the printer's file bytesNovos gave already

@@ -94,10 +94,13 @@ public:
     QSqlDatabase conexaoServidor;
     std::function<QString(const QString &)> codigosServidor;
 
-    core::ConfiguracaoTerminal &terminal() override { return *this; }
+    const core::ConfiguracaoTerminal &terminal() const override { return *this; }
+    void setTipoImpressora(int tipo) override { core::defineTipoImpressora(*this, tipo); }
+    void setIdentificaVendedor(int identifica) override { IdentificaVendedor = identifica; }
     core::SessaoLogin &sessao() override { return *this; }
     core::EstadoCaixa &caixa() override { return *this; }
-    int &modoNFCe() override { return ModoNFCe; }
+    int modoNFCe() const override { return ModoNFCe; }
+    void setModoNFCe(int modo) override { ModoNFCe = modo; }
     QSqlDatabase bancoLocal() override { return banco; }
     QList<core::FormaPgto> formasPgto() override { return formas; }
     core::AprovacaoSupervisor &aprovacao() override

@@ -95,15 +95,15 @@ bool RelatorioDocumento::avanca(const QString &erro)
     return tenta([&] { return devices::AvancaPapel(m_porta); }, erro);
 }
 
-void registraRelatorioGerencial(Ambiente &ambiente, QSqlDatabase local, const QString &coo, const QString &gnf,
+void registraRelatorioGerencial(PostoCaixa &posto, QSqlDatabase local, const QString &coo, const QString &gnf,
                                 const QString &grg)
 {
-    const core::ConfiguracaoTerminal &t = ambiente.terminal();
-    const int operador = ambiente.sessao().CodUsuario;
+    const core::ConfiguracaoTerminal &t = posto.terminal();
+    const int operador = posto.sessao().CodUsuario;
     RegistroNaoFiscal r;
     r.codigo = core::StrZero(t.SerieCaixa, 20) + core::StrZero(QStringLiteral("01"), 3) + core::StrZero(coo, 12);
     r.ecf = t.SerieCaixa;
-    r.data = ambiente.caixa().DataMovimento;
+    r.data = posto.caixa().DataMovimento;
     r.indice = QStringLiteral("RG");
     r.descricao = QStringLiteral("RELATÓRIO GERENCIAL");
     r.valor = 0;

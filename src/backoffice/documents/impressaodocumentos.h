@@ -51,7 +51,7 @@ private:
 // The report's NAO_FISCAL row on the local database: the key of `coo`, this till, DataMovimento,
 // the current time, "RG", "RELATÓRIO GERENCIAL", value 0, the numbers, "RG"; the user who is
 // logged in as salesperson and operator and this till's code.
-void registraRelatorioGerencial(Ambiente &ambiente, QSqlDatabase local, const QString &coo, const QString &gnf,
+void registraRelatorioGerencial(PostoCaixa &posto, QSqlDatabase local, const QString &coo, const QString &gnf,
                                 const QString &grg);
 
 // The table check's body, below its title: the table's number and opening, its items (a

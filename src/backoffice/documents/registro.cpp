@@ -130,7 +130,7 @@ void vendePreVenda(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase servi
                       {}, cupomDaPendencia(ambiente, s)))
         return;
     // The pre-sale's salesperson is the sale's, whoever was chosen at the opening.
-    ambiente.terminal().IdentificaVendedor = 0;
+    ambiente.setIdentificaVendedor(0);
     s.CodVendedor = s.VendedorPreVenda;
     s.NomeVendedor = s.NomeVendedorPreVenda;
     tela.executaComando(sale::Comando::FecharCupom);
@@ -158,9 +158,9 @@ void cancelaNaVenda(Ambiente &ambiente, sale::TfrmVenda &tela, const QList<ItemD
         importado = importaItens(tela, itens, mensagem, devolve, {}, cupomDaPendencia(ambiente, s));
         sale::janelasVenda().responde<sale::EscolhaVendedor>(escolha);
     }
-    ambiente.terminal().IdentificaVendedor = 1;
+    ambiente.setIdentificaVendedor(1);
     if (!importado) {
-        ambiente.terminal().IdentificaVendedor = identificaVendedor;
+        ambiente.setIdentificaVendedor(identificaVendedor);
         return;
     }
     if (const auto cancela = sale::janelasVenda().resposta<sale::CancelamentoDocumentoImportado>()) {
@@ -176,7 +176,7 @@ void cancelaNaVenda(Ambiente &ambiente, sale::TfrmVenda &tela, const QList<ItemD
         }
     }
     s.LimpaDocumentoImportado();
-    ambiente.terminal().IdentificaVendedor = identificaVendedor;
+    ambiente.setIdentificaVendedor(identificaVendedor);
     g_pendencia = 0;
     acertaDocumentos(ambiente, tela);
 }

@@ -21,9 +21,9 @@ void aviso(const QString &titulo, const QString &texto, ui::MessageIcon icone = 
 
 } // namespace
 
-BaixaRecebimento::BaixaRecebimento(Ambiente &ambiente, QSqlDatabase servidor, QSqlDatabase local,
+BaixaRecebimento::BaixaRecebimento(PostoCaixa &posto, QSqlDatabase servidor, QSqlDatabase local,
                                    ServicosBaixa servicos)
-    : m_ambiente(ambiente), m_store(std::move(servidor)), m_local(std::move(local)), m_servicos(std::move(servicos))
+    : m_posto(posto), m_store(std::move(servidor)), m_local(std::move(local)), m_servicos(std::move(servicos))
 {
 }
 
@@ -61,8 +61,8 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
 {
     m_foco = Foco::Nenhum;
     m_codigoRestante.clear();
-    const int codCaixa = m_ambiente.terminal().CodCaixa;
-    const core::SessaoLogin &operador = m_ambiente.sessao();
+    const int codCaixa = m_posto.terminal().CodCaixa;
+    const core::SessaoLogin &operador = m_posto.sessao();
     ConfigReceber cfg;
     std::optional<CaixaServidor> caixa;
     QList<Parcela> abertas;
@@ -143,7 +143,7 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
 
     // Printed once everything is written; a print that fails never undoes the receipt.
     const QString motivo = ImprimeComprovanteRecebimento(
-        m_ambiente.caixa().PortaImpressora,
+        m_posto.caixa().PortaImpressora,
         {textoCliente, operador.NomeUsuario, codCaixa, m_plano.somatorio, core::agora()});
     if (!motivo.isEmpty())
         avisaReciboNaoImpresso(QStringLiteral("O recebimento foi registrado"), motivo);
@@ -164,7 +164,7 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
         d.recebido = m_plano.somatorio - m_plano.troco;
         d.parcelas = lista;
         d.hoje = core::hoje();
-        ImprimeReciboPagamento(m_ambiente, m_local, m_ambiente.caixa().PortaImpressora, d);
+        ImprimeReciboPagamento(m_posto, m_local, m_posto.caixa().PortaImpressora, d);
     } catch (const std::exception &e) {
         registraLog(QStringLiteral("Recibo de pagamento não impresso: ") + QString::fromUtf8(e.what()));
     }

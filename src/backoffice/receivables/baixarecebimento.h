@@ -26,9 +26,9 @@ struct ServicosBaixa
 class BaixaRecebimento
 {
 public:
-    // `ambiente`: this terminal, its operator and its receipt printer (the recorded receipt takes
+    // `posto`: this terminal, its operator and its receipt printer (the recorded receipt takes
     // the till's next document number).
-    BaixaRecebimento(Ambiente &ambiente, QSqlDatabase servidor, QSqlDatabase local, ServicosBaixa servicos);
+    BaixaRecebimento(PostoCaixa &posto, QSqlDatabase servidor, QSqlDatabase local, ServicosBaixa servicos);
 
     enum class Resultado {
         Gravado,       // written (and printed as far as the printer went); the window closes
@@ -51,7 +51,7 @@ public:
 private:
     bool descontoPermitido(const EntradaRecebimento &e, const ConfigReceber &cfg);
 
-    Ambiente &m_ambiente;
+    PostoCaixa &m_posto;
     ReceberStore m_store;
     QSqlDatabase m_local;
     ServicosBaixa m_servicos;

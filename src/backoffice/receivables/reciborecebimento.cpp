@@ -69,11 +69,11 @@ QStringList LinhasReciboPagamento(const DadosReciboPagamento &d, const QString &
     return l;
 }
 
-void ImprimeReciboPagamento(Ambiente &ambiente, QSqlDatabase local, const QString &porta,
+void ImprimeReciboPagamento(PostoCaixa &posto, QSqlDatabase local, const QString &porta,
                             const DadosReciboPagamento &d)
 {
-    const core::ConfiguracaoTerminal &t = ambiente.terminal();
-    core::EstadoCaixa &c = ambiente.caixa();
+    const core::ConfiguracaoTerminal &t = posto.terminal();
+    core::EstadoCaixa &c = posto.caixa();
     c.NumeroCupom = proximoNumero(local);
 
     RegistroNaoFiscal r;
@@ -89,7 +89,7 @@ void ImprimeReciboPagamento(Ambiente &ambiente, QSqlDatabase local, const QStrin
     r.grg = QVariant(QMetaType::fromType<QString>());
     r.cdc = QVariant(QMetaType::fromType<QString>());
     r.denominacao = QStringLiteral("CN");
-    r.codVendedor = ambiente.sessao().CodUsuario;
+    r.codVendedor = posto.sessao().CodUsuario;
     r.codCaixa = QVariant(QMetaType::fromType<int>());
     r.codOperador = QVariant(QMetaType::fromType<int>());
     gravaNaoFiscal(local, r);

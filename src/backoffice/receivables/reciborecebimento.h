@@ -38,7 +38,7 @@ QStringList LinhasReciboPagamento(const DadosReciboPagamento &d, const QString &
 // the till closing counts in the drawer), prints the lines on `porta` and records the report
 // row with a GNF number of its own. Throws db::DatabaseError (the sequence or a
 // row); the printer's replies are not examined.
-void ImprimeReciboPagamento(Ambiente &ambiente, QSqlDatabase local, const QString &porta,
+void ImprimeReciboPagamento(PostoCaixa &posto, QSqlDatabase local, const QString &porta,
                             const DadosReciboPagamento &d);
 
 // The designed receipt's five variables.

@@ -14,21 +14,21 @@
 
 namespace corvane::backoffice::till {
 
-ContextoFechamento ContextoFechamento::de(Ambiente &ambiente, bool fecharCaixa)
+ContextoFechamento ContextoFechamento::de(PostoCaixa &posto, bool fecharCaixa)
 {
-    const core::ConfiguracaoTerminal &t = ambiente.terminal();
-    const core::SessaoLogin &s = ambiente.sessao();
+    const core::ConfiguracaoTerminal &t = posto.terminal();
+    const core::SessaoLogin &s = posto.sessao();
     ContextoFechamento c;
     c.fecharCaixa = fecharCaixa;
     c.codCaixa = t.CodCaixa;
     c.codUsuario = s.CodUsuario;
     c.nomeUsuario = s.NomeUsuario;
-    c.dataAbertura = ambiente.caixa().DataAbertura;
+    c.dataAbertura = posto.caixa().DataAbertura;
     c.dataUsuario = s.DataUsuario;
     c.agrupaVendedor = t.FechamentoAgrupaVendedor;
     c.moduloAtivado = t.ModuloAtivado;
     c.enviaEmail = t.EnviaEmailFechamento;
-    c.portaImpressora = ambiente.caixa().PortaImpressora;
+    c.portaImpressora = posto.caixa().PortaImpressora;
     return c;
 }
 

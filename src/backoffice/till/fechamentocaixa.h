@@ -30,7 +30,7 @@ struct ContextoFechamento
     bool enviaEmail = false;
     QString portaImpressora;      // the receipt printer's port ("LPT1" when empty)
 
-    static ContextoFechamento de(Ambiente &ambiente, bool fecharCaixa);
+    static ContextoFechamento de(PostoCaixa &posto, bool fecharCaixa);
 };
 
 // Sends the closing report: subject, body, attachment path; answers why it failed ("" sent).

@@ -9,14 +9,14 @@
 
 namespace corvane::backoffice {
 
-MovimentoCaixa::MovimentoCaixa(Ambiente &ambiente, QSqlDatabase db, Operador &operador)
-    : m_ambiente(ambiente), m_db(std::move(db)), m_operador(operador)
+MovimentoCaixa::MovimentoCaixa(PostoCaixa &posto, QSqlDatabase db, Operador &operador)
+    : m_posto(posto), m_db(std::move(db)), m_operador(operador)
 {
 }
 
 bool MovimentoCaixa::numeroEComprovante(const QString &erro, const std::function<QString()> &imprime)
 {
-    core::EstadoCaixa &c = m_ambiente.caixa();
+    core::EstadoCaixa &c = m_posto.caixa();
     for (;;) {
         c.NumeroCupom = proximoNumero(m_db);
         const QString resposta = imprime();
@@ -30,8 +30,8 @@ bool MovimentoCaixa::numeroEComprovante(const QString &erro, const std::function
 std::optional<MovimentoCaixa::Numeros> MovimentoCaixa::suprimento(double valor, const QString &texto,
                                                                     const QString &forma, int formaTipo)
 {
-    const core::ConfiguracaoTerminal &t = m_ambiente.terminal();
-    core::EstadoCaixa &c = m_ambiente.caixa();
+    const core::ConfiguracaoTerminal &t = m_posto.terminal();
+    core::EstadoCaixa &c = m_posto.caixa();
     if (!numeroEComprovante(QStringLiteral("Erro a lançar o suprimento no ECF!"),
                             [&] { return devices::ImprimeSuprimento(c.PortaImpressora, forma, valor); }))
         return std::nullopt;
@@ -42,10 +42,10 @@ std::optional<MovimentoCaixa::Numeros> MovimentoCaixa::suprimento(double valor, 
     pagamento.forma = forma;
     pagamento.valor = valor;
     pagamento.formaTipo = formaTipo;
-    gravaNaoFiscal(m_db, registroCaixa(m_ambiente, QStringLiteral("SUPRIMENTO"), t.TotalizadorSuprimento, valor, n.gnf),
+    gravaNaoFiscal(m_db, registroCaixa(m_posto, QStringLiteral("SUPRIMENTO"), t.TotalizadorSuprimento, valor, n.gnf),
                    pagamento);
     const QString motivo = ImprimeReciboCaixa(
-        c.PortaImpressora, ReciboSuprimento({core::agora(), t.CodCaixa, m_ambiente.sessao().NomeUsuario, texto, valor}));
+        c.PortaImpressora, ReciboSuprimento({core::agora(), t.CodCaixa, m_posto.sessao().NomeUsuario, texto, valor}));
     if (!motivo.isEmpty()) {
         // The slip did reach the receipt printer: only the designed receipt is missing.
         m_operador.reciboNaoImpresso(QStringLiteral("O suprimento foi registrado e o comprovante saiu na impressora de "
@@ -57,8 +57,8 @@ std::optional<MovimentoCaixa::Numeros> MovimentoCaixa::suprimento(double valor, 
 
 std::optional<MovimentoCaixa::Numeros> MovimentoCaixa::sangria(double valor, const QString &texto)
 {
-    const core::ConfiguracaoTerminal &t = m_ambiente.terminal();
-    core::EstadoCaixa &c = m_ambiente.caixa();
+    const core::ConfiguracaoTerminal &t = m_posto.terminal();
+    core::EstadoCaixa &c = m_posto.caixa();
     if (!numeroEComprovante(QStringLiteral("Erro a lançar a sangria no ECF!"),
                             [&] { return devices::ImprimeSangria(c.PortaImpressora, valor); }))
         return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<MovimentoCaixa::Numeros> MovimentoCaixa::sangria(double valor, con
     if (gnf.size() == 5)
         c.NumeroCupom = proximoNumero(m_db);
     const Numeros n{c.NumeroCupom, gnf};
-    gravaNaoFiscal(m_db, registroCaixa(m_ambiente, QStringLiteral("SANGRIA"), t.TotalizadorSangria, valor, n.gnf));
+    gravaNaoFiscal(m_db, registroCaixa(m_posto, QStringLiteral("SANGRIA"), t.TotalizadorSangria, valor, n.gnf));
 
     // The row is written: a copy count that cannot be read prints one receipt rather than
     // leaving the window open for a second, duplicate withdrawal.
@@ -76,7 +76,7 @@ std::optional<MovimentoCaixa::Numeros> MovimentoCaixa::sangria(double valor, con
     } catch (const db::DatabaseError &e) {
         registraLog(QStringLiteral("Sangria: HAB_2V_SANGRIA ilegível: ") + e.message());
     }
-    const QStringList recibo = ReciboSangria({core::agora(), t.CodCaixa, m_ambiente.sessao().NomeUsuario, texto, valor});
+    const QStringList recibo = ReciboSangria({core::agora(), t.CodCaixa, m_posto.sessao().NomeUsuario, texto, valor});
     QString motivo = ImprimeReciboCaixa(c.PortaImpressora, recibo);
     if (motivo.isEmpty() && duasVias == 0)
         motivo = ImprimeReciboCaixa(c.PortaImpressora, recibo);

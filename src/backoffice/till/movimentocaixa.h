@@ -44,7 +44,7 @@ public:
     };
 
     // `db`: the local database (open).
-    MovimentoCaixa(Ambiente &ambiente, QSqlDatabase db, Operador &operador);
+    MovimentoCaixa(PostoCaixa &posto, QSqlDatabase db, Operador &operador);
 
     // Nothing when the operator gave up after a refused slip (nothing recorded).
     std::optional<Numeros> suprimento(double valor, const QString &texto, const QString &forma, int formaTipo);
@@ -55,7 +55,7 @@ private:
     // says so; false when the operator gave up.
     bool numeroEComprovante(const QString &erro, const std::function<QString()> &imprime);
 
-    Ambiente &m_ambiente;
+    PostoCaixa &m_posto;
     QSqlDatabase m_db;
     Operador &m_operador;
 };

@@ -85,11 +85,11 @@ QStringList assinatura(const QString &quem)
 
 } // namespace
 
-QSqlDatabase bancoCaixa(Ambiente &ambiente, QSqlDatabase db)
+QSqlDatabase bancoCaixa(ServicosVenda &servicos, QSqlDatabase db)
 {
     if (db.isValid())
         return db;
-    return ambiente.bancoLocal();
+    return servicos.bancoLocal();
 }
 
 QString proximoNumero(QSqlDatabase db)
@@ -101,11 +101,11 @@ QString proximoNumero(QSqlDatabase db)
     return core::StrZero(*numero, 5);
 }
 
-RegistroNaoFiscal registroCaixa(Ambiente &ambiente, const QString &descricao, const QString &indice, double valor,
+RegistroNaoFiscal registroCaixa(PostoCaixa &posto, const QString &descricao, const QString &indice, double valor,
                                 const QString &gnf)
 {
-    const core::ConfiguracaoTerminal &t = ambiente.terminal();
-    const core::EstadoCaixa &c = ambiente.caixa();
+    const core::ConfiguracaoTerminal &t = posto.terminal();
+    const core::EstadoCaixa &c = posto.caixa();
     RegistroNaoFiscal r;
     r.codigo = sale::ChaveCupom(t.SerieCaixa, c.NumeroCupom);
     r.ecf = t.SerieCaixa;
@@ -120,9 +120,9 @@ RegistroNaoFiscal registroCaixa(Ambiente &ambiente, const QString &descricao, co
     r.denominacao = QStringLiteral("CN");
     const QTime agora = core::agora().time();
     r.hora = QTime(agora.hour(), agora.minute(), agora.second());
-    r.codVendedor = ambiente.sessao().CodUsuario;
+    r.codVendedor = posto.sessao().CodUsuario;
     r.codCaixa = QVariant(QMetaType::fromType<int>());
-    r.codOperador = ambiente.sessao().CodUsuario;
+    r.codOperador = posto.sessao().CodUsuario;
     return r;
 }
 

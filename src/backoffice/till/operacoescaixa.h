@@ -24,7 +24,7 @@
 namespace corvane::backoffice {
 
 // The local database the till windows use when they were given none: the program's.
-QSqlDatabase bancoCaixa(Ambiente &ambiente, QSqlDatabase db);
+QSqlDatabase bancoCaixa(ServicosVenda &servicos, QSqlDatabase db);
 
 // The next number of SEQUENCIA padded with "0" to 5 (a longer number stays whole). A failing
 // sequence throws: no number is ever made up, so two documents never share "00000".
@@ -33,7 +33,7 @@ QString proximoNumero(QSqlDatabase db);
 // The record of a supply or withdrawal from the program's values: ChaveCupom of the current
 // NumeroCupom, SerieCaixa, DataMovimento, NumeroCupom as COO, the operation's non-fiscal counter
 // `gnf` as GNF, "CN", the current time, CodUsuario as salesperson and operator.
-RegistroNaoFiscal registroCaixa(Ambiente &ambiente, const QString &descricao, const QString &indice, double valor,
+RegistroNaoFiscal registroCaixa(PostoCaixa &posto, const QString &descricao, const QString &indice, double valor,
                                 const QString &gnf);
 
 // --- designed receipts ---

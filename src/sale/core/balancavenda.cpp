@@ -19,9 +19,9 @@ void registraFalha(const QString &texto)
 
 } // namespace
 
-BalancaVenda *instalaBalanca(AmbienteVenda &ambiente)
+BalancaVenda *instalaBalanca(ServicosVenda &servicos)
 {
-    devices::Balanca *atual = ambiente.balanca();
+    devices::Balanca *atual = servicos.balanca();
     if (!atual)
         return nullptr;
     if (auto *b = dynamic_cast<BalancaVenda *>(atual))
@@ -37,7 +37,7 @@ BalancaVenda *instalaBalanca(AmbienteVenda &ambiente)
             serial->setVelocidade(*config.Velocidade);
         serial->setPorta(config.Porta);
         BalancaVenda *resultado = serial.get();
-        ambiente.setBalanca(std::move(serial));
+        servicos.setBalanca(std::move(serial));
         return resultado;
     }
     bool ok = false;
@@ -54,7 +54,7 @@ BalancaVenda *instalaBalanca(AmbienteVenda &ambiente)
     simulada->setPorta(config.Porta);
     simulada->setLeituras({{peso, peso > 0 ? 0 : -1}});
     BalancaSimulada *resultado = simulada.get();
-    ambiente.setBalanca(std::move(simulada));
+    servicos.setBalanca(std::move(simulada));
     return resultado;
 }
 

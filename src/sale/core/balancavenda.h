@@ -11,7 +11,7 @@
 
 namespace corvane::sale {
 
-class AmbienteVenda;
+class ServicosVenda;
 
 class BalancaVenda : public devices::Balanca
 {
@@ -89,7 +89,7 @@ private:
 // section [Balanca] of CFG/cfg.ini holds Simulada=1, a simulated scale that keeps those
 // settings and answers one steady weight in kilograms from the key PesoSimulado (0.500 when
 // absent). A terminal without a scale model keeps no scale. Answers the scale, or nullptr.
-BalancaVenda *instalaBalanca(AmbienteVenda &ambiente);
+BalancaVenda *instalaBalanca(ServicosVenda &servicos);
 
 // Tfrmmodulo.BalancaLePeso: turns a reading into the weight and the status the screen shows.
 // A positive weight gives "Peso Estável"; otherwise the driver's code selects the status

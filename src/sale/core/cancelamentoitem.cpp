@@ -109,7 +109,7 @@ int SessaoVenda::LocalizaItemCancelar(const QString &sItem)
 
 bool SessaoVenda::AutorizaCancelamentoItem()
 {
-    core::ConfiguracaoTerminal &g = terminal();
+    const core::ConfiguracaoTerminal &g = terminal();
     if (!g.AutorizaCanItem)
         return true;
     Imprime_display(QStringLiteral("SENHA/CARTÃO DE CANCELAMENTO..."), CorMensagem::Amarelo);
@@ -126,7 +126,7 @@ bool SessaoVenda::AutorizaCancelamentoItem()
 bool SessaoVenda::Cancela_Item(const QString &sItem)
 {
     PassoVenda passo(*this);
-    core::ConfiguracaoTerminal &g = terminal();
+    const core::ConfiguracaoTerminal &g = terminal();
     int numero = 0;
     QString recusa;
     const int linha = EstadoCupom.aberto ? linhaCancelavel(sItem, &numero, &recusa) : -1;

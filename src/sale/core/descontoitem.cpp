@@ -124,7 +124,7 @@ std::optional<double> SessaoVenda::ValorDescontoItem(const QString &sItem, doubl
 bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
 {
     PassoVenda passo(*this);
-    core::ConfiguracaoTerminal &g = terminal();
+    const core::ConfiguracaoTerminal &g = terminal();
     int numero = 0;
     QString recusa;
     const int linha = EstadoCupom.aberto ? linhaDescontavel(sItem, &numero, &recusa) : -1;

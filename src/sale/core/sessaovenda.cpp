@@ -262,7 +262,7 @@ bool SessaoVenda::Abre_Venda()
 {
     PassoVenda passo(*this);
     emit aberturaIniciada();
-    core::ConfiguracaoTerminal &g = terminal();
+    const core::ConfiguracaoTerminal &g = terminal();
     if (g.TipoImpressora == core::Fiscal)
         return falhaAbertura(TextoImpressoraFiscalRecusada, true);
 
@@ -273,7 +273,7 @@ bool SessaoVenda::Abre_Venda()
     } catch (const db::DatabaseError &e) {
         return falhaAbertura(QStringLiteral("ERRO AO LER OS PARÂMETROS DO TERMINAL: ") + e.message(), true);
     }
-    g.IdentificaVendedor = identifica;
+    m_ambiente.setIdentificaVendedor(identifica);
     CodVendedor = 0;
     NomeVendedor.clear();
     const std::function<EscolhaVendedor::Assinatura> escolheVendedor = pontosSessao().resposta<EscolhaVendedor>();
@@ -442,7 +442,7 @@ bool SessaoVenda::Registra_Item()
 {
     PassoVenda passo(*this);
     emit mostraLogo(true);
-    core::ConfiguracaoTerminal &g = terminal();
+    const core::ConfiguracaoTerminal &g = terminal();
     const TItemAtual i = ItemAtual;
     ItemAtual.codAbastecimento = 0; // a fuelling is sold by one item only
 
@@ -875,8 +875,7 @@ bool SessaoVenda::Define_Impressora(int tipo)
     if (tipo != 0 && tipo != 1)
         return true;
     iImpressora = tipo;
-    terminal().iImpressora = tipo;
-    terminal().TipoImpressora = tipo == 1 ? core::NaoFiscal : core::SemImpressora;
+    m_ambiente.setTipoImpressora(tipo);
     emit impressoraMudou(tipo);
     return true;
 }

@@ -408,7 +408,7 @@ private:
                            const QString &textoOcupado) const;
     QString recusaValorDesconto(int linha, double desconto) const;
     // The run's terminal configuration and till state.
-    core::ConfiguracaoTerminal &terminal() const { return m_ambiente.terminal(); }
+    const core::ConfiguracaoTerminal &terminal() const { return m_ambiente.terminal(); }
     core::EstadoCaixa &caixa() const { return m_ambiente.caixa(); }
 
     AmbienteVenda &m_ambiente;

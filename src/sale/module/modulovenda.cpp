@@ -405,7 +405,7 @@ private:
     {
         SessaoVenda &s = m_tela.sessao();
         const core::ConfiguracaoTerminal &g = terminal();
-        int &modoNFCe = m_tela.ambiente().modoNFCe();
+        CaixaVenda &caixaVenda = m_tela.ambiente();
         const QString arquivo = pastaComandos() + QStringLiteral("/ENV") + id + QStringLiteral(".xml");
         if (texto == QLatin1String("CANCELA")) {
             // Answered once the coupon is cancelled; a cancellation refused is the error.
@@ -493,22 +493,23 @@ private:
             enter(painel->ed_forma[size_t(k)]);
         }
         // The order's choice of document, and whether it is printed, hold for this sale only.
-        const int modo = modoNFCe;
-        modoNFCe = p.nfce ? 1 : 0;
+        const int modo = caixaVenda.modoNFCe();
+        int modoPedido = p.nfce ? 1 : 0;
         // The marker file "ModuloNFCePorForma" in the program folder: the shop issues the NFC-e
         // for the orders not paid with the first payment form alone, whatever the order says.
         if (QFile::exists(programPath(QStringLiteral("ModuloNFCePorForma"))))
-            modoNFCe = std::any_of(p.pagamentos.cbegin(), p.pagamentos.cend(),
+            modoPedido = std::any_of(p.pagamentos.cbegin(), p.pagamentos.cend(),
                                      [](const PagamentoPedido &pg) { return pg.tipo != 1; })
                 ? 1
                 : 0;
+        caixaVenda.setModoNFCe(modoPedido);
         s.ImprimeCupomModulo = p.imprime;
         s.ErroModulo.clear();
         const QString numeroCupom = s.NumeroCupomAberto;
         vendaGravada = false;
         painel->bt_confirmar_fechamento->setFocus();
         enter(painel->bt_confirmar_fechamento);
-        modoNFCe = modo;
+        caixaVenda.setModoNFCe(modo);
         s.ImprimeCupomModulo = true;
         // Judged by the closing's own outcome: stored, or the note's error text it left, or
         // what it told on the message line.

@@ -7,9 +7,9 @@
 
 namespace corvane::sale {
 
-void instalaFontesDispositivos(AmbienteVenda &ambiente)
+void instalaFontesDispositivos(PostoCaixa &posto)
 {
-    AmbienteVenda *a = &ambiente;
+    PostoCaixa *a = &posto;
     devices::setFonteTerminalImpressao([a] {
         return devices::TerminalImpressao{a->terminal().TipoImpressora, a->caixa().DataMovimento,
                                           a->caixa().LinhasFinaisCupom};

@@ -8,10 +8,10 @@
 
 namespace corvane::sale {
 
-class AmbienteVenda;
+class PostoCaixa;
 
-// The devices read `ambiente` at each use (a change is seen at once).
-void instalaFontesDispositivos(AmbienteVenda &ambiente);
+// The devices read `posto` at each use (a change is seen at once).
+void instalaFontesDispositivos(PostoCaixa &posto);
 // The devices read nothing again: no printer, an empty terminal, no writer of the rows.
 void retiraFontesDispositivos();
 

@@ -36,9 +36,9 @@ TfrmVenda *telaDe(QWidget *dono)
 }
 
 // The sale screen's stores, else the program's local database's.
-ArmazemVenda armazemDe(AmbienteVenda &ambiente, TfrmVenda *tela)
+ArmazemVenda armazemDe(ServicosVenda &servicos, TfrmVenda *tela)
 {
-    return tela ? tela->armazem() : ArmazemVenda(ambiente.bancoLocal());
+    return tela ? tela->armazem() : ArmazemVenda(servicos.bancoLocal());
 }
 
 } // namespace
@@ -72,10 +72,10 @@ void imprimeRelatorioSistema(QWidget *dono, const QString &modelo, const QHash<Q
     report::printSystem(preparado, QString(), 1, QFileInfo(modelo).completeBaseName());
 }
 
-std::optional<VendedorEscolhido> abreEscolhaVendedor(AmbienteVenda &ambiente, QWidget *dono)
+std::optional<VendedorEscolhido> abreEscolhaVendedor(ServicosVenda &servicos, QWidget *dono)
 {
     TfrmVenda *tela = telaDe(dono);
-    auto janela = std::make_unique<TfrmVendedor>(dono, armazemDe(ambiente, tela).vendedores(), tela ? &tela->sessao() : nullptr);
+    auto janela = std::make_unique<TfrmVendedor>(dono, armazemDe(servicos, tela).vendedores(), tela ? &tela->sessao() : nullptr);
     if (ui::dialogs().exec(*janela) != QDialog::Accepted)
         return std::nullopt;
     const std::optional<LinhaVendedor> v = janela->vendedorEscolhido();
@@ -84,12 +84,12 @@ std::optional<VendedorEscolhido> abreEscolhaVendedor(AmbienteVenda &ambiente, QW
     return VendedorEscolhido{v->codigo.toInt(), v->nome};
 }
 
-std::optional<double> abreTabelaPreco(AmbienteVenda &ambiente, QWidget *dono, int codigo, const QString &nome)
+std::optional<double> abreTabelaPreco(ServicosVenda &servicos, QWidget *dono, int codigo, const QString &nome)
 {
     TabelaPrecoProduto tabela;
     tabela.codProduto = codigo;
     try {
-        tabela = armazemDe(ambiente, telaDe(dono)).tabelasPreco().precos(codigo);
+        tabela = armazemDe(servicos, telaDe(dono)).tabelasPreco().precos(codigo);
     } catch (const sql::ErroBanco &e) {
         // Unreadable table: no price, so the item is refused as a zero total.
         corvane::LogSemFalha(QStringLiteral("Tabela de preços: ") + e.texto);
@@ -229,12 +229,12 @@ void imprimeDadosCliente(TfrmVenda &tela)
     }
 }
 
-void registrarJanelasCliente(AmbienteVenda &ambiente)
+void registrarJanelasCliente(ServicosVenda &servicos)
 {
     JanelasVenda &j = janelasVenda();
-    j.responde<EscolhaVendedor>([&ambiente](QWidget *dono) { return abreEscolhaVendedor(ambiente, dono); });
-    j.responde<TabelaPreco>([&ambiente](QWidget *dono, int codigo, const QString &nome) {
-        return abreTabelaPreco(ambiente, dono, codigo, nome);
+    j.responde<EscolhaVendedor>([&servicos](QWidget *dono) { return abreEscolhaVendedor(servicos, dono); });
+    j.responde<TabelaPreco>([&servicos](QWidget *dono, int codigo, const QString &nome) {
+        return abreTabelaPreco(servicos, dono, codigo, nome);
     });
     j.registraPasso(MomentoSessao::IdentificaConsumidor,
                     [](SessaoVenda &sessao) { abreIdentificacaoConsumidor(sessao.dono(), sessao); });

@@ -16,15 +16,15 @@ class QWidget;
 
 namespace corvane::sale {
 
-class AmbienteVenda;
+class ServicosVenda;
 class SessaoVenda;
 class TfrmVenda;
 
 // Salesperson at the opening (TfrmVendedor); nothing when cancelled. The stores are the sale
 // screen's when `dono` is that screen or one of its windows, else the program's local database's.
-std::optional<VendedorEscolhido> abreEscolhaVendedor(AmbienteVenda &ambiente, QWidget *dono);
+std::optional<VendedorEscolhido> abreEscolhaVendedor(ServicosVenda &servicos, QWidget *dono);
 // Price table of a product (Tfrmtabela_preco): the chosen price, 0 for none.
-std::optional<double> abreTabelaPreco(AmbienteVenda &ambiente, QWidget *dono, int codigo, const QString &nome);
+std::optional<double> abreTabelaPreco(ServicosVenda &servicos, QWidget *dono, int codigo, const QString &nome);
 // Consumer identification at the opening (TfrmIdentifica): fills the sale's consumer data.
 void abreIdentificacaoConsumidor(QWidget *dono, SessaoVenda &sessao);
 // F7: the customer search (TfrmCliente_consulta), a look-up.
@@ -58,8 +58,8 @@ void imprimeRelatorioSistema(QWidget *dono, const QString &modelo, const QHash<Q
 // The variables of InformacoesCliente.fr3 for a customer code; empty when it is not found.
 QHash<QString, QString> variaveisInformacoesCliente(const ClienteStore &clientes, int codigo);
 
-// `ambiente` outlives the registration.
-void registrarJanelasCliente(AmbienteVenda &ambiente);
+// `servicos` outlive the registration.
+void registrarJanelasCliente(ServicosVenda &servicos);
 
 // The footer's consumer line: "Consumidor: " + the name, then the CPF or CNPJ the sale carries
 // (formatted), so the cashier sees whose document goes on the note.

@@ -133,11 +133,11 @@ QVariant ModeloConsultaProduto::headerData(int section, Qt::Orientation orientat
 
 // --- TfrmProduto_consulta ---
 
-TfrmProduto_consulta::TfrmProduto_consulta(QWidget *parent, AmbienteVenda &ambiente, const ArmazemVenda &armazem,
+TfrmProduto_consulta::TfrmProduto_consulta(QWidget *parent, PostoCaixa &posto, const ArmazemVenda &armazem,
                                            SessaoVenda *sessao, int coluna)
     : QDialog(parent),
-      m_ambiente(ambiente),
-      m_provedor(armazem.consultaProduto(sessao ? sessao->DataMovimento : ambiente.caixa().DataMovimento, coluna)),
+      m_posto(posto),
+      m_provedor(armazem.consultaProduto(sessao ? sessao->DataMovimento : posto.caixa().DataMovimento, coluna)),
       m_sessao(sessao)
 {
     setObjectName(QStringLiteral("frmProduto_consulta"));
@@ -223,7 +223,7 @@ void TfrmProduto_consulta::FormCreate()
     // Wide enough for the code, the barcode, a whole name and the price.
     ajustaAoConteudo(this, 110, 30);
     m_codproduto = 0;
-    if (m_ambiente.terminal().hab_touch) {
+    if (m_posto.terminal().hab_touch) {
         try {
             for (const auto &[codigo, grupo] : m_provedor.grupos()) {
                 auto *item = new QListWidgetItem(grupo, m_lvGrupos);

@@ -59,10 +59,10 @@ class TfrmProduto_consulta : public QDialog
     Q_OBJECT
 public:
     // `sessao`: the sale in progress (may be null: no sale open). The window sets its
-    // LocalizaComJanela. `ambiente`: the running program (the touch switch, the business date
+    // LocalizaComJanela. `posto`: this terminal and its till (the touch switch, the business date
     // without a sale); `armazem`: where the products and their stock are read. `coluna`:
     // ColunaConsultaProdutos.
-    TfrmProduto_consulta(QWidget *parent, AmbienteVenda &ambiente, const ArmazemVenda &armazem, SessaoVenda *sessao,
+    TfrmProduto_consulta(QWidget *parent, PostoCaixa &posto, const ArmazemVenda &armazem, SessaoVenda *sessao,
                          int coluna = 0);
     ~TfrmProduto_consulta() override;
 
@@ -103,7 +103,7 @@ private:
     bool vendaAberta() const;
     void mostraNaoEncontrado();
 
-    AmbienteVenda &m_ambiente;
+    PostoCaixa &m_posto;
     ProvedorConsultaProduto m_provedor;
     SessaoVenda *m_sessao = nullptr;
     ModeloConsultaProduto *m_modelo = nullptr;

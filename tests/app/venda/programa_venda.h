@@ -3,15 +3,16 @@
 // data module released when the fixture ends (before the database driver goes at exit).
 #pragma once
 
+#include "sale/fixture_venda.h"
 #include "app/ambienteprograma.h"
 #include "app/globais.h"
 
 namespace corvane::sale::teste {
 
-inline backoffice::Ambiente &ambienteDoPrograma()
+inline AmbienteDoPrograma ambienteDoPrograma()
 {
     app::reiniciaGlobais();
-    return app::ambientePrograma();
+    return {app::ambientePrograma(), app::globais()};
 }
 
 inline void liberaAmbienteDoPrograma()
