@@ -150,7 +150,7 @@ int NFCePrograma::TransmiteContingencias(QStringList *erros)
 
 EmissorDocumento *NotaFechamentoPrograma::emissor(std::function<void(const QString &)> mensagem)
 {
-    NFCePrograma *programa = m_ambiente.nfcePrograma();
+    NFCePrograma *programa = m_servicos.nfcePrograma();
     if (!programa)
         return nullptr;
     programa->setMensagem(std::move(mensagem));
@@ -159,13 +159,13 @@ EmissorDocumento *NotaFechamentoPrograma::emissor(std::function<void(const QStri
 
 bool NotaFechamentoPrograma::contingenciasAEnviar()
 {
-    NFCePrograma *programa = m_ambiente.nfcePrograma();
+    NFCePrograma *programa = m_servicos.nfcePrograma();
     return programa && programa->envio().ContingenciasAEnviar;
 }
 
 void NotaFechamentoPrograma::transmiteContingencias()
 {
-    if (NFCePrograma *programa = m_ambiente.nfcePrograma())
+    if (NFCePrograma *programa = m_servicos.nfcePrograma())
         programa->TransmiteContingencias();
 }
 

@@ -62,19 +62,19 @@ private:
     std::unique_ptr<EmissorNFCe> m_emissor;
 };
 
-// The closing's NFC-e through the run's one NFC-e object (AmbienteVenda::nfcePrograma): its
+// The closing's NFC-e through the run's one NFC-e object (ServicosVenda::nfcePrograma): its
 // issuer with the closing screen's message line, and its unsent contingency notes.
 class NotaFechamentoPrograma : public NotaFechamento
 {
 public:
-    // `ambiente` outlives this object.
-    explicit NotaFechamentoPrograma(AmbienteVenda &ambiente) : m_ambiente(ambiente) {}
+    // `servicos` outlive this object.
+    explicit NotaFechamentoPrograma(ServicosVenda &servicos) : m_servicos(servicos) {}
     EmissorDocumento *emissor(std::function<void(const QString &)> mensagem) override;
     bool contingenciasAEnviar() override;
     void transmiteContingencias() override;
 
 private:
-    AmbienteVenda &m_ambiente;
+    ServicosVenda &m_servicos;
 };
 
 } // namespace corvane::sale::nfce
