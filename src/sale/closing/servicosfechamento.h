@@ -113,6 +113,11 @@ public:
     // closing's writes put off (JuncaoDocumento::adiaFormasTemporarias), asked once the closing's
     // joint work is open.
     virtual bool registraNaEmissao() { return false; }
+    // The companion order module's order closed next: whether it asked for its document printed
+    // (a receipt takes that from its own settings), the last answer to the module forgotten.
+    virtual void preparaPedidoModulo(bool imprime) { (void)imprime; }
+    // The text the module is answered with when the document was not issued ("" none).
+    virtual QString respostaModulo() const { return QString(); }
 };
 
 // The store-credit form's answer.

@@ -32,6 +32,12 @@ public:
     QString imprimeMarcando(const VendaFechamento &venda, const DocumentoEmitido &documento,
                             const std::function<void()> &antesDeEscrever) override;
     bool registraNaEmissao() override { return m_envio.tomaAdiadas(); }
+    void preparaPedidoModulo(bool imprime) override
+    {
+        imprimeCupomModulo = imprime;
+        erroModulo.clear();
+    }
+    QString respostaModulo() const override { return erroModulo; }
 
     // The last answer (rejection code, whether the build failed or contingency was refused).
     const ResultadoEnvio &ultimo() const { return m_ultimo; }

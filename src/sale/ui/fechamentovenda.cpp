@@ -249,15 +249,11 @@ PainelFechamento *painel(TfrmVenda &tela)
         SequenciaFechamento sequencia(cfg, montagem.servicos(*store, &impressoraTEF, cartao.get(), documento, &operador));
         // The companion order module: its order's print choice, and the text it is answered
         // with when the note is not issued.
-        auto *emissorNota = dynamic_cast<nfce::EmissorNFCe *>(documento);
-        if (emissorNota) {
-            emissorNota->imprimeCupomModulo = s.ImprimeCupomModulo;
-            emissorNota->erroModulo.clear();
-        }
+        documento->preparaPedidoModulo(s.ImprimeCupomModulo);
         const SequenciaFechamento::Resultado r = sequencia.confirma(venda);
         p->btncancelartef->hide();
-        if (r.fim != SequenciaFechamento::Fim::Gravada && emissorNota && !emissorNota->erroModulo.isEmpty())
-            s.ErroModulo = emissorNota->erroModulo;
+        if (r.fim != SequenciaFechamento::Fim::Gravada && !documento->respostaModulo().isEmpty())
+            s.ErroModulo = documento->respostaModulo();
         if (r.fim != SequenciaFechamento::Fim::Gravada) {
             if (r.dialogo)
                 ui::KDialog(r.mensagem, r.titulo, 1);
