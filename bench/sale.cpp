@@ -272,6 +272,7 @@ BENCHMARK(BM_IdaEVoltaDoBanco)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 // (outside the measure), the figures of the items entered summed.
 struct Caixa
 {
+    corvane::app::AmbientePrograma ambiente;
     QSqlDatabase db = bancoComCatalogo();
     std::unique_ptr<corvane::sale::SessaoVenda> sessao;
     std::unique_ptr<corvane::sale::ModeloGridVenda> modelo;
@@ -290,7 +291,7 @@ struct Caixa
         g.SerieCaixa = QStringLiteral("CX001");
         g.SolicitaIdCupom = 1;
         devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
-        sessao = std::make_unique<sale::SessaoVenda>(app::ambientePrograma(), db,
+        sessao = std::make_unique<sale::SessaoVenda>(ambiente, db,
                                                      std::make_unique<sale::store::RepositorioVenda>(db));
         sessao->setEspera([](int) {});
         sessao->Inicializa();

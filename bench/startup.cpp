@@ -137,9 +137,10 @@ int ateLogin(int argc, char **argv)
     corvane::app::AplicacaoPDV app(argc, argv);
     FimNoLogin fim;
     app.installEventFilter(&fim);
-    corvane::sale::registrarJanelasVenda(corvane::app::ambientePrograma());
-    corvane::backoffice::registrarJanelasBackoffice(corvane::app::ambientePrograma());
-    corvane::app::Startup startup(QStringList{QCoreApplication::applicationFilePath()});
+    corvane::app::AmbientePrograma ambiente;
+    corvane::sale::registrarJanelasVenda(ambiente);
+    corvane::backoffice::registrarJanelasBackoffice(ambiente);
+    corvane::app::Startup startup(QStringList{QCoreApplication::applicationFilePath()}, &ambiente);
     startup.executa();
     return 2; // ended without a login window
 }

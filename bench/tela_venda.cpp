@@ -216,6 +216,7 @@ Medida g_nua; // the bare window's figures, the latest measured in this run
 // dialog shown during the measure would stop it (every one is reported).
 struct Programa
 {
+    app::ComposicaoPrograma composicao;
     ui::ScriptedDialogService dialogos;
     Programa()
     {
@@ -227,7 +228,7 @@ struct Programa
         g.SolicitaIdCupom = 1;
         g.CaixaAberto = true;
         g.CasasDecimais = 2;
-        app::compoePrograma();
+        composicao.compoe();
         devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
     }
     ~Programa()
@@ -263,7 +264,7 @@ Medida telaVenda(int itens, benchmark::State *state)
     Medida m;
     while (m.itens < itens) {
         limpaVenda(db);
-        auto tela = std::make_unique<sale::TfrmVenda>(nullptr, app::ambientePrograma(), db);
+        auto tela = std::make_unique<sale::TfrmVenda>(nullptr, programa.composicao.ambiente(), db);
         tela->sessao().setEspera([](int) {});
         tela->show();
         tela->activateWindow();

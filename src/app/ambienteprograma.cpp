@@ -45,6 +45,7 @@ QString ServidorPrograma::codifica(const QString &tabela)
     return frmmodulo ? frmmodulo->codifica(tabela) : QString();
 }
 
+AmbientePrograma::AmbientePrograma() = default;
 AmbientePrograma::~AmbientePrograma() = default;
 
 void AmbientePrograma::libera()
@@ -170,12 +171,6 @@ void AmbientePrograma::setBalanca(std::unique_ptr<devices::Balanca> balanca)
 QString AmbientePrograma::enviaEmail(const QString &titulo, const QString &corpo, const QString &anexo)
 {
     return EnviarFEmail(titulo, corpo, anexo);
-}
-
-AmbientePrograma &ambientePrograma()
-{
-    static AmbientePrograma ambiente;
-    return ambiente;
 }
 
 void AmbientePrograma::retomaVenda()

@@ -48,18 +48,16 @@ public:
     void retomaVenda() override;
 
     // Releases what the run made over the data module (the NFC-e object and the connections it
-    // holds): the program's end calls it before the data module, the application and its
-    // database driver go. The next call of nfcePrograma makes a new one.
+    // holds): the start-up's end calls it before the data module goes, the composition before
+    // the application and its database driver go. The next call of nfcePrograma makes a new one.
     void libera();
 
+    AmbientePrograma();
     ~AmbientePrograma() override;
 
 private:
     ServidorPrograma m_servidor;
     std::unique_ptr<sale::nfce::NFCePrograma> m_nfce;
 };
-
-// The running program's one instance (the composition hands it to the sale and the back office).
-AmbientePrograma &ambientePrograma();
 
 } // namespace corvane::app

@@ -17,8 +17,10 @@ int main(int argc, char **argv)
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&traducaoQt);
 
-    // The sale's windows and its closing plug into the frame before it shows anything.
-    corvane::app::compoePrograma();
-    corvane::app::Startup startup(QCoreApplication::arguments());
+    // The sale's windows and its closing plug into the frame before it shows anything; what they
+    // hold goes before the application does.
+    corvane::app::ComposicaoPrograma composicao;
+    composicao.compoe();
+    corvane::app::Startup startup(QCoreApplication::arguments(), &composicao.ambiente());
     return startup.executa();
 }

@@ -43,7 +43,10 @@ void preparaBanco()
 
 } // namespace
 
-Startup::Startup(QStringList arguments) : m_argumentos(std::move(arguments)) {}
+Startup::Startup(QStringList arguments, AmbientePrograma *ambiente)
+    : m_argumentos(std::move(arguments)), m_ambiente(ambiente)
+{
+}
 
 Startup::~Startup()
 {
@@ -53,7 +56,8 @@ Startup::~Startup()
 void Startup::destroiJanelas()
 {
     // What works over the data module goes before it.
-    ambientePrograma().libera();
+    if (m_ambiente)
+        m_ambiente->libera();
     m_modulo.reset();
     frmmodulo = nullptr;
     m_senha.reset();

@@ -30,6 +30,7 @@ class TfrmStatus;
 
 namespace corvane::app {
 
+class AmbientePrograma;
 class Tfrmmodulo;
 class TfrmPrincipal;
 class Tfrmsenha;
@@ -39,8 +40,10 @@ class Startup
 public:
     enum class Decisao { Executar, Encerrar };
 
-    // `arguments` as QCoreApplication::arguments() gives them (program name first).
-    explicit Startup(QStringList arguments);
+    // `arguments` as QCoreApplication::arguments() gives them (program name first); `ambiente`
+    // is the program's environment (the composition's), whose objects over the data module go
+    // before it does (none: nothing runs over the data module).
+    explicit Startup(QStringList arguments, AmbientePrograma *ambiente = nullptr);
     ~Startup();
     Startup(const Startup &) = delete;
     Startup &operator=(const Startup &) = delete;
@@ -79,6 +82,7 @@ private:
     void destroiJanelas();
 
     QStringList m_argumentos;
+    AmbientePrograma *m_ambiente = nullptr;
     std::unique_ptr<QLockFile> m_trava;
     std::unique_ptr<TfrmPrincipal> m_principal;
     std::unique_ptr<ui::TfrmMsg_Operador> m_msgOperador;

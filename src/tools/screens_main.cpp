@@ -500,9 +500,10 @@ int main(int argc, char **argv)
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&traducaoQt);
 
-    corvane::app::compoePrograma();
+    corvane::app::ComposicaoPrograma composicao;
+    composicao.compoe();
     monta();
     QTimer::singleShot(2500, proxima);
-    corvane::app::Startup startup({args.at(0)});
+    corvane::app::Startup startup({args.at(0)}, &composicao.ambiente());
     return startup.executa();
 }

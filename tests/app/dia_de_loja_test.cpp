@@ -240,8 +240,9 @@ TEST(DiaDeLoja, OCaixaFechadoTemODinheiroDaGaveta)
     } desfaz;
 
     // The program as its main starts it: the composition, then the non-fiscal instance ("/nf").
-    app::compoePrograma();
-    app::Startup startup({QStringLiteral("CorvanePDV"), QStringLiteral("/nf")});
+    app::ComposicaoPrograma composicao;
+    composicao.compoe();
+    app::Startup startup({QStringLiteral("CorvanePDV"), QStringLiteral("/nf")}, &composicao.ambiente());
     ASSERT_EQ(startup.decide(), app::Startup::Decisao::Executar);
     ASSERT_TRUE(startup.cria());
     ASSERT_NE(app::frmPrincipal, nullptr);

@@ -14,7 +14,8 @@ namespace {
 TEST(ValoresDoPrograma, AlimentamAImpressoraEOsRegistrosDoTEF)
 {
     app::reiniciaGlobais();
-    app::compoePrograma();
+    app::ComposicaoPrograma composicao;
+    composicao.compoe();
     app::Globais &g = app::globais();
     g.TipoImpressora = core::NaoFiscal;
     g.CodCaixa = 4;

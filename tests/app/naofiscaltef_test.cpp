@@ -77,7 +77,8 @@ TEST(NaoFiscalTEF, TheProgramRecordsEachPrintedReceiptInTheLocalDatabase)
     ui::ScriptedDialogService dialogos;
     // The terminal and the session of the program's values, read as the composition installs.
     app::reiniciaGlobais();
-    app::compoePrograma();
+    app::ComposicaoPrograma composicao;
+    composicao.compoe();
     app::Globais &g = app::globais();
     g.SerieCaixa = QStringLiteral("CX001");
     g.CodCaixa = 1;

@@ -39,8 +39,9 @@ TEST(RegistroCaixa, SemAutorizacaoRegistradaPedeASenhaDoSupervisor)
     FixtureCaixa f;
     app::globais().CaixaAberto = true;
     app::globais().SupervisorAutorizou = true; // an earlier authorisation does not count
-    registrarJanelasBackoffice(corvane::app::ambientePrograma());
-    sale::TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
+    app::AmbientePrograma programa;
+    registrarJanelasBackoffice(programa);
+    sale::TfrmVenda tela(nullptr, programa, f.db);
     tela.show();
     QApplication::processEvents();
     f.dialogos.clear();

@@ -498,14 +498,15 @@ TEST(ProgramaInstalado, EndsWithStatusZeroAfterTheNFCeObjectWasMade)
     if (papel >= 0) {
         corvane::setProgramFolder(args.value(papel + 1));
         // As the program's main does, before anything opens the database.
-        compoePrograma();
+        ComposicaoPrograma composicao;
+        composicao.compoe();
         ScriptedDialogService dialogs;
         bool feito = false;
-        QTimer::singleShot(0, [&feito] {
-            feito = ambientePrograma().nfcePrograma() != nullptr;
+        QTimer::singleShot(0, [&feito, &composicao] {
+            feito = composicao.ambiente().nfcePrograma() != nullptr;
             QCoreApplication::exit(0);
         });
-        Startup startup({QStringLiteral("CorvanePDV")});
+        Startup startup({QStringLiteral("CorvanePDV")}, &composicao.ambiente());
         EXPECT_EQ(startup.executa(), 0);
         EXPECT_TRUE(feito);
         return;

@@ -47,6 +47,16 @@ bool Janelas::registrada(const QString &nome)
     return (r.fabricas.contains(nome) && r.fabricas.value(nome)) || (r.acoes.contains(nome) && r.acoes.value(nome));
 }
 
+QStringList Janelas::nomes()
+{
+    const Registro &r = registro();
+    QStringList n = r.fabricas.keys();
+    for (const QString &acao : r.acoes.keys())
+        if (!n.contains(acao))
+            n << acao;
+    return n;
+}
+
 QDialog *Janelas::criar(const QString &classe, QWidget *owner)
 {
     const Fabrica fabrica = registro().fabricas.value(classe);

@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -32,6 +33,9 @@ public:
     // Forgets an entry (tests, a library unloaded).
     static void remover(const QString &nome);
     static bool registrada(const QString &nome);
+    // Every name registered now, windows and actions (whoever plugged a set in takes out those
+    // it added).
+    static QStringList nomes();
 
     // A new window of the class owned by `owner`; nullptr when no factory is registered (or
     // the factory gave none). Nothing is told to the operator.

@@ -25,14 +25,16 @@
 using namespace corvane::test;
 using namespace corvane::sale;
 using corvane::sale::teste::FixtureVenda;
+using corvane::sale::teste::ProgramaTeste;
 
 namespace {
 
 struct Tela
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    ProgramaTeste programa;
+    FixtureVenda f{programa.paraFixtura(), programa.aoFim()};
     QList<nfce::ReciboCancelamento> recibos;
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    TfrmVenda tela{nullptr, programa.ambiente(), f.db};
     Tela()
     {
         // A receipt instance: stored coupons are only marked.

@@ -3,7 +3,6 @@
 // password panel, and the store-credit customer through the supervisor password form. No
 // approval is installed by these tests.
 
-#include "app/ambienteprograma.h"
 #include "sale/fixture_venda.h"
 #include "programa_venda.h"
 
@@ -11,6 +10,7 @@
 #include "backoffice/till/tfrmcaixa_abertura.h"
 #include "platform/ui/janelas.h"
 #include "devices/fiscal/consultaecf.h"
+#include "devices/printer/camadaimpressao.h"
 #include "app/globais.h"
 #include "app/tfrmmodulo.h"
 #include "app/tfrmsenha_supervisor.h"
@@ -48,7 +48,8 @@ namespace {
 // module that checks passwords.
 struct Programa
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    ProgramaTeste programa;
+    FixtureVenda f{programa.paraFixtura(), programa.aoFim()};
     std::unique_ptr<app::Tfrmmodulo> modulo;
     Programa()
     {
@@ -59,13 +60,10 @@ struct Programa
         EXPECT_TRUE(conexao.open());
         modulo = std::make_unique<app::Tfrmmodulo>();
         app::frmmodulo = modulo.get();
-        app::compoePrograma();
+        programa.compoe();
     }
     ~Programa()
     {
-        janelasVenda().limpa();
-        instalaMontagemFechamento(nullptr);
-        ui::setSemOperador(nullptr);
         app::frmmodulo = nullptr;
         modulo.reset();
         QSqlDatabase::removeDatabase(QString::fromLatin1(app::Tfrmmodulo::NomeConexao));
@@ -79,7 +77,7 @@ TEST(ComposicaoDoPrograma, DescontoDoCupomPedeOSupervisorNoPainelDeSenha)
     g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
     g.AutorizaDescAcres = true;
     p.f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
-    TfrmVenda tela(nullptr, app::ambientePrograma(), p.f.db);
+    TfrmVenda tela(nullptr, p.programa.ambiente(), p.f.db);
     tela.sessao().setEspera([](int) {});
     tela.sessao().setBalanca(nullptr);
     tela.sessao().Inicializa();
@@ -152,8 +150,8 @@ TEST(ComposicaoDoPrograma, FechamentoTemImpressoraCartaoNotaENumeracaoDoPrograma
     EXPECT_NE(dynamic_cast<ClienteCartaoTEF *>(m.cartaoPendente().get()), nullptr);
     QStringList mensagens;
     EmissorDocumento *emissor = m.emissorNota([&](const QString &t) { mensagens << t; });
-    ASSERT_NE(app::ambientePrograma().nfcePrograma(), nullptr);
-    EXPECT_EQ(emissor, &app::ambientePrograma().nfcePrograma()->emissor());
+    ASSERT_NE(p.programa.ambiente().nfcePrograma(), nullptr);
+    EXPECT_EQ(emissor, &p.programa.ambiente().nfcePrograma()->emissor());
 
     const std::optional<QString> a = m.proximoNumeroCupom(p.f.db, 6);
     const std::optional<QString> b = m.proximoNumeroCupom(p.f.db, 6);
@@ -182,7 +180,7 @@ TEST(ComposicaoDoPrograma, PostoEModuloSeRegistramNaTelaDaVenda)
 {
     {
         FixtureVenda f;
-        registrarJanelasVenda(app::ambientePrograma());
+        registrarJanelasVenda(f.ambiente);
         EXPECT_FALSE(janelasVenda().temComando(Comando::Abastecimento));
         EXPECT_FALSE(janelasVenda().temPasso(MomentoTela::TickModulo));
         EXPECT_FALSE(janelasVenda().temPasso(MomentoTela::CupomAbertoCancelado));
@@ -192,7 +190,7 @@ TEST(ComposicaoDoPrograma, PostoEModuloSeRegistramNaTelaDaVenda)
     Programa p;
     EXPECT_TRUE(janelasVenda().temComando(Comando::Abastecimento));
     EXPECT_TRUE(janelasVenda().temPasso(MomentoTela::TickModulo));
-    TfrmVenda tela(nullptr, app::ambientePrograma(), p.f.db);
+    TfrmVenda tela(nullptr, p.programa.ambiente(), p.f.db);
     // Outside the pump mode and with the module off, the fuel step and the module step only look.
     EXPECT_EQ(janelasVenda().executaPassos(MomentoTela::CupomAbertoCancelado, tela), 1);
     EXPECT_EQ(janelasVenda().executaPassos(MomentoTela::CupomFechadoCancelado, tela), 1);
@@ -259,6 +257,39 @@ TEST(ComposicaoDoPrograma, MensagensSemOperadorComOModuloNaTela)
     EXPECT_EQ(p.f.kdialogs.last(), QStringLiteral("Produto não encontrado!"));
     app::globais().ModuloAtivado = false;
     app::globais().frmVenda = nullptr;
+}
+
+// The composition takes out, when it goes, all it plugged in: the windows it registered, the
+// sale screen's plug-ins, the closing's assembly with the password form, the fiscal-printer
+// query and what the devices read; a window registered before it stays.
+TEST(ComposicaoDoPrograma, AoSairTiraOQueInstalou)
+{
+    app::reiniciaGlobais();
+    app::globais().LinhasFinaisCupom = 7;
+    for (const char *nome : {"TfrmVenda", "TfrmCaixa_Abertura"})
+        ui::Janelas::remover(QString::fromLatin1(nome));
+    ui::Janelas::registrar(QStringLiteral("JanelaDeAntes"), [](QWidget *dono) -> QDialog * { return new QDialog(dono); });
+    {
+        app::ComposicaoPrograma composicao;
+        composicao.compoe();
+        EXPECT_TRUE(ui::Janelas::registrada(QStringLiteral("TfrmVenda")));
+        EXPECT_TRUE(ui::Janelas::registrada(QStringLiteral("TfrmCaixa_Abertura")));
+        EXPECT_TRUE(janelasVenda().temComando(Comando::Abastecimento));
+        EXPECT_TRUE(janelasVenda().temPasso(MomentoTela::TickModulo));
+        EXPECT_NE(montagemFechamento().aprovacao(), nullptr);
+        EXPECT_NE(fiscal::consultaECF(), nullptr);
+        EXPECT_EQ(devices::terminalImpressao().LinhasFinaisCupom, 7);
+    }
+    EXPECT_FALSE(ui::Janelas::registrada(QStringLiteral("TfrmVenda")));
+    EXPECT_FALSE(ui::Janelas::registrada(QStringLiteral("TfrmCaixa_Abertura")));
+    EXPECT_FALSE(janelasVenda().temComando(Comando::Abastecimento));
+    EXPECT_FALSE(janelasVenda().temPasso(MomentoTela::TickModulo));
+    EXPECT_EQ(montagemFechamento().aprovacao(), nullptr);
+    EXPECT_EQ(fiscal::consultaECF(), nullptr);
+    EXPECT_NE(devices::terminalImpressao().LinhasFinaisCupom, 7);
+    EXPECT_TRUE(ui::Janelas::registrada(QStringLiteral("JanelaDeAntes")));
+    ui::Janelas::remover(QStringLiteral("JanelaDeAntes"));
+    app::reiniciaGlobais();
 }
 
 } // namespace

@@ -13,13 +13,11 @@
 // the server further apart than that (this machine held the keyboard back) typed no scanner's
 // code by the rule's own definition: it is run again, and after three such runs the rule is not
 // tried (the test is skipped, saying why).
-#include "app/ambienteprograma.h"
 #include "sale/fixture_venda.h"
 #include "programa_venda.h"
 
 #include "teclado_xtest.h"
 
-#include "app/composicao.h"
 #include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
 #include "platform/core/paths.h"
@@ -52,6 +50,7 @@
 
 using namespace corvane::sale;
 using corvane::sale::teste::FixtureVenda;
+using corvane::sale::teste::ProgramaTeste;
 using corvane::sale::teste::TecladoXTest;
 namespace db = corvane::db;
 namespace app = corvane::app;
@@ -81,7 +80,8 @@ void diz(const QString &linha)
 int telaNoServidorX(Cenario cenario, Fase fase)
 {
     // The program's own composition over the program's environment, as the till runs.
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    ProgramaTeste programa;
+    FixtureVenda f{programa.paraFixtura(), programa.aoFim()};
     const bool recuperacao = cenario == Cenario::PerguntaDaRecuperacao;
     if (recuperacao) {
         // The database and the program folder the parent prepared (and the killed till left).
@@ -100,11 +100,11 @@ int telaNoServidorX(Cenario cenario, Fase fase)
     }
     app::globais().CaixaAberto = true;
     const int itensAntes = recuperacao ? 1 : 0;
-    app::compoePrograma();
+    programa.compoe();
     // The program's own windows, modal on the X server, as the till shows them.
     corvane::ui::setDialogService(nullptr);
 
-    TfrmVenda tela(nullptr, app::ambientePrograma(), f.db);
+    TfrmVenda tela(nullptr, programa.ambiente(), f.db);
     tela.sessao().setBalanca(nullptr);
     QStringList textosVendedor;
     QStringList janelas;

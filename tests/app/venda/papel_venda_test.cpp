@@ -88,7 +88,8 @@ QList<QByteArray> pedacos(const QByteArray &papel)
 // today, where the folders of the stored notes are the current month's.
 struct VendaNoPapel
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    ProgramaTeste programa;
+    FixtureVenda f{programa.paraFixtura(), programa.aoFim()};
     // Today: the program on the system's clock instead of the fixture's.
     std::optional<core::RelogioInstalado> sistema;
     tef::SimuladorTEF simulador{f.pasta.path() + QStringLiteral("/CliSiTef/tef.log")};
@@ -138,7 +139,7 @@ struct VendaNoPapel
             i.modelo = QStringLiteral(CORVANE_SOURCE_DIR "/report/DANFeNFCe.fr3");
             return i;
         };
-        registrarJanelasVenda(app::ambientePrograma());
+        registrarJanelasVenda(programa.ambiente());
         janelasVenda().responde<EmissorNFCeFechamento>(
             [this](TfrmVenda &) -> EmissorDocumento * { return emissao->emissor.get(); });
     }
@@ -158,7 +159,7 @@ struct VendaNoPapel
 
     void suprimento()
     {
-        backoffice::TfrmSuprimento janela(app::ambientePrograma(), nullptr, f.db);
+        backoffice::TfrmSuprimento janela(programa.ambiente(), nullptr, f.db);
         core::FormaPgto dinheiro;
         dinheiro.id = 1;
         dinheiro.Nome = QStringLiteral("DINHEIRO");
@@ -173,7 +174,7 @@ struct VendaNoPapel
 
     void mostra()
     {
-        tela = std::make_unique<TfrmVenda>(nullptr, app::ambientePrograma(), f.db);
+        tela = std::make_unique<TfrmVenda>(nullptr, programa.ambiente(), f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setBalanca(nullptr);
         tela->sessao().Inicializa();

@@ -24,6 +24,7 @@
 using namespace corvane::test;
 using namespace corvane::sale;
 using corvane::sale::teste::FixtureVenda;
+using corvane::sale::teste::ProgramaTeste;
 
 namespace {
 
@@ -42,7 +43,8 @@ struct DisplayGravado : corvane::devices::DisplayPoste
 // same local database (the password check is the data module's).
 struct Tela
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    ProgramaTeste programa;
+    FixtureVenda f{programa.paraFixtura(), programa.aoFim()};
     std::unique_ptr<corvane::app::Tfrmmodulo> modulo;
     std::unique_ptr<TfrmVenda> tela;
     QStringList mensagens;
@@ -56,7 +58,7 @@ struct Tela
         EXPECT_TRUE(conexao.open());
         modulo = std::make_unique<corvane::app::Tfrmmodulo>();
         corvane::app::frmmodulo = modulo.get();
-        tela = std::make_unique<TfrmVenda>(nullptr, corvane::app::ambientePrograma(), f.db);
+        tela = std::make_unique<TfrmVenda>(nullptr, programa.ambiente(), f.db);
         tela->sessao().setEspera([this](int ms) { f.esperas << ms; });
         tela->sessao().setBalanca(nullptr);
         QObject::connect(&tela->sessao(), &SessaoVenda::mensagemMudou,

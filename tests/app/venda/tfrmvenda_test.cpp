@@ -23,13 +23,15 @@
 using namespace corvane::test;
 using namespace corvane::sale;
 using corvane::sale::teste::FixtureVenda;
+using corvane::sale::teste::ProgramaTeste;
 
 namespace {
 
 struct Tela
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
-    TfrmVenda tela{nullptr, corvane::app::ambientePrograma(), f.db};
+    ProgramaTeste programa;
+    FixtureVenda f{programa.paraFixtura(), programa.aoFim()};
+    TfrmVenda tela{nullptr, programa.ambiente(), f.db};
     Tela()
     {
         tela.sessao().setEspera([this](int ms) { f.esperas << ms; });
@@ -195,11 +197,12 @@ TEST(TfrmVenda, ItemEmEdicaoSoSeConfirmaSemVoltarAoCampoDoCodigo)
 
 TEST(TfrmVenda, RotuloDeConexaoVazioNoTerminalDeComprovante)
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    ProgramaTeste programa;
+    FixtureVenda f{programa.paraFixtura(), programa.aoFim()};
     corvane::app::globais().ModoNFCe = 1;
     f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
     {
-        TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
+        TfrmVenda tela(nullptr, programa.ambiente(), f.db);
         tela.show();
         QApplication::processEvents();
         EXPECT_TRUE(tela.lbModo()->text().isEmpty());
@@ -207,7 +210,7 @@ TEST(TfrmVenda, RotuloDeConexaoVazioNoTerminalDeComprovante)
     // An NFC-e terminal whose status request gets no answer is offline, in red, with no message
     // box. The request is not made while the window is built, only once it is shown.
     f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 1 WHERE COD_CAIXA = 1"));
-    TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
+    TfrmVenda tela(nullptr, programa.ambiente(), f.db);
     EXPECT_TRUE(tela.lbModo()->text().isEmpty());
     tela.show();
     QApplication::processEvents();
@@ -220,7 +223,8 @@ TEST(TfrmVenda, RotuloDeConexaoVazioNoTerminalDeComprovante)
 // wrong, and the screen says no note can be issued, instead of a silent line in the log.
 TEST(TfrmVenda, ConfiguracaoNFCeRecusadaEDitaAoOperador)
 {
-    FixtureVenda f{corvane::sale::teste::ambienteDoPrograma(), corvane::sale::teste::liberaAmbienteDoPrograma};
+    ProgramaTeste programa;
+    FixtureVenda f{programa.paraFixtura(), programa.aoFim()};
     corvane::app::Tfrmmodulo modulo;
     corvane::app::frmmodulo = &modulo;
     corvane::app::globais().ModoNFCe = 1;
@@ -232,7 +236,7 @@ TEST(TfrmVenda, ConfiguracaoNFCeRecusadaEDitaAoOperador)
         ASSERT_TRUE(conexao.open());
     }
     {
-        TfrmVenda tela(nullptr, corvane::app::ambientePrograma(), f.db);
+        TfrmVenda tela(nullptr, programa.ambiente(), f.db);
         tela.show();
         QApplication::processEvents();
         EXPECT_EQ(tela.lbModo()->text(), QStringLiteral("NFC-e NÃO CONFIGURADA"));
