@@ -190,8 +190,7 @@ QString ArmazemTerminal::mascaraFormas(int codCaixa)
 int ArmazemTerminal::lockumApp()
 {
     db::Transaction transaction(m_db);
-    if (!transaction.isActive())
-        throw db::DatabaseError(transaction.lastError());
+    transaction.requireActive();
     int codCaixa = 0;
     {
         QSqlQuery caixa = db::sql::executa(m_db, QStringLiteral("SELECT COD_CAIXA FROM PARAMETROS"), {});

@@ -49,8 +49,7 @@ Reivindicacao DocumentosServidorStore::reivindicaTodos(QSqlDatabase db, const QS
 {
     db::sql::abre(db);
     db::Transaction t(db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     for (const QVariantList &v : valores) {
         QSqlQuery q = prepara(db, sql, v);
         if (!q.exec()) {
@@ -83,8 +82,7 @@ QString DocumentosServidorStore::numeraDav(QSqlDatabase db, const QString &atual
     *novo = false;
     db::sql::abre(db);
     db::Transaction t(db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     const QString numero = novoNumeroDav(db);
     QSqlQuery u = executa(db, atualiza, {numero, codigo});
     const bool gravado = u.numRowsAffected() == 1;
@@ -187,8 +185,7 @@ QString PreVendaStore::concilia(const Conciliacao &c, Reivindicacao *resultado)
     if (!m_db.isOpen() && !m_db.open())
         throw db::DatabaseError(m_db.lastError().text());
     db::Transaction t(m_db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     // The joined pre-sales first: one already taken elsewhere stops the merge before anything
     // is written (the transaction is rolled back as it goes out of scope).
     for (const QString &codigo : c.preVendas) {
@@ -285,8 +282,7 @@ void MesaStore::libera(int numero, const QList<int> &itens, int caixa)
 {
     db::sql::abre(m_db);
     db::Transaction t(m_db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     for (const int item : itens)
         executa(m_db,
                 QStringLiteral("UPDATE R000002 SET CAIXA_VENDA = NULL WHERE CODIGO = ? AND COD_MESA = ? AND CAIXA_VENDA = ?"),
@@ -313,8 +309,7 @@ void MesaStore::conferenciaImpressa(int numero, const QString &coo, const QStrin
 {
     db::sql::abre(m_db);
     db::Transaction t(m_db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     executa(m_db, QStringLiteral("UPDATE R000001 SET COO = ?, CER = ?, ECF = '01' WHERE CODIGO = ?"), {coo, cer, numero});
     t.commit();
 }

@@ -72,8 +72,7 @@ QString OrdemServicoStore::novoDav()
 {
     db::sql::abre(m_db);
     db::Transaction t(m_db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     const QString numero = novoNumeroDav(m_db);
     t.commit();
     return numero;
@@ -127,8 +126,7 @@ void OrdemServicoStore::davImpresso(const QString &codigo, const QString &dav, c
 {
     db::sql::abre(m_db);
     db::Transaction t(m_db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     if (anteriores)
         db::sql::executa(m_db, QStringLiteral("UPDATE C000051 SET DAV_IMPRESSO = 1, DAV_ATUAL = ?, DAV = ? WHERE CODIGO = ?"),
                      {dav, *anteriores, codigo});

@@ -42,8 +42,7 @@ int PendenciaStore::registra(const Pendencia &p)
 {
     db::sql::abre(m_db);
     db::Transaction t(m_db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     QSqlQuery q = db::sql::executa(m_db,
                                QStringLiteral("INSERT INTO DOCUMENTO_SERVIDOR_PENDENTE (CODIGO, TIPO, DOCUMENTO, SITUACAO, "
                                               "ITENS, COD_CUPOM, NUMERO_CUPOM, VENDIDO) VALUES (NEXT VALUE FOR "

@@ -111,8 +111,7 @@ NotasStore::Pastas NotasStore::pastas(int codCaixa) const
 void NotasStore::executa(const QList<std::pair<QString, QVariantList>> &comandos) const
 {
     db::Transaction t(m_db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     for (const auto &[sql, valores] : comandos)
         sale::sql::executa(m_db, sql, valores).finish();
     t.commit();

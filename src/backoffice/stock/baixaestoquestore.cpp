@@ -11,8 +11,7 @@ namespace corvane::backoffice {
 std::optional<ProdutoBaixa> BaixaEstoque::baixa(const QString &codBarra, const QDateTime &quando)
 {
     db::Transaction t(m_db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     ProdutoBaixa produto;
     {
         QSqlQuery busca = db::sql::executa(
@@ -45,8 +44,7 @@ std::optional<ProdutoBaixa> BaixaEstoque::baixa(const QString &codBarra, const Q
 QList<BaixaEstoque::Linha> BaixaEstoque::doDia(const QDate &dia)
 {
     db::Transaction t(m_db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     QList<Linha> linhas;
     {
         QSqlQuery q = db::sql::executa(m_db,

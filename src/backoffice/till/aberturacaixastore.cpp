@@ -23,8 +23,7 @@ SituacaoCaixa AberturaCaixaStore::situacao()
 void AberturaCaixaStore::abre(const QDateTime &momento)
 {
     db::Transaction transaction(m_db);
-    if (!transaction.isActive())
-        throw db::DatabaseError(transaction.lastError());
+    transaction.requireActive();
     sale::sql::executa(m_db, QStringLiteral("UPDATE CONFIG SET ABERTURA = ? WHERE PARNOM IS NULL"), {momento});
     sale::sql::executa(m_db, QStringLiteral("UPDATE ADM SET DATA_USUARIO = ?"), {momento});
     transaction.commit();

@@ -24,8 +24,7 @@ void gravaNaoFiscal(QSqlDatabase db, const RegistroNaoFiscal &r, const std::opti
 {
     exigeConexao(db);
     db::Transaction t(db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     executa(db,
             QStringLiteral("EXECUTE PROCEDURE ST_NAO_FISCAL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {r.codigo, r.ecf, r.data.isValid() ? QVariant(r.data) : QVariant(QMetaType::fromType<QDate>()),
@@ -44,8 +43,7 @@ void gravaAberturaCaixa(QSqlDatabase db, const QDate &data, const QString &cooIn
 {
     exigeConexao(db);
     db::Transaction t(db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     executa(db,
             QStringLiteral("UPDATE CONFIG SET CAIXA_DATA_MOVTO = ?, CAIXA_SITUACAO = 'ABERTO', "
                            "CAIXA_COO_INICIAL = ? WHERE PARNOM IS NULL"),
@@ -57,8 +55,7 @@ int leHab2VSangria(QSqlDatabase db, int codCaixa)
 {
     exigeConexao(db);
     db::Transaction t(db);
-    if (!t.isActive())
-        throw db::DatabaseError(t.lastError());
+    t.requireActive();
     int valor = 0;
     {
         QSqlQuery q = executa(db, QStringLiteral("SELECT HAB_2V_SANGRIA FROM PARAMETROS WHERE COD_CAIXA = ?"),

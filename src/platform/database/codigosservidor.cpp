@@ -42,8 +42,7 @@ std::optional<qint64> CodigosServidor::avanca(const QString &codigo)
     QString ultimoErro;
     for (int tentativa = 1; tentativa <= MaximoTentativas; ++tentativa) {
         Transaction transaction(m_db);
-        if (!transaction.isActive())
-            throw DatabaseError(transaction.lastError());
+        transaction.requireActive();
         std::optional<qint64> anterior;
         try {
             anterior = avancaNaTransacao(codigo);

@@ -12,8 +12,7 @@ namespace corvane::db {
 QSqlRecord primeiraLinha(QSqlDatabase db, const QString &sql, const QVariantList &valores, bool &achou)
 {
     Transaction transacao(db);
-    if (!transacao.isActive())
-        throw DatabaseError(transacao.lastError());
+    transacao.requireActive();
     QSqlQuery query = db::sql::executa(db, sql, valores);
     achou = query.next();
     QSqlRecord linha = query.record();

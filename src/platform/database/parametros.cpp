@@ -69,8 +69,7 @@ QSqlDatabase conexaoLocal()
 std::optional<QString> leValor(QSqlDatabase db, const QString &nome)
 {
     Transaction transaction(db);
-    if (!transaction.isActive())
-        throw DatabaseError(transaction.lastError());
+    transaction.requireActive();
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT PARNOM, PARVAL, PARTIP FROM CONFIG WHERE PARNOM = ?"));
     query.bindValue(0, nome);
@@ -158,8 +157,7 @@ void GravarParametro(QSqlDatabase db, const QString &nome, const QString &tipo, 
 {
     const QString texto = ValorParaTexto(tipo, valor);
     Transaction transaction(db);
-    if (!transaction.isActive())
-        throw DatabaseError(transaction.lastError());
+    transaction.requireActive();
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE CONFIG SET PARVAL = ?, PARTIP = ? WHERE PARNOM = ?"));
     query.bindValue(0, texto);

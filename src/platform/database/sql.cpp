@@ -96,8 +96,7 @@ int atualizaCondicionado(QSqlDatabase db, const QString &sql, const QVariantList
     QString ultimo;
     for (int tentativa = 1; tentativa <= TentativasConflito; ++tentativa) {
         Transaction t(db);
-        if (!t.isActive())
-            throw DatabaseError(t.lastError());
+        t.requireActive();
         QSqlQuery q = prepara(db, sql, valores);
         if (!q.exec()) {
             const QSqlError erro = q.lastError();
