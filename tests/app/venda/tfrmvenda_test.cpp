@@ -117,14 +117,18 @@ TEST(TfrmVenda, CodigoRecusadoFicaNoCampoEmVermelho)
 }
 
 // The sale's own message dialogs are shown by the screen it runs on: two printer changes pass
-// the refused fiscal kind once.
+// the refused fiscal kind once, and the run's terminal (which the printing reads) has the kind
+// the operator ended on.
 TEST(TfrmVenda, AvisoDaVendaNoDialogoDaTela)
 {
     Tela t;
     t.f.kdialogs.clear();
     t.tela.sessao().TrocaImpressao();
+    EXPECT_EQ(corvane::app::globais().TipoImpressora, corvane::core::SemImpressora);
     t.tela.sessao().TrocaImpressao();
     EXPECT_EQ(t.f.kdialogs, QStringList{TextoImpressoraFiscalRecusada});
+    EXPECT_EQ(corvane::app::globais().iImpressora, 1);
+    EXPECT_EQ(corvane::app::globais().TipoImpressora, corvane::core::NaoFiscal);
 }
 
 TEST(TfrmVenda, TeclasDoMapaChegamAoPontoDeJanelasAntesDoCampo)

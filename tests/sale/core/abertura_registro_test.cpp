@@ -177,11 +177,16 @@ TEST(AberturaVenda, TrocaDeImpressoraPulaAFiscalEGravaSoEsteTerminal)
     f.exec(QStringLiteral("UPDATE PARAMETROS SET IMPRESSORA_TIPO = 0"));
     f.sessao->Inicializa();
     QList<int> tipos;
+    QList<corvane::core::TImpressora> doTerminal; // the run's kind, as the printing reads it
     for (int i = 0; i < 3; ++i) {
         f.sessao->TrocaImpressao();
         tipos << f.conta(QStringLiteral("SELECT IMPRESSORA_TIPO FROM PARAMETROS WHERE COD_CAIXA = 1"));
+        EXPECT_EQ(f.ambiente.iImpressora, tipos.last());
+        doTerminal << f.ambiente.TipoImpressora;
     }
     EXPECT_EQ(tipos, (QList<int>{1, 0, 1}));
+    EXPECT_EQ(doTerminal, (QList<corvane::core::TImpressora>{corvane::core::NaoFiscal, corvane::core::SemImpressora,
+                                                            corvane::core::NaoFiscal}));
     EXPECT_EQ(f.kdialogs, QStringList{TextoImpressoraFiscalRecusada});
     EXPECT_EQ(f.conta(QStringLiteral("SELECT IMPRESSORA_TIPO FROM PARAMETROS WHERE COD_CAIXA = 2")), 0);
 }
