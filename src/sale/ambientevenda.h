@@ -68,13 +68,13 @@ public:
     // The receipt printer the operator switched to (0 none, 1 the non-fiscal printer): its kind
     // as read and as the printing sees it.
     virtual void setTipoImpressora(int tipo) = 0;
-    // Whether a sale's opening asks for its salesperson: a document brought into the sale
-    // decides it for that sale and puts the terminal's setting back after.
+    // Whether a sale's opening asks for its salesperson: each opening sets it from the terminal's
+    // row; a document brought into the sale decides it for that sale and puts it back after.
     virtual void setIdentificaVendedor(int identifica) = 0;
 };
 
-// The till's state in this run: one value, owned by the program's composition, that the till
-// windows and the sale change and everyone reads.
+// The till's state in this run: one value, owned by the running program (a test's environment
+// owns its own), that the till windows and the sale change and everyone reads.
 class CaixaVenda
 {
 public:
