@@ -27,6 +27,7 @@
 #include "sale/ui/registro.h"
 #include "sale/ui/tfrmvenda.h"
 #include "sale/ui/tfrmxloc_cliente.h"
+#include "support/golden.h"
 #include "support/teclas.h"
 
 #include <QApplication>
@@ -51,21 +52,6 @@ using namespace corvane::test;
 
 namespace corvane::sale::teste {
 namespace {
-
-void comparaGolden(const QString &nome, const QByteArray &bytes)
-{
-    const QString caminho = QStringLiteral(CORVANE_SOURCE_DIR "/tests/sale/golden/fechamento/") + nome;
-    if (qEnvironmentVariableIntValue("CORVANE_UPDATE_GOLDEN") == 1) {
-        QDir().mkpath(QFileInfo(caminho).absolutePath());
-        QFile f(caminho);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return;
-    }
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
-    EXPECT_TRUE(f.readAll() == bytes) << nome.toStdString() << " differs (CORVANE_UPDATE_GOLDEN=1 rewrites it)";
-}
 
 // The pieces of paper the cutter leaves, in order; the last one is still on the printer.
 QList<QByteArray> pedacos(const QByteArray &papel)
@@ -233,7 +219,7 @@ TEST(PapelDaVenda, SuprimentoEVendaComCpfDinheiroECartaoCadaDocumentoTerminaNoSe
 
     devices::LiberaImpressora();
     const QByteArray papel = v.papel();
-    comparaGolden(QStringLiteral("venda_inteira.bin"), papel);
+    test::comparaGolden(QStringLiteral("sale/golden/fechamento/venda_inteira.bin"), papel);
 
     // The supply slip and its receipt (when, which till, who, the amount and the reason typed, on
     // the terminal's own printer: nobody is told of a system printer it does not use); the

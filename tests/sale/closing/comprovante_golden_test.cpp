@@ -6,30 +6,12 @@
 #include "sale/closing/comprovantevenda.h"
 #include "sale/closing/impressoracamada.h"
 #include "sale/closing/sequenciafechamento.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "support/golden.h"
 
 #include <gtest/gtest.h>
 
 namespace corvane::sale::teste {
 namespace {
-
-void comparaGolden(const QString &nome, const QByteArray &bytes)
-{
-    const QString caminho = QStringLiteral(CORVANE_SOURCE_DIR "/tests/sale/golden/fechamento/") + nome;
-    if (qEnvironmentVariableIntValue("CORVANE_UPDATE_GOLDEN") == 1) {
-        QDir().mkpath(QFileInfo(caminho).absolutePath());
-        QFile f(caminho);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return;
-    }
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
-    EXPECT_EQ(f.readAll(), bytes) << nome.toStdString();
-}
 
 VendaFechamento venda()
 {
@@ -63,11 +45,11 @@ TEST(ComprovanteGolden, ReciboSegundaViaEDebito)
     d.numero = 123;
     ASSERT_EQ(impressora.ImprimeTexto(ComprovanteVenda::linhas(v, d, QDateTime(v.dataMovimento, hora))),
               QStringLiteral("OK"));
-    comparaGolden(QStringLiteral("comprovante.bin"), f.bytesNovos());
+    test::comparaGolden(QStringLiteral("sale/golden/fechamento/comprovante.bin"), f.bytesNovos());
     ASSERT_EQ(impressora.ImprimeTexto(SequenciaFechamento::linhasSegundaVia(v, hora)), QStringLiteral("OK"));
-    comparaGolden(QStringLiteral("segunda_via.bin"), f.bytesNovos());
+    test::comparaGolden(QStringLiteral("sale/golden/fechamento/segunda_via.bin"), f.bytesNovos());
     ASSERT_EQ(impressora.ImprimeTexto(SequenciaFechamento::linhasDebito(v, 2, 3, 16.67)), QStringLiteral("OK"));
-    comparaGolden(QStringLiteral("debito_2_de_3.bin"), f.bytesNovos());
+    test::comparaGolden(QStringLiteral("sale/golden/fechamento/debito_2_de_3.bin"), f.bytesNovos());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "sale/store/impressorastore.h"
 #include "sale/store/linhaimpressa.h"
 #include "sale/store/repositoriovenda.h"
+#include "support/golden.h"
 
 #include <QDir>
 #include <functional>
@@ -31,22 +32,6 @@ using corvane::sale::teste::FixtureVenda;
 using Resultado = SessaoVenda::ResultadoEntrada;
 
 namespace {
-
-// Compares with tests/sale/golden/<nome>; CORVANE_UPDATE_GOLDEN=1 writes the file instead.
-void comparaGolden(const QString &nome, const QByteArray &bytes)
-{
-    const QString caminho = QStringLiteral(CORVANE_SOURCE_DIR "/tests/sale/golden/") + nome;
-    if (qEnvironmentVariableIntValue("CORVANE_UPDATE_GOLDEN") == 1) {
-        QDir().mkpath(QFileInfo(caminho).absolutePath());
-        QFile f(caminho);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return;
-    }
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
-    EXPECT_EQ(f.readAll(), bytes) << nome.toStdString();
-}
 
 // Delegates to the printer layer (the header reads the sale's database); the sell-item step can be
 // made to fail.
@@ -94,11 +79,11 @@ TEST(AberturaVenda, BytesDaAberturaEDeCadaItem)
     FixtureVenda f;
     SessaoVenda &s = *f.sessao;
     ASSERT_TRUE(s.Abre_Venda());
-    comparaGolden(QStringLiteral("abertura.bin"), f.bytesNovos());
+    corvane::test::comparaGolden(QStringLiteral("sale/golden/abertura.bin"), f.bytesNovos());
     ASSERT_EQ(s.EntradaCodigo(QStringLiteral("3*2")), Resultado::Registrado);
-    comparaGolden(QStringLiteral("item_feijao.bin"), f.bytesNovos());
+    corvane::test::comparaGolden(QStringLiteral("sale/golden/item_feijao.bin"), f.bytesNovos());
     ASSERT_EQ(s.EntradaCodigo(QStringLiteral("7891000100509")), Resultado::Registrado);
-    comparaGolden(QStringLiteral("item_agua.bin"), f.bytesNovos());
+    corvane::test::comparaGolden(QStringLiteral("sale/golden/item_agua.bin"), f.bytesNovos());
 }
 
 TEST(AberturaVenda, SequenciaQueFalhaRecusaAAberturaSemCupomZero)

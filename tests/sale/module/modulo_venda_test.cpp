@@ -19,6 +19,7 @@
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/registro.h"
 #include "sale/ui/tfrmvenda.h"
+#include "support/golden.h"
 #include "support/servidor_firebird.h"
 
 #include <QApplication>
@@ -562,20 +563,6 @@ TEST(ModuloVenda, NovoClienteComCodigoDoServidor)
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CLIENTE WHERE CODIGO >= 41")), 1);
 }
 
-void comparaGolden(const QString &nome, const QByteArray &bytes)
-{
-    const QString caminho = QStringLiteral(CORVANE_SOURCE_DIR "/tests/sale/module/golden/exportacoes/") + nome;
-    if (qEnvironmentVariableIntValue("CORVANE_UPDATE_GOLDEN") == 1) {
-        QFile f(caminho);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return;
-    }
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
-    EXPECT_EQ(f.readAll(), bytes) << nome.toStdString();
-}
-
 TEST(ExportacoesModulo, ArquivosIguaisAosDeReferencia)
 {
     FixtureVenda f;
@@ -610,7 +597,7 @@ TEST(ExportacoesModulo, ArquivosIguaisAosDeReferencia)
     for (const char *nome : {"Clientes.txt", "Grupos.txt", "Produtos.txt", "Formas.txt", "SenhaSup.txt"}) {
         QFile arq(pasta + QLatin1Char('/') + QString::fromLatin1(nome));
         ASSERT_TRUE(arq.open(QIODevice::ReadOnly)) << nome;
-        comparaGolden(QString::fromLatin1(nome), arq.readAll());
+        test::comparaGolden(QStringLiteral("sale/module/golden/exportacoes/") + QString::fromLatin1(nome), arq.readAll());
     }
     EXPECT_EQ(QFileInfo(pasta + QStringLiteral("/SenhaSup.txt")).permissions()
                   & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
