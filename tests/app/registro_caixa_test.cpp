@@ -20,20 +20,6 @@ using namespace corvane;
 using namespace corvane::backoffice;
 using corvane::backoffice::teste::FixtureCaixa;
 
-namespace {
-
-QStringList classesDeFormas(const FixtureCaixa &f)
-{
-    QStringList classes;
-    for (const auto &c : f.dialogos.calls()) {
-        if (c.kind == ui::ScriptedDialogService::Call::Form)
-            classes << c.formClass;
-    }
-    return classes;
-}
-
-} // namespace
-
 TEST(RegistroCaixa, SemAutorizacaoRegistradaPedeASenhaDoSupervisor)
 {
     FixtureCaixa f;
@@ -46,7 +32,7 @@ TEST(RegistroCaixa, SemAutorizacaoRegistradaPedeASenhaDoSupervisor)
     QApplication::processEvents();
     f.dialogos.clear();
     tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier); // the password form is rejected
-    EXPECT_EQ(classesDeFormas(f), QStringList{QStringLiteral("corvane::app::TfrmSenha_Supervisor")});
+    EXPECT_EQ(f.dialogos.formClasses(), QStringList{QStringLiteral("corvane::app::TfrmSenha_Supervisor")});
 
     f.dialogos.clear();
     f.dialogos.queueForm([](QDialog &) {
@@ -54,7 +40,7 @@ TEST(RegistroCaixa, SemAutorizacaoRegistradaPedeASenhaDoSupervisor)
         return int(QDialog::Accepted);
     });
     tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(classesDeFormas(f), (QStringList{QStringLiteral("corvane::app::TfrmSenha_Supervisor"),
+    EXPECT_EQ(f.dialogos.formClasses(), (QStringList{QStringLiteral("corvane::app::TfrmSenha_Supervisor"),
                                                QStringLiteral("corvane::backoffice::TfrmSuprimento")}));
     tela.hide();
 }

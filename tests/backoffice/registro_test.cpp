@@ -25,16 +25,6 @@ using corvane::backoffice::teste::FixtureCaixa;
 
 namespace {
 
-QStringList classesDeFormas(const FixtureCaixa &f)
-{
-    QStringList classes;
-    for (const auto &c : f.dialogos.calls()) {
-        if (c.kind == ui::ScriptedDialogService::Call::Form)
-            classes << c.formClass;
-    }
-    return classes;
-}
-
 const char *const Bloqueadas = "As funções de venda serão bloqueadas!";
 
 } // namespace
@@ -94,7 +84,7 @@ TEST(RegistroCaixa, CtrlSECtrlRDepoisDoSupervisor)
     tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier);
     tecla(tela.ed_barra(), Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(pedidos, 2);
-    EXPECT_TRUE(classesDeFormas(f).isEmpty());
+    EXPECT_TRUE(f.dialogos.formClasses().isEmpty());
 
     // Authorised: the window owned by the sale screen, confirmed inside.
     autoriza = true;
@@ -113,6 +103,6 @@ TEST(RegistroCaixa, CtrlSECtrlRDepoisDoSupervisor)
 
     f.dialogos.clear();
     tecla(tela.ed_barra(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(classesDeFormas(f), QStringList{QStringLiteral("corvane::backoffice::TfrmSuprimento")});
+    EXPECT_EQ(f.dialogos.formClasses(), QStringList{QStringLiteral("corvane::backoffice::TfrmSuprimento")});
     tela.hide();
 }

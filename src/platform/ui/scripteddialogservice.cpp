@@ -24,6 +24,16 @@ QStringList ScriptedDialogService::messageTexts() const
     return texts;
 }
 
+QStringList ScriptedDialogService::formClasses() const
+{
+    QStringList classes;
+    for (const Call &call : m_calls) {
+        if (call.kind == Call::Form)
+            classes << call.formClass;
+    }
+    return classes;
+}
+
 MessageAnswer ScriptedDialogService::showMessage(const MessageRequest &request)
 {
     MessageAnswer answer;

@@ -49,6 +49,8 @@ public:
     const QList<Call> &calls() const { return m_calls; }
     // The texts of the message boxes shown, in order.
     QStringList messageTexts() const;
+    // The class names of the forms shown, in order.
+    QStringList formClasses() const;
     void clear() { m_calls.clear(); }
 
 protected:
