@@ -21,6 +21,9 @@ VendaNota vendaDaNota(const VendaFechamento &venda)
         it.produto = i.produto;
         it.qtde = i.qtde;
         it.preco = i.unitario;
+        // A surcharged item's total includes its surcharge, a discounted one's is before its
+        // discount: the product's value is the total without the surcharge.
+        it.total = i.total - i.acrescimo;
         it.desconto = i.desconto;
         it.acrescimo = i.acrescimo;
         it.cst = i.cst;
@@ -29,7 +32,10 @@ VendaNota vendaDaNota(const VendaFechamento &venda)
     }
     v.totalCupom = venda.totalCupom;
     v.descontoCupom = venda.descontoCupom();
+    // Every surcharge once: each item's own and the closing panel's.
     v.acrescimoCupom = venda.acrescimoFechamento;
+    for (const ItemNota &it : std::as_const(v.itens))
+        v.acrescimoCupom += it.acrescimo;
     const ClienteFechamento &c = venda.cliente;
     v.cliente.documento = venda.documentoConsumidor.isEmpty() ? c.documento : venda.documentoConsumidor;
     // The identified consumer's name goes with the document identified; without one the sale's

@@ -350,32 +350,37 @@ GeracaoNota::ValoresItens GeracaoNota::valoresDosItens() const
     r.qCom.resize(n);
     std::vector<qint64> &vProd = r.vProd;
     std::vector<qint64> descontoProprio(n), acrescimoProprio(n), liquido(n);
-    std::vector<double> exato(n);
-    double somaExata = 0;
+    std::vector<Decimal4> valorCaixa(n);
+    Decimal4 somaCaixa;
     for (int i = 0; i < n; ++i) {
         const ItemNota &it = venda.itens[i];
-        // As the note writes them, so that vProd is qCom x vUnCom.
         r.qCom[i] = ValorNota(it.qtde, core::CampoNota::Quantidade);
         r.vUnCom[i] = ValorNota(it.preco, core::CampoNota::Unitario).toDouble();
-        exato[i] = r.qCom[i].toDouble() * r.vUnCom[i];
-        somaExata += exato[i];
-        vProd[i] = Centavos(ValorNota(exato[i]));
+        // The item's value is what the till charged for it (its own total, rounded as the till
+        // rounds it); an item handed without one is its quantity times its price.
+        const double valor = it.total > 0 ? it.total : r.qCom[i].toDouble() * r.vUnCom[i];
+        valorCaixa[i] = ValorNota(valor, core::CampoNota::Quantidade);
+        somaCaixa += valorCaixa[i];
+        vProd[i] = Centavos(ValorNota(valor));
         descontoProprio[i] = centavosDe(it.desconto);
         acrescimoProprio[i] = centavosDe(it.acrescimo);
     }
-    // The products' values add up to the sale's rounded total: the rounding difference goes,
-    // a cent at a time, to the items whose own rounding was farthest from their value.
+    // A till that keeps two decimals charged the items' values as they are, and they add up to
+    // what it charged. One that keeps three charged their sum, which the note writes in cents:
+    // the rounding difference goes, a cent at a time, to the items whose own rounding was
+    // farthest from their value.
     {
         qint64 soma = 0;
         for (qint64 v : vProd)
             soma += v;
-        qint64 diferenca = Centavos(ValorNota(somaExata)) - soma;
+        qint64 diferenca = Centavos(ValorNota(somaCaixa.toDouble())) - soma;
         std::vector<bool> usado(n, false);
         while (diferenca != 0) {
             int melhor = -1;
             double maior = 0;
             for (int i = 0; i < n; ++i) {
-                const double resto = (exato[i] * 100.0 - double(vProd[i])) * (diferenca > 0 ? 1 : -1);
+                const double resto =
+                    (valorCaixa[i].toDouble() * 100.0 - double(vProd[i])) * (diferenca > 0 ? 1 : -1);
                 if (!usado[i] && (melhor < 0 || resto > maior)) {
                     melhor = i;
                     maior = resto;
@@ -388,6 +393,17 @@ GeracaoNota::ValoresItens GeracaoNota::valoresDosItens() const
             vProd[melhor] += passo;
             diferenca -= passo;
         }
+    }
+    // vProd is qCom x vUnCom to the cent (the authority refuses more, 629). A quantity the till
+    // derived from an amount (a scale label's price, an amount typed for a product sold by
+    // value) is kept to three places and may miss its value by more: the note then declares the
+    // quantity to four places, the one that gives the value charged.
+    for (int i = 0; i < n; ++i) {
+        if (r.vUnCom[i] <= 0)
+            continue;
+        const double produto = r.qCom[i].toDouble() * r.vUnCom[i] * 100.0;
+        if (std::fabs(produto - double(vProd[i])) > 0.5 + 1e-6)
+            r.qCom[i] = ValorNota(double(vProd[i]) / 100.0 / r.vUnCom[i], core::CampoNota::Quantidade);
     }
     for (int i = 0; i < n; ++i)
         liquido[i] = std::max<qint64>(0, vProd[i] - descontoProprio[i]);

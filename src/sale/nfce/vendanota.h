@@ -19,6 +19,9 @@ struct ItemNota
     QString produto;
     double qtde = 0;
     double preco = 0;
+    // What the till charges for the item before its own discount and surcharge, rounded as the
+    // till rounds it (the note's vProd); 0: quantity times price.
+    double total = 0;
     double desconto = 0;
     double acrescimo = 0;
     QString cst;
@@ -51,8 +54,8 @@ struct VendaNota
 {
     QList<ItemNota> itens; // active items only
     double totalCupom = 0;     // the items' totals, item discounts taken off
-    double descontoCupom = 0;  // the item discounts' sum, or the closing panel's discount
-    double acrescimoCupom = 0;
+    double descontoCupom = 0;  // the item discounts, the promotion's and the closing panel's
+    double acrescimoCupom = 0; // the item surcharges and the closing panel's
     ClienteNota cliente;
     QList<PagamentoNota> pagamentos;
     double troco = 0;

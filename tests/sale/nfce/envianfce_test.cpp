@@ -5,17 +5,20 @@
 #include "nota_support.h"
 #include "../fixture_venda.h"
 
+#include "core/money.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "sale/nfce/emissornfce.h"
 #include "sale/nfce/envianfce.h"
 #include "sale/closing/regrasfechamento.h"
+#include "sale/core/balancavenda.h"
 #include "sale/store/gravacaofechamento.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/tfrmvenda.h"
 
 #include <QApplication>
+#include "support/emulador_balanca.h"
 #include "support/sefaz_simulator.h"
 
 #include <QDirIterator>
@@ -811,4 +814,146 @@ TEST_F(EnvioTest, AnEditedUnitPriceIsOneDiscountFromEntryToNoteAndRecovery)
     }
     janelasVenda().limpa();
     g.MudaUnitario = false;
+}
+
+namespace {
+
+// The closing of the session's open sale paid `pago` in cash, as the closing panel leaves it.
+corvane::sale::VendaFechamento fechaEmDinheiro(corvane::sale::teste::FixtureVenda &f, double pago, int casas)
+{
+    using namespace corvane::sale;
+    RegrasFechamento::Config cfg;
+    cfg.formas = {QStringLiteral("DINHEIRO")};
+    cfg.casas = casas;
+    RegrasFechamento regras(cfg);
+    EXPECT_FALSE(regras.abre(true, vendaDaSessao(f.ambiente, *f.sessao)).recusado);
+    regras.escolheForma(1, QStringLiteral("DINHEIRO"));
+    regras.saiValor(1, pago);
+    return regras.venda();
+}
+
+} // namespace
+
+// Weighed and fractional goods, from the serial scale, typed with a quantity and from a scale's
+// price label, closed in cash: the note the simulator authorises carries what the till charged.
+// Each item's vProd is the till's item total (never a share of a rounded sum), vNF is the total
+// to pay and the change is the till's. A till of three decimals writes its sum in cents.
+TEST_F(EnvioTest, WeighedAndFractionalSalesAreAuthorisedWithWhatTheTillCharged)
+{
+    using namespace corvane::sale;
+    const QDateTime agora = teste::FixtureVenda::agora();
+    controle(QJsonObject{{QStringLiteral("relogio"), agora.toOffsetFromUtc(agora.offsetFromUtc()).toString(Qt::ISODate)}});
+    corvane::test::EmuladorBalanca emulador;
+    ASSERT_TRUE(emulador.iniciado()) << emulador.erro().toStdString();
+
+    struct Entrada
+    {
+        const char *texto;
+        const char *peso; // the scale's frame when the item is weighed on it
+    };
+    struct Caso
+    {
+        const char *nome;
+        int casas;
+        QList<Entrada> entradas;
+        double pago, total, troco;
+    };
+    // Banana 6,98/kg (30), cheese 49,90/kg (7), flour 3,99/kg (31), sugar 2,33/kg (32).
+    const Caso casos[] = {
+        {"banana and cheese weighed, paid 30,00: 3,04 + 21,71", 2, {{"30", "00435"}, {"7", "00435"}},
+         30.00, 24.75, 5.25},
+        {"cheese twice at 0,428 kg typed, paid exactly", 2, {{"0,428*7", nullptr}, {"0,428*7", nullptr}},
+         42.72, 42.72, 0},
+        {"2,5 x 3,99 and 1,75 x 2,33 typed: 9,98 + 4,08", 2, {{"2,5*31", nullptr}, {"1,75*32", nullptr}},
+         20.00, 14.06, 5.94},
+        {"a scale's label of 10,00 for cheese, paid exactly", 2, {{"2001230010007", nullptr}}, 10.00, 10.00, 0},
+        {"banana and cheese weighed on a till of three decimals", 3, {{"30", "00435"}, {"7", "00435"}},
+         30.00, 24.742, 5.258},
+    };
+    int cupom = 600;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        teste::FixtureVenda f;
+        if (c.casas == 2)
+            f.duasCasas();
+        f.exec(QStringLiteral("UPDATE ESTOQUE SET PRECO_VENDA = 49.90 WHERE CODIGO = 7;"
+                              "UPDATE PARAMETROS SET BALANCA_PUXA_PESO = 0 WHERE COD_CAIXA = 1"));
+        const char *granel[] = {"30, 'BANANA PRATA', '30', 6.98", "31, 'FARINHA A GRANEL', '31', 3.99",
+                                "32, 'ACUCAR A GRANEL', '32', 2.33"};
+        for (const char *p : granel)
+            f.exec(QStringLiteral("INSERT INTO ESTOQUE (CODIGO, NOME, COD_BARRA, PRECO_VENDA, UNIDADE, CST, CSOSN, "
+                                  "CFOP, ALIQUOTA, ESTOQUE, SITUACAO) VALUES (%1, 'KG', '060', '102', '5102', 0, 30, 0)")
+                       .arg(QLatin1String(p)));
+        f.ambiente.BalancaTimeout = 3000;
+        BalancaSerialVenda balanca;
+        balanca.setModelo(1);
+        balanca.setPorta(emulador.porta());
+        SessaoVenda &s = *f.sessao;
+        s.setBalanca(&balanca);
+        for (const Entrada &e : c.entradas) {
+            emulador.setResposta(e.peso ? corvane::test::EmuladorBalanca::quadro(e.peso) : QByteArray());
+            ASSERT_EQ(s.EntradaCodigo(QString::fromLatin1(e.texto)), SessaoVenda::ResultadoEntrada::Registrado)
+                << e.texto << ": " << s.mensagem().toStdString();
+        }
+        s.setBalanca(nullptr);
+        EXPECT_NEAR(s.TotalCupom, c.total, 1e-9);
+
+        VendaFechamento v = fechaEmDinheiro(f, c.pago, c.casas);
+        v.numeroCupom = QString::number(++cupom);
+        EXPECT_NEAR(v.totalPagar, c.total, 1e-9);
+        EXPECT_NEAR(v.troco, c.troco, 1e-9);
+
+        EmissorNFCe emissor(*envio, fiscal);
+        QString erro;
+        const std::optional<DocumentoEmitido> d = emissor.emite(v, &erro);
+        ASSERT_TRUE(d.has_value()) << erro.toStdString();
+        EXPECT_EQ(d->offline, 0);
+        const TNFe &nota = fiscal.NotasFiscais().Items(0)->NFe();
+        EXPECT_EQ(nota.Total.ICMSTot.vNF, corvane::core::ValorNota(v.totalPagar));
+        EXPECT_EQ(nota.pag.vTroco, corvane::core::ValorNota(v.troco));
+        if (c.casas == 2) {
+            // Each item as the till charged it.
+            QStringList itensCaixa, itensNota;
+            for (const LinhaGrid &l : s.grid())
+                if (l.tipo == TipoLinha::Item)
+                    itensCaixa << corvane::core::ValorNota(l.Total).toString(2);
+            for (int i = 0; i < nota.Det.Count(); ++i)
+                itensNota << nota.Det[i]->Prod.vProd.toString(2);
+            EXPECT_EQ(itensNota, itensCaixa);
+        }
+    }
+}
+
+// An item whose unit price was raised at entry (5,29 edited to 6,29) is charged with its
+// surcharge: the note carries it as vOutro and its vNF is the 6,29 paid for, change included.
+TEST_F(EnvioTest, ARaisedUnitPriceIsTheItemsSurchargeInTheNote)
+{
+    using namespace corvane::sale;
+    teste::FixtureVenda f;
+    const QDateTime agora = teste::FixtureVenda::agora();
+    controle(QJsonObject{{QStringLiteral("relogio"), agora.toOffsetFromUtc(agora.offsetFromUtc()).toString(Qt::ISODate)}});
+    f.ambiente.MudaUnitario = true;
+    f.duasCasas();
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET PRECO_VENDA = 5.29, PRECO_PROMOCAO = 0, UNIDADE = 'UN' WHERE CODIGO = 13"));
+    SessaoVenda &s = *f.sessao;
+    ASSERT_EQ(s.EntradaCodigo(QStringLiteral("13")), SessaoVenda::ResultadoEntrada::Edicao);
+    ASSERT_EQ(s.ConfirmaItemEditado(1, 6.29, 6.29), SessaoVenda::ResultadoEntrada::Registrado);
+    EXPECT_DOUBLE_EQ(s.TotalCupom, 6.29);
+
+    VendaFechamento v = fechaEmDinheiro(f, 10.00, 2);
+    EXPECT_DOUBLE_EQ(v.totalPagar, 6.29);
+    EXPECT_DOUBLE_EQ(v.troco, 3.71);
+
+    EmissorNFCe emissor(*envio, fiscal);
+    QString erro;
+    const std::optional<DocumentoEmitido> d = emissor.emite(v, &erro);
+    ASSERT_TRUE(d.has_value()) << erro.toStdString();
+    EXPECT_EQ(d->offline, 0);
+    const TNFe &nota = fiscal.NotasFiscais().Items(0)->NFe();
+    EXPECT_EQ(nota.Det[0]->Prod.vProd.toString(2), QStringLiteral("5.29"));
+    EXPECT_EQ(nota.Det[0]->Prod.vOutro.toString(2), QStringLiteral("1.00"));
+    EXPECT_EQ(nota.Total.ICMSTot.vOutro.toString(2), QStringLiteral("1.00"));
+    EXPECT_EQ(nota.Total.ICMSTot.vNF.toString(2), QStringLiteral("6.29"));
+    EXPECT_EQ(nota.pag.vTroco.toString(2), QStringLiteral("3.71"));
+    f.ambiente.MudaUnitario = false;
 }

@@ -328,6 +328,12 @@ TEST(GeraNFCe, AmountsAreSpreadInCentsAndTotalsAreTheItemsSums)
         VendaNota venda;
         QStringList vProd, vDesc, vFrete;
     };
+    // One of a kind at `preco`, charged `total` by the till.
+    auto cobrado = [](int codigo, double preco, double total) {
+        ItemNota i = item(codigo, 1, preco);
+        i.total = total;
+        return i;
+    };
     auto venda = [](QList<ItemNota> itens, double total, double desconto, double taxa = 0) {
         VendaNota v;
         v.itens = itens;
@@ -350,8 +356,11 @@ TEST(GeraNFCe, AmountsAreSpreadInCentsAndTotalsAreTheItemsSums)
         {"discount larger than the first item's value",
          venda({item(1, 1, 0.10), item(2, 1, 10)}, 10.10, 5.00),
          {"0.10", "10.00"}, {"0.05", "4.95"}, {"0.00", "0.00"}},
-        {"weighed items share the rounded total",
-         venda({item(1, 1, 0.333), item(2, 1, 0.333), item(3, 1, 0.333)}, 1.00, 0),
+        {"items keep the till's own totals",
+         venda({cobrado(1, 0.333, 0.33), cobrado(2, 0.333, 0.33), cobrado(3, 0.333, 0.33)}, 0.99, 0),
+         {"0.33", "0.33", "0.33"}, {"0.00", "0.00", "0.00"}, {"0.00", "0.00", "0.00"}},
+        {"a till of three decimals charges the items' sum, written in cents",
+         venda({cobrado(1, 0.333, 0.333), cobrado(2, 0.333, 0.333), cobrado(3, 0.333, 0.333)}, 0.999, 0),
          {"0.34", "0.33", "0.33"}, {"0.00", "0.00", "0.00"}, {"0.00", "0.00", "0.00"}},
         {"delivery fee of 10.00 over three items",
          venda({item(1, 1, 10), item(2, 2, 5), item(3, 1, 1)}, 21, 0, 10.00),
