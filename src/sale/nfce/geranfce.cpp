@@ -221,7 +221,8 @@ private:
     const QDateTime m_agora;
     const EmitenteNota m_emitente;
     const ParametrosNota m_parametros;
-    bool m_regimeNormal = false;
+    bool m_regimeNormal = false; // the normal regime (3): its PIS and COFINS
+    bool m_icmsNormal = false;   // ICMS by the normal regime's groups (2 and 3)
 };
 
 void GeracaoNota::identificacao()
@@ -310,6 +311,10 @@ void GeracaoNota::regime()
     m_nfe.Emit.CRT = crt == 1 ? crtSimplesNacional
         : crt == 2            ? crtSimplesExcessoReceita
                               : crtRegimeNormal;
+    // A shop beyond the Simples Nacional's sub-limit (2) pays its ICMS by the normal regime's
+    // rules: its items take the ICMS groups with their own CST and rate, as in regime 3 (the
+    // writer writes the CST group for both). PIS and COFINS stay those of the Simples Nacional.
+    m_icmsNormal = crt >= 2;
     m_regimeNormal = crt > 2;
     m_etapa = 4;
 }
@@ -472,7 +477,7 @@ void GeracaoNota::itens()
         icms.orig = oeNacional;
         icms.modBC = dbiValorOperacao;
         icms.modBCST = dbisMargemValorAgregado;
-        if (m_regimeNormal) {
+        if (m_icmsNormal) {
             icms.CST = cstDoTexto(it.cst);
             if (cstComICMSProprio(icms.CST)) {
                 const qint64 base = vProd[i] - vDesc[i] + vOutro[i] + frete[i];
@@ -482,6 +487,15 @@ void GeracaoNota::itens()
                 icms.pICMS = percentual(it.aliquota);
                 icms.vICMS = DeCentavos(centavosDePercentual(base, it.aliquota));
             }
+            if (p.fcpPercent > 0) {
+                icms.pFCP = percentual(p.fcpPercent);
+                icms.vBCFCP = DeCentavos(vProd[i]);
+                icms.vFCP = DeCentavos(centavosDePercentual(vProd[i], p.fcpPercent));
+            }
+        } else {
+            icms.CSOSN = csosnDoTexto(p.csosn);
+        }
+        if (m_regimeNormal) {
             const int cstPis = emitente.cstPis;
             imp.PIS.CST = cstPis >= 1 && cstPis <= 9 ? TCstPis(pis01 + (cstPis - 1)) : pis01;
             imp.PIS.vBC = DeCentavos(vProd[i]);
@@ -492,13 +506,6 @@ void GeracaoNota::itens()
             imp.COFINS.vBC = DeCentavos(vProd[i]);
             imp.COFINS.pCOFINS = pCOFINS;
             imp.COFINS.vCOFINS = DeCentavos(centavosDePercentual(vProd[i], emitente.cofins));
-            if (p.fcpPercent > 0) {
-                icms.pFCP = percentual(p.fcpPercent);
-                icms.vBCFCP = DeCentavos(vProd[i]);
-                icms.vFCP = DeCentavos(centavosDePercentual(vProd[i], p.fcpPercent));
-            }
-        } else {
-            icms.CSOSN = csosnDoTexto(p.csosn);
         }
         m_etapa = 7;
     }

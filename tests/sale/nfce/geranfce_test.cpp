@@ -273,6 +273,46 @@ TEST_F(ComponenteTest, AThreeDecimalSaleKeepsItsUnitPricesAndWeightsAndWritesTwo
     EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("detPag") + "/" + ln("vPag")), QStringLiteral("6.98"));
 }
 
+// A shop beyond the Simples Nacional's sub-limit (EMITENTE.CRT 2) pays ICMS by the normal
+// regime's rules: each item is declared with its own CST and rate (ICMS00 at 18 %, ICMS60,
+// ICMS40), never as ICMS00 with nothing due; the signed note passes the official schema.
+TEST_F(ComponenteTest, ARegime2ShopDeclaresEachItemsOwnIcms)
+{
+    ASSERT_TRUE(usarCertificado());
+    LeituraFixa leitura;
+    leitura.emissor.crt = 2;
+    leitura.adicionar(2, QString(), QStringLiteral("060"));
+    leitura.adicionar(3, QString(), QStringLiteral("040"));
+    VendaNota v;
+    v.itens = {item(1, 2, 10, 0, QStringLiteral("000")), item(2, 1, 5, 0, QStringLiteral("060")),
+               item(3, 1, 4, 0, QStringLiteral("040"))};
+    v.totalCupom = 29;
+    v.pagamentos = {{QStringLiteral("DINHEIRO"), 29}};
+
+    NotaFiscal *nota = m_fiscal.NotasFiscais().Add();
+    const ResultadoGeraNFCe r = Gera_NFCe(nota->NFe(), 78, v, leitura, opcoes());
+    ASSERT_TRUE(r.ok) << r.erro.toStdString() << " stage " << r.etapa;
+    nota->Assinar();
+    EXPECT_NO_THROW(nota->Validar()) << nota->ErroValidacaoCompleto().toStdString();
+    const QString dir = m_dir.path();
+    const QString arquivo = QStringLiteral("crt2.xml");
+    ASSERT_TRUE(ssltest::escreverArquivo(dir + "/" + arquivo, nota->XMLAssinado().toUtf8()));
+    QByteArray saida;
+    EXPECT_EQ(ssltest::executar(dir, QStringLiteral("xmllint"),
+                                {"--noout", "--schema", CORVANE_SCHEMAS_DIR "/nfe_v4.00.xsd", arquivo}, &saida),
+              0)
+        << saida.toStdString();
+    EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("emit") + "/" + ln("CRT")), QStringLiteral("2"));
+    const auto icms = [&](int n) { return "//" + ln("det") + QStringLiteral("[%1]//").arg(n) + ln("ICMS") + "/*"; };
+    EXPECT_EQ(xpathTexto(dir, arquivo, "local-name(" + icms(1) + ")"), QStringLiteral("ICMS00"));
+    EXPECT_EQ(xpathTexto(dir, arquivo, icms(1) + "/" + ln("pICMS")), QStringLiteral("18.0000"));
+    EXPECT_EQ(xpathTexto(dir, arquivo, icms(1) + "/" + ln("vICMS")), QStringLiteral("3.60"));
+    EXPECT_EQ(xpathTexto(dir, arquivo, "local-name(" + icms(2) + ")"), QStringLiteral("ICMS60"));
+    EXPECT_EQ(xpathTexto(dir, arquivo, "local-name(" + icms(3) + ")"), QStringLiteral("ICMS40"));
+    EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("ICMSTot") + "/" + ln("vBC")), QStringLiteral("20.00"));
+    EXPECT_EQ(xpathTexto(dir, arquivo, "//" + ln("ICMSTot") + "/" + ln("vICMS")), QStringLiteral("3.60"));
+}
+
 // A note the sale builds goes XML -> INI -> XML through the component unchanged: a delivery (its
 // intermediary indicator) paid partly in a form of "99 - Outros" (its description), both of
 // which the authority requires. The note read back signs and passes the official schema.
