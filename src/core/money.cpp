@@ -136,6 +136,11 @@ bool temTerceiraCasa(double valor)
     return qint64(std::llround(milesimos)) % 10 != 0;
 }
 
+int casasDoValor(double valor, int casas)
+{
+    return casas < 3 && temTerceiraCasa(valor) ? 3 : casas;
+}
+
 int casasNota(CampoNota campo)
 {
     switch (campo) {

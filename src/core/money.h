@@ -68,6 +68,11 @@ std::optional<double> leValorDigitado(const QString &texto, const FormatoDigitad
 // and 1.5 no). The sale switches its masks to three decimals for such an item total.
 bool temTerceiraCasa(double valor);
 
+// The decimals a value is written with wherever a person reads it (screen, receipt): `casas`,
+// or three for a value that has a third decimal, so that nothing it holds is hidden (a fuel's
+// 5,899 per litre is never written 5,90, a discount of 0,005 never 0,00).
+int casasDoValor(double valor, int casas);
+
 // The note's kinds of value, by the decimals its layout allows each. Whatever the terminal's
 // money decimals, the note's amounts have exactly two: a three-decimal sale total of 1,006
 // becomes 1.01 in the note.

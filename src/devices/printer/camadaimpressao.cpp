@@ -170,7 +170,8 @@ QString ImprimeItem(const QString &porta, const QString &item, const QString &de
         const QString valores = CompletaTexto(core::formataValor(quantidade, core::CasasQuantidade)
                                                   + QLatin1Char(' ') + unidade + QStringLiteral("  X "),
                                               QStringLiteral(" "), 16)
-                                + core::formataValor(unitario, casas) + QStringLiteral("    =    ")
+                                + core::formataValor(unitario, core::casasDoValor(unitario, casas))
+                                + QStringLiteral("    =    ")
                                 + core::formataValor(total, casas);
         return QList<LinhaImpressao>{
             {core::StrZero(item, 6) + QLatin1Char(' ') + descricao, Esquerda},

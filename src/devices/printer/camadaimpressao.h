@@ -96,7 +96,8 @@ QString ImprimeCabecalho(const QString &porta, const EmitenteImpressao &emitente
 // Two lines: the item number padded to 6, a blank and the description (left); the quantity
 // "###,##0.000", the unit and "  X " in 16 columns, the unit price, "    =    " and the
 // total (right), money with `casas` decimals (2; 3 for an item total with a third decimal on a
-// terminal that keeps three). The tax code, discount, surcharge and kind are not printed.
+// terminal that keeps three); a unit price with a third decimal has three (core::casasDoValor).
+// The tax code, discount, surcharge and kind are not printed.
 QString ImprimeItem(const QString &porta, const QString &item, const QString &descricao,
                     const QString &unidade, const QString &tributacao, double quantidade, double unitario,
                     double desconto, double acrescimo, const QString &tipoDesconto, double total,

@@ -101,7 +101,8 @@ int SessaoVenda::LocalizaItemCancelar(const QString &sItem)
     const LinhaGrid &l = m_linhas.at(linha);
     Imprime_display(QStringLiteral("Cancelar: ") + core::StrZero(qint64(numero), 3) + QLatin1Char(' ')
                         + l.Produto.left(15) + QLatin1Char(' ') + core::formataValor(l.Qtde, 3) + QStringLiteral(" x ")
-                        + QStringLiteral("R$ ") + core::formataValor(l.Preco, m_casas) + QStringLiteral(" = ")
+                        + QStringLiteral("R$ ") + core::formataValor(l.Preco, core::casasDoValor(l.Preco, m_casas))
+                        + QStringLiteral(" = ")
                         + QStringLiteral("R$ ") + core::formataValor(l.Total, m_casas),
                     CorMensagem::Branco);
     return linha;
@@ -155,7 +156,7 @@ bool SessaoVenda::Cancela_Item(const QString &sItem)
     c.Cancelado = true;
     c.Texto = QStringLiteral("<FONT color=\"#FF0000\">Cancelamento do Item ") + core::StrZero(qint64(numero), 4)
               + QStringLiteral("  ") + preenche(core::formataValor(-item.Qtde, 3), 10, true)
-              + preenche(core::formataValor(item.Preco, m_casas), 9, true)
+              + preenche(core::formataValor(item.Preco, core::casasDoValor(item.Preco, m_casas)), 9, true)
               + preenche(core::formataValor(-item.Total, m_casas), 9, true) + QStringLiteral("</FONT>");
 
     // Nothing may be on paper that the tables do not hold: the cancellation row is committed

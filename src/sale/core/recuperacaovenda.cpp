@@ -70,7 +70,7 @@ void SessaoVenda::RestauraCupomAberto(const QString &numero, const QString &ccf,
             c.tipo = TipoLinha::Cancelamento;
             c.Texto = QStringLiteral("<FONT color=\"#FF0000\">Cancelamento do Item ") + core::StrZero(qint64(n), 4)
                       + QStringLiteral("  ") + preenche(core::formataValor(-item.Qtde, 3), 10, true)
-                      + preenche(core::formataValor(item.Preco, m_casas), 9, true)
+                      + preenche(core::formataValor(item.Preco, core::casasDoValor(item.Preco, m_casas)), 9, true)
                       + preenche(core::formataValor(-item.Total, m_casas), 9, true) + QStringLiteral("</FONT>");
             m_linhas << c;
         } else {

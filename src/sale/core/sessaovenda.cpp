@@ -426,10 +426,7 @@ QString SessaoVenda::textoLinhaItem(const TItemAtual &i, int numero) const
     texto += preenche(core::formataValor(i.qtde, 3, false), 9, true);
     // The unit price with the decimals it has (a fuel's price per litre has three), never fewer
     // than the terminal's.
-    const int casasUnitario = m_casas < 3 && std::llround(i.unitario * 1000.0) % (m_casas == 2 ? 10 : 100) != 0
-        ? 3
-        : m_casas;
-    texto += preenche(core::formataValor(i.unitario, casasUnitario, false), 8, true);
+    texto += preenche(core::formataValor(i.unitario, core::casasDoValor(i.unitario, m_casas), false), 8, true);
     texto += preenche(core::formataValor(i.total, m_casas, false), 8, true);
     if (exibeEstoque)
         texto += preenche(core::formataValor(i.estoque, m_casas, false), 8, true);

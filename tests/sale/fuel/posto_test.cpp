@@ -323,10 +323,15 @@ TEST(PostoVenda, AbastecimentoVendidoComEnterEAutorizadoOuDeixadoPendentePeloF4)
     EXPECT_TRUE(f.dialogos.messageTexts().last().endsWith(QStringLiteral("Mensagem Retornada do ECF: BE0911")));
 
     // Enter: a sale with the fuelling as its item, the closing panel; cash, CONFIRMAR.
+    f.bytesNovos();
     tecla(painel->grid_abastecimento, Qt::Key_Return);
     ASSERT_TRUE(tela.sessao().EstadoCupom.aberto);
     EXPECT_FALSE(painel->isVisible());
     EXPECT_DOUBLE_EQ(tela.sessao().TotalCupom, 45.49);
+    // The receipt's item line has the price per litre the screen shows: 7,712 x 5,899 = 45,49.
+    EXPECT_TRUE(tela.sessao().grid().last().Texto.contains(QStringLiteral("5,899")));
+    const QByteArray recibo = f.bytesNovos();
+    EXPECT_TRUE(recibo.contains("5,899    =    45,49")) << recibo.toStdString();
     EXPECT_EQ(c->TextoAbastecimento, QStringLiteral("Bomba2Bico03EI12344907EF12345678"));
     auto *fechamento = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
     ASSERT_TRUE(fechamento && fechamento->isVisible());
