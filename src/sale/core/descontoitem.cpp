@@ -104,8 +104,10 @@ std::optional<double> SessaoVenda::ValorDescontoItem(const QString &sItem, doubl
     const int linha = EstadoCupom.aberto ? linhaDescontavel(sItem, &numero, &recusa) : -1;
     double desconto = 0;
     if (linha >= 0) {
-        desconto = percentual ? core::arredondaABNT(valor * m_linhas.at(linha).Total / 100, terminal().CasasDecimais)
-                              : valor;
+        // An amount is kept to the terminal's decimals, as the item's total: 0,001 on a till of
+        // two decimals is no discount (refused), never one that the paper shows as 0,00.
+        desconto = core::arredondaABNT(percentual ? valor * m_linhas.at(linha).Total / 100 : valor,
+                                       terminal().CasasDecimais);
         recusa = recusaValorDesconto(linha, desconto);
     }
     if (linha < 0 || !recusa.isEmpty()) {
@@ -116,15 +118,16 @@ std::optional<double> SessaoVenda::ValorDescontoItem(const QString &sItem, doubl
     }
     Imprime_display(QStringLiteral("Desconto: ") + core::StrZero(qint64(numero), 3) + QLatin1Char(' ')
                         + m_linhas.at(linha).Produto.left(15) + QStringLiteral(" DE R$ ")
-                        + core::formataValor(desconto, m_casas),
+                        + core::formataValor(desconto, core::casasDoValor(desconto, m_casas)),
                     CorMensagem::Branco);
     return desconto;
 }
 
-bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
+bool SessaoVenda::Desconto_Item(const QString &sItem, double valor)
 {
     PassoVenda passo(*this);
     const core::ConfiguracaoTerminal &g = terminal();
+    const double desconto = core::arredondaABNT(valor, g.CasasDecimais);
     int numero = 0;
     QString recusa;
     const int linha = EstadoCupom.aberto ? linhaDescontavel(sItem, &numero, &recusa) : -1;
@@ -211,14 +214,15 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double desconto)
     d.Cancelado = true;
     d.Texto = QStringLiteral("<FONT color=\"#FF0000\">Desconto do Item ") + core::StrZero(qint64(numero), 4)
               + QStringLiteral("  ") + preenche(core::formataValor(item.Qtde, 3), 10, true)
-              + preenche(core::formataValor(-desconto, m_casas), 9, true)
+              + preenche(core::formataValor(-desconto, core::casasDoValor(desconto, m_casas)), 9, true)
               + preenche(core::formataValor(item.Preco - desconto, m_casas), 9, true) + QStringLiteral("</FONT>");
     const int nova = int(m_linhas.size());
     m_linhas << d;
     emit linhasInseridas(nova, nova);
     emit totaisMudaram();
 
-    Imprime_display(QStringLiteral("DESCONTO DE ") + core::formataValor(desconto, m_casas) + QStringLiteral(" EM ")
+    Imprime_display(QStringLiteral("DESCONTO DE ")
+                        + core::formataValor(desconto, core::casasDoValor(desconto, m_casas)) + QStringLiteral(" EM ")
                         + core::StrZero(qint64(numero), 4),
                     CorMensagem::Branco);
     Imprime_display(TextoInformeProduto, CorMensagem::Branco);

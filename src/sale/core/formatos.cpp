@@ -40,7 +40,7 @@ std::optional<double> leQuantidadeDigitada(const QString &texto)
 {
     // Up to twelve integer digits are read (exactly), so that a long number is refused as too
     // large, not as no number; the decimals are rounded to the quantity's three by the sale.
-    static const QRegularExpression quantidade(QStringLiteral("^[0-9]{1,12}(,[0-9]{1,17})?$"));
+    static const QRegularExpression quantidade(QStringLiteral("^[0-9]{1,12}([,.][0-9]{1,17})?$"));
     if (!quantidade.match(texto).hasMatch())
         return std::nullopt;
     return QString(texto).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();

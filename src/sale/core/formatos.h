@@ -38,9 +38,10 @@ inline constexpr double VezesOEstoque = 10;
 bool valoresDoItemValidos(double qtde, double unitario, double total);
 
 // The quantity of a code field's prefix ("3*code", "2,5x12") as the cashier types it: digits
-// and at most one decimal comma ("3", "2,5", "0,125"; the sale keeps three decimals). Nothing
-// for anything else: exponents ("1e5", "1,5e3"), thousands dots, signs, blanks, "nan", a
-// second comma, more than twelve integer digits.
+// and at most one decimal comma or a keypad's decimal point ("3", "2,5", "1.5", "0,125"; the
+// sale keeps three decimals), as the item edits read a quantity ("1.000" is one). Nothing for
+// anything else: exponents ("1e5", "1,5e3"), thousands groups ("1.000,5"), signs, blanks,
+// "nan", a second separator, more than twelve integer digits.
 std::optional<double> leQuantidadeDigitada(const QString &texto);
 
 // True when a registered quantity of `qtde` must be confirmed first: above QuantidadeUsual,

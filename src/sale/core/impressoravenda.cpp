@@ -36,7 +36,7 @@ QString CamadaImpressoraVenda::ImprimeItemCancelado(const QString &porta, const 
 QString CamadaImpressoraVenda::ImprimeDescontoItem(const QString &porta, const QString &item, double desconto)
 {
     const QString rotulo = QStringLiteral("Desconto do Item ") + item;
-    const QString valor = core::formataValor(-desconto, 2);
+    const QString valor = core::formataValor(-desconto, core::casasDoValor(desconto, 2));
     return devices::ImprimeLinha(porta, rotulo + QString(qMax(1, 48 - int(rotulo.size()) - int(valor.size())),
                                                          QLatin1Char(' '))
                                             + valor);

@@ -103,10 +103,10 @@ bool SessaoVenda::localiza(const QString &referencia)
 
     // Quantity prefix, read as the cashier types it (leQuantidadeDigitada). Before a "*" only a
     // quantity may stand; before an "X" a text that is no number belongs to the code ("caixa",
-    // "XAROPE"), but one that tries to be a number ("1e5", "1.000", "2,5,3") is refused.
+    // "XAROPE"), but one that tries to be a number ("1e5", "1.000,5", "2,5,3", "-1") is refused.
     QString texto = referencia;
     {
-        static const QRegularExpression numerico(QStringLiteral("^[0-9][0-9.,E+-]*$"));
+        static const QRegularExpression numerico(QStringLiteral("^-?[0-9][0-9.,E+-]*$"));
         const QString maiusculo = texto.toUpper();
         int posicao = maiusculo.indexOf(QLatin1Char('X'));
         const bool asterisco = posicao < 0;

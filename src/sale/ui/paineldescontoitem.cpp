@@ -143,7 +143,7 @@ void PainelDescontoItem::confirmaCampo()
     m_descontoConfirmar = *desconto;
     m_ed->hide();
     // The box shows what is confirmed: the amount, and the percentage it came from.
-    const QString valorDesconto = core::formataValor(*desconto, 2);
+    const QString valorDesconto = core::formataValor(*desconto, core::casasDoValor(*desconto, 2));
     mostraPasso(percentual ? PassoConfirmaPercentual : PassoConfirmaValor,
                 percentual ? QStringLiteral(" ") + core::formataValor(*valor, 2) + QStringLiteral(" = R$ ") + valorDesconto
                            : QStringLiteral(" ") + valorDesconto);

@@ -31,7 +31,9 @@ QLineEdit *edicao(QWidget *pai, const char *nome, bool somenteLeitura)
     return e;
 }
 
-// A key the code field accepts: digits, letters, "*", ",", the blank; control keys pass.
+// A key the code field accepts: digits, letters, "*", ",", ".", "-", the blank; control keys
+// pass. A point or a sign typed in a quantity reaches the lookup, which reads or refuses it:
+// dropped, "1.5*code" would sell 15 and "-1*code" one.
 bool teclaAceitaNoCodigo(const QKeyEvent *e)
 {
     const QString t = e->text();
@@ -40,7 +42,8 @@ bool teclaAceitaNoCodigo(const QKeyEvent *e)
     const QChar c = t.at(0);
     if (c == QLatin1Char('\b') || c == QChar(7) || c == QLatin1Char(' ') || c == QLatin1Char('\r'))
         return true;
-    return c.isLetterOrNumber() || c == QLatin1Char('*') || c == QLatin1Char(',');
+    return c.isLetterOrNumber() || c == QLatin1Char('*') || c == QLatin1Char(',') || c == QLatin1Char('.')
+           || c == QLatin1Char('-');
 }
 
 // What an item edit holds; not a number for a text that is none (the session refuses it).

@@ -111,8 +111,9 @@ TEST(TfrmVenda, CodigoRecusadoFicaNoCampoEmVermelho)
     EXPECT_EQ(t.tela.lb_produto()->text(), QStringLiteral("PRODUTO NÃO ENCONTRADO!"));
     EXPECT_TRUE(t.tela.lb_produto()->styleSheet().contains(QStringLiteral("#ff0000")));
     EXPECT_EQ(t.tela.ed_barra()->text(), QStringLiteral("ZZZZ"));
-    // Keys other than digits, letters, "*", "," and the blank are refused.
-    tecla(t.tela.ed_barra(), Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+    // Keys other than digits, letters, "*", ",", ".", "-" and the blank are refused.
+    tecla(t.tela.ed_barra(), Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
+    tecla(t.tela.ed_barra(), Qt::Key_Percent, Qt::NoModifier, QStringLiteral("%"));
     EXPECT_EQ(t.tela.ed_barra()->text(), QStringLiteral("ZZZZ"));
 }
 

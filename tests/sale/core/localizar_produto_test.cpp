@@ -63,14 +63,19 @@ TEST(LocalizarProduto, TabelaDeEntradas)
         achado("quantidade 3*codigo", "3*2", FixtureVenda::Feijao, 3, 8.49, 25.47),
         achado("quantidade com virgula e x", "2,5x7891000100202", FixtureVenda::Feijao, 2.5, 8.49, 21.225, 3),
         achado("quantidade com tres casas", "0,125*2", FixtureVenda::Feijao, 0.125, 8.49, 1.061, 3),
-        // A quantity is digits and one decimal comma, as the cashier types it: nothing else
-        // before a "*", nor a text that tries to be a number before an "X", is read from its digits.
+        // A quantity is digits and one decimal comma or a keypad's point, as the cashier types
+        // it (the item edits read "1.000" as one too): nothing else before a "*", nor a text
+        // that tries to be a number before an "X", is read from its digits.
+        achado("ponto do teclado", "1.5*2", FixtureVenda::Feijao, 1.5, 8.49, 12.735, 3),
+        achado("ponto com tres casas", "1.000*2", FixtureVenda::Feijao, 1, 8.49, 8.49),
         recusado("expoente", "1e5*2", TextoQuantidadeInvalida),
         recusado("expoente com virgula", "1,5e3*2", TextoQuantidadeInvalida),
         recusado("expoente antes do x", "1E5X2", TextoQuantidadeInvalida),
-        recusado("ponto de milhar", "1.000*2", TextoQuantidadeInvalida),
+        recusado("milhar com decimais", "1.000,5*2", TextoQuantidadeInvalida),
         recusado("duas virgulas", "2,5,3*2", TextoQuantidadeInvalida),
+        recusado("ponto e virgula", "2.5,3*2", TextoQuantidadeInvalida),
         recusado("sinal", "-2*2", TextoQuantidadeInvalida),
+        recusado("sinal antes do x", "-2X2", TextoQuantidadeInvalida),
         recusado("nao numero", "nan*2", TextoQuantidadeInvalida),
         recusado("nada antes do asterisco", "*2", TextoQuantidadeInvalida),
         // Before an "X", a text that is no number belongs to the code and is looked up whole.

@@ -57,3 +57,39 @@ TEST(CamposDeValor, TeclaQueNaoEDeValorRecusadaAoDigitarEmTodosOsCampos)
         EXPECT_EQ(campo->text(), QStringLiteral("1.234,50"));
     }
 }
+
+// The code field keeps a point and a sign typed in a quantity, so the lookup reads or refuses
+// them: "1.5*" sells one and a half kilos, as "1,5*" does (never 15), and "-1*" is refused as
+// no quantity (never one unit), the sale unchanged.
+TEST(CamposDeValor, QuantidadeDoCodigoComPontoOuSinalLidaOuRecusada)
+{
+    FixtureVenda f;
+    TfrmVenda tela(nullptr, f.ambiente, f.db);
+    tela.sessao().setEspera([](int) {});
+    tela.sessao().setBalanca(nullptr);
+    tela.show();
+    QApplication::processEvents();
+    const struct
+    {
+        const char *digitado;
+        double qtde;      // of the item registered; 0: refused
+    } casos[] = {
+        {"1.5*7", 1.5}, {"0.25x7", 0.25}, {"1,5*7", 1.5}, {"-1*7", 0}, {"-1x7", 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        const qsizetype antes = tela.sessao().grid().size();
+        tela.ed_barra()->clear();
+        corvane::test::digita(tela.ed_barra(), QString::fromUtf8(c.digitado));
+        EXPECT_EQ(tela.ed_barra()->text(), QString::fromUtf8(c.digitado));
+        corvane::test::tecla(tela.ed_barra(), Qt::Key_Return);
+        if (c.qtde > 0) {
+            ASSERT_EQ(tela.sessao().grid().size(), antes + 1) << tela.sessao().mensagem().toStdString();
+            EXPECT_DOUBLE_EQ(tela.sessao().grid().last().Qtde, c.qtde);
+            EXPECT_DOUBLE_EQ(tela.sessao().grid().last().Total, c.qtde * 40.0); // cheese at 40,00/kg
+        } else {
+            EXPECT_EQ(tela.sessao().grid().size(), antes);
+            EXPECT_EQ(tela.sessao().mensagem(), TextoQuantidadeInvalida);
+        }
+    }
+}

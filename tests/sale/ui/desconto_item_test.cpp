@@ -434,3 +434,42 @@ TEST(DescontoItem, DescontoImpressoNoCupomOuDesfeito)
     antes.confere(f, "impressora recusou");
     EXPECT_DOUBLE_EQ(f.valor(QStringLiteral("SELECT VALOR_DESCONTO FROM CUPOM_ITEM_TEMP WHERE ITEM = 1")).toDouble(), 0);
 }
+
+// An item discount typed in money is kept to the terminal's decimals, as the item's total: on a
+// till of two, 0.001 and 0,005 are no discount (refused, nothing stored), 1.005 is 1,00; on a
+// till of three, 0.001 is confirmed, stored and printed as 0,001, never as 0,00.
+TEST(DescontoItemTela, ValorNasCasasDoTerminal)
+{
+    for (const int casas : {2, 3}) {
+        SCOPED_TRACE(casas);
+        Tela t;
+        if (casas == 2)
+            t.f.duasCasas();
+        const auto pede = [&](const QString &item, const QString &valor) {
+            tecla(t.tela.ed_barra(), Qt::Key_F5, Qt::ControlModifier);
+            t.informa(item);
+            t.informa(valor);
+        };
+        if (casas == 2) {
+            for (const char *valor : {"0.001", "0,005"}) {
+                SCOPED_TRACE(valor);
+                pede(QStringLiteral("1"), QString::fromUtf8(valor));
+                EXPECT_EQ(t.passo(), QStringLiteral("Valor R$"));
+                tecla(t.campo(), Qt::Key_Escape);
+            }
+            EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP WHERE VALOR_DESCONTO <> 0")), 0);
+        }
+        const QString valor = casas == 2 ? QStringLiteral("1.005") : QStringLiteral("0.001");
+        const QString mostrado = casas == 2 ? QStringLiteral("1,00") : QStringLiteral("0,001");
+        pede(QStringLiteral("1"), valor);
+        EXPECT_EQ(t.passo(), QStringLiteral("Confirma? R$ ") + mostrado);
+        t.f.bytesNovos();
+        tecla(t.tela.bt_desc_acres_item_sim(), Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(t.f.valor(QStringLiteral("SELECT VALOR_DESCONTO FROM CUPOM_ITEM_TEMP WHERE ITEM = 1 "
+                                                  "AND CANCELADO = 0"))
+                             .toDouble(),
+                         casas == 2 ? 1.00 : 0.001);
+        EXPECT_DOUBLE_EQ(t.tela.sessao().DescontoCupom, casas == 2 ? 1.00 : 0.001);
+        EXPECT_TRUE(t.f.bytesNovos().contains(("-" + mostrado).toLatin1()));
+    }
+}
