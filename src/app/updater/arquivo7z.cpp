@@ -1,10 +1,14 @@
 #include "app/updater/arquivo7z.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace corvane::app {
 
@@ -45,20 +49,77 @@ bool Arquivo7z::testa(const QString &arquivo, QString *erro) const
     return true;
 }
 
-bool Arquivo7z::entradas(const QString &arquivo, QStringList *caminhos, QString *erro) const
+bool Arquivo7z::entradas(const QString &arquivo, QList<EntradaArquivo7z> *lista, QString *erro) const
 {
     QString saida;
     if (!roda({QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("--"), arquivo}, &saida, erro))
         return false;
-    caminhos->clear();
-    // The archive's own properties come first; its entries after the "----------" line.
-    const int inicio = saida.indexOf(QStringLiteral("\n----------"));
+    lista->clear();
+    // The archive's own properties come first; its entries after the "----------" line, one
+    // block of "Name = value" lines each, blocks apart by a blank line.
+    saida.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const int inicio = saida.indexOf(QStringLiteral("\n----------\n"));
     if (inicio < 0)
         return true;
-    static const QRegularExpression caminho(QStringLiteral("^Path = (.*)$"), QRegularExpression::MultilineOption);
-    auto it = caminho.globalMatch(saida.mid(inicio));
-    while (it.hasNext())
-        *caminhos << it.next().captured(1);
+    static const QRegularExpression modoUnix(QStringLiteral("^(.)([r-][w-][xsS-])([r-][w-][xsS-])([r-][w-][xtT-])$"));
+    static const QRegularExpression atributosWindows(QStringLiteral("^[A-Za-z_]+$"));
+    const QStringList blocos = saida.mid(inicio + 12).split(QStringLiteral("\n\n"));
+    for (const QString &bloco : blocos) {
+        QHash<QString, QString> campos;
+        for (const QString &linha : bloco.split(QLatin1Char('\n'))) {
+            const int igual = linha.indexOf(QStringLiteral(" = "));
+            if (igual > 0)
+                campos.insert(linha.left(igual), linha.mid(igual + 3));
+            else if (linha.endsWith(QStringLiteral(" =")))
+                campos.insert(linha.left(linha.size() - 2), QString());
+        }
+        if (!campos.contains(QStringLiteral("Path")))
+            continue;
+        EntradaArquivo7z e;
+        e.caminho = campos.value(QStringLiteral("Path"));
+        e.caminho.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        e.pasta = campos.value(QStringLiteral("Folder")) == QLatin1String("+");
+        bool ok = false;
+        const qint64 tamanho = campos.value(QStringLiteral("Size")).toLongLong(&ok);
+        e.tamanho = ok && tamanho >= 0 ? tamanho : -1;
+        e.ligacao = !campos.value(QStringLiteral("Symbolic Link")).isEmpty()
+                    || !campos.value(QStringLiteral("Hard Link")).isEmpty()
+                    || !campos.value(QStringLiteral("Link")).isEmpty();
+        // "Attributes = A_ -rw-r--r--" (Windows letters, then the Unix mode when stored) or,
+        // in a tar, "Mode = lrwxrwxrwx".
+        QStringList partes = campos.value(QStringLiteral("Attributes")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        partes << campos.value(QStringLiteral("Mode")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString &parte : std::as_const(partes)) {
+            const QRegularExpressionMatch m = modoUnix.match(parte);
+            if (m.hasMatch()) {
+                const QChar tipo = m.captured(1).at(0);
+                if (tipo == QLatin1Char('l'))
+                    e.ligacao = true;
+                else if (tipo == QLatin1Char('d'))
+                    e.pasta = true;
+                else if (QStringLiteral("cbps").contains(tipo))
+                    e.especial = true;
+                int bits = 0;
+                for (int i = 0; i < 9; ++i) {
+                    if (parte.at(1 + i) != QLatin1Char('-') && parte.at(1 + i) != QLatin1Char('S')
+                        && parte.at(1 + i) != QLatin1Char('T'))
+                        bits |= 1 << (8 - i);
+                }
+                e.modo = bits;
+            } else if (atributosWindows.match(parte).hasMatch()) {
+                // 7-Zip's letters: "D" a folder, "L" a reparse point (a Windows link), "d" a device.
+                if (parte.contains(QLatin1Char('D')))
+                    e.pasta = true;
+                if (parte.contains(QLatin1Char('L')))
+                    e.ligacao = true;
+                if (parte.contains(QLatin1Char('d')))
+                    e.especial = true;
+            }
+        }
+        e.modificado = QDateTime::fromString(campos.value(QStringLiteral("Modified")).left(19),
+                                             QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        *lista << e;
+    }
     return true;
 }
 
@@ -76,37 +137,192 @@ bool Arquivo7z::caminhoSeguro(const QString &caminho)
     return true;
 }
 
-bool Arquivo7z::extrai(const QString &arquivo, const QString &pasta, QString *erro) const
+namespace {
+
+QFile::Permissions permissoes(int modo)
 {
-    if (!testa(arquivo, erro))
+    // Read, write and execute of owner, group and others; nothing else (no set-id bits).
+    static const QFile::Permission bits[9] = {QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner,
+                                              QFile::ReadGroup, QFile::WriteGroup, QFile::ExeGroup,
+                                              QFile::ReadOther, QFile::WriteOther, QFile::ExeOther};
+    QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner; // ours to move into place
+    for (int i = 0; i < 9; ++i) {
+        if (modo & (1 << (8 - i)))
+            p |= bits[i];
+    }
+    return p;
+}
+
+} // namespace
+
+bool Arquivo7z::extrai(const QString &arquivo, const QString &pasta, qint64 limiteBytes, QString *erro) const
+{
+    QList<EntradaArquivo7z> lista;
+    QString motivo;
+    if (!entradas(arquivo, &lista, &motivo)) {
+        *erro = QStringLiteral("arquivo compactado com defeito (%1)").arg(motivo);
         return false;
-    QStringList caminhos;
-    if (!entradas(arquivo, &caminhos, erro))
-        return false;
-    for (const QString &c : std::as_const(caminhos)) {
-        if (!caminhoSeguro(c)) {
-            *erro = QStringLiteral("o arquivo compactado traz o caminho \"%1\", fora da pasta de destino").arg(c);
+    }
+    // Everything is judged on the listing, before a byte is written.
+    qint64 total = 0;
+    bool passou = false;
+    for (const EntradaArquivo7z &e : std::as_const(lista)) {
+        if (!caminhoSeguro(e.caminho)) {
+            *erro = QStringLiteral("o arquivo compactado traz o caminho \"%1\", fora da pasta de destino").arg(e.caminho);
             return false;
         }
+        if (std::any_of(e.caminho.cbegin(), e.caminho.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; })) {
+            *erro = QStringLiteral("o arquivo compactado traz um nome com caracteres de controle");
+            return false;
+        }
+        // A link could point anywhere: only plain files and folders are installed.
+        if (e.ligacao) {
+            *erro = QStringLiteral("o arquivo compactado traz o atalho \"%1\"").arg(e.caminho);
+            return false;
+        }
+        if (e.especial) {
+            *erro = QStringLiteral("o arquivo compactado traz \"%1\", que não é arquivo nem pasta").arg(e.caminho);
+            return false;
+        }
+        if (e.pasta)
+            continue;
+        if (e.tamanho < 0) {
+            *erro = QStringLiteral("o arquivo compactado não informa o tamanho de \"%1\"").arg(e.caminho);
+            return false;
+        }
+        if (e.tamanho > limiteBytes - total)
+            passou = true;
+        else
+            total += e.tamanho;
+    }
+    if (passou) {
+        *erro = QStringLiteral("o arquivo compactado se descompacta em mais de %1 bytes, o limite de uma atualização")
+                    .arg(limiteBytes);
+        return false;
     }
     if (!QDir().mkpath(pasta)) {
         *erro = QStringLiteral("não foi possível criar a pasta %1").arg(pasta);
         return false;
     }
-    QString saida;
-    if (!roda({QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-o") + pasta, QStringLiteral("--"), arquivo},
-              &saida, erro))
-        return false;
-    // A link could point anywhere: only plain files and folders are installed.
-    QDirIterator it(pasta, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        if (info.isSymLink()) {
-            *erro = QStringLiteral("o arquivo compactado traz o atalho \"%1\"")
-                        .arg(QDir(pasta).relativeFilePath(info.filePath()));
+    const QDir destino(pasta);
+    for (const EntradaArquivo7z &e : std::as_const(lista)) {
+        if (e.pasta && !destino.mkpath(e.caminho)) {
+            *erro = QStringLiteral("não foi possível criar a pasta %1").arg(QDir::toNativeSeparators(destino.filePath(e.caminho)));
             return false;
         }
+    }
+
+    // The files' contents, in the listing's order, one after the other; each file takes exactly
+    // the bytes the listing gave it.
+    QProcess p;
+    p.setReadChannel(QProcess::StandardOutput);
+    p.start(m_programa, {QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-y"), QStringLiteral("-bd"),
+                         QStringLiteral("--"), arquivo});
+    if (!p.waitForStarted(30000)) {
+        *erro = QStringLiteral("não foi possível executar %1: %2").arg(m_programa, p.errorString());
+        return false;
+    }
+    p.closeWriteChannel();
+    const QDeadlineTimer prazo(m_limiteMs);
+    int proxima = 0;                       // the next entry of `lista` to write
+    const EntradaArquivo7z *atual = nullptr;
+    QFile saida;
+    qint64 falta = 0;                      // bytes the open file still takes
+    QString falha;
+    // Closes the file written, with the listing's date and permissions.
+    auto fecha = [&]() {
+        saida.flush();
+        if (atual->modificado.isValid())
+            saida.setFileTime(atual->modificado, QFileDevice::FileModificationTime);
+        saida.close();
+        if (atual->modo >= 0)
+            QFile::setPermissions(saida.fileName(), permissoes(atual->modo));
+        atual = nullptr;
+    };
+    // Opens the next file that takes bytes (creating the empty ones on the way); false when
+    // none is left or one cannot be created (`falha` then says why).
+    auto abreProxima = [&]() {
+        while (proxima < lista.size()) {
+            const EntradaArquivo7z &e = lista.at(proxima++);
+            if (e.pasta)
+                continue;
+            const QString caminho = destino.filePath(e.caminho);
+            saida.setFileName(caminho);
+            if (!QDir().mkpath(QFileInfo(caminho).absolutePath())
+                || !saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                falha = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(caminho));
+                return false;
+            }
+            atual = &e;
+            falta = e.tamanho;
+            if (falta > 0)
+                return true;
+            fecha();
+        }
+        return false;
+    };
+    bool passouDaLista = false;
+    while (falha.isEmpty() && !passouDaLista) {
+        if (p.bytesAvailable() == 0) {
+            if (p.state() == QProcess::NotRunning)
+                break;
+            if (prazo.hasExpired()) {
+                falha = QStringLiteral("%1 não terminou a tempo e foi interrompido").arg(m_programa);
+                break;
+            }
+            p.waitForReadyRead(int(qMin<qint64>(prazo.remainingTime(), 1000)));
+            continue;
+        }
+        const QByteArray dados = p.read(qMin<qint64>(p.bytesAvailable(), 1 << 20));
+        qint64 feito = 0;
+        while (feito < dados.size()) {
+            if (!atual && !abreProxima()) {
+                passouDaLista = falha.isEmpty();
+                break;
+            }
+            const qint64 n = qMin<qint64>(falta, dados.size() - feito);
+            if (saida.write(dados.constData() + feito, n) != n) {
+                falha = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(saida.fileName()));
+                break;
+            }
+            feito += n;
+            falta -= n;
+            if (falta == 0)
+                fecha();
+        }
+    }
+    if (!falha.isEmpty() || passouDaLista) {
+        p.kill();
+        p.waitForFinished(5000);
+        if (atual)
+            saida.close();
+        *erro = passouDaLista ? QStringLiteral("o arquivo compactado traz mais dados do que a sua lista de arquivos "
+                                               "declara (%1 bytes); a extração foi interrompida")
+                                    .arg(total)
+                              : falha;
+        return false;
+    }
+    p.waitForFinished(5000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (atual)
+            saida.close();
+        const QString detalhe = QString::fromUtf8(p.readAllStandardError()).simplified();
+        *erro = QStringLiteral("arquivo compactado com defeito (%1 terminou com o código %2%3)")
+                    .arg(m_programa)
+                    .arg(p.exitCode())
+                    .arg(detalhe.isEmpty() ? QString() : QStringLiteral(": ") + detalhe.left(300));
+        return false;
+    }
+    // The empty files after the last one with contents.
+    if (!atual)
+        abreProxima();
+    if (atual || !falha.isEmpty()) {
+        if (atual)
+            saida.close();
+        *erro = falha.isEmpty() ? QStringLiteral("o arquivo compactado traz menos dados do que a sua lista de arquivos "
+                                                 "declara")
+                                : falha;
+        return false;
     }
     return true;
 }

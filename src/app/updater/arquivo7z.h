@@ -3,12 +3,30 @@
 // 7-Zip is always started with an argument list, never through a shell: a path with blanks,
 // quotes or a leading dash reaches it unchanged ("--" ends its switches). Every run has a
 // time limit and its exit status decides: a run that fails is an error, never a success.
+//
+// 7-Zip never writes to the disk here: it lists the archive and streams the files' contents
+// to us (`x -so`); the folders and files are created by `extrai` from the listing, so only what
+// the listing declared, and passed the checks below, can reach the disk.
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace corvane::app {
+
+// One entry of an archive as 7-Zip lists it.
+struct EntradaArquivo7z
+{
+    QString caminho;          // as stored ("\" taken as "/")
+    bool pasta = false;
+    qint64 tamanho = -1;      // unpacked bytes; -1 when the listing gives none
+    bool ligacao = false;     // a symbolic or hard link (or a Windows reparse point)
+    bool especial = false;    // a device, pipe or socket
+    int modo = -1;            // the Unix permission bits (rwx only) when the listing has them
+    QDateTime modificado;     // invalid when the listing has none
+};
 
 class Arquivo7z
 {
@@ -21,16 +39,21 @@ public:
     // Tests the archive's integrity (7z t). False with the reason in `erro`.
     bool testa(const QString &arquivo, QString *erro) const;
 
-    // The paths of the archive's entries, as stored. False with the reason in `erro`.
-    bool entradas(const QString &arquivo, QStringList *caminhos, QString *erro) const;
+    // The archive's entries, as listed (7z l -slt). False with the reason in `erro`.
+    bool entradas(const QString &arquivo, QList<EntradaArquivo7z> *lista, QString *erro) const;
 
     // Whether a stored path stays inside the folder it is extracted to: not absolute (no
     // leading "/" or "\", no drive "C:"), no ".." part, not empty.
     static bool caminhoSeguro(const QString &caminho);
 
-    // Tests the archive, refuses it when an entry's path is not safe, and extracts it with its
-    // folders into `pasta` (which should be empty). False with the reason in `erro`.
-    bool extrai(const QString &arquivo, const QString &pasta, QString *erro) const;
+    // Extracts the archive with its folders into `pasta` (which should be empty). Refused before
+    // anything is written when an entry's path is not safe, an entry is a link or a special
+    // file or has no size, or the files would unpack to more than `limiteBytes`. While
+    // extracting, no file gets more bytes than the listing gave it: an archive whose contents
+    // run past the listing is cut and refused, so at most `limiteBytes` reach the disk. False
+    // with the reason in `erro`; `pasta` then holds whatever was written and is the caller's
+    // to remove.
+    bool extrai(const QString &arquivo, const QString &pasta, qint64 limiteBytes, QString *erro) const;
 
 private:
     // Runs 7-Zip; answers its standard output, or sets `erro`.

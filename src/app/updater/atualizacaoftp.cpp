@@ -38,6 +38,20 @@ bool nomeSimples(const QString &nome)
     return true;
 }
 
+// A name as the log shows it: a control character is written as "\xNN" (a NUL or an escape
+// sequence from the server never reaches the log file as such).
+QString escapado(const QString &nome)
+{
+    QString r;
+    for (const QChar c : nome) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0) || c == QLatin1Char('\\'))
+            r += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            r += c;
+    }
+    return r;
+}
+
 bool renomeia(const QString &de, const QString &para)
 {
     // rename(2) replaces an existing file in one step: no moment without either file.
@@ -377,7 +391,7 @@ void AtualizacaoFtp::sincroniza(const QString &pastaServidor, const QString &pas
     QList<ABaixar> baixar;
     for (const QString &nome : std::as_const(nomes)) {
         if (!nomeSimples(nome)) {
-            GravaLogUpdate(QStringLiteral("Nome ignorado na pasta %1 do servidor: %2").arg(pastaServidor, nome));
+            GravaLogUpdate(QStringLiteral("Nome ignorado na pasta %1 do servidor: %2").arg(pastaServidor, escapado(nome)));
             continue;
         }
         const QString local = pastaLocal + QLatin1Char('/') + nome;
@@ -434,7 +448,7 @@ bool AtualizacaoFtp::instala(const QString &pastaServidor, const QString &pastaL
     // The extension is compared exactly: "X.ZIP" is kept as a file, not unpacked.
     if (nome.endsWith(QLatin1String(".zip"))) {
         const QString conteudo = preparo.path() + QStringLiteral("/conteudo");
-        if (!Arquivo7z(m_programa7z).extrai(baixado, conteudo, erro))
+        if (!Arquivo7z(m_programa7z).extrai(baixado, conteudo, m_conta.limiteBytes, erro))
             return false;
         QDirIterator it(conteudo, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())

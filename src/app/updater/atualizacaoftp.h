@@ -12,9 +12,11 @@
 //   it is missing locally; after the download the local file carries the server's date, so
 //   it is not fetched again.
 // - Nothing installed is touched until a file has arrived whole: it is downloaded into a
-//   staging folder ".atualizacao-*" in the program folder; an archive (".zip") is tested, its
-//   entries' paths checked (absolute or ".." paths refuse the archive) and extracted there,
-//   and everything is synced to disk before the folder is marked ready. Only then is each file
+//   staging folder ".atualizacao-*" in the program folder; an archive (".zip") is judged on its
+//   listing (absolute or ".." paths, links, special files, or files that would unpack to more
+//   than `ContaFtp::limiteBytes` refuse the archive before anything is written) and extracted
+//   there, never past the sizes it listed (arquivo7z.h), and everything is synced to disk
+//   before the folder is marked ready. Only then is each file
 //   swapped in: the installed copy gets a second name in the staging folder (a hard link) and
 //   the new file is renamed over it, so every installed name always holds a whole file, old or
 //   new; the running program's executable ends as "<exe>_Backup". The folders are synced after
@@ -24,8 +26,9 @@
 //   every pass run it) finishes a swap whose folder was marked ready and removes any other.
 //   One pass at a time per program folder: a pass holds a lock that the other instances see.
 // - A name the server lists that is not a plain file name ("..", a path, a control character
-//   such as NUL) is skipped and the pass goes on; a download larger than
-//   `ContaFtp::limiteBytes` is dropped and reported.
+//   such as NUL) is skipped and the pass goes on (the log shows it with its control characters
+//   as "\xNN"); a download larger than `ContaFtp::limiteBytes`, or of another size than the
+//   server announced, is a failed download: dropped and reported.
 // - The flags say what was installed: `precisaReiniciar` when "<exe>.zip" (any letter case)
 //   arrived, `precisaAtualizarBanco` when "BANCONOVO.zip" did.
 // - Every step is written to logUpdate.txt (logupdate.h).

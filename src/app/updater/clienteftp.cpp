@@ -32,17 +32,23 @@ struct Gravacao
 {
     QFile *arquivo = nullptr;
     qint64 limite = 0;
+    qint64 anunciado = -1;     // the size the server gave, -1 when it gave none
     qint64 recebidos = 0;
-    bool excedeu = false;
+    bool excedeu = false;      // past the limit
+    bool passouDoAnunciado = false;
 };
 
 size_t grava(char *dados, size_t tamanho, size_t n, void *destino)
 {
     auto *g = static_cast<Gravacao *>(destino);
     const qint64 total = qint64(tamanho * n);
+    if (g->anunciado >= 0 && g->recebidos + total > g->anunciado) {
+        g->passouDoAnunciado = true;
+        return 0; // ends the transfer
+    }
     if (g->recebidos + total > g->limite) {
         g->excedeu = true;
-        return 0; // ends the transfer
+        return 0;
     }
     g->recebidos += total;
     return g->arquivo->write(dados, total) == total ? size_t(total) : 0;
@@ -245,19 +251,31 @@ bool ClienteFtp::baixa(const QString &pasta, const QString &nome, const QString 
         return false;
     }
     Transferencia t{&andamento, qMax<qint64>(0, total)};
-    Gravacao g{&arquivo, m_conta.limiteBytes};
+    Gravacao g{&arquivo, m_conta.limiteBytes, total};
     avisa(Estado::Transferindo);
     preparaPedido(url(pasta, nome));
     CURL *c = handle(m_curl);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, grava);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &g);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_conta.limiteBytes));
+    // The transfer runs until the server ends it, not until the size it announced: a file
+    // longer or shorter than announced is then seen as such (below), never cut to fit.
+    curl_easy_setopt(c, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progresso);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     const CURLcode r = curl_easy_perform(c);
     const bool gravou = arquivo.flush();
     arquivo.close();
+    // A transfer this side cut (or that failed) may leave the control connection in any state:
+    // the next request logs in again.
+    if (r != CURLE_OK)
+        desconecta();
+    const QString falhou = QStringLiteral("falha no download: o servidor anunciou %1 bytes e enviou ").arg(total);
+    if (g.passouDoAnunciado) {
+        *erro = falhou + QStringLiteral("mais que isso");
+        return false;
+    }
     if (g.excedeu || r == CURLE_FILESIZE_EXCEEDED) {
         *erro = excedeu;
         return false;
@@ -271,8 +289,8 @@ bool ClienteFtp::baixa(const QString &pasta, const QString &nome, const QString 
         return false;
     }
     // A transfer cut short without an error from the server still must not pass for the file.
-    if (total >= 0 && QFile(destino).size() != total) {
-        *erro = QStringLiteral("recebidos %1 de %2 bytes").arg(QFile(destino).size()).arg(total);
+    if (total >= 0 && g.recebidos != total) {
+        *erro = falhou + QString::number(g.recebidos);
         return false;
     }
     return true;

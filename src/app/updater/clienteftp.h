@@ -24,8 +24,9 @@ struct ContaFtp
     QString usuario;
     QString senha;
     int limiteSeg = 60;
-    // The largest file a download takes; a larger one is dropped (the disk of the till is
-    // not filled by what the server sends).
+    // The most one file of an update may put on the disk: a larger download is dropped, and an
+    // archive whose files unpack to more is refused (the disk of the till is not filled by what
+    // the server sends).
     qint64 limiteBytes = qint64(512) * 1024 * 1024;
 
     // The update account of CFG/cfg.ini, section [Atualizacao]: Host, Porta (21), Usuario,
@@ -63,7 +64,9 @@ public:
 
     // Downloads a file into `destino` (created or emptied). False with the reason in `erro`;
     // `destino` then holds whatever arrived and is the caller's to remove. A file larger than
-    // `ContaFtp::limiteBytes` (announced or as it arrives) is refused.
+    // `ContaFtp::limiteBytes` (announced or as it arrives) is refused, and so is one whose size
+    // differs from the one the server announced (more bytes, or fewer before it ended the
+    // transfer): a failed download, never a file cut to the announced size.
     bool baixa(const QString &pasta, const QString &nome, const QString &destino, const Andamento &andamento,
                QString *erro);
 

@@ -43,9 +43,25 @@ protected:
 
     ResultadoPassagemFtp passa(const QString &senha = QStringLiteral("s3nha"))
     {
-        AtualizacaoFtp a(m_servidor.conta(senha), m_programa, QStringLiteral("CorvanePDV"));
+        ContaFtp conta = m_servidor.conta(senha);
+        if (m_limiteBytes > 0)
+            conta.limiteBytes = m_limiteBytes;
+        AtualizacaoFtp a(conta, m_programa, QStringLiteral("CorvanePDV"));
+        if (!m_programa7z.isEmpty())
+            a.setPrograma7z(m_programa7z);
         a.setStatus([this](const QString &t) { m_status << t; });
         return a.executa();
+    }
+
+    // A shell script that stands for 7-Zip in the passes after it.
+    void usa7z(const QString &nome, const QByteArray &script)
+    {
+        m_programa7z = m_dir.path() + QLatin1Char('/') + nome;
+        QFile f(m_programa7z);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\n" + script);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     // Nothing of a pass is left behind in the program folder.
@@ -60,6 +76,8 @@ protected:
     QTemporaryDir m_dir;
     QString m_programa;
     QStringList m_status;
+    qint64 m_limiteBytes = 0;   // the account's own when 0
+    QString m_programa7z;       // 7z from PATH when empty
 };
 
 TEST_F(AtualizacaoFtpTest, SoOsArquivosMaisNovosQueOsLocaisSaoBaixadosComparandoEmUTC)
@@ -107,6 +125,7 @@ TEST_F(AtualizacaoFtpTest, ProgramaNovoEntraPelaPastaDePreparoEOAnteriorFicaComo
 {
     m_servidor.poe(QStringLiteral("CorvanePDV/CorvanePDV.zip"),
                    ServidorFtp::zip({{QStringLiteral("CorvanePDV"), "programa v2"},
+                                     {QStringLiteral("Report/vazio.txt"), ""},
                                      {QStringLiteral("Report/Novo.fr3"), "modelo de relatório"}}),
                    Servidor);
     const ResultadoPassagemFtp r = passa();
@@ -115,6 +134,7 @@ TEST_F(AtualizacaoFtpTest, ProgramaNovoEntraPelaPastaDePreparoEOAnteriorFicaComo
     EXPECT_EQ(ServidorFtp::le(local(QStringLiteral("CorvanePDV"))), "programa v2");
     EXPECT_EQ(ServidorFtp::le(local(QStringLiteral("CorvanePDV_Backup"))), "programa v1");
     EXPECT_EQ(ServidorFtp::le(local(QStringLiteral("Report/Novo.fr3"))), "modelo de relatório");
+    EXPECT_EQ(ServidorFtp::le(local(QStringLiteral("Report/vazio.txt"))), "");
     EXPECT_TRUE(QFileInfo(local(QStringLiteral("CorvanePDV"))).isExecutable());
     semPreparo();
 }
@@ -163,6 +183,91 @@ TEST_F(AtualizacaoFtpTest, ArquivoQueNaoPodeSerInstaladoDeixaOProgramaComoEstava
         EXPECT_TRUE(log.contains(QStringLiteral("baixar CorvanePDV.zip | Motivo: ")));
     }
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/abs.txt")));
+}
+
+// Links and archives that unpack past the limit are refused on 7-Zip's listing: 7-Zip never
+// runs to extract them (whatever a 7-Zip of some version would make of a link), and nothing of
+// them reaches the program folder.
+TEST_F(AtualizacaoFtpTest, AtalhoOuDescompactadoAlemDoLimiteEhRecusadoAntesDeExtrair)
+{
+    const QString chamadas = m_dir.path() + QStringLiteral("/chamadas-7z");
+    usa7z(QStringLiteral("7z-espiao"),
+          "echo \"$1\" >> '" + chamadas.toUtf8() + "'\nexec 7z \"$@\"\n");
+    m_limiteBytes = 1024 * 1024;
+    const QString programa = QStringLiteral("z.writestr('CorvanePDV', b'programa v2')\n");
+    const QString tar = QStringLiteral(
+        "t=tarfile.open(sys.argv[1],'w')\n"
+        "i=tarfile.TarInfo('CorvanePDV'); i.size=11; t.addfile(i, io.BytesIO(b'programa v2'))\n");
+    struct Caso
+    {
+        const char *nome;
+        QString codigo;
+        const char *motivo;
+    };
+    const Caso casos[] = {
+        {"atalho num zip",
+         QStringLiteral("z=zipfile.ZipFile(sys.argv[1],'w')\n") + programa
+             + QStringLiteral("i=zipfile.ZipInfo('Report'); i.create_system=3; i.external_attr=0o120777<<16\n"
+                              "z.writestr(i, b'../../fora')\nz.close()\n"),
+         "atalho \"Report\""},
+        {"atalho num tar", tar + QStringLiteral("i=tarfile.TarInfo('leiame.txt'); i.type=tarfile.SYMTYPE; "
+                                               "i.linkname='/etc/passwd'; t.addfile(i)\nt.close()\n"),
+         "atalho \"leiame.txt\""},
+        {"ligação física num tar", tar + QStringLiteral("i=tarfile.TarInfo('leiame.txt'); i.type=tarfile.LNKTYPE; "
+                                                        "i.linkname='CorvanePDV'; t.addfile(i)\nt.close()\n"),
+         "atalho \"leiame.txt\""},
+        // 2 KB that unpack to 2 MiB of zeros, with a limit of 1 MiB.
+        {"descompactado além do limite",
+         QStringLiteral("z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n") + programa
+             + QStringLiteral("z.writestr('leiame.txt', bytes(2*1024*1024))\nz.close()\n"),
+         "limite de uma atualização"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(chamadas);
+        const QByteArray arquivo = ServidorFtp::forjado(c.codigo);
+        ASSERT_LT(arquivo.size(), m_limiteBytes);
+        m_servidor.poe(QStringLiteral("CorvanePDV/CorvanePDV.zip"), arquivo, Servidor);
+        const ResultadoPassagemFtp r = passa();
+        ASSERT_EQ(r.falhas.size(), 1) << r.falhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(r.falhas.first().startsWith(QLatin1String("CorvanePDV.zip | Motivo: ")));
+        EXPECT_TRUE(r.falhas.first().contains(QString::fromUtf8(c.motivo))) << r.falhas.first().toStdString();
+        EXPECT_FALSE(r.precisaReiniciar);
+        EXPECT_EQ(ServidorFtp::le(local(QStringLiteral("CorvanePDV"))), "programa v1");
+        EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("leiame.txt"))));
+        EXPECT_FALSE(QFileInfo(local(QStringLiteral("Report"))).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("Report"))));
+        EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("CorvanePDV.zip"))));
+        const QByteArray rodou = ServidorFtp::le(chamadas);
+        EXPECT_TRUE(rodou.startsWith("l\n")) << rodou.toStdString();
+        EXPECT_FALSE(rodou.contains("x\n")) << rodou.toStdString();
+        semPreparo();
+    }
+}
+
+// An archive whose contents run past its own listing (its headers lie, or 7-Zip misreads them):
+// what reaches the disk stops at the sizes listed, and the archive is refused. The 7-Zip here
+// lists one file of 10 bytes and then sends without end.
+TEST_F(AtualizacaoFtpTest, ConteudoAlemDaListaEhCortadoNaExtracaoERecusado)
+{
+    usa7z(QStringLiteral("7z-sem-fim"),
+          "case \"$1\" in\n"
+          "l) printf '\\n--\\nPath = a.zip\\nType = zip\\n\\n----------\\nPath = leiame.txt\\nFolder = -\\n"
+          "Size = 10\\nAttributes = A -rw-r--r--\\n\\n' ;;\n"
+          "x) case \" $* \" in *' -so '*) exec yes ;; esac\n"
+          // (an extraction into a folder gets 4 MiB there)
+          "   for a; do case \"$a\" in -o*) d=\"${a#-o}\" ;; esac; done\n"
+          "   mkdir -p \"$d\" && head -c 4194304 /dev/zero > \"$d/leiame.txt\" ;;\n"
+          "esac\n");
+    m_servidor.poe(QStringLiteral("CorvanePDV/ferramenta.zip"),
+                   ServidorFtp::zip({{QStringLiteral("leiame.txt"), "0123456789"}}), Servidor);
+    const ResultadoPassagemFtp r = passa();
+    ASSERT_EQ(r.falhas.size(), 1) << r.falhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.falhas.first().startsWith(QLatin1String("ferramenta.zip | Motivo: ")));
+    EXPECT_TRUE(r.falhas.first().contains(QLatin1String("mais dados do que a sua lista"))) << r.falhas.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("leiame.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("ferramenta.zip"))));
+    semPreparo();
 }
 
 TEST_F(AtualizacaoFtpTest, ProgramaEmOutraCaixaDeLetrasReiniciaMasNaoEDesempacotado)
@@ -235,8 +340,8 @@ TEST_F(AtualizacaoFtpTest, TrocaMortaEmCadaPassoNuncaDeixaAPastaSemOPrograma)
         env.insert(QStringLiteral("CORVANE_TROCA_ALVO"), QString::number(alvo));
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AtualizacaoFtpQueda.Filho")});
-        ASSERT_TRUE(p.waitForStarted());
-        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_TRUE(p.waitForStarted(-1));
+        ASSERT_TRUE(p.waitForFinished(-1));
         const QString saida = QString::fromUtf8(p.readAllStandardOutput());
         if (p.exitStatus() == QProcess::NormalExit) {
             // The whole pass ran before step `alvo`: every step has been a kill point.
@@ -286,11 +391,16 @@ TEST_F(AtualizacaoFtpTest, TrocaMortaEmCadaPassoNuncaDeixaAPastaSemOPrograma)
     EXPECT_GT(alvo, 8);
 }
 
-// A name no file can have (a NUL byte) is skipped and the rest of the folder is updated; a
-// download past the size limit is dropped, reported, and installs nothing.
-TEST(AtualizacaoFtpServidorEstranho, NomeComNulEArquivoGrandeDemaisNaoParamAPassagem)
+// A name no file can have (a NUL byte) is skipped, and logged with the byte escaped; a download
+// past the size limit, or of another size than the server announced (a server that announces
+// 100 bytes and sends without end, one that announces 1000 and sends 100), is a failed
+// download: reported, and nothing of it installed. The rest of the folder is updated.
+TEST(AtualizacaoFtpServidorEstranho, NomeComNulTamanhoErradoEArquivoGrandeDemaisNaoParamAPassagem)
 {
-    ServidorFtp servidor(QStringLiteral("leia\\x00me.txt"));
+    ServidorFtp servidor(QStringLiteral("leia\\x00me.txt"),
+                         {QStringLiteral("--tamanho-falso"), QStringLiteral("longo.txt"), QStringLiteral("100"),
+                          QStringLiteral("sem-fim"), QStringLiteral("--tamanho-falso"), QStringLiteral("curto.txt"),
+                          QStringLiteral("1000"), QStringLiteral("100")});
     ASSERT_TRUE(servidor.ativo());
     QTemporaryDir dir;
     const QString programa = dir.path() + QStringLiteral("/PDV");
@@ -300,21 +410,34 @@ TEST(AtualizacaoFtpServidorEstranho, NomeComNulEArquivoGrandeDemaisNaoParamAPass
     servidor.poe(QStringLiteral("Ferramentas/ferramenta.ini"), "[x]", Servidor);
     servidor.poe(QStringLiteral("CorvanePDV/pequeno.txt"), "cabe", Servidor);
     servidor.poe(QStringLiteral("CorvanePDV/grande.bin"), QByteArray(5000, 'g'), Servidor);
+    servidor.poe(QStringLiteral("CorvanePDV/longo.txt"), QByteArray(100, 'l'), Servidor);
+    servidor.poe(QStringLiteral("CorvanePDV/curto.txt"), QByteArray(1000, 'c'), Servidor);
 
     ContaFtp conta = servidor.conta();
     conta.limiteBytes = 4096;
     AtualizacaoFtp a(conta, programa, QStringLiteral("CorvanePDV"));
     const ResultadoPassagemFtp r = a.executa();
     ASSERT_TRUE(r.conectou) << r.erroConexao.toStdString();
-    ASSERT_EQ(r.falhas.size(), 1) << r.falhas.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(r.falhas.first().startsWith(QLatin1String("grande.bin | Motivo: ")));
-    EXPECT_TRUE(r.falhas.first().contains(QLatin1String("limite de 4096 bytes"))) << r.falhas.first().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(programa + QStringLiteral("/grande.bin")));
+    const QString falhas = r.falhas.join(QLatin1Char('\n'));
+    ASSERT_EQ(r.falhas.size(), 3) << falhas.toStdString();
+    EXPECT_TRUE(falhas.contains(QLatin1String("grande.bin | Motivo: o arquivo passa do limite de 4096 bytes")))
+        << falhas.toStdString();
+    EXPECT_TRUE(falhas.contains(
+        QLatin1String("longo.txt | Motivo: falha no download: o servidor anunciou 100 bytes e enviou mais que isso")))
+        << falhas.toStdString();
+    EXPECT_TRUE(falhas.contains(
+        QLatin1String("curto.txt | Motivo: falha no download: o servidor anunciou 1000 bytes e enviou 100")))
+        << falhas.toStdString();
+    for (const char *nome : {"grande.bin", "longo.txt", "curto.txt"})
+        EXPECT_FALSE(QFileInfo::exists(programa + QLatin1Char('/') + QLatin1String(nome))) << nome;
     EXPECT_EQ(ServidorFtp::le(programa + QStringLiteral("/pequeno.txt")), "cabe");
     EXPECT_EQ(ServidorFtp::le(programa + QStringLiteral("/Ferramentas/ferramenta.ini")), "[x]");
     EXPECT_TRUE(QDir(programa).entryList({QStringLiteral(".atualizacao-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
-    const QString log = QString::fromLatin1(ServidorFtp::le(programa + QStringLiteral("/logUpdate.txt")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Atualizado arquivos de banco de dados."))) << log.toStdString();
+    const QByteArray log = ServidorFtp::le(programa + QStringLiteral("/logUpdate.txt"));
+    EXPECT_TRUE(log.contains("Atualizado arquivos de banco de dados.")) << log.toStdString();
+    EXPECT_TRUE(log.contains("do servidor: leia\\x00me.txt")) << log.toStdString();
+    EXPECT_FALSE(log.contains('\0'));
+    EXPECT_TRUE(log.contains("baixar longo.txt | Motivo: falha no download")) << log.toStdString();
     setProgramFolder(QString());
 }
 

@@ -19,8 +19,9 @@ namespace corvane::test {
 class ServidorFtp
 {
 public:
-    // `nomeEstranho`: a name every listing adds, that no file has ("\\x00" escapes allowed).
-    explicit ServidorFtp(const QString &nomeEstranho = QString())
+    // `nomeEstranho`: a name every listing adds, that no file has ("\\x00" escapes allowed);
+    // `argumentos`: more of the server's options (such as --tamanho-falso, servidor_ftp.py).
+    explicit ServidorFtp(const QString &nomeEstranho = QString(), const QStringList &mais = {})
     {
         QDir().mkpath(raiz());
         QStringList argumentos{QStringLiteral(CORVANE_SOURCE_DIR "/tests/support/servidor_ftp.py"),
@@ -28,8 +29,10 @@ public:
                                QStringLiteral("atualiza"), QStringLiteral("--senha"), QStringLiteral("s3nha")};
         if (!nomeEstranho.isEmpty())
             argumentos << QStringLiteral("--nome-estranho") << nomeEstranho;
+        argumentos << mais;
         m_processo.start(QStringLiteral("/usr/bin/python3"), argumentos);
-        if (m_processo.waitForReadyRead(15000))
+        // As long as the server takes to start: it prints its port, or ends.
+        if (m_processo.waitForReadyRead(-1))
             m_porta = m_processo.readLine().trimmed().toInt();
     }
     ~ServidorFtp()
@@ -92,7 +95,21 @@ public:
         codigo += QStringLiteral("z.close()\n");
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), codigo, arquivo});
-        p.waitForFinished(30000);
+        p.waitForFinished(-1);
+        return le(arquivo);
+    }
+
+    // An archive forged by a Python script that writes it to sys.argv[1] (zipfile and tarfile
+    // entries no ordinary tool makes: links, huge files of zeros).
+    static QByteArray forjado(const QString &codigo)
+    {
+        QTemporaryDir d;
+        const QString arquivo = d.path() + QStringLiteral("/a.zip");
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QStringLiteral("import io,sys,tarfile,zipfile\n") + codigo, arquivo});
+        p.waitForFinished(-1);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return le(arquivo);
     }
 
