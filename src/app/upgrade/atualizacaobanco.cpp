@@ -147,6 +147,28 @@ bool gravaNoDisco(const QString &caminho)
     return ok;
 }
 
+// Restores a gbak backup in place of `instalado`: into a file beside it, shut to every program
+// as the installed one is during the upgrade, then renamed over it. Answers the reason of a
+// failure (nothing replaced), empty when it worked.
+QString restaura(const QString &copia, const QString &instalado, QFile::Permissions modo)
+{
+    const QString novo = instalado + QStringLiteral(".restaurado");
+    QFile::remove(novo);
+    QString erro = rodaGbak({QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), copia, novo});
+    if (erro.isEmpty())
+        erro = fecha(novo);
+    if (erro.isEmpty() && (!QFile::setPermissions(novo, modo) || !gravaNoDisco(novo)))
+        erro = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(novo));
+    if (erro.isEmpty() && std::rename(QFile::encodeName(novo).constData(), QFile::encodeName(instalado).constData()) != 0)
+        erro = QStringLiteral("não foi possível substituir %1").arg(QDir::toNativeSeparators(instalado));
+    if (!erro.isEmpty()) {
+        QFile::remove(novo);
+        return erro;
+    }
+    gravaNoDisco(QFileInfo(instalado).absolutePath());
+    return QString();
+}
+
 // The gbak backups of a database beyond the newest `manter` are removed.
 void limpaCopias(const QString &instalado, int manter)
 {
@@ -348,8 +370,21 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
     }
     if (!passoFalho.isEmpty()) {
         const QString motivo = QStringLiteral("%1: %2").arg(passoFalho, erroPasso);
-        // The image replaces the file while this connection still holds it shut: no other
-        // program wrote since the image was taken, and none can open the file in between.
+        // The gbak backup is restored, not the image: the image is the file page for page, and
+        // carries whatever an earlier upgrade killed half-way left in it (the pages of a table
+        // it never finished creating, which make the next table of that id fail), while a
+        // restore rebuilds the database from its rows and structure alone. The restored file
+        // replaces the installed one while this connection still holds that shut: no other
+        // program wrote since the backup was taken, and none can open the file in between.
+        registra(QStringLiteral("Restaurando a cópia de segurança ") + QDir::toNativeSeparators(r.copiaSeguranca));
+        const QString erroRestauro = restaura(r.copiaSeguranca, instalado, modo);
+        if (erroRestauro.isEmpty()) {
+            QFile::remove(imagem);
+            return termina(falha(motivo + QStringLiteral("\r\nO banco de dados foi restaurado da cópia de segurança "
+                                                         "feita antes da atualização.")));
+        }
+        registra(QStringLiteral("Não foi possível restaurar a cópia de segurança: ") + erroRestauro);
+        // Else the image, as the file was when the upgrade began.
         if (std::rename(QFile::encodeName(imagem).constData(), QFile::encodeName(instalado).constData()) != 0) {
             QFile::remove(imagem);
             return termina(falha(motivo + QStringLiteral("\r\nA cópia de segurança não pôde ser restaurada (não foi "

@@ -16,8 +16,11 @@
 // - Each statement is committed before the next one runs (Firebird compiles a statement
 //   against committed metadata only, so a procedure cannot use a column added in the same
 //   transaction). When a statement fails, the database is put back as it was before the first
-//   step (an image of the file taken under the shutdown), so the installed database is either
-//   fully upgraded or exactly as it was; the failure is logged and answered, never swallowed.
+//   step: the gbak backup is restored in its place (rebuilt from its rows and structure, so no
+//   page an earlier upgrade killed half-way left behind comes back); only when that restore
+//   fails is the file's image, taken under the shutdown, put back. The installed database is
+//   either fully upgraded or holds exactly what it held; the failure is logged and answered,
+//   never swallowed.
 // - After the structure, the model's schema-version rows (table VERSAO_BANCO, one row per
 //   numbered script the model was built from) are copied, so the installed database records
 //   the release it now matches.

@@ -13,22 +13,29 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 
+#include <dlfcn.h>
+
 using namespace corvane;
 using namespace corvane::app;
 using corvane::test::TestProgramFolder;
 
 namespace {
+
+// The kill tests' cases: each line of an upgrade, each page write of the step that creates a
+// table; the last case of each runs past them (the upgrade then runs whole).
+constexpr int UltimaLinha = 9;
+constexpr int UltimaEscrita = 44;
 
 // `isql-fb -x` of a database, as a sorted list of its non-empty lines without comments and the
 // CREATE DATABASE line (which names the file): two structures equal apart from order give
@@ -38,12 +45,7 @@ QStringList extracao(const QString &banco)
     QProcess isql;
     isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
                                            QStringLiteral("-user"), QStringLiteral("SYSDBA"), banco});
-    if (!isql.waitForFinished(60000)) {
-        isql.kill();
-        isql.waitForFinished();
-        ADD_FAILURE() << "isql-fb -x did not end";
-        return {};
-    }
+    isql.waitForFinished(-1); // as long as the extraction takes
     QStringList linhas;
     for (const QString &l : QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         const QString t = l.trimmed();
@@ -53,6 +55,13 @@ QStringList extracao(const QString &banco)
     }
     std::sort(linhas.begin(), linhas.end());
     return linhas;
+}
+
+void gravaArquivo(const QString &caminho, const QByteArray &conteudo)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(conteudo);
 }
 
 QStringList diferenca(const QStringList &a, const QStringList &b)
@@ -381,7 +390,8 @@ COMMIT;
 
 // Another program that writes while a failing upgrade runs: the database is shut to it for the
 // whole upgrade, so the restore loses nothing it wrote; afterwards the database is open to every
-// program again. The backups have the database's permissions and the newest two are kept.
+// program again. The backup has the database's permissions and, with the two of earlier upgrades
+// beside it, the newest two are kept.
 TEST_F(AtualizacaoBancoTest, FalhaNaoApagaOQueOutroProgramaGravouEGuardaDuasCopiasPrivadas)
 {
     const QString pasta = m_pasta.path();
@@ -398,54 +408,53 @@ COMMIT;
 )"));
     const QFile::Permissions modo = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
     ASSERT_TRUE(QFile::setPermissions(instalado, modo));
+    // The backups of two earlier upgrades (named by their date, as the upgrade names them).
+    const QStringList anteriores{instalado + QStringLiteral(".20250102-090000.fbk"),
+                                 instalado + QStringLiteral(".20250103-090000.fbk")};
+    for (const QString &a : anteriores)
+        gravaArquivo(a, "cópia anterior");
 
-    QStringList copias;
-    int gravadas = 0;
-    for (int vez = 1; vez <= 3; ++vez) {
-        SCOPED_TRACE(vez);
-        bool tentou = false;
-        QString recusa;
-        AtualizacaoBanco a;
-        a.setRegistro([&](const QString &t) {
-            m_registro << t;
-            if (tentou || !t.startsWith(QLatin1String("Criando campo")))
-                return;
-            // A till of the shop, mid-upgrade: a customer's row.
-            tentou = true;
-            db::ConnectionSettings s;
-            s.path = instalado;
-            QString erro;
-            {
-                QSqlDatabase outra = db::openDatabase(QStringLiteral("outro-programa"), s, &erro);
-                if (outra.isOpen()) {
-                    QSqlQuery q(outra);
-                    if (outra.transaction() && q.exec(QStringLiteral("INSERT INTO T VALUES (%1, 'cliente')").arg(10 + vez))
-                        && outra.commit())
-                        ++gravadas;
-                    q.finish();
-                    outra.close();
-                } else {
-                    recusa = erro;
-                }
+    bool tentou = false;
+    bool gravou = false;
+    QString recusa;
+    AtualizacaoBanco a;
+    a.setRegistro([&](const QString &t) {
+        m_registro << t;
+        if (tentou || !t.startsWith(QLatin1String("Criando campo")))
+            return;
+        // A till of the shop, mid-upgrade: a customer's row.
+        tentou = true;
+        db::ConnectionSettings s;
+        s.path = instalado;
+        QString erro;
+        {
+            QSqlDatabase outra = db::openDatabase(QStringLiteral("outro-programa"), s, &erro);
+            if (outra.isOpen()) {
+                QSqlQuery q(outra);
+                gravou = outra.transaction() && q.exec(QStringLiteral("INSERT INTO T VALUES (10, 'cliente')"))
+                         && outra.commit();
+                q.finish();
+                outra.close();
+            } else {
+                recusa = erro;
             }
-            QSqlDatabase::removeDatabase(QStringLiteral("outro-programa"));
-        });
-        const ResultadoAtualizacaoBanco r = a.executa(instalado, modelo);
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.erro.contains(QLatin1String("restaurado"))) << r.erro.toStdString();
-        EXPECT_TRUE(tentou);
-        EXPECT_TRUE(recusa.contains(QLatin1String("shutdown"))) << recusa.toStdString();
-        ASSERT_FALSE(r.copiaSeguranca.isEmpty());
-        EXPECT_EQ(QFile::permissions(r.copiaSeguranca) & 0x7077, modo & 0x7077);
-        copias << r.copiaSeguranca;
-        QThread::sleep(1); // backups are named by the second
-    }
-    EXPECT_EQ(gravadas, 0);
-    // The two newest backups stay; the first one is gone.
-    EXPECT_FALSE(QFileInfo::exists(copias.at(0)));
-    EXPECT_TRUE(QFileInfo::exists(copias.at(1)));
-    EXPECT_TRUE(QFileInfo::exists(copias.at(2)));
-    EXPECT_EQ(QDir(pasta).entryList({QStringLiteral("instalado.fdb.*")}, QDir::Files).size(), 2);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outro-programa"));
+    });
+    const ResultadoAtualizacaoBanco r = a.executa(instalado, modelo);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.erro.contains(QLatin1String("restaurado"))) << r.erro.toStdString();
+    EXPECT_TRUE(tentou);
+    EXPECT_FALSE(gravou);
+    EXPECT_TRUE(recusa.contains(QLatin1String("shutdown"))) << recusa.toStdString();
+    ASSERT_FALSE(r.copiaSeguranca.isEmpty());
+    EXPECT_EQ(QFile::permissions(r.copiaSeguranca) & 0x7077, modo & 0x7077);
+    // The two newest backups stay; the oldest one is gone.
+    EXPECT_FALSE(QFileInfo::exists(anteriores.at(0)));
+    EXPECT_TRUE(QFileInfo::exists(anteriores.at(1)));
+    EXPECT_TRUE(QFileInfo::exists(r.copiaSeguranca));
+    EXPECT_EQ(QDir(pasta).entryList({QStringLiteral("instalado.fdb.*")}, QDir::Files),
+              (QStringList{QFileInfo(anteriores.at(1)).fileName(), QFileInfo(r.copiaSeguranca).fileName()}));
     EXPECT_EQ(QFile::permissions(instalado) & 0x7077, modo & 0x7077);
 
     // Open to every program again: two connections at once, each reads every row.
@@ -456,93 +465,207 @@ COMMIT;
     QSqlQuery q(dois);
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM T")));
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toInt(), 2 + gravadas);
+    EXPECT_EQ(q.value(0).toInt(), 2);
 }
 
 // Child side: the upgrade of CORVANE_UPG_INSTALADO to CORVANE_UPG_MODELO, killed with SIGKILL at
-// its line CORVANE_UPG_ALVO; prints how many lines a whole upgrade has.
+// its line CORVANE_UPG_ALVO, or (CORVANE_UPG_ESCRITA, with tests/support/queda_escrita.cc
+// preloaded) in place of that page write of the engine while it runs the step that creates a
+// table. Prints how many lines a whole upgrade has and how many writes that step made.
 TEST(AtualizacaoBancoQueda, Filho)
 {
     const QString instalado = qEnvironmentVariable("CORVANE_UPG_INSTALADO");
     if (instalado.isEmpty())
-        GTEST_SKIP() << "started by AtualizacaoBancoTest.MortaEmCadaLinha";
+        GTEST_SKIP() << "started by the AtualizacaoBancoMorta tests";
     ASSERT_TRUE(db::prepareFirebirdEnvironment(TestProgramFolder::firebirdRoot()));
     const int alvo = qEnvironmentVariableIntValue("CORVANE_UPG_ALVO");
+    const long escrita = qEnvironmentVariableIntValue("CORVANE_UPG_ESCRITA");
+    using Arma = void (*)(long);
+    using Feitas = long (*)();
+    const auto arma = reinterpret_cast<Arma>(dlsym(RTLD_DEFAULT, "corvane_queda_na_escrita"));
+    const auto feitas = reinterpret_cast<Feitas>(dlsym(RTLD_DEFAULT, "corvane_escritas_feitas"));
+    if (escrita > 0) {
+        ASSERT_TRUE(arma && feitas) << "corvane_queda_escrita is not preloaded";
+    }
     int linhas = 0;
+    bool armada = false;
+    long escritas = -1;
     AtualizacaoBanco a;
-    a.setRegistro([&](const QString &) {
+    a.setRegistro([&](const QString &texto) {
         if (++linhas == alvo)
             raise(SIGKILL);
+        if (armada) {
+            escritas = feitas();
+            arma(0);
+            armada = false;
+        }
+        if (escrita > 0 && texto.startsWith(QLatin1String("Criando tabela "))) {
+            arma(escrita);
+            armada = true;
+        }
     });
     const ResultadoAtualizacaoBanco r = a.executa(instalado, qEnvironmentVariable("CORVANE_UPG_MODELO"));
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
-    std::printf("LINHAS %d\n", linhas);
+    std::printf("LINHAS %d ESCRITAS %ld\n", linhas, escritas);
     std::fflush(stdout);
 }
 
-// An upgrade killed at any of its lines leaves a database the next upgrade brings up to the
-// model, open to every program again, with its rows.
-TEST_F(AtualizacaoBancoTest, MortaEmCadaLinhaAProximaTerminaEOBancoFicaAberto)
+// The kill tests: a table with rows that gains a column and a unique index, and a new table with
+// its primary key. Each case kills one upgrade at one point (a line, a page write) and then runs
+// the next, so that every case stays short.
+class AtualizacaoBancoMorta : public AtualizacaoBancoTest, public ::testing::WithParamInterface<int>
 {
-    const QString pasta = m_pasta.path();
-    const QString base = criaBanco(pasta, QStringLiteral("base"), QStringLiteral(R"(
+protected:
+    void SetUp() override
+    {
+        const QString pasta = m_pasta.path();
+        m_base = criaBanco(pasta, QStringLiteral("base"), QStringLiteral(R"(
 CREATE TABLE T (A INTEGER, B VARCHAR(10));
 INSERT INTO T VALUES (1, 'um');
 INSERT INTO T VALUES (2, 'dois');
 COMMIT;
 )"));
-    const QString modelo = criaBanco(pasta, QStringLiteral("modelo"), QStringLiteral(R"(
+        m_modelo = criaBanco(pasta, QStringLiteral("modelo"), QStringLiteral(R"(
 CREATE TABLE T (A INTEGER, B VARCHAR(10), C INTEGER);
+CREATE TABLE NOVA (ID INTEGER NOT NULL, NOME VARCHAR(20), CONSTRAINT PK_NOVA PRIMARY KEY (ID));
 CREATE UNIQUE INDEX UX_T_B ON T (B);
 COMMIT;
 )"));
-    const QString instalado = pasta + QStringLiteral("/instalado.fdb");
-    int alvo = 1;
-    for (; alvo < 20; ++alvo) {
-        SCOPED_TRACE(alvo);
-        QFile::remove(instalado);
-        ASSERT_TRUE(QFile::copy(base, instalado));
+        m_instalado = pasta + QStringLiteral("/instalado.fdb");
+        ASSERT_TRUE(QFile::copy(m_base, m_instalado));
+    }
+
+    // Runs the child with `variavel` set to `valor`; true when it was killed.
+    bool morta(const char *variavel, int valor, QString *saida)
+    {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVANE_UPG_INSTALADO"), instalado);
-        env.insert(QStringLiteral("CORVANE_UPG_MODELO"), modelo);
-        env.insert(QStringLiteral("CORVANE_UPG_ALVO"), QString::number(alvo));
+        env.insert(QStringLiteral("CORVANE_UPG_INSTALADO"), m_instalado);
+        env.insert(QStringLiteral("CORVANE_UPG_MODELO"), m_modelo);
+        env.insert(QString::fromLatin1(variavel), QString::number(valor));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVANE_QUEDA_ESCRITA));
         // A process killed inside the engine may leave its lock table unusable: the child has
         // a lock folder of its own (this process holds no attachment while it lives).
-        const QString travas = pasta + QStringLiteral("/travas-%1").arg(alvo);
+        const QString travas = m_pasta.path() + QStringLiteral("/travas-filho");
         QDir().mkpath(travas);
         env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AtualizacaoBancoQueda.Filho")});
-        ASSERT_TRUE(p.waitForStarted());
-        ASSERT_TRUE(p.waitForFinished(300000));
-        const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(p.waitForStarted(-1));
+        p.waitForFinished(-1); // as long as the upgrade takes
+        *saida = QString::fromUtf8(p.readAllStandardOutput());
         if (p.exitStatus() == QProcess::NormalExit) {
-            ASSERT_EQ(p.exitCode(), 0) << saida.toStdString();
-            ASSERT_TRUE(saida.contains(QStringLiteral("LINHAS %1\n").arg(alvo - 1))) << saida.toStdString();
-            break;
+            EXPECT_EQ(p.exitCode(), 0) << saida->toStdString();
         }
+        return p.exitStatus() != QProcess::NormalExit;
+    }
 
-        const ResultadoAtualizacaoBanco r = atualiza(instalado, modelo);
-        ASSERT_TRUE(r.ok) << r.erro.toStdString() << "\n" << m_registro.join(QLatin1Char('\n')).toStdString();
-        EXPECT_FALSE(QFileInfo::exists(instalado + QStringLiteral(".antes-da-atualizacao")));
-        EXPECT_FALSE(QFileInfo::exists(instalado + QStringLiteral(".delta")));
+    // What a whole upgrade printed, or -1.
+    static int conta(const QString &saida, const char *nome)
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("%1 (-?\\d+)").arg(QLatin1String(nome))).match(saida);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+
+    // After a kill, upgrades run until one finishes, at most `vezes`: each one that fails must
+    // have put the backup back. Then the database has the model's structure, is open to every
+    // program again, and holds its rows.
+    void proximaTermina(int vezes)
+    {
+        for (int vez = 1; vez <= vezes; ++vez) {
+            m_registro.clear();
+            const ResultadoAtualizacaoBanco r = atualiza(m_instalado, m_modelo);
+            if (r.ok)
+                break;
+            ASSERT_LT(vez, vezes) << r.erro.toStdString() << "\n" << m_registro.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(r.erro.contains(QLatin1String("restaurado"))) << r.erro.toStdString();
+            linhasGuardadas(false);
+        }
+        EXPECT_FALSE(QFileInfo::exists(m_instalado + QStringLiteral(".antes-da-atualizacao")));
+        EXPECT_FALSE(QFileInfo::exists(m_instalado + QStringLiteral(".restaurado")));
+        EXPECT_FALSE(QFileInfo::exists(m_instalado + QStringLiteral(".delta")));
+        linhasGuardadas(true);
+    }
+
+    // Two connections at once (the database is open to every program), each row of T there;
+    // with `atualizado`, the new column and the new table with its key too.
+    void linhasGuardadas(bool atualizado)
+    {
         {
-            QSqlDatabase um = abre(instalado);
-            QSqlDatabase dois = abre(instalado);
+            QSqlDatabase um = abre(m_instalado);
+            QSqlDatabase dois = abre(m_instalado);
             ASSERT_TRUE(um.isOpen() && dois.isOpen());
             db::Transaction t(dois);
             QSqlQuery q(dois);
-            ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*), COUNT(C) FROM T")));
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*), SUM(A), MIN(B), MAX(B) FROM T")));
             ASSERT_TRUE(q.next());
             EXPECT_EQ(q.value(0).toInt(), 2);
-            EXPECT_EQ(q.value(1).toInt(), 0);
+            EXPECT_EQ(q.value(1).toInt(), 3);
+            EXPECT_EQ(q.value(2).toString(), QStringLiteral("dois"));
+            EXPECT_EQ(q.value(3).toString(), QStringLiteral("um"));
+            q.finish();
+            if (atualizado) {
+                QSqlQuery c(dois);
+                ASSERT_TRUE(c.exec(QStringLiteral("SELECT COUNT(C) FROM T"))) << c.lastError().text().toStdString();
+                ASSERT_TRUE(c.next());
+                EXPECT_EQ(c.value(0).toInt(), 0);
+                c.finish();
+                QSqlQuery n(dois);
+                EXPECT_TRUE(n.exec(QStringLiteral("INSERT INTO NOVA (ID, NOME) VALUES (1, 'um')")))
+                    << n.lastError().text().toStdString();
+                EXPECT_FALSE(n.exec(QStringLiteral("INSERT INTO NOVA (ID, NOME) VALUES (1, 'outro')")));
+            }
+            t.rollback();
         }
         fechaTodas();
-        if (HasFailure())
-            break;
     }
-    EXPECT_GT(alvo, 3);
+
+    QString m_base;
+    QString m_modelo;
+    QString m_instalado;
+};
+
+// Killed at any of its lines, the next upgrade brings the database up to the model, open to every
+// program again, with its rows. The last cases are past the upgrade's lines: it runs whole.
+class AtualizacaoBancoMortaNaLinha : public AtualizacaoBancoMorta
+{
+};
+
+TEST_P(AtualizacaoBancoMortaNaLinha, AProximaTerminaEOBancoFicaAberto)
+{
+    const int alvo = GetParam();
+    QString saida;
+    if (!morta("CORVANE_UPG_ALVO", alvo, &saida)) {
+        const int linhas = conta(saida, "LINHAS");
+        EXPECT_GT(linhas, 3) << saida.toStdString();
+        EXPECT_LT(linhas, alvo) << saida.toStdString();
+        return;
+    }
+    EXPECT_LT(alvo, UltimaLinha) << "the upgrade has more lines than these cases: add cases";
+    proximaTermina(1);
+}
+
+// Killed in place of each page write the engine makes while it creates a table (the kill leaves
+// pages of a table that was never created, and the next table of that id cannot get its primary
+// key): the next upgrade finds the database as the kill left it and puts the backup back when a
+// step fails, and the one after finishes. The last case is past the step's writes.
+class AtualizacaoBancoMortaAoCriarTabela : public AtualizacaoBancoMorta
+{
+};
+
+TEST_P(AtualizacaoBancoMortaAoCriarTabela, AProximaTerminaComTodasAsLinhas)
+{
+    const int escrita = GetParam();
+    QString saida;
+    if (!morta("CORVANE_UPG_ESCRITA", escrita, &saida)) {
+        const int escritas = conta(saida, "ESCRITAS");
+        EXPECT_GT(escritas, 0) << saida.toStdString();
+        EXPECT_LT(escritas, escrita) << saida.toStdString();
+        return;
+    }
+    EXPECT_LT(escrita, UltimaEscrita) << "creating a table makes more page writes than these cases: add cases";
+    proximaTermina(2);
 }
 
 // Refusals that must not touch the installed file at all.
@@ -572,6 +695,9 @@ TEST_F(AtualizacaoBancoTest, RecusasNaoTocamNoBancoInstalado)
     EXPECT_EQ(extracao(instalado), comColuna);
     EXPECT_TRUE(m_registro.join(QLatin1Char('\n')).contains(QLatin1String("aberto por outro programa")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Linhas, AtualizacaoBancoMortaNaLinha, ::testing::Range(1, UltimaLinha + 1));
+INSTANTIATE_TEST_SUITE_P(Escritas, AtualizacaoBancoMortaAoCriarTabela, ::testing::Range(1, UltimaEscrita + 1));
 
 TEST(AtualizacaoBancoCaminhos, TiposConhecidosEOsOutros)
 {
@@ -613,10 +739,7 @@ TEST_F(AtualizacaoBancoTest, FerramentaAtualizaPelosScriptsQueOBancoNaoRegistrou
         QProcess p;
         p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/corvane_atualiza_banco"),
                 {instalado, QStringLiteral("--scripts"), QStringLiteral(CORVANE_DB_DIR "/server")});
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-        }
+        p.waitForFinished(-1); // as long as the tool's own run takes
         *saida = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     };

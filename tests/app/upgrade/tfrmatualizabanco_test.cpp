@@ -91,19 +91,22 @@ TEST(TfrmAtualizaBancoTest, InicioAplicaOModeloPendenteAntesDoModuloDeDadosEInst
     reiniciaGlobais();
     TestProgramFolder pasta;
     pasta.exec(pasta.local(), QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, CAIXA_ALOGIN) VALUES (1, 1)"));
-    // The next release: today's scripts and one more.
+    // The next release: today's database (the tests' template, built from today's scripts) and
+    // one script more, recorded as the scripts are.
     const QString scripts = pasta.path() + QStringLiteral("/scripts");
     QDir().mkpath(scripts);
-    for (const QString &s : db::scriptFiles(QStringLiteral(CORVANE_DB_DIR "/local")))
-        ASSERT_TRUE(QFile::copy(s, scripts + QLatin1Char('/') + QFileInfo(s).fileName()));
     QFile novo(scripts + QStringLiteral("/999_proxima_versao.sql"));
     ASSERT_TRUE(novo.open(QIODevice::WriteOnly));
     novo.write("CREATE TABLE PROXIMA_VERSAO (ID INTEGER NOT NULL, CONSTRAINT PK_PROXIMA_VERSAO PRIMARY KEY (ID));\n"
-               "ALTER TABLE PARAMETROS ADD NOVO_PARAMETRO VARCHAR(10) DEFAULT 'S';\nCOMMIT;\n");
+               "ALTER TABLE PARAMETROS ADD NOVO_PARAMETRO VARCHAR(10) DEFAULT 'S';\nCOMMIT;\n"
+               "INSERT INTO VERSAO_BANCO (SCRIPT) VALUES ('999_proxima_versao.sql');\nCOMMIT;\n");
     novo.close();
     const QString modelo = pasta.path() + QStringLiteral("/BD/Update/datpdvnovo.fdb");
+    QDir().mkpath(QFileInfo(modelo).absolutePath());
+    ASSERT_TRUE(QFile::copy(TestProgramFolder::localTemplate(), modelo));
+    QFile::setPermissions(modelo, QFile::ReadOwner | QFile::WriteOwner);
     QString erro;
-    ASSERT_TRUE(db::createDatabase(modelo, scripts, &erro)) << erro.toStdString();
+    ASSERT_TRUE(db::runScripts(modelo, scripts, &erro)) << erro.toStdString();
     // The fixture's own connection is what a running till would hold: let it go.
     QSqlDatabase::database(pasta.local().connectionName(), false).close();
 
