@@ -115,6 +115,16 @@ void CancelamentoCupom::log(const QString &texto) const
         m_s.log(texto);
 }
 
+void CancelamentoCupom::linhaCancelada()
+{
+    const QString r = m_s.imprimeLinhaCancelamento ? m_s.imprimeLinhaCancelamento() : QStringLiteral("OK");
+    if (r == QLatin1String("OK"))
+        return;
+    log(QStringLiteral("Linha de venda cancelada do cupom %1 não impressa: %2").arg(m_numeroCupom, r));
+    mensagem(QStringLiteral("VENDA CANCELADA NÃO IMPRESSA! ") + r, CorMensagem::Vermelho);
+    espera(1500);
+}
+
 void CancelamentoCupom::recibo(const ReciboCancelamento &r)
 {
     if (!m_s.imprimeRecibo)
@@ -166,13 +176,6 @@ bool CancelamentoCupom::Cancela_cupom_fechado(const QString &numero)
         return false;
     }
 
-    const QString impressora = m_s.imprimeLinhaCancelamento ? m_s.imprimeLinhaCancelamento() : QStringLiteral("OK");
-    if (impressora != QLatin1String("OK")) {
-        mensagem(impressora, CorMensagem::Vermelho);
-        espera(1500);
-        return false;
-    }
-
     if (!nfce && !contingencia) {
         // A receipt, or a coupon without a note: marked, with its receipt.
         try {
@@ -182,6 +185,7 @@ bool CancelamentoCupom::Cancela_cupom_fechado(const QString &numero)
             mensagem(QStringLiteral("ERRO AO CANCELAR O CUPOM! ") + e.message(), CorMensagem::Vermelho);
             return false;
         }
+        linhaCancelada();
         recibo({m_numeroCupom, QStringLiteral("Sem Chave"), QStringLiteral("Sem Protocolo"),
                 core::formataValor(cupom.linha.valorTotal, 2),
                 core::agora().toString(QStringLiteral("dd/MM/yy HH:mm:ss"))});
@@ -585,6 +589,7 @@ bool CancelamentoCupom::guardaCancelamento(const Cupom &cupom, const QString &or
     dialogo(QStringLiteral("Informação do Evento\rcStat: %1\rNúmero da NFCe: ").arg(cStatEvento) + numeroNota
                 + QStringLiteral("\rMensagem: Cancelamento de NF-e homologado"),
             QStringLiteral("NFCe"), 2);
+    linhaCancelada();
     recibo({numeroNota, cupom.chave, protocolo, cupom.valorNota, core::agora().toString(QStringLiteral("dd/MM/yy HH:mm:ss"))});
     return true;
 }

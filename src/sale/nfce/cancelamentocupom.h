@@ -2,6 +2,11 @@
 // NFC-e number. A coupon with an authorised NFC-e is cancelled at the authority by event; a
 // receipt, or a coupon without a note, is only marked. Each cancellation prints its receipt.
 //
+// The paper tells only what happened: the "VENDA CANCELADA" line and the receipt are printed once
+// the cancellation is stored, after everything that can refuse it (the note already cancelled or
+// missing, the authority's window, the justification, the authority itself). A printer that
+// refuses them then is told on the message line; the cancellation stands.
+//
 // The rules it keeps beyond the plain road:
 // - The authorised note's file is never rewritten: it is copied, byte for byte, into the
 //   cancelled folder, and the registered cancellation (procEventoNFe) is written beside it; only
@@ -49,6 +54,7 @@ struct ServicosCancelamento
     std::function<void(const QString &texto, CorMensagem cor)> mensagem; // the sale's message line
     std::function<void(int ms)> espera;
     // The printer layer's cancelled-sale line (ImprimeVendaCancelada): "OK" or the refusal.
+    // Asked only once the cancellation is stored.
     std::function<QString()> imprimeLinhaCancelamento;
     // KDialog: kind 0 question (true for Yes), 1 error, 2 information.
     std::function<bool(const QString &texto, const QString &titulo, int tipo)> dialogo;
@@ -124,6 +130,8 @@ private:
     int consultaCancelada(const QString &chave, QString *protocolo, QString *eventoXml, QString *motivo);
     QString arquivoTransmitido(const Cupom &cupom) const;
     QString pastaCanceladas(const Cupom &cupom) const;
+    // The "VENDA CANCELADA" line, once the cancellation is stored.
+    void linhaCancelada();
     void recibo(const ReciboCancelamento &r);
     void mensagem(const QString &texto, CorMensagem cor) const;
     void espera(int ms) const;

@@ -14,6 +14,8 @@
 #include "support/teclas.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,22 +37,25 @@ struct Tela
     FixtureVenda f{programa.paraFixtura(), programa.aoFim()};
     QList<nfce::ReciboCancelamento> recibos;
     TfrmVenda tela{nullptr, programa.ambiente(), f.db};
-    Tela()
+    // `doPrograma`: the cancellation prints through the program's own services (the receipt
+    // printer's file); otherwise the test records its receipts and every line is accepted.
+    explicit Tela(bool doPrograma = false)
     {
         // A receipt instance: stored coupons are only marked.
         f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0 WHERE COD_CAIXA = 1"));
         registrarFechamentoVenda();
         registrarCancelamentoVenda();
-        janelasVenda().responde<ServicosCancelamentoVenda>([this](TfrmVenda &t) {
-            nfce::ServicosCancelamento s;
-            s.mensagem = [&t](const QString &texto, CorMensagem cor) { t.sessao().Imprime_display(texto, cor); };
-            s.imprimeLinhaCancelamento = [] { return QStringLiteral("OK"); };
-            s.imprimeRecibo = [this](const nfce::ReciboCancelamento &r) {
-                recibos << r;
-                return QString();
-            };
-            return s;
-        });
+        if (!doPrograma)
+            janelasVenda().responde<ServicosCancelamentoVenda>([this](TfrmVenda &t) {
+                nfce::ServicosCancelamento s;
+                s.mensagem = [&t](const QString &texto, CorMensagem cor) { t.sessao().Imprime_display(texto, cor); };
+                s.imprimeLinhaCancelamento = [] { return QStringLiteral("OK"); };
+                s.imprimeRecibo = [this](const nfce::ReciboCancelamento &r) {
+                    recibos << r;
+                    return QString();
+                };
+                return s;
+            });
         tela.sessao().setEspera([this](int ms) { f.esperas << ms; });
         tela.sessao().setBalanca(nullptr);
         tela.show();
@@ -246,6 +251,77 @@ TEST(CancelamentoVenda, AnImportedDocumentsCouponIsStoredCancelledAndItsDocument
         EXPECT_EQ(situacao(QStringLiteral("C000074")), QString::fromLatin1(c.c000074));
         EXPECT_EQ(situacao(QStringLiteral("C000051")), QString::fromLatin1(c.c000051));
         EXPECT_FALSE(s.PreVendaImportada || s.DAVImportado);
+    }
+}
+
+// "VENDA CANCELADA" reaches the receipt printer only for a cancellation that happened: an NFC-e
+// whose cancellation is refused before it reaches the authority (already cancelled, its file
+// missing, past the window, a justification the authority would refuse) leaves no such line and
+// the coupon as it was; a receipt that is cancelled prints it once.
+TEST(CancelamentoVenda, VendaCanceladaIsPrintedOnlyForACancellationThatHappened)
+{
+    const QString chave = QStringLiteral("35240511222333000181650010000012341246813571");
+    struct Caso
+    {
+        const char *nome;
+        const char *protocolo;
+        const char *canceladaNaSefaz;
+        const char *autorizadaAs; // the note's dhRecbto in its file (none: no file)
+        const char *justificativa;
+        const char *dialogo;      // what the cashier is told
+    } casos[] = {
+        {"already cancelled", "135240000012345", "S", nullptr, nullptr, "NFCe já Cancelada"},
+        {"file missing", "135240000012345", "N", nullptr, nullptr, "Arquivo XML não encontrado"},
+        {"past the window", "135240000012345", "N", "2024-05-17T09:30:00-03:00", nullptr, "Prazo de cancelamento"},
+        {"short justification", "135240000012345", "N", "2024-05-17T10:20:00-03:00", "teste", "15 a 255 caracteres"},
+        {"receipt", "", "N", nullptr, nullptr, nullptr},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Tela t(true);
+        const bool recibo = QByteArray(c.protocolo).isEmpty();
+        const QString pasta = t.f.pasta.path() + QStringLiteral("/Transmitidas");
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        t.f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = %1, NFCE_PASTA_TRANSMITIDAS = '%2' "
+                                "WHERE COD_CAIXA = 1")
+                     .arg(corvane::app::globais().ModoNFCe)
+                     .arg(pasta));
+        t.f.exec(QStringLiteral("INSERT INTO CUPOM (CODIGO, NUMERO, DATA, OFFLINE, CANCELADO, VALOR_TOTAL, NFCE_NUM, "
+                                "CHAVE_NFCE, NFCE_PROTOCOLO, NFCE_CANCELADA) VALUES ('C12', '000012', '2024-05-17', %1, "
+                                "0, 25, 1234, '%2', '%3', '%4')")
+                     .arg(recibo ? 2 : 0)
+                     .arg(recibo ? QString() : chave, QString::fromLatin1(c.protocolo),
+                          QString::fromLatin1(c.canceladaNaSefaz)));
+        if (c.autorizadaAs) {
+            QFile amostra(QStringLiteral(CORVANE_SOURCE_DIR "/report/amostra/nfce-demo.xml"));
+            ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
+            QByteArray xml = amostra.readAll();
+            xml.replace("2024-05-10T14:30:21-03:00", c.autorizadaAs);
+            QFile nota(pasta + QLatin1Char('/') + chave + QStringLiteral("-nfe.xml"));
+            ASSERT_TRUE(nota.open(QIODevice::WriteOnly));
+            nota.write(xml);
+        }
+        if (c.justificativa) {
+            t.f.dialogos.queueForm([&c](QDialog &form) {
+                auto *texto = form.findChild<QLineEdit *>(QStringLiteral("edit"));
+                EXPECT_EQ(form.objectName(), QStringLiteral("CaixaEntrada"));
+                if (texto)
+                    texto->setText(QString::fromLatin1(c.justificativa));
+                return int(QDialog::Accepted);
+            });
+        }
+
+        tecla(t.tela.ed_barra(), Qt::Key_F4);
+        const QByteArray papel = t.f.bytesImpressora();
+        if (recibo) {
+            EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE CODIGO = 'C12'")), 1);
+            EXPECT_EQ(papel.count("VENDA CANCELADA"), 1) << papel.toStdString();
+            continue;
+        }
+        EXPECT_EQ(t.f.kdialogs.filter(QString::fromUtf8(c.dialogo)).size(), 1)
+            << t.f.kdialogs.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE CODIGO = 'C12'")), 0);
+        EXPECT_FALSE(papel.contains("VENDA CANCELADA")) << papel.toStdString();
     }
 }
 
