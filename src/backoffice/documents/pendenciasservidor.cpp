@@ -81,6 +81,12 @@ ResultadoAcerto acertaPendencias(QSqlDatabase local, QSqlDatabase servidor, int 
             case PendenciaStore::Venda::Gravada:
                 marcaVendido(servidor, p);
                 break;
+            case PendenciaStore::Venda::Incompleta:
+                corvane::LogSemFalha(QStringLiteral("Documento %1 %2: o cupom %3 foi gravado com parte dos itens; "
+                                                    "documento devolvido ao servidor.")
+                                     .arg(p.tipo, p.documento, p.numeroCupom));
+                devolvePendencia(servidor, p, caixa);
+                break;
             case PendenciaStore::Venda::Cancelada:
             case PendenciaStore::Venda::Nenhuma:
                 devolvePendencia(servidor, p, caixa);

@@ -4,13 +4,14 @@
 // A document is written down before the till claims it on the server (a pre-sale, a service
 // order, a quote, a table's or comanda's items), so that a till stopped at any point after the
 // claim finds the row at its next start; the row goes again when the claim is lost. It gets the
-// coupon's number once the sale is open. Settling a row asks the local database what became of
-// that sale:
-// - stored (or known stored by the closing): the document is marked sold on the server (a
-//   pre-sale SITUACAO 2, a service order "FECHADA", a quote TIPO 10, a table's taken items
-//   removed);
-// - stored and cancelled, or never stored and no longer open: the claim is given back (the
-//   document is open again; one already marked cancelled stays so). Only a claim that carries
+// coupon's number once the sale is open, and is marked whole once every item of the document is
+// on that coupon. Settling a row asks the local database what became of that sale:
+// - stored with the whole document (or known stored by the closing): the document is marked
+//   sold on the server (a pre-sale SITUACAO 2, a service order "FECHADA", a quote TIPO 10, a
+//   table's taken items removed);
+// - stored and cancelled, stored with part of the document only, or never stored and no longer
+//   open: the claim is given back (the document is open again; one already marked cancelled
+//   stays so). Only a claim that carries
 //   this till's code is given back: a row whose claim was lost, or never made, releases
 //   nothing another till holds;
 // - still open (the coupon being recovered): the row waits.

@@ -45,10 +45,10 @@ int PendenciaStore::registra(const Pendencia &p)
     t.requireActive();
     QSqlQuery q = db::sql::executa(m_db,
                                QStringLiteral("INSERT INTO DOCUMENTO_SERVIDOR_PENDENTE (CODIGO, TIPO, DOCUMENTO, SITUACAO, "
-                                              "ITENS, COD_CUPOM, NUMERO_CUPOM, VENDIDO) VALUES (NEXT VALUE FOR "
-                                              "GEN_DOCUMENTO_SERVIDOR_PENDENTE, ?, ?, ?, ?, ?, ?, ?) RETURNING CODIGO"),
+                                              "ITENS, COD_CUPOM, NUMERO_CUPOM, VENDIDO, IMPORTADO) VALUES (NEXT VALUE "
+                                              "FOR GEN_DOCUMENTO_SERVIDOR_PENDENTE, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING CODIGO"),
                                {p.tipo, p.documento, p.situacao, textoItens(p.itens), p.codCupom, p.numeroCupom,
-                                p.vendido ? 1 : 0});
+                                p.vendido ? 1 : 0, p.importado ? 1 : 0});
     const int id = q.next() ? q.value(0).toInt() : 0;
     q.finish();
     t.commit();
@@ -59,6 +59,11 @@ void PendenciaStore::cupom(int id, const QString &codCupom, const QString &numer
 {
     emTransacao(m_db, QStringLiteral("UPDATE DOCUMENTO_SERVIDOR_PENDENTE SET COD_CUPOM = ?, NUMERO_CUPOM = ? WHERE CODIGO = ?"),
                 {codCupom, numeroCupom, id});
+}
+
+void PendenciaStore::importado(int id)
+{
+    emTransacao(m_db, QStringLiteral("UPDATE DOCUMENTO_SERVIDOR_PENDENTE SET IMPORTADO = 1 WHERE CODIGO = ?"), {id});
 }
 
 void PendenciaStore::vendido(int id)
@@ -75,8 +80,8 @@ QList<Pendencia> PendenciaStore::todas()
 {
     QList<Pendencia> lista;
     db::sql::le(m_db,
-            QStringLiteral("SELECT CODIGO, TIPO, DOCUMENTO, SITUACAO, ITENS, COD_CUPOM, NUMERO_CUPOM, VENDIDO "
-                           "FROM DOCUMENTO_SERVIDOR_PENDENTE ORDER BY CODIGO"),
+            QStringLiteral("SELECT CODIGO, TIPO, DOCUMENTO, SITUACAO, ITENS, COD_CUPOM, NUMERO_CUPOM, VENDIDO, "
+                           "COALESCE(IMPORTADO, 1) FROM DOCUMENTO_SERVIDOR_PENDENTE ORDER BY CODIGO"),
             {}, [&](const QSqlQuery &q) {
                 Pendencia p;
                 p.id = q.value(0).toInt();
@@ -87,6 +92,7 @@ QList<Pendencia> PendenciaStore::todas()
                 p.codCupom = q.value(5).toString().trimmed();
                 p.numeroCupom = q.value(6).toString().trimmed();
                 p.vendido = q.value(7).toInt() == 1;
+                p.importado = q.value(8).toInt() == 1;
                 lista << p;
             });
     return lista;
@@ -105,7 +111,7 @@ PendenciaStore::Venda PendenciaStore::venda(const Pendencia &p)
                 cancelada = q.value(0).toInt() != 0 || q.value(1).toString().trimmed() == QLatin1String("S");
             });
     if (cancelada)
-        return *cancelada ? Venda::Cancelada : Venda::Gravada;
+        return *cancelada ? Venda::Cancelada : p.importado ? Venda::Gravada : Venda::Incompleta;
     bool aberta = false;
     db::sql::le(m_db, QStringLiteral("SELECT 1 FROM CUPOM_TEMP WHERE NUMERO = ?"), {p.numeroCupom},
             [&](const QSqlQuery &) { aberta = true; });

@@ -19,6 +19,7 @@ struct Pendencia
     QString codCupom;    // ChaveCupom of the sale, once open
     QString numeroCupom;
     bool vendido = false;
+    bool importado = false; // every item of the document is on the sale's coupon
 };
 
 // A row for document `documento` of kind `tipo`.
@@ -50,11 +51,15 @@ public:
     // The new row's id.
     int registra(const Pendencia &p);
     void cupom(int id, const QString &codCupom, const QString &numeroCupom);
+    // Every item of the document is on the coupon now.
+    void importado(int id);
     void vendido(int id);
     void remove(int id);
     QList<Pendencia> todas();
 
-    enum class Venda { Gravada, Cancelada, Aberta, Nenhuma };
+    // Incompleta: stored with part of the document only (its import was cut short), which
+    // sells nothing of the document.
+    enum class Venda { Gravada, Cancelada, Aberta, Nenhuma, Incompleta };
     // What became of the sale of `p`.
     Venda venda(const Pendencia &p);
     // Whether any row waits.

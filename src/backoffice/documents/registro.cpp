@@ -44,6 +44,25 @@ std::function<void()> cupomDaPendencia(Ambiente &ambiente, sale::SessaoVenda &s)
     };
 }
 
+// Brings the document's items into a new sale (importaItens) with the row given the coupon once
+// the sale is open, and marked whole once the last item is on it: a coupon left with part of
+// the document by a stop sells nothing of it.
+bool importaDocumento(Ambiente &ambiente, sale::TfrmVenda &tela, const QList<ItemDocumento> &itens,
+                      const QString &inicio, const std::function<void()> &devolve)
+{
+    sale::SessaoVenda &s = tela.sessao();
+    if (!importaItens(tela, itens, inicio, devolve, {}, cupomDaPendencia(ambiente, s)))
+        return false;
+    if (g_pendencia > 0) {
+        try {
+            PendenciaStore(s.banco()).importado(g_pendencia);
+        } catch (const db::DatabaseError &e) {
+            corvane::LogSemFalha(QStringLiteral("Documento importado por inteiro não anotado: ") + e.message());
+        }
+    }
+    return true;
+}
+
 // The row goes: the document was given back by the caller.
 void esquecePendencia(QSqlDatabase local)
 {
@@ -124,10 +143,10 @@ void vendePreVenda(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase servi
     sale::SessaoVenda &s = tela.sessao();
     marcaPreVenda(s, escolhida.preVenda);
     g_pendencia = escolhida.pendencia;
-    if (!importaItens(tela, escolhida.itens, QStringLiteral("Iniciando impressão da Pré-venda!"),
-                      devolve(s.banco(), servidor, novaPendencia(TipoPendencia::PreVenda, escolhida.preVenda.codigo),
-                              ambiente.terminal().CodCaixa),
-                      {}, cupomDaPendencia(ambiente, s)))
+    if (!importaDocumento(ambiente, tela, escolhida.itens, QStringLiteral("Iniciando impressão da Pré-venda!"),
+                          devolve(s.banco(), servidor,
+                                  novaPendencia(TipoPendencia::PreVenda, escolhida.preVenda.codigo),
+                                  ambiente.terminal().CodCaixa)))
         return;
     // The pre-sale's salesperson is the sale's, whoever was chosen at the opening.
     ambiente.setIdentificaVendedor(0);
@@ -155,7 +174,7 @@ void cancelaNaVenda(Ambiente &ambiente, sale::TfrmVenda &tela, const QList<ItemD
         const std::function<sale::EscolhaVendedor::Assinatura> escolha =
             sale::janelasVenda().resposta<sale::EscolhaVendedor>();
         sale::janelasVenda().responde<sale::EscolhaVendedor>({});
-        importado = importaItens(tela, itens, mensagem, devolve, {}, cupomDaPendencia(ambiente, s));
+        importado = importaDocumento(ambiente, tela, itens, mensagem, devolve);
         sale::janelasVenda().responde<sale::EscolhaVendedor>(escolha);
     }
     ambiente.setIdentificaVendedor(1);
@@ -220,8 +239,7 @@ void vendeOrdemServico(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase s
         devolveOS();
         return;
     }
-    if (!importaItens(tela, escolhida.itens, QStringLiteral("Iniciando impressão da O.S.!"), devolveOS, {},
-                      cupomDaPendencia(ambiente, s)))
+    if (!importaDocumento(ambiente, tela, escolhida.itens, QStringLiteral("Iniciando impressão da O.S.!"), devolveOS))
         return;
     try {
         DavLocalStore(s.banco()).cupomDoDav(os.dav, s.NumeroCupom, s.NumeroCCF);
@@ -261,12 +279,11 @@ void vendeMesa(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase servidor,
     for (const ItemDocumento &i : m.itens)
         s.ItensMesaImportados << i.codigo;
     g_pendencia = m.pendencia;
-    if (!importaItens(tela, m.itens, QStringLiteral("Iniciando impressão do Consumo!"),
-                      devolve(s.banco(), servidor,
-                              novaPendencia(comanda ? TipoPendencia::Comanda : TipoPendencia::Mesa,
-                                            QString::number(m.numero), QString(), s.ItensMesaImportados),
-                              ambiente.terminal().CodCaixa),
-                      {}, cupomDaPendencia(ambiente, s)))
+    if (!importaDocumento(ambiente, tela, m.itens, QStringLiteral("Iniciando impressão do Consumo!"),
+                          devolve(s.banco(), servidor,
+                                  novaPendencia(comanda ? TipoPendencia::Comanda : TipoPendencia::Mesa,
+                                                QString::number(m.numero), QString(), s.ItensMesaImportados),
+                                  ambiente.terminal().CodCaixa)))
         return;
     if (s.TotalCupom > 0) {
         tela.executaComando(sale::Comando::FecharCupom);
@@ -301,10 +318,9 @@ void vendeOrcamento(Ambiente &ambiente, sale::TfrmVenda &tela, QSqlDatabase serv
     s.VendedorDAV = 0;
     s.DocumentoDAV = QStringLiteral("DAV") + core::StrZero(o.dav, 10);
     g_pendencia = escolhido.pendencia;
-    if (!importaItens(tela, escolhido.itens, QStringLiteral("Iniciando impressão do Cupom!"),
-                      devolve(s.banco(), servidor, novaPendencia(TipoPendencia::Orcamento, o.codigo),
-                              ambiente.terminal().CodCaixa),
-                      {}, cupomDaPendencia(ambiente, s)))
+    if (!importaDocumento(ambiente, tela, escolhido.itens, QStringLiteral("Iniciando impressão do Cupom!"),
+                          devolve(s.banco(), servidor, novaPendencia(TipoPendencia::Orcamento, o.codigo),
+                                  ambiente.terminal().CodCaixa)))
         return;
     try {
         DavLocalStore(s.banco()).cupomDoDav(o.dav, s.NumeroCupom, s.NumeroCCF);
@@ -476,6 +492,55 @@ void documentoVendido(Ambiente &ambiente, sale::TfrmVenda &tela)
     }
 }
 
+namespace {
+
+// The open coupon of a document's sale was cancelled (F4): the document goes back to the server
+// at once and the session forgets it, so the next sale is nobody's document. The roads that
+// cancel such a coupon on their own (an import cut short, a table with nothing to pay, the
+// lists' "Cancelar" without the stored-coupon cancellation) clear the import values first and
+// settle the row themselves.
+void documentoCancelado(Ambiente &ambiente, sale::TfrmVenda &tela)
+{
+    sale::SessaoVenda &s = tela.sessao();
+    if (!s.PreVendaImportada && !s.DAVImportado && !s.MesaImportada && !s.ComandaImportada)
+        return;
+    s.LimpaDocumentoImportado();
+    g_pendencia = 0;
+    // The connection goes back as it was: a list window may still be using it.
+    const bool conectado = ambiente.servidor().conectado();
+    if (acertaDocumentos(ambiente, tela) && !conectado)
+        ambiente.servidor().desconecta();
+}
+
+// The document whose items were going into the open coupon `numero` when the program stopped
+// ("da pré-venda 000010"); empty when that coupon holds no document cut short.
+QString documentoIncompleto(sale::TfrmVenda &tela, const QString &numero)
+{
+    QList<Pendencia> lista;
+    try {
+        lista = PendenciaStore(tela.sessao().banco()).todas();
+    } catch (const db::DatabaseError &e) {
+        corvane::LogSemFalha(QStringLiteral("Documentos do servidor pendentes: ") + e.message());
+        return {};
+    }
+    for (const Pendencia &p : std::as_const(lista)) {
+        if (p.vendido || p.importado || p.codCupom.isEmpty() || p.numeroCupom != numero)
+            continue;
+        if (p.tipo == TipoPendencia::PreVenda)
+            return QStringLiteral("da pré-venda ") + p.documento;
+        if (p.tipo == TipoPendencia::OrdemServico)
+            return QStringLiteral("da ordem de serviço ") + p.documento;
+        if (p.tipo == TipoPendencia::Orcamento)
+            return QStringLiteral("do orçamento ") + p.documento;
+        if (p.tipo == TipoPendencia::Comanda)
+            return QStringLiteral("da comanda ") + p.documento;
+        return QStringLiteral("da mesa ") + p.documento;
+    }
+    return {};
+}
+
+} // namespace
+
 void documentosPendentesNaAbertura(Ambiente &ambiente, sale::TfrmVenda &tela)
 {
     if (acertaDocumentos(ambiente, tela))
@@ -495,6 +560,8 @@ void registrarDocumentos(Ambiente &ambiente)
     j.registraComando(sale::Comando::Mesas, com(entradaMesas));
     j.registraComando(sale::Comando::Comandas, com(entradaComandas));
     j.registraPasso(sale::MomentoTela::VendaGravada, com(documentoVendido));
+    j.registraPasso(sale::MomentoTela::CupomAbertoCancelado, com(documentoCancelado));
+    j.responde<sale::DocumentoIncompleto>(documentoIncompleto);
     // After the recovery at the showing: what an earlier run left unsettled on the server.
     j.registraPasso(sale::MomentoTela::Atendimento, com(documentosPendentesNaAbertura));
 }

@@ -2,7 +2,9 @@
 // "Ordem de Serviço" menu entry, Ctrl+E tables, Ctrl+C comandas (each refused while a sale is
 // open), and the closing's step after a sale is stored: the document it was made of marked on
 // the server (a pre-sale sold, a service order closed, a quote sold, a table's imported items
-// removed) and, after a table or comanda sale, its window opened again. A document the server
+// removed) and, after a table or comanda sale, its window opened again. A document whose sale is
+// cancelled with F4 goes back to the server at once and leaves the session; a coupon the program
+// left with part of a document is named to the recovery, which cancels it. A document the server
 // could not be told about is settled at the next start or after the next stored sale.
 // Called by backoffice::registrarJanelasBackoffice at start-up.
 #pragma once

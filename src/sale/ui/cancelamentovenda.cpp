@@ -243,11 +243,14 @@ bool Cancela_cupom_importado(TfrmVenda &tela, DocumentoServidorStore servidor)
             corvane::LogSemFalha(QStringLiteral("Orçamento %1 cancelado no caixa; o documento do servidor não muda.")
                                  .arg(s.CodigoDAV));
         }
-        s.PreVendaImportada = false;
-        s.DAVImportado = false;
+        // The open coupon of the document is cancelled: the steps of that moment give the
+        // document back to whoever lists it, with the import values still naming it.
+        janelasVenda().executaPassos(MomentoTela::CupomAbertoCancelado, tela);
     } else {
         corvane::LogSemFalha(QStringLiteral("Cupom %1 de documento importado gravado e não cancelado.").arg(venda.numeroCupom));
     }
+    // The next sale is nobody's document.
+    s.LimpaDocumentoImportado();
     s.Limpa_controles();
     s.Grava_PDV_Aberto();
     return ok;

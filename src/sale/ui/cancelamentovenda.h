@@ -31,7 +31,9 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero, bool semOpera
 // as a sale (its temporary rows removed in the same transaction), then cancelled as a stored
 // coupon; once cancelled, the pre-sale (C000074 SITUACAO 3) or the service order (C000051
 // SITUACAO 'CANCELADA') is marked through `servidor`. A quote's document is left as it is: its code
-// names a C000074 row, never a service order. True when the coupon was cancelled.
+// names a C000074 row, never a service order. Once cancelled, the steps of an open coupon's
+// cancellation run (the document given back to the other tills); either way the session's import
+// values are cleared. True when the coupon was cancelled.
 bool Cancela_cupom_importado(TfrmVenda &tela, DocumentoServidorStore servidor);
 
 // The services of the running program (dialogs, justification box, receipt on the receipt

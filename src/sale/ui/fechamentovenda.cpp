@@ -498,6 +498,23 @@ void recuperaVendaAberta(TfrmVenda &tela)
                          .arg(aberto->numero)
                          + recusas.join(QLatin1Char('\r')),
                      QStringLiteral("Atenção"), 1);
+    if (const std::function<DocumentoIncompleto::Assinatura> documento = janelasVenda().resposta<DocumentoIncompleto>()) {
+        // The items of a server document were going in: part of it is no sale of it. The coupon
+        // goes, and the document is given back to the server.
+        if (const QString d = documento(tela, aberto->numero); !d.isEmpty()) {
+            const QString texto = QStringLiteral("Existe um cupom que não foi finalizado!\rNúmero: ") + aberto->numero
+                                  + QStringLiteral("\rO programa parou enquanto os itens %1 entravam no cupom "
+                                                   "(%2 registrado(s)): o documento não foi vendido.\r"
+                                                   "O cupom será cancelado e o documento volta a ficar em aberto.")
+                                        .arg(d)
+                                        .arg(aberto->itens.size());
+            corvane::Log(texto);
+            ui::KDialog(texto, QStringLiteral("Atenção"), 1);
+            cancelaAberto(tela, aberto->registro.venda ? *aberto->registro.venda : vendaDaSessao(tela.ambiente(), s),
+                          true);
+            return;
+        }
+    }
     const bool segue = ui::KDialog(
         QStringLiteral("Existe um cupom que não foi finalizado!\rNúmero: ") + aberto->numero + QStringLiteral("\rData: ")
             + aberto->data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\rHora: ")

@@ -9,6 +9,8 @@
 #include "sale/closing/servicosfechamento.h"
 #include "sale/core/estadovenda.h"
 
+#include <QString>
+
 #include <functional>
 
 namespace corvane::sale {
@@ -41,6 +43,15 @@ struct CancelamentoCupomFechado
 struct CancelamentoDocumentoImportado
 {
     using Assinatura = void(TfrmVenda &tela);
+};
+
+// The server document whose items were still going into the open coupon `numero` when the
+// program stopped, as the recovery names it ("da pré-venda 000010"), answered by the part that
+// imports documents; empty when that coupon is no such sale. Unanswered: none. The recovery
+// cancels such a coupon: it holds part of a document, which is not sold that way.
+struct DocumentoIncompleto
+{
+    using Assinatura = QString(TfrmVenda &tela, const QString &numero);
 };
 
 // The open coupon cancelled without asking anybody (a document that could not be brought into

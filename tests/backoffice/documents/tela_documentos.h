@@ -1,12 +1,14 @@
 // The sale screen on the sale's own test fixture with the shop's server on a real Firebird
-// server (its connection opened, as the data module leaves it), the back office's windows and
-// the closing registered as at start-up: the documents' tests drive it through the keys.
+// server (its connection opened, as the data module leaves it), the back office's windows, the
+// closing and the cancellations registered as at start-up: the documents' tests drive it
+// through the keys.
 #pragma once
 
 #include "../../sale/fixture_venda.h"
 
 #include "backoffice/documents/tfrmpre_venda.h"
 #include "backoffice/registro.h"
+#include "sale/ui/cancelamentovenda.h"
 #include "sale/ui/fechamentovenda.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
@@ -29,6 +31,32 @@ namespace corvane::backoffice::documents::teste {
 using namespace corvane::test;
 using corvane::sale::teste::FixtureVenda;
 
+// The sale screen over the fixture `f` and the shop server's connection `servidor`, composed as
+// the program composes it (the sale's windows, the closing, the cancellations, the back office),
+// shown: its showing runs the recovery of an unfinished sale and settles what an earlier run
+// left. `f`'s databases may be another process's (a child on its parent's).
+inline std::unique_ptr<sale::TfrmVenda> montaTela(FixtureVenda &f, QSqlDatabase servidor)
+{
+    test::AmbienteTeste &g = f.ambiente;
+    g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
+    g.CaixaAberto = true;
+    // The server connection, as connecting to the server leaves it.
+    g.conexaoServidor = servidor;
+    EXPECT_TRUE(g.conexaoServidor.isOpen());
+    g.ServidorConectado = true;
+    sale::janelasVenda().limpa();
+    sale::registrarFechamentoVenda();
+    sale::registrarCancelamentoVenda();
+    backoffice::registrarJanelasBackoffice(f.ambiente);
+    auto tela = std::make_unique<sale::TfrmVenda>(nullptr, f.ambiente, f.db);
+    tela->sessao().setEspera([](int) {});
+    tela->sessao().setBalanca(nullptr);
+    tela->sessao().Inicializa();
+    tela->show();
+    QApplication::processEvents();
+    return tela;
+}
+
 struct Tela
 {
     test::BaseServidorTeste base;
@@ -37,9 +65,6 @@ struct Tela
 
     Tela()
     {
-        test::AmbienteTeste &g = f.ambiente;
-        g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
-        g.CaixaAberto = true;
         f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
         base.exec(QStringLiteral(
             "INSERT INTO C000007 (CODIGO, NOME) VALUES ('000007', 'MARIA DA SILVA');"
@@ -53,18 +78,7 @@ struct Tela
             "INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) VALUES (1, 12, '000002', 2, 8.49, 16.98, 0);"
             "INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) VALUES (2, 12, '000001', 1, 25.90, 25.90, 1);"
             "INSERT INTO R000001 (CODIGO) VALUES (99)"));
-        // The server connection, as connecting to the server leaves it.
-        g.conexaoServidor = base.conexao();
-        EXPECT_TRUE(g.conexaoServidor.isOpen());
-        g.ServidorConectado = true;
-        sale::registrarFechamentoVenda();
-        backoffice::registrarJanelasBackoffice(f.ambiente);
-        tela = std::make_unique<sale::TfrmVenda>(nullptr, f.ambiente, f.db);
-        tela->sessao().setEspera([](int) {});
-        tela->sessao().setBalanca(nullptr);
-        tela->sessao().Inicializa();
-        tela->show();
-        QApplication::processEvents();
+        tela = montaTela(f, base.conexao());
     }
     ~Tela()
     {
