@@ -49,6 +49,7 @@ protected:
                 *ms = timer.elapsed();
             EXPECT_TRUE(e.message().startsWith("Erro Interno: ")
                         || e.message().startsWith("O certificado do servidor não é confiável")
+                        || e.message().startsWith("O servidor recusou o certificado digital da loja")
                         || e.message().startsWith("Resposta do servidor maior que"))
                 << e.what();
             return e.message();
@@ -121,30 +122,45 @@ TEST_F(HttpsTest, StatusAndContentRulesOfEachTransport)
 
 TEST_F(HttpsTest, RefusedCertificatesOnEitherSideFailWithTheirError)
 {
-    ServidorHttps servidor(arquivo("server.pem"), arquivo("server.key"), arquivo("ca.pem"));
+    // The server refuses the client in the handshake under TLS 1.2 (curl 35; 60 for an expired
+    // certificate, which curl reports as a failed verification), and under TLS 1.3 after the
+    // client's side of it, so the client reads the refusal with the answer (curl 56).
+    ServidorHttps tls13(arquivo("server.pem"), arquivo("server.key"), arquivo("ca.pem"));
+    ServidorHttps tls12(arquivo("server.pem"), arquivo("server.key"), arquivo("ca.pem"), ServidorHttps::Tls::v1_2);
     ServidorHttps vencido(arquivo("server-expired.pem"), arquivo("server.key"), QString());
     ServidorHttps estranho(arquivo("rogue.pem"), arquivo("server.key"), QString());
-    ASSERT_GT(servidor.port(), 0);
+    ASSERT_GT(tls13.port(), 0);
+    ASSERT_GT(tls12.port(), 0);
     ASSERT_GT(vencido.port(), 0);
     ASSERT_GT(estranho.port(), 0);
+    const struct
+    {
+        const ServidorHttps *servidor;
+        int semCertificado, vencido;
+    } recusas[] = {{&tls12, 35, 60}, {&tls13, 56, 56}};
     for (TSSLHttpLib http : {httpIndy, httpWinHttp, httpOpenSSL}) {
         SCOPED_TRACE(int(http));
-        {   // no client certificate: refused in the handshake (TLS 1.2), or with TLS 1.3 when the
-            // request is written or the answer read, depending on timing
-            TDFeSSL ssl;
-            configurar(ssl, http);
-            ssl.SetUseCertificateHTTP(false);
-            falha(ssl, servidor.url());
-            const int code = ssl.InternalErrorCode();
-            EXPECT_TRUE(code == 35 || code == 55 || code == 56) << code;
-            EXPECT_EQ(ssl.HTTPResultCode(), 0);
-        }
-        {   // the shop's expired certificate
-            TDFeSSL ssl;
-            configurar(ssl, http, "expired.pfx");
-            falha(ssl, servidor.url());
-            EXPECT_NE(ssl.InternalErrorCode(), 0);
-            EXPECT_EQ(ssl.HTTPResultCode(), 0);
+        for (const auto &recusa : recusas) {
+            SCOPED_TRACE(recusa.semCertificado);
+            {   // no client certificate
+                TDFeSSL ssl;
+                configurar(ssl, http);
+                ssl.SetUseCertificateHTTP(false);
+                falha(ssl, recusa.servidor->url());
+                EXPECT_EQ(ssl.InternalErrorCode(), recusa.semCertificado);
+                EXPECT_EQ(ssl.HTTPResultCode(), 0);
+            }
+            {   // the shop's expired certificate: the operator reads whose certificate it is,
+                // never the untrusted server's advice
+                TDFeSSL ssl;
+                configurar(ssl, http, "expired.pfx");
+                const QString msg = falha(ssl, recusa.servidor->url());
+                EXPECT_EQ(ssl.InternalErrorCode(), recusa.vencido);
+                EXPECT_EQ(ssl.HTTPResultCode(), 0);
+                EXPECT_FALSE(msg.contains("CABundle")) << msg.toStdString();
+                if (recusa.vencido == 60)
+                    EXPECT_TRUE(msg.startsWith("O servidor recusou o certificado digital da loja")) << msg.toStdString();
+            }
         }
         for (const ServidorHttps *s : {&vencido, &estranho}) {
             TDFeSSL ssl;
@@ -185,20 +201,36 @@ TEST_F(HttpsTest, AServerThatNeverAnswersTimesOut)
     EXPECT_LT(timer.elapsed(), 30000);
 }
 
-// An answer that never ends is cut at a size no authority's answer comes near, long before the
-// time-out, and the operator reads why.
+// An answer that never ends is cut at a size no authority's answer comes near, and the operator
+// reads why; an answer of exactly that size still comes whole. The server sends until the client
+// leaves and the time-out is a day: only the size limit can end the endless answer.
 TEST_F(HttpsTest, AnEndlessAnswerIsCutAtItsSizeLimit)
 {
+    constexpr int Limite = 8 * 1024 * 1024;
+    constexpr int UmDia = 24 * 3600 * 1000;
     ServidorHttps servidor(arquivo("server.pem"), arquivo("server.key"), arquivo("ca.pem"));
     ASSERT_GT(servidor.port(), 0);
     for (TSSLHttpLib http : {httpIndy, httpWinHttp, httpOpenSSL}) {
         SCOPED_TRACE(int(http));
         TDFeSSL ssl;
         configurar(ssl, http);
-        ssl.SetTimeOut(20000);
+        ssl.SetTimeOut(UmDia);
         const QString msg = falha(ssl, servidor.url("/endless"));
         EXPECT_TRUE(msg.startsWith("Resposta do servidor maior que 8 MB: recebimento interrompido.\r\n"))
             << msg.toStdString();
+        EXPECT_EQ(ssl.InternalErrorCode(), 23);
+
+        QString inteira;
+        try {
+            inteira = ssl.Enviar(kEnvelope, servidor.url(QStringLiteral("/bytes/%1").arg(Limite)), kAction);
+        } catch (const EFiscalDFeException &e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(inteira.size(), Limite);
+        EXPECT_EQ(ssl.InternalErrorCode(), 0);
+
+        const QString umAMais = falha(ssl, servidor.url(QStringLiteral("/bytes/%1").arg(Limite + 1)));
+        EXPECT_TRUE(umAMais.startsWith("Resposta do servidor maior que 8 MB")) << umAMais.toStdString();
         EXPECT_EQ(ssl.InternalErrorCode(), 23);
     }
 }

@@ -49,9 +49,10 @@ inline bool escreverArquivo(const QString &path, const QByteArray &data)
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-// Runs a program in a folder; the exit code (-1 when it could not run), output in *out.
+// Runs a program in a folder; the exit code (-1 when it could not run), output in *out. The
+// program is waited for as long as its own run needs (-1), however loaded the machine is.
 inline int executar(const QString &dir, const QString &program, const QStringList &args,
-                    QByteArray *out = nullptr, int timeoutMs = 30000)
+                    QByteArray *out = nullptr, int timeoutMs = -1)
 {
     QProcess p;
     p.setWorkingDirectory(dir);
@@ -199,17 +200,23 @@ private:
 // A loopback HTTPS server (python3) that requires a client certificate from the CA when
 // clientCa is given. POST / answers a canned SOAP envelope that echoes the Content-Type and
 // SOAPAction received and the client's CN; /fault answers a SOAP fault with 500, /missing
-// 404, /html an HTML page, /utf8 a body with accented UTF-8 text, /endless an answer that never
-// ends.
+// 404, /html an HTML page, /utf8 a body with accented UTF-8 text, /bytes/N a body of exactly N
+// bytes, /endless an answer with no length that goes on until the client leaves.
+// Each connection's handshake runs in its own thread; a handshake the server refuses (its alert
+// written) leaves the connection open until the client closes it, so the client always reads the
+// refusal, whether it comes during its handshake (TLS 1.2) or after it (TLS 1.3), and never a
+// reset that depends on which side was quicker.
+// Tls: the highest protocol version the server speaks.
 class ServidorHttps
 {
 public:
-    ServidorHttps(const QString &certFile, const QString &keyFile, const QString &clientCa)
+    enum class Tls { v1_3, v1_2 };
+    ServidorHttps(const QString &certFile, const QString &keyFile, const QString &clientCa, Tls tls = Tls::v1_3)
     {
         const QString script = m_dir.path() + "/server.py";
         escreverArquivo(script, R"PY(
-import http.server, ssl, sys
-cert, key, ca, portfile = sys.argv[1:5]
+import http.server, socket, ssl, sys
+cert, key, ca, portfile, tls = sys.argv[1:6]
 class H(http.server.BaseHTTPRequestHandler):
     def log_message(self, *a): pass
     def do_POST(self):
@@ -228,15 +235,22 @@ class H(http.server.BaseHTTPRequestHandler):
         elif self.path == '/html':
             ctype, out = 'text/html', b'<html></html>'
         elif self.path == '/endless':
+            # No length and no end that the client could wait for: it goes on until the client
+            # closes the connection. Only a client without a limit would reach 64 MiB, where the
+            # server stops, so that such a client fails its test instead of filling the memory.
             self.send_response(200)
             self.send_header('Content-Type', ctype)
             self.end_headers()
             bloco = b'<a>' + b'x' * 65536 + b'</a>'
             try:
-                while True:
+                for _ in range((64 << 20) // len(bloco)):
                     self.wfile.write(bloco)
             except OSError:
-                return
+                pass
+            self.close_connection = True
+            return
+        elif self.path.startswith('/bytes/'):
+            out = b'x' * int(self.path[len('/bytes/'):])
         elif self.path == '/utf8':
             out = '<r>ação</r>'.encode('utf-8')
         else:
@@ -251,33 +265,55 @@ class H(http.server.BaseHTTPRequestHandler):
         self.wfile.write(out)
 ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 ctx.load_cert_chain(cert, key)
+if tls == '1.2':
+    ctx.maximum_version = ssl.TLSVersion.TLSv1_2
 if ca != '-':
     ctx.verify_mode = ssl.CERT_REQUIRED
     ctx.load_verify_locations(ca)
-srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)
-srv.socket = ctx.wrap_socket(srv.socket, server_side=True)
+class S(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    def finish_request(self, request, client_address):
+        conn = ctx.wrap_socket(request, server_side=True, do_handshake_on_connect=False)
+        try:
+            conn.do_handshake()
+        except OSError:
+            # The refusal's alert is written; the connection stays until the client leaves.
+            try:
+                conn.shutdown(socket.SHUT_WR)
+                while conn.recv(65536):
+                    pass
+            except OSError:
+                pass
+            conn.close()
+            return
+        try:
+            self.RequestHandlerClass(conn, client_address, self)
+        finally:
+            self.shutdown_request(conn)
+srv = S(('127.0.0.1', 0), H)
 open(portfile + '.tmp', 'w').write(str(srv.server_address[1]))
 import os; os.rename(portfile + '.tmp', portfile)
 srv.serve_forever()
 )PY");
         m_portFile = m_dir.path() + "/port";
         m_process.start(QStringLiteral("python3"),
-                        {script, certFile, keyFile, clientCa.isEmpty() ? QStringLiteral("-") : clientCa, m_portFile});
+                        {script, certFile, keyFile, clientCa.isEmpty() ? QStringLiteral("-") : clientCa, m_portFile,
+                         tls == Tls::v1_2 ? QStringLiteral("1.2") : QStringLiteral("1.3")});
     }
     ~ServidorHttps()
     {
         m_process.kill();
         m_process.waitForFinished(3000);
     }
-    // The server's port, waiting for it to listen (a loaded machine may take seconds); 0 when
-    // it did not start.
+    // The server's port, waiting for it to listen for as long as its start takes; 0 when it
+    // ended without listening.
     int port() const
     {
-        for (int i = 0; i < 800 && !m_port; ++i) {
+        while (!m_port) {
             if (QFile::exists(m_portFile))
                 m_port = lerArquivo(m_portFile).toInt();
-            else
-                QThread::msleep(25);
+            else if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(25))
+                break;
         }
         return m_port;
     }
@@ -288,7 +324,7 @@ srv.serve_forever()
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    mutable QProcess m_process;
     QString m_portFile;
     mutable int m_port = 0;
 };

@@ -128,8 +128,11 @@ void TDFeHttpCurl::Abortar()
 }
 
 // What the operator reads first when the transport failed for a reason they can act on.
-QString causaDaFalha(int internalErrorCode)
+QString causaDaFalha(int internalErrorCode, bool certificadoRecusadoPeloServidor)
 {
+    if (internalErrorCode == CURLE_PEER_FAILED_VERIFICATION && certificadoRecusadoPeloServidor)
+        return QStringLiteral("O servidor recusou o certificado digital da loja (vencido, revogado ou emitido por "
+                              "uma autoridade que ele não reconhece).\r\n");
     switch (internalErrorCode) {
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
@@ -146,7 +149,7 @@ QString causaDaFalha(int internalErrorCode)
 
 void TDFeHttpCurl::Falhar(const QString &url, const QString &motivo) const
 {
-    throw EFiscalDFeException(causaDaFalha(m_internalErrorCode.load())
+    throw EFiscalDFeException(causaDaFalha(m_internalErrorCode.load(), m_certificadoRecusadoPeloServidor.load())
                               + QStringLiteral("Erro Interno: %1\r\nErro HTTP: %2\r\nURL: %3\r\n")
                                   .arg(m_internalErrorCode.load())
                                   .arg(m_httpResultCode.load())
@@ -158,6 +161,7 @@ TDFeHttpCurl::Resposta TDFeHttpCurl::Postar(const QString &ConteudoXML)
 {
     m_httpResultCode = 0;
     m_internalErrorCode = 0;
+    m_certificadoRecusadoPeloServidor = false;
     m_transporte->abortar = false;
     Resposta resposta;
 
@@ -275,6 +279,10 @@ TDFeHttpCurl::Resposta TDFeHttpCurl::Postar(const QString &ConteudoXML)
 
     m_httpResultCode = int(status);
     m_internalErrorCode = int(rc);
+    // libcurl gives 60 both when it could not trust the server ("SSL certificate problem: ...")
+    // and when the server's alert refused our certificate during the handshake (TLS 1.2).
+    m_certificadoRecusadoPeloServidor =
+        rc == CURLE_PEER_FAILED_VERIFICATION && !QByteArray(errbuf).startsWith("SSL certificate problem");
     resposta.status = int(status);
     resposta.transporteOk = rc == CURLE_OK;
     if (rc != CURLE_OK)

@@ -58,6 +58,9 @@ protected:
     std::unique_ptr<ssl::CurlTransporte> m_transporte;
     std::atomic<int> m_httpResultCode{0};
     std::atomic<int> m_internalErrorCode{0};
+    // The server refused the shop's certificate in the handshake (libcurl reports it with the
+    // code of an untrusted server, 60).
+    std::atomic<bool> m_certificadoRecusadoPeloServidor{false};
     QString m_url;
     QString m_soapAction;
     QString m_mimeType;
