@@ -11,7 +11,7 @@
 #include "sale/nfce/vendanota.h"
 
 #include "escritas.h"
-#include "transacoes_motor.h"
+#include "contagem_motor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -149,7 +149,7 @@ struct Contadores
     void inicio(QSqlDatabase db)
     {
         m_t = transacaoAtual(db);
-        m_w = benchtransacoes::deEscrita();
+        m_w = contagemmotor::deEscrita();
         m_e = benchescritas::chamadasDeEscrita();
         m_c = benchescritas::cpuProcessoUs();
     }
@@ -157,7 +157,7 @@ struct Contadores
     {
         cpu += benchescritas::cpuProcessoUs() - m_c;
         escritas += benchescritas::chamadasDeEscrita() - m_e;
-        transacoesEscrita += benchtransacoes::deEscrita() - m_w;
+        transacoesEscrita += contagemmotor::deEscrita() - m_w;
         transacoes += transacaoAtual(db) - m_t - 1;
         ++operacoes;
     }

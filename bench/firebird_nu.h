@@ -7,7 +7,7 @@
 // gets one gives up.
 #pragma once
 
-#include "transacoes_motor.h"
+#include "contagem_motor.h"
 
 #include <firebird/Interface.h>
 
@@ -199,7 +199,7 @@ public:
     // A transaction with the engine's default parameters (read and write).
     Firebird::ITransaction *inicia()
     {
-        benchtransacoes::contaIniciada(true);
+        contagemmotor::contaIniciada(true);
         return comStatus([&](Status &st) { return m_att->startTransaction(&st, 0, nullptr); });
     }
     static void confirma(Firebird::ITransaction *tra)

@@ -1,10 +1,15 @@
 // Item entry on a local database holding 100,000 products: from Enter in the code field to
 // the registered row (product lookup by barcode, the CUPOM_ITEM_TEMP row and its commit, the
-// grid model's new row, the receipt printer's sell-item step written to a file).
+// grid model's new row, the receipt printer's sell-item step written to a file) and what the
+// program's composition runs after every item, as on the sale screen (the promotions read and
+// applied).
 // Reports p50 and p99 of the single entries as counters (microseconds), beside the bare round
 // trip the database needs for the same row (SELECT by barcode + INSERT + COMMIT, run first in
-// the same process) and the ratio of the two.
-#include "app/ambienteprograma.h"
+// the same process) and the ratio of the two; the transactions per item, those started for
+// writing, and the statements prepared per item. The printer's pause after each line is 0 here
+// (the file takes the bytes at once); BM_EnterComAPausaDaImpressora keeps the till's pause and
+// prints the latency the cashier sees beside the figure without it.
+#include "app/composicao.h"
 #include "app/globais.h"
 #include "devices/printer/camadaimpressao.h"
 #include "platform/core/memoria.h"
@@ -14,6 +19,7 @@
 #include "sale/ui/modelosvenda.h"
 #include "sale/core/sessaovenda.h"
 
+#include "contagem_motor.h"
 #include "escritas.h"
 #include "firebird_nu.h"
 
@@ -269,10 +275,12 @@ void BM_IdaEVoltaDoBanco(benchmark::State &state)
 BENCHMARK(BM_IdaEVoltaDoBanco)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // The till, from Enter on the code field to the line in the grid: a new sale every 100 items
-// (outside the measure), the figures of the items entered summed.
+// (outside the measure), the figures of the items entered summed. The program's composition is
+// plugged in as main does, so the steps it registers after each item run as on the sale screen.
+// `pausaLinha`: the printer's pause after each line in ms (0: none; -1: the till's own).
 struct Caixa
 {
-    corvane::app::AmbientePrograma ambiente;
+    corvane::app::ComposicaoPrograma composicao;
     QSqlDatabase db = bancoComCatalogo();
     std::unique_ptr<corvane::sale::SessaoVenda> sessao;
     std::unique_ptr<corvane::sale::ModeloGridVenda> modelo;
@@ -280,18 +288,21 @@ struct Caixa
     int itensNaVenda = 0;
     QList<double> tempos;
     long long escritas = 0;
+    long long transacoes = 0, transacoesEscrita = 0, preparadas = 0;
     double cpu = 0;
     Uso uso;
 
-    Caixa()
+    explicit Caixa(int pausaLinha = 0)
     {
         using namespace corvane;
         app::Globais &g = app::globais();
         g.CodCaixa = 1;
         g.SerieCaixa = QStringLiteral("CX001");
         g.SolicitaIdCupom = 1;
-        devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
-        sessao = std::make_unique<sale::SessaoVenda>(ambiente, db,
+        composicao.compoe();
+        if (pausaLinha >= 0)
+            devices::CriaImpressora()->setPausaLinha(pausaLinha);
+        sessao = std::make_unique<sale::SessaoVenda>(composicao.ambiente(), db,
                                                      std::make_unique<sale::store::RepositorioVenda>(db));
         sessao->setEspera([](int) {});
         sessao->Inicializa();
@@ -328,6 +339,8 @@ struct Caixa
     {
         const QString codigo = barra(1 + int(aleatorio.bounded(Produtos)));
         const long long escritasAntes = benchescritas::chamadasDeEscrita();
+        const long long transacoesAntes = contagemmotor::iniciadas(), escritaAntes = contagemmotor::deEscrita();
+        const long long preparadasAntes = contagemmotor::preparadas();
         const double cpuAntes = benchescritas::cpuProcessoUs();
         const Uso usoAntes = Uso::agora();
         QElapsedTimer relogio;
@@ -337,13 +350,26 @@ struct Caixa
         uso.soma(usoAntes, Uso::agora());
         cpu += benchescritas::cpuProcessoUs() - cpuAntes;
         escritas += benchescritas::chamadasDeEscrita() - escritasAntes;
+        transacoes += contagemmotor::iniciadas() - transacoesAntes;
+        transacoesEscrita += contagemmotor::deEscrita() - escritaAntes;
+        preparadas += contagemmotor::preparadas() - preparadasAntes;
         if (r != corvane::sale::SessaoVenda::ResultadoEntrada::Registrado)
             falha(QStringLiteral("entrada recusada: ") + sessao->mensagem());
         ++itensNaVenda;
     }
 
     double itens() const { return double(qMax<qsizetype>(1, tempos.size())); }
+
+    // The engine's work per item: transactions, those started for writing, statements prepared.
+    void contadoresMotor(benchmark::State &state) const
+    {
+        state.counters["transacoes_item"] = double(transacoes) / itens();
+        state.counters["transacoes_escrita_item"] = double(transacoesEscrita) / itens();
+        state.counters["preparadas_item"] = double(preparadas) / itens();
+    }
 };
+
+Percentis g_semPausa; // BM_EnterAteLinhaRegistrada's figures, the latest in this run
 
 void BM_EnterAteLinhaRegistrada(benchmark::State &state)
 {
@@ -365,6 +391,8 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
     state.counters["escritas_item"] = double(caixa.escritas) / caixa.itens();
     state.counters["cpu_item_us"] = caixa.cpu / caixa.itens();
     caixa.uso.contadores(state, caixa.itens());
+    caixa.contadoresMotor(state);
+    g_semPausa = p;
     if (g_bare.p99 <= 0) {
         // The bare engine has not run yet in this run: it is measured now, after our side.
         int n = 0;
@@ -376,6 +404,43 @@ void BM_EnterAteLinhaRegistrada(benchmark::State &state)
     state.counters["x_bare_cpu"] = caixa.cpu / caixa.itens() / g_bareCpu;
 }
 BENCHMARK(BM_EnterAteLinhaRegistrada)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The same with the printer's pause after each line as the till has it (TImpressao's 50 ms a
+// line, the event loop running): the latency the cashier sees, beside the figure without the
+// pause (sem_pausa_p50_us, measured in this run, at once when it has not run yet).
+void BM_EnterComAPausaDaImpressora(benchmark::State &state)
+{
+    {
+        Caixa caixa(-1);
+        for (auto _ : state) {
+            if (caixa.vendaDevida()) {
+                state.PauseTiming();
+                caixa.novaVenda();
+                state.ResumeTiming();
+            }
+            caixa.entra();
+        }
+        const Percentis p = percentis(caixa.tempos);
+        state.counters["p50_us"] = p.p50;
+        state.counters["p99_us"] = p.p99;
+        state.counters["pausa_linha_ms"] = corvane::devices::CriaImpressora()->PausaLinha();
+        state.counters["escritas_item"] = double(caixa.escritas) / caixa.itens();
+        state.counters["cpu_item_us"] = caixa.cpu / caixa.itens();
+    }
+    if (g_semPausa.p50 <= 0) {
+        // The figure without the pause has not been measured yet in this run.
+        Caixa semPausa;
+        for (int i = 0; i < 2000; ++i) {
+            if (semPausa.vendaDevida())
+                semPausa.novaVenda();
+            semPausa.entra();
+        }
+        g_semPausa = percentis(semPausa.tempos);
+    }
+    state.counters["sem_pausa_p50_us"] = g_semPausa.p50;
+    state.counters["sem_pausa_p99_us"] = g_semPausa.p99;
+}
+BENCHMARK(BM_EnterComAPausaDaImpressora)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // Both sides in one loop, in runs of a few items each, so that both meet the same load of a
 // shared machine: the CPU ratio comes from this loop. (Item by item, each side would find the
@@ -401,6 +466,7 @@ void BM_Alternado(benchmark::State &state)
     }
     state.counters["cpu_item_us"] = caixa.cpu / caixa.itens();
     caixa.uso.contadores(state, caixa.itens());
+    caixa.contadoresMotor(state);
     state.counters["escritas_item"] = double(caixa.escritas) / caixa.itens();
     state.counters["bare_cpu_item_us"] = g_bareCpu;
     state.counters["bare_sys_item_us"] = g_bareUso.sistemaUs;

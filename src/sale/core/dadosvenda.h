@@ -17,6 +17,7 @@
 
 #include "devices/printer/camadaimpressao.h"
 #include "platform/database/erro.h"
+#include "sale/core/promocoes.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -124,6 +125,11 @@ public:
 
     // The issuer's lines of the receipt header, read fresh (empty lines when there is no row).
     virtual devices::EmitenteImpressao leEmitente() = 0;
+
+    // The promotions in force at `momento` (PROMOCAO rows active whose period holds it), in the
+    // order the database gives them, read fresh at each call (a promotion changed by the back
+    // office counts from the next item) in a read-only unit of work of its own.
+    virtual QList<Promocao> promocoesAtivas(const QDateTime &momento) = 0;
 
     // --- writes (each one unit of work) ---
     // The coupon opened, marked as awaiting the printer's heading, and the terminal marked busy.

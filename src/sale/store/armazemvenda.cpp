@@ -1,16 +1,10 @@
 #include "sale/store/armazemvenda.h"
 
 #include "platform/database/parametros.h"
-#include "sale/store/promocaostore.h"
 
 #include <QVariant>
 
 namespace corvane::sale {
-
-QList<Promocao> ArmazemVenda::promocoesAtivas(const QDateTime &momento) const
-{
-    return sale::promocoesAtivas(m_db, momento);
-}
 
 int ArmazemVenda::colunaConsultaProdutos(QString *aviso) const
 {

@@ -5,7 +5,6 @@
 // the closing's record, whose statements live as long as the object handed out).
 #pragma once
 
-#include "sale/core/promocoes.h"
 #include "sale/store/clientecrediario.h"
 #include "sale/store/clientestore.h"
 #include "sale/store/consultaprodutostore.h"
@@ -45,8 +44,6 @@ public:
     {
         return localizaClienteCrediario(m_db, texto);
     }
-    // The promotions in force at `momento` (promocaostore.h).
-    QList<Promocao> promocoesAtivas(const QDateTime &momento) const;
     // The product search's reads for the business date and the grid's second column.
     ProvedorConsultaProduto consultaProduto(QDate dataMovimento, int coluna) const
     {

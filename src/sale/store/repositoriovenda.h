@@ -84,6 +84,8 @@ public:
 
     // EMITENTE of company 1 (ImpressoraStore).
     devices::EmitenteImpressao leEmitente() override;
+    // PROMOCAO: a read-only transaction of its own, the statement prepared once.
+    QList<Promocao> promocoesAtivas(const QDateTime &momento) override;
 
     // --- writes (each one unit of work) ---
     // ST_CODIGO_GLOBAL, ST_CUPOM_TEMP_INSERT with the opening's mark, PDV_ABERTO "SIM".

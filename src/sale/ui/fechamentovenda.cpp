@@ -651,11 +651,8 @@ void registrarFechamentoVenda()
     j.registraComando(Comando::CancelarFechamento,
                       [](TfrmVenda &tela) { comPainel(tela, [](PainelFechamento &p) { p.cancelar(); }); });
     j.registraPasso(MomentoSessao::ItemRegistrado, [](SessaoVenda &s) {
-        // The promotions are the sale screen's (a sale always runs on one).
-        const auto *tela = qobject_cast<const TfrmVenda *>(s.dono());
-        if (!tela)
-            return;
-        const QList<Promocao> promocoes = tela->armazem().promocoesAtivas(core::agora());
+        // Read after every item through the sale's own store: read-only, its statement kept.
+        const QList<Promocao> promocoes = s.dados().promocoesAtivas(core::agora());
         QList<ItemPromocao> itens;
         for (const LinhaGrid &l : s.grid())
             if (l.tipo == TipoLinha::Item)
