@@ -204,8 +204,9 @@ QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &m
     EnvioNFCe envio(fiscal, leitura, armazem, c);
     EmissorNFCe emissor(envio, fiscal);
     // As the program's composition sets it: the terminal's row, on the receipt printer's port.
-    emissor.impressaoDANFE = [db] {
-        ImpressaoDANFEVenda i = impressaoDANFEDoTerminal(db, 1);
+    ImpressaoDANFEBanco impressaoDANFE(db, 1);
+    emissor.impressaoDANFE = [&impressaoDANFE] {
+        ImpressaoDANFEVenda i = impressaoDANFE.le();
         i.impressora = kPorta;
         return i;
     };

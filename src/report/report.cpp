@@ -5,12 +5,32 @@
 #include "report/reporterror.h"
 
 #include <QDateTime>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace corvane::report {
 
+Report::FileStamp Report::FileStamp::of(const QString &fileName)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return {};
+    return {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
 void Report::loadFromFile(const QString &fileName)
 {
-    m_template = ReportTemplate::fromFile(fileName);
+    // Stamped before reading: a change made while it is read shows at the next load.
+    const FileStamp stamp = FileStamp::of(fileName);
+    if (!m_loaded || m_templateFile != fileName || !stamp.isValid() || !(stamp == m_templateStamp)) {
+        m_templateFile.clear();
+        m_template = ReportTemplate::fromFile(fileName);
+        m_templateFile = fileName;
+        m_templateStamp = stamp;
+    }
     m_loaded = true;
     m_fileName = fileName;
     m_visibility.clear();
@@ -19,6 +39,7 @@ void Report::loadFromFile(const QString &fileName)
 void Report::loadFromText(const QString &text)
 {
     m_template = ReportTemplate::fromText(text);
+    m_templateFile.clear();
     m_loaded = true;
     m_fileName.clear();
     m_visibility.clear();

@@ -65,7 +65,10 @@ struct PreparedReport
 class Report
 {
 public:
-    // Loading replaces the template and forgets the visibility set by earlier prints.
+    // Loading replaces the template and forgets the visibility set by earlier prints. A file
+    // loaded again unchanged since this report last read it (the same file, its size and its
+    // modification time to the nanosecond) keeps the template read then; a file changed or
+    // replaced on disk is read again.
     void loadFromFile(const QString &fileName);
     void loadFromText(const QString &text);
     bool isLoaded() const { return m_loaded; }
@@ -109,9 +112,20 @@ private:
     QVariant lookup(const QString &ref, const DataSet *detail, int row, bool *found) const;
     void layoutElement(const Element &e, const DataSet *detail, int row, PreparedPage &page);
 
+    // What identifies a file's contents on disk without reading it.
+    struct FileStamp
+    {
+        qint64 device = -1, inode = -1, size = -1, modifiedNs = -1, changedNs = -1;
+        static FileStamp of(const QString &fileName);
+        bool isValid() const { return inode >= 0; }
+        bool operator==(const FileStamp &) const = default;
+    };
+
     ReportTemplate m_template;
     bool m_loaded = false;
     QString m_fileName;
+    QString m_templateFile;      // the file m_template was read from (empty: from a text)
+    FileStamp m_templateStamp;   // and how that file stood when it was read
     QList<DataSet *> m_dataSets;
     QHash<QString, QString> m_variables;   // lower-cased name -> value
     QHash<QString, bool> m_visibility;     // lower-cased name -> visible

@@ -18,6 +18,7 @@ NFCePrograma::NFCePrograma(AmbienteVenda &ambiente) : m_ambiente(ambiente)
     const core::ConfiguracaoTerminal &g = ambiente.terminal();
     m_leitura = std::make_unique<LeituraNotaBanco>(ambiente.bancoLocal(), g.CodCaixa);
     m_armazem = std::make_unique<ArmazemNFCeBanco>(ambiente.bancoLocal(), g.CodCaixa);
+    m_impressaoDANFE = std::make_unique<ImpressaoDANFEBanco>(ambiente.bancoLocal(), g.CodCaixa);
 
     ConfigEnvioNFCe c;
     FormasNota &f = c.opcoes.formas;
@@ -50,10 +51,10 @@ NFCePrograma::NFCePrograma(AmbienteVenda &ambiente) : m_ambiente(ambiente)
     m_emissor = std::make_unique<EmissorNFCe>(*m_envio, componente);
     m_emissor->antesDeEmitir = [&ambiente] { ambiente.configuraNFCe(); };
     // The sale's DANFE goes to the receipt printer's port, as the terminal's row says.
-    m_emissor->impressaoDANFE = [&ambiente] {
+    m_emissor->impressaoDANFE = [&ambiente, this] {
         const core::ConfiguracaoTerminal &t = ambiente.terminal();
         const core::EstadoCaixa &caixa = ambiente.caixa();
-        ::corvane::nfce::ImpressaoDANFEVenda i = impressaoDANFEDoTerminal(ambiente.bancoLocal(), t.CodCaixa);
+        ::corvane::nfce::ImpressaoDANFEVenda i = m_impressaoDANFE->le();
         i.impressora = caixa.PortaImpressora;
         i.pergunta = [](const QString &texto, const QString &titulo) { return ui::KDialog(texto, titulo, 0); };
         if (t.GavetaImpressora == core::GavImpNaoFiscal) {

@@ -8,6 +8,7 @@
 #include "sale/ambientevenda.h"
 #include "sale/closing/montagemfechamento.h"
 #include "sale/nfce/store/armazemnfcebanco.h"
+#include "sale/nfce/store/impressaodanfebanco.h"
 #include "sale/nfce/emissornfce.h"
 #include "sale/nfce/envianfce.h"
 #include "sale/nfce/leituranotabanco.h"
@@ -58,6 +59,7 @@ private:
     std::function<void(const QString &)> m_mensagem;
     std::unique_ptr<LeituraNotaBanco> m_leitura;
     std::unique_ptr<ArmazemNFCeBanco> m_armazem;
+    std::unique_ptr<ImpressaoDANFEBanco> m_impressaoDANFE;
     std::unique_ptr<EnvioNFCe> m_envio;
     std::unique_ptr<EmissorNFCe> m_emissor;
 };

@@ -29,6 +29,8 @@
 #include "sale/ui/tfrmvenda_crediario.h"
 #include "support/teclas.h"
 
+#include "contagem_motor.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -161,6 +163,35 @@ TEST(ComposicaoDoPrograma, FechamentoTemImpressoraCartaoNotaENumeracaoDoPrograma
 
     // Without the composition nothing issues a note.
     EXPECT_EQ(MontagemFechamento().emissorNota({}), nullptr);
+}
+
+// The sale's DANFE settings, as the program's NFC-e object reads them at every sale: in a
+// read-only transaction, with its statement prepared once for the run, and a setting changed
+// between two sales counted from the next one.
+TEST(ComposicaoDoPrograma, ConfiguracaoDoDanfeLidaSoParaLeituraAcadaVendaComAConsultaPreparadaUmaVez)
+{
+    Programa p;
+    sale::nfce::NFCePrograma *nfce = p.programa.ambiente().nfcePrograma();
+    ASSERT_NE(nfce, nullptr);
+    ASSERT_TRUE(nfce->emissor().impressaoDANFE);
+    p.f.exec(QStringLiteral("UPDATE PARAMETROS SET CONFERE_CASA_DECIMAL = 0 WHERE COD_CAIXA = 1"));
+    const std::string consulta = "TIPODANFENFCE, CONFERE_CASA_DECIMAL";
+    for (int copias = 1; copias <= 3; ++copias) {
+        SCOPED_TRACE(copias);
+        p.f.exec(QStringLiteral("UPDATE PARAMETROS SET DANFE_COPIAS = %1, TIPODANFENFCE = %2 WHERE COD_CAIXA = 1")
+                     .arg(copias)
+                     .arg(copias == 3 ? 2 : 0));
+        const long long escrita = contagemmotor::deEscrita(), todas = contagemmotor::iniciadas();
+        const long long preparadas = contagemmotor::preparadas(consulta);
+        const corvane::nfce::ImpressaoDANFEVenda i = nfce->emissor().impressaoDANFE();
+        EXPECT_EQ(i.copias, copias);
+        EXPECT_EQ(i.modelo.endsWith(copias == 3 ? QStringLiteral("DANFeNFCe 48mm.fr3") : QStringLiteral("DANFeNFCe.fr3")),
+                  true)
+            << i.modelo.toStdString();
+        EXPECT_EQ(contagemmotor::deEscrita() - escrita, 0);
+        EXPECT_EQ(contagemmotor::iniciadas() - todas, 1);
+        EXPECT_EQ(contagemmotor::preparadas(consulta) - preparadas, copias == 1 ? 1 : 0);
+    }
 }
 
 // The fiscal-printer serial check reads the fiscal-printer layer (model 0 names no maker:

@@ -1,17 +1,34 @@
 #include "sale/nfce/store/impressaodanfebanco.h"
 
+#include "platform/database/native.h"
 #include "sale/store/sqlvenda.h"
+#include "sale/store/trabalhoconjunto.h"
 
 namespace corvane::sale::nfce {
 
-::corvane::nfce::ImpressaoDANFEVenda impressaoDANFEDoTerminal(QSqlDatabase db, int codCaixa)
+ImpressaoDANFEBanco::ImpressaoDANFEBanco(QSqlDatabase db, int codCaixa)
+    : m_db(db), m_codCaixa(codCaixa), m_nativa(std::make_unique<db::NativeConnection>(db))
 {
-    const QVariantList v = sql::leLinha(
-        db,
-        QStringLiteral("select TIPODANFENFCE, CONFERE_CASA_DECIMAL, CAMINHO_LOGO, DANFE_COPIAS, NFCE_TIPO_DANFE, "
-                       "NFCE_MOSTRAPREVIEW_DANFE, PERGUNTA_IMPRESSAO, NFCE_GERAR_PDF, NFCE_PASTA_PDF "
-                       "from PARAMETROS where COD_CAIXA = ?"),
-        {codCaixa}, 9);
+}
+
+ImpressaoDANFEBanco::~ImpressaoDANFEBanco() = default;
+
+::corvane::nfce::ImpressaoDANFEVenda ImpressaoDANFEBanco::le()
+{
+    constexpr int Colunas = 9;
+    const QVariantList v = leNoConjunto(m_db, *m_nativa, [this](db::NativeTransaction &t) {
+        db::NativeStatement &q =
+            t.execute(QStringLiteral("select TIPODANFENFCE, CONFERE_CASA_DECIMAL, CAMINHO_LOGO, DANFE_COPIAS, "
+                                     "NFCE_TIPO_DANFE, NFCE_MOSTRAPREVIEW_DANFE, PERGUNTA_IMPRESSAO, NFCE_GERAR_PDF, "
+                                     "NFCE_PASTA_PDF from PARAMETROS where COD_CAIXA = ?"),
+                      {m_codCaixa});
+        QVariantList linha;
+        const bool achou = q.next();
+        for (int i = 0; i < Colunas; ++i)
+            linha << (achou ? q.value(i) : QVariant());
+        q.close();
+        return linha;
+    });
     ::corvane::nfce::ImpressaoDANFEVenda i;
     i.modelo = ::corvane::nfce::ArquivoTemplateDANFE(v.at(0).toInt(), v.at(1).toInt() != 0, false);
     i.casasDecimais = v.at(1).toInt() != 0 ? 3 : 2;
@@ -23,6 +40,11 @@ namespace corvane::sale::nfce {
     if (v.at(7).toInt() == 0)
         i.pastaPDF = v.at(8).toString().trimmed();
     return i;
+}
+
+::corvane::nfce::ImpressaoDANFEVenda impressaoDANFEDoTerminal(QSqlDatabase db, int codCaixa)
+{
+    return ImpressaoDANFEBanco(db, codCaixa).le();
 }
 
 } // namespace corvane::sale::nfce

@@ -1,16 +1,42 @@
 // The terminal's DANFE print settings for the sale's closing, read from its PARAMETROS row at
 // print time: the template (TIPODANFENFCE, or the three-decimal one with CONFERE_CASA_DECIMAL),
 // the logo, the preview or the print question, the copies, the summary print and the PDF folder.
+// Read fresh at every sale (a setting changed in the back office counts from the next sale) in a
+// read-only transaction, or in the closing's joint work when one is open on the connection.
 #pragma once
 
 #include "nfce/emission/danfe/impressaovenda.h"
 
 #include <QSqlDatabase>
 
+#include <memory>
+
+namespace corvane::db {
+class NativeConnection;
+}
+
 namespace corvane::sale::nfce {
 
-// Throws sql::ErroBanco when the row cannot be read. The printer, the question and the drawer
-// are the caller's to set.
+// One for the run: its statement is prepared once, on the connection's first read.
+class ImpressaoDANFEBanco
+{
+public:
+    ImpressaoDANFEBanco(QSqlDatabase db, int codCaixa);
+    ~ImpressaoDANFEBanco();
+    ImpressaoDANFEBanco(const ImpressaoDANFEBanco &) = delete;
+    ImpressaoDANFEBanco &operator=(const ImpressaoDANFEBanco &) = delete;
+
+    // Throws sql::ErroBanco when the row cannot be read. The printer, the question and the
+    // drawer are the caller's to set.
+    ::corvane::nfce::ImpressaoDANFEVenda le();
+
+private:
+    QSqlDatabase m_db;
+    int m_codCaixa;
+    std::unique_ptr<db::NativeConnection> m_nativa;
+};
+
+// The same, read once.
 ::corvane::nfce::ImpressaoDANFEVenda impressaoDANFEDoTerminal(QSqlDatabase db, int codCaixa);
 
 } // namespace corvane::sale::nfce
