@@ -204,13 +204,17 @@ QString ImprimeTotais(const QString &porta, const QString &tipo, const QString &
         const QString nome = (tipo == QLatin1String("D") ? QStringLiteral("DESCONTO")
                                                          : QStringLiteral("ACRESCIMO"))
                              + QLatin1Char('(') + unidade + QLatin1Char(')');
-        return QList<LinhaImpressao>{
+        QList<LinhaImpressao> linhas{
             {separador, Centraliza},
             {QStringLiteral("** Meios de  Pagamento **"), Centraliza},
             {rotulo(QStringLiteral("SUBTOTAL"), d.SubtotalVenda), Esquerda},
             {rotulo(nome, valor), Esquerda},
-            {rotulo(QStringLiteral("TOTAL"), d.TotalPagar), Esquerda},
         };
+        // The delivery's fee is in the total: its line makes the lines add up.
+        if (d.TaxaEntrega > 0)
+            linhas << LinhaImpressao{rotulo(QStringLiteral("TAXA DE ENTREGA"), d.TaxaEntrega), Esquerda};
+        linhas << LinhaImpressao{rotulo(QStringLiteral("TOTAL"), d.TotalPagar), Esquerda};
+        return linhas;
     });
 }
 

@@ -52,6 +52,7 @@ struct DadosVendaImpressao
 {
     double SubtotalVenda = 0;    // running sum of the registered item totals
     double TotalPagar = 0;       // the sale screen's total to pay (frmVenda.ed_total_pagar)
+    double TaxaEntrega = 0;      // a delivery order's fee, inside TotalPagar (0: no delivery)
     double ValorCrediario = 0;   // paid in store-credit forms in the sale being closed
 };
 

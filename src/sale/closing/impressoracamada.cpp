@@ -10,13 +10,15 @@ namespace corvane::sale {
 void ImpressoraCamada::preparaVenda(const VendaFechamento &venda, double totalCrediario)
 {
     devices::DadosVendaImpressao d;
-    // The lines add up: SUBTOTAL less the discount line plus the surcharge line is TOTAL. The
+    // The lines add up: SUBTOTAL less the discount line plus the surcharge line (and a delivery's
+    // fee) is TOTAL. The
     // item discounts, which the closing shows as the coupon's discount when no promotion is,
     // were already out of the coupon's total.
     d.SubtotalVenda = venda.totalCupom;
     if (venda.descontoPromocao <= 0 && venda.descontoItens > 0)
         d.SubtotalVenda = core::arredondaABNT(venda.totalCupom + venda.descontoItens, venda.casasDecimais);
     d.TotalPagar = venda.totalPagar;
+    d.TaxaEntrega = venda.taxaCobrada();
     d.ValorCrediario = totalCrediario;
     devices::setFonteDadosVenda([d] { return d; });
 }

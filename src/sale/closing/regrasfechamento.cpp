@@ -127,7 +127,7 @@ void RegrasFechamento::recalculaValorZero()
 {
     m_venda.descontoFechamento = 0;
     m_venda.acrescimoFechamento = 0;
-    m_venda.totalPagar = r(m_venda.totalCupom - (m_travado ? m_venda.descontoPromocao : 0));
+    m_venda.totalPagar = r(m_venda.totalCupom - (m_travado ? m_venda.descontoPromocao : 0) + m_venda.taxaCobrada());
     m_venda.totalizador = m_venda.totalPagar;
     m_venda.pagamentos[0].valor = m_venda.totalPagar;
     m_venda.troco = 0;
@@ -158,7 +158,8 @@ void RegrasFechamento::recalcula()
         m_venda.acrescimoFechamento = r(valor);
         break;
     }
-    m_venda.totalPagar = r(m_venda.totalCupom - m_venda.descontoFechamento + m_venda.acrescimoFechamento);
+    m_venda.totalPagar = r(m_venda.totalCupom - m_venda.descontoFechamento + m_venda.acrescimoFechamento
+                           + m_venda.taxaCobrada());
     m_venda.troco = 0;
     m_venda.pagamentos[0].valor = m_venda.totalPagar;
     m_venda.totalizador = m_venda.totalPagar;
@@ -187,6 +188,12 @@ RespostaFechamento RegrasFechamento::mudaTipo(int tipo)
         return resp;
     m_venda.tipoAjuste = tipo;
     if (permitido(tipo)) {
+        // An amount applied under the former kind does not stand under this one: it is typed
+        // again (and approved again) in the new kind.
+        if (m_venda.valorAjuste != 0) {
+            m_venda.valorAjuste = 0;
+            recalcula();
+        }
         static const char *textos[] = {"Informe o valor do Desconto em %... (F6 Altera)",
                                        "Informe o valor do Desconto em R$... (F6 Altera)",
                                        "Informe o valor do Acréscimo em %... (F6 Altera)",
@@ -357,7 +364,7 @@ RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
         // Going back keeps the value typed and the totals it gives; no slot opens or closes.
         m_voltar = false;
         v.totalizador = r(v.pagamentos[0].valor + v.pagamentos[1].valor + v.pagamentos[2].valor);
-        v.troco = r(v.totalizador - v.totalPagar - v.taxaDoTroco());
+        v.troco = r(v.totalizador - v.totalPagar);
         RespostaFechamento resp;
         resp.foco = n == 1 ? CampoFechamento::Forma1 : camposForma[n - 1];
         return resp;
@@ -369,7 +376,7 @@ RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
             v.totalizador = r(v1);
             escondeSlot(2);
             escondeSlot(3);
-            v.troco = r(v.totalizador - v.totalPagar - v.taxaDoTroco());
+            v.troco = r(v.totalizador - v.totalPagar);
             resp.foco = CampoFechamento::Confirmar;
         } else {
             v.totalizador = r(v1 + v2 + v3);
@@ -378,7 +385,7 @@ RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
                 mostraSlotSeguinte(2);
                 v.pagamentos[1].valor = r(v.totalPagar - v.totalizador);
             }
-            v.troco = r(v.totalizador - v.totalPagar - v.taxaDoTroco());
+            v.troco = r(v.totalizador - v.totalPagar);
             resp.foco = CampoFechamento::Forma2;
         }
     } else if (n == 2) {
@@ -387,7 +394,7 @@ RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
         if (v.totalPagar <= v1 + v2) {
             v.totalizador = r(v1 + v2);
             escondeSlot(3);
-            v.troco = r(v.totalizador - v.totalPagar - v.taxaDoTroco());
+            v.troco = r(v.totalizador - v.totalPagar);
             resp.foco = CampoFechamento::Confirmar;
         } else {
             v.totalizador = r(v1 + v2 + v3);
@@ -395,12 +402,12 @@ RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
                 mostraSlotSeguinte(3);
                 v.pagamentos[2].valor = r(v.totalPagar - v.totalizador);
             }
-            v.troco = r(v.totalizador - v.totalPagar - v.taxaDoTroco());
+            v.troco = r(v.totalizador - v.totalPagar);
             resp.foco = CampoFechamento::Forma3;
         }
     } else {
         v.totalizador = r(v1 + v2 + v3);
-        v.troco = r(v.totalizador - v.totalPagar - v.taxaDoTroco());
+        v.troco = r(v.totalizador - v.totalPagar);
         resp.foco = CampoFechamento::Confirmar;
     }
     return resp;
@@ -457,9 +464,9 @@ RespostaFechamento RegrasFechamento::teclaPagaTudo(int k)
     m_voltar = false;
     escolheForma(1, m_cfg.formas.at(k - 1));
     // Everything but the surcharge: the item discounts are already out of TotalCupom, the
-    // promotion and the panel's discount are taken off here.
+    // promotion and the panel's discount are taken off here; a delivery's fee is paid with it.
     const double valor = r(m_venda.totalCupom - m_venda.descontoPromocao * (m_travado ? 1 : 0)
-                           - m_venda.descontoFechamento);
+                           - m_venda.descontoFechamento + m_venda.taxaCobrada());
     RespostaFechamento resp = saiValor(1, valor);
     resp.confirmar = true;
     return resp;

@@ -809,17 +809,21 @@ QStringList SequenciaFechamento::linhasGradeTotais(const VendaFechamento &v)
 {
     QStringList l;
     l << QString(62, QLatin1Char('-'));
-    if (v.valorAjuste > 0) {
+    if (v.valorAjuste > 0 || v.taxaCobrada() > 0) {
         const bool percentual = v.tipoAjuste == DescontoPercentual || v.tipoAjuste == AcrescimoPercentual;
         const double valor = percentual ? v.valorAjuste / 100 * v.totalCupom : v.valorAjuste;
         l << QStringLiteral("</i><b>TOTAL DOS PRODUTOS R$                        ") + esquerda(dinheiro(v.totalCupom), 10)
                  + QStringLiteral("</b>");
-        if (v.tipoAjuste == DescontoPercentual || v.tipoAjuste == DescontoValor)
+        const bool desconto = v.tipoAjuste == DescontoPercentual || v.tipoAjuste == DescontoValor;
+        if (v.valorAjuste > 0 && desconto)
             l << QStringLiteral("</b></i><FONT color=\"#FF0000\">DESCONTO R$                                  ")
                      + esquerda(dinheiro(-valor), 10) + QStringLiteral("</FONT></b></i>");
-        else
+        else if (v.valorAjuste > 0)
             l << QStringLiteral("</b></i>ACRÉSCIMO R$                                 ") + esquerda(dinheiro(valor), 10)
                      + QStringLiteral("</b></i>");
+        if (v.taxaCobrada() > 0)
+            l << QStringLiteral("</b></i>TAXA DE ENTREGA R$                           ")
+                     + esquerda(dinheiro(v.taxaCobrada()), 10) + QStringLiteral("</b></i>");
         l << QStringLiteral("                                        ----------------");
     }
     l << QStringLiteral("<b></i>T O T A L   D O   C U P O M   R$             ") + esquerda(dinheiro(v.totalPagar), 10)
@@ -891,6 +895,8 @@ QStringList SequenciaFechamento::linhasSegundaVia(const VendaFechamento &v, cons
     l << QStringLiteral("                   Subtotal do Cupom:") + esquerda(dinheiro(v.totalCupom), 11);
     l << QStringLiteral("                            Desconto:") + esquerda(dinheiro(v.descontoCupom()), 11);
     l << QStringLiteral("                           Acrescimo:") + esquerda(dinheiro(v.acrescimoFechamento), 11);
+    if (v.taxaCobrada() > 0)
+        l << QStringLiteral("                     Taxa de Entrega:") + esquerda(dinheiro(v.taxaCobrada()), 11);
     l << QStringLiteral("                      Total do Cupom:") + esquerda(dinheiro(v.totalPagar), 11);
     l << Tracos48;
     for (const SlotPagamento &s : v.pagamentos)

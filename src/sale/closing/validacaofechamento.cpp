@@ -50,8 +50,8 @@ std::optional<QString> validaValores(const VendaFechamento &v, const FamiliasFor
 std::optional<QString> validaCartoes(const VendaFechamento &v, const FamiliasFormas &familias)
 {
     const double cartoes = somaFamilia(v.pagamentos, familias.cartaoDebito) + somaFamilia(v.pagamentos, familias.cartaoCredito);
-    // A delivery's fee is paid with the sale: a card may pay it too.
-    if (v.totalPagar + v.taxaDoTroco() + 0.0001 < cartoes)
+    // A delivery's fee is part of the total: a card may pay it too.
+    if (v.totalPagar + 0.0001 < cartoes)
         return QStringLiteral("Valor em Cartão maior que o cupom!");
     return std::nullopt;
 }

@@ -93,9 +93,9 @@ struct VendaFechamento
     double valorAjuste = 0;       // ED_DESC_ACRE as typed (percent or money)
     double descontoFechamento = 0; // coupon discount of the closing panel (money)
     double acrescimoFechamento = 0; // coupon surcharge of the closing panel (money)
-    double totalPagar = 0;        // totalCupom − promotion − coupon discount + surcharge
+    double totalPagar = 0;        // totalCupom − promotion − coupon discount + surcharge + delivery fee
     double totalizador = 0;       // sum of the slot values
-    double troco = 0;             // totalizador − totalPagar (− the delivery fee)
+    double troco = 0;             // totalizador − totalPagar
     std::array<SlotPagamento, 3> pagamentos;
 
     // The references of an imported document (pre-sale, DAV, table check) joined, printed at
@@ -107,12 +107,14 @@ struct VendaFechamento
     QString documentoConsumidor, nomeConsumidor;
     // A fuel station's sale (attendance mode "3"): the vehicle is printed at the end.
     bool modoPosto = false;
-    // A delivery order of the companion module: the fee is paid with the sale (out of the
-    // change) and the note carries the delivery and its fee.
+    // A delivery order of the companion module: the fee is charged with the sale, and the note
+    // carries the delivery and its fee as freight.
     bool pedidoDelivery = false;
     double taxaEntrega = 0;
-    // What the change is taken from beyond totalPagar: the delivery fee of a delivery order.
-    double taxaDoTroco() const { return pedidoDelivery ? taxaEntrega : 0; }
+    // The delivery fee the sale charges (0 unless a delivery order): part of totalPagar, so that
+    // the total, what was paid and the change add up wherever they are read (the stored coupon's
+    // VALOR_TOTAL, the receipt, the till's closing), the products' value kept apart from it.
+    double taxaCobrada() const { return pedidoDelivery ? taxaEntrega : 0; }
 
     // The discount of the coupon as stored (CUPOM.VALOR_DESCONTO): the item discounts, the
     // promotion and the closing panel's discount, each counted once.

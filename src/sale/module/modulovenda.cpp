@@ -36,9 +36,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace corvane::sale::modulo {
@@ -401,6 +403,57 @@ private:
         }
     }
 
+    // The order's discount (or, without one, its surcharge) in money, given on the closing panel
+    // as the cashier gives it: the kind chosen in its list, the amount typed and Enter. The
+    // companion asked its own supervisor for it (it holds their passwords), and nobody is at the
+    // till to answer the password panel. What the till's rules refuse (a kind the terminal does
+    // not allow, a discount of the whole sale, a coupon already discounted by its promotions)
+    // is the order's error: never sold for another total than the order's.
+    void ajuste(PainelFechamento &painel, const PedidoModulo &p)
+    {
+        SessaoVenda &s = m_tela.sessao();
+        const bool desconto = p.desconto > 0;
+        const double valor = desconto ? p.desconto : p.acrescimo > 0 ? p.acrescimo : 0;
+        QStringList avisos;
+        const QMetaObject::Connection m =
+            QObject::connect(&painel, &PainelFechamento::mensagem,
+                             [&avisos](const QString &t, CorAviso cor, int) {
+                                 if (cor == CorAviso::Vermelho)
+                                     avisos << t;
+                             });
+        const QMetaObject::Connection d =
+            QObject::connect(&painel, &PainelFechamento::dialogo, [&avisos](const QString &t) { avisos << t; });
+        const bool semOperador = s.VendaSemOperador;
+        s.VendaSemOperador = true;
+        const auto fim = qScopeGuard([&] {
+            s.VendaSemOperador = semOperador;
+            QObject::disconnect(m);
+            QObject::disconnect(d);
+        });
+        const int tipo = desconto ? DescontoValor : AcrescimoValor;
+        const VendaFechamento &v = painel.regras().venda();
+        if (valor > 0)
+            painel.cb_desc_acre->setCurrentIndex(tipo);
+        // The amount is typed only in the kind the order gives (a kind refused leaves the
+        // panel's own, which would take it as something else).
+        if (valor <= 0 || v.tipoAjuste == tipo) {
+            painel.ED_DESC_ACRE->setText(valor > 0 ? br(valor) : QStringLiteral("0"));
+            enter(painel.ED_DESC_ACRE);
+        }
+        if (valor <= 0)
+            return;
+        const double dado = desconto ? v.descontoFechamento : v.acrescimoFechamento;
+        if (v.tipoAjuste == tipo && std::abs(dado - valor) < 0.005)
+            return;
+        QString motivo = avisos.isEmpty() ? QString() : avisos.last().simplified();
+        if (motivo.isEmpty())
+            motivo = painel.regras().ajusteTravado()
+                         ? QStringLiteral("o cupom já tem o desconto das promoções ou dos itens")
+                         : QStringLiteral("não aplicado");
+        throw ErroComando(QStringLiteral("%1 do pedido recusado : '%2'")
+                              .arg(desconto ? QStringLiteral("Desconto") : QStringLiteral("Acréscimo"), motivo));
+    }
+
     ResultadoComando pedido(const QString &texto, const QString &id)
     {
         SessaoVenda &s = m_tela.sessao();
@@ -411,6 +464,8 @@ private:
             // Answered once the coupon is cancelled; a cancellation refused is the error.
             cancelaCupomAberto();
             QFile::remove(arquivo);
+            m_pedidoNaCozinha.clear();
+            m_slipsNaCozinha.clear();
             Responde_Modulo(pastaComandos(), 99, QStringLiteral("CANCELA"), id, QString());
             return {QString(), true};
         }
@@ -442,20 +497,34 @@ private:
             }
         }
         const QString nomecli = p.nomeNoDocumento ? p.documento : QStringLiteral(" ");
+        const int numeroPedido = leNumeroPedido(s.banco(), g.CodCaixa);
+        // The kitchen prepares an order once: an order sold again (CONTINUA after an error) under
+        // the same number sends it only the slips it was not sent yet.
+        const QString pedidoAtual = id + QLatin1Char('/') + QString::number(numeroPedido);
+        if (pedidoAtual != m_pedidoNaCozinha) {
+            m_pedidoNaCozinha = pedidoAtual;
+            m_slipsNaCozinha.clear();
+        }
+        QHash<QString, int> slipsDesta;
         for (const ItemPedido &i : p.itens) {
             registra(i.codigo + i.tamanho, QStringLiteral("Produto não encontrado : '%1'"), false);
             for (const ExtraPedido &e : i.extras)
                 if (!e.soListado())
                     registra(e.codigo, QStringLiteral("EXTRA não encontrado : '%1'"), true);
-            if (i.tamanho != QLatin1String("X"))
-                imprimeSlip(relatorio(QStringLiteral("impbrivantaBatido"), g.SufixoDanfe),
-                            {{QStringLiteral("classebatido"), i.tipo},
-                             {QStringLiteral("tamanhobatido"), i.tamanho},
-                             {QStringLiteral("listafrutas"), i.listaFrutas()},
-                             {QStringLiteral("listaextras"), i.listaExtras(p.delivery)},
-                             {QStringLiteral("numbatido"), QString::number(leNumeroPedido(s.banco(), g.CodCaixa))},
-                             {QStringLiteral("nomecli"), nomecli}},
-                            portaCozinha());
+            if (i.tamanho == QLatin1String("X"))
+                continue;
+            const QHash<QString, QString> slip{{QStringLiteral("classebatido"), i.tipo},
+                                               {QStringLiteral("tamanhobatido"), i.tamanho},
+                                               {QStringLiteral("listafrutas"), i.listaFrutas()},
+                                               {QStringLiteral("listaextras"), i.listaExtras(p.delivery)},
+                                               {QStringLiteral("numbatido"), QString::number(numeroPedido)},
+                                               {QStringLiteral("nomecli"), nomecli}};
+            const QString assinatura = QStringList{i.tipo, i.tamanho, i.listaFrutas(), i.listaExtras(p.delivery), nomecli}
+                                           .join(QChar(0x1f));
+            if (++slipsDesta[assinatura] <= m_slipsNaCozinha.value(assinatura))
+                continue;
+            imprimeSlip(relatorio(QStringLiteral("impbrivantaBatido"), g.SufixoDanfe), slip, portaCozinha());
+            ++m_slipsNaCozinha[assinatura];
         }
         // The consumer and the delivery before the closing panel opens: the panel takes the sale
         // as it is then (a delivery's fee comes out of the change and goes on the note).
@@ -475,13 +544,7 @@ private:
         auto *painel = m_tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
         if (!painel || !painel->isVisible())
             throw ErroComando(QStringLiteral("Erro na venda : 'FAVOR VERIFICAR O PDV'"));
-        if (p.desconto > 0 || p.acrescimo > 0) {
-            painel->cb_desc_acre->setCurrentIndex(p.desconto > 0 ? 1 : 3);
-            painel->ED_DESC_ACRE->setText(br(p.desconto > 0 ? p.desconto : p.acrescimo));
-        } else {
-            painel->ED_DESC_ACRE->setText(QStringLiteral("0"));
-        }
-        enter(painel->ED_DESC_ACRE);
+        ajuste(*painel, p);
         for (int k = 0; k < p.pagamentos.size(); ++k) {
             const PagamentoPedido &pg = p.pagamentos.at(k);
             QComboBox *cb = painel->cb_forma[size_t(k)];
@@ -547,6 +610,8 @@ private:
             // The sale is stored: the slip's failure is logged, the order is still done.
             corvane::LogSemFalha(QStringLiteral("Pedido %1: senha não impressa: %2").arg(numped).arg(e.texto()));
         }
+        m_pedidoNaCozinha.clear();
+        m_slipsNaCozinha.clear();
         SomaNumPedido(s.banco(), g.CodCaixa, 0);
         SomaNumBatidos(s.banco(), g.CodCaixa, int(p.itens.size()));
         QFile::remove(arquivo);
@@ -558,6 +623,10 @@ private:
     const core::ConfiguracaoTerminal &terminal() const { return m_tela.ambiente().terminal(); }
 
     TfrmVenda &m_tela;
+    // The order whose preparation slips went to the kitchen ("id/number") and how many of each
+    // slip; forgotten once the order is sold or abandoned.
+    QString m_pedidoNaCozinha;
+    QHash<QString, int> m_slipsNaCozinha;
 };
 
 // The module of one screen: its executor and dispatcher live as long as the screen.

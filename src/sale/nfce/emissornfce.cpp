@@ -67,6 +67,10 @@ QString TextoErroModulo(bool moduloAtivado, const ResultadoEnvio &r)
         return QStringLiteral("Erro na Sefaz, Favor tentar novamente");
     if (r.falhaGeracao)
         return QStringLiteral("Erro na Geração de nota, Favor tentar novamente");
+    // A rejection (the authority's, or its rule checked before sending) is final for this
+    // order as it is: trying again cannot help, its reason tells the companion what to mend.
+    if (r.cStat != 0 && !r.erro.trimmed().isEmpty())
+        return r.erro.simplified();
     return QStringLiteral("Erro GRAVE na SEFAZ, Favor tentar novamente");
 }
 

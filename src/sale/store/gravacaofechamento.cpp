@@ -158,6 +158,9 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
                  vendedor, v.codCaixa, serie, QStringLiteral("01"),
                  doc.tipo == QLatin1String("NFCE") ? QVariant(doc.numero) : QVariant(0), v.codOperador, nuloInt,
                  nuloInt, v.numeroPedidoModulo, doc.chave, doc.protocolo, doc.offline});
+        // A delivery's fee is in VALOR_TOTAL; its own column says how much of it.
+        if (v.taxaCobrada() > 0)
+            t.execute(QStringLiteral("UPDATE CUPOM SET VALOR_FRETE = ? WHERE CODIGO = ?"), {v.taxaCobrada(), chave});
         passo(QStringLiteral("CUPOM_NFCE"));
         // A contingency note names its XML file, where the list of notes reprints and sends it from.
         if (doc.tipo == QLatin1String("NFCE") && doc.offline == 1 && !doc.arquivo.trimmed().isEmpty())

@@ -176,6 +176,10 @@ PainelFechamento *painel(TfrmVenda &tela)
     QObject::connect(p, &PainelFechamento::pedeSupervisor, &tela, [p, &tela] {
         // An installed approval answers at once; otherwise the sale screen's supervisor password
         // panel asks, the discount standing until it answers (a refusal or Esc takes it back).
+        // The companion module's order comes approved by the companion: nobody is at the till to
+        // answer, and no panel is left open over the next sale.
+        if (tela.sessao().VendaSemOperador)
+            return;
         if (core::AprovacaoSupervisor *aprovacao = core::aprovacaoInstalada()) {
             if (!aprovacao->aprova(QStringLiteral("Desc/Acresc Cupom")))
                 p->supervisorRecusou();
@@ -255,6 +259,9 @@ PainelFechamento *painel(TfrmVenda &tela)
         if (r.fim != SequenciaFechamento::Fim::Gravada && !documento->respostaModulo().isEmpty())
             s.ErroModulo = documento->respostaModulo();
         if (r.fim != SequenciaFechamento::Fim::Gravada) {
+            // The closing's waits are over: the message line leaves its "AGUARDE..." for the
+            // panel's own prompt before the reason is told.
+            s.Imprime_display(p->regras().entraConfirmar().mensagem, CorMensagem::Branco);
             if (r.dialogo)
                 ui::KDialog(r.mensagem, r.titulo, 1);
             else if (!r.mensagem.isEmpty()) {

@@ -116,6 +116,12 @@ PainelFechamento::PainelFechamento(RegrasFechamento::Config config, QWidget *par
     connect(btncancelartef, &QPushButton::clicked, this, [this] { emit cancelarTEF(); });
 
     connect(bt_confirmar_fechamento, &QPushButton::clicked, this, [this] { confirma(); });
+    // The adjustment's kind chosen in its list by any means (F6, the keys of the list, a click,
+    // the companion module) is the kind the amount is taken in.
+    connect(cb_desc_acre, &QComboBox::currentIndexChanged, this, [this](int tipo) {
+        if (!m_mostrando && tipo >= 0 && tipo != m_regras.venda().tipoAjuste)
+            aplica(m_regras.mudaTipo(tipo));
+    });
     // A form or an instalment count chosen by any means (keys, wheel, a click in the list) is
     // the one CONFIRMAR closes.
     for (int i = 0; i < 3; ++i) {

@@ -10,6 +10,8 @@
 #include "core/aprovacaosupervisor.h"
 #include "sale/ui/fechamentovenda.h"
 #include "backoffice/registro.h"
+#include "backoffice/till/fechamentostore.h"
+#include "backoffice/till/resumofechamento.h"
 #include "backoffice/till/tfrmcaixa_fechamento.h"
 #include "platform/core/paths.h"
 #include "sale/module/arquivosmodulo.h"
@@ -382,9 +384,29 @@ TEST(ModuloVenda, PedidoDeliveryPagaATaxaENotaLevaAEntrega)
                          pedidoXml({"false", "true", "true", "0", "0", "7", "", "5,00", "false"}, {{1, "25,00"}}, item));
     ASSERT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("REALIZAR")),
               documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
-    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 1 AND VALOR_TOTAL = 15 "
-                                     "AND VALOR_PAGO = 25 AND VALOR_TROCO = 5")),
-              1);
+    // The fee is part of what the coupon charged: its total, what was paid and the change add up,
+    // the products' value and the fee each in its own column.
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 1 AND VALOR_PRODUTO = 15 "
+                                     "AND VALOR_FRETE = 5 AND VALOR_TOTAL = 20 AND VALOR_PAGO = 25 AND VALOR_TROCO = 5")),
+              1)
+        << f.valor(QStringLiteral("SELECT VALOR_PRODUTO || '/' || VALOR_TOTAL || '/' || VALOR_PAGO || '/' || VALOR_TROCO "
+                                  "FROM CUPOM")).toString().toStdString();
+    // The receipt printer's totals block adds up too.
+    const QByteArray recibo = t.porta(QStringLiteral("LPT1"));
+    EXPECT_TRUE(recibo.contains("TAXA DE ENTREGA....................: 5,00")) << recibo.constData();
+    EXPECT_TRUE(recibo.contains("TOTAL..............................: 20,00")) << recibo.constData();
+    // The till's closing finds the coupon's total in its payments: no "coupon without forms".
+    {
+        using namespace backoffice::till;
+        const Periodo dia{QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2100, 1, 1), QTime(0, 0)), {}};
+        const FechamentoDetalhado r = MontaFechamentoDetalhado(FechamentoStore(f.db), dia, DadosRegistro{});
+        QStringList linhas;
+        for (const LinhaResumo &l : r.linhas)
+            linhas << l.rotulo + QLatin1Char('=') + l.valor;
+        EXPECT_FALSE(linhas.join(QLatin1Char('|')).contains(QStringLiteral("Cupons sem Formas")))
+            << linhas.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(linhas.contains(QStringLiteral("Total=20,00"))) << linhas.join(QLatin1Char('|')).toStdString();
+    }
     const QStringList notas = emissao.sim.recorded(QStringLiteral("-autorizacao-dados.xml"));
     ASSERT_EQ(notas.size(), 1);
     QFile arquivo(notas.first());
@@ -412,8 +434,57 @@ TEST(ModuloVenda, PedidoDeliveryPagaATaxaENotaLevaAEntrega)
               1);
 }
 
-// An NFC-e order the authority refuses is answered with the text the closing left for the
-// module, which does not stay for the next order; "CONTINUA" sells it again, authorised, and
+// A delivery order with no identified recipient is refused (787) whatever the retries: the
+// companion is answered with that reason, the message line is no longer the note's "AGUARDE...",
+// and the order sold again with its customer (CONTINUA, same order number) sends the kitchen no
+// second slip.
+TEST(ModuloVenda, EntregaRecusadaRespondeOMotivoEImprimeOPreparoUmaVez)
+{
+    FixtureVenda f;
+    TelaModulo t(f);
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_NUMERO = 300 WHERE COD_CAIXA = 1;"
+                          "UPDATE CLIENTE SET END_NUM = '10', CEP = '78005000', CIDADE = 'CUIABA', UF = 'MT' "
+                          "WHERE CODIGO = 7;"
+                          "INSERT INTO MUNICIPIOS (CODIGO_MUNICIPIO, DESCRICAO, UF) VALUES ('5103403', 'CUIABA', 'MT')"));
+    EmissaoSimulada emissao(f, f.ambiente.FormasDinheiro.value(), true);
+    ASSERT_TRUE(emissao.pronta());
+    janelasVenda().responde<EmissorNFCeFechamento>(
+        [&](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
+    const QList<ItemXml> itens{{"MO", "MORANGO", "G", {}, {}}, {"AC", "ACAI", "M", {}, {}}};
+
+    // No customer, no document: a home delivery with nobody to deliver to.
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV4.xml"),
+                         pedidoXml({"false", "true", "true", "0", "0", "-1", "SEMCPF", "5,00", "false"},
+                                   {{1, "40,00"}}, itens));
+    const QByteArray r = PeerRoteiro::envia(*t.tela, QStringLiteral("4"), 99, QStringLiteral("REALIZAR"));
+    EXPECT_TRUE(r.contains("<resposta>ERRO</resposta>")) << r.constData();
+    EXPECT_TRUE(r.contains("787")) << r.constData();
+    EXPECT_TRUE(QString::fromUtf8(r).contains(QStringLiteral("sem a identificação do destinatário"))) << r.constData();
+    EXPECT_FALSE(r.contains("tentar novamente")) << r.constData();
+    EXPECT_FALSE(t.tela->sessao().mensagem().contains(QStringLiteral("AGUARDE")))
+        << t.tela->sessao().mensagem().toStdString();
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+    EXPECT_EQ(t.porta(QStringLiteral("COZINHA")).count("PEDIDO 1"), 2);
+
+    // Mended by the companion: the same order, its customer named, sold again.
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV4.xml"),
+                         pedidoXml({"false", "true", "true", "0", "0", "7", "", "5,00", "false"}, {{1, "40,00"}}, itens));
+    ASSERT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("4"), 99, QStringLiteral("CONTINUA")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+    const QByteArray cozinha = t.porta(QStringLiteral("COZINHA"));
+    EXPECT_EQ(cozinha.count("PEDIDO 1"), 2) << cozinha.constData(); // one slip per item, once
+    EXPECT_EQ(cozinha.count("MORANGO"), 1) << cozinha.constData();
+
+    // The next order, number 2, has its own slips.
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV5.xml"),
+                         pedidoXml(cabecalhoReceita(), {{1, "15"}}, {{"MO", "MORANGO", "G", {}, {}}}));
+    ASSERT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("5"), 99, QStringLiteral("REALIZAR")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("2")));
+    EXPECT_EQ(t.porta(QStringLiteral("COZINHA")).count("PEDIDO 2"), 1);
+}
+
+// An NFC-e order the authority refuses is answered with the authority's reason the closing left
+// for the module, which does not stay for the next order; "CONTINUA" sells it again, authorised, and
 // with the order's print flag off no DANFE is printed.
 TEST(ModuloVenda, NotaRecusadaRespondeOErroDoModulo)
 {
@@ -431,9 +502,10 @@ TEST(ModuloVenda, NotaRecusadaRespondeOErroDoModulo)
                                    {{"MO", "MORANGO", "G", {}, {}}}));
     emissao.controla(QJsonObject{{QStringLiteral("autorizacao_cstat"), 778},
                                {QStringLiteral("rejeicao_xmotivo"), QStringLiteral("Rejeicao: NCM inexistente")}});
+    // The authority's reason, not an invitation to try the same note again.
     EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("REALIZAR")),
               documentoResposta(99, QStringLiteral("ERRO"),
-                                QStringLiteral("Erro na venda : 'Erro GRAVE na SEFAZ, Favor tentar novamente'")));
+                                QStringLiteral("Erro na venda : 'Rejeição 778: Rejeicao: NCM inexistente'")));
     EXPECT_TRUE(t.tela->sessao().ErroModulo.isEmpty());
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
 
@@ -443,6 +515,62 @@ TEST(ModuloVenda, NotaRecusadaRespondeOErroDoModulo)
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMPED = 1 AND OFFLINE = 0 AND CHAVE_NFCE <> ''")),
               1);
     EXPECT_EQ(emissao.danfes, 0);
+}
+
+// The order's discount or surcharge is money (header positions 3 and 4), given on the closing
+// panel through its kind list: the coupon is stored for the order's total, and the terminal's
+// supervisor password panel, which nobody at the till would answer, is not left open. A kind the
+// terminal does not allow is the order's error, nothing stored.
+TEST(ModuloVenda, DescontoEAcrescimoDoPedidoEmDinheiro)
+{
+    const QList<ItemXml> item{{"MO", "MORANGO", "G", {}, {}}}; // 15,00
+    const struct
+    {
+        const char *nome;
+        const char *desconto, *acrescimo, *pago;
+        const char *descAcres;
+        const char *cupom;    // the stored coupon; empty: nothing stored
+        const char *resposta; // the error answered; empty: REALIZADA
+    } casos[] = {
+        {"discount 2,00", "2,00", "0", "13,00", "1111",
+         "VALOR_PRODUTO = 15 AND VALOR_DESCONTO = 2 AND VALOR_ACRESCIMO = 0 AND VALOR_TOTAL = 13 AND VALOR_TROCO = 0",
+         ""},
+        {"surcharge 1,50", "0", "1,50", "20,00", "1111",
+         "VALOR_PRODUTO = 15 AND VALOR_DESCONTO = 0 AND VALOR_ACRESCIMO = 1.5 AND VALOR_TOTAL = 16.5 "
+         "AND VALOR_TROCO = 3.5",
+         ""},
+        {"surcharge the terminal does not allow", "0", "1,50", "16,50", "1100", "",
+         "Acréscimo do pedido recusado : 'Sistema não é permitido a dar Acréscimo - R$:'"},
+        {"discount of the whole sale", "15,00", "0", "15,00", "1111", "",
+         "Desconto do pedido recusado : 'Desconto deve ser menor que o total da venda!'"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FixtureVenda f;
+        f.ambiente.AutorizaDescAcres = true;
+        f.ambiente.DescAcres = QString::fromLatin1(c.descAcres);
+        TelaModulo t(f);
+        PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
+                             pedidoXml({"true", "false", "false", QString::fromLatin1(c.desconto),
+                                        QString::fromLatin1(c.acrescimo), "-1", "SEMCPF", "0", "false"},
+                                       {{1, QString::fromLatin1(c.pago)}}, item));
+        const QByteArray r = PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("REALIZAR"));
+        if (*c.resposta) {
+            EXPECT_EQ(r, documentoResposta(99, QStringLiteral("ERRO"), QString::fromUtf8(c.resposta)));
+            EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+        } else {
+            EXPECT_EQ(r, documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+            EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0 AND ")
+                              + QString::fromLatin1(c.cupom)),
+                      1)
+                << f.valor(QStringLiteral("SELECT VALOR_PRODUTO || '/' || VALOR_DESCONTO || '/' || VALOR_ACRESCIMO "
+                                          "|| '/' || VALOR_TOTAL || '/' || VALOR_TROCO FROM CUPOM"))
+                       .toString()
+                       .toStdString();
+        }
+        auto *senha = t.tela->findChild<QWidget *>(QStringLiteral("pn_senha_cancelar"));
+        EXPECT_TRUE(!senha || !senha->isVisible());
+    }
 }
 
 // Withdrawals and supplies through the till's own windows with no one at the till, the

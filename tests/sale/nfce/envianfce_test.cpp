@@ -740,18 +740,25 @@ TEST(TextoErroModulo, PorModoEFalha)
     const struct
     {
         bool modulo, ok, falhaGeracao;
+        int cStat;
+        const char *erro;
         const char *texto;
     } casos[] = {
-        {true, true, false, ""},
-        {true, false, true, "Erro na Geração de nota, Favor tentar novamente"},
-        {true, false, false, "Erro GRAVE na SEFAZ, Favor tentar novamente"},
-        {false, false, true, "Erro na Sefaz, Favor tentar novamente"},
-        {false, false, false, "Erro na Sefaz, Favor tentar novamente"},
+        {true, true, false, 0, "", ""},
+        {true, false, true, 0, "", "Erro na Geração de nota, Favor tentar novamente"},
+        {true, false, false, 0, "", "Erro GRAVE na SEFAZ, Favor tentar novamente"},
+        // A rejection: its reason, which no retry mends.
+        {true, false, false, 787, "787-Rejeição: NFC-e de entrega a domicílio\r\nsem a identificação do destinatário",
+         "787-Rejeição: NFC-e de entrega a domicílio sem a identificação do destinatário"},
+        {false, false, true, 0, "", "Erro na Sefaz, Favor tentar novamente"},
+        {false, false, false, 0, "", "Erro na Sefaz, Favor tentar novamente"},
     };
     for (const auto &c : casos) {
         ResultadoEnvio r;
         r.ok = c.ok;
         r.falhaGeracao = c.falhaGeracao;
+        r.cStat = c.cStat;
+        r.erro = QString::fromUtf8(c.erro);
         EXPECT_EQ(TextoErroModulo(c.modulo, r), QString::fromUtf8(c.texto)) << c.modulo << c.ok << c.falhaGeracao;
     }
 }
