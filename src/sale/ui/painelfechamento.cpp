@@ -471,8 +471,56 @@ bool PainelFechamento::tecla(QObject *o, int key)
     return false;
 }
 
+bool PainelFechamento::valorForaDoCampo(QObject *o, const QKeyEvent &k)
+{
+    const QString texto = k.text();
+    if (m_fechando || m_regras.retomado() || texto.size() != 1
+        || (k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const QChar c = texto.at(0);
+    if (!c.isDigit() && c != QLatin1Char(',') && c != QLatin1Char('.'))
+        return false;
+    const CampoFechamento campo = campoDe(o);
+    int i = -1;
+    if (campo >= CampoFechamento::Forma1 && campo <= CampoFechamento::Forma3) {
+        i = int(campo) - int(CampoFechamento::Forma1);
+        // The form shown is the one chosen, as Enter would take it.
+        m_regras.escolheForma(i + 1, cb_forma[size_t(i)]->currentText());
+        const RespostaFechamento r = m_regras.saiForma(i + 1);
+        if (r.recusado) {
+            aplica(r);
+            return true;
+        }
+    } else if (campo >= CampoFechamento::Parcela1 && campo <= CampoFechamento::Parcela3) {
+        i = int(campo) - int(CampoFechamento::Parcela1);
+        m_regras.escolheParcelas(i + 1, cb_forma_parcela[size_t(i)]->currentIndex() + 1);
+    } else if (campo == CampoFechamento::Confirmar) {
+        const CampoFechamento v = m_regras.campoAnterior(campo);
+        if (v >= CampoFechamento::Valor1 && v <= CampoFechamento::Valor3)
+            i = int(v) - int(CampoFechamento::Valor1);
+    }
+    if (i < 0)
+        return false;
+    // The amount starts in the slot's value field, which takes this key and the ones after it;
+    // Enter there applies it as typed.
+    QLineEdit *campoValor = ed_forma[size_t(i)];
+    m_mostrando = true;
+    campoValor->setFocus();
+    m_mostrando = false;
+    campoValor->clear();
+    const RespostaFechamento r = m_regras.entraValor(i + 1);
+    emit mensagem(r.mensagem, r.cor, r.esperaMs);
+    QKeyEvent copia(QEvent::KeyPress, k.key(), k.modifiers(), k.text(), k.isAutoRepeat(), k.count());
+    QApplication::sendEvent(campoValor, &copia);
+    return true;
+}
+
 bool PainelFechamento::eventFilter(QObject *o, QEvent *e)
 {
+    // An amount typed where no amount goes (a form or instalment list, CONFIRMAR) is never
+    // dropped: it is the amount of the slot the closing's road is at.
+    if (e->type() == QEvent::KeyPress && valorForaDoCampo(o, *static_cast<QKeyEvent *>(e)))
+        return true;
     if (e->type() == QEvent::KeyPress)
         return tecla(o, static_cast<QKeyEvent *>(e)->key()) || QFrame::eventFilter(o, e);
     // While a card payment's dialogue runs the message line is the card client's.

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -78,6 +79,10 @@ private:
     QWidget *campo(CampoFechamento c) const;
     CampoFechamento campoDe(const QObject *objeto) const;
     bool tecla(QObject *objeto, int key);
+    // A digit or decimal separator typed on a form list, an instalment list or CONFIRMAR: the
+    // focus goes to the value field of that slot (CONFIRMAR: the last one shown), which takes
+    // the key. False when the key is no such thing.
+    bool valorForaDoCampo(QObject *objeto, const QKeyEvent &tecla);
     void entrou(QObject *objeto);
     // Leaves an amount field: its rule runs with the amount typed; `segueOCaminho` (Enter, Tab)
     // moves the focus as the rule says, a click keeps it where it went.

@@ -346,3 +346,80 @@ TEST(FechamentoVenda, RotuloDaSefazSegueANotaDoFechamento)
 
 } // namespace
 } // namespace corvane::sale::teste
+
+namespace corvane::sale::teste {
+namespace {
+
+// Keys as the window system gives them: to the widget that has the keyboard when each comes.
+void teclaNoFoco(int key, const QString &texto = {}, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget *alvo = QApplication::focusWidget();
+    ASSERT_NE(alvo, nullptr);
+    tecla(alvo, key, texto, mods);
+    QApplication::processEvents();
+}
+
+void digitaNoFoco(const QString &texto)
+{
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('\r'))
+            teclaNoFoco(Qt::Key_Return, QStringLiteral("\r"));
+        else
+            teclaNoFoco(codigoTecla(c), QString(c));
+    }
+}
+
+// Keys typed on the closing panel as the window system gives them, each to the control that has
+// the keyboard then. An amount typed while a payment-form list (or CONFIRMAR) has the keyboard is
+// the amount of that payment, never dropped: Shift+Tab to the discount, Enter, "50,00", Enter
+// closes with 50,00 paid and the change, as typed.
+TEST(FechamentoVenda, ValorDigitadoNaListaDeFormasEOValorPago)
+{
+    const struct
+    {
+        const char *nome;
+        QString teclas; // after F3; "\t" is Shift+Tab
+        const char *pago, *troco;
+    } casos[] = {
+        {"on the form list, back from the discount", QStringLiteral("\t\r50,00\r\r"), "50", "41.51"},
+        {"on the form list", QStringLiteral("20\r\r"), "20", "11.51"},
+        {"on CONFIRMAR", QStringLiteral("\r\r10\r\r"), "10", "1.51"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FixtureVenda f;
+        corvane::test::AmbienteTeste &g = f.ambiente;
+        g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
+        g.FormasCheque = QStringList{QStringLiteral("Cheque")};
+        f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
+        registrarFechamentoVenda();
+        TfrmVenda tela(nullptr, f.ambiente, f.db);
+        tela.sessao().setEspera([](int) {});
+        tela.sessao().setBalanca(nullptr);
+        tela.sessao().Inicializa();
+        tela.show();
+        tela.activateWindow();
+        QApplication::processEvents();
+        tela.ed_barra()->setFocus();
+        QApplication::processEvents();
+        digitaNoFoco(QStringLiteral("2\r")); // 8,49
+        ASSERT_TRUE(tela.sessao().EstadoCupom.aberto);
+        teclaNoFoco(Qt::Key_F3);
+        for (const QChar k : c.teclas) {
+            if (k == QLatin1Char('\t'))
+                teclaNoFoco(Qt::Key_Backtab, {}, Qt::ShiftModifier);
+            else
+                digitaNoFoco(QString(k));
+        }
+        EXPECT_FALSE(tela.sessao().EstadoCupom.aberto);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE VALOR_TOTAL = 8.49 AND VALOR_PAGO = %1 "
+                                         "AND VALOR_TROCO = %2")
+                              .arg(QString::fromLatin1(c.pago), QString::fromLatin1(c.troco))),
+                  1)
+            << f.valor(QStringLiteral("SELECT VALOR_PAGO || '/' || VALOR_TROCO FROM CUPOM")).toString().toStdString();
+        janelasVenda().limpa();
+    }
+}
+
+} // namespace
+} // namespace corvane::sale::teste
