@@ -32,6 +32,7 @@ bool ReimpressaoNFCe::reimprime_cupom_fechado(const QString &numero)
         else
             corvane::Log(texto);
     };
+    m_naoImpresso.clear();
     try {
         QString texto = numero.trimmed();
         CupomFechadoStore cupons(m_banco);
@@ -43,10 +44,17 @@ bool ReimpressaoNFCe::reimprime_cupom_fechado(const QString &numero)
         const QVariantList c = cupom ? QVariantList{cupom->offline, cupom->cancelada ? QStringLiteral("S") : QStringLiteral("N"),
                                                     cupom->protocolo, cupom->chave, cupom->data}
                                      : QVariantList{QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
-        // No such coupon, a contingency note or a receipt, a cancelled note, a note the authority
-        // never answered: nothing to reprint from here.
-        if (c.at(0).isNull() && c.at(3).isNull())
+        // No such coupon (the number of the note, which the DANFE shows, is not the coupon's):
+        // the operator is told. A contingency note or a receipt, a cancelled note, a note the
+        // authority never answered: nothing to reprint from here.
+        if (c.at(0).isNull() && c.at(3).isNull()) {
+            m_naoImpresso = texto.isEmpty() ? QStringLiteral("NENHUM CUPOM GRAVADO")
+                                            : QStringLiteral("CUPOM %1 NÃO ENCONTRADO").arg(texto);
+            registra(QStringLiteral("Reimpressão do cupom: ")
+                     + (texto.isEmpty() ? QStringLiteral("nenhum cupom gravado")
+                                        : QStringLiteral("cupom %1 não encontrado").arg(texto)));
             return false;
+        }
         if (c.at(0).toInt() != 0 || c.at(1).toString().trimmed() == QLatin1String("S")
             || c.at(2).toString().trimmed().isEmpty())
             return false;
@@ -77,6 +85,9 @@ bool ReimpressaoNFCe::reimprime_cupom_fechado(const QString &numero)
         }
         if (!impressora.isEmpty())
             m_danfe.Impressora = impressora;
+        // The configuration above names the component's default template; the paper is the sale's.
+        if (!modelo.isEmpty())
+            m_danfe.SetFastFile(modelo);
         // The item lines are left out of this one print only: the next sale's DANFE has them again.
         const bool imprimeItens = m_danfe.ImprimeItens;
         m_danfe.MostraPreview = false;

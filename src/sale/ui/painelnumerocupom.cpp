@@ -119,16 +119,19 @@ bool PainelNumeroCupom::tecla(QWidget *alvo, QKeyEvent *tecla)
         } else if (mensagem == MensagemReimprimir) {
             s.Imprime_display(QStringLiteral("REIMPRIMINDO CUPOM: ") + texto, CorMensagem::Branco);
             bool reimpresso = false;
+            QString naoImpresso;
             {
                 TravaEntrada trava;
-                reimpresso = m_tela.reimprime_cupom_fechado(texto);
+                reimpresso = m_tela.reimprime_cupom_fechado(texto, &naoImpresso);
             }
             fecha();
-            // The reprint leaves the item lines out: the cashier is told so for a while.
-            if (reimpresso) {
-                s.Imprime_display(TextoReimpressoSemItens, CorMensagem::Branco);
-                QTimer::singleShot(3000, &m_tela, [&s] {
-                    if (s.mensagem() == TextoReimpressoSemItens)
+            // The reprint leaves the item lines out, and a number no coupon has printed nothing:
+            // the cashier is told so for a while.
+            const QString aviso = reimpresso ? TextoReimpressoSemItens : naoImpresso;
+            if (!aviso.isEmpty()) {
+                s.Imprime_display(aviso, reimpresso ? CorMensagem::Branco : CorMensagem::Vermelho);
+                QTimer::singleShot(3000, &m_tela, [&s, aviso] {
+                    if (s.mensagem() == aviso)
                         s.Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
                 });
             }

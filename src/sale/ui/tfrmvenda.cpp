@@ -19,6 +19,7 @@
 #include "sale/core/formatos.h"
 #include "sale/nfce/nfceprograma.h"
 #include "sale/nfce/reimpressaonfce.h"
+#include "sale/nfce/store/impressaodanfebanco.h"
 #include "sale/closing/impressoracamada.h"
 #include "sale/store/repositoriovenda.h"
 #include "sale/store/telavendastore.h"
@@ -828,18 +829,30 @@ void TfrmVenda::abreGavetaAutorizada()
     ui::focusControl(ed_barra());
 }
 
-bool TfrmVenda::reimprime_cupom_fechado(const QString &numero)
+bool TfrmVenda::reimprime_cupom_fechado(const QString &numero, QString *naoImpresso)
 {
+    if (naoImpresso)
+        naoImpresso->clear();
     if (const std::function<ReimpressaoCupom::Assinatura> reimprime = janelasVenda().resposta<ReimpressaoCupom>())
         return reimprime(numero);
     corvane::nfce::TFiscalNFe *componente = m_ambiente.componenteNFCe();
     corvane::nfce::TFiscalNFeDANFCEFR *danfe = m_ambiente.danfeNFCe();
     if (!componente || !danfe)
         return false;
-    nfce::ReimpressaoNFCe reimpressao(m_sessao->banco(), m_ambiente.terminal().CodCaixa, *componente, *danfe);
+    const int codCaixa = m_ambiente.terminal().CodCaixa;
+    nfce::ReimpressaoNFCe reimpressao(m_sessao->banco(), codCaixa, *componente, *danfe);
     reimpressao.configurar = [this] { m_ambiente.configuraNFCe(); };
     reimpressao.impressora = m_sessao->PortaImpressora;
-    return reimpressao.reimprime_cupom_fechado(numero);
+    // The paper of the sale's DANFE (TIPODANFENFCE: 48 mm, TM-T20, ...).
+    try {
+        reimpressao.modelo = nfce::impressaoDANFEDoTerminal(m_sessao->banco(), codCaixa).modelo;
+    } catch (const db::DatabaseError &e) {
+        corvane::LogSemFalha(QStringLiteral("Reimpressão do cupom: ") + e.message());
+    }
+    const bool impresso = reimpressao.reimprime_cupom_fechado(numero);
+    if (naoImpresso)
+        *naoImpresso = reimpressao.naoImpresso();
+    return impresso;
 }
 
 } // namespace corvane::sale

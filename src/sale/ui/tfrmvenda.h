@@ -146,8 +146,10 @@ public:
     // Coupon-number panel (reprint Ctrl+Shift+P, number change Ctrl+Q).
     QFrame *pn_numero_cupom() const;
     QLineEdit *ed_numero_cupom() const;
-    // Prints the DANFE of a stored NFC-e again; an empty number means the last coupon.
-    bool reimprime_cupom_fechado(const QString &numero);
+    // Prints the DANFE of a stored NFC-e again, on the template of the sale's DANFE; an empty
+    // number means the last coupon. `naoImpresso` (when given) gets what the operator is told
+    // when nothing was printed (a number no coupon has), else is emptied.
+    bool reimprime_cupom_fechado(const QString &numero, QString *naoImpresso = nullptr);
     // Ctrl+Q (and the opening, when SOLICITA_ID_CUPOM is 0): the number the open coupon is
     // stored under. Ctrl+Shift+T: the exchange of goods, which cancels the coupon typed.
     void alterar_num_cupomClick();

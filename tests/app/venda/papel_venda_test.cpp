@@ -29,6 +29,8 @@
 #include "sale/ui/tfrmxloc_cliente.h"
 #include "support/golden.h"
 #include "support/teclas.h"
+#include "nfce/emission/danfe/escpos_decodificador.h"
+#include "platform/core/beforeoutput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -252,6 +254,50 @@ TEST(PapelDaVenda, SuprimentoEVendaComCpfDinheiroECartaoCadaDocumentoTerminaNoSe
     EXPECT_FALSE(q[5].contains("Meios de  Pagamento"));
 }
 
+// The data module of the running program, on the sale's terminal database and issuer, for the
+// reprint (Ctrl+Shift+P) once the sale is stored; its DANFE templates are the program folder's
+// (the NFC-e configuration's in Schemas, the terminal's in Report).
+struct ModuloDoPrograma
+{
+    QString nome = QString::fromLatin1(app::Tfrmmodulo::NomeConexao);
+    QSqlDatabase conexao;
+    std::unique_ptr<app::Tfrmmodulo> modulo;
+    explicit ModuloDoPrograma(VendaNoPapel &v)
+    {
+        conexao = QSqlDatabase::cloneDatabase(v.f.db, nome);
+        EXPECT_TRUE(conexao.open());
+        modulo = std::make_unique<app::Tfrmmodulo>();
+        app::frmmodulo = modulo.get();
+        v.f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_FORMA_EMISSAO = '1', NFCE_AMBIENTE = '1', NFCE_UF = 'MT' "
+                                "WHERE COD_CAIXA = 1"));
+        sale::nfce::DadosEmitente().cnpj = comptest::kCNPJLoja;
+        sale::nfce::DadosEmitente().ie = QStringLiteral("00130000019");
+        for (const char *pasta : {"/Schemas", "/Report"}) {
+            QDir().mkpath(v.f.pasta.path() + QLatin1String(pasta));
+            QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/DANFeNFCe.fr3"),
+                        v.f.pasta.path() + QLatin1String(pasta) + QStringLiteral("/DANFeNFCe.fr3"));
+        }
+        QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/DANFeNFCe 48mm.fr3"),
+                    v.f.pasta.path() + QStringLiteral("/Report/DANFeNFCe 48mm.fr3"));
+    }
+    ~ModuloDoPrograma()
+    {
+        app::frmmodulo = nullptr;
+        modulo.reset();
+        conexao = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nome);
+    }
+};
+
+// The widest line of a receipt printer's bytes, as printed.
+qsizetype colunas(const QByteArray &bytes)
+{
+    qsizetype n = 0;
+    for (const QString &linha : corvane::nfce::teste::Decodificar(bytes).texto.split(QLatin1Char('\n')))
+        n = std::max(n, linha.size());
+    return n;
+}
+
 // Ctrl+Shift+P after the sale, through the sale screen and the data module as the running program
 // has them: the DANFE of the stored note, without its items, names the consumer the sale named
 // (the note's file holds the test environment's fixed name), ends with its cut, and the message
@@ -272,26 +318,7 @@ TEST(PapelDaVenda, ReimpressaoSemItensComOConsumidorEAvisoNaTela)
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     ASSERT_TRUE(xml.readAll().contains(corvane::nfce::XNomeHomologacao.toUtf8()));
 
-    // The data module of the running program, on this terminal's database and issuer.
-    const QString nome = QString::fromLatin1(app::Tfrmmodulo::NomeConexao);
-    QSqlDatabase conexao = QSqlDatabase::cloneDatabase(v.f.db, nome);
-    ASSERT_TRUE(conexao.open());
-    auto modulo = std::make_unique<app::Tfrmmodulo>();
-    app::frmmodulo = modulo.get();
-    const auto sai = qScopeGuard([&] {
-        app::frmmodulo = nullptr;
-        modulo.reset();
-        conexao = QSqlDatabase();
-        QSqlDatabase::removeDatabase(nome);
-    });
-    v.f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_FORMA_EMISSAO = '1', NFCE_AMBIENTE = '1', NFCE_UF = 'MT' "
-                            "WHERE COD_CAIXA = 1"));
-    sale::nfce::DadosEmitente().cnpj = comptest::kCNPJLoja;
-    sale::nfce::DadosEmitente().ie = QStringLiteral("00130000019");
-    QDir().mkpath(v.f.pasta.path() + QStringLiteral("/Schemas"));
-    QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/DANFeNFCe.fr3"),
-                v.f.pasta.path() + QStringLiteral("/Schemas/DANFeNFCe.fr3"));
-
+    const ModuloDoPrograma modulo(v);
     devices::LiberaImpressora();
     const qsizetype antes = v.papel().size();
     tecla(v.tela->ed_barra(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
@@ -306,6 +333,44 @@ TEST(PapelDaVenda, ReimpressaoSemItensComOConsumidorEAvisoNaTela)
     EXPECT_FALSE(danfe.contains("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO"));
     EXPECT_FALSE(danfe.contains("FEIJAO CARIOCA"));
     EXPECT_FALSE(danfe.contains("ARROZ BRANCO"));
+}
+
+// The reprint on a 48 mm printer (TIPODANFENFCE 2) comes out on the sale's paper: the 48 mm
+// template, 32 columns, where the default one would print 48. And a number no coupon has (2: the
+// note's number, which the DANFE shows, not the coupon's) prints nothing and says what was not
+// found, on the message line and in the log.
+TEST(PapelDaVenda, ReimpressaoNoPapelDoTerminalENumeroQueNaoEhDeCupom)
+{
+    VendaNoPapel v(VendaNoPapel::Hoje);
+    ASSERT_TRUE(v.emissao->pronta());
+    v.mostra();
+    v.vende();
+    if (HasFatalFailure())
+        return;
+    const ModuloDoPrograma modulo(v);
+    v.f.exec(QStringLiteral("UPDATE PARAMETROS SET TIPODANFENFCE = 2 WHERE COD_CAIXA = 1"));
+    ASSERT_EQ(v.f.valor(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NUMERO = '000002'")).toInt(), 0);
+    devices::LiberaImpressora();
+
+    qsizetype antes = v.papel().size();
+    tecla(v.tela->ed_barra(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    tecla(v.tela->ed_numero_cupom(), Qt::Key_Return); // 0: the last coupon
+    EXPECT_EQ(v.tela->sessao().mensagem(), QStringLiteral("DANFE REIMPRESSO SEM OS ITENS"));
+    const QByteArray danfe = v.papel().mid(antes);
+    ASSERT_FALSE(danfe.isEmpty());
+    EXPECT_TRUE(danfe.contains("MARIA DA SILVA"));
+    EXPECT_EQ(colunas(danfe), 32) << corvane::nfce::teste::Decodificar(danfe).texto.toStdString();
+
+    antes = v.papel().size();
+    tecla(v.tela->ed_barra(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    preenche(v.tela->ed_numero_cupom(), QStringLiteral("2"));
+    EXPECT_EQ(v.tela->sessao().mensagem(), QStringLiteral("CUPOM 2 NÃO ENCONTRADO"));
+    EXPECT_FALSE(v.tela->pn_numero_cupom()->isVisible());
+    EXPECT_EQ(v.papel().size(), antes);
+    beforeOutput();
+    QFile log(v.f.pasta.path() + QStringLiteral("/logPDV.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(log.readAll()).contains(QStringLiteral("Reimpressão do cupom: cupom 2 não encontrado")));
 }
 
 } // namespace

@@ -64,7 +64,9 @@ protected:
             ++configurado;
             impressora.fiscal.Configuracoes().Arquivos().SetSepararPorMes(true);
         };
-        return r.reimprime_cupom_fechado(numero);
+        const bool impresso = r.reimprime_cupom_fechado(numero);
+        naoImpresso = r.naoImpresso();
+        return impresso;
     }
 
     test::TestProgramFolder pasta;
@@ -73,6 +75,7 @@ protected:
     TFiscalNFe autorizada;
     ImpressoraDANFE impressora;
     QStringList logs;
+    QString naoImpresso; // what the last reprint told the operator
     int configurado = 0;
 };
 
@@ -207,10 +210,16 @@ TEST_F(Reimpressao, CouponsThatAreNotReprintedAndTheMissingFile)
         cupom(QStringLiteral("C%1").arg(++n), QString::fromLatin1(c.numero), c.offline, QString::fromLatin1(c.cancelada),
               QString::fromLatin1(c.protocolo), chave);
         EXPECT_FALSE(reimprime(QString::fromLatin1(c.numero))) << c.numero;
+        EXPECT_TRUE(naoImpresso.isEmpty()) << c.numero;
     }
-    EXPECT_FALSE(reimprime(QStringLiteral("999"))); // no such coupon
     EXPECT_TRUE(impressora.impressos.isEmpty());
     EXPECT_TRUE(logs.isEmpty()) << logs.join(QLatin1Char('|')).toStdString();
+    // No such coupon (a note's number typed for the coupon's): told and logged.
+    EXPECT_FALSE(reimprime(QStringLiteral("999")));
+    EXPECT_EQ(naoImpresso, QStringLiteral("CUPOM 999 NÃO ENCONTRADO"));
+    EXPECT_EQ(logs, QStringList{QStringLiteral("Reimpressão do cupom: cupom 999 não encontrado")});
+    EXPECT_TRUE(impressora.impressos.isEmpty());
+    logs.clear();
 
     cupom(QStringLiteral("D"), QStringLiteral("000030"), 0, QStringLiteral("N"), QStringLiteral("135240000012345"), chave);
     ASSERT_TRUE(QFile::remove(arquivo));
