@@ -31,6 +31,10 @@ def danfe(name, columns=48, paper=80, dots=576, qr='', items=True, fuel=False, c
            f'    <text align="center" style="bold">{title}</text>',
            '  </band>']
     if not comprovante:
+        # A copy printed again after a stop that may have printed it already says so.
+        out += ['  <band name="Reimpressao" kind="child" when="Parametros.Reimpressao">',
+                '    <text align="center" style="big">[Parametros.Reimpressao]</text>',
+                '  </band>']
         out += ['  <band name="ChildContingenciaCabecalho" kind="child">',
                 '    <text align="center" style="bold">EMITIDA EM CONTINGÊNCIA</text>',
                 '  </band>']

@@ -31,11 +31,11 @@ std::optional<DocumentoEmitido> ComprovanteVenda::emite(const VendaFechamento &v
 
 QString ComprovanteVenda::imprime(const VendaFechamento &venda, const DocumentoEmitido &documento)
 {
-    return imprimeMarcando(venda, documento, {});
+    return imprimeMarcando(venda, documento, {}, false);
 }
 
 QString ComprovanteVenda::imprimeMarcando(const VendaFechamento &venda, const DocumentoEmitido &documento,
-                                          const std::function<void()> &antesDeEscrever)
+                                          const std::function<void()> &antesDeEscrever, bool)
 {
     const QString r = imprimeCopias(venda, documento, antesDeEscrever);
     if (m_impressao.pdf)

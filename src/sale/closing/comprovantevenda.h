@@ -32,9 +32,10 @@ public:
     explicit ComprovanteVenda(ImpressoraFechamento *impressora, ImpressaoComprovante impressao = {});
     std::optional<DocumentoEmitido> emite(const VendaFechamento &venda, QString *erro) override;
     QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) override;
-    // `antesDeEscrever` runs after the question, right before the first copy is printed.
+    // `antesDeEscrever` runs after the question, right before the first copy is printed (a
+    // reprint's line is the closing's, printed there).
     QString imprimeMarcando(const VendaFechamento &venda, const DocumentoEmitido &documento,
-                            const std::function<void()> &antesDeEscrever) override;
+                            const std::function<void()> &antesDeEscrever, bool reimpressao) override;
     bool efeitoExterno() const override { return false; }
 
     // The receipt's lines (48 columns).

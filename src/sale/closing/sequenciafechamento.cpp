@@ -160,7 +160,7 @@ SequenciaFechamento::Passo SequenciaFechamento::passoImpressora(const QString &e
 {
     return passoMarcando(
         etapa,
-        [&](const std::function<void()> &marcar) {
+        [&](const std::function<void()> &marcar, bool) {
             marcar();
             return passo();
         },
@@ -183,7 +183,7 @@ QString papel(const QString &etapa)
 } // namespace
 
 SequenciaFechamento::Passo SequenciaFechamento::passoMarcando(
-    const QString &etapa, const std::function<QString(const std::function<void()> &marcar)> &passo,
+    const QString &etapa, const std::function<QString(const std::function<void()> &marcar, bool reimpressao)> &passo,
     const std::function<QString(const QString &)> &pergunta, QString *resposta)
 {
     *resposta = RespostaImpressoraOK;
@@ -191,10 +191,11 @@ SequenciaFechamento::Passo SequenciaFechamento::passoMarcando(
         return Passo::Feito;
     // Begun in an attempt that stopped before its answer: the paper may or may not hold it.
     // Never skipped in silence nor doubled unmarked: the DANFE is printed again when the operator
-    // says so, anything else again under a "REIMPRESSÃO" line.
+    // says so, saying "REIMPRESSÃO" itself, anything else again under a "REIMPRESSÃO" line.
+    const bool danfe = etapa == Etapa::Documento && m_r.documento && m_r.documento->tipo == QLatin1String("NFCE");
     bool reimprime = false;
     if (m_r.iniciada(etapa) || m_marcasPerdidas) {
-        if (etapa == Etapa::Documento && m_r.documento && m_r.documento->tipo == QLatin1String("NFCE")) {
+        if (danfe) {
             const QString texto = QStringLiteral("O DANFE da nota %1 pode não ter sido impresso: imprimir?")
                                       .arg(m_r.documento->numero);
             const bool imprimir = m_s.operador->pergunta(texto, QStringLiteral("Corvane PDV"));
@@ -207,6 +208,7 @@ SequenciaFechamento::Passo SequenciaFechamento::passoMarcando(
                 salva();
                 return Passo::Feito;
             }
+            reimprime = true;
         } else {
             reimprime = true;
             log(QStringLiteral("Impressão interrompida (%1): impressa de novo como reimpressão").arg(etapa));
@@ -214,9 +216,7 @@ SequenciaFechamento::Passo SequenciaFechamento::passoMarcando(
     }
     // A printer that prints nothing (no receipt printer on the terminal) needs no marks; the DANFE
     // is printed by its own driver, on whatever printer the terminal names.
-    const bool imprime = m_s.impressora->imprime()
-                         || (etapa == Etapa::Documento && m_r.documento
-                             && m_r.documento->tipo == QLatin1String("NFCE"));
+    const bool imprime = m_s.impressora->imprime() || danfe;
     for (int tentativa = 0;; ++tentativa) {
         bool marcado = false;
         const auto marcar = [&] {
@@ -228,7 +228,7 @@ SequenciaFechamento::Passo SequenciaFechamento::passoMarcando(
                 marca();
             }
             beforeOutput(); // the logs that gather their lines write them before anything is printed
-            if (reimprime && m_papelReimpresso != papel(etapa)) {
+            if (reimprime && !danfe && m_papelReimpresso != papel(etapa)) {
                 const QString r = m_s.impressora->ImprimeCentralizado(QStringLiteral("REIMPRESSÃO"));
                 if (r == RespostaImpressoraOK)
                     m_papelReimpresso = papel(etapa);
@@ -236,11 +236,11 @@ SequenciaFechamento::Passo SequenciaFechamento::passoMarcando(
                     log(QStringLiteral("Linha de reimpressão não impressa: ") + r);
             }
         };
-        *resposta = passo(marcar);
+        *resposta = passo(marcar, reimprime);
         if (*resposta == RespostaImpressoraOK) {
             // Kept by the next save: until then the begun mark stands for it.
             m_r.etapas[etapa] = 2;
-            if (!reimprime)
+            if (!reimprime || danfe)
                 m_papelReimpresso.clear();
             return Passo::Feito;
         }
@@ -420,11 +420,13 @@ void SequenciaFechamento::carregaRegistro(const VendaFechamento &entrada)
     m_papelReimpresso.clear();
     m_marcasPerdidas = m_r.marcasDanificadas;
     if (m_marcasPerdidas) {
-        const QString texto = QStringLiteral("As marcas de impressão do cupom %1 estão danificadas "
+        const QString texto = QStringLiteral("As marcas de impressão do cupom %1 %2 "
                                              "(BD/marcaimpressao.txt): o que a impressora pode ter impresso antes da "
                                              "interrupção sai de novo sob a linha REIMPRESSÃO, e o DANFE, se "
                                              "confirmado.")
-                                  .arg(m_r.venda ? m_r.venda->numeroCupom : entrada.numeroCupom);
+                                  .arg(m_r.venda ? m_r.venda->numeroCupom : entrada.numeroCupom,
+                                       m_r.marcasDeOutraVenda ? QStringLiteral("não estão lá: o arquivo é de outra venda")
+                                                              : QStringLiteral("estão danificadas"));
         log(texto);
         m_s.operador->avisa(texto, QStringLiteral("Atenção"));
     }
@@ -669,8 +671,8 @@ void SequenciaFechamento::imprimeDocumentos()
     }
     if (passoMarcando(
             Etapa::Documento,
-            [&](const std::function<void()> &marcar) {
-                return m_s.documento->imprimeMarcando(m_venda, *m_r.documento, marcar);
+            [&](const std::function<void()> &marcar, bool reimpressao) {
+                return m_s.documento->imprimeMarcando(m_venda, *m_r.documento, marcar, reimpressao);
             },
             {}, &aviso)
         != Passo::Feito)

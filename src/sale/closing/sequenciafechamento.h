@@ -135,8 +135,10 @@ private:
     Passo passoImpressora(const QString &etapa, const std::function<QString()> &passo,
                           const std::function<QString(const QString &)> &pergunta, QString *resposta);
     // The same for a step that builds (or asks) before it prints: `passo` calls `marcar` right
-    // before its first byte goes to the printer, and the begun mark is kept only then.
-    Passo passoMarcando(const QString &etapa, const std::function<QString(const std::function<void()> &marcar)> &passo,
+    // before its first byte goes to the printer, and the begun mark is kept only then; it is told
+    // whether it prints again what may be on paper (the DANFE then says so itself).
+    Passo passoMarcando(const QString &etapa,
+                        const std::function<QString(const std::function<void()> &marcar, bool reimpressao)> &passo,
                         const std::function<QString(const QString &)> &pergunta, QString *resposta);
     // Several printer steps, none begun, as one print job: all marked begun in one save, printed
     // at once; done when the job printed. When the printer cannot join them or the job failed

@@ -99,10 +99,13 @@ public:
     // Prints the document; "OK" or the error text.
     virtual QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) = 0;
     // The same, calling `antesDeEscrever` once right before its first byte goes to the printer
-    // (after whatever it builds or asks first); not at all when nothing is printed.
+    // (after whatever it builds or asks first); not at all when nothing is printed. `reimpressao`:
+    // printed again after a stop that may have printed it already; an NFC-e's DANFE then says so
+    // on itself (the closing prints its "REIMPRESSÃO" line before any other document).
     virtual QString imprimeMarcando(const VendaFechamento &venda, const DocumentoEmitido &documento,
-                                    const std::function<void()> &antesDeEscrever)
+                                    const std::function<void()> &antesDeEscrever, bool reimpressao)
     {
+        Q_UNUSED(reimpressao);
         antesDeEscrever();
         return imprime(venda, documento);
     }

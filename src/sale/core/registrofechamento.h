@@ -4,8 +4,9 @@
 //
 // A printer step is marked begun right before its bytes go to the printer and done after it
 // answered "OK". A step found begun but not done after a stop may or may not be on paper: it is
-// printed again under a "REIMPRESSÃO" line, and the DANFE is printed again only when the
-// operator says it is missing. A step that answered an error is not marked at all.
+// printed again under a "REIMPRESSÃO" line, and the DANFE is printed again, itself marked as a
+// reprint, only when the operator says it is missing. A step that answered an error is not marked
+// at all.
 #pragma once
 
 #include "sale/core/vendafechamento.h"
@@ -75,9 +76,11 @@ struct RegistroFechamento
     QString cooCrediario, gnfCrediario, grgCrediario; // kept at the store-credit slip header
     bool comprovanteCrediarioImpresso = false;
     QMap<QString, int> etapas;             // name -> 1 begun, 2 done
-    // Not kept: the marks of the printer steps were found damaged when the record was read, so
-    // any step not recorded done may have begun.
+    // Not kept: the marks of the printer steps were found damaged when the record was read, or in
+    // their place the marks of another sale (`marcasDeOutraVenda`), so any step not recorded done
+    // may have begun.
     bool marcasDanificadas = false;
+    bool marcasDeOutraVenda = false;
 
     // The sale to close is the recorded one: its document was issued, or its issue was under
     // way when the program stopped (a note signed then is resumed as it was signed, and the

@@ -113,11 +113,11 @@ std::optional<DocumentoEmitido> EmissorNFCe::emite(const VendaFechamento &venda,
 
 QString EmissorNFCe::imprime(const VendaFechamento &venda, const DocumentoEmitido &documento)
 {
-    return imprimeMarcando(venda, documento, {});
+    return imprimeMarcando(venda, documento, {}, false);
 }
 
 QString EmissorNFCe::imprimeMarcando(const VendaFechamento &venda, const DocumentoEmitido &documento,
-                                     const std::function<void()> &antesDeEscrever)
+                                     const std::function<void()> &antesDeEscrever, bool reimpressao)
 {
     m_ultimoPDF.clear();
     try {
@@ -137,6 +137,7 @@ QString EmissorNFCe::imprimeMarcando(const VendaFechamento &venda, const Documen
         const auto solta = qScopeGuard([danfe] { danfe->Driver().AntesDeMostrarOuImprimir = {}; });
         ImpressaoDANFEVenda impressao = impressaoDANFE ? impressaoDANFE() : ImpressaoDANFEVenda();
         impressao.imprimeCupomModulo = imprimeCupomModulo;
+        impressao.reimpressao = reimpressao;
         impressao.troco = ::corvane::core::valorNota(venda.troco, ::corvane::core::CampoNota::Valor).value_or(Decimal4());
         m_ultimoPDF = ImprimirDANFEVenda(*danfe, m_fiscal.NotasFiscais(), impressao);
         return QStringLiteral("OK");

@@ -28,9 +28,10 @@ public:
 
     std::optional<DocumentoEmitido> emite(const VendaFechamento &venda, QString *erro) override;
     QString imprime(const VendaFechamento &venda, const DocumentoEmitido &documento) override;
-    // `antesDeEscrever` runs once the DANFE is rendered, right before it is shown or printed.
+    // `antesDeEscrever` runs once the DANFE is rendered, right before it is shown or printed; a
+    // reprint's DANFE says "REIMPRESSÃO" on each copy.
     QString imprimeMarcando(const VendaFechamento &venda, const DocumentoEmitido &documento,
-                            const std::function<void()> &antesDeEscrever) override;
+                            const std::function<void()> &antesDeEscrever, bool reimpressao) override;
     bool registraNaEmissao() override { return m_envio.tomaAdiadas(); }
     void preparaPedidoModulo(bool imprime) override
     {

@@ -177,6 +177,9 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
 
         passo(QStringLiteral("ST_CUPOM_TEMP_DELETE"));
         t.execute(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"), {});
+        // The open coupon's mirror goes with it: a stop right after the store finds no coupon open,
+        // never one "not finished" to be cancelled under the next number.
+        t.execute(QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = 'NAO' WHERE COD_CAIXA = ?"), {v.codCaixa});
 
         // One statement, prepared once for the connection, for every item.
         const QString insereItem = QStringLiteral(
@@ -432,7 +435,7 @@ bool GravacaoFechamentoFirebird::marcaTrabalho(const RegistroFechamento &r)
     RegistroFechamento semItens = r;
     if (semItens.venda)
         semItens.venda->itens.clear();
-    return m_marca->grava(*m_cupomNoBanco + '\n' + *m_registroNoBanco, semItens.paraJson());
+    return m_marca->grava(*m_cupomNoBanco, *m_cupomNoBanco + '\n' + *m_registroNoBanco, semItens.paraJson());
 }
 
 std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
@@ -465,11 +468,14 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
             m_cupomNoBanco = c.numero.toUtf8() + '|' + c.data.toString(Qt::ISODate).toUtf8() + '|'
                              + c.hora.toString(Qt::ISODateWithMs).toUtf8();
             m_registroNoBanco = texto;
-            // The marks of a print job kept over this very record are its newer state.
-            bool danificado = false;
-            const std::optional<QByteArray> marcado = m_marca->le(*m_cupomNoBanco + '\n' + texto, &danificado);
+            // The marks of a print job kept over this very record are its newer state; marks of
+            // another sale in their place leave this sale's lost, as a damaged file does.
+            bool danificado = false, outraVenda = false;
+            const std::optional<QByteArray> marcado = m_marca->le(*m_cupomNoBanco, *m_cupomNoBanco + '\n' + texto,
+                                                                       &danificado, &outraVenda);
             c.registro = RegistroFechamento::deJson(marcado ? *marcado : texto);
-            c.registro.marcasDanificadas = danificado;
+            c.registro.marcasDanificadas = danificado || outraVenda;
+            c.registro.marcasDeOutraVenda = outraVenda;
             // The printer steps' flags of the open coupon, kept with the marks until the next save
             // in the database writes them in the row.
             c.totalizado = c.totalizado || c.registro.feita(Etapa::Totalizado);
@@ -565,6 +571,7 @@ void GravacaoFechamentoFirebird::cancelaCupomAberto(const VendaFechamento &v, in
         }
         t.execute(QStringLiteral("DELETE FROM CUPOM_FORMA WHERE COD_CUPOM = 'temp'"), {});
         t.execute(QStringLiteral("UPDATE CUPOM SET COD_SUP_AUT = ? WHERE CODIGO = ?"), {codGerente, chave});
+        t.execute(QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = 'NAO' WHERE COD_CAIXA = ?"), {v.codCaixa});
     });
     semCupomAberto();
 }

@@ -1,5 +1,5 @@
 // The closing's statements on the local database: the closed sale stored through its stored
-// procedures in one transaction, the temporary payment rows, the card confirmations still to
+// procedures in one transaction (the terminal's PDV_ABERTO back to "NAO" with it), the temporary payment rows, the card confirmations still to
 // send, the closing record kept in the open coupon (CUPOM_TEMP.FECHAMENTO_TEXTO, or FECHAMENTO
 // when it is longer than that column) or, for the marks of a print job, in a synced file beside
 // the database (sale/store/marcaimpressao.h) read back with it, the open coupon read back for a
@@ -95,7 +95,8 @@ public:
     // The open coupon cancelled (F4 while a coupon is open): its temporary rows removed and the
     // coupon stored as cancelled with its items and the used payment slots, or, when a coupon
     // with its key is already stored, that coupon and its items marked cancelled; the
-    // supervisor who authorised it written in COD_SUP_AUT. One transaction.
+    // supervisor who authorised it written in COD_SUP_AUT, and the terminal's PDV_ABERTO "NAO".
+    // One transaction.
     void cancelaCupomAberto(const VendaFechamento &venda, int codGerente);
 
 private:

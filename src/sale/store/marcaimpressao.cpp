@@ -12,11 +12,13 @@ namespace corvane::sale::store {
 
 namespace {
 
-// A slot: "MARCA2 <number> <sha-1 of the base> <record's length> <sha-1 of all before it and the
-// record>\n<record>"; a slot whose first byte is zero is empty. The single block of earlier
-// versions ("MARCA1 <sha-1 of the base> <sha-1 of the record> <length>\n<record>") is read as
-// the first slot, numbered 0.
-const QByteArray Cabeca = QByteArrayLiteral("MARCA2 ");
+// A slot: "MARCA3 <number> <sha-1 of the sale> <sha-1 of the base> <record's length> <sha-1 of all
+// before it and the record>\n<record>"; a slot whose first byte is zero is empty. The slots of
+// earlier versions name no sale: "MARCA2 <number> <sha-1 of the base> <length> <sha-1>\n<record>",
+// and the single block "MARCA1 <sha-1 of the base> <sha-1 of the record> <length>\n<record>",
+// read as the first slot, numbered 0.
+const QByteArray Cabeca = QByteArrayLiteral("MARCA3 ");
+const QByteArray CabecaSemVenda = QByteArrayLiteral("MARCA2 ");
 const QByteArray CabecaAntiga = QByteArrayLiteral("MARCA1 ");
 
 QByteArray resumo(const QByteArray &dados)
@@ -28,7 +30,8 @@ struct Slot
 {
     enum Estado { Vazio, Valido, Danificado } estado = Vazio;
     qint64 numero = 0;
-    QByteArray base; // the base's sha-1
+    QByteArray venda; // the sale's sha-1 (empty in the slots of earlier versions)
+    QByteArray base;  // the base's sha-1
     QByteArray registro;
 };
 
@@ -54,21 +57,25 @@ Slot leSlot(const QByteArray &bloco)
         s.estado = Slot::Valido;
         return s;
     }
-    if (!bloco.startsWith(Cabeca))
+    const bool comVenda = bloco.startsWith(Cabeca);
+    if (!comVenda && !bloco.startsWith(CabecaSemVenda))
         return s;
     const QByteArray cabeca = bloco.mid(Cabeca.size(), fim - Cabeca.size());
     const QList<QByteArray> campos = cabeca.split(' ');
-    if (campos.size() != 4)
+    const int n = comVenda ? 5 : 4;
+    if (campos.size() != n)
         return s;
     s.numero = campos.at(0).toLongLong(&ok);
-    const int tamanho = ok ? campos.at(2).toInt(&ok) : -1;
+    const int tamanho = ok ? campos.at(n - 2).toInt(&ok) : -1;
     if (!ok || tamanho < 0 || fim + 1 + tamanho > bloco.size())
         return s;
     s.registro = bloco.mid(fim + 1, tamanho);
-    const QByteArray conferido = campos.at(0) + ' ' + campos.at(1) + ' ' + campos.at(2) + '\n' + s.registro;
-    if (resumo(conferido) != campos.at(3))
+    const QByteArray conferido = cabeca.left(cabeca.lastIndexOf(' ')) + '\n' + s.registro;
+    if (resumo(conferido) != campos.at(n - 1))
         return s;
-    s.base = campos.at(1);
+    if (comVenda)
+        s.venda = campos.at(1);
+    s.base = campos.at(n - 3);
     s.estado = Slot::Valido;
     return s;
 }
@@ -106,7 +113,7 @@ MarcaImpressao::~MarcaImpressao()
         ::close(m_fd);
 }
 
-bool MarcaImpressao::grava(const QByteArray &base, const QByteArray &registro)
+bool MarcaImpressao::grava(const QByteArray &venda, const QByteArray &base, const QByteArray &registro)
 {
     if (m_slot < 0) {
         // The slot after the newest one in the file.
@@ -122,7 +129,7 @@ bool MarcaImpressao::grava(const QByteArray &base, const QByteArray &registro)
             }
         }
     }
-    const QByteArray campos = QByteArray::number(m_numero) + ' ' + resumo(base) + ' '
+    const QByteArray campos = QByteArray::number(m_numero) + ' ' + resumo(venda) + ' ' + resumo(base) + ' '
                               + QByteArray::number(registro.size());
     QByteArray bloco;
     bloco.reserve(Tamanho);
@@ -141,7 +148,6 @@ bool MarcaImpressao::grava(const QByteArray &base, const QByteArray &registro)
     for (;;) {
         const ssize_t n = ::pwrite(m_fd, bloco.constData(), size_t(bloco.size()), off_t(m_slot) * Tamanho);
         if (n == ssize_t(bloco.size())) {
-            m_gravado = true;
             m_slot = 1 - m_slot;
             ++m_numero;
             return true;
@@ -156,10 +162,13 @@ bool MarcaImpressao::grava(const QByteArray &base, const QByteArray &registro)
     }
 }
 
-std::optional<QByteArray> MarcaImpressao::le(const QByteArray &base, bool *danificado) const
+std::optional<QByteArray> MarcaImpressao::le(const QByteArray &venda, const QByteArray &base, bool *danificado,
+                                             bool *outraVenda) const
 {
     if (danificado)
         *danificado = false;
+    if (outraVenda)
+        *outraVenda = false;
     Slot lidos[2];
     qint64 tamanho = 0;
     if (!leSlots(m_arquivo, lidos, &tamanho))
@@ -172,6 +181,13 @@ std::optional<QByteArray> MarcaImpressao::le(const QByteArray &base, bool *danif
             *danificado = tamanho == 0 || lidos[0].estado == Slot::Danificado || lidos[1].estado == Slot::Danificado;
         return std::nullopt;
     }
+    // The marks of another sale (a copy left or put back from another moment): this sale's own
+    // marks, if it made any, are not there.
+    if (!lidos[novo].venda.isEmpty() && lidos[novo].venda != resumo(venda)) {
+        if (outraVenda)
+            *outraVenda = true;
+        return std::nullopt;
+    }
     if (lidos[novo].base != resumo(base))
         return std::nullopt;
     return lidos[novo].registro;
@@ -179,9 +195,14 @@ std::optional<QByteArray> MarcaImpressao::le(const QByteArray &base, bool *danif
 
 void MarcaImpressao::esquece()
 {
-    if (!m_gravado)
+    // Whichever store wrote them (an earlier attempt of the closing may have had its own): a file
+    // left naming a sale that ended would pass for the marks of another sale.
+    Slot lidos[2];
+    qint64 tamanho = 0;
+    if (!leSlots(m_arquivo, lidos, &tamanho))
         return;
-    m_gravado = false;
+    if (tamanho > 0 && lidos[0].estado == Slot::Vazio && lidos[1].estado == Slot::Vazio)
+        return;
     // The first byte of each slot cleared, not synced (the file keeps its size: an empty file is
     // a damaged one).
     const int fd = ::open(QFile::encodeName(m_arquivo).constData(), O_WRONLY | O_CLOEXEC);
@@ -189,8 +210,9 @@ void MarcaImpressao::esquece()
         return;
     const char zero = '\0';
     for (int i = 0; i < 2; ++i)
-        while (::pwrite(fd, &zero, 1, off_t(i) * Tamanho) < 0 && errno == EINTR) {
-        }
+        if (tamanho == 0 || lidos[i].estado != Slot::Vazio)
+            while (::pwrite(fd, &zero, 1, off_t(i) * Tamanho) < 0 && errno == EINTR) {
+            }
     ::close(fd);
 }
 

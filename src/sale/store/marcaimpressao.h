@@ -2,11 +2,13 @@
 // document issued before them), kept in a small file beside the local database
 // (marcaimpressao.txt) instead of a transaction of its own.
 //
-// The file says which record it follows: the open coupon and the record's text as the database
-// holds them when the marks are made. It counts only while the database still holds that very
-// text for that coupon; any later save of the record in the database is newer and the file is
-// passed over. So a stop after the marks finds the record with them, exactly as if they had been
-// saved in the database, and a file left from an earlier sale or an earlier save names nothing.
+// The file says which sale it belongs to (the open coupon) and which record it follows (the
+// record's text as the database holds it when the marks are made). It counts only while the
+// database still holds that very text for that coupon; any later save of the record in the
+// database is newer and the file is passed over. So a stop after the marks finds the record with
+// them, exactly as if they had been saved in the database. A file that names another sale (a copy
+// left or put back from another moment) holds none of this sale's marks, and the caller is told:
+// whatever this sale's marks said is lost.
 //
 // The file holds two slots of one block each, written in turn, each in place in one call,
 // synchronously (as the database's pages are), with a number one above the slot before: the
@@ -34,14 +36,18 @@ public:
     MarcaImpressao(const MarcaImpressao &) = delete;
     MarcaImpressao &operator=(const MarcaImpressao &) = delete;
 
-    // Keeps `registro` as the record that follows `base` (the open coupon and the record's text in
-    // the database). False when nothing was kept (too long, or the file cannot be written).
-    bool grava(const QByteArray &base, const QByteArray &registro);
-    // The record kept over `base`, when the file's newest slot that checks out follows that very
-    // base. `danificado` (when given) tells whether the file is there but no slot checks out.
-    std::optional<QByteArray> le(const QByteArray &base, bool *danificado = nullptr) const;
-    // Forgets the record kept (the sale was stored or cancelled). Not synced: a file left behind
-    // names a coupon that is no longer open.
+    // Keeps `registro` as the record of sale `venda` (the open coupon) that follows `base` (the
+    // open coupon and the record's text in the database). False when nothing was kept (too long, or the file cannot be
+    // written).
+    bool grava(const QByteArray &venda, const QByteArray &base, const QByteArray &registro);
+    // The record kept over `base` for sale `venda`, when the file's newest slot that checks out
+    // belongs to that sale and follows that very base. `danificado` (when given) tells whether the
+    // file is there but no slot checks out; `outraVenda` whether that slot names another sale (a
+    // slot written by an earlier version names none, and is taken by its base alone).
+    std::optional<QByteArray> le(const QByteArray &venda, const QByteArray &base, bool *danificado = nullptr,
+                                 bool *outraVenda = nullptr) const;
+    // Forgets the records kept, whoever wrote them (the sale was stored or cancelled). Not synced:
+    // a file left behind by a power cut names a coupon that is no longer open.
     void esquece();
 
     QString arquivo() const { return m_arquivo; }
@@ -49,7 +55,6 @@ public:
 private:
     QString m_arquivo;
     int m_fd = -1;
-    bool m_gravado = false; // this process wrote a record that was not yet forgotten
     int m_slot = -1;        // the slot the next record goes to (-1: not read yet)
     qint64 m_numero = 0;    // and its number
 };

@@ -282,7 +282,7 @@ PainelFechamento *painel(TfrmVenda &tela)
                                                    + QString(12, QLatin1Char(' ')) + QStringLiteral("Troco: R$ ")
                                                    + core::formataValor(r.venda.troco, casas),
                           CorMensagem::Branco);
-        s.Grava_PDV_Aberto();
+        // PDV_ABERTO went back to "NAO" with the store.
         // The header tells what the last note found: the authority answering, or not.
         if (documento != &comprovante && r.documento && r.documento->offline <= 1)
             tela.mostraSefaz(r.documento->offline == 0);

@@ -1,10 +1,12 @@
 // CONFIRMAR of an NFC-e on the program's own store and note road (the authority answering at
 // once): the sale costs two transactions, the note being issued recorded and then the sale
 // stored, the print job's marks being kept beside the database. And the till killed with SIGKILL
-// at every mark and every printer write, paid in cash and by card: the restart stores the sale
-// once with the note it issued, sends no second note, and the paper holds the authorised note's
-// DANFE (a second one only when the operator asked for it) and every receipt block once, or
-// once more under a "REIMPRESSÃO" line.
+// at every mark and every printer write, paid in cash and by card, one test per kill point: the
+// restart stores the sale once with the note it issued, sends no second note, leaves no coupon
+// marked open, and the paper holds the authorised note's DANFE (a second one only when the
+// operator asked for it, and that one says "REIMPRESSÃO") and every receipt block once, or once
+// more under a "REIMPRESSÃO" line; also when the marks file was replaced, before the restart, by
+// a valid one of another sale.
 #include "../nfce/nota_support.h"
 
 #include "devices/printer/camadaimpressao.h"
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -41,7 +44,8 @@ using corvane::nfce::TFiscalNFe;
 using corvane::nfce::TFiscalNFeDANFCEFR;
 using corvane::nfce::TProcNFe;
 
-// The authority authorising every note at once; each note sent adds a line to `log`.
+// The authority authorising every note at once; each note sent adds a line to `log`, and a query
+// by key finds the notes that log holds authorised (also those a killed run sent).
 class AutoridadeImediata : public IWebServicesNFe
 {
 public:
@@ -59,9 +63,17 @@ public:
     }
     int EnviarCStat() const override { return 100; }
     bool Inutiliza(const QString &, const QString &, int, int, int, int, int) override { return false; }
-    bool ConsultaExecutar(const QString &) override { return false; }
-    int ConsultaCStat() const override { return 217; }
-    QString ConsultaProtocolo() const override { return {}; }
+    bool ConsultaExecutar(const QString &chave) override
+    {
+        QFile f(m_log);
+        m_consulta = f.open(QIODevice::ReadOnly) && f.readAll().contains("NFe" + chave.toLatin1()) ? 100 : 217;
+        return true;
+    }
+    int ConsultaCStat() const override { return m_consulta; }
+    QString ConsultaProtocolo() const override
+    {
+        return m_consulta == 100 ? QStringLiteral("151000000000001") : QString();
+    }
     QString ConsultaNFeChave() const override { return {}; }
     QString ConsultaMsg() const override { return {}; }
     bool EnvEventoExecutar(int) override { return false; }
@@ -73,6 +85,7 @@ public:
 private:
     TFiscalNFe &m_f;
     QString m_log;
+    int m_consulta = 217;
 };
 
 // Counts the child's events (each record saved or marked, each printer write, each card answer,
@@ -187,18 +200,21 @@ struct OperadorSim : OperadorFechamento
     std::optional<CrediarioConfirmado> crediario(const VendaFechamento &) override { return std::nullopt; }
 };
 
-// The open coupon 000123: three waters at 2.50; note number 700 next.
-void abreCupom(TestProgramFolder &pasta)
+// The open coupon 000123 (or `numero`, opened at `hora`), marked open as the opening marks it:
+// three waters at 2.50; note number 700 next.
+void abreCupom(TestProgramFolder &pasta, const QString &numero = QStringLiteral("000123"),
+               const QString &hora = QStringLiteral("10:00:00"))
 {
     QSqlDatabase db = pasta.local();
     pasta.exec(db, QStringLiteral("DELETE FROM PARAMETROS;"
-                                  "INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_TIPO, NFCE_NUMERO, NFCE_SERIE) "
-                                  "VALUES (1, 1, 700, 1);"
-                                  "EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('000123', '000123', 'CX001', "
-                                  "'2024-05-17', '10:00:00');"
+                                  "INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_TIPO, NFCE_NUMERO, NFCE_SERIE, "
+                                  "PDV_ABERTO) VALUES (1, 1, 700, 1, 'SIM');"
+                                  "EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('%1', '%1', 'CX001', "
+                                  "'2024-05-17', '%2');"
                                   "INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
                                   "VALOR_UNITARIO, VALOR_TOTAL, CST, CANCELADO) VALUES ('i1', 1, 3, 'UN', 3, 2.5, "
-                                  "7.5, '060', 0)"));
+                                  "7.5, '060', 0)")
+                           .arg(numero, hora));
     db.close();
 }
 
@@ -207,6 +223,7 @@ struct Resultado
     SequenciaFechamento::Fim fim = SequenciaFechamento::Fim::Recusada;
     QString mensagem;
     qint64 transacoes = -1;
+    int eventos = 0;
 };
 
 qint64 transacaoAtual(QSqlDatabase db)
@@ -270,10 +287,15 @@ Resultado confirmaNoBanco(const QString &pasta, int alvo, bool cartao)
     fiscal.SetWebServices(std::make_unique<AutoridadeImediata>(fiscal, pasta + QStringLiteral("/enviadas.txt")));
     TFiscalNFeDANFCEFR danfe;
     danfe.SetFiscalNFe(&fiscal);
-    danfe.Driver().Imprimir = [&](const corvane::report::PreparedReport &) {
+    // Each DANFE printed is a line, which says whether the DANFE said it is a reprint.
+    danfe.Driver().Imprimir = [&](const corvane::report::PreparedReport &p) {
+        bool reimpressao = false;
+        for (const corvane::report::PreparedPage &pagina : p.pages)
+            for (const corvane::report::PreparedLine &l : pagina.lines)
+                reimpressao = reimpressao || l.text.contains(QStringLiteral("REIMPRESSÃO"));
         QFile f(pasta + QStringLiteral("/danfes.txt"));
         f.open(QIODevice::Append);
-        f.write("DANFE\n");
+        f.write(reimpressao ? "DANFE REIMPRESSAO\n" : "DANFE\n");
         f.close();
         queda.evento();
     };
@@ -338,6 +360,7 @@ Resultado confirmaNoBanco(const QString &pasta, int alvo, bool cartao)
     r.transacoes = transacaoAtual(db) - antes - 1;
     r.fim = fim.fim;
     r.mensagem = fim.mensagem + operador.avisos.join(QLatin1Char('\n'));
+    r.eventos = queda.n;
     devices::LiberaImpressora();
     return r;
 }
@@ -359,8 +382,8 @@ int linhas(const QString &arquivo, const QByteArray &marca)
 bool certificados() { return !ssltest::pastaCertificados().isEmpty(); }
 
 // Child side: CONFIRMAR killed after event CORVANE_FECHAMENTO_NFCE_QUEDA (none: run to its end),
-// by card when CORVANE_FECHAMENTO_NFCE_CARTAO is 1. Prints "GRAVADA" once stored, "NADA" when
-// there was no open coupon (stored before the kill).
+// by card when CORVANE_FECHAMENTO_NFCE_CARTAO is 1. Prints "GRAVADA <events>" once stored, "NADA"
+// when there was no open coupon (stored before the kill).
 TEST(FechamentoNFCe, Filho)
 {
     const QString pasta = qEnvironmentVariable("CORVANE_FECHAMENTO_NFCE_PASTA");
@@ -375,7 +398,7 @@ TEST(FechamentoNFCe, Filho)
         return;
     }
     ASSERT_EQ(r.fim, SequenciaFechamento::Fim::Gravada) << r.mensagem.toStdString();
-    std::printf("GRAVADA\n");
+    std::printf("GRAVADA %d\n", r.eventos);
     std::fflush(stdout);
 }
 
@@ -396,6 +419,8 @@ TEST(FechamentoNFCe, DuasTransacoesEAsMarcasDoTrabalhoAoLadoDoBanco)
     EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NFCE_NUM = 700 AND OFFLINE = 0")), 1);
     EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
     EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM PARAMETROS WHERE NFCE_PENDENTE IS NULL")), 1);
+    // The coupon's open mark went with the store, in its transaction.
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM PARAMETROS WHERE PDV_ABERTO = 'NAO'")), 1);
 }
 
 QByteArray conteudo(const QString &arquivo)
@@ -417,98 +442,179 @@ void umaVezOuReimpresso(const QByteArray &papel, const QByteArray &marca, const 
         << caso.toStdString() << ": " << marca.constData() << " twice with no reprint line";
 }
 
-// Kills the closing right after each event in turn and restarts it: every authorised note has
-// its DANFE on paper (a second one only when the operator was asked), the receipt's closing block
-// once or once more marked as a reprint, the card's receipt, one note sent, one sale stored.
-// The events primeiro, primeiro + passo, ... of the closing: its kill points are spread over several
-// tests, each of them a bounded run.
-void quedaEmCadaEvento(bool cartao, int primeiro, int passo)
+// One run of the child on `pasta`, killed after event `alvo` (0: to its end, no kill).
+struct Execucao
 {
-    int pontos = 0, reimpressoes = 0, perguntas = 0;
-    for (int alvo = primeiro; alvo < 60; alvo += passo) {
-        const QString caso = QStringLiteral("%1, queda no evento %2").arg(cartao ? QStringLiteral("cartão") : QStringLiteral("dinheiro")).arg(alvo);
-        TestProgramFolder pasta;
-        abreCupom(pasta);
-        bool morreu = false;
-        for (const int ate : {alvo, 0}) {
-            QProcess filho;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("CORVANE_FECHAMENTO_NFCE_PASTA"), pasta.path());
-            env.insert(QStringLiteral("CORVANE_FECHAMENTO_NFCE_QUEDA"), QString::number(ate));
-            env.insert(QStringLiteral("CORVANE_FECHAMENTO_NFCE_CARTAO"), cartao ? QStringLiteral("1") : QStringLiteral("0"));
-            // A process killed inside the engine may leave its lock table unusable.
-            const QString travas = pasta.path() + QStringLiteral("/travas-%1").arg(ate);
-            QDir().mkpath(travas);
-            env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
-            filho.setProcessEnvironment(env);
-            filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FechamentoNFCe.Filho")});
-            ASSERT_TRUE(filho.waitForStarted(10000)) << caso.toStdString();
-            ASSERT_TRUE(filho.waitForFinished(120000)) << caso.toStdString();
-            const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
-            if (ate != 0 && filho.exitStatus() != QProcess::CrashExit) {
-                // The whole closing ran before event `alvo`: every event has been a kill point.
-                ASSERT_TRUE(saida.contains(QLatin1String("GRAVADA"))) << caso.toStdString() << saida.toStdString();
-                break;
-            }
-            if (ate == 0)
-                ASSERT_TRUE(saida.contains(QLatin1String("GRAVADA")) || saida.contains(QLatin1String("NADA")))
-                    << caso.toStdString() << saida.toStdString();
-            else
-                morreu = true;
-        }
-        const QByteArray papel = conteudo(pasta.path() + QStringLiteral("/LPT1.txt"));
-        const QByteArray danfes = conteudo(pasta.path() + QStringLiteral("/danfes.txt"));
-        const QByteArray perguntado = conteudo(pasta.path() + QStringLiteral("/perguntas.txt"));
-        const int pediu = int(perguntado.count("O DANFE da nota 700 pode não ter sido impresso: imprimir?"));
-        EXPECT_EQ(perguntado.count('\n'), pediu) << caso.toStdString() << perguntado.constData();
-        EXPECT_LE(pediu, 1) << caso.toStdString();
-        EXPECT_GE(danfes.count("DANFE"), 1) << caso.toStdString();
-        EXPECT_LE(danfes.count("DANFE"), 1 + pediu) << caso.toStdString();
-        umaVezOuReimpresso(papel, "VL. PAGO:", caso);
-        // The restart undoes the card and charges it again: the new charge's receipt is a new one.
-        if (cartao) {
-            EXPECT_TRUE(papel.contains("COMPROVANTE DO CARTAO")) << caso.toStdString();
-        }
-        EXPECT_EQ(linhas(pasta.path() + QStringLiteral("/enviadas.txt"), "NFe"), 1) << caso.toStdString();
-        QSqlDatabase db = pasta.local();
-        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1) << caso.toStdString();
-        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NFCE_NUM = 700 AND OFFLINE = 0 AND "
-                                           "CHAVE_NFCE <> ''")),
-                  1)
-            << caso.toStdString();
-        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM")), 1) << caso.toStdString();
-        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0) << caso.toStdString();
-        db.close();
-        if (!morreu)
-            break;
-        ++pontos;
-        reimpressoes += papel.contains("REIMPRESS") ? 1 : 0;
-        perguntas += pediu;
-    }
-    // The closing's marks and writes: the job's mark and write, the DANFE's mark and print, the
-    // store; by card also its charge, its record and its receipt's mark and write.
-    EXPECT_GE(pontos, (cartao ? 8 : 5) / passo);
-    std::printf("[ queda   ] %s: %d pontos de queda, %d com reimpressão marcada, %d com a pergunta do DANFE\n",
-                cartao ? "cartão" : "dinheiro", pontos, reimpressoes, perguntas);
+    bool morto = false;
+    QString saida;
+};
+
+Execucao roda(const TestProgramFolder &pasta, int alvo, bool cartao)
+{
+    QProcess filho;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_FECHAMENTO_NFCE_PASTA"), pasta.path());
+    env.insert(QStringLiteral("CORVANE_FECHAMENTO_NFCE_QUEDA"), QString::number(alvo));
+    env.insert(QStringLiteral("CORVANE_FECHAMENTO_NFCE_CARTAO"), cartao ? QStringLiteral("1") : QStringLiteral("0"));
+    // A process killed inside the engine may leave its lock table unusable: each child has a lock
+    // folder of its own, and the parent holds no attachment while a child lives.
+    static int filhos = 0;
+    const QString travas = pasta.path() + QStringLiteral("/travas-%1").arg(++filhos);
+    QDir().mkpath(travas);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
+    filho.setProcessEnvironment(env);
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FechamentoNFCe.Filho")});
+    Execucao e;
+    EXPECT_TRUE(filho.waitForStarted(-1));
+    // As long as the child's own run takes: it always ends, killed or stored.
+    EXPECT_TRUE(filho.waitForFinished(-1));
+    e.morto = filho.exitStatus() == QProcess::CrashExit;
+    e.saida = QString::fromUtf8(filho.readAllStandardOutput());
+    return e;
 }
 
-TEST(FechamentoNFCe, QuedaEmCadaMarcaEEscritaEmDinheiro)
+const QString ArquivoMarcas = QStringLiteral("/BD/marcaimpressao.txt");
+
+// Whether the marks file holds a slot written (a slot cleared at the sale's end starts with 0).
+bool marcasEscritas(const QByteArray &arquivo)
+{
+    return arquivo.startsWith("MARCA") || arquivo.mid(4096).startsWith("MARCA");
+}
+
+// A valid marks file of another sale (coupon 000122, opened at 09:00): that sale killed at its
+// first event that leaves one.
+QByteArray marcasDeOutraVenda()
+{
+    for (int alvo = 1; alvo < 60; ++alvo) {
+        TestProgramFolder pasta;
+        abreCupom(pasta, QStringLiteral("000122"), QStringLiteral("09:00:00"));
+        const Execucao e = roda(pasta, alvo, false);
+        const QByteArray marcas = conteudo(pasta.path() + ArquivoMarcas);
+        if (e.morto && marcasEscritas(marcas))
+            return marcas;
+        if (!e.morto)
+            break;
+    }
+    ADD_FAILURE() << "no closing left a marks file";
+    return {};
+}
+
+enum class Variante { Dinheiro, Cartao, MarcasDeOutraVenda };
+
+// The closing killed right after event `alvo` and restarted (with the marks file replaced by a
+// valid one of another sale before the restart, for that variant): every authorised note has its
+// DANFE on paper (a second one only when the operator was asked, and saying it is a reprint), the
+// receipt's closing block once or once more marked as a reprint, the card's receipt, one note
+// sent, one sale stored and no coupon marked open. False when the closing ended before event
+// `alvo`.
+bool quedaNoEvento(Variante variante, int alvo)
+{
+    const bool cartao = variante == Variante::Cartao;
+    const QString caso = QStringLiteral("%1, queda no evento %2")
+                             .arg(cartao ? QStringLiteral("cartão") : QStringLiteral("dinheiro"))
+                             .arg(alvo);
+    const QByteArray outra = variante == Variante::MarcasDeOutraVenda ? marcasDeOutraVenda() : QByteArray();
+    TestProgramFolder pasta;
+    abreCupom(pasta);
+    const Execucao morta = roda(pasta, alvo, cartao);
+    if (!morta.morto) {
+        // The whole closing ran before event `alvo`.
+        EXPECT_TRUE(morta.saida.contains(QLatin1String("GRAVADA"))) << caso.toStdString() << morta.saida.toStdString();
+        return false;
+    }
+    if (!outra.isEmpty()) {
+        QFile f(pasta.path() + ArquivoMarcas);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(outra);
+    }
+    const Execucao reinicio = roda(pasta, 0, cartao);
+    EXPECT_FALSE(reinicio.morto) << caso.toStdString();
+    EXPECT_TRUE(reinicio.saida.contains(QLatin1String("GRAVADA")) || reinicio.saida.contains(QLatin1String("NADA")))
+        << caso.toStdString() << reinicio.saida.toStdString();
+
+    const QByteArray papel = conteudo(pasta.path() + QStringLiteral("/LPT1.txt"));
+    const QList<QByteArray> danfes = conteudo(pasta.path() + QStringLiteral("/danfes.txt")).split('\n');
+    const QByteArray perguntado = conteudo(pasta.path() + QStringLiteral("/perguntas.txt"));
+    const int pediu = int(perguntado.count("O DANFE da nota 700 pode não ter sido impresso: imprimir?"));
+    EXPECT_EQ(perguntado.count('\n'), pediu) << caso.toStdString() << perguntado.constData();
+    EXPECT_LE(pediu, 1) << caso.toStdString();
+    const int impressos = int(danfes.count("DANFE") + danfes.count("DANFE REIMPRESSAO"));
+    EXPECT_GE(impressos, 1) << caso.toStdString();
+    EXPECT_LE(impressos, 1 + pediu) << caso.toStdString();
+    // Printed again at the operator's word: the DANFE says so.
+    EXPECT_EQ(danfes.mid(1).count("DANFE"), 0) << caso.toStdString();
+    umaVezOuReimpresso(papel, "VL. PAGO:", caso);
+    // The restart undoes the card and charges it again: the new charge's receipt is a new one.
+    if (cartao) {
+        EXPECT_TRUE(papel.contains("COMPROVANTE DO CARTAO")) << caso.toStdString();
+    }
+    EXPECT_EQ(linhas(pasta.path() + QStringLiteral("/enviadas.txt"), "NFe"), 1) << caso.toStdString();
+    QSqlDatabase db = pasta.local();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1) << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE NFCE_NUM = 700 AND OFFLINE = 0 AND "
+                                       "CHAVE_NFCE <> '' AND CANCELADO = 0")),
+              1)
+        << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM")), 1) << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0) << caso.toStdString();
+    // No coupon marked open: the next start finds nothing "not finished" to cancel.
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM PARAMETROS WHERE PDV_ABERTO = 'NAO'")), 1)
+        << caso.toStdString();
+    db.close();
+    std::printf("[ queda   ] %s: %s%s\n", qPrintable(caso), papel.contains("REIMPRESS") ? "reimpressão marcada" : "",
+                pediu ? ", com a pergunta do DANFE" : "");
+    return true;
+}
+
+// The kill points of one closing: its marks, its printer writes, the DANFE, its card and its
+// store. Each has its test (parameter: the event the child dies after); the closing run to its
+// end counts its events, all of them below these bounds.
+constexpr int EventosDinheiro = 8;
+constexpr int EventosCartao = 14;
+
+// The closing in cash and by card has fewer events than there are kill-point tests, and more
+// than its marks and writes: the job's mark and write, the DANFE's mark and print, the store; by
+// card also its charge, its record and its receipt's mark and write.
+TEST(FechamentoNFCe, CadaEventoDoFechamentoTemSeuTesteDeQueda)
 {
     ASSERT_TRUE(certificados());
-    quedaEmCadaEvento(false, 1, 1);
+    for (const bool cartao : {false, true}) {
+        TestProgramFolder pasta;
+        abreCupom(pasta);
+        const Execucao e = roda(pasta, 0, cartao);
+        ASSERT_FALSE(e.morto);
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("GRAVADA (\\d+)")).match(e.saida);
+        ASSERT_TRUE(m.hasMatch()) << e.saida.toStdString();
+        EXPECT_GE(m.captured(1).toInt(), cartao ? 8 : 5);
+        EXPECT_LT(m.captured(1).toInt(), cartao ? EventosCartao : EventosDinheiro) << (cartao ? "cartão" : "dinheiro");
+        std::printf("[ queda   ] %s: %s eventos\n", cartao ? "cartão" : "dinheiro", qPrintable(m.captured(1)));
+    }
 }
 
-class QuedaNoCartao : public ::testing::TestWithParam<int>
+class QuedaNoFechamento : public ::testing::TestWithParam<std::tuple<Variante, int>>
 {
 };
 
-TEST_P(QuedaNoCartao, EmCadaMarcaEEscritaDaParte)
+TEST_P(QuedaNoFechamento, NoEvento)
 {
     ASSERT_TRUE(certificados());
-    quedaEmCadaEvento(true, GetParam(), 3);
+    if (!quedaNoEvento(std::get<0>(GetParam()), std::get<1>(GetParam())))
+        GTEST_SKIP() << "the closing ended before this event";
 }
 
-INSTANTIATE_TEST_SUITE_P(FechamentoNFCe, QuedaNoCartao, ::testing::Range(1, 4));
+std::string nomeQueda(const ::testing::TestParamInfo<std::tuple<Variante, int>> &i)
+{
+    const char *v[] = {"Dinheiro", "Cartao", "MarcasDeOutraVenda"};
+    return std::string(v[int(std::get<0>(i.param))]) + "_" + std::to_string(std::get<1>(i.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(FechamentoNFCe, QuedaNoFechamento,
+                         ::testing::Combine(::testing::Values(Variante::Dinheiro, Variante::MarcasDeOutraVenda),
+                                            ::testing::Range(1, EventosDinheiro)),
+                         nomeQueda);
+INSTANTIATE_TEST_SUITE_P(FechamentoNFCeCartao, QuedaNoFechamento,
+                         ::testing::Combine(::testing::Values(Variante::Cartao), ::testing::Range(1, EventosCartao)),
+                         nomeQueda);
 
 } // namespace
 } // namespace corvane::sale

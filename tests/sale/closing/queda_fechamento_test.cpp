@@ -4,8 +4,7 @@
 // record's recovery) finishes the sale exactly once: one coupon with its items, payments and
 // instalments, every slip on the printer's port file once (or once more under a "REIMPRESSÃO"
 // line, when the stop came between its print and its record), no card paid twice in the card
-// simulator's log and the sale's card confirmed once. The kill points are spread over several
-// tests, each of them a bounded run.
+// simulator's log and the sale's card confirmed once. Each kill point is a test of its own.
 #include "core/relogio.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/principaltef.h"
@@ -329,11 +328,12 @@ Execucao roda(const TestProgramFolder &pasta, int alvo, int matarAposMs = -1)
     env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FechamentoQueda.Filho")});
-    EXPECT_TRUE(p.waitForStarted());
+    EXPECT_TRUE(p.waitForStarted(-1));
     if (matarAposMs >= 0 && !p.waitForFinished(matarAposMs))
         p.kill(); // SIGKILL
+    // As long as the child's own run takes: it always ends, killed or stored.
     if (p.state() != QProcess::NotRunning) {
-        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_TRUE(p.waitForFinished(-1));
     }
     Execucao e;
     e.morto = p.exitStatus() == QProcess::CrashExit;
@@ -425,47 +425,52 @@ void preparaCupom(TestProgramFolder &pasta)
     db.close();
 }
 
-// Kills at events primeiro, primeiro + Partes, ... until a run ends without reaching its event:
-// the kill points of one part of the closing's events.
-constexpr int Partes = 7;
+// The kill points of the closing: each event has its test (parameter: the event the child dies
+// after); the closing run to its end counts its events, all of them below this bound.
+constexpr int EventosMaximos = 36;
 
-void quedaPorEvento(int primeiro)
+TEST(FechamentoQueda, CadaEventoDoFechamentoTemSeuTesteDeQueda)
 {
-    int mortes = 0, reimpressos = 0, eventos = 0;
-    for (int alvo = primeiro; alvo < 200; alvo += Partes) {
-        TestProgramFolder pasta;
-        preparaCupom(pasta);
-        const Execucao e = roda(pasta, alvo);
-        if (!e.morto) {
-            // The whole closing ran before event `alvo`: every event has been a kill point.
-            ASSERT_TRUE(e.saida.contains(QLatin1String("GRAVADA"))) << e.saida.toStdString();
-            // The printer steps' marks were kept beside the database, not in a transaction.
-            EXPECT_FALSE(e.saida.contains(QLatin1String("MARCAS 0"))) << e.saida.toStdString();
-            eventos = QRegularExpression(QStringLiteral("GRAVADA (\\d+)")).match(e.saida).captured(1).toInt();
-            confereUmaVez(pasta, QStringLiteral("sem queda"), &reimpressos);
-            break;
-        }
-        ++mortes;
-        recupera(pasta, QStringLiteral("queda no evento %1").arg(alvo));
-        confereUmaVez(pasta, QStringLiteral("queda no evento %1").arg(alvo), &reimpressos);
-    }
+    int reimpressos = 0;
+    TestProgramFolder pasta;
+    preparaCupom(pasta);
+    const Execucao e = roda(pasta, 0);
+    ASSERT_FALSE(e.morto);
+    ASSERT_TRUE(e.saida.contains(QLatin1String("GRAVADA"))) << e.saida.toStdString();
+    // The printer steps' marks were kept beside the database, not in a transaction.
+    EXPECT_FALSE(e.saida.contains(QLatin1String("MARCAS 0"))) << e.saida.toStdString();
+    const int eventos = QRegularExpression(QStringLiteral("GRAVADA (\\d+)")).match(e.saida).captured(1).toInt();
     EXPECT_GT(eventos, 20);
-    EXPECT_EQ(mortes, (eventos - primeiro) / Partes + 1); // each event of this part up to the last
-    std::printf("[ queda   ] eventos %d, %d, ...: %d mortes por SIGKILL de %d eventos, %d impressões repetidas "
-                "sob REIMPRESSÃO, nenhuma perdida\n",
-                primeiro, primeiro + Partes, mortes, eventos, reimpressos);
+    EXPECT_LT(eventos, EventosMaximos);
+    std::printf("[ queda   ] %d eventos\n", eventos);
+    confereUmaVez(pasta, QStringLiteral("sem queda"), &reimpressos);
+    EXPECT_EQ(reimpressos, 0);
 }
 
 class RecuperaUmaVezSo : public ::testing::TestWithParam<int>
 {
 };
 
-TEST_P(RecuperaUmaVezSo, QuedaEmCadaEventoDaParte)
+// Killed right after the event, the next start ends the sale once.
+TEST_P(RecuperaUmaVezSo, QuedaNoEvento)
 {
-    quedaPorEvento(GetParam());
+    const int alvo = GetParam();
+    TestProgramFolder pasta;
+    preparaCupom(pasta);
+    const Execucao e = roda(pasta, alvo);
+    if (!e.morto) {
+        ASSERT_TRUE(e.saida.contains(QLatin1String("GRAVADA"))) << e.saida.toStdString();
+        GTEST_SKIP() << "the closing ended before this event";
+    }
+    int reimpressos = 0;
+    const QString caso = QStringLiteral("queda no evento %1").arg(alvo);
+    recupera(pasta, caso);
+    confereUmaVez(pasta, caso, &reimpressos);
+    std::printf("[ queda   ] evento %d: morto por SIGKILL, %d impressões repetidas sob REIMPRESSÃO, nenhuma perdida\n",
+                alvo, reimpressos);
 }
 
-INSTANTIATE_TEST_SUITE_P(FechamentoQueda, RecuperaUmaVezSo, ::testing::Range(1, Partes + 1));
+INSTANTIATE_TEST_SUITE_P(FechamentoQueda, RecuperaUmaVezSo, ::testing::Range(1, EventosMaximos));
 
 // Kills at random moments of a run (fixed seed, so a failure repeats): moments `primeiro` to
 // `primeiro + quantos - 1` of one draw of eight.

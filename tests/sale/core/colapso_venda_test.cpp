@@ -173,7 +173,7 @@ TEST(ColapsoVenda, Filho)
 {
     const QString pasta = qEnvironmentVariable("CORVANE_COLAPSO_PASTA");
     if (pasta.isEmpty())
-        GTEST_SKIP() << "started by ColapsoVenda.NadaNoPapelSemLinhaNasTabelas";
+        GTEST_SKIP() << "started by the ColapsoVenda kill tests";
     setProgramFolder(pasta);
     ASSERT_TRUE(db::prepareFirebirdEnvironment(test::TestProgramFolder::firebirdRoot()));
     db::ConnectionSettings s;
@@ -218,48 +218,61 @@ TEST(ColapsoVenda, Filho)
     }
 }
 
-TEST(ColapsoVenda, NadaNoPapelSemLinhaNasTabelas)
+namespace {
+
+// A point where the child kills itself: a recorded step's `vez`-th occurrence.
+struct Ponto
+{
+    const char *passo;
+    int vez;
+};
+
+const Ponto Pontos[] = {
+    {"cabecalho gravado", 1}, {"cabecalho impresso", 1}, {"item gravado", 1},        {"item impresso", 1},
+    {"item gravado", 3},      {"item impresso", 3},      {"cancelamento gravado", 1}, {"cancelamento impresso", 1},
+    {"item gravado", 5},      {"item impresso", 5},
+    // Right after the printer took the line: it is on paper, and recorded as printed.
+    {"item gravado|pausa", 4}, {"cancelamento gravado|pausa", 1},
+};
+
+// A fixture whose sales the child makes on a printer port (LPT1, written to <program
+// folder>/LPT1.txt) that keeps every job, as paper does; a plain file named as the port would be
+// emptied at each opening.
+struct Colapso
 {
     FixtureVenda f;
-    f.sessao.reset(); // the child sells; the parent only reads
-    // A printer port (LPT1, written to <program folder>/LPT1.txt) keeps every job, as paper
-    // does; a plain file named as the port would be emptied at each opening.
-    f.exec(QStringLiteral("UPDATE PARAMETROS SET IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
-    const QString arquivoPapel = f.pasta.path() + QStringLiteral("/LPT1.txt");
-    struct Ponto
+    QString arquivoPapel;
+    int execucoes = 0, mortes = 0, erros = 0;
+    Colapso()
     {
-        const char *passo;
-        int vez;
-    };
-    const Ponto pontos[] = {
-        {"cabecalho gravado", 1}, {"cabecalho impresso", 1}, {"item gravado", 1},        {"item impresso", 1},
-        {"item gravado", 3},      {"item impresso", 3},      {"cancelamento gravado", 1}, {"cancelamento impresso", 1},
-        {"item gravado", 5},      {"item impresso", 5},
-        // Right after the printer took the line: it is on paper, and recorded as printed.
-        {"item gravado|pausa", 4}, {"cancelamento gravado|pausa", 1},
-    };
-    constexpr int Aleatorias = 20;
-    int execucoes = 0;
-    int mortes = 0;
-    int erros = 0;
-    QRandomGenerator aleatorio(20261212);
-    for (int n = 0; n < int(std::size(pontos)) + Aleatorias; ++n) {
-        const bool noPasso = n < int(std::size(pontos));
+        f.sessao.reset(); // the child sells; the parent only reads
+        f.exec(QStringLiteral("UPDATE PARAMETROS SET IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
+        arquivoPapel = f.pasta.path() + QStringLiteral("/LPT1.txt");
+    }
+
+    // One child killed at `ponto` (or, without one, `ms` after its start); nothing on paper
+    // without its row. Killed at a recorded step, the sale is then taken up again as the recovery
+    // does when the operator goes on with it.
+    void executa(const Ponto *ponto, int ms)
+    {
+        const QString nome = ponto ? QString::fromLatin1(ponto->passo) + QLatin1Char(' ') + QString::number(ponto->vez)
+                                   : QStringLiteral("ao acaso, %1 ms").arg(ms);
         QFile papel(arquivoPapel);
         const qsizetype inicio = papel.exists() ? papel.size() : 0;
         f.db.close();
-        std::unique_ptr<QProcess> filho(iniciaFilho(f, noPasso ? QString::fromLatin1(pontos[n].passo) : QString(),
-                                                    noPasso ? pontos[n].vez : 0, n));
-        ASSERT_TRUE(filho->waitForStarted(10000));
+        std::unique_ptr<QProcess> filho(
+            iniciaFilho(f, ponto ? QString::fromLatin1(ponto->passo) : QString(), ponto ? ponto->vez : 0, execucoes));
+        ASSERT_TRUE(filho->waitForStarted(-1));
         ++execucoes;
-        if (noPasso) {
-            ASSERT_TRUE(filho->waitForFinished(60000));
+        if (ponto) {
+            // As long as the child's own run takes: it kills itself at the step.
+            ASSERT_TRUE(filho->waitForFinished(-1));
         } else {
             // Start-up and the opening take a few hundred ms; the kill lands anywhere from
             // before the opening to some dozens of items in.
-            QThread::msleep(100 + aleatorio.bounded(900));
+            QThread::msleep(ms);
             ::kill(pid_t(filho->processId()), SIGKILL);
-            filho->waitForFinished(10000);
+            filho->waitForFinished(-1);
         }
         if (filho->exitStatus() == QProcess::CrashExit)
             ++mortes;
@@ -267,32 +280,29 @@ TEST(ColapsoVenda, NadaNoPapelSemLinhaNasTabelas)
         const Retrato r = retrato(f, arquivoPapel, inicio);
         const int d = divergencias(r);
         erros += d;
-        EXPECT_EQ(d, 0) << "run " << n << (noPasso ? pontos[n].passo : " (random)") << ": paper coupon "
-                        << r.cupomPapel.toStdString() << ", table coupon " << r.cupomTabela.toStdString()
-                        << ", paper items " << lista(r.itensPapel) << ", table items " << lista(r.itensTabela)
-                        << ", paper cancellations " << lista(r.cancelamentosPapel.values()) << ", table cancellations "
-                        << lista(r.cancelamentosTabela.values());
-        if (noPasso) {
-            // Killed at a recorded step, the sale is taken up again: the recovery prints what the
-            // paper lacks and nothing it holds, so every line of the tables is then on paper once.
+        EXPECT_EQ(d, 0) << nome.toStdString() << ": paper coupon " << r.cupomPapel.toStdString() << ", table coupon "
+                        << r.cupomTabela.toStdString() << ", paper items " << lista(r.itensPapel) << ", table items "
+                        << lista(r.itensTabela) << ", paper cancellations " << lista(r.cancelamentosPapel.values())
+                        << ", table cancellations " << lista(r.cancelamentosTabela.values());
+        if (ponto) {
+            // The recovery prints what the paper lacks and nothing it holds, so every line of the
+            // tables is then on paper once.
             const qsizetype antesDaRecuperacao = QFileInfo(arquivoPapel).size();
             const QStringList reimpressas = recupera(f);
             // What the recovery printed is under the "REIMPRESSO" line, and told.
             QFile papelDepois(arquivoPapel);
             ASSERT_TRUE(papelDepois.open(QIODevice::ReadOnly));
             const QByteArray novo = papelDepois.readAll().mid(antesDaRecuperacao);
-            EXPECT_EQ(!novo.isEmpty(), !reimpressas.isEmpty()) << "run " << n << ' ' << pontos[n].passo;
+            EXPECT_EQ(!novo.isEmpty(), !reimpressas.isEmpty()) << nome.toStdString();
             if (!novo.isEmpty()) {
-                EXPECT_TRUE(novo.contains("REIMPRESSO")) << "run " << n << ' ' << pontos[n].passo;
+                EXPECT_TRUE(novo.contains("REIMPRESSO")) << nome.toStdString();
             }
             const Retrato depois = retrato(f, arquivoPapel, inicio);
             if (!depois.cupomTabela.isEmpty()) {
-                EXPECT_EQ(depois.cupomPapel.toLongLong(), depois.cupomTabela.toLongLong())
-                    << "run " << n << ' ' << pontos[n].passo;
-                EXPECT_EQ(lista(depois.itensPapel), lista(depois.itensTabela))
-                    << "run " << n << ' ' << pontos[n].passo;
+                EXPECT_EQ(depois.cupomPapel.toLongLong(), depois.cupomTabela.toLongLong()) << nome.toStdString();
+                EXPECT_EQ(lista(depois.itensPapel), lista(depois.itensTabela)) << nome.toStdString();
                 EXPECT_EQ(lista(depois.cancelamentosPapel.values()), lista(depois.cancelamentosTabela.values()))
-                    << "run " << n << ' ' << pontos[n].passo;
+                    << nome.toStdString();
             }
         }
         // The next child starts as after the operator answered "No" to the recovery's question:
@@ -300,8 +310,48 @@ TEST(ColapsoVenda, NadaNoPapelSemLinhaNasTabelas)
         f.exec(QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_DELETE"));
         f.exec(QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = 'NAO' WHERE COD_CAIXA = 1"));
     }
-    std::printf("kill harness: %d runs, %d killed, %d lines on paper without a row\n", execucoes, mortes, erros);
-    EXPECT_EQ(mortes, execucoes); // every run ended by SIGKILL, none by an error of its own
+
+    ~Colapso()
+    {
+        std::printf("kill harness: %d runs, %d killed, %d lines on paper without a row\n", execucoes, mortes, erros);
+    }
+};
+
+} // namespace
+
+// Killed at each recorded step, one test each.
+class NadaNoPapelSemLinhaNasTabelas : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(NadaNoPapelSemLinhaNasTabelas, MortaNoPasso)
+{
+    Colapso c;
+    c.executa(&Pontos[GetParam()], 0);
+    EXPECT_EQ(c.mortes, c.execucoes); // ended by SIGKILL, not by an error of its own
 }
+
+INSTANTIATE_TEST_SUITE_P(ColapsoVenda, NadaNoPapelSemLinhaNasTabelas,
+                         ::testing::Range(0, int(std::size(Pontos))));
+
+// Killed at random moments (one fixed draw of twenty, so a failure repeats), five per test.
+class NadaNoPapelSemLinhaNasTabelasAoAcaso : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(NadaNoPapelSemLinhaNasTabelasAoAcaso, MortaEmMomentosAoAcaso)
+{
+    constexpr int PorTeste = 5;
+    QRandomGenerator aleatorio(20261212);
+    Colapso c;
+    for (int n = 0; n < (GetParam() + 1) * PorTeste; ++n) {
+        const int ms = 100 + int(aleatorio.bounded(900));
+        if (n >= GetParam() * PorTeste)
+            c.executa(nullptr, ms);
+    }
+    EXPECT_EQ(c.mortes, c.execucoes);
+}
+
+INSTANTIATE_TEST_SUITE_P(ColapsoVenda, NadaNoPapelSemLinhaNasTabelasAoAcaso, ::testing::Range(0, 4));
 
 } // namespace corvane::sale::teste

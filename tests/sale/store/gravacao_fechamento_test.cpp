@@ -102,8 +102,9 @@ struct Fixture
                                       "INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM, COD_PRODUTO, VALOR_TOTAL, CANCELADO) "
                                       "VALUES ('a', 1, 1, 50, 0);"
                                       "DELETE FROM PARAMETROS;"
-                                      "INSERT INTO PARAMETROS (COD_CAIXA, NFCE_SERIE) VALUES (1, 3)"));
+                                      "INSERT INTO PARAMETROS (COD_CAIXA, NFCE_SERIE, PDV_ABERTO) VALUES (1, 3, 'SIM')"));
     }
+    bool marcadoAberto() { return conta(QStringLiteral("SELECT COUNT(*) FROM PARAMETROS WHERE PDV_ABERTO = 'SIM'")) == 1; }
     int conta(const QString &sql)
     {
         corvane::db::Transaction t(db);
@@ -218,10 +219,13 @@ TEST(GravacaoFechamento, FalhaNoMeioDaTransacaoNaoDeixaNada)
         EXPECT_EQ(f.linhasDaVenda(), 0) << p;
         EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 1) << p;
         EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 1) << p;
-        // The next pass stores it whole: no key of a half-stored row is met.
+        EXPECT_TRUE(f.marcadoAberto()) << p;
+        // The next pass stores it whole: no key of a half-stored row is met. The coupon's open
+        // mark goes with it, so a stop right after the store finds no coupon open.
         f.store.setFalhaInjetada({});
         EXPECT_NO_THROW(f.store.grava(venda(), registro())) << p;
         EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1) << p;
+        EXPECT_FALSE(f.marcadoAberto()) << p;
     }
 }
 
@@ -515,6 +519,9 @@ TEST(GravacaoFechamento, MarcasDanificadasSaoDitasAoLerORegistro)
         {"cabeçalho estragado", [&](const QString &a) { escreve(a, "MARCA2 1 2 3 4\n", false); }, true},
         {"sem arquivo", [](const QString &a) { QFile::remove(a); }, false},
         {"íntegro", [](const QString &) {}, false},
+        // A valid file of another sale (coupon 000122) in its place: this sale's marks are not there.
+        {"de outra venda", [](const QString &a) { QFile::remove(a); QFile::copy(a + QStringLiteral(".outra"), a); },
+         true},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -524,21 +531,40 @@ TEST(GravacaoFechamento, MarcasDanificadasSaoDitasAoLerORegistro)
         r.venda = venda();
         r.documento = DocumentoEmitido{QStringLiteral("NFCE"), 41, QString(44, QLatin1Char('4')), {}, 0};
         r.etapas[Etapa::Totalizado] = 1;
-        ASSERT_TRUE(f.store.marcaTrabalho(r));
         const QString arquivo = f.pasta.path() + QStringLiteral("/BD/marcaimpressao.txt");
+        {
+            // The other sale marked its own steps, done, in the file first (kept aside).
+            f.pasta.exec(f.db, QStringLiteral("UPDATE CUPOM_TEMP SET NUMERO = '000122', HORA = '09:00:00'"));
+            GravacaoFechamentoFirebird outra(f.db, tipoForma);
+            outra.carrega();
+            RegistroFechamento feito = r;
+            feito.venda->numeroCupom = QStringLiteral("000122");
+            feito.etapas[Etapa::Totalizado] = 2;
+            feito.etapas[Etapa::Finalizado] = 2;
+            ASSERT_TRUE(outra.marcaTrabalho(feito));
+            ASSERT_TRUE(QFile::copy(arquivo, arquivo + QStringLiteral(".outra")));
+            ASSERT_TRUE(QFile::remove(arquivo));
+            f.pasta.exec(f.db, QStringLiteral("UPDATE CUPOM_TEMP SET NUMERO = '000123', HORA = '10:00:05'"));
+        }
+        f.store.carrega();
+        ASSERT_TRUE(f.store.marcaTrabalho(r));
         caso.estraga(arquivo);
         const RegistroFechamento lido = GravacaoFechamentoFirebird(f.db, tipoForma).carrega();
         EXPECT_EQ(lido.marcasDanificadas, caso.danificadas);
+        EXPECT_EQ(lido.marcasDeOutraVenda, QByteArray(caso.nome) == "de outra venda");
         EXPECT_EQ(lido.iniciada(Etapa::Totalizado), !caso.danificadas && QFile::exists(arquivo));
+        // Nothing of the other sale is taken for this one's.
+        EXPECT_FALSE(lido.feita(Etapa::Finalizado));
     }
-    // The sale stored: the file names nothing and is no damage.
+    // The sale stored, by a store other than the one that marked (a later CONFIRMAR): the file
+    // names nothing and is no damage.
     Fixture f;
     f.store.carrega();
     RegistroFechamento r;
     r.venda = venda();
     r.etapas[Etapa::Totalizado] = 1;
     ASSERT_TRUE(f.store.marcaTrabalho(r));
-    f.store.grava(venda(), registro());
+    GravacaoFechamentoFirebird(f.db, tipoForma).grava(venda(), registro());
     f.pasta.exec(f.db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('000124', '000124', 'CX001', "
                                       "'2024-01-31', '11:00:00')"));
     const RegistroFechamento lido = GravacaoFechamentoFirebird(f.db, tipoForma).carrega();

@@ -460,6 +460,7 @@ void TFiscalNFeFRClass::CarregaParametros()
                nfce->ImprimeEmDuasLinhas() ? QStringLiteral("S") : QStringLiteral("N"));
         ds.set(QStringLiteral("DescricaoViaEstabelec"),
                nfce->ViaConsumidor ? QStringLiteral("Via Consumidor") : QStringLiteral("Via Estabelecimento"));
+        ds.set(QStringLiteral("Reimpressao"), nfce->Reimpressao ? QStringLiteral("REIMPRESSÃO") : QString());
         ds.set(QStringLiteral("ImprimeDescAcrescItem"), nfce->ImprimeDescAcrescItem ? 1 : 0);
     }
     ds.set(QStringLiteral("ExpandirDadosAdicionaisAuto"),

@@ -25,6 +25,9 @@ public:
     void SetImprimeEmDuasLinhas(bool value);
 
     bool ViaConsumidor = false;
+    // The copy printed again after a stop that may have printed it already: it says "REIMPRESSÃO"
+    // (Parametros.Reimpressao, empty otherwise).
+    bool Reimpressao = false;
     Decimal4 vTroco;
 
     virtual QString ManterDescricaoPagamentos(const TpagCollectionItem &aPagto) const;

@@ -102,7 +102,7 @@ QList<report::Field> camposDe(const QString &nome)
                 T("ConsultaAutenticidade", 300), T("sDisplayFormat", 25), I("iFormato"), I("Casas_qCom"),
                 I("Casas_vUnCom"), T("Mask_qCom", 30), T("Mask_vUnCom", 30), B("LogoCarregado"),
                 P("QrCodeCarregado", 1000), T("QrCodeLateral", 1), T("ImprimeEm1Linha", 1),
-                T("ImprimeEmDuasLinhas", 1), T("DescricaoViaEstabelec", 30), I("QtdeItens"),
+                T("ImprimeEmDuasLinhas", 1), T("DescricaoViaEstabelec", 30), T("Reimpressao", 30), I("QtdeItens"),
                 T("ExpandirDadosAdicionaisAuto", 1), I("ImprimeDescAcrescItem"), T("nProt", 30),
                 D("dhRecbto")};
     if (nome == u"Duplicatas")

@@ -63,7 +63,8 @@ bool emContingencia(TNotasFiscais &notas)
 }
 
 // Prints the copies; in contingency the first is "Via Consumidor" and the others (at least one)
-// "Via Estabelecimento". The printer is left on the shop's copy, also after a failure.
+// "Via Estabelecimento"; a reprint says so on each. The printer is left on the shop's copy, not a
+// reprint, also after a failure.
 void imprimirVias(TFiscalNFeDANFCEFR &danfe, TNotasFiscais &notas, const ImpressaoDANFEVenda &impressao)
 {
     const bool contingencia = emContingencia(notas);
@@ -71,8 +72,13 @@ void imprimirVias(TFiscalNFeDANFCEFR &danfe, TNotasFiscais &notas, const Impress
     struct Restaura
     {
         TFiscalNFeDANFCEFR &d;
-        ~Restaura() { d.ViaConsumidor = false; }
+        ~Restaura()
+        {
+            d.ViaConsumidor = false;
+            d.Reimpressao = false;
+        }
     } restaura{danfe};
+    danfe.Reimpressao = impressao.reimpressao;
     for (int i = 0; i < copias; ++i) {
         danfe.ViaConsumidor = contingencia && i == 0;
         ImprimirCopiasDANFE(notas, 1, impressao.resumido);

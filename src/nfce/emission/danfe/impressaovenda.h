@@ -35,6 +35,9 @@ struct ImpressaoDANFEVenda
     std::function<bool(const QString &texto, const QString &titulo)> pergunta;
     std::function<void()> abreGaveta;
     QString pastaPDF;      // NFCE_PASTA_PDF when the PDF is asked for (NFCE_GERAR_PDF 0), else empty
+    // Printed again after a stop that may have printed it already: every copy says "REIMPRESSÃO"
+    // (the PDF, the sale's document, does not).
+    bool reimpressao = false;
 };
 
 // The template name's suffix for PARAMETROS.TIPODANFENFCE: 1 " TM-T20", 2 " 48mm", 3 " EH",
