@@ -29,11 +29,28 @@ double c2(double v)
 {
     return core::arredondaABNT(v, 2);
 }
+
+// A number field that takes what is typed in place of what it shows, however the focus reached
+// it (Enter moves the focus without selecting, so "0,00" would otherwise become "200,00" when
+// 20 is typed).
+template <class Campo>
+class SelecionaAoEntrar : public Campo
+{
+public:
+    using Campo::Campo;
+
+protected:
+    void focusInEvent(QFocusEvent *ev) override
+    {
+        Campo::focusInEvent(ev);
+        this->selectAll();
+    }
+};
 } // namespace
 
 QDoubleSpinBox *Tfrmcontasreceber_pgto::campoValor(const QString &nome, int casas)
 {
-    auto *c = new QDoubleSpinBox(this);
+    auto *c = new SelecionaAoEntrar<QDoubleSpinBox>(this);
     c->setObjectName(nome);
     c->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     c->setDecimals(casas);
@@ -78,7 +95,7 @@ Tfrmcontasreceber_pgto::Tfrmcontasreceber_pgto(Ambiente &ambiente, QWidget *pare
     m_total->setReadOnly(true);
     m_total->setFocusPolicy(Qt::NoFocus);
     linha(QStringLiteral("Total:"), m_total);
-    m_dias = new QSpinBox(this);
+    m_dias = new SelecionaAoEntrar<QSpinBox>(this);
     m_dias->setObjectName(QStringLiteral("ed_dias"));
     m_dias->setRange(0, 99999);
     m_dias->setButtonSymbols(QAbstractSpinBox::NoButtons);
