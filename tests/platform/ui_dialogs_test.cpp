@@ -8,8 +8,10 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -46,6 +48,39 @@ TEST(DialogService, ScriptedServiceAnswersRecordsAndRestores)
         EXPECT_EQ(&dialogs(), &scripted);
     }
     EXPECT_EQ(&dialogs(), antes);
+}
+
+// The program's own message box: Enter presses Yes on a Yes/No question, and No on one whose
+// Yes the operator must choose on purpose.
+TEST(DialogService, EnterOnTheProgramsQuestionPressesItsDefaultButton)
+{
+    const struct
+    {
+        MessageButtons botoes;
+        MessageAnswer enter;
+    } casos[] = {{MessageButtons::YesNo, MessageAnswer::Yes}, {MessageButtons::YesNoDefaultNo, MessageAnswer::No}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(int(c.botoes));
+        int vezes = 0;
+        QTimer enter;
+        enter.setInterval(10);
+        QObject::connect(&enter, &QTimer::timeout, [&] {
+            if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                corvane::test::tecla(caixa->focusWidget() ? caixa->focusWidget() : caixa, Qt::Key_Return);
+                return;
+            }
+            // Never left waiting: a box that did not come up as the modal window is closed.
+            if (++vezes > 1000)
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *caixa = qobject_cast<QMessageBox *>(w))
+                        caixa->reject();
+        });
+        enter.start();
+        const MessageAnswer resposta =
+            dialogs().message({QStringLiteral("Atenção"), QStringLiteral("Pergunta?"), MessageIcon::Question, c.botoes});
+        enter.stop();
+        EXPECT_EQ(resposta, c.enter);
+    }
 }
 
 TEST(InputLockTest, SwallowsInputUntilADialogReleasesIt)

@@ -19,6 +19,31 @@ void aviso(const QString &titulo, const QString &texto, ui::MessageIcon icone = 
     ui::dialogs().message({titulo, texto, icone, ui::MessageButtons::Ok});
 }
 
+// The first instalment marked in the window that is no longer what the window showed: received
+// or changed at another till since it was listed (its balance or payments differ, it was
+// closed, or it is open where the window listed it paid). Empty when every one is as shown.
+QString parcelaDiferenteDaJanela(const QList<Parcela> &lista, const QList<Parcela> &abertas)
+{
+    const auto c2 = [](double v) { return core::arredondaABNT(v, 2); };
+    for (const Parcela &mostrada : lista) {
+        if (mostrada.filtro != 1)
+            continue;
+        const Parcela *agora = nullptr;
+        for (const Parcela &a : abertas)
+            if (a.codigo == mostrada.codigo)
+                agora = &a;
+        if (!agora) {
+            if (mostrada.situacao == 1)
+                return mostrada.codigo;
+            continue;
+        }
+        if (mostrada.situacao != 1 || c2(agora->valorPago) != c2(mostrada.valorPago)
+            || c2(agora->valorAtual) != c2(mostrada.valorAtual))
+            return mostrada.codigo;
+    }
+    return QString();
+}
+
 } // namespace
 
 BaixaRecebimento::BaixaRecebimento(PostoCaixa &posto, QSqlDatabase servidor, QSqlDatabase local,
@@ -84,6 +109,14 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
         aviso(QStringLiteral("Atenção"), mensagemCaixaNaoEncontrado());
         return Resultado::Parado;
     }
+    // The amounts typed were typed against what the window showed: another till's receipt since
+    // then would turn this one into a payment on an old balance (a credit nobody asked for).
+    if (const QString alterada = parcelaDiferenteDaJanela(lista, abertas); !alterada.isEmpty()) {
+        const QString texto = ParcelaAlterada(alterada).message();
+        registraLog(QStringLiteral("Recebimento não gravado: ") + texto);
+        aviso(QStringLiteral("Atenção"), texto);
+        return Resultado::Falhou;
+    }
 
     ContextoRecebimento ctx;
     ctx.codCaixa = codCaixa;
@@ -94,9 +127,10 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
     ctx.nomeCliente = cliente.nome;
 
     PerguntasRecebimento perguntas;
+    // No unless the cashier chooses Yes: Enter gives the change back.
     perguntas.diferencaComoCredito = [] {
         return ui::dialogs().message({QStringLiteral("Atenção"), QStringLiteral("A diferença será lançada como crédito?"),
-                                      ui::MessageIcon::Question, ui::MessageButtons::YesNo}) ==
+                                      ui::MessageIcon::Question, ui::MessageButtons::YesNoDefaultNo}) ==
                ui::MessageAnswer::Yes;
     };
     perguntas.mostraTroco = [](double troco) {
@@ -138,17 +172,18 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
         aviso(QString(), QStringLiteral("Houve erro no processamento!\r\n") + e.message(), ui::MessageIcon::Error);
         return Resultado::Falhou;
     }
+    // What was received, never what was handed over: the change went back to the customer.
+    const double recebido = m_plano.recebido();
     registraLog(QStringLiteral("Recebimento gravado: cliente ") + cliente.codigo + QStringLiteral(", ") +
-                core::formataValor(m_plano.somatorio, 2));
+                core::formataValor(recebido, 2));
 
     // Printed once everything is written; a print that fails never undoes the receipt.
     const QString motivo = ImprimeComprovanteRecebimento(
-        m_posto.caixa().PortaImpressora,
-        {textoCliente, operador.NomeUsuario, codCaixa, m_plano.somatorio, core::agora()});
+        m_posto.caixa().PortaImpressora, {textoCliente, operador.NomeUsuario, codCaixa, recebido, core::agora()});
     if (!motivo.isEmpty())
         avisaReciboNaoImpresso(QStringLiteral("O recebimento foi registrado"), motivo);
     QString foraDoIntervalo;
-    ValorExtenso(entrada.total, &foraDoIntervalo);
+    ValorExtenso(recebido, &foraDoIntervalo);
     if (!foraDoIntervalo.isEmpty())
         aviso(QString(), foraDoIntervalo, ui::MessageIcon::None);
     try {
@@ -159,9 +194,9 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
         d.liquido = entrada.liquido;
         d.desconto = entrada.desconto;
         d.juros = entrada.juros;
-        d.somatorio = m_plano.somatorio;
-        d.restante = m_plano.restante;
-        d.recebido = m_plano.somatorio - m_plano.troco;
+        d.recebido = recebido;
+        d.credito = m_plano.credito;
+        d.dinheiroNoCaixa = m_plano.dinheiroNoCaixa;
         d.parcelas = lista;
         d.hoje = core::hoje();
         ImprimeReciboPagamento(m_posto, m_local, m_posto.caixa().PortaImpressora, d);

@@ -83,6 +83,11 @@ double EntradaRecebimento::restante() const
     return c2(total - somatorio());
 }
 
+double PlanoRecebimento::recebido() const
+{
+    return c2(somatorio - troco);
+}
+
 std::optional<RecusaRecebimento> planejaRecebimento(const EntradaRecebimento &entradaOriginal,
                                                     const QList<Parcela> &abertas,
                                                     const ContextoRecebimento &ctx,
@@ -164,6 +169,7 @@ std::optional<RecusaRecebimento> planejaRecebimento(const EntradaRecebimento &en
         plano.credito = credito;
         plano.somatorio = S;
         plano.restante = R;
+        plano.dinheiroNoCaixa = c2(e.meios.dinheiro - troco);
         if (banco)
             movimentosBanco(plano, e, nome20, sufixo);
         else
@@ -278,6 +284,7 @@ std::optional<RecusaRecebimento> planejaRecebimento(const EntradaRecebimento &en
     plano.credito = credito;
     plano.somatorio = S;
     plano.restante = R;
+    plano.dinheiroNoCaixa = c2(e.meios.dinheiro - troco);
     if (banco)
         movimentosBanco(plano, e, nome20, QString());
     else

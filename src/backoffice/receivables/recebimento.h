@@ -127,12 +127,19 @@ struct PlanoRecebimento
     double somatorio = 0;                // S as recorded ("SOMATÓRIO:")
     double restante = 0;                 // R as recorded ("RESTANTE:")
     double troco = 0, credito = 0;
+    // The money that entered the till's drawer: the cash handed over less the change given back
+    // (negative when change left it for a cheque or card); none for a bank receipt.
+    double dinheiroNoCaixa = 0;
     QList<AtualizacaoParcela> parcelas;
     QList<LinhaRecibo> recibos;
     QList<Movimento> movimentos;
     std::optional<ParcelaRestante> parcelaRestante;
     std::optional<LancamentoBanco> banco;
     double valorBanco = 0;               // the posting's VALOR ("Total:")
+
+    // What the customer paid: what was handed over less the change given back (a difference
+    // kept as credit was paid).
+    double recebido() const;
 };
 
 // Why a receipt did not go on: nothing was written.

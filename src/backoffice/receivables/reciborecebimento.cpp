@@ -16,6 +16,8 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
+
 namespace corvane::backoffice::receivables {
 
 namespace {
@@ -59,8 +61,11 @@ QStringList LinhasReciboPagamento(const DadosReciboPagamento &d, const QString &
     l << QStringLiteral("                                TOTAL:") + valorColuna(d.liquido, 10);
     l << QStringLiteral("                             DESCONTO:") + valorColuna(d.desconto, 10);
     l << QStringLiteral("                            ACRESCIMO:") + valorColuna(d.juros, 10);
-    l << QStringLiteral("                            PAGAMENTO:") + valorColuna(d.somatorio, 10);
-    l << QStringLiteral("                             RESTANTE:") + valorColuna(d.restante, 10);
+    l << QStringLiteral("                            PAGAMENTO:") + valorColuna(d.recebido, 10);
+    l << QStringLiteral("                             RESTANTE:")
+             + valorColuna(std::max(0.0, core::arredondaABNT(d.total - d.recebido, 2)), 10);
+    if (d.credito > 0)
+        l << QStringLiteral("                              CREDITO:") + valorColuna(d.credito, 10);
     l << tracejado() << QStringLiteral("Para maior clareza firmamos o presente.         ") << QString();
     const QLocale ptBR(QLocale::Portuguese, QLocale::Brazil);
     l << ptBR.toString(d.hoje, QStringLiteral("dddd, d 'de' MMMM 'de' yyyy")) + QStringLiteral(".");
@@ -83,9 +88,10 @@ void ImprimeReciboPagamento(PostoCaixa &posto, QSqlDatabase local, const QString
     r.hora = agora();
     r.indice = t.TotalizadorNFRecebimento;
     r.descricao = t.NomeTotalizadorNFRecebimento;
-    // What entered the till, not the amount due: a partial receipt adds only what was paid, and
-    // the change given back is not in the drawer.
-    r.valor = core::arredondaABNT(d.recebido, 2);
+    // What entered the drawer, not the amount due: a partial receipt adds only what was paid,
+    // the change given back is not in the drawer, and a cheque, a card or a bank deposit is no
+    // cash.
+    r.valor = core::arredondaABNT(d.dinheiroNoCaixa, 2);
     r.grg = QVariant(QMetaType::fromType<QString>());
     r.cdc = QVariant(QMetaType::fromType<QString>());
     r.denominacao = QStringLiteral("CN");
@@ -95,7 +101,7 @@ void ImprimeReciboPagamento(PostoCaixa &posto, QSqlDatabase local, const QString
     gravaNaoFiscal(local, r);
 
     QString erro;
-    const QString extenso = ValorExtenso(d.total, &erro);
+    const QString extenso = ValorExtenso(d.recebido, &erro);
     if (!erro.isEmpty())
         registraLog(QStringLiteral("Recibo de pagamento: ") + erro);
     // One job that ends with the paper cut: the customer takes the receipt away, and nothing

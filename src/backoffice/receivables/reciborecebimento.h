@@ -19,24 +19,26 @@ namespace corvane::backoffice::receivables {
 struct DadosReciboPagamento
 {
     QString nome, cpf;        // the customer
-    double total = 0;         // "Total:" (written in words)
+    double total = 0;         // "Total:"
     double liquido = 0;       // "Líquido:"
     double desconto = 0;
     double juros = 0;
-    double somatorio = 0;     // "SOMATÓRIO:"
-    double restante = 0;      // "RESTANTE:"
-    double recebido = 0;      // the money the till kept: "SOMATÓRIO:" less the change given
+    double recebido = 0;      // what the customer paid: "SOMATÓRIO:" less the change given back
+                              // (written in words and as "PAGAMENTO:")
+    double credito = 0;       // the part of it kept as the customer's credit
+    double dinheiroNoCaixa = 0; // the money that entered the drawer (the till closing's cash)
     QList<Parcela> parcelas;  // the selected rows as listed before the receipt
     QDate hoje;
 };
 
-// The receipt's lines as they go to the printer, one per ImprimeLinha. `extenso` is the total
-// in words.
+// The receipt's lines as they go to the printer, one per ImprimeLinha. `extenso` is the amount
+// received in words. "RESTANTE:" is what is still owed after it (never the change), and a
+// "CREDITO:" line follows when part of the payment was kept as credit.
 QStringList LinhasReciboPagamento(const DadosReciboPagamento &d, const QString &extenso);
 
-// Takes the next document number, records the receipt row (its VALOR the money received, which
-// the till closing counts in the drawer), prints the lines on `porta` and records the report
-// row with a GNF number of its own. Throws db::DatabaseError (the sequence or a
+// Takes the next document number, records the receipt row (its VALOR the money that entered the
+// drawer, which the till closing counts as cash: a receipt by cheque, card or bank adds none),
+// prints the lines on `porta` and records the report row with a GNF number of its own. Throws db::DatabaseError (the sequence or a
 // row); the printer's replies are not examined.
 void ImprimeReciboPagamento(PostoCaixa &posto, QSqlDatabase local, const QString &porta,
                             const DadosReciboPagamento &d);
@@ -46,7 +48,7 @@ struct DadosComprovante
 {
     QString cliente, operador;
     int pdv = 0;
-    double valor = 0;         // "SOMATÓRIO:"
+    double valor = 0;         // the amount received
     QDateTime momento;
 };
 

@@ -38,7 +38,8 @@ char byteDe(QChar c)
 }
 
 // The four markers a line may carry and the printer's commands they stand for; the line's reset
-// sequence ends whatever a line left on.
+// sequence ends whatever a line left on. Bold is ESC/POS emphasis with its parameter (ESC E 1 /
+// ESC E 0): a command that takes a parameter never swallows the letter after it.
 struct Marca
 {
     QLatin1StringView texto;
@@ -46,8 +47,8 @@ struct Marca
 };
 const Marca TodasAsMarcas[] = {{QLatin1StringView("<e>"), QByteArray("\x0E", 1)},
                               {QLatin1StringView("</e>"), QByteArray("\x14", 1)},
-                              {QLatin1StringView("<b>"), QByteArray("\x1B\x47", 2)},
-                              {QLatin1StringView("</b>"), QByteArray("\x1B\x48", 2)}};
+                              {QLatin1StringView("<b>"), QByteArray("\x1B\x45\x01", 3)},
+                              {QLatin1StringView("</b>"), QByteArray("\x1B\x45\x00", 3)}};
 
 // The text's bytes with its markers turned into commands; nothing else becomes a command.
 QByteArray comMarcas(const QString &texto)
@@ -74,6 +75,7 @@ QByteArray comMarcas(const QString &texto)
 } // namespace
 
 const QByteArray TImpressao::SequenciaReset = QByteArray("\x1B\x48\x14\x1B\x35", 5);
+const QByteArray TImpressao::SelecionaWindows1252 = QByteArray("\x1B\x74\x10", 3);
 const QByteArray TImpressao::SequenciaCorte = QByteArray("\x1D\x56\x42\x00", 4);
 
 TImpressao::TImpressao()
@@ -145,6 +147,9 @@ QByteArray TImpressao::MontaLinha(const QString &sTexto, TFonte Fonte)
     if (Fonte & Justif)
         linha += "\x1B\x61\x33";
     if (Fonte & Marcas) {
+        // The text is Windows-1252: the printer is told so first, whatever code page the last
+        // document (a DANFE) left it in.
+        linha += SelecionaWindows1252;
         linha += comMarcas(sTexto);
     } else {
         QString texto = sTexto;

@@ -47,7 +47,9 @@ enum ElementoFonte : unsigned {
     Centraliza = 0x100, // text converted, centred in 48 columns
     Direita = 0x200,    // text converted, right-aligned in 48 columns
     // The text as written, its markers as commands: "<e>"/"</e>" expanded on/off (0E / 14),
-    // "<b>"/"</b>" bold on/off (1B 47 / 1B 48). Not combined with the layout elements.
+    // "<b>"/"</b>" bold on/off (ESC/POS emphasis, 1B 45 01 / 1B 45 00), the whole after the
+    // selection of its code page, Windows-1252 (SelecionaWindows1252). Not combined with the
+    // layout elements.
     Marcas = 0x400,
 };
 Q_DECLARE_FLAGS(TFonte, ElementoFonte)
@@ -124,6 +126,8 @@ public:
     static QByteArray BytesImpressora(const QString &texto);
 
     static const QByteArray SequenciaReset; // 1B 48 14 1B 35
+    // ESC t 16: the ESC/POS character table WPC1252, the code page of the Marcas lines' text.
+    static const QByteArray SelecionaWindows1252;
     // GS V 66 0: feed to the cutter and cut (partial cut), as the DANFE's print ends.
     static const QByteArray SequenciaCorte;
 

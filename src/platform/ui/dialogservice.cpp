@@ -108,6 +108,11 @@ MessageAnswer QtDialogService::showMessage(const MessageRequest &request)
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
         break;
+    case MessageButtons::YesNoDefaultNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
     }
     ajustaJanelaATela(box);
     box.exec();
@@ -118,7 +123,8 @@ MessageAnswer QtDialogService::showMessage(const MessageRequest &request)
     case QMessageBox::Cancel: return MessageAnswer::Cancel;
     case QMessageBox::Ok: return MessageAnswer::Ok;
     default:
-        return request.buttons == MessageButtons::YesNo ? MessageAnswer::No
+        return request.buttons == MessageButtons::YesNo || request.buttons == MessageButtons::YesNoDefaultNo
+                   ? MessageAnswer::No
                : request.buttons == MessageButtons::OkCancel ? MessageAnswer::Cancel
                                                               : MessageAnswer::Ok;
     }

@@ -19,8 +19,10 @@ namespace corvane::ui {
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
 
-// The buttons of a plain message box, and the answer: which button closed it.
-enum class MessageButtons { Ok, OkCancel, YesNo };
+// The buttons of a plain message box, and the answer: which button closed it. A Yes/No box
+// presses Yes on Enter; YesNoDefaultNo presses No (for a question whose Yes the operator must
+// choose on purpose).
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoDefaultNo };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 struct MessageRequest

@@ -41,7 +41,8 @@ MessageAnswer ScriptedDialogService::showMessage(const MessageRequest &request)
         answer = m_answers.front();
         m_answers.pop_front();
     } else {
-        answer = request.buttons == MessageButtons::YesNo      ? MessageAnswer::No
+        answer = request.buttons == MessageButtons::YesNo || request.buttons == MessageButtons::YesNoDefaultNo
+                     ? MessageAnswer::No
                  : request.buttons == MessageButtons::OkCancel ? MessageAnswer::Cancel
                                                                : MessageAnswer::Ok;
     }

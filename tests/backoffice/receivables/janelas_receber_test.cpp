@@ -302,7 +302,7 @@ TEST(ReciboPagamento, LinhasCortamEPreenchem)
     d.nome = QStringLiteral("MARIA APARECIDA DOS SANTOS DE OLIVEIRA E SOUZA");
     d.cpf = QStringLiteral("123.456.789-09");
     d.liquido = 1234.5;
-    d.somatorio = 1234.5;
+    d.recebido = 1234.5;
     d.hoje = QDate(2024, 5, 17);
     Parcela p;
     p.codVenda = QStringLiteral("42");

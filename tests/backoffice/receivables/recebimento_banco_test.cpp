@@ -4,18 +4,31 @@
 #include "fixture_receber.h"
 
 #include "backoffice/receivables/baixarecebimento.h"
+#include "backoffice/receivables/tfrmcontasreceber.h"
+#include "backoffice/receivables/tfrmcontasreceber_pgto.h"
 #include "backoffice/receivables/extenso.h"
 #include "backoffice/till/fechamentocaixa.h"
+#include "backoffice/till/fechamentostore.h"
+#include "backoffice/till/resumofechamento.h"
+#include "core/money.h"
 #include "core/relogio.h"
+#include "support/teclas.h"
 
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLocale>
+#include <QStringDecoder>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 namespace corvane::backoffice::receivables::teste {
 namespace {
 
+using corvane::test::tecla;
 using ui::MessageAnswer;
 
 struct Cenario
@@ -109,12 +122,17 @@ TEST(GravaRecebimento, TresParcelasComRestanteGravaTudoDepoisImprime)
 
     const QString impresso = QString::fromLatin1(c.f.bytesImpressora());
     EXPECT_EQ(impresso.count(QStringLiteral("COMPROVANTE DE RECEBIMENTO")), 3);
-    // The receipt's markers reach the paper as the printer's expanded and bold commands, never as text.
-    EXPECT_TRUE(impresso.contains(QStringLiteral("\x0E   RECIBO DE PAGAMENTO\x14")));
-    EXPECT_TRUE(impresso.contains(QStringLiteral("Cliente: \x1B\x47MARIA APARECIDA DOS SANTOS\x1B\x48")));
-    EXPECT_TRUE(impresso.contains(QStringLiteral("a importância de \x1B\x47(Cento e Cinquenta Reais.)\x1B\x48 "
-                                                 "referente ao recebimento da(s) prestação(ões) abaixo "
-                                                 "relacionada(s):")));
+    // The receipt's markers reach the paper as the printer's expanded and bold commands, never as
+    // text; bold is ESC E with its parameter, so no letter is taken for one.
+    const QByteArray negrito("\x1B\x45\x01", 3), semNegrito("\x1B\x45\x00", 3);
+    const QByteArray recibo = c.f.bytesImpressora().mid(c.f.bytesImpressora().indexOf("RECIBO DE PAGAMENTO") - 4);
+    EXPECT_TRUE(recibo.startsWith("\x0E   RECIBO DE PAGAMENTO\x14"));
+    EXPECT_TRUE(recibo.contains("Cliente: " + negrito + "MARIA APARECIDA DOS SANTOS" + semNegrito));
+    // The amount received in words: 120,00 of the 150,00 due (the rest is a new instalment).
+    EXPECT_TRUE(impresso.contains(QStringLiteral("a importância de \x1B\x45\x01(Cento e Vinte Reais.)\x1B\x45")
+                                  + QChar(0) + QStringLiteral(" referente ao recebimento da(s) prestação(ões) abaixo "
+                                                              "relacionada(s):")));
+    EXPECT_FALSE(recibo.contains("\x1B\x47"));
     for (const char *marca : {"<e>", "</e>", "<b>", "</b>"})
         EXPECT_FALSE(impresso.contains(QLatin1String(marca))) << marca;
     EXPECT_FALSE(impresso.contains(QStringLiteral("importânciade")));
@@ -294,8 +312,10 @@ protected:
 
 // One till's "Gravar" over its own connection: the open instalments of customer 000002 among
 // `codigos` listed and marked as its window does, `dinheiro` in cash (no credit for a difference).
+// `ajusta` changes the fields before "Gravar" (other means, the bank).
 BaixaRecebimento::Resultado recebeNoCaixa(FixtureReceber &f, QSqlDatabase servidor, const QStringList &codigos,
-                                          double dinheiro, double juros = 0)
+                                          double dinheiro, double juros = 0,
+                                          const std::function<void(EntradaRecebimento &)> &ajusta = {})
 {
     ReceberStore s(servidor);
     QList<Parcela> lista;
@@ -312,8 +332,14 @@ BaixaRecebimento::Resultado recebeNoCaixa(FixtureReceber &f, QSqlDatabase servid
     e.meios.dinheiro = dinheiro;
     e.pagamento = FixtureReceber::hoje();
     e.somaCredito = selecao.somaCredito;
+    if (ajusta)
+        ajusta(e);
     const ClienteServidor cliente = *s.cliente(QStringLiteral("000002"));
-    BaixaRecebimento b(f.ambiente, servidor, f.local, {});
+    ServicosBaixa servicos;
+    servicos.banco = [](const QDate &d, const QString &h) {
+        return std::optional<LancamentoBanco>(LancamentoBanco{QStringLiteral("000001"), d, QStringLiteral("DEP"), h});
+    };
+    BaixaRecebimento b(f.ambiente, servidor, f.local, servicos);
     return b.grava(e, lista, cliente, cliente.nome);
 }
 
@@ -417,6 +443,220 @@ TEST(GravaRecebimento, FechamentoDoCaixaContaODinheiroRecebido)
     EXPECT_TRUE(f.dialogos.messageTexts().contains(QStringLiteral("T R O C O \r10,00")));
     EXPECT_EQ(fechamento(), (QStringList{QStringLiteral("RECEBIMENTO=270,00"), QStringLiteral("TOTAL EM DINHEIRO=270,00")}));
     EXPECT_DOUBLE_EQ(dinheiroNoServidor(), 270);
+}
+
+// The till's cash is the money that entered the drawer: a receipt paid into the bank, by card
+// or by cheque adds none, and change given back for a cheque leaves the drawer.
+TEST(GravaRecebimento, FechamentoContaComoDinheiroSoODinheiroQueEntrouNaGaveta)
+{
+    FixtureReceber f;
+    f.ambiente.caixa().DataAbertura = QDateTime(FixtureReceber::hoje(), QTime(0, 0));
+    const auto fechamento = [&] {
+        till::FechamentoCaixa caixa(f.local, till::ContextoFechamento::de(f.ambiente, true));
+        caixa.abre(core::agora());
+        QStringList linhas;
+        for (const till::LinhaResumo &l : caixa.resumo())
+            if (l.rotulo == QLatin1String("RECEBIMENTO") || l.rotulo == QLatin1String("TOTAL EM DINHEIRO"))
+                linhas << l.rotulo + QLatin1Char('=') + l.valor;
+        return linhas;
+    };
+    const auto emCaixa = [&] {
+        const till::Periodo periodo{QDateTime(FixtureReceber::hoje(), QTime(0, 0)), core::agora(), std::nullopt};
+        return till::DinheiroEmCaixa(till::FechamentoStore(f.local), periodo);
+    };
+    const struct
+    {
+        const char *nome;
+        double parcela;
+        std::function<void(EntradaRecebimento &)> meios;
+        double dinheiroDepois; // the drawer's cash after it
+    } casos[] = {
+        {"banco", 80, [](EntradaRecebimento &e) { e.destino = Destino::Banco; }, 0},
+        {"cartão", 50, [](EntradaRecebimento &e) { e.meios = Meios{0, 0, 0, 50, 0}; }, 0},
+        {"cheque à vista", 30, [](EntradaRecebimento &e) { e.meios = Meios{0, 30, 0, 0, 0}; }, 0},
+        {"cheque a prazo e boleto", 25, [](EntradaRecebimento &e) { e.meios = Meios{0, 0, 15, 0, 10}; }, 0},
+        {"dinheiro", 40, [](EntradaRecebimento &e) { e.meios = Meios{40, 0, 0, 0, 0}; }, 40},
+        // A cheque of 100,00 for 70,00: the 30,00 of change come out of the drawer.
+        {"cheque com troco", 70, [](EntradaRecebimento &e) { e.meios = Meios{0, 100, 0, 0, 0}; }, 10},
+    };
+    int n = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString codigo = QStringLiteral("000141/%1").arg(++n, 2, 10, QLatin1Char('0'));
+        f.parcela(codigo, c.parcela, 5);
+        ASSERT_EQ(recebeNoCaixa(f, f.servidor, {codigo}, 0, 0, c.meios), BaixaRecebimento::Resultado::Gravado)
+            << f.dialogos.messageTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE CODIGO = '%1' AND SITUACAO = 2")
+                                          .arg(codigo)),
+                  1);
+        const QString dinheiro = core::formataValor(c.dinheiroDepois, 2);
+        EXPECT_EQ(fechamento(), (QStringList{QStringLiteral("RECEBIMENTO=") + dinheiro,
+                                             QStringLiteral("TOTAL EM DINHEIRO=") + dinheiro}));
+        EXPECT_DOUBLE_EQ(emCaixa(), c.dinheiroDepois);
+    }
+    // The drawer's cash on the shop's server says the same.
+    EXPECT_DOUBLE_EQ(f.valor(f.servidor, QStringLiteral("SELECT SUM(VALOR) FROM C000044 WHERE MOVIMENTO = 9")).toDouble(),
+                     10);
+}
+
+// What a receipt of instalments prints and logs is the amount received: 100,00 handed over for
+// 70,00 with the change given back is a receipt of 70,00, not of 100,00 with "RESTANTE -30,00".
+TEST(GravaRecebimento, ComprovanteEReciboDizemOValorRecebido)
+{
+    const struct
+    {
+        const char *nome;
+        double parcela, entregue;
+        std::optional<MessageAnswer> credito; // the answer to "A diferença será lançada como crédito?"
+        const char *valor, *extenso, *restante, *creditoImpresso; // creditoImpresso: nullptr for no line
+    } casos[] = {
+        // Enter on the credit question: No, the change goes back.
+        {"troco devolvido", 70, 100, std::nullopt, "70,00", "(Setenta Reais.)", "0,00", nullptr},
+        {"diferença como crédito", 70, 100, MessageAnswer::Yes, "100,00", "(Cem Reais.)", "0,00", "30,00"},
+        {"parte da prestação", 100, 60, std::nullopt, "60,00", "(Sessenta Reais.)", "40,00", nullptr},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Cenario c;
+        c.f.parcela(QStringLiteral("000151/01"), caso.parcela, -2);
+        c.carrega();
+        if (caso.credito)
+            c.f.dialogos.queueAnswer(*caso.credito);
+        ASSERT_EQ(c.grava(c.entrada(caso.entregue)), BaixaRecebimento::Resultado::Gravado);
+        // The question of the credit, when there was a difference, presses No on Enter.
+        for (const ui::ScriptedDialogService::Call &call : c.f.dialogos.calls()) {
+            if (call.text == QStringLiteral("A diferença será lançada como crédito?")) {
+                EXPECT_EQ(call.buttons, ui::MessageButtons::YesNoDefaultNo);
+            }
+        }
+
+        const QString valor = QString::fromLatin1(caso.valor);
+        const QString impresso = QString::fromLatin1(c.f.bytesImpressora());
+        // The three signed slips.
+        EXPECT_EQ(impresso.count(QStringLiteral("R$ ") + valor), 3);
+        EXPECT_EQ(impresso.count(QStringLiteral("R$ ")), 3);
+        // The payment receipt.
+        EXPECT_TRUE(impresso.contains(QLatin1String(caso.extenso)));
+        EXPECT_TRUE(impresso.contains(QStringLiteral("PAGAMENTO:") + valor.rightJustified(10)));
+        EXPECT_TRUE(impresso.contains(QStringLiteral("RESTANTE:") + QString::fromLatin1(caso.restante).rightJustified(10)));
+        EXPECT_FALSE(impresso.contains(QStringLiteral("-30,00")));
+        EXPECT_EQ(impresso.contains(QStringLiteral("CREDITO:")), caso.creditoImpresso != nullptr);
+        if (caso.creditoImpresso)
+            EXPECT_TRUE(impresso.contains(QStringLiteral("CREDITO:")
+                                          + QString::fromLatin1(caso.creditoImpresso).rightJustified(10)));
+        // The log.
+        QFile log(c.f.pasta.path() + QStringLiteral("/logPDV.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromLatin1(log.readAll())
+                        .contains(QStringLiteral("Recebimento gravado: cliente 000002, ") + valor));
+    }
+}
+
+// The payment receipt on an ESC/POS receipt printer: every line selects its code page
+// (ESC t 16, Windows-1252) before its text, whatever a DANFE left the printer in; bold is
+// ESC E n with its parameter (never ESC G, which would take the next letter for one); and the
+// text read back in Windows-1252 is whole.
+TEST(ReciboPagamento, NaImpressoraEscPosNenhumaLetraSePerde)
+{
+    Cenario c;
+    c.f.parcela(QStringLiteral("000171/01"), 70, -2);
+    c.carrega();
+    ASSERT_EQ(c.grava(c.entrada(70)), BaixaRecebimento::Resultado::Gravado);
+    const QByteArray paginaDeCodigo("\x1B\x74\x10", 3), reset("\x1B\x48\x14\x1B\x35", 5), corte("\x1D\x56\x42\x00", 4);
+    const QByteArray bytes = c.f.bytesImpressora();
+    const qsizetype inicio = bytes.indexOf(paginaDeCodigo);
+    ASSERT_GE(inicio, 0);
+    const QByteArray recibo = bytes.mid(inicio);
+    ASSERT_TRUE(recibo.endsWith(corte));
+    const QList<QByteArray> linhas = recibo.chopped(corte.size()).split('\n');
+    ASSERT_EQ(linhas.size(), 26); // its 25 lines and what follows the last one
+    for (qsizetype i = 0; i + 1 < linhas.size(); ++i)
+        EXPECT_TRUE(linhas[i].startsWith(paginaDeCodigo)) << i << ": " << linhas[i].toHex(' ').toStdString();
+    EXPECT_FALSE(recibo.contains("\x1B\x47"));
+    int negritos = 0;
+    for (qsizetype i = recibo.indexOf("\x1B\x45"); i >= 0; i = recibo.indexOf("\x1B\x45", i + 1)) {
+        ASSERT_LT(i + 2, recibo.size());
+        EXPECT_EQ(recibo.at(i + 2), char(negritos % 2 == 0 ? 1 : 0)) << i;
+        ++negritos;
+    }
+    EXPECT_EQ(negritos, 6); // the customer, the CPF and the amount in words, each on and off
+
+    QByteArray texto = recibo;
+    for (const QByteArray &comando : {reset, corte, paginaDeCodigo, QByteArray("\x1B\x45\x01", 3),
+                                      QByteArray("\x1B\x45\x00", 3), QByteArray("\x0E"), QByteArray("\x14")})
+        texto.replace(comando, QByteArray());
+    QStringDecoder cp1252("windows-1252");
+    ASSERT_TRUE(cp1252.isValid());
+    const QString lido = cp1252(texto);
+    for (const QString &esperado :
+         {QStringLiteral("   RECIBO DE PAGAMENTO\r\n"), QStringLiteral("Cliente: MARIA APARECIDA DOS SANTOS\r\n"),
+          QStringLiteral("CPF: 123.456.789-09\r\n"),
+          QStringLiteral("Recebemos do cliente acima informado, a importância de (Setenta Reais.) referente ao "
+                         "recebimento da(s) prestação(ões) abaixo relacionada(s):\r\n"),
+          QStringLiteral("\r\nVencimento  Cupom      Documento      Valor - R$\r\n"),
+          QLocale(QLocale::Portuguese, QLocale::Brazil)
+                  .toString(FixtureReceber::hoje(), QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"))
+              + QStringLiteral(".\r\n"),
+          QStringLiteral("          Assinatura do Funcionário\r\n")})
+        EXPECT_TRUE(lido.contains(esperado)) << esperado.toStdString() << "\n" << lido.toStdString();
+}
+
+// Till A receives 60,00 of an instalment of 100,00 while till B still shows it at 100,00: B's
+// "Gravar" of 100,00 is refused with a word to the cashier (not a credit of 60,00), the list is
+// read again, and B then receives the 40,00 left.
+TEST(GravaRecebimento, JanelaDeOutroCaixaDesatualizadaNaoGravaNemViraCredito)
+{
+    FixtureReceber f(true);
+    f.parcela(QStringLiteral("000161/01"), 100, -2);
+    QSqlDatabase caixaA = f.base->conexao();
+
+    // Till B: the receivables window on its own connection, the instalment marked at 100,00.
+    Tfrmcontasreceber w(f.ambiente, nullptr, f.servidor, f.local);
+    w.show();
+    w.edit1()->setText(QStringLiteral("2"));
+    w.localizaCliente();
+    ASSERT_EQ(w.lista().size(), 1);
+    w.grid()->setCurrentCell(0, 3);
+    tecla(w.grid(), Qt::Key_Space);
+    ASSERT_DOUBLE_EQ(w.selecao().total, 100);
+
+    // Till A receives 60,00 meanwhile.
+    ASSERT_EQ(recebeNoCaixa(f, caixaA, {QStringLiteral("000161/01")}, 60), BaixaRecebimento::Resultado::Gravado);
+    const QString depoisDeA = f.fotografia();
+    const int registrosDeA = f.conta(f.local, QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL"));
+    f.dialogos.clear();
+
+    const auto recebeNaJanela = [&](double dinheiro) {
+        f.dialogos.queueForm([dinheiro](QDialog &d) {
+            auto *p = qobject_cast<Tfrmcontasreceber_pgto *>(&d);
+            EXPECT_NE(p, nullptr);
+            if (!p)
+                return int(QDialog::Rejected);
+            p->meio(0)->setValue(dinheiro);
+            p->gravarClick();
+            return p->result();
+        });
+        tecla(&w, Qt::Key_F2);
+    };
+    recebeNaJanela(100);
+    EXPECT_EQ(f.dialogos.messageTexts(),
+              QStringList{QStringLiteral("A prestação 000161/01 foi recebida ou alterada em outro caixa enquanto este "
+                                         "recebimento era feito: nada foi gravado.\r\nConsulte a prestação outra vez.")});
+    EXPECT_EQ(f.fotografia(), depoisDeA);
+    EXPECT_EQ(f.conta(f.local, QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), registrosDeA);
+    EXPECT_TRUE(f.base->isql(QStringLiteral("SELECT 'PAGO=' || CAST(VALOR_PAGO AS INTEGER) || ' ATUAL=' || "
+                                            "CAST(VALOR_ATUAL AS INTEGER) FROM C000049;"))
+                    .contains(QStringLiteral("PAGO=60 ATUAL=40")));
+
+    // Read again, the window shows 40,00 and receives it.
+    ASSERT_EQ(w.lista().size(), 1);
+    EXPECT_DOUBLE_EQ(w.lista()[0].valorAtual, 40);
+    w.grid()->setCurrentCell(0, 3);
+    tecla(w.grid(), Qt::Key_Space);
+    recebeNaJanela(40);
+    EXPECT_TRUE(f.base->isql(QStringLiteral("SELECT 'PAGO=' || CAST(VALOR_PAGO AS INTEGER) || ' ATUAL=' || "
+                                            "CAST(VALOR_ATUAL AS INTEGER) || ' SIT=' || SITUACAO FROM C000049;"))
+                    .contains(QStringLiteral("PAGO=100 ATUAL=0 SIT=2")));
 }
 
 TEST(ReceberStore, TextoDigitadoEValorLigadoNuncaSQL)

@@ -56,10 +56,13 @@ TEST(TImpressaoLinha, LayoutCodesAndCodePage)
          QStringLiteral("A") + QChar(0x1B) + u'p' + QChar(0) + QChar(0x19) + u'B' + QChar(0x1D) + u'V' + QChar(0x7F)
              + QChar(0x1B) + u'@' + QChar(0x0C) + QChar(u'\t'),
          {}, QByteArray("A p  B V  @  ") + fim},
+        // Bold is ESC E n with its parameter; the code page (ESC t 16, Windows-1252) comes first.
         {"markers become expanded and bold, no layout", QStringLiteral("<e>  T\u00cdTULO</e> a <b>ção</b>"), Marcas,
-         QByteArray("\x0E  T\xCDTULO\x14 a \x1B\x47\xE7\xE3o\x1B\x48") + fim},
+         QByteArray("\x1B\x74\x10\x0E  T\xCDTULO\x14 a \x1B\x45\x01\xE7\xE3o\x1B\x45", 24) + QByteArray(1, '\0')
+             + fim},
         {"other tags stay text, data cannot become a command",
-         QStringLiteral("<i>x</i> <b") + QChar(0x1B) + QStringLiteral("p>"), Marcas, QByteArray("<i>x</i> <b p>") + fim},
+         QStringLiteral("<i>x</i> <b") + QChar(0x1B) + QStringLiteral("p>"), Marcas,
+         QByteArray("\x1B\x74\x10<i>x</i> <b p>") + fim},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
