@@ -2,7 +2,9 @@
 """Local tax-authority (SEFAZ) simulator for the NFC-e web services, layout 4.00.
 
 A small HTTPS server on the loopback interface that requires a client certificate and answers
-the four services of the main road, each on its own path:
+the services of the main road at the addresses the services table it writes gives
+("/<root>/<producao|homologacao>/<service>": each state's own authority, SVRS for the states the
+published table sends there, AN for the distribution), and at no other address:
 
     /NFeStatusServico4       consStatServ   -> retConsStatServ (107 or a chosen status)
     /NFeAutorizacao4         enviNFe        -> retEnviNFe (synchronous: 104 + protNFe; else 103)
@@ -47,12 +49,13 @@ Strict by default, it judges a request as the authority does:
       225 with the validator's message;
     - each note's signature is verified with xmlsec1 against the certificate it carries, which
       must chain to --ca (297 when it or its digest fails);
-    - the issuer's CNPJ base against the signing certificate's (213);
+    - the issuer's CNPJ base against the signing certificate's (213; an issuer by CPF, or a
+      certificate that carries no CNPJ, never matches);
     - every rule of the authority's rule tables that an NFC-e sent for authorisation is judged by,
       in the tables' order, with their codes and texts (the first broken one answers): the note as
       a whole (the key and its fields, the numeric code, the authorising state, the state whose
-      address the request used, "/<UF>/<environment>/<service>" or "uf_autorizadora" in the
-      control file, and the environment of that address, issue and contingency times, city codes,
+      states the authority of the request's address serves, and the environment of that address,
+      issue and contingency times, city codes,
       CNPJ, CPF and state registrations, pick-up, delivery and carrier), the NFC-e's own conditions
       (operation, DANFE, purpose, consumer, presence, recipient, freight, transport, billing,
       purchase and cane groups, offline contingency in a state that refuses it), the XML download
@@ -72,7 +75,16 @@ Strict by default, it judges a request as the authority does:
       year, so that a test's documents come out the same on every run;
     - a key already authorised is a duplicate (204 with its protocol), another key with the same
       issuer, model, series and number is 539 with the key held;
-    - a key it never authorised is unknown to a query (217).
+    - a key it never authorised is unknown to a query (217);
+    - an event by its service and author: environment (252), organ among the states served (250) and
+      the key's state (249), author the signing certificate's (213), Id "ID" + type + key + sequence
+      (572), only a cancellation or a cancellation by substitution on an NFC-e (491), a known key
+      (494) whose issuer is the author (574);
+    - a voiding by its service (252, 226), this year's or last year's numbers (453, 454), the
+      issuer the signing certificate's (213), the Id its fields make (225), a range that runs
+      upwards (224);
+    - a batch's receipt is told only to the client certificate that sent it (223); the
+      distribution (593, 472) and the CSC (213) answer only for the client certificate's CNPJ.
 --lax (or "estrito": false in the control file) turns these checks off for a test that says why.
 "sincrono_103": true answers a synchronous send 103 with a receipt, as the authority may.
 
@@ -87,8 +99,9 @@ With --port 0 the chosen port is printed as "PORT=<n>" on the first line of the 
 
        sefaz_simulator.py --write-services-ini FILE --port N
 writes the services address table (FiscalNFeServicos.ini) that points every state's NFC-e
-web services at https://127.0.0.1:N/<UF>/producao/ and /<UF>/homologacao/ (the consumer QR-code and
-consultation addresses are copied from the program's table, --services-table) and exits.
+web services at https://127.0.0.1:N/<root>/producao/ and /<root>/homologacao/, the root being the
+state's own or SVRS as the program's table (--services-table) gives it (the consumer QR-code and
+consultation addresses are copied from that table too), and exits.
 Standard library, xmllint and xmlsec1 only.
 """
 
@@ -370,10 +383,11 @@ def numero_da_nota(chave):
     return chave[6:20] + chave[20:22] + chave[22:25] + chave[25:34]
 
 
-def cnpj_do_certificado(nota_xml):
-    """The CNPJ the signing certificate carries: in its subject's CN ("NAME:CNPJ") or in the
-    ICP-Brasil otherName 2.16.76.1.3.3; "" when it carries none."""
-    der = base64.b64decode(re.sub(r"\s", "", campo(nota_xml, "X509Certificate")) or b"")
+def documento_do_certificado(der):
+    """The CNPJ a certificate (DER) carries: in its subject's CN ("NAME:CNPJ") or in the ICP-Brasil
+    otherName 2.16.76.1.3.3; "" when it carries none."""
+    if not der:
+        return ""
     r = subprocess.run(["openssl", "x509", "-inform", "DER", "-noout", "-subject", "-nameopt", "RFC2253"],
                        input=der, capture_output=True, timeout=60)
     m = re.search(r"CN=[^,]*:(\d{14})", r.stdout.decode("utf-8", "replace"))
@@ -386,6 +400,25 @@ def cnpj_do_certificado(nota_xml):
         if m:
             return m.group(1).decode()
     return ""
+
+
+def transmissor(ctl):
+    """The CNPJ of the client certificate the request came with."""
+    if "transmissor" not in ctl:
+        ctl["transmissor"] = documento_do_certificado(ctl.get("certificado_cliente", b""))
+    return ctl["transmissor"]
+
+
+def cnpj_do_certificado(assinado_xml):
+    """The CNPJ of the certificate a signed document carries; "" when it carries none."""
+    return documento_do_certificado(base64.b64decode(re.sub(r"\s", "", campo(assinado_xml, "X509Certificate"))
+                                                     or b""))
+
+
+def mesma_raiz(documento, do_certificado):
+    """Rule 213 and its kin: a CNPJ whose base is the certificate's. A CPF, or a certificate that
+    carries no CNPJ, never matches: the authority answers for whom the certificate names."""
+    return len(documento) == 14 and len(do_certificado) == 14 and documento[:8] == do_certificado[:8]
 
 
 def digito_chave(chave43):
@@ -430,9 +463,8 @@ def texto_de(no, caminho):
 
 def verificar_emitente(nfe, nota_xml):
     """213: the issuer's CNPJ base against the signing certificate's."""
-    cnpj = texto_de(nfe, "infNFe/emit/CNPJ")
-    do_certificado = cnpj_do_certificado(nota_xml)
-    if cnpj and do_certificado and cnpj[:8] != do_certificado[:8]:
+    emitente = texto_de(nfe, "infNFe/emit/CNPJ") or texto_de(nfe, "infNFe/emit/CPF")
+    if not mesma_raiz(emitente, cnpj_do_certificado(nota_xml)):
         raise Rejeicao(213, "Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital")
 
 
@@ -754,10 +786,8 @@ def regras_do_documento(inf, chave, ctl, referencia):
         recusar(502)
     if not codigo_numerico_valido(texto_de(ide, "cNF"), texto_de(ide, "nNF")):
         recusar(897)
-    uf_autorizadora = ctl.get("uf_autorizadora", "").upper()
-    cod_autorizadora = CODIGO_DA_UF.get(uf_autorizadora, cuf)
-    if UF_DO_CODIGO.get(cuf) != UF_DO_CODIGO.get(cod_autorizadora) \
-            or texto_de(emit, "enderEmit/cMun")[:2] != cod_autorizadora:
+    # The authority is the one whose address the request used: it authorises the states it serves.
+    if UF_DO_CODIGO.get(cuf) not in ctl["ufs_servidas"] or texto_de(emit, "enderEmit/cMun")[:2] != cuf:
         recusar(226)
     emissao = data_hora(dh)
     if emissao is None:
@@ -775,8 +805,7 @@ def regras_do_documento(inf, chave, ctl, referencia):
         recusar(271)
     if tp_emis in ("3", "6", "7"):  # this is the states' own service, never a contingency one
         recusar(570)
-    ambiente = ctl.get("ambiente_servico", "")
-    if ambiente and texto_de(ide, "tpAmb") != ambiente:
+    if texto_de(ide, "tpAmb") != ctl["ambiente_servico"]:
         recusar(252)
     if texto_de(ide, "procEmi") in ("1", "2") and tp_emis != "1":
         recusar(370)
@@ -1160,9 +1189,10 @@ def responder_autorizacao(dados, ctl):
         return "NFeAutorizacao4", cab + ("<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>%s</cUF>"
                                          "<dhRecbto>%s</dhRecbto>%s</retEnviNFe>" % (cuf, agora(), prot))
     recibo = proximo_recibo(cuf)
+    quem = transmissor(ctl)
     with TRAVA:
-        ESTADO["recibos"][recibo] = {"notas": notas, "tpAmb": tp_amb, "cUF": cuf,
-                                     "restantes": int(ctl["recibo_105"]), "protocolos": None}
+        ESTADO["recibos"][recibo] = {"notas": notas, "tpAmb": tp_amb, "cUF": cuf, "restantes": int(ctl["recibo_105"]),
+                                     "protocolos": None, "transmissor": quem}
     return "NFeAutorizacao4", cab + ("<cStat>103</cStat><xMotivo>Lote recebido com sucesso</xMotivo><cUF>%s</cUF>"
                                      "<dhRecbto>%s</dhRecbto><infRec><nRec>%s</nRec><tMed>%d</tMed></infRec>"
                                      "</retEnviNFe>" % (cuf, agora(), recibo, int(ctl["tmed"])))
@@ -1173,6 +1203,14 @@ def responder_recibo(dados, ctl):
     nrec = campo(dados, "nRec")
     with TRAVA:
         lote = ESTADO["recibos"].get(nrec)
+    if lote and ctl["estrito"] and not mesma_raiz(transmissor(ctl), lote["transmissor"]):
+        # The batch is told only to the one who sent it.
+        return "NFeRetAutorizacao4", ('<retConsReciNFe versao="4.00" xmlns="%s"><tpAmb>%s</tpAmb><verAplic>%s'
+                                      "</verAplic><nRec>%s</nRec><cStat>223</cStat><xMotivo>Rejeição: CNPJ do "
+                                      "transmissor do lote difere do CNPJ do transmissor da consulta</xMotivo>"
+                                      "<cUF>%s</cUF><dhRecbto>%s</dhRecbto></retConsReciNFe>"
+                                      % (NS, tp_amb, VER_APLIC, nrec, lote["cUF"], agora()))
+    with TRAVA:
         if lote and lote["restantes"] > 0:
             lote["restantes"] -= 1
             pendente = True
@@ -1251,6 +1289,49 @@ def verificar_assinatura_evento(evento_xml):
         raise Rejeicao(297, "Rejeicao: Assinatura difere do calculado")
 
 
+# The authority's rules on an event, beside its schema and signature (the key, the author and the
+# service it was sent to). Texts are the authority's.
+TEXTO_EVENTO = {
+    252: "Rejeição: Ambiente informado diverge do Ambiente de recebimento",
+    250: "Rejeição: UF diverge da UF autorizadora",
+    249: "Rejeição: UF da Chave de Acesso diverge da UF autorizadora",
+    213: "Rejeição: CNPJ-Base do Autor difere do CNPJ-Base do Certificado Digital",
+    572: "Rejeição: Erro Atributo ID do evento não corresponde a concatenação dos campos (\"ID\" + tpEvento + "
+         "chNFe + nSeqEvento)",
+    491: "Rejeição: O tpEvento informado inválido",
+    574: "Rejeição: O autor do evento diverge do emissor da NF-e",
+}
+
+# The events an NFC-e admits at its state's service: its cancellation and its cancellation by
+# substitution.
+EVENTOS_NFCE = {"110111", "110112"}
+
+
+def recusar_evento(codigo):
+    raise Rejeicao(codigo, TEXTO_EVENTO[codigo])
+
+
+def verificar_evento(evento_xml, chave, tipo, seq, ctl):
+    """An event is judged by the service it reached: its environment and its organ, which must be
+    the key's state and one this authority serves; its author is the one the signing certificate
+    names; its Id is "ID" + type + key + sequence; a note of model 65 admits only its own events."""
+    if campo(evento_xml, "tpAmb") != ctl["ambiente_servico"]:
+        recusar_evento(252)
+    corgao = campo(evento_xml, "cOrgao")
+    if UF_DO_CODIGO.get(corgao) not in ctl["ufs_servidas"]:
+        recusar_evento(250)
+    if chave[:2] != corgao:
+        recusar_evento(249)
+    autor = campo(evento_xml, "CNPJ") or campo(evento_xml, "CPF")
+    if not mesma_raiz(autor, cnpj_do_certificado(evento_xml)):
+        recusar_evento(213)
+    m = re.search(r'<infEvento[^>]*\sId="([^"]*)"', evento_xml)
+    if not m or not seq.isdigit() or m.group(1) != "ID%s%s%02d" % (tipo, chave, int(seq)):
+        recusar_evento(572)
+    if chave[20:22] == "65" and tipo not in EVENTOS_NFCE:
+        recusar_evento(491)
+
+
 def registrar_evento(evento_xml, tp_amb, ctl):
     """Judges one event of a batch; answers (retEvento element, registered-event document or "")."""
     chave = campo(evento_xml, "chNFe")
@@ -1265,11 +1346,14 @@ def registrar_evento(evento_xml, tp_amb, ctl):
             if erro:
                 raise Rejeicao(225, "Rejeicao: Falha no Schema XML do evento [%s]" % erro)
             verificar_assinatura_evento(evento_xml)
+            verificar_evento(evento_xml, chave, tipo, seq, ctl)
         with TRAVA:
             nota = ESTADO["notas"].get(chave)
             repetido = (chave, tipo, seq) in ESTADO["eventos"]
         if ctl["estrito"] and nota is None:
             raise Rejeicao(494, "Rejeicao: Chave de Acesso inexistente")
+        if ctl["estrito"] and (campo(evento_xml, "CNPJ") or campo(evento_xml, "CPF")) != chave[6:20]:
+            recusar_evento(574)
         if repetido:
             raise Rejeicao(573, "Rejeicao: Duplicidade de Evento")
         if tipo == "110111" and nota is not None:
@@ -1313,6 +1397,49 @@ def responder_evento(dados, ctl):
                                   % (NS, campo(dados, "idLote"), tp_amb, VER_APLIC, corgao, itens))
 
 
+TEXTO_INUTILIZACAO = {
+    252: "Rejeição: Ambiente informado diverge do Ambiente de recebimento",
+    226: "Rejeição: Código da UF do Emitente diverge da UF autorizadora",
+    453: "Rejeição: Ano de inutilização não pode ser superior ao Ano atual",
+    454: "Rejeição: Ano de inutilização não pode ser anterior ao ano passado",
+    213: "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital",
+    225: "Rejeição: Falha no Schema XML [Id do pedido não corresponde aos seus campos]",
+    224: "Rejeição: A faixa inicial é maior que a faixa final",
+}
+
+
+def recusar_inutilizacao(codigo):
+    raise Rejeicao(codigo, TEXTO_INUTILIZACAO[codigo])
+
+
+def verificar_inutilizacao(dados, assinado, ctl):
+    """A voiding is judged by the service it reached (environment, state), the clock's year (this
+    year's numbers or last year's), the certificate that signed it (the issuer's) and its own
+    fields: the Id they make and a range that runs upwards."""
+    if campo(dados, "tpAmb") != ctl["ambiente_servico"]:
+        recusar_inutilizacao(252)
+    cuf = campo(dados, "cUF")
+    if UF_DO_CODIGO.get(cuf) not in ctl["ufs_servidas"]:
+        recusar_inutilizacao(226)
+    ano = int(campo(dados, "ano") or 0)
+    atual = relogio(ctl).astimezone(datetime.timezone(datetime.timedelta(hours=-3))).year % 100
+    if ano > atual:
+        recusar_inutilizacao(453)
+    if ano < atual - 1:
+        recusar_inutilizacao(454)
+    cnpj = campo(dados, "CNPJ") or campo(dados, "CPF")
+    if not mesma_raiz(cnpj, cnpj_do_certificado(assinado)):
+        recusar_inutilizacao(213)
+    m = re.search(r'<infInut[^>]*\sId="([^"]*)"', dados)
+    ident = "ID%s%02d%s%02d%03d%09d%09d" % (cuf.zfill(2), ano, cnpj.zfill(14), int(campo(dados, "mod") or 0),
+                                           int(campo(dados, "serie") or 0), int(campo(dados, "nNFIni") or 0),
+                                           int(campo(dados, "nNFFin") or 0))
+    if not m or m.group(1) != ident:
+        recusar_inutilizacao(225)
+    if int(campo(dados, "nNFIni") or 0) > int(campo(dados, "nNFFin") or 0):
+        recusar_inutilizacao(224)
+
+
 def responder_inutilizacao(dados, ctl):
     """Voids a range of one issuer, model and series: 102, or 241 when a number of it was used,
     256 when a number of it is already voided, 297 for a signature that does not verify."""
@@ -1334,6 +1461,7 @@ def responder_inutilizacao(dados, ctl):
                 os.unlink(arquivo)
             if r.returncode != 0:
                 raise Rejeicao(297, "Rejeicao: Assinatura difere do calculado")
+            verificar_inutilizacao(dados, texto, ctl)
         with TRAVA:
             usadas = [c for c in ESTADO["notas"] if c[6:20] == cnpj and c[20:22] == mod
                       and int(c[22:25]) == int(serie or 0) and ini <= int(c[25:34]) <= fim]
@@ -1427,17 +1555,17 @@ class Tratador(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         tamanho = int(self.headers.get("Content-Length", 0))
         corpo = self.rfile.read(tamanho)
-        # "/<UF>/<environment>/<service>": the address the state's entry of the services table
-        # gave; the simulator then judges the note as that state's authority (226) in that
-        # environment (252).
+        # "/<root>/<environment>/<service>": an address the services table gives. The root is a
+        # state's own authority or the one serving several states (SVRS); the request is judged by
+        # that authority, for the states it serves (226, 250, 249), in that environment (252).
+        # Any other address is not served.
         caminho = self.path.split("?")[0]
-        uf_caminho = ambiente_caminho = ""
-        m = re.fullmatch(r"/([A-Za-z]{2,4})(?:/(producao|homologacao))?(/[^/]+)", caminho)
-        if m and m.group(3) in SERVICOS:
-            uf_caminho, caminho = m.group(1).upper(), m.group(3)
-            ambiente_caminho = {"producao": "1", "homologacao": "2"}.get(m.group(2) or "", "")
-        servico = SERVICOS.get(caminho)
-        if not servico:
+        rota = re.fullmatch(r"/([A-Za-z-]+)/(producao|homologacao)(/[^/]+)", caminho)
+        raiz = rota.group(1).upper() if rota else ""
+        caminho = rota.group(3) if rota else caminho
+        servico = SERVICOS.get(caminho) if rota else None
+        servidas = raizes_servidas().get(raiz)
+        if not servico or servidas is None or (servico == "distribuicao") != (raiz == "AN"):
             self.enviar(404, "nao encontrado", "text/plain")
             return
         texto = corpo.decode("utf-8", "replace")
@@ -1446,10 +1574,9 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         self.gravar(servico, corpo, dados)
 
         ctl = controle()
-        if uf_caminho in UF_DO_CODIGO.values():
-            ctl["uf_autorizadora"] = uf_caminho
-        if ambiente_caminho:
-            ctl["ambiente_servico"] = ambiente_caminho
+        ctl["ufs_servidas"] = servidas
+        ctl["ambiente_servico"] = "1" if rota.group(2) == "producao" else "2"
+        ctl["certificado_cliente"] = self.connection.getpeercert(binary_form=True) or b""
         falha = ctl["falha"]
         if ctl["falha_servicos"] and caminho not in ctl["falha_servicos"]:
             falha = ""
@@ -1572,6 +1699,12 @@ def responder_cadastro(dados, ctl):
 
 def responder_csc(dados, ctl):
     ind_op = campo(dados, "indOp")
+    if ctl["estrito"] and campo(dados, "raizCNPJ") != transmissor(ctl)[:8]:
+        # The codes are handed only to the issuer the client certificate names.
+        return "CscNFCe", ('<retAdmCscNFCe versao="1.00" xmlns="%s"><tpAmb>%s</tpAmb><indOp>%s</indOp>'
+                           "<cStat>213</cStat><xMotivo>Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do "
+                           "Certificado Digital</xMotivo></retAdmCscNFCe>" % (NS, campo(dados, "tpAmb") or "2",
+                                                                             ind_op or "1"))
     padrao = {"1": 150, "2": 151, "3": 152}.get(ind_op, 150)
     cstat = int(ctl.get("csc_cstat", padrao))
     xmotivo = {150: "Consulta CSC realizada", 151: "Novo CSC gerado", 152: "CSC revogado",
@@ -1669,6 +1802,16 @@ def compactar_documento(doc):
 
 
 def responder_distribuicao(dados, ctl):
+    if ctl["estrito"] and not mesma_raiz(campo(dados, "CNPJ"), transmissor(ctl)):
+        # The documents are handed only to the party the client certificate names.
+        cstat, xmotivo = ((593, "Rejeição: CNPJ-Base consultado difere do CNPJ-Base do Certificado Digital")
+                          if campo(dados, "CNPJ") else
+                          (472, "Rejeição: CPF consultado difere do CPF do Certificado Digital"))
+        return "NFeDistribuicaoDFe", ('<retDistDFeInt xmlns="%s" versao="1.01"><tpAmb>%s</tpAmb><verAplic>%s'
+                                      "</verAplic><cStat>%d</cStat><xMotivo>%s</xMotivo><dhResp>%s</dhResp>"
+                                      "<ultNSU>000000000000000</ultNSU><maxNSU>000000000000000</maxNSU>"
+                                      "</retDistDFeInt>" % (NS, campo(dados, "tpAmb") or "2", VER_APLIC, cstat,
+                                                            xmotivo, agora()))
     docs = documentos_distribuidos(dados, ctl)
     ult = int(campo(dados, "ultNSU") or 0)
     nsu = campo(dados, "NSU")
@@ -1716,39 +1859,82 @@ RESPOSTAS_EXTRAS = {"cadastro": responder_cadastro, "csc": responder_csc, "distr
 
 
 UFS = ["AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA", "PB", "PR", "PE",
-       "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVRS"]
+       "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"]
 
 
 # Production and homologation are served at separate roots.
 RAIZ_DO_AMBIENTE = {"P": "producao", "H": "homologacao"}
+RAIZES = {}
 
 
-def escrever_tabela_servicos(arquivo, porta):
-    base = "https://127.0.0.1:%d" % porta
-    publicada = {}
+def tabela_publicada():
+    """The NFC-e sections of the published services table: {section: [lines]}."""
+    secoes = {}
     with open(ARGS.services_table, encoding="utf-8") as f:
         secao = None
         for linha in f:
             linha = linha.strip()
             if linha.startswith("["):
-                secao = publicada.setdefault(linha[1:-1], [])
-            elif secao is not None and linha.upper().startswith(("URL-QRCODE", "URL-CONSULTANFCE")):
+                secao = secoes.setdefault(linha[1:-1], [])
+            elif secao is not None and linha and not linha.startswith(";"):
                 secao.append(linha)
-    linhas = ["; Enderecos de teste: os servicos de NFC-e apontam para o simulador local; os enderecos"
-              " do QR-Code e da consulta sao os publicados"]
+    return secoes
+
+
+def autoridade_da_uf(secoes, uf, amb):
+    """The root that authorises a state's NFC-e: the state's own, or the one its section of the
+    published table redirects it to (SVRS)."""
+    for linha in secoes.get("NFCe_%s_%s" % (uf, amb), []):
+        if linha.upper().startswith("USAR="):
+            return linha.split("=", 1)[1].strip()[len("NFCe_"):-len("_" + amb)]
+    return uf
+
+
+def raizes_servidas():
+    """{root: states it serves}: the roots of the table the simulator writes, each state at the
+    authority the published table gives it, and the national environment (AN) that serves only
+    the document distribution."""
+    if not RAIZES:
+        secoes = tabela_publicada()
+        servidas = {"AN": set()}
+        for uf in UFS:
+            servidas.setdefault(autoridade_da_uf(secoes, uf, "P"), set()).add(uf)
+            servidas.setdefault(autoridade_da_uf(secoes, uf, "H"), set()).add(uf)
+        RAIZES.update(servidas)
+    return RAIZES
+
+
+def escrever_tabela_servicos(arquivo, porta):
+    base = "https://127.0.0.1:%d" % porta
+    secoes = tabela_publicada()
+    publicada = {nome: [l for l in linhas if l.upper().startswith(("URL-QRCODE", "URL-CONSULTANFCE"))]
+                 for nome, linhas in secoes.items()}
+    linhas = ["; Enderecos de teste: os servicos de NFC-e apontam para o simulador local, cada estado na"
+              " autoridade que a tabela publicada lhe da; os enderecos do QR-Code e da consulta sao os publicados"]
+
+    def servicos(raiz):
+        return ["NfeStatusServico_4.00=%s/NFeStatusServico4" % raiz,
+                "NfeAutorizacao_4.00=%s/NFeAutorizacao4" % raiz,
+                "NfeRetAutorizacao_4.00=%s/NFeRetAutorizacao4" % raiz,
+                "NfeConsultaProtocolo_4.00=%s/NFeConsultaProtocolo4" % raiz,
+                "RecepcaoEvento_4.00=%s/NFeRecepcaoEvento4" % raiz,
+                "NfeInutilizacao_4.00=%s/NFeInutilizacao4" % raiz,
+                "NfeConsultaCadastro_4.00=%s/CadConsultaCadastro4" % raiz,
+                "AdministrarCSCNFCe_1.00=%s/CscNFCe" % raiz]
+
     for uf in UFS:
         for amb in ("P", "H"):
-            raiz = "%s/%s/%s" % (base, uf, RAIZ_DO_AMBIENTE[amb])
-            linhas += ["[NFCe_%s_%s]" % (uf, amb),
-                       "NfeStatusServico_4.00=%s/NFeStatusServico4" % raiz,
-                       "NfeAutorizacao_4.00=%s/NFeAutorizacao4" % raiz,
-                       "NfeRetAutorizacao_4.00=%s/NFeRetAutorizacao4" % raiz,
-                       "NfeConsultaProtocolo_4.00=%s/NFeConsultaProtocolo4" % raiz,
-                       "RecepcaoEvento_4.00=%s/NFeRecepcaoEvento4" % raiz,
-                       "NfeInutilizacao_4.00=%s/NFeInutilizacao4" % raiz,
-                       "NfeConsultaCadastro_4.00=%s/CadConsultaCadastro4" % raiz,
-                       "AdministrarCSCNFCe_1.00=%s/CscNFCe" % raiz]
+            autoridade = autoridade_da_uf(secoes, uf, amb)
+            linhas.append("[NFCe_%s_%s]" % (uf, amb))
+            if autoridade == uf:
+                linhas += servicos("%s/%s/%s" % (base, uf, RAIZ_DO_AMBIENTE[amb]))
+            else:
+                linhas.append("Usar=NFCe_%s_%s" % (autoridade, amb))
             linhas += publicada.get("NFCe_%s_%s" % (uf, amb), []) + [""]
+    for raiz in sorted(r for r in raizes_servidas() if r not in UFS and r != "AN"):
+        for amb in ("P", "H"):
+            linhas += ["[NFCe_%s_%s]" % (raiz, amb)] + servicos("%s/%s/%s" % (base, raiz, RAIZ_DO_AMBIENTE[amb]))
+            linhas += publicada.get("NFCe_%s_%s" % (raiz, amb), []) + [""]
     for amb in ("P", "H"):
         linhas += ["[NFCe_AN_%s]" % amb,
                    "NFeDistribuicaoDFe_1.01=%s/AN/%s/NFeDistribuicaoDFe" % (base, RAIZ_DO_AMBIENTE[amb]), ""]

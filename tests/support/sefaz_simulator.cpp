@@ -3,17 +3,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QHash>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace corvane::test {
-
-namespace {
-
-const char *const kUFs[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-                            "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVRS"};
-
-} // namespace
 
 SefazSimulator::SefazSimulator(const QString &serverCert, const QString &serverKey, const QString &clientCa)
     : m_cert(serverCert), m_key(serverKey), m_ca(clientCa)
@@ -111,56 +104,13 @@ QStringList SefazSimulator::recorded(const QString &suffix) const
 
 bool SefazSimulator::writeServicesIni(const QString &path) const
 {
-    // The consumer addresses of each NFC-e section, as published.
-    QHash<QString, QStringList> publicados;
-    QFile tabela(publishedTablePath());
-    if (!tabela.open(QIODevice::ReadOnly))
-        return false;
-    QString secao;
-    for (const QByteArray &bruta : tabela.readAll().split('\n')) {
-        const QString linha = QString::fromUtf8(bruta).trimmed();
-        if (linha.startsWith(u'['))
-            secao = linha;
-        else if (linha.startsWith(QStringLiteral("URL-QRCode"), Qt::CaseInsensitive)
-                 || linha.startsWith(QStringLiteral("URL-ConsultaNFCe"), Qt::CaseInsensitive))
-            publicados[secao] << linha;
-    }
-    QString ini = QStringLiteral("; Servicos de teste: os servicos de NFC-e apontam para o simulador\r\n");
-    for (const char *uf : kUFs) {
-        for (const char *amb : {"P", "H"}) {
-            ini += QStringLiteral("[NFCe_%1_%2]\r\n").arg(QLatin1String(uf), QLatin1String(amb));
-            // Each state's services under "/<UF>/<environment>/": the simulator judges the note
-            // as that state's authority in that environment.
-            const QString raiz = QStringLiteral("/") + QLatin1String(uf)
-                + (QLatin1String(amb) == QLatin1String("P") ? QStringLiteral("/producao")
-                                                             : QStringLiteral("/homologacao"));
-            ini += QStringLiteral("NfeStatusServico_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeStatusServico4")));
-            ini += QStringLiteral("NfeAutorizacao_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeAutorizacao4")));
-            ini += QStringLiteral("NfeRetAutorizacao_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeRetAutorizacao4")));
-            ini += QStringLiteral("NfeConsultaProtocolo_4.00=%1\r\n")
-                       .arg(url(raiz + QStringLiteral("/NFeConsultaProtocolo4")));
-            ini += QStringLiteral("RecepcaoEvento_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeRecepcaoEvento4")));
-            ini += QStringLiteral("NfeInutilizacao_4.00=%1\r\n").arg(url(raiz + QStringLiteral("/NFeInutilizacao4")));
-            ini += QStringLiteral("NfeConsultaCadastro_4.00=%1\r\n")
-                       .arg(url(raiz + QStringLiteral("/CadConsultaCadastro4")));
-            ini += QStringLiteral("AdministrarCSCNFCe_1.00=%1\r\n").arg(url(raiz + QStringLiteral("/CscNFCe")));
-            for (const QString &linha : publicados.value(
-                     QStringLiteral("[NFCe_%1_%2]").arg(QLatin1String(uf), QLatin1String(amb))))
-                ini += linha + QStringLiteral("\r\n");
-            ini += QStringLiteral("\r\n");
-        }
-    }
-    // The national environment: the document distribution.
-    for (const char *amb : {"P", "H"}) {
-        ini += QStringLiteral("[NFCe_AN_%1]\r\n").arg(QLatin1String(amb));
-        ini += QStringLiteral("NFeDistribuicaoDFe_1.01=%1\r\n\r\n")
-                   .arg(url(QLatin1String(*amb == 'P' ? "/AN/producao" : "/AN/homologacao")
-                            + QStringLiteral("/NFeDistribuicaoDFe")));
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    return f.write(ini.toUtf8()) > 0;
+    // The simulator writes the table itself: the roots it serves are the ones the table gives.
+    QProcess escritor;
+    escritor.start(QStringLiteral("python3"),
+                   {scriptPath(), QStringLiteral("--write-services-ini"), path, QStringLiteral("--port"),
+                    QString::number(m_port), QStringLiteral("--services-table"), publishedTablePath()});
+    return escritor.waitForFinished(120000) && escritor.exitStatus() == QProcess::NormalExit
+        && escritor.exitCode() == 0 && QFileInfo(path).size() > 0;
 }
 
 } // namespace corvane::test

@@ -3,7 +3,8 @@
 // request it receives and answers as its control file says. It is strict: schemas, signatures,
 // QR codes and consumer addresses, issue time, duplicates and unknown keys are judged as the
 // authority does; a test that needs it lax says so with setLax. Also writes the services table
-// file that points every state's NFC-e web services at it, production and homologation at separate roots.
+// file that points every state's NFC-e web services at it, production and homologation at separate roots;
+// it serves no other address.
 #pragma once
 
 #include <QJsonObject>
@@ -46,7 +47,7 @@ public:
 
     // Writes the services table (INI) pointing every state's NFC-e web services (the register
     // query and the CSC administration among them) and the national document distribution at
-    // this server;
+    // this server, each state at the authority the built-in table gives it (its own, or SVRS);
     // the QR-code and consultation addresses stay the published ones of the built-in table.
     bool writeServicesIni(const QString &path) const;
     // The script's path in the source tree; the built-in services table's data file.

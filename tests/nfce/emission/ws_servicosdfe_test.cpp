@@ -400,15 +400,15 @@ TEST_F(WsServicosDFeTest, RegisterQueryByEachKeyAndTheWrappedFormOfMT)
 TEST_F(WsServicosDFeTest, CscAdministrationSucceedsOnlyFrom150To153)
 {
     TWebServices ws(&host);
-    EXPECT_TRUE(ws.AdministrarCSCExecutar(QStringLiteral("11222333"), ioConsultaCSC, 0, QString()));
+    EXPECT_TRUE(ws.AdministrarCSCExecutar(QStringLiteral("12345678"), ioConsultaCSC, 0, QString()));
     EXPECT_EQ(ws.AdministrarCSCNFCe().retAdmCSCNFCe().cStat, 150);
     EXPECT_EQ(ws.AdministrarCSCNFCe().retAdmCSCNFCe().dadosCsc[0]->idCsc, 1);
-    EXPECT_TRUE(ws.AdministrarCSCExecutar(QStringLiteral("11222333"), ioRevogaCSC, 1,
+    EXPECT_TRUE(ws.AdministrarCSCExecutar(QStringLiteral("12345678"), ioRevogaCSC, 1,
                                           QStringLiteral("G8063VRTNDMO886S")));
     EXPECT_EQ(ws.AdministrarCSCNFCe().retAdmCSCNFCe().cStat, 152);
     for (int cStat : {149, 153, 154}) {
         sim->setControl(QJsonObject{{"csc_cstat", cStat}});
-        EXPECT_EQ(ws.AdministrarCSCExecutar(QStringLiteral("11222333"), ioNovoCSC, 0, QString()), cStat == 153)
+        EXPECT_EQ(ws.AdministrarCSCExecutar(QStringLiteral("12345678"), ioNovoCSC, 0, QString()), cStat == 153)
             << cStat;
     }
     // A request out of its layout is refused by the simulator's judge.
@@ -424,7 +424,7 @@ TEST_F(WsServicosDFeTest, DistributionNamesAndSavesTheDocumentsByTheirDigits)
     const QString pasta = host.pasta() + QStringLiteral("/download");
     host.Configuracoes().Arquivos().DownloadDFe().PathDownload = pasta;
     TWebServices ws(&host);
-    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QStringLiteral("3000000000"),
+    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("12345678000195"), QStringLiteral("3000000000"),
                                            QString(), QString()))
         << ws.DistribuicaoDFeMsg().toStdString();
     TDistribuicaoDFe &dist = ws.DistribuicaoDFe();
@@ -442,12 +442,12 @@ TEST_F(WsServicosDFeTest, DistributionNamesAndSavesTheDocumentsByTheirDigits)
     EXPECT_TRUE(salvos.filter(QStringLiteral("procEventoNFe")).isEmpty());
 
     // The NSU asked for and the key asked for each bring their one document; past the last, 137.
-    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QString(),
+    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("12345678000195"), QString(),
                                            QStringLiteral("3000000002"), QString()));
     EXPECT_EQ(dist.ListaArqs().size(), 1);
-    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QString(), QString(), chave));
+    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("12345678000195"), QString(), QString(), chave));
     EXPECT_EQ(dist.retDistDFeInt().docZip.Count(), 2);
-    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QStringLiteral("3000000002"),
+    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("12345678000195"), QStringLiteral("3000000002"),
                                            QString(), QString()));
     EXPECT_EQ(dist.retDistDFeInt().cStat, 137);
     EXPECT_TRUE(dist.ListaArqs().isEmpty());
@@ -472,7 +472,7 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsFailingTheirSchemaOrSignatureAreKe
         return out;
     };
     TWebServices ws(&host);
-    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QString(), QString(), QString()))
+    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("12345678000195"), QString(), QString(), QString()))
         << ws.DistribuicaoDFeMsg().toStdString();
     QStringList gravados = documentos();
     ASSERT_EQ(gravados.size(), 2) << gravados.join(u' ').toStdString();
@@ -504,7 +504,7 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsFailingTheirSchemaOrSignatureAreKe
                     QJsonObject{{"nsu", "000000000000013"}, {"schema", "resNFe_v1.01.xsd"}, {"xml", semSituacao}}}}});
     host.gravados.clear();
     host.log.clear();
-    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QString(), QString(), QString()))
+    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("12345678000195"), QString(), QString(), QString()))
         << ws.DistribuicaoDFeMsg().toStdString();
     gravados = documentos();
     ASSERT_EQ(gravados.size(), 3) << gravados.join(u' ').toStdString();
@@ -556,7 +556,7 @@ TEST_F(WsServicosDFeTest, DistributionRefusesCraftedOversizedAndDamagedDocuments
         host.gravados.clear();
         TWebServices ws(&host);
         const QString msg = erro([&] {
-            ws.DistribuicaoDFeExecutar(35, QStringLiteral("11222333000181"), QString(), QString(), QString());
+            ws.DistribuicaoDFeExecutar(35, QStringLiteral("12345678000195"), QString(), QString(), QString());
         });
         EXPECT_TRUE(msg.startsWith(QStringLiteral("WebService Distribuição de DFe:"))) << c.nome;
         EXPECT_TRUE(msg.contains(c.mensagem)) << c.nome << ": " << msg.toStdString();
@@ -573,13 +573,13 @@ TEST_F(WsServicosDFeTest, FreeFormSendGoesOnlyToHttpsAndAnswersTheBody)
                                     "<tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>");
     envio.SoapActionEnvio = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/"
                                            "nfeStatusServicoNF");
-    envio.URLEnvio = sim->url(QStringLiteral("/NFeStatusServico4")).replace(QStringLiteral("https:"),
+    envio.URLEnvio = sim->url(QStringLiteral("/SP/homologacao/NFeStatusServico4")).replace(QStringLiteral("https:"),
                                                                             QStringLiteral("http:"));
     const int antes = sim->recorded().size();
     EXPECT_TRUE(erro([&] { envio.Executar(); }).contains(QStringLiteral("somente endereços https")));
     EXPECT_EQ(sim->recorded().size(), antes);
 
-    envio.URLEnvio = sim->url(QStringLiteral("/NFeStatusServico4"));
+    envio.URLEnvio = sim->url(QStringLiteral("/SP/homologacao/NFeStatusServico4"));
     ASSERT_TRUE(envio.Executar());
     EXPECT_EQ(envio.Versao(), QStringLiteral("4.00"));
     EXPECT_TRUE(envio.RetWS().contains(QStringLiteral("<cStat>107</cStat>"))) << envio.RetWS().toStdString();

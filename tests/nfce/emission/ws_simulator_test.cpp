@@ -476,7 +476,7 @@ TEST_F(WsSimuladorTest, ARequestOutsideItsSchemaIsRefusedWith225)
         "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\"><consStatServ versao=\"4.00\" "
         "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>CONSULTAR</xServ>"
         "</consStatServ></nfeDadosMsg></soap12:Body></soap12:Envelope>");
-    const QString resposta = ssl.Enviar(envelope, sim->url("/NFeStatusServico4"), QString());
+    const QString resposta = ssl.Enviar(envelope, sim->url("/SP/homologacao/NFeStatusServico4"), QString());
     EXPECT_TRUE(resposta.contains("<cStat>225</cStat>")) << resposta.toStdString();
     EXPECT_TRUE(resposta.contains("Rejeicao: Falha no Schema XML [")) << resposta.toStdString();
     EXPECT_TRUE(resposta.contains("xServ")) << resposta.toStdString();
@@ -979,4 +979,430 @@ TEST_F(WsSimuladorRegrasTest, TotalsAndPaymentsAreJudgedAgainstTheItems)
     const QHash<QString, QString> motivos = julgar(forjas, 700);
     EXPECT_EQ(motivos.value("total vTotTrib"),
               QStringLiteral("Rejeição: Total do Valor Aproximado dos Tributos difere do somatório dos itens"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the sender controls is never taken on its word: the address it used, the certificates it
+// signs and connects with, the fields of its events and voidings. Each forged request below is
+// schema-valid (each recorded message is checked with its XSD) and signed, and is refused with
+// the authority's code and text; the shop's own requests of the same kinds are still accepted.
+namespace {
+
+constexpr auto kNS = "http://www.portalfiscal.inf.br/nfe";
+const QString kCnpjLoja = QStringLiteral("12345678000195");  // shop A, the fixture's certificate
+const QString kCnpjOutra = QStringLiteral("11222333000181"); // shop B, san.pfx
+
+// The data message inside the SOAP 1.2 envelope of a service.
+QString envelopeDe(const QString &wsdl, const QString &dados)
+{
+    return QStringLiteral("<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+                          "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/%1\">%2</nfeDadosMsg>"
+                          "</soap12:Body></soap12:Envelope>")
+        .arg(wsdl, dados);
+}
+
+QString semDeclaracao(QString xml)
+{
+    return xml.remove(QRegularExpression(QStringLiteral("^\\s*<\\?xml[^>]*\\?>\\s*")));
+}
+
+// The last status of an answer (an event's or the service's) with its text.
+QPair<int, QString> situacao(const QString &resposta)
+{
+    const auto ultimo = [&resposta](const char *tag) {
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(QStringLiteral("<%1>([^<]*)</%1>").arg(QLatin1String(tag))).globalMatch(resposta);
+        QString valor;
+        while (it.hasNext())
+            valor = it.next().captured(1);
+        return valor;
+    };
+    return {ultimo("cStat").toInt(), ultimo("xMotivo")};
+}
+
+QString agoraComFuso()
+{
+    QDateTime agora = QDateTime::currentDateTime();
+    agora.setTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+    return agora.toOffsetFromUtc(agora.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+struct Evento
+{
+    QString tipo = QStringLiteral("110111");
+    QString chave;
+    QString autor = kCnpjLoja;
+    QString orgao = QStringLiteral("35");
+    QString ambiente = QStringLiteral("2");
+    QString id; // empty: the one its fields make
+    QString nProt;
+};
+
+QString eventoDe(const Evento &e)
+{
+    const QString id = e.id.isEmpty() ? QStringLiteral("ID") + e.tipo + e.chave + QStringLiteral("01") : e.id;
+    const QString detalhe =
+        e.tipo == QLatin1String("110110")
+            ? QStringLiteral("<descEvento>Carta de Correcao</descEvento><xCorrecao>Endereco do consumidor corrigido"
+                             "</xCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. "
+                             "7o do Convenio S/N, de 15 de dezembro de 1970 e pode ser utilizada para regularizacao "
+                             "de erro ocorrido na emissao de documento fiscal, desde que o erro nao esteja "
+                             "relacionado com: I - as variaveis que determinam o valor do imposto tais como: base "
+                             "de calculo, aliquota, diferenca de preco, quantidade, valor da operacao ou da "
+                             "prestacao; II - a correcao de dados cadastrais que implique mudanca do remetente ou "
+                             "do destinatario; III - a data de emissao ou de saida.</xCondUso>")
+            : QStringLiteral("<descEvento>Cancelamento</descEvento><nProt>%1</nProt><xJust>Venda cancelada a "
+                             "pedido do cliente</xJust>")
+                  .arg(e.nProt);
+    return QStringLiteral("<evento xmlns=\"%1\" versao=\"1.00\"><infEvento Id=\"%2\"><cOrgao>%3</cOrgao><tpAmb>%4"
+                          "</tpAmb><CNPJ>%5</CNPJ><chNFe>%6</chNFe><dhEvento>%7</dhEvento><tpEvento>%8</tpEvento>"
+                          "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">%9"
+                          "</detEvento></infEvento></evento>")
+        .arg(QLatin1String(kNS), id, e.orgao, e.ambiente, e.autor, e.chave, agoraComFuso(), e.tipo, detalhe);
+}
+
+struct Inutilizacao
+{
+    QString cnpj = kCnpjLoja;
+    QString ambiente = QStringLiteral("2");
+    int ano = QDate::currentDate().year() % 100;
+    int inicio = 900;
+    int fim = 905;
+    QString id; // empty: the one its fields make
+};
+
+// "ID" + state + year + CNPJ + model + series + first and last number.
+QString idInutilizacao(int ano, const QString &cnpj, int inicio, int fim)
+{
+    return QStringLiteral("ID35") + QString::number(ano).rightJustified(2, u'0') + cnpj + QStringLiteral("65001")
+        + QString::number(inicio).rightJustified(9, u'0') + QString::number(fim).rightJustified(9, u'0');
+}
+
+QString inutilizacaoDe(const Inutilizacao &i)
+{
+    const QString id = i.id.isEmpty() ? idInutilizacao(i.ano, i.cnpj, i.inicio, i.fim) : i.id;
+    return QStringLiteral("<inutNFe xmlns=\"%1\" versao=\"4.00\"><infInut Id=\"%2\"><tpAmb>%3</tpAmb><xServ>INUTILIZAR"
+                          "</xServ><cUF>35</cUF><ano>%4</ano><CNPJ>%5</CNPJ><mod>65</mod><serie>1</serie><nNFIni>%6"
+                          "</nNFIni><nNFFin>%7</nNFFin><xJust>Numeracao pulada por falha do sistema</xJust></infInut>"
+                          "</inutNFe>")
+        .arg(QLatin1String(kNS), id, i.ambiente)
+        .arg(i.ano, 2, 10, QChar(u'0'))
+        .arg(i.cnpj)
+        .arg(i.inicio)
+        .arg(i.fim);
+}
+
+} // namespace
+
+class WsSimuladorPedidosForjadosTest : public WsSimuladorTest
+{
+protected:
+    void SetUp() override
+    {
+        WsSimuladorTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ligarAoSimulador(*sim, outraLoja));
+        outraLoja.SSL().SetArquivoPFX(ssltest::arquivo("san.pfx"));
+        outraLoja.SSL().SetTimeOut(kEsperaResposta);
+    }
+
+    // The answer of the simulator to a message sent by `quem` at `caminho` (the transport hands
+    // over its bytes one per character: UTF-8 here); a transport failure (an address not served)
+    // answers its message.
+    QString enviar(HostTeste &quem, const QString &caminho, const QString &wsdl, const QString &dados)
+    {
+        try {
+            return QString::fromUtf8(quem.SSL().Enviar(envelopeDe(wsdl, dados), sim->url(caminho), QString()).toLatin1());
+        } catch (const EFiscalDFeException &e) {
+            return e.message();
+        }
+    }
+
+    // A certificate of the shop's CA that names no CNPJ at all, as a PKCS#12 with the fixture's
+    // password.
+    QString certificadoSemCnpj()
+    {
+        const QString d = host.pasta();
+        const auto openssl = [&d](const QStringList &args) {
+            QByteArray out;
+            EXPECT_EQ(ssltest::executar(d, QStringLiteral("openssl"), args, &out), 0) << out.toStdString();
+        };
+        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "semcnpj.key", "-out", "semcnpj.csr", "-subj",
+                 "/C=BR/CN=LOJA SEM DOCUMENTO"});
+        openssl({"x509", "-req", "-in", "semcnpj.csr", "-CA", ssltest::arquivo("ca.pem"), "-CAkey",
+                 ssltest::arquivo("ca.key"), "-set_serial", "0x7A7A", "-days", "30", "-out", "semcnpj.pem"});
+        openssl({"pkcs12", "-export", "-in", "semcnpj.pem", "-inkey", "semcnpj.key", "-passout", "pass:1234", "-out",
+                 "semcnpj.pfx"});
+        return d + QStringLiteral("/semcnpj.pfx");
+    }
+
+    HostTeste outraLoja;
+};
+
+TEST_F(WsSimuladorPedidosForjadosTest, AddressStateAndEnvironmentComeFromTheTableNotFromTheSender)
+{
+    TWebServices ws(&host);
+    const auto refusal = [&]() {
+        try {
+            ws.Envia(QStringLiteral("1"), true, false);
+        } catch (const EFiscalDFeException &e) {
+            return e.message();
+        }
+        return QString();
+    };
+
+    // A production note sent by the till to its homologation address is 252; the same envelope
+    // at an address without the environment, or without the state, is at no authority at all.
+    host.limparNotas();
+    notaAssinada(801, 0, kCNF, [](QString &t) { t.replace("<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>"); });
+    EXPECT_TRUE(refusal().contains(QStringLiteral("Ambiente informado diverge do Ambiente de recebimento")));
+    EXPECT_EQ(ws.Enviar().cStat(), 252);
+    const QString producao = lerTexto(sim->recorded(QStringLiteral("-autorizacao.xml")).last());
+    for (const char *caminho : {"/NFeAutorizacao4", "/SP/NFeAutorizacao4", "/producao/NFeAutorizacao4",
+                                "/XX/producao/NFeAutorizacao4", "/AN/producao/NFeAutorizacao4"}) {
+        SCOPED_TRACE(caminho);
+        const int antes = sim->recorded().size();
+        QString resposta;
+        try {
+            resposta = host.SSL().Enviar(producao, sim->url(QLatin1String(caminho)), QString());
+        } catch (const EFiscalDFeException &e) {
+            resposta = e.message();
+        }
+        EXPECT_TRUE(resposta.contains(QStringLiteral("(404)"))) << resposta.toStdString();
+        EXPECT_EQ(sim->recorded().size(), antes);
+    }
+
+    // SVRS does not authorise SP's notes (226); the same note at SP's own address is authorised.
+    host.limparNotas();
+    QString assinada;
+    notaAssinada(802, 0, kCNF, {}, [&assinada](QString &t) { assinada = semDeclaracao(t); });
+    const QString lote = QStringLiteral("<enviNFe xmlns=\"%1\" versao=\"4.00\"><idLote>1</idLote><indSinc>1</indSinc>"
+                                        "%2</enviNFe>")
+                             .arg(QLatin1String(kNS), assinada);
+    QString resposta = enviar(host, QStringLiteral("/SVRS/homologacao/NFeAutorizacao4"), QStringLiteral("NFeAutorizacao4"),
+                              lote);
+    EXPECT_EQ(situacao(resposta),
+              qMakePair(226, QStringLiteral("Rejeição: Código da UF do Emitente diverge da UF autorizadora")))
+        << resposta.toStdString();
+    QByteArray erros;
+    EXPECT_EQ(validarSchema(sim->recorded().last(), QStringLiteral("enviNFe_v4.00.xsd"), &erros), 0)
+        << erros.toStdString();
+    resposta = enviar(host, QStringLiteral("/SP/homologacao/NFeAutorizacao4"), QStringLiteral("NFeAutorizacao4"), lote);
+    EXPECT_EQ(situacao(resposta).first, 100) << resposta.toStdString();
+}
+
+TEST_F(WsSimuladorPedidosForjadosTest, TheIssuerMustBeTheCnpjTheSigningCertificateNames)
+{
+    TWebServices ws(&host);
+    struct
+    {
+        const char *nome;
+        Retoque antes;
+        bool semCnpj;
+    } casos[] = {
+        {"emitente por CPF", [](QString &t) { t.replace("<emit><CNPJ>12345678000195</CNPJ>", "<emit><CPF>52998224725</CPF>"); },
+         false},
+        {"certificado sem CNPJ", {}, true},
+    };
+    const QString semCnpj = certificadoSemCnpj();
+    int nNF = 810;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        host.limparNotas();
+        host.SSL().SetArquivoPFX(c.semCnpj ? semCnpj : ssltest::arquivo("shop-chain.pfx"));
+        NotaTeste &nota = notaAssinada(++nNF, 0, kCNF, c.antes);
+        QString msg;
+        try {
+            ws.Envia(QStringLiteral("1"), true, false);
+        } catch (const EFiscalDFeException &e) {
+            msg = e.message();
+        }
+        EXPECT_EQ(ws.Enviar().cStat(), 213) << msg.toStdString();
+        EXPECT_TRUE(msg.contains(QStringLiteral("CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital")))
+            << msg.toStdString();
+        EXPECT_FALSE(nota.Confirmada());
+    }
+    for (const QString &p : sim->recorded()) {
+        QByteArray erros;
+        EXPECT_EQ(validarSchema(p, QStringLiteral("enviNFe_v4.00.xsd"), &erros), 0) << erros.toStdString();
+    }
+}
+
+TEST_F(WsSimuladorPedidosForjadosTest, EventsAreJudgedByTheirAuthorKeyServiceAndType)
+{
+    // Shop A's note, authorised.
+    TWebServices ws(&host);
+    NotaTeste &nota = notaAssinada(820);
+    ASSERT_TRUE(ws.Envia(QStringLiteral("1"), true, false)) << ws.Enviar().Msg().toStdString();
+    const QString chave = nota.NumID();
+    const QString protocolo = nota.NFe().procNFe.nProt;
+    Evento certo;
+    certo.chave = chave;
+    certo.nProt = protocolo;
+    const QString outraChave = QString(chave).replace(25, 9, QStringLiteral("000000999"));
+
+    const auto com = [&certo](const std::function<void(Evento &)> &mudar) {
+        Evento e = certo;
+        mudar(e);
+        return e;
+    };
+    const struct
+    {
+        const char *nome;
+        HostTeste *assina;
+        Evento evento;
+        const char *caminho;
+        int cStat;
+        const char *xMotivo;
+    } casos[] = {
+        {"B cancela a nota de A com o seu CNPJ", &outraLoja, com([](Evento &e) { e.autor = kCnpjOutra; }),
+         "/SP/homologacao", 574, "Rejeição: O autor do evento diverge do emissor da NF-e"},
+        {"B cancela a nota de A com o CNPJ de A", &outraLoja, certo, "/SP/homologacao", 213,
+         "Rejeição: CNPJ-Base do Autor difere do CNPJ-Base do Certificado Digital"},
+        {"evento de producao", &host, com([](Evento &e) { e.ambiente = QStringLiteral("1"); }), "/SP/homologacao", 252,
+         "Rejeição: Ambiente informado diverge do Ambiente de recebimento"},
+        {"cOrgao de outra UF", &host, com([](Evento &e) { e.orgao = QStringLiteral("41"); }), "/SP/homologacao", 250,
+         "Rejeição: UF diverge da UF autorizadora"},
+        {"Id de outra chave", &host,
+         com([&outraChave](Evento &e) { e.id = QStringLiteral("ID110111") + outraChave + QStringLiteral("01"); }),
+         "/SP/homologacao", 572,
+         "Rejeição: Erro Atributo ID do evento não corresponde a concatenação dos campos (\"ID\" + tpEvento + chNFe "
+         "+ nSeqEvento)"},
+        {"enviado ao servico de outra UF", &host, certo, "/PR/homologacao", 250,
+         "Rejeição: UF diverge da UF autorizadora"},
+        {"enviado ao SVRS", &host, certo, "/SVRS/homologacao", 250, "Rejeição: UF diverge da UF autorizadora"},
+        {"carta de correcao numa NFC-e", &host, com([](Evento &e) { e.tipo = QStringLiteral("110110"); }),
+         "/SP/homologacao", 491, "Rejeição: O tpEvento informado inválido"},
+        // The shop's own cancellation, after every forged one: registered.
+        {"cancelamento de A por A", &host, certo, "/SP/homologacao", 135, "Evento registrado e vinculado a NF-e"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString assinado =
+            semDeclaracao(c.assina->SSL().Assinar(eventoDe(c.evento), QStringLiteral("evento"),
+                                                  QStringLiteral("infEvento")));
+        const QString dados = QStringLiteral("<envEvento xmlns=\"%1\" versao=\"1.00\"><idLote>1</idLote>%2</envEvento>")
+                                  .arg(QLatin1String(kNS), assinado);
+        const QString resposta = enviar(*c.assina, QLatin1String(c.caminho) + QStringLiteral("/NFeRecepcaoEvento4"),
+                                        QStringLiteral("NFeRecepcaoEvento4"), dados);
+        const auto [cStat, xMotivo] = situacao(resposta);
+        EXPECT_EQ(cStat, c.cStat) << resposta.toStdString();
+        EXPECT_EQ(xMotivo, QString::fromUtf8(c.xMotivo));
+        QByteArray erros;
+        const QString gravado = sim->recorded().last();
+        EXPECT_EQ(validarSchema(gravado, QStringLiteral("envEvento_v1.00.xsd"), &erros), 0) << erros.toStdString();
+    }
+    // The shop's own cancellation reached the note.
+    host.limparNotas();
+    EXPECT_TRUE(ws.ConsultaExecutar(chave));
+    EXPECT_EQ(ws.ConsultaCStat(), 101);
+}
+
+TEST_F(WsSimuladorPedidosForjadosTest, AVoidingIsJudgedByItsIssuerFieldsAndService)
+{
+    const int ano = QDate::currentDate().year() % 100;
+    const auto com = [](const std::function<void(Inutilizacao &)> &mudar) {
+        Inutilizacao i;
+        mudar(i);
+        return i;
+    };
+    const struct
+    {
+        const char *nome;
+        HostTeste *assina;
+        Inutilizacao pedido;
+        int cStat;
+        const char *xMotivo;
+    } casos[] = {
+        {"B inutiliza os numeros de A", &outraLoja, Inutilizacao(), 213,
+         "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"},
+        {"Id de outra faixa", &host,
+         com([ano](Inutilizacao &i) { i.id = idInutilizacao(ano, kCnpjLoja, 1, 20); }),
+         225, "Rejeição: Falha no Schema XML [Id do pedido não corresponde aos seus campos]"},
+        {"primeiro numero acima do ultimo", &host, com([](Inutilizacao &i) { std::swap(i.inicio, i.fim); }), 224,
+         "Rejeição: A faixa inicial é maior que a faixa final"},
+        {"inutilizacao de producao", &host, com([](Inutilizacao &i) { i.ambiente = QStringLiteral("1"); }), 252,
+         "Rejeição: Ambiente informado diverge do Ambiente de recebimento"},
+        {"ano 19", &host, com([](Inutilizacao &i) { i.ano = 19; }), 454,
+         "Rejeição: Ano de inutilização não pode ser anterior ao ano passado"},
+        {"ano que vem", &host, com([ano](Inutilizacao &i) { i.ano = ano + 1; }), 453,
+         "Rejeição: Ano de inutilização não pode ser superior ao Ano atual"},
+        // The shop's own voiding of the same range, after every forged one: voided.
+        {"A inutiliza os seus", &host, Inutilizacao(), 102, "Inutilizacao de numero homologado"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString dados = semDeclaracao(
+            c.assina->SSL().Assinar(inutilizacaoDe(c.pedido), QStringLiteral("inutNFe"), QStringLiteral("infInut")));
+        const QString resposta = enviar(*c.assina, QStringLiteral("/SP/homologacao/NFeInutilizacao4"),
+                                        QStringLiteral("NFeInutilizacao4"), dados);
+        const auto [cStat, xMotivo] = situacao(resposta);
+        EXPECT_EQ(cStat, c.cStat) << resposta.toStdString();
+        EXPECT_EQ(xMotivo, QString::fromUtf8(c.xMotivo));
+        QByteArray erros;
+        EXPECT_EQ(validarSchema(sim->recorded().last(), QStringLiteral("inutNFe_v4.00.xsd"), &erros), 0)
+            << erros.toStdString();
+    }
+}
+
+TEST_F(WsSimuladorPedidosForjadosTest, ReceiptDistributionAndCscAnswerOnlyTheClientCertificate)
+{
+    // Shop A's batch, sent asynchronously: its receipt number is all B would need.
+    NotaTeste &nota = notaAssinada(830);
+    controle({{"recibo_105", 0}});
+    TWebServices ws(&host);
+    ASSERT_TRUE(ws.Envia(qint64(1), false, false));
+    ASSERT_EQ(ws.Retorno().cStat(), 100);
+    const QString recibo = ws.Enviar().Recibo();
+    ASSERT_FALSE(recibo.isEmpty());
+    const QString consulta =
+        QStringLiteral("<consReciNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>2</tpAmb><nRec>%2</nRec></consReciNFe>")
+            .arg(QLatin1String(kNS), recibo);
+    const QString distribuicao =
+        QStringLiteral("<distDFeInt xmlns=\"%1\" versao=\"1.01\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CNPJ>%2"
+                       "</CNPJ><distNSU><ultNSU>000000000000000</ultNSU></distNSU></distDFeInt>");
+    const QString csc = QStringLiteral("<admCscNFCe xmlns=\"%1\" versao=\"1.00\"><tpAmb>2</tpAmb><indOp>1</indOp>"
+                                       "<raizCNPJ>%2</raizCNPJ></admCscNFCe>");
+    const struct
+    {
+        const char *nome;
+        HostTeste *quem;
+        const char *caminho;
+        const char *wsdl;
+        QString dados;
+        const char *schema;
+        int cStat;
+        const char *xMotivo;
+    } casos[] = {
+        {"B consulta o recibo de A", &outraLoja, "/SP/homologacao/NFeRetAutorizacao4", "NFeRetAutorizacao4", consulta,
+         "consReciNFe_v4.00.xsd", 223,
+         "Rejeição: CNPJ do transmissor do lote difere do CNPJ do transmissor da consulta"},
+        {"A consulta o seu recibo", &host, "/SP/homologacao/NFeRetAutorizacao4", "NFeRetAutorizacao4", consulta,
+         "consReciNFe_v4.00.xsd", 100, "Autorizado o uso da NF-e"},
+        {"A pede os documentos de B", &host, "/AN/homologacao/NFeDistribuicaoDFe", "NFeDistribuicaoDFe",
+         distribuicao.arg(QLatin1String(kNS), kCnpjOutra), "distDFeInt_v1.01.xsd", 593,
+         "Rejeição: CNPJ-Base consultado difere do CNPJ-Base do Certificado Digital"},
+        {"A pede os seus documentos", &host, "/AN/homologacao/NFeDistribuicaoDFe", "NFeDistribuicaoDFe",
+         distribuicao.arg(QLatin1String(kNS), kCnpjLoja), "distDFeInt_v1.01.xsd", 138, "Documento localizado"},
+        {"A pede o CSC de B", &host, "/SP/homologacao/CscNFCe", "CscNFCe",
+         csc.arg(QLatin1String(kNS), kCnpjOutra.left(8)), nullptr, 213,
+         "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"},
+        {"A pede o seu CSC", &host, "/SP/homologacao/CscNFCe", "CscNFCe", csc.arg(QLatin1String(kNS), kCnpjLoja.left(8)),
+         nullptr, 150, "Consulta CSC realizada"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString resposta = enviar(*c.quem, QLatin1String(c.caminho), QLatin1String(c.wsdl), c.dados);
+        const auto [cStat, xMotivo] = situacao(resposta);
+        EXPECT_EQ(cStat, c.cStat) << resposta.toStdString();
+        EXPECT_EQ(xMotivo, QString::fromUtf8(c.xMotivo));
+        if (c.cStat != 100 && c.cStat != 138 && c.cStat != 150) {
+            EXPECT_FALSE(resposta.contains(nota.NumID())) << resposta.toStdString();
+            EXPECT_FALSE(resposta.contains(QStringLiteral("<docZip"))) << resposta.toStdString();
+            EXPECT_FALSE(resposta.contains(QStringLiteral("<codigoCsc>"))) << resposta.toStdString();
+        }
+        if (c.schema) {
+            QByteArray erros;
+            EXPECT_EQ(validarSchema(sim->recorded().last(), QLatin1String(c.schema), &erros), 0) << erros.toStdString();
+        }
+    }
 }
