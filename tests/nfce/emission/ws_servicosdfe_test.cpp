@@ -5,11 +5,14 @@
 #include "ws_support.h"
 
 #include "nfce/emission/webservices/servicosdfe.h"
+#include "platform/core/paths.h"
 #include "support/sefaz_simulator.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QStringDecoder>
 
 #include <zlib.h>
 
@@ -522,6 +525,145 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsFailingTheirSchemaOrSignatureAreKe
                              + QStringLiteral("-resNFe.xml) guardado à parte em ")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral(": schema resNFe_v1.01.xsd: "))) << log.toStdString();
+}
+
+// The supplier's cancellation of kChave with sequence `seq`, signed with xmlsec1 (key and
+// certificate PEM files) in a signature element written with `prefixo` ("" or "ds:"), as its
+// registered document; `depois` changes the signed text after signing.
+QString cancelamentoAssinado(const QString &pasta, int seq, const QString &chave, const QString &certificado,
+                             const QString &prefixo, const std::function<void(QString &)> &depois = {})
+{
+    const QString p = prefixo;
+    const QString id = QStringLiteral("ID110111%1%2").arg(kChave).arg(seq, 2, 10, QChar(u'0'));
+    const QString modelo =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                       "versao=\"1.00\"><infEvento Id=\"%1\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>04252011000110"
+                       "</CNPJ><chNFe>%2</chNFe><dhEvento>2024-05-10T10:00:00-03:00</dhEvento><tpEvento>110111"
+                       "</tpEvento><nSeqEvento>%3</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+                       "<descEvento>Cancelamento</descEvento><nProt>135240000054321</nProt><xJust>Pedido cancelado "
+                       "pelo cliente</xJust></detEvento></infEvento>")
+            .arg(id, kChave)
+            .arg(seq)
+        + QStringLiteral("<%1Signature xmlns%2=\"http://www.w3.org/2000/09/xmldsig#\"><%1SignedInfo>"
+                         "<%1CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+                         "<%1SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><%1Reference "
+                         "URI=\"#%3\"><%1Transforms><%1Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#"
+                         "enveloped-signature\"/><%1Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-"
+                         "20010315\"/></%1Transforms><%1DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#"
+                         "sha1\"/><%1DigestValue></%1DigestValue></%1Reference></%1SignedInfo><%1SignatureValue>"
+                         "</%1SignatureValue><%1KeyInfo><%1X509Data><%1X509Certificate></%1X509Certificate>"
+                         "</%1X509Data></%1KeyInfo></%1Signature></evento>")
+              .arg(p, p.isEmpty() ? QString() : QStringLiteral(":") + p.chopped(1), id);
+    const QString entrada = pasta + QStringLiteral("/modelo-%1.xml").arg(seq);
+    const QString saida = pasta + QStringLiteral("/assinado-%1.xml").arg(seq);
+    EXPECT_TRUE(ssltest::escreverArquivo(entrada, modelo.toUtf8()));
+    QByteArray out;
+    EXPECT_EQ(ssltest::executar(pasta, QStringLiteral("xmlsec1"),
+                                {QStringLiteral("--sign"), QStringLiteral("--output"), saida,
+                                 QStringLiteral("--privkey-pem"), ssltest::arquivo("server.key") + u',' + certificado,
+                                 QStringLiteral("--id-attr:Id"),
+                                 QStringLiteral("http://www.portalfiscal.inf.br/nfe:infEvento"), entrada},
+                                &out),
+              0)
+        << out.toStdString();
+    QString evento = lerTexto(saida).remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>\\s*")));
+    evento.remove(QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/nfe\""));
+    if (depois)
+        depois(evento);
+    return QStringLiteral("<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">%1<retEvento "
+                          "versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35"
+                          "</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>%2"
+                          "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento</xEvento><nSeqEvento>%3"
+                          "</nSeqEvento><dhRegEvento>2024-05-10T10:00:03-03:00</dhRegEvento><nProt>135240000054400"
+                          "</nProt></infEvento></retEvento></procEventoNFe>")
+        .arg(evento, chave)
+        .arg(seq);
+}
+
+// A distributed document is trusted only when it is whole: a signature element with a prefix is
+// verified like any other (a justification changed after signing is caught), and a signer the
+// program's trusted authorities never certified is not trusted. Each refusal is a line in the
+// operator's log file.
+TEST_F(WsServicosDFeTest, DistributedDocumentsAreCheckedWholeAndTheirRefusalsLoggedForTheOperator)
+{
+    corvane::setProgramFolder(host.pasta());
+    const auto restaurar = qScopeGuard([] { corvane::setProgramFolder(QString()); });
+    host.Configuracoes().Arquivos().SetSalvar(true);
+    host.Configuracoes().Arquivos().SetSalvarEvento(true);
+    host.Configuracoes().Arquivos().DownloadDFe().PathDownload = host.pasta() + QStringLiteral("/download");
+    const QString daLoja = ssltest::arquivo("server.pem");     // certified by the shop's CA
+    const QString propria = ssltest::arquivo("rogue-ca.pem");  // the same key, certified by itself
+    const auto adulterar = [](QString &t) {
+        t.replace(QStringLiteral("Pedido cancelado pelo cliente"), QStringLiteral("Pedido cancelado pelo fornecedor"));
+    };
+    const struct
+    {
+        const char *nome;
+        QString xml;
+        const char *falha; // nullptr: kept with the trusted documents
+    } casos[] = {
+        {"assinatura ds: integra", cancelamentoAssinado(host.pasta(), 1, kChave, daLoja, QStringLiteral("ds:")),
+         nullptr},
+        {"assinatura ds: com xJust mudado", cancelamentoAssinado(host.pasta(), 2, kChave, daLoja, QStringLiteral("ds:"),
+                                                                 adulterar),
+         "assinatura: "},
+        {"assinatura de chave propria", cancelamentoAssinado(host.pasta(), 3, kChave, propria, QString()),
+         "assinatura: certificado de "},
+        {"assinatura ds: de chave propria",
+         cancelamentoAssinado(host.pasta(), 4, kChave, propria, QStringLiteral("ds:")), "assinatura: certificado de "},
+    };
+    QJsonArray docs;
+    int nsu = 20;
+    for (const auto &c : casos) {
+        const QString arquivo = host.pasta() + QStringLiteral("/caso-%1.xml").arg(++nsu);
+        ssltest::escreverArquivo(arquivo, c.xml.toUtf8());
+        QByteArray saida;
+        EXPECT_EQ(validarSchema(arquivo, QStringLiteral("procEventoNFe_v1.00.xsd"), &saida), 0)
+            << c.nome << saida.toStdString();
+        docs.append(QJsonObject{{"nsu", QStringLiteral("0000000000000%1").arg(nsu)},
+                                {"schema", "procEventoNFe_v1.00.xsd"},
+                                {"xml", c.xml}});
+    }
+    // xmlsec1 agrees on the tampered one.
+    QByteArray saida;
+    EXPECT_NE(ssltest::executar(host.pasta(), QStringLiteral("xmlsec1"),
+                                {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), ssltest::arquivo("ca.pem"),
+                                 QStringLiteral("--id-attr:Id"),
+                                 QStringLiteral("http://www.portalfiscal.inf.br/nfe:infEvento"),
+                                 host.pasta() + QStringLiteral("/caso-22.xml")},
+                                &saida),
+              0);
+    sim->setControl(QJsonObject{{"distribuicao_docs", docs}});
+    TWebServices ws(&host);
+    ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("12345678000195"), QString(), QString(), QString()))
+        << ws.DistribuicaoDFeMsg().toStdString();
+
+    QStringList gravados;
+    for (const QString &g : host.gravados)
+        if (g.endsWith(QStringLiteral("-procEventoNFe.xml")))
+            gravados << g;
+    ASSERT_EQ(gravados.size(), 4) << gravados.join(u' ').toStdString();
+    // The operator's log is written in Windows-1252.
+    QStringDecoder cp1252("windows-1252");
+    const QString log = cp1252.decode(ssltest::lerArquivo(host.pasta() + QStringLiteral("/logPDV.txt")));
+    nsu = 20;
+    for (int i = 0; i < 4; ++i) {
+        const auto &c = casos[i];
+        SCOPED_TRACE(c.nome);
+        const QString linha = QStringLiteral("Documento NSU 0000000000000%1 (110111%2%3-procEventoNFe.xml) guardado à "
+                                             "parte em ")
+                                  .arg(++nsu)
+                                  .arg(kChave)
+                                  .arg(i + 1, 2, 10, QChar(u'0'));
+        EXPECT_EQ(gravados[i].contains(QStringLiteral("/Recusados/")), c.falha != nullptr) << gravados[i].toStdString();
+        const qsizetype at = log.indexOf(linha);
+        EXPECT_EQ(at >= 0, c.falha != nullptr) << log.toStdString();
+        if (at >= 0 && c.falha) {
+            const QString resto = log.mid(at, log.indexOf(u'\n', at) - at);
+            EXPECT_TRUE(resto.contains(QStringLiteral("/Recusados/: ") + QString::fromUtf8(c.falha)))
+                << resto.toStdString();
+        }
+    }
 }
 
 // An answer a shop must not trust: a document key that would name a file outside the folder, a

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <atomic>
@@ -678,6 +679,18 @@ bool TDFeSSL::VerificarAssinatura(const QString &ConteudoXML, QString &MsgErro, 
     MsgErro.clear();
     return FSSLXmlSignClass->VerificarAssinatura(ConteudoXML, MsgErro, infElement, SignatureNode,
                                                  SelectionNamespaces, IdSignature, IdAttr);
+}
+
+bool TDFeSSL::VerificarCadeiaAssinante(const QString &ConteudoXML, QString &MsgErro) const
+{
+    static const QRegularExpression certificado(
+        QStringLiteral("<(?:[A-Za-z_][\\w.-]*:)?X509Certificate(?:\\s[^>]*)?>([^<]*)</"));
+    static const QRegularExpression brancos(QStringLiteral("\\s"));
+    const QRegularExpressionMatch m = certificado.match(ConteudoXML);
+    const QByteArray der = QByteArray::fromBase64(m.captured(1).remove(brancos).toLatin1());
+    MsgErro = m.hasMatch() ? ssl::CadeiaNaoConfiavel(ssl::CertificadoDeDer(der).get(), CABundle())
+                           : QStringLiteral("assinatura sem certificado");
+    return MsgErro.isEmpty();
 }
 
 // ---- hashes

@@ -309,6 +309,11 @@ public:
     bool VerificarAssinatura(const QString &ConteudoXML, QString &MsgErro, const QString &infElement = {},
                              const QString &SignatureNode = {}, const QString &SelectionNamespaces = {},
                              const QString &IdSignature = {}, const QString &IdAttr = {});
+    // An outside document's signer: true when the certificate its signature carries
+    // (X509Certificate, whatever the signature element's prefix) chains to the authorities of
+    // CABundle() (the system's trust store when blank), the ones the program trusts for the tax
+    // authority's servers; else false with the reason in MsgErro.
+    bool VerificarCadeiaAssinante(const QString &ConteudoXML, QString &MsgErro) const;
 
     QByteArray CalcHash(QIODevice *AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
                         bool Assina = false);

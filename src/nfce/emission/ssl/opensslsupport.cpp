@@ -242,6 +242,29 @@ X509Ptr CertificadoDeDer(const QByteArray &der)
     return X509Ptr(cert);
 }
 
+QString CadeiaNaoConfiavel(const X509 *cert, const QString &caBundle)
+{
+    InitOpenSSL();
+    if (!cert)
+        return QStringLiteral("certificado ilegível");
+    std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> loja(X509_STORE_new(), X509_STORE_free);
+    const QByteArray bundle = caBundle.toLocal8Bit();
+    const int carregou = bundle.isEmpty() ? X509_STORE_set_default_paths(loja.get())
+                                          : X509_STORE_load_file(loja.get(), bundle.constData());
+    if (!loja || carregou != 1)
+        return QStringLiteral("autoridades confiáveis não lidas de \"%1\": %2").arg(caBundle, UltimoErroOpenSSL());
+    std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> ctx(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+    if (!ctx || X509_STORE_CTX_init(ctx.get(), loja.get(), const_cast<X509 *>(cert), nullptr) != 1)
+        return UltimoErroOpenSSL();
+    X509_STORE_CTX_set_flags(ctx.get(), X509_V_FLAG_NO_CHECK_TIME);
+    if (X509_verify_cert(ctx.get()) == 1)
+        return QString();
+    const QString motivo = QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get())));
+    ERR_clear_error();
+    return QStringLiteral("certificado de \"%1\" não emitido por autoridade confiável (%2)")
+        .arg(NomeX500(X509_get_subject_name(cert)), motivo);
+}
+
 void CertToDadosCertificado(TDadosCertificado &dados, const X509 *cert, TSSLTipoCertificado tipo)
 {
     dados.Clear();

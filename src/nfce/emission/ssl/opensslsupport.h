@@ -56,6 +56,10 @@ QString CNPJDasExtensoes(const X509 *cert);
 void CertToDadosCertificado(TDadosCertificado &dados, const X509 *cert, TSSLTipoCertificado tipo);
 QByteArray DerDoCertificado(const X509 *cert);
 X509Ptr CertificadoDeDer(const QByteArray &der);
+// Empty when the certificate chains to an authority of the PEM bundle (the system's trust store
+// when the bundle's name is blank); else why it does not. Only trust is judged, not the time: a
+// document signed long ago stays the document its issuer signed.
+QString CadeiaNaoConfiavel(const X509 *cert, const QString &caBundle);
 
 // Digest by the facade's enumeration; nullptr when this OpenSSL does not offer it.
 const EVP_MD *DigestDe(TSSLDgst digest);

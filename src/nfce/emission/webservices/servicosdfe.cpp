@@ -3,6 +3,7 @@
 
 #include "nfce/emission/webservices/msgconsstatserv.h"
 #include "nfce/model/validation.h"
+#include "platform/core/log.h"
 
 #include <QRegularExpression>
 
@@ -325,8 +326,12 @@ QString TDistribuicaoDFe::FalhaDoDocumento(const TdocZipCollectionItem &item)
     try {
         if (!FPDFeOwner->SSL().Validar(item.XML, pasta + QLatin1String(schema), msg))
             return QStringLiteral("schema ") + QLatin1String(schema) + QStringLiteral(": ") + msg;
-        if (assinado && item.XML.contains(QStringLiteral("<Signature"))
-            && !FPDFeOwner->SSL().VerificarAssinatura(item.XML, msg, QLatin1String(assinado)))
+        // A signed kind is verified whatever the prefix of its signature element (its schema
+        // requires one), and its signer must chain to the authorities the program trusts: a key
+        // of the sender's own making proves nothing.
+        if (assinado && !FPDFeOwner->SSL().VerificarAssinatura(item.XML, msg, QLatin1String(assinado)))
+            return QStringLiteral("assinatura: ") + msg;
+        if (assinado && !FPDFeOwner->SSL().VerificarCadeiaAssinante(item.XML, msg))
             return QStringLiteral("assinatura: ") + msg;
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
@@ -398,9 +403,11 @@ bool TDistribuicaoDFe::TratarResposta()
             if (!apartada.endsWith(u'/'))
                 apartada += u'/';
             apartada += QStringLiteral("Recusados/");
-            FazerLog(QStringLiteral("Documento NSU %1 (%2) guardado à parte em %3: %4")
-                         .arg(item.NSU, FNomeArq, apartada, falha),
-                     false);
+            // Told in the operator's log (logPDV.txt), and to whoever listens to the component.
+            const QString linha = QStringLiteral("Documento NSU %1 (%2) guardado à parte em %3: %4")
+                                      .arg(item.NSU, FNomeArq, apartada, falha);
+            corvane::LogSemFalha(linha);
+            FazerLog(linha, false);
             FPDFeOwner->Gravar(FNomeArq, item.XML, apartada, true);
             return;
         }
