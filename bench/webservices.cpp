@@ -95,8 +95,9 @@ public:
     void apontar(int port)
     {
         const QString base = QStringLiteral("https://127.0.0.1:%1").arg(port);
-        m_config.WebServices().SetParams({QStringLiteral("[NFCe_SP_H]"),
-                                          QStringLiteral("NfeAutorizacao_4.00=") + base + "/NFeAutorizacao4"});
+        // SP's homologation address, the only one the simulator serves SP's notes at.
+        m_config.WebServices().SetParams({QStringLiteral("[NFCe_SP_H]"), QStringLiteral("NfeAutorizacao_4.00=") + base
+                                                                             + "/SP/homologacao/NFeAutorizacao4"});
     }
     NotaBench &nota() { return m_nota; }
     QString pasta() const { return m_dir.path(); }
