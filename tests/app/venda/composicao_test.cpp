@@ -222,8 +222,9 @@ TEST(ComposicaoDoPrograma, PostoEModuloSeRegistramNaTelaDaVenda)
     EXPECT_TRUE(janelasVenda().temComando(Comando::Abastecimento));
     EXPECT_TRUE(janelasVenda().temPasso(MomentoTela::TickModulo));
     TfrmVenda tela(nullptr, p.programa.ambiente(), p.f.db);
-    // Outside the pump mode and with the module off, the fuel step and the module step only look.
-    EXPECT_EQ(janelasVenda().executaPassos(MomentoTela::CupomAbertoCancelado, tela), 1);
+    // Outside the pump mode and with the module off, the fuel step and the module step only look;
+    // so does the documents' step (a cancelled document's sale given back) with no document.
+    EXPECT_EQ(janelasVenda().executaPassos(MomentoTela::CupomAbertoCancelado, tela), 2);
     EXPECT_EQ(janelasVenda().executaPassos(MomentoTela::CupomFechadoCancelado, tela), 1);
 }
 
