@@ -448,6 +448,8 @@ TEST(ModuloVenda, EntregaRecusadaRespondeOMotivoEImprimeOPreparoUmaVez)
                           "INSERT INTO MUNICIPIOS (CODIGO_MUNICIPIO, DESCRICAO, UF) VALUES ('5103403', 'CUIABA', 'MT')"));
     EmissaoSimulada emissao(f, f.ambiente.FormasDinheiro.value(), true);
     ASSERT_TRUE(emissao.pronta());
+    // The issuer's steps on the screen's message line, as the program gives them.
+    emissao.mensagem = [&t](const QString &texto) { t.tela->sessao().Imprime_display(texto, CorMensagem::Branco); };
     janelasVenda().responde<EmissorNFCeFechamento>(
         [&](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
     const QList<ItemXml> itens{{"MO", "MORANGO", "G", {}, {}}, {"AC", "ACAI", "M", {}, {}}};

@@ -29,6 +29,9 @@ struct EmissaoSimulada
     std::unique_ptr<nfce::EnvioNFCe> envio;
     std::unique_ptr<nfce::EmissorNFCe> emissor;
     int danfes = 0;
+    // Where the issuer tells its steps ("AGUARDE... GERANDO NFC-E", ...): the program hands it
+    // the sale's message line; unset, they go nowhere.
+    std::function<void(const QString &)> mensagem;
 
     // The terminal of `f` (COD_CAIXA 1), paid in the cash forms `dinheiro`; `moduloAtivado` as
     // the companion order module's terminal; `cartaoCredito` its credit-card forms. The note is
@@ -59,6 +62,10 @@ struct EmissaoSimulada
         cfg.opcoes.formas.cartaoCredito = cartaoCredito;
         cfg.opcoes.moduloAtivado = moduloAtivado;
         cfg.pergunta = [](const QString &) { return false; };
+        cfg.mensagem = [this](const QString &texto) {
+            if (mensagem)
+                mensagem(texto);
+        };
         envio = std::make_unique<nfce::EnvioNFCe>(fiscal, leitura, *armazem, cfg);
         envio->ModuloAtivado = moduloAtivado;
         emissor = std::make_unique<nfce::EmissorNFCe>(*envio, fiscal);
