@@ -111,6 +111,11 @@ PainelFechamento::PainelFechamento(RegrasFechamento::Config config, QWidget *par
     btncancelartef->setFocusPolicy(Qt::NoFocus);
     btncancelartef->hide();
     grade->addWidget(btncancelartef, 13, 0, 1, 3);
+    // The panel presses its buttons itself. The sale screen is a dialog: an auto-default button
+    // that once had the keyboard stays the screen's default, and an Enter that no field takes
+    // (on the kind list, say) would press CONFIRMAR and close the sale.
+    for (QPushButton *b : {bt_confirmar_fechamento, bt_cancelar_fechamento, btncancelartef})
+        b->setAutoDefault(false);
     // Hidden slots leave their room empty above the buttons instead of spreading the rows apart.
     grade->setRowStretch(11, 1);
     connect(btncancelartef, &QPushButton::clicked, this, [this] { emit cancelarTEF(); });
@@ -408,11 +413,15 @@ void PainelFechamento::cancelar()
     emit cancelado();
 }
 
-bool PainelFechamento::tecla(QObject *o, int key)
+bool PainelFechamento::tecla(QObject *o, int key, bool repetida)
 {
     // While the closing runs only Esc reaches it (it stops a card payment); nothing else may
     // change what is being closed.
     if (m_fechando && key != Qt::Key_Escape)
+        return true;
+    // One press, one step of the road: the repeats of an Enter (or Tab) held down would run on
+    // through the forms and the amounts to CONFIRMAR and close the sale.
+    if (repetida && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab))
         return true;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
         pagaTudo(key - Qt::Key_F1 + 1);
@@ -436,6 +445,13 @@ bool PainelFechamento::tecla(QObject *o, int key)
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
+    // The kind chosen, its amount.
+    if (o == cb_desc_acre) {
+        RespostaFechamento r;
+        r.foco = CampoFechamento::Ajuste;
+        aplica(r);
+        return true;
+    }
     if (o == ED_DESC_ACRE) {
         saiDoCampo(o, true);
         return true;
@@ -521,8 +537,10 @@ bool PainelFechamento::eventFilter(QObject *o, QEvent *e)
     // dropped: it is the amount of the slot the closing's road is at.
     if (e->type() == QEvent::KeyPress && valorForaDoCampo(o, *static_cast<QKeyEvent *>(e)))
         return true;
-    if (e->type() == QEvent::KeyPress)
-        return tecla(o, static_cast<QKeyEvent *>(e)->key()) || QFrame::eventFilter(o, e);
+    if (e->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        return tecla(o, k->key(), k->isAutoRepeat()) || QFrame::eventFilter(o, e);
+    }
     // While a card payment's dialogue runs the message line is the card client's.
     if (e->type() == QEvent::FocusIn && !m_mostrando && !btncancelartef->isVisible())
         entrou(o);

@@ -78,7 +78,8 @@ private:
     void mostraValores();
     QWidget *campo(CampoFechamento c) const;
     CampoFechamento campoDe(const QObject *objeto) const;
-    bool tecla(QObject *objeto, int key);
+    // A key pressed on one of the panel's controls; `repetida`: a repeat of a key held down.
+    bool tecla(QObject *objeto, int key, bool repetida);
     // A digit or decimal separator typed on a form list, an instalment list or CONFIRMAR: the
     // focus goes to the value field of that slot (CONFIRMAR: the last one shown), which takes
     // the key. False when the key is no such thing.

@@ -423,3 +423,94 @@ TEST(FechamentoVenda, ValorDigitadoNaListaDeFormasEOValorPago)
 
 } // namespace
 } // namespace corvane::sale::teste
+
+namespace corvane::sale::teste {
+namespace {
+
+// One press of a key as the window system gives it, to the control that has the keyboard; an
+// auto-repeated press is what a key held down sends after the first one.
+void pressionaNoFoco(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeticao = false)
+{
+    QWidget *alvo = QApplication::focusWidget();
+    ASSERT_NE(alvo, nullptr);
+    const QString texto = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r") : QString();
+    QKeyEvent pressiona(QEvent::KeyPress, key, mods, texto, repeticao);
+    QApplication::sendEvent(alvo, &pressiona);
+    QApplication::processEvents();
+}
+
+// Enter in the discount field goes to the first payment form, whatever road led to the field and
+// however the Enter came: the sale is never closed by it, nor is a field skipped.
+TEST(FechamentoVenda, EnterNoDescontoVaiParaAPrimeiraForma)
+{
+    enum Passo { Enter, EnterNumerico, EnterRepetido, Volta, F11, Digita5, CliqueNoTipo };
+    const struct
+    {
+        const char *nome;
+        QList<Passo> ate; // from the panel's first field to the discount field
+        QList<Passo> depois;
+        const char *foco;
+    } casos[] = {
+        {"Shift+Tab", {Volta}, {Enter}, "cb_forma1"},
+        {"F11", {F11}, {Enter}, "cb_forma1"},
+        {"keypad Enter", {Volta}, {EnterNumerico}, "cb_forma1"},
+        {"an amount typed", {Volta}, {Digita5, Enter}, "cb_forma1"},
+        {"back from CONFIRMAR", {Enter, Enter, Volta, Volta, Volta}, {Enter}, "cb_forma1"},
+        {"Enter held down", {Volta}, {Enter, EnterRepetido, EnterRepetido, EnterRepetido, EnterRepetido}, "cb_forma1"},
+        // CONFIRMAR had the keyboard once: it must not be the screen's default button, which an
+        // Enter no field takes would press.
+        {"the kind list clicked after CONFIRMAR", {Enter, Enter, Volta, Volta, Volta}, {CliqueNoTipo, Enter},
+         "ED_DESC_ACRE"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FixtureVenda f;
+        corvane::test::AmbienteTeste &g = f.ambiente;
+        g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
+        g.FormasCheque = QStringList{QStringLiteral("Cheque")};
+        f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
+        registrarFechamentoVenda();
+        TfrmVenda tela(nullptr, f.ambiente, f.db);
+        tela.sessao().setEspera([](int) {});
+        tela.sessao().setBalanca(nullptr);
+        tela.sessao().Inicializa();
+        tela.show();
+        tela.activateWindow();
+        QApplication::processEvents();
+        tela.ed_barra()->setFocus();
+        QApplication::processEvents();
+        digitaNoFoco(QStringLiteral("2\r")); // 8,49
+        ASSERT_TRUE(tela.sessao().EstadoCupom.aberto);
+        teclaNoFoco(Qt::Key_F3);
+        auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        ASSERT_TRUE(painel);
+        auto passa = [painel](Passo p) {
+            switch (p) {
+            case Enter: pressionaNoFoco(Qt::Key_Return); break;
+            case EnterNumerico: pressionaNoFoco(Qt::Key_Enter, Qt::KeypadModifier); break;
+            case EnterRepetido: pressionaNoFoco(Qt::Key_Return, Qt::NoModifier, true); break;
+            case Volta: pressionaNoFoco(Qt::Key_Backtab, Qt::ShiftModifier); break;
+            case F11: pressionaNoFoco(Qt::Key_F11); break;
+            case Digita5: digitaNoFoco(QStringLiteral("5")); break;
+            case CliqueNoTipo:
+                painel->cb_desc_acre->setFocus(Qt::MouseFocusReason);
+                QApplication::processEvents();
+                break;
+            }
+        };
+        for (Passo p : c.ate)
+            passa(p);
+        ASSERT_EQ(QApplication::focusWidget(), painel->ED_DESC_ACRE);
+        for (Passo p : c.depois)
+            passa(p);
+        EXPECT_TRUE(tela.sessao().EstadoCupom.aberto);
+        EXPECT_TRUE(painel->isVisible());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.foco));
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+        janelasVenda().limpa();
+    }
+}
+
+} // namespace
+} // namespace corvane::sale::teste
