@@ -147,6 +147,7 @@ NativeTransaction::NativeTransaction(NativeConnection &connection, Mode mode) : 
     isc_start_transaction(status, &tr, 1, db, length, tpb);
     check(status);
     m_handle = tr;
+    m_attachment = *db;
 }
 
 NativeTransaction::~NativeTransaction()
@@ -191,6 +192,67 @@ void NativeTransaction::rollback() noexcept
     isc_tr_handle tr = m_handle;
     isc_rollback_transaction(status, &tr);
     m_handle = 0; // a failed rollback leaves nothing we could do more with the handle
+}
+
+// --- NativeKeptRead ---
+
+NativeKeptRead::~NativeKeptRead()
+{
+    end();
+}
+
+void NativeKeptRead::end() noexcept
+{
+    if (!m_transaction)
+        return;
+    const unsigned attachment = m_transaction->attachment();
+    bool alive = false;
+    if (m_transaction->isActive()) {
+        m_connection.closeCursorsOf(*m_transaction->handle());
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle tr = *m_transaction->handle();
+        isc_rollback_transaction(status, &tr);
+        // Over, or on an attachment Qt's close left shut down but not ended.
+        alive = !(status[0] == 1 && status[1] != 0) || status[1] == isc_att_shutdown;
+    }
+    m_transaction.reset(); // its handle is over either way
+    // A transaction still there (or whose attachment is only shut down) belongs to an attachment
+    // the engine still holds: when Qt's connection no longer holds it (closed, or opened again on
+    // a new one), Qt's detach failed on this transaction and nobody else will end that attachment.
+    // The client never gives a closed handle's number again, so the number is that attachment's.
+    if (alive) {
+        unsigned current = 0;
+        QSqlDatabase db = m_connection.database();
+        if (db.isOpen() && db.driver()) {
+            const QVariant h = db.driver()->handle();
+            if (h.isValid() && h.metaType().sizeOf() == int(sizeof(unsigned)))
+                std::memcpy(&current, h.constData(), sizeof current);
+        }
+        if (current != attachment) {
+            ISC_STATUS_ARRAY status;
+            isc_db_handle handle = attachment;
+            isc_detach_database(status, &handle);
+        }
+    }
+}
+
+void NativeKeptRead::run(const std::function<void(NativeTransaction &)> &read)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            const unsigned current = *m_connection.attachment();
+            if (m_transaction && (!m_transaction->isActive() || m_transaction->attachment() != current))
+                end();
+            if (!m_transaction)
+                m_transaction = std::make_unique<NativeTransaction>(m_connection, NativeTransaction::Read);
+            read(*m_transaction);
+            return;
+        } catch (const DatabaseError &) {
+            end();
+            if (attempt == 2)
+                throw;
+        }
+    }
 }
 
 // --- NativeStatement ---

@@ -24,6 +24,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 namespace corvane::db {
@@ -56,6 +57,7 @@ public:
 private:
     friend class NativeTransaction;
     friend class NativeStatement;
+    friend class NativeKeptRead;
     void dropStatements();
     // Closes the cursors a transaction opened, before it ends.
     void closeCursorsOf(unsigned transaction) noexcept;
@@ -91,9 +93,41 @@ public:
     void commit();          // throws DatabaseError; the transaction is over either way
     void rollback() noexcept;
 
+    // The attachment it was started on.
+    unsigned attachment() const { return m_attachment; }
+
 private:
     NativeConnection &m_connection;
     unsigned m_handle = 0;
+    unsigned m_attachment = 0;
+};
+
+// A read-only transaction (NativeTransaction::Read) kept open across reads, so that a read
+// repeated many times starts no transaction (and writes no header page) of its own. Started on
+// first use; started again when the connection was opened again since, or when a read failed
+// (the engine dropped it). Ended with this object.
+//
+// While it is open, Qt's driver cannot detach the connection's attachment: a close leaves that
+// attachment to the engine, and Qt then forgets it. Ending the kept transaction after such a close
+// (a read on the re-opened connection, or this object's end) detaches that attachment too.
+class NativeKeptRead
+{
+public:
+    explicit NativeKeptRead(NativeConnection &connection) : m_connection(connection) {}
+    ~NativeKeptRead();
+    NativeKeptRead(const NativeKeptRead &) = delete;
+    NativeKeptRead &operator=(const NativeKeptRead &) = delete;
+
+    // Runs `read` in the kept transaction; when it fails, once more in a new one. Throws the
+    // second failure. `read` closes the cursors it opens.
+    void run(const std::function<void(NativeTransaction &)> &read);
+
+    // Ends the kept transaction now (the next read starts another).
+    void end() noexcept;
+
+private:
+    NativeConnection &m_connection;
+    std::unique_ptr<NativeTransaction> m_transaction;
 };
 
 // A prepared statement. Values are bound by position: null QVariants are NULL, integers, doubles,

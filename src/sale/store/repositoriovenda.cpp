@@ -62,11 +62,16 @@ ProdutoEstoque produtoDe(const db::NativeStatement &q)
 
 } // namespace
 
-RepositorioVenda::RepositorioVenda(QSqlDatabase db) : m_db(db), m_nativa(std::make_unique<db::NativeConnection>(db)) {}
+RepositorioVenda::RepositorioVenda(QSqlDatabase db)
+    : m_db(db), m_nativa(std::make_unique<db::NativeConnection>(db)),
+      m_leituraPromocoes(std::make_unique<db::NativeKeptRead>(*m_nativa))
+{
+}
 
 RepositorioVenda::~RepositorioVenda()
 {
     desfaz();
+    m_leituraPromocoes.reset();
 }
 
 void RepositorioVenda::iniciaSeFechada()
@@ -432,18 +437,20 @@ devices::EmitenteImpressao RepositorioVenda::leEmitente()
 QList<Promocao> RepositorioVenda::promocoesAtivas(const QDateTime &momento)
 {
     constexpr int Maximo = 10000;
-    db::NativeTransaction t(*m_nativa, db::NativeTransaction::Read);
-    db::NativeStatement &q =
-        t.execute(QStringLiteral("SELECT CODIGO, C_CLI_IDENT, C_MAIORQUE, TIPO_ENTRADA, ENTRADA, QT_ENTRADA, DESCONTO, "
-                                 "TIPO_DESC FROM PROMOCAO WHERE ATIVO = 1 AND DATA_INICIO <= ? AND DATA_FIM >= ?"),
-                  {momento, momento});
     QList<Promocao> promocoes;
-    while (promocoes.size() < Maximo && q.next())
-        promocoes << Promocao{q.value(0).toInt(),    q.value(1).toInt() == 1, q.value(2).toDouble(),
-                              q.value(3).toInt(),    q.value(4).toInt(),      q.value(5).toDouble(),
-                              q.value(6).toDouble(), q.value(7).toInt()};
-    q.close();
-    t.commit();
+    m_leituraPromocoes->run([&](db::NativeTransaction &t) {
+        promocoes.clear();
+        db::NativeStatement &q =
+            t.execute(QStringLiteral("SELECT CODIGO, C_CLI_IDENT, C_MAIORQUE, TIPO_ENTRADA, ENTRADA, QT_ENTRADA, "
+                                     "DESCONTO, TIPO_DESC FROM PROMOCAO WHERE ATIVO = 1 AND DATA_INICIO <= ? AND "
+                                     "DATA_FIM >= ?"),
+                      {momento, momento});
+        while (promocoes.size() < Maximo && q.next())
+            promocoes << Promocao{q.value(0).toInt(),    q.value(1).toInt() == 1, q.value(2).toDouble(),
+                                  q.value(3).toInt(),    q.value(4).toInt(),      q.value(5).toDouble(),
+                                  q.value(6).toDouble(), q.value(7).toInt()};
+        q.close();
+    });
     return promocoes;
 }
 

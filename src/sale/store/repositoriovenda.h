@@ -47,6 +47,7 @@ namespace corvane::db {
 class NativeConnection;
 class NativeStatement;
 class NativeTransaction;
+class NativeKeptRead;
 }
 
 namespace corvane::sale::store {
@@ -84,7 +85,10 @@ public:
 
     // EMITENTE of company 1 (ImpressoraStore).
     devices::EmitenteImpressao leEmitente() override;
-    // PROMOCAO: a read-only transaction of its own, the statement prepared once.
+    // PROMOCAO: the statement prepared once, run in one read-only, read-committed transaction
+    // kept open for this object's life (the engine counts it committed from its start, so it
+    // holds nobody back and sees every commit; no transaction is started per item). A failed
+    // read starts it again once.
     QList<Promocao> promocoesAtivas(const QDateTime &momento) override;
 
     // --- writes (each one unit of work) ---
@@ -127,6 +131,7 @@ private:
     QSqlDatabase m_db;
     std::unique_ptr<db::NativeConnection> m_nativa;
     std::unique_ptr<db::NativeTransaction> m_transacao;
+    std::unique_ptr<db::NativeKeptRead> m_leituraPromocoes;
     // Parameters read in this sale, for terminal m_caixaLido.
     std::optional<ParametrosEntrada> m_parametrosEntrada;
     std::optional<int> m_identificaVendedor;

@@ -165,8 +165,8 @@ TEST(ComposicaoDoPrograma, FechamentoTemImpressoraCartaoNotaENumeracaoDoPrograma
     EXPECT_EQ(MontagemFechamento().emissorNota({}), nullptr);
 }
 
-// The sale's DANFE settings, as the program's NFC-e object reads them at every sale: in a
-// read-only transaction, with its statement prepared once for the run, and a setting changed
+// The sale's DANFE settings, as the program's NFC-e object reads them at every sale: in one
+// read-only transaction kept for the run, with its statement prepared once, and a setting changed
 // between two sales counted from the next one.
 TEST(ComposicaoDoPrograma, ConfiguracaoDoDanfeLidaSoParaLeituraAcadaVendaComAConsultaPreparadaUmaVez)
 {
@@ -189,7 +189,7 @@ TEST(ComposicaoDoPrograma, ConfiguracaoDoDanfeLidaSoParaLeituraAcadaVendaComACon
                   true)
             << i.modelo.toStdString();
         EXPECT_EQ(contagemmotor::deEscrita() - escrita, 0);
-        EXPECT_EQ(contagemmotor::iniciadas() - todas, 1);
+        EXPECT_EQ(contagemmotor::iniciadas() - todas, copias == 1 ? 1 : 0); // one read-only one, kept
         EXPECT_EQ(contagemmotor::preparadas(consulta) - preparadas, copias == 1 ? 1 : 0);
     }
 }

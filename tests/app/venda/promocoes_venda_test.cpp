@@ -1,6 +1,6 @@
 // The promotions as the program's sale screen reads them after every item scanned: the
-// promotion table read in a read-only transaction with a statement prepared once for the
-// sale, and every change the back office commits taken up from the next item.
+// promotion table read in one read-only transaction kept open for the sale, with a statement
+// prepared once, and every change the back office commits taken up from the next item.
 #include "sale/fixture_venda.h"
 #include "programa_venda.h"
 
@@ -66,21 +66,23 @@ TEST(PromocoesDaTela, LidasSoParaLeituraComAConsultaPreparadaUmaVezEMudancasVale
     t.f.exec(QStringLiteral("INSERT INTO PROMOCAO (CODIGO, ATIVO, DATA_INICIO, DATA_FIM, C_CLI_IDENT, C_MAIORQUE, "
                             "TIPO_ENTRADA, ENTRADA, QT_ENTRADA, DESCONTO, TIPO_DESC) "
                             "VALUES (1, 1, '2024-05-01 00:00', '2024-05-31 23:59', 0, 0, 0, 2, 2, 1, 0)"));
-    // The first code opens the sale too; the promotions' statement is prepared there, once.
+    // The first code opens the sale too; the promotions' statement is prepared there, once, and
+    // their read-only transaction started.
     const long long preparadasAntes = contagemmotor::preparadas("FROM PROMOCAO");
     escaneia(t, QStringLiteral("5"));
     EXPECT_DOUBLE_EQ(t.tela->sessao().DescontoPromocao, 0.0);
     const Contagem primeiro = escaneia(t, QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(t.tela->sessao().DescontoPromocao, 0.0); // one unit: no set yet
-    // The item's own row is the one write; the promotions are read in a read-only transaction.
+    // The item's own row is the one transaction it starts: the promotions are read in the
+    // read-only transaction the sale keeps.
     EXPECT_EQ(primeiro.escrita, 1);
-    EXPECT_GE(primeiro.leitura, 1);
+    EXPECT_EQ(primeiro.leitura, 0);
     EXPECT_EQ(primeiro.promocoesPreparadas, 0);
 
     const Contagem segundo = escaneia(t, QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(t.tela->sessao().DescontoPromocao, 1.0);
     EXPECT_EQ(segundo.escrita, 1);
-    EXPECT_GE(segundo.leitura, 1);
+    EXPECT_EQ(segundo.leitura, 0);
     EXPECT_EQ(segundo.promocoesPreparadas, 0); // the statement of the first item serves
 
     // The back office changes the promotion between two items: the next item reads it.
@@ -88,6 +90,7 @@ TEST(PromocoesDaTela, LidasSoParaLeituraComAConsultaPreparadaUmaVezEMudancasVale
     const Contagem terceiro = escaneia(t, QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(t.tela->sessao().DescontoPromocao, 2.5); // three units: one set
     EXPECT_EQ(terceiro.escrita, 1);
+    EXPECT_EQ(terceiro.leitura, 0);
     EXPECT_EQ(terceiro.promocoesPreparadas, 0);
 
     // A promotion put out of force no longer counts; one that comes into force does.

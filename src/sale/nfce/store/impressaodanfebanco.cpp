@@ -7,16 +7,20 @@
 namespace corvane::sale::nfce {
 
 ImpressaoDANFEBanco::ImpressaoDANFEBanco(QSqlDatabase db, int codCaixa)
-    : m_db(db), m_codCaixa(codCaixa), m_nativa(std::make_unique<db::NativeConnection>(db))
+    : m_db(db), m_codCaixa(codCaixa), m_nativa(std::make_unique<db::NativeConnection>(db)),
+      m_leitura(std::make_unique<db::NativeKeptRead>(*m_nativa))
 {
 }
 
-ImpressaoDANFEBanco::~ImpressaoDANFEBanco() = default;
+ImpressaoDANFEBanco::~ImpressaoDANFEBanco()
+{
+    m_leitura.reset();
+}
 
 ::corvane::nfce::ImpressaoDANFEVenda ImpressaoDANFEBanco::le()
 {
     constexpr int Colunas = 9;
-    const QVariantList v = leNoConjunto(m_db, *m_nativa, [this](db::NativeTransaction &t) {
+    const auto ler = [this](db::NativeTransaction &t) {
         db::NativeStatement &q =
             t.execute(QStringLiteral("select TIPODANFENFCE, CONFERE_CASA_DECIMAL, CAMINHO_LOGO, DANFE_COPIAS, "
                                      "NFCE_TIPO_DANFE, NFCE_MOSTRAPREVIEW_DANFE, PERGUNTA_IMPRESSAO, NFCE_GERAR_PDF, "
@@ -28,7 +32,13 @@ ImpressaoDANFEBanco::~ImpressaoDANFEBanco() = default;
             linha << (achou ? q.value(i) : QVariant());
         q.close();
         return linha;
-    });
+    };
+    QVariantList v;
+    TrabalhoConjunto *conjunto = TrabalhoConjunto::de(m_db);
+    if (db::NativeTransaction *t = conjunto ? conjunto->leitura() : nullptr)
+        v = ler(*t);
+    else
+        m_leitura->run([&](db::NativeTransaction &t) { v = ler(t); });
     ::corvane::nfce::ImpressaoDANFEVenda i;
     i.modelo = ::corvane::nfce::ArquivoTemplateDANFE(v.at(0).toInt(), v.at(1).toInt() != 0, false);
     i.casasDecimais = v.at(1).toInt() != 0 ? 3 : 2;

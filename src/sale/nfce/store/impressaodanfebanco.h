@@ -1,8 +1,10 @@
 // The terminal's DANFE print settings for the sale's closing, read from its PARAMETROS row at
 // print time: the template (TIPODANFENFCE, or the three-decimal one with CONFERE_CASA_DECIMAL),
 // the logo, the preview or the print question, the copies, the summary print and the PDF folder.
-// Read fresh at every sale (a setting changed in the back office counts from the next sale) in a
-// read-only transaction, or in the closing's joint work when one is open on the connection.
+// Read fresh at every sale (a setting changed in the back office counts from the next sale), in
+// the closing's joint work when one is open on the connection, else in one read-only,
+// read-committed transaction kept open for the object's life (the engine counts it committed from
+// its start, so it holds nobody back and sees every commit; no transaction is started per sale).
 #pragma once
 
 #include "nfce/emission/danfe/impressaovenda.h"
@@ -13,6 +15,7 @@
 
 namespace corvane::db {
 class NativeConnection;
+class NativeKeptRead;
 }
 
 namespace corvane::sale::nfce {
@@ -34,6 +37,7 @@ private:
     QSqlDatabase m_db;
     int m_codCaixa;
     std::unique_ptr<db::NativeConnection> m_nativa;
+    std::unique_ptr<db::NativeKeptRead> m_leitura;
 };
 
 // The same, read once.
