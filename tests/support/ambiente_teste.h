@@ -108,7 +108,12 @@ public:
         core::AprovacaoSupervisor *instalada = core::aprovacaoInstalada();
         return instalada ? *instalada : m_recusa;
     }
-    bool gerenteLiberou(const QString &, const QString &) override { return false; }
+    // The supervisor's password the till accepts; empty, none.
+    QString SenhaGerente;
+    bool gerenteLiberou(const QString &senha, const QString &) override
+    {
+        return !SenhaGerente.isEmpty() && senha == SenhaGerente;
+    }
     sale::ServidorLoja &servidor() override { return m_servidor; }
     corvane::nfce::TFiscalNFe *componenteNFCe() override { return nullptr; }
     void configuraNFCe() override {}

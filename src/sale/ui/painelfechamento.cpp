@@ -306,8 +306,14 @@ void PainelFechamento::aplica(const RespostaFechamento &r)
         emit mensagem(r.mensagem, r.cor, r.esperaMs);
     if (!r.dialogo.isEmpty())
         emit dialogo(r.dialogo);
-    if (r.pedeSupervisor)
+    if (r.pedeSupervisor) {
         emit pedeSupervisor();
+        // The supervisor's password panel has the keyboard: its answer moves the closing on
+        // (or takes the adjustment back); the road's next field waits for it.
+        QWidget *foco = window()->focusWidget();
+        if (foco && foco != this && !isAncestorOf(foco))
+            return;
+    }
     if (QWidget *w = campo(r.foco)) {
         m_mostrando = true;
         w->setFocus();

@@ -805,10 +805,13 @@ void TfrmVenda::recusaAcaoSupervisor(const QString &acao)
     auto *p = findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
     if (!p || !p->isVisible())
         return;
+    // A wrong password leaves the panel asking: the adjustment waits for the supervisor's next
+    // answer, and goes back only when the panel is left.
+    if (m_senha->isVisible())
+        return;
     grid()->viewport()->update();
     p->supervisorRecusou();
-    if (!m_senha->isVisible())
-        ui::focusControl(p->cb_forma[0]);
+    ui::focusControl(p->cb_forma[0]);
 }
 
 void TfrmVenda::abreGavetaAutorizada()

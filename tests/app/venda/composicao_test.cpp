@@ -90,19 +90,19 @@ TEST(ComposicaoDoPrograma, DescontoDoCupomPedeOSupervisorNoPainelDeSenha)
     auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
     ASSERT_TRUE(painel && painel->isVisible());
 
-    // A wrong password: refused, the discount taken back, the password panel stays.
+    // A wrong password: refused, the password panel stays, the discount waiting for its answer.
     preenche(painel->ED_DESC_ACRE, QStringLiteral("10"));
     ASSERT_TRUE(tela.pn_senha_cancelar()->isVisible());
     EXPECT_EQ(tela.lb_cancelar()->text(), QStringLiteral("Desc/Acresc Cupom"));
     preenche(tela.ed_senha(), QStringLiteral("999"));
     EXPECT_TRUE(tela.pn_senha_cancelar()->isVisible());
-    EXPECT_EQ(painel->regras().venda().descontoFechamento, 0);
-    EXPECT_EQ(painel->ed_total_pagar->text(), QStringLiteral("8,490"));
-    // Esc: gone, the closing goes on without the discount from the first form.
+    EXPECT_GT(painel->regras().venda().descontoFechamento, 0);
+    // Esc: gone, the discount taken back, the closing goes on without it from the first form.
     tecla(tela.ed_senha(), Qt::Key_Escape);
     EXPECT_FALSE(tela.pn_senha_cancelar()->isVisible());
     EXPECT_TRUE(painel->isVisible());
     EXPECT_EQ(painel->regras().venda().descontoFechamento, 0);
+    EXPECT_EQ(painel->ed_total_pagar->text(), QStringLiteral("8,490"));
     EXPECT_EQ(QApplication::focusWidget(), painel->cb_forma[0]);
 
     // The supervisor's password keeps it.

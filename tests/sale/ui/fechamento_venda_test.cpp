@@ -514,3 +514,68 @@ TEST(FechamentoVenda, EnterNoDescontoVaiParaAPrimeiraForma)
 
 } // namespace
 } // namespace corvane::sale::teste
+
+namespace corvane::sale::teste {
+namespace {
+
+// The coupon discount asks the supervisor (AUTORIZA_DESC_ACRES 0): Enter in the discount field
+// leaves the keyboard and the message line with the password panel, whose answer moves on. A
+// wrong password is asked again with the discount still waiting; the right one keeps it, and
+// the sale closes with it.
+TEST(FechamentoVenda, DescontoDoCupomEsperaASenhaDoSupervisor)
+{
+    FixtureVenda f;
+    corvane::test::AmbienteTeste &g = f.ambiente;
+    g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
+    g.FormasCheque = QStringList{QStringLiteral("Cheque")};
+    g.AutorizaDescAcres = true;
+    g.SenhaGerente = QStringLiteral("456");
+    f.duasCasas();
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
+    registrarFechamentoVenda();
+    TfrmVenda tela(nullptr, f.ambiente, f.db);
+    tela.sessao().setEspera([](int) {});
+    tela.sessao().setBalanca(nullptr);
+    tela.sessao().Inicializa();
+    tela.show();
+    tela.activateWindow();
+    QApplication::processEvents();
+    tela.ed_barra()->setFocus();
+    QApplication::processEvents();
+    digitaNoFoco(QStringLiteral("2\r")); // 8,49
+    teclaNoFoco(Qt::Key_F3);
+    auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+    ASSERT_TRUE(painel);
+    auto *senha = tela.findChild<QWidget *>(QStringLiteral("pn_senha_cancelar"));
+    ASSERT_TRUE(senha);
+
+    teclaNoFoco(Qt::Key_Backtab, {}, Qt::ShiftModifier);
+    digitaNoFoco(QStringLiteral("5\r"));
+    ASSERT_TRUE(senha->isVisible());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("ed_senha"));
+    EXPECT_EQ(tela.sessao().mensagem(), QStringLiteral("SENHA/CARTÃO GERENTE..."));
+
+    digitaNoFoco(QStringLiteral("111\r"));
+    EXPECT_TRUE(senha->isVisible());
+    EXPECT_EQ(painel->ed_total_pagar->text(), QStringLiteral("8,07"));
+
+    digitaNoFoco(QStringLiteral("456\r"));
+    EXPECT_FALSE(senha->isVisible());
+    EXPECT_EQ(painel->ed_total_pagar->text(), QStringLiteral("8,07"));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("cb_forma1"));
+
+    digitaNoFoco(QStringLiteral("\r10\r\r"));
+    EXPECT_FALSE(tela.sessao().EstadoCupom.aberto);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE VALOR_TOTAL = 8.07 AND VALOR_PAGO = 10 "
+                                     "AND VALOR_TROCO = 1.93")),
+              1)
+        << f.valor(QStringLiteral("SELECT VALOR_TOTAL || '/' || VALOR_PAGO || '/' || VALOR_TROCO FROM CUPOM"))
+               .toString()
+               .toStdString();
+    janelasVenda().limpa();
+}
+
+} // namespace
+} // namespace corvane::sale::teste
