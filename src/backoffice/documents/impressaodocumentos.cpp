@@ -2,7 +2,6 @@
 #include "core/relogio.h"
 
 #include "core/texto.h"
-#include "devices/printer/textoimpressora.h"
 #include "backoffice/till/janelacaixa.h"
 #include "backoffice/till/operacoescaixa.h"
 #include "core/money.h"
@@ -76,18 +75,16 @@ bool RelatorioDocumento::abre(const QString &titulo)
     return true;
 }
 
+// The lines go as they are: a line without a layout element is printed in Windows-1252 under
+// the selection of that code page, so its accents need no conversion.
 bool RelatorioDocumento::linha(const QString &texto, const QString &erro)
 {
-    const QString impressora = devices::ConverteTextoImpressora(texto);
-    return tenta([&] { return devices::ImprimeLinha(m_porta, impressora); }, erro);
+    return tenta([&] { return devices::ImprimeLinha(m_porta, texto); }, erro);
 }
 
 bool RelatorioDocumento::bloco(const QStringList &linhas, const QString &erro)
 {
-    QStringList impressora;
-    for (const QString &l : linhas)
-        impressora << devices::ConverteTextoImpressora(l);
-    return tenta([&] { return devices::ImprimeTexto(m_porta, impressora); }, erro);
+    return tenta([&] { return devices::ImprimeTexto(m_porta, linhas); }, erro);
 }
 
 bool RelatorioDocumento::avanca(const QString &erro)

@@ -76,6 +76,9 @@ QByteArray comMarcas(const QString &texto)
 
 const QByteArray TImpressao::SequenciaReset = QByteArray("\x1B\x48\x14\x1B\x35", 5);
 const QByteArray TImpressao::SelecionaWindows1252 = QByteArray("\x1B\x74\x10", 3);
+const QByteArray TImpressao::SelecionaPagina437 = QByteArray("\x1B\x74\x00", 3);
+const QByteArray TImpressao::LigaEnfase = QByteArray("\x1B\x45\x01", 3);
+const QByteArray TImpressao::DesligaEnfase = QByteArray("\x1B\x45\x00", 3);
 const QByteArray TImpressao::SequenciaCorte = QByteArray("\x1D\x56\x42\x00", 4);
 
 TImpressao::TImpressao()
@@ -130,10 +133,14 @@ QString TImpressao::Alinha(const QString &sTexto, int largura, ElementoFonte ele
 
 QByteArray TImpressao::MontaLinha(const QString &sTexto, TFonte Fonte)
 {
-    QByteArray linha;
-    // The pitch codes follow the expanded code.
+    const bool convertido = !(Fonte & Marcas) && (Fonte & (Esquerda | Centraliza | Direita));
+    // The code page of the text first, whatever code page the last document (a DANFE) left the
+    // printer in: code page 437 for the converted text, Windows-1252 for the rest.
+    QByteArray linha = convertido ? SelecionaPagina437 : SelecionaWindows1252;
+    // The pitch codes follow the expanded code. The commands that take a parameter are given
+    // one, so that the text's first letter is never taken for it.
     if (Fonte & fNegrito)
-        linha += "\x1B\x47";
+        linha += LigaEnfase;
     if (Fonte & fItalico)
         linha += "\x1B\x34";
     if (Fonte & tExp)
@@ -141,15 +148,12 @@ QByteArray TImpressao::MontaLinha(const QString &sTexto, TFonte Fonte)
     if (Fonte & t10cpi)
         linha += '\x12';
     if (Fonte & t12cpi)
-        linha += "\x1B\x4D";
+        linha += QByteArray("\x1B\x4D\x01", 3);
     if (Fonte & t17cpi)
         linha += '\x0F';
     if (Fonte & Justif)
         linha += "\x1B\x61\x33";
     if (Fonte & Marcas) {
-        // The text is Windows-1252: the printer is told so first, whatever code page the last
-        // document (a DANFE) left it in.
-        linha += SelecionaWindows1252;
         linha += comMarcas(sTexto);
     } else {
         QString texto = sTexto;
@@ -159,6 +163,11 @@ QByteArray TImpressao::MontaLinha(const QString &sTexto, TFonte Fonte)
         }
         linha += BytesImpressora(texto);
     }
+    // What the reset sequence does not end on an ESC/POS printer ends with the line.
+    if (Fonte & t12cpi)
+        linha += QByteArray("\x1B\x4D\x00", 3);
+    if (Fonte & fNegrito)
+        linha += DesligaEnfase;
     linha += SequenciaReset;
     linha += "\r\n";
     return linha;

@@ -1,9 +1,13 @@
 // TImpressao: the receipt printer, a plain line printer reached through a port name.
 //
-// It prints one line at a time with a set of text attributes (TFonte): the attribute
-// codes first, then the text — laid out in 48 columns and converted to the printer's code
-// page when the set holds a layout element — then the reset sequence 1B 48 14 1B 35 and
-// CR LF. Text that is not converted goes out in Windows-1252. After each line it pauses
+// It prints one line at a time with a set of text attributes (TFonte), in the ESC/POS command
+// set: the selection of the text's code page first — code page 437 (ESC t 0) for text laid out
+// in 48 columns and converted to the printer's code page (the set holds a layout element),
+// Windows-1252 (ESC t 16) for the rest — so that whatever code page the last document left the
+// printer in, every line prints its own letters; then the attribute codes, the text, the end of
+// what the line turned on that the reset does not end (emphasis, the font), the reset sequence
+// 1B 48 14 1B 35 and CR LF. A command that takes a parameter always carries it, so no letter of
+// the text is ever taken for one. After each line it pauses
 // (`PausaLinha`, 50 ms) with the event loop running, so slow printers are not overrun.
 //
 // The port name resolves through the port map (platform/ports/portmap.h). Nothing is
@@ -36,10 +40,10 @@
 namespace corvane::devices {
 
 enum ElementoFonte : unsigned {
-    fNegrito = 0x001,   // 1B 47, emphasised
+    fNegrito = 0x001,   // ESC/POS emphasis: 1B 45 01 before the text, 1B 45 00 after it
     fItalico = 0x002,   // 1B 34, italic
     t10cpi = 0x004,     // 12 (DC2)
-    t12cpi = 0x008,     // 1B 4D
+    t12cpi = 0x008,     // the smaller font: 1B 4D 01 before the text, 1B 4D 00 after it
     t17cpi = 0x010,     // 0F (SI, condensed)
     tExp = 0x020,       // 0E (SO, expanded)
     Justif = 0x040,     // 1B 61 33
@@ -126,8 +130,13 @@ public:
     static QByteArray BytesImpressora(const QString &texto);
 
     static const QByteArray SequenciaReset; // 1B 48 14 1B 35
-    // ESC t 16: the ESC/POS character table WPC1252, the code page of the Marcas lines' text.
+    // ESC t 16: the ESC/POS character table WPC1252, the code page of the text not converted.
     static const QByteArray SelecionaWindows1252;
+    // ESC t 0: the ESC/POS character table PC437, the code page of the converted text.
+    static const QByteArray SelecionaPagina437;
+    // ESC E 1 / ESC E 0: ESC/POS emphasis on and off (bold).
+    static const QByteArray LigaEnfase;
+    static const QByteArray DesligaEnfase;
     // GS V 66 0: feed to the cutter and cut (partial cut), as the DANFE's print ends.
     static const QByteArray SequenciaCorte;
 

@@ -28,6 +28,7 @@
 #include "sale/ui/tfrmvenda.h"
 #include "sale/ui/tfrmxloc_cliente.h"
 #include "support/golden.h"
+#include "support/leitor_escpos.h"
 #include "support/teclas.h"
 #include "nfce/emission/danfe/escpos_decodificador.h"
 #include "platform/core/beforeoutput.h"
@@ -171,8 +172,9 @@ struct VendaNoPapel
     }
 
     // Two items for MARIA DA SILVA (CPF 123.456.789-09, chosen in the customer look-up, Ctrl+I):
-    // 34,39 paid with 30,00 in cash and 9,39 by credit card, change 5,00.
-    void vende()
+    // 34,39 paid with 30,00 in cash and 9,39 by credit card, change 5,00. `vendas`: the sales
+    // with an authorised note once this one is stored.
+    void vende(int vendas = 1)
     {
         preenche(tela->ed_barra(), QStringLiteral("2")); // FEIJAO CARIOCA 8,49
         preenche(tela->ed_barra(), QStringLiteral("1")); // ARROZ BRANCO 5KG 25,90
@@ -200,7 +202,7 @@ struct VendaNoPapel
         ASSERT_FALSE(tela->sessao().EstadoCupom.aberto)
             << tela->sessao().mensagem().toStdString() << " | " << f.kdialogs.join(QLatin1Char('|')).toStdString()
             << " | " << f.dialogos.messageTexts().join(QLatin1Char('|')).toStdString();
-        ASSERT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE OFFLINE = 0 AND NFCE_PROTOCOLO <> ''")), 1);
+        ASSERT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE OFFLINE = 0 AND NFCE_PROTOCOLO <> ''")), vendas);
     }
 };
 
@@ -252,6 +254,44 @@ TEST(PapelDaVenda, SuprimentoEVendaComCpfDinheiroECartaoCadaDocumentoTerminaNoSe
         devices::TImpressao::MontaLinha(QStringLiteral("MERCADO TESTE"), devices::fNegrito | devices::Centraliza)));
     EXPECT_TRUE(q[5].contains("AGUA D'AGUA MINERAL"));
     EXPECT_FALSE(q[5].contains("Meios de  Pagamento"));
+}
+
+// The paper read as an ESC/POS printer prints it: two sales for a customer whose address has
+// accents, each with its DANFE, which leaves the printer in code page 850. Each receipt's header
+// names the shop whole and in bold, and the line after it is not bold; the second receipt's
+// customer lines, printed after the first DANFE, read with their own letters.
+TEST(PapelDaVenda, NaImpressoraEscPosONomeDaLojaEOsAcentosSaemInteirosDepoisDoDanfe)
+{
+    VendaNoPapel v;
+    ASSERT_TRUE(v.emissao->pronta());
+    v.f.exec(QStringLiteral("UPDATE CLIENTE SET ENDERECO = 'AVENIDA SÃO JOÃO' WHERE CODIGO = 7"));
+    v.mostra();
+    v.vende();
+    if (HasFatalFailure())
+        return;
+    v.vende(2);
+    if (HasFatalFailure())
+        return;
+    devices::LiberaImpressora();
+    const test::PapelEscPos papel = test::LeEscPos(v.papel());
+    ASSERT_TRUE(papel.erro.isEmpty()) << papel.erro.toStdString();
+
+    QList<qsizetype> cabecalhos;
+    for (qsizetype i = 0; i + 1 < papel.linhas.size(); ++i) {
+        if (papel.linhas[i + 1].texto.trimmed() == QLatin1String("RUA DAS FLORES 10"))
+            cabecalhos << i;
+    }
+    ASSERT_EQ(cabecalhos.size(), 2) << papel.textos().join(QLatin1Char('\n')).toStdString();
+    for (const qsizetype i : cabecalhos) {
+        EXPECT_EQ(papel.linhas[i].texto.trimmed(), QStringLiteral("MERCADO TESTE"));
+        EXPECT_EQ(papel.linhas[i].negrito.trimmed(), QStringLiteral("MERCADO TESTE"));
+        EXPECT_TRUE(papel.linhas[i + 1].negrito.trimmed().isEmpty()) << papel.linhas[i + 1].texto.toStdString();
+    }
+    const qsizetype primeiroDanfe = papel.acha(QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor"));
+    ASSERT_GE(primeiroDanfe, 0) << papel.textos().join(QLatin1Char('\n')).toStdString();
+    ASSERT_LT(primeiroDanfe, cabecalhos[1]);
+    EXPECT_GE(papel.acha(QStringLiteral("Enderec: AVENIDA SÃO JOÃO"), cabecalhos[1]), 0)
+        << papel.textos().mid(cabecalhos[1]).join(QLatin1Char('\n')).toStdString();
 }
 
 // The data module of the running program, on the sale's terminal database and issuer, for the

@@ -30,6 +30,9 @@ using corvane::test::TestProgramFolder;
 namespace {
 
 const QByteArray fim = QByteArray("\x1B\x48\x14\x1B\x35\r\n", 7);
+// The selection of a line's code page: 437 for the converted text, Windows-1252 for the rest.
+const QByteArray cp437 = QByteArray("\x1B\x74\x00", 3);
+const QByteArray cp1252 = QByteArray("\x1B\x74\x10", 3);
 const QString OK = QStringLiteral("OK");
 
 // The terminal and the sale entry the steps read (the program feeds them from its own values).
@@ -71,13 +74,17 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     bool existe(const QString &nome) const { return QFile::exists(m_pdv.path() + QLatin1Char('/') + nome); }
-    // The printed lines without the reset sequence and the line end.
+    // The printed lines without the selection of their code page, the reset sequence and the
+    // line end.
     static QStringList linhas(const QByteArray &bytes)
     {
         QStringList r;
-        for (const QByteArray &l : bytes.split('\n')) {
-            if (!l.isEmpty())
-                r << QString::fromLatin1(l.chopped(qMin<qsizetype>(l.size(), fim.size() - 1)));
+        for (QByteArray l : bytes.split('\n')) {
+            if (l.isEmpty())
+                continue;
+            if (l.startsWith(cp437) || l.startsWith(cp1252))
+                l.remove(0, cp437.size());
+            r << QString::fromLatin1(l.chopped(qMin<qsizetype>(l.size(), fim.size() - 1)));
         }
         return r;
     }
@@ -399,7 +406,7 @@ TEST_F(CamadaImpressao, AFailingPortGivesTheErrorTextAndTheRetryPrintsTheStepOnc
     mapa(QString());
     EXPECT_EQ(ImprimeItemCancelado(QStringLiteral("LPT1"), QStringLiteral("002")), OK);
     EXPECT_EQ(arquivo(QStringLiteral("LPT1.txt")),
-              QByteArray("Item 002 cancelado.") + QByteArray(29, ' ') + fim);
+              cp437 + QByteArray("Item 002 cancelado.") + QByteArray(29, ' ') + fim);
 }
 
 TEST_F(CamadaImpressao, AFilePortStaysOpenBetweenStepsAndFollowsItsFile)
@@ -407,8 +414,8 @@ TEST_F(CamadaImpressao, AFilePortStaysOpenBetweenStepsAndFollowsItsFile)
     // A path names a file that every opening empties: what it holds tells the openings apart.
     const QString porta = m_pdv.path() + QStringLiteral("/cupom.txt");
     const QString outra = m_pdv.path() + QStringLiteral("/outra.txt");
-    const QByteArray itemCancelado = QByteArray("Item 002 cancelado.") + QByteArray(29, ' ') + fim;
-    const QByteArray linhaX = QByteArray("X") + fim;
+    const QByteArray itemCancelado = cp437 + QByteArray("Item 002 cancelado.") + QByteArray(29, ' ') + fim;
+    const QByteArray linhaX = cp1252 + QByteArray("X") + fim;
     {
         QFile velho(porta);
         ASSERT_TRUE(velho.open(QIODevice::WriteOnly));

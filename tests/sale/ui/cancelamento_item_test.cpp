@@ -143,7 +143,8 @@ TEST(CancelamentoItem, SegundoDeTresItensMarcaALinhaGravaOCancelamentoEImprime)
 
     // The printer's job is the cancelled-item line alone.
     const QByteArray novo = f.bytesImpressora().mid(antes.size());
-    EXPECT_EQ(novo, QByteArray("Item 002 cancelado.").leftJustified(48, ' ') + QByteArray("\x1bH\x14\x1b" "5\r\n"))
+    EXPECT_EQ(novo, QByteArray("\x1bt\x00", 3) + QByteArray("Item 002 cancelado.").leftJustified(48, ' ')
+                        + QByteArray("\x1bH\x14\x1b" "5\r\n"))
         << novo.toStdString();
 
     EXPECT_EQ(m.textos().mid(m.textos().size() - 2),
