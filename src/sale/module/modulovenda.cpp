@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSqlRecord>
 
@@ -93,6 +95,78 @@ void soma(void (*somaContador)(QSqlDatabase, int, int), QSqlDatabase db, int cod
         corvane::LogSemFalha(QStringLiteral("Erro ao somar num batidos: ") + e.texto);
     }
 }
+
+// The kitchen's memory of the order under way: the order ("id/number") whose preparation slips
+// went to the kitchen and how many of each slip (by a fingerprint of what it says). It lives in
+// the program folder (PedidoCozinha.txt: the order on the first line, then "count fingerprint"
+// per slip), written whole after each slip (a new file renamed over the old one), so that the
+// order sold again after the program stopped or restarted sends the kitchen only the slips it was
+// not sent yet. A file that cannot be read is no memory: the slips are printed again rather than
+// lost. Forgotten (the file removed) once the order is sold or abandoned.
+class CozinhaPedido
+{
+public:
+    CozinhaPedido() : m_arquivo(programPath(QStringLiteral("PedidoCozinha.txt"))) { le(); }
+
+    // The memory of `pedido`, another order's forgotten.
+    void pedido(const QString &pedido)
+    {
+        if (pedido == m_pedido)
+            return;
+        esquece();
+        m_pedido = pedido;
+    }
+    int impressos(const QString &slip) const { return m_slips.value(digital(slip)); }
+    // Recorded once the slip went to the kitchen; a failure to record is logged (the slip is out).
+    void imprimiu(const QString &slip)
+    {
+        ++m_slips[digital(slip)];
+        QSaveFile f(m_arquivo);
+        QByteArray texto = m_pedido.toUtf8() + '\n';
+        for (auto it = m_slips.cbegin(); it != m_slips.cend(); ++it)
+            texto += QByteArray::number(it.value()) + ' ' + it.key() + '\n';
+        if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.commit())
+            corvane::LogSemFalha(QStringLiteral("Pedido %1: preparo não registrado em %2: %3")
+                                     .arg(m_pedido, m_arquivo, f.errorString()));
+    }
+    void esquece()
+    {
+        m_pedido.clear();
+        m_slips.clear();
+        if (QFile::exists(m_arquivo) && !QFile::remove(m_arquivo))
+            corvane::LogSemFalha(QStringLiteral("Preparo do pedido não esquecido: %1").arg(m_arquivo));
+    }
+
+private:
+    static QByteArray digital(const QString &slip)
+    {
+        return QCryptographicHash::hash(slip.toUtf8(), QCryptographicHash::Sha1).toHex();
+    }
+    void le()
+    {
+        QFile f(m_arquivo);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        const QList<QByteArray> linhas = f.readAll().split('\n');
+        QHash<QByteArray, int> slips;
+        for (qsizetype i = 1; i < linhas.size(); ++i) {
+            if (linhas[i].isEmpty())
+                continue;
+            const QList<QByteArray> campos = linhas[i].split(' ');
+            bool ok = false;
+            const int n = campos.value(0).toInt(&ok);
+            if (campos.size() != 2 || !ok || n <= 0 || campos[1].size() != 40)
+                return; // not ours, or cut short: no memory
+            slips.insert(campos[1], n);
+        }
+        m_pedido = QString::fromUtf8(linhas.value(0));
+        m_slips = slips;
+    }
+
+    QString m_arquivo;
+    QString m_pedido;
+    QHash<QByteArray, int> m_slips;
+};
 
 // The commands on one sale screen.
 class ExecutorVenda : public ExecutorModulo
@@ -464,8 +538,7 @@ private:
             // Answered once the coupon is cancelled; a cancellation refused is the error.
             cancelaCupomAberto();
             QFile::remove(arquivo);
-            m_pedidoNaCozinha.clear();
-            m_slipsNaCozinha.clear();
+            m_cozinha.esquece();
             Responde_Modulo(pastaComandos(), 99, QStringLiteral("CANCELA"), id, QString());
             return {QString(), true};
         }
@@ -498,13 +571,9 @@ private:
         }
         const QString nomecli = p.nomeNoDocumento ? p.documento : QStringLiteral(" ");
         const int numeroPedido = leNumeroPedido(s.banco(), g.CodCaixa);
-        // The kitchen prepares an order once: an order sold again (CONTINUA after an error) under
-        // the same number sends it only the slips it was not sent yet.
-        const QString pedidoAtual = id + QLatin1Char('/') + QString::number(numeroPedido);
-        if (pedidoAtual != m_pedidoNaCozinha) {
-            m_pedidoNaCozinha = pedidoAtual;
-            m_slipsNaCozinha.clear();
-        }
+        // The kitchen prepares an order once: an order sold again (CONTINUA after an error, also
+        // after a restart) under the same number sends it only the slips it was not sent yet.
+        m_cozinha.pedido(id + QLatin1Char('/') + QString::number(numeroPedido));
         QHash<QString, int> slipsDesta;
         for (const ItemPedido &i : p.itens) {
             registra(i.codigo + i.tamanho, QStringLiteral("Produto não encontrado : '%1'"), false);
@@ -521,10 +590,10 @@ private:
                                                {QStringLiteral("nomecli"), nomecli}};
             const QString assinatura = QStringList{i.tipo, i.tamanho, i.listaFrutas(), i.listaExtras(p.delivery), nomecli}
                                            .join(QChar(0x1f));
-            if (++slipsDesta[assinatura] <= m_slipsNaCozinha.value(assinatura))
+            if (++slipsDesta[assinatura] <= m_cozinha.impressos(assinatura))
                 continue;
             imprimeSlip(relatorio(QStringLiteral("impbrivantaBatido"), g.SufixoDanfe), slip, portaCozinha());
-            ++m_slipsNaCozinha[assinatura];
+            m_cozinha.imprimiu(assinatura);
         }
         // The consumer and the delivery before the closing panel opens: the panel takes the sale
         // as it is then (a delivery's fee comes out of the change and goes on the note).
@@ -610,8 +679,7 @@ private:
             // The sale is stored: the slip's failure is logged, the order is still done.
             corvane::LogSemFalha(QStringLiteral("Pedido %1: senha não impressa: %2").arg(numped).arg(e.texto()));
         }
-        m_pedidoNaCozinha.clear();
-        m_slipsNaCozinha.clear();
+        m_cozinha.esquece();
         SomaNumPedido(s.banco(), g.CodCaixa, 0);
         SomaNumBatidos(s.banco(), g.CodCaixa, int(p.itens.size()));
         QFile::remove(arquivo);
@@ -623,10 +691,8 @@ private:
     const core::ConfiguracaoTerminal &terminal() const { return m_tela.ambiente().terminal(); }
 
     TfrmVenda &m_tela;
-    // The order whose preparation slips went to the kitchen ("id/number") and how many of each
-    // slip; forgotten once the order is sold or abandoned.
-    QString m_pedidoNaCozinha;
-    QHash<QString, int> m_slipsNaCozinha;
+    // The order whose preparation slips went to the kitchen and how many of each slip.
+    CozinhaPedido m_cozinha;
 };
 
 // The module of one screen: its executor and dispatcher live as long as the screen.

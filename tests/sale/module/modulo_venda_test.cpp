@@ -92,6 +92,11 @@ struct TelaModulo
         // The plug-ins, as the program's composition registers them.
         combustivel::registrarPostoVenda();
         modulo::registrarModuloVenda();
+        abre();
+    }
+    // The sale screen and its module, as the program opens them.
+    void abre()
+    {
         tela = std::make_unique<TfrmVenda>(nullptr, f.ambiente, f.db);
         tela->sessao().setEspera([](int) {});
         tela->sessao().setBalanca(nullptr);
@@ -99,6 +104,12 @@ struct TelaModulo
         tela->show();
         QApplication::processEvents();
         tela->tmrModulo().stop(); // the peer ticks it
+    }
+    // The program ended and started again: the screen and its module gone, then opened anew.
+    void reinicia()
+    {
+        tela.reset();
+        abre();
     }
     ~TelaModulo()
     {
@@ -483,6 +494,49 @@ TEST(ModuloVenda, EntregaRecusadaRespondeOMotivoEImprimeOPreparoUmaVez)
     ASSERT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("5"), 99, QStringLiteral("REALIZAR")),
               documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("2")));
     EXPECT_EQ(t.porta(QStringLiteral("COZINHA")).count("PEDIDO 2"), 1);
+}
+
+// The kitchen's memory of an order outlives the program: the delivery order refused (787), the
+// program ended and started again, the same order sold again sends the kitchen no second slip;
+// the order sold leaves no memory behind, and the next order, after another restart, gets its own.
+TEST(ModuloVenda, PreparoDoPedidoNaoSaiDeNovoDepoisDeReiniciarOPrograma)
+{
+    FixtureVenda f;
+    TelaModulo t(f);
+    f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_NUMERO = 300 WHERE COD_CAIXA = 1;"
+                          "UPDATE CLIENTE SET END_NUM = '10', CEP = '78005000', CIDADE = 'CUIABA', UF = 'MT' "
+                          "WHERE CODIGO = 7;"
+                          "INSERT INTO MUNICIPIOS (CODIGO_MUNICIPIO, DESCRICAO, UF) VALUES ('5103403', 'CUIABA', 'MT')"));
+    EmissaoSimulada emissao(f, f.ambiente.FormasDinheiro.value(), true);
+    ASSERT_TRUE(emissao.pronta());
+    janelasVenda().responde<EmissorNFCeFechamento>(
+        [&](TfrmVenda &) -> EmissorDocumento * { return emissao.emissor.get(); });
+    const QList<ItemXml> itens{{"MO", "MORANGO", "G", {}, {}}, {"AC", "ACAI", "M", {}, {}}};
+
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV4.xml"),
+                         pedidoXml({"false", "true", "true", "0", "0", "-1", "SEMCPF", "5,00", "false"},
+                                   {{1, "40,00"}}, itens));
+    const QByteArray r = PeerRoteiro::envia(*t.tela, QStringLiteral("4"), 99, QStringLiteral("REALIZAR"));
+    ASSERT_TRUE(r.contains("787")) << r.constData();
+    ASSERT_EQ(t.porta(QStringLiteral("COZINHA")).count("PEDIDO 1"), 2);
+
+    t.reinicia();
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV4.xml"),
+                         pedidoXml({"false", "true", "true", "0", "0", "7", "", "5,00", "false"}, {{1, "40,00"}}, itens));
+    ASSERT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("4"), 99, QStringLiteral("CONTINUA")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+    const QByteArray cozinha = t.porta(QStringLiteral("COZINHA"));
+    EXPECT_EQ(cozinha.count("PEDIDO 1"), 2) << cozinha.constData(); // one slip per item, once
+    EXPECT_EQ(cozinha.count("MORANGO"), 1) << cozinha.constData();
+    EXPECT_FALSE(QFile::exists(f.pasta.path() + QStringLiteral("/PedidoCozinha.txt")));
+
+    t.reinicia();
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV5.xml"),
+                         pedidoXml(cabecalhoReceita(), {{1, "15"}}, {{"MO", "MORANGO", "G", {}, {}}}));
+    ASSERT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("5"), 99, QStringLiteral("REALIZAR")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("2")));
+    EXPECT_EQ(t.porta(QStringLiteral("COZINHA")).count("PEDIDO 2"), 1);
+    EXPECT_EQ(t.porta(QStringLiteral("COZINHA")).count("MORANGO"), 2);
 }
 
 // An NFC-e order the authority refuses is answered with the authority's reason the closing left
