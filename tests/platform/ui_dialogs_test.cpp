@@ -51,7 +51,8 @@ TEST(DialogService, ScriptedServiceAnswersRecordsAndRestores)
 }
 
 // The program's own message box: Enter presses Yes on a Yes/No question, and No on one whose
-// Yes the operator must choose on purpose.
+// Yes the operator must choose on purpose; the buttons read in Portuguese without any translation
+// of Qt's texts installed, as the program runs.
 TEST(DialogService, EnterOnTheProgramsQuestionPressesItsDefaultButton)
 {
     const struct
@@ -62,10 +63,13 @@ TEST(DialogService, EnterOnTheProgramsQuestionPressesItsDefaultButton)
     for (const auto &c : casos) {
         SCOPED_TRACE(int(c.botoes));
         int vezes = 0;
+        QStringList botoes;
         QTimer enter;
         enter.setInterval(10);
         QObject::connect(&enter, &QTimer::timeout, [&] {
             if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No})
+                    botoes << (caixa->button(b) ? caixa->button(b)->text() : QString());
                 corvane::test::tecla(caixa->focusWidget() ? caixa->focusWidget() : caixa, Qt::Key_Return);
                 return;
             }
@@ -80,6 +84,7 @@ TEST(DialogService, EnterOnTheProgramsQuestionPressesItsDefaultButton)
             dialogs().message({QStringLiteral("Atenção"), QStringLiteral("Pergunta?"), MessageIcon::Question, c.botoes});
         enter.stop();
         EXPECT_EQ(resposta, c.enter);
+        EXPECT_EQ(botoes, (QStringList{QStringLiteral("&Sim"), QStringLiteral("&Não")}));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/focus.h"
 #include "platform/ui/inputlock.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -114,6 +115,14 @@ MessageAnswer QtDialogService::showMessage(const MessageRequest &request)
         box.setEscapeButton(QMessageBox::No);
         break;
     }
+    // The program carries no translation of Qt's own texts: the standard buttons are named in
+    // Portuguese here, as the operator reads everything else.
+    const std::pair<QMessageBox::StandardButton, const char *> nomes[] = {
+        {QMessageBox::Yes, "&Sim"}, {QMessageBox::No, "&Não"}, {QMessageBox::Ok, "OK"},
+        {QMessageBox::Cancel, "Cancelar"}};
+    for (const auto &[botao, nome] : nomes)
+        if (QAbstractButton *b = box.button(botao))
+            b->setText(QString::fromUtf8(nome));
     ajustaJanelaATela(box);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
