@@ -204,15 +204,26 @@ void MarcaImpressao::esquece()
     if (tamanho > 0 && lidos[0].estado == Slot::Vazio && lidos[1].estado == Slot::Vazio)
         return;
     // The first byte of each slot cleared, not synced (the file keeps its size: an empty file is
-    // a damaged one).
+    // a damaged one). Both slots in one write when the file holds both: the first slot is cleared
+    // before the second one's first byte, as two writes would do it.
     const int fd = ::open(QFile::encodeName(m_arquivo).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return;
-    const char zero = '\0';
-    for (int i = 0; i < 2; ++i)
-        if (tamanho == 0 || lidos[i].estado != Slot::Vazio)
-            while (::pwrite(fd, &zero, 1, off_t(i) * Tamanho) < 0 && errno == EINTR) {
-            }
+    const auto escreve = [fd](const char *dados, size_t tamanhoDados, off_t onde) {
+        while (::pwrite(fd, dados, tamanhoDados, onde) < 0 && errno == EINTR) {
+        }
+    };
+    const bool limpaPrimeiro = tamanho == 0 || lidos[0].estado != Slot::Vazio;
+    const bool limpaSegundo = tamanho == 0 || lidos[1].estado != Slot::Vazio;
+    if (limpaPrimeiro && limpaSegundo && tamanho > Tamanho) {
+        static const QByteArray zeros(Tamanho + 1, '\0');
+        escreve(zeros.constData(), size_t(zeros.size()), 0);
+    } else {
+        const char zero = '\0';
+        for (int i = 0; i < 2; ++i)
+            if (i == 0 ? limpaPrimeiro : limpaSegundo)
+                escreve(&zero, 1, off_t(i) * Tamanho);
+    }
     ::close(fd);
 }
 

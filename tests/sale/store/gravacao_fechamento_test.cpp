@@ -2,6 +2,7 @@
 // driver and through isql-fb; a failure in the middle of the transaction leaves nothing.
 
 #include "sale/store/gravacaofechamento.h"
+#include "sale/store/marcaimpressao.h"
 
 #include "core/relogio.h"
 #include "platform/database/firebird.h"
@@ -10,6 +11,8 @@
 #include "support/test_database.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QSqlQuery>
 
@@ -21,6 +24,7 @@ namespace corvane::sale {
 namespace {
 
 using test::TestProgramFolder;
+using store::MarcaImpressao;
 
 QString isql(const QString &database, const QString &statements)
 {
@@ -495,6 +499,47 @@ TEST(GravacaoFechamento, MarcasDoTrabalhoAoLadoDoBancoSemTransacao)
     // A record longer than the block goes to the database instead.
     r.venda->referencias = QString(5000, QLatin1Char('R'));
     EXPECT_FALSE(f.store.marcaTrabalho(r));
+}
+
+// The process's write calls as the kernel counts them.
+long long chamadasDeEscrita()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &linha : io.readAll().split('\n'))
+        if (linha.startsWith("syscw:"))
+            return linha.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// The marks forgotten at the sale's end: one write call whether one slot or both hold marks; the
+// file keeps its size and reads empty, not damaged, and the next marks go on.
+TEST(GravacaoFechamento, MarcasEsquecidasNumaEscritaSoComOArquivoDoMesmoTamanho)
+{
+    for (const int marcas : {1, 2, 3}) {
+        SCOPED_TRACE(marcas);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.path() + QStringLiteral("/marcaimpressao.txt");
+        MarcaImpressao m(arquivo);
+        for (int i = 0; i < marcas; ++i)
+            ASSERT_TRUE(m.grava("venda", "base", QByteArray("registro ") + QByteArray::number(i)));
+        const qint64 tamanho = QFileInfo(arquivo).size();
+        const long long antes = chamadasDeEscrita();
+        m.esquece();
+        EXPECT_EQ(chamadasDeEscrita() - antes, 1);
+        EXPECT_EQ(QFileInfo(arquivo).size(), tamanho);
+        bool danificado = true;
+        EXPECT_FALSE(MarcaImpressao(arquivo).le("venda", "base", &danificado));
+        EXPECT_FALSE(danificado);
+        // Nothing left to forget: no write.
+        const long long depois = chamadasDeEscrita();
+        m.esquece();
+        EXPECT_EQ(chamadasDeEscrita() - depois, 0);
+
+        ASSERT_TRUE(m.grava("venda", "base", "seguinte"));
+        EXPECT_EQ(MarcaImpressao(arquivo).le("venda", "base"), QByteArray("seguinte"));
+    }
 }
 
 // A marks file there with no slot that checks out lost what it held: the record read says so,
