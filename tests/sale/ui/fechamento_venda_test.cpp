@@ -27,20 +27,51 @@ using namespace corvane::test;
 namespace corvane::sale::teste {
 namespace {
 
-TEST(FechamentoVenda, ComprovanteEmDinheiroComTroco)
+struct TelaFechamento
 {
-    FixtureVenda f;
+    FixtureVenda &f;
+    std::unique_ptr<TfrmVenda> tela;
+    explicit TelaFechamento(FixtureVenda &fixture) : f(fixture)
+    {
+        registrarFechamentoVenda();
+        tela = std::make_unique<TfrmVenda>(nullptr, f.ambiente, f.db);
+        tela->sessao().setEspera([](int) {});
+        tela->sessao().setBalanca(nullptr);
+        tela->sessao().Inicializa();
+    }
+    void mostra()
+    {
+        tela->show();
+        QApplication::processEvents();
+    }
+    // Shown as the active window with the keyboard in the code field, as the cashier finds it.
+    void mostraNoTeclado()
+    {
+        tela->show();
+        tela->activateWindow();
+        QApplication::processEvents();
+        tela->ed_barra()->setFocus();
+        QApplication::processEvents();
+    }
+};
+
+// A receipt-mode till paying in cash (or cheque) on its LPT1 port.
+void pagaEmDinheiro(FixtureVenda &f)
+{
     corvane::test::AmbienteTeste &g = f.ambiente;
     g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
     g.FormasCheque = QStringList{QStringLiteral("Cheque")};
     f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
-    registrarFechamentoVenda();
-    TfrmVenda tela(nullptr, f.ambiente, f.db);
-    tela.sessao().setEspera([](int) {});
-    tela.sessao().setBalanca(nullptr);
-    tela.sessao().Inicializa();
-    tela.show();
-    QApplication::processEvents();
+}
+
+
+TEST(FechamentoVenda, ComprovanteEmDinheiroComTroco)
+{
+    FixtureVenda f;
+    pagaEmDinheiro(f);
+    TelaFechamento t(f);
+    TfrmVenda &tela = *t.tela;
+    t.mostra();
 
     preenche(tela.ed_barra(), QStringLiteral("2"));
     ASSERT_TRUE(tela.sessao().EstadoCupom.aberto);
@@ -82,25 +113,6 @@ TEST(FechamentoVenda, ComprovanteEmDinheiroComTroco)
 
 namespace corvane::sale::teste {
 namespace {
-
-struct TelaFechamento
-{
-    FixtureVenda &f;
-    std::unique_ptr<TfrmVenda> tela;
-    explicit TelaFechamento(FixtureVenda &fixture) : f(fixture)
-    {
-        registrarFechamentoVenda();
-        tela = std::make_unique<TfrmVenda>(nullptr, f.ambiente, f.db);
-        tela->sessao().setEspera([](int) {});
-        tela->sessao().setBalanca(nullptr);
-        tela->sessao().Inicializa();
-    }
-    void mostra()
-    {
-        tela->show();
-        QApplication::processEvents();
-    }
-};
 
 QStringList textosItens(const SessaoVenda &s)
 {
@@ -388,20 +400,10 @@ TEST(FechamentoVenda, ValorDigitadoNaListaDeFormasEOValorPago)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
         FixtureVenda f;
-        corvane::test::AmbienteTeste &g = f.ambiente;
-        g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
-        g.FormasCheque = QStringList{QStringLiteral("Cheque")};
-        f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
-        registrarFechamentoVenda();
-        TfrmVenda tela(nullptr, f.ambiente, f.db);
-        tela.sessao().setEspera([](int) {});
-        tela.sessao().setBalanca(nullptr);
-        tela.sessao().Inicializa();
-        tela.show();
-        tela.activateWindow();
-        QApplication::processEvents();
-        tela.ed_barra()->setFocus();
-        QApplication::processEvents();
+        pagaEmDinheiro(f);
+        TelaFechamento t(f);
+        TfrmVenda &tela = *t.tela;
+        t.mostraNoTeclado();
         digitaNoFoco(QStringLiteral("2\r")); // 8,49
         ASSERT_TRUE(tela.sessao().EstadoCupom.aberto);
         teclaNoFoco(Qt::Key_F3);
@@ -465,20 +467,10 @@ TEST(FechamentoVenda, EnterNoDescontoVaiParaAPrimeiraForma)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
         FixtureVenda f;
-        corvane::test::AmbienteTeste &g = f.ambiente;
-        g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
-        g.FormasCheque = QStringList{QStringLiteral("Cheque")};
-        f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
-        registrarFechamentoVenda();
-        TfrmVenda tela(nullptr, f.ambiente, f.db);
-        tela.sessao().setEspera([](int) {});
-        tela.sessao().setBalanca(nullptr);
-        tela.sessao().Inicializa();
-        tela.show();
-        tela.activateWindow();
-        QApplication::processEvents();
-        tela.ed_barra()->setFocus();
-        QApplication::processEvents();
+        pagaEmDinheiro(f);
+        TelaFechamento t(f);
+        TfrmVenda &tela = *t.tela;
+        t.mostraNoTeclado();
         digitaNoFoco(QStringLiteral("2\r")); // 8,49
         ASSERT_TRUE(tela.sessao().EstadoCupom.aberto);
         teclaNoFoco(Qt::Key_F3);
@@ -525,23 +517,13 @@ namespace {
 TEST(FechamentoVenda, DescontoDoCupomEsperaASenhaDoSupervisor)
 {
     FixtureVenda f;
-    corvane::test::AmbienteTeste &g = f.ambiente;
-    g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
-    g.FormasCheque = QStringList{QStringLiteral("Cheque")};
-    g.AutorizaDescAcres = true;
-    g.SenhaGerente = QStringLiteral("456");
+    f.ambiente.AutorizaDescAcres = true;
+    f.ambiente.SenhaGerente = QStringLiteral("456");
     f.duasCasas();
-    f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
-    registrarFechamentoVenda();
-    TfrmVenda tela(nullptr, f.ambiente, f.db);
-    tela.sessao().setEspera([](int) {});
-    tela.sessao().setBalanca(nullptr);
-    tela.sessao().Inicializa();
-    tela.show();
-    tela.activateWindow();
-    QApplication::processEvents();
-    tela.ed_barra()->setFocus();
-    QApplication::processEvents();
+    pagaEmDinheiro(f);
+    TelaFechamento t(f);
+    TfrmVenda &tela = *t.tela;
+    t.mostraNoTeclado();
     digitaNoFoco(QStringLiteral("2\r")); // 8,49
     teclaNoFoco(Qt::Key_F3);
     auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
