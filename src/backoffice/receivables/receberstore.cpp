@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <functional>
 
@@ -371,7 +372,43 @@ std::optional<ContaCorrente> ReceberStore::contaPorNumero(const QString &numeroC
     return conta(r.first());
 }
 
+namespace {
+
+// The most times a receipt is written again after another till's code got in its way.
+constexpr int TentativasRecebimento = 20;
+
+// Whether the failure is another transaction's hold on a row this one updates (Firebird's
+// "deadlock" / "update conflicts with concurrent update"): the unit of work was undone whole.
+bool conflitoComOutroCaixa(const db::DatabaseError &erro)
+{
+    const QString texto = erro.message().toLower();
+    return texto.contains(QLatin1String("deadlock")) || texto.contains(QLatin1String("conflict"));
+}
+
+} // namespace
+
 QString ReceberStore::gravaRecebimento(const PlanoRecebimento &plano, const ContextoRecebimento &ctx)
+{
+    // Each new code comes from C000000 inside the receipt's unit of work, so a receipt that fails
+    // leaves no code used. Another till taking a code of the same table at the same moment (its
+    // receipt, or the back office's) holds that row until it commits, and this unit of work then
+    // fails on its own update of the row, undone whole: it is written again from the start, a
+    // bounded number of times. The instalments stay conditioned on the rows as they were read,
+    // so a receipt recorded meanwhile on the same instalment still refuses this one.
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            return gravaRecebimentoUmaVez(plano, ctx);
+        } catch (const ParcelaAlterada &) {
+            throw;
+        } catch (const db::DatabaseError &e) {
+            if (tentativa >= TentativasRecebimento || !conflitoComOutroCaixa(e))
+                throw;
+            QThread::msleep(qMin(5 * tentativa, 50));
+        }
+    }
+}
+
+QString ReceberStore::gravaRecebimentoUmaVez(const PlanoRecebimento &plano, const ContextoRecebimento &ctx)
 {
     QString codigoRestante;
     emTransacao(m_db, [&] {

@@ -122,11 +122,14 @@ public:
     // posting, the remainder instalment and the movements, each new code taken from C000000
     // inside the same transaction. Each instalment is updated only where its row still holds
     // what the plan read (VALOR_PAGO, VALOR_ATUAL, SITUACAO); a row another till changed since,
-    // or is changing now, throws ParcelaAlterada. On any failure nothing is left written and
-    // db::DatabaseError is thrown. Answers the remainder instalment's code (empty when none).
+    // or is changing now, throws ParcelaAlterada. Another till taking a code at the same moment
+    // never fails the receipt: the unit of work, undone by the conflict, is written again. On any
+    // failure nothing is left written and db::DatabaseError is thrown. Answers the remainder
+    // instalment's code (empty when none).
     QString gravaRecebimento(const PlanoRecebimento &plano, const ContextoRecebimento &ctx);
 
 private:
+    QString gravaRecebimentoUmaVez(const PlanoRecebimento &plano, const ContextoRecebimento &ctx);
     QList<Parcela> parcelas(const QString &condicao, const QVariantList &valores, FiltroSituacao filtro,
                             const QDate &hoje, const ConfigReceber &cfg);
     QSqlDatabase m_db;

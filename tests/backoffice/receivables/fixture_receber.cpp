@@ -23,22 +23,7 @@ FixtureReceber::FixtureReceber(bool servidorReal) : pasta(!servidorReal)
     } else {
         servidor = pasta.server();
     }
-    local = pasta.local();
-
-    test::AmbienteTeste &g = ambiente;
-    g.CodCaixa = 1;
-    g.SerieCaixa = QStringLiteral("CX001");
-    g.DataMovimento = hoje();
-    g.CodUsuario = 3;
-    g.NomeUsuario = QStringLiteral("JOAO CAIXA");
-    g.TipoImpressora = core::NaoFiscal;
-    g.PortaImpressora = QStringLiteral("LPT1");
-    g.TotalizadorNFRecebimento = QStringLiteral("RC");
-    g.NomeTotalizadorNFRecebimento = QStringLiteral("RECEBIMENTO");
-
-    pasta.exec(local, QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_TIPO, IMPRESSORA_PORTA) "
-                                     "VALUES (1, 1, 'LPT1')"));
-    pasta.exec(local, QStringLiteral("INSERT INTO SEQUENCIA (NUMERO, BAIXA) VALUES (41, 1)"));
+    preparaCaixa(1);
 
     execServidor(QStringLiteral(
         "INSERT INTO C000000 (CODIGO, SEQUENCIA, QTDE_DIGITOS) VALUES ('000042', 5, 6);"
@@ -57,6 +42,36 @@ FixtureReceber::FixtureReceber(bool servidorReal) : pasta(!servidorReal)
         "'MARIA APARECIDA DOS SANTOS', 'RUA AUGUSTA', 'CONSOLACAO', 'SAO PAULO', 'SP', '123.456.789-09', 500, 1);"
         "INSERT INTO C000007 (CODIGO, NOME, CPF, SITUACAO) VALUES ('000003', 'MARIA JOSE', '1', 1);"
         "INSERT INTO C000007 (CODIGO, NOME, CPF, SITUACAO) VALUES ('000005', 'JOAO D''ÁVILA', '2', 3)"));
+}
+
+FixtureReceber::FixtureReceber(const db::ConnectionSettings &servidorDeOutro, int codCaixa) : pasta(false)
+{
+    sale::janelasVenda().limpa();
+    QString erro;
+    servidor = db::openDatabase(QStringLiteral("receber-caixa-%1").arg(codCaixa), servidorDeOutro, &erro);
+    if (!servidor.isOpen())
+        ADD_FAILURE() << erro.toStdString();
+    preparaCaixa(codCaixa);
+}
+
+void FixtureReceber::preparaCaixa(int codCaixa)
+{
+    local = pasta.local();
+
+    test::AmbienteTeste &g = ambiente;
+    g.CodCaixa = codCaixa;
+    g.SerieCaixa = QStringLiteral("CX%1").arg(codCaixa, 3, 10, QLatin1Char('0'));
+    g.DataMovimento = hoje();
+    g.CodUsuario = 3;
+    g.NomeUsuario = QStringLiteral("JOAO CAIXA");
+    g.TipoImpressora = core::NaoFiscal;
+    g.PortaImpressora = QStringLiteral("LPT1");
+    g.TotalizadorNFRecebimento = QStringLiteral("RC");
+    g.NomeTotalizadorNFRecebimento = QStringLiteral("RECEBIMENTO");
+
+    pasta.exec(local, QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, IMPRESSORA_TIPO, IMPRESSORA_PORTA) "
+                                     "VALUES (%1, 1, 'LPT1')").arg(codCaixa));
+    pasta.exec(local, QStringLiteral("INSERT INTO SEQUENCIA (NUMERO, BAIXA) VALUES (41, 1)"));
 
     QDir().mkpath(pasta.path() + QStringLiteral("/Report"));
     QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/ComprovanteDeRecebimento.fr3"),

@@ -25,6 +25,9 @@ public:
     // `servidorReal`: the server database on the tests' Firebird server (loopback) instead of
     // an embedded copy in the program folder.
     explicit FixtureReceber(bool servidorReal = false);
+    // Another till (`codCaixa`, its own program folder and local database) on the server
+    // database another fixture made and filled, reached through `servidorDeOutro`.
+    FixtureReceber(const db::ConnectionSettings &servidorDeOutro, int codCaixa);
     ~FixtureReceber();
 
     std::unique_ptr<test::BaseServidorTeste> base;
@@ -47,6 +50,9 @@ public:
     // Every row of the receivables' tables as text, to compare before and after.
     QString fotografia();
     QByteArray bytesImpressora() const;
+
+private:
+    void preparaCaixa(int codCaixa);
 };
 
 } // namespace corvane::backoffice::receivables::teste

@@ -14,7 +14,12 @@
 #include "core/relogio.h"
 #include "support/teclas.h"
 
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
@@ -404,6 +409,108 @@ TEST(GravaRecebimento, DoisCaixasNaMesmaParcelaOSegundoNaoGravaSobreOPrimeiro)
         EXPECT_TRUE(f.base->isql(QStringLiteral("SELECT 'PAGO=' || CAST(SUM(VALOR_PAGO) AS INTEGER) FROM C000049;"))
                         .contains(QStringLiteral("PAGO=") + QString::number(int(total))));
     }
+}
+
+// The two tills of the test below meet before each round: each marks its arrival in the
+// folder and waits for the other's mark, so both press "Gravar" at the same moment.
+bool encontraOutroCaixa(const QString &pasta, const QString &eu, const QString &outro, int rodada)
+{
+    QFile marca(QStringLiteral("%1/%2-%3").arg(pasta, eu).arg(rodada));
+    if (!marca.open(QIODevice::WriteOnly))
+        return false;
+    marca.close();
+    const QString doOutro = QStringLiteral("%1/%2-%3").arg(pasta, outro).arg(rodada);
+    QElapsedTimer espera;
+    espera.start();
+    while (!QFile::exists(doOutro)) {
+        if (espera.elapsed() > 120000)
+            return false;
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+QString codigoRodada(char caixa, int rodada)
+{
+    return QStringLiteral("%1%2/01").arg(QLatin1Char(caixa)).arg(rodada, 5, 10, QLatin1Char('0'));
+}
+
+constexpr int RodadasDoisCaixas = 20;
+
+// The other till of the test below, in a process of its own (skipped when run alone).
+TEST(GravaRecebimento, OutroCaixaRecebeAoMesmoTempo)
+{
+    const QString pasta = qEnvironmentVariable("CORVANE_RECEBER_ENCONTRO");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "run by DoisCaixasAoMesmoTempoEmParcelasDiferentesGravamAmbos";
+    db::ConnectionSettings servidor;
+    servidor.host = qEnvironmentVariable("CORVANE_RECEBER_HOST");
+    servidor.path = qEnvironmentVariable("CORVANE_RECEBER_BASE");
+    servidor.password = qEnvironmentVariable("CORVANE_RECEBER_SENHA");
+    FixtureReceber f(servidor, 2);
+    for (int r = 0; r < RodadasDoisCaixas; ++r) {
+        ASSERT_TRUE(encontraOutroCaixa(pasta, QStringLiteral("B"), QStringLiteral("A"), r));
+        EXPECT_EQ(recebeNoCaixa(f, f.servidor, {codigoRodada('B', r)}, 10 + r), BaixaRecebimento::Resultado::Gravado)
+            << "rodada " << r << ": " << f.dialogos.messageTexts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_TRUE(f.dialogos.messageTexts().isEmpty()) << f.dialogos.messageTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// Two tills, each on its own connection in a process of its own, receive two different
+// instalments of one customer at the same moment, round after round: both receipts are
+// recorded every time (neither fails on the other's codes), and every movement has a code of
+// its own, the sequence row counting each once.
+TEST(GravaRecebimento, DoisCaixasAoMesmoTempoEmParcelasDiferentesGravamAmbos)
+{
+    FixtureReceber f(true);
+    f.execServidor(QStringLiteral("INSERT INTO C000045 (CODIGO, SITUACAO, DATA) VALUES ('000002', 1, CURRENT_DATE)"));
+    double total = 0;
+    for (int r = 0; r < RodadasDoisCaixas; ++r) {
+        f.parcela(codigoRodada('A', r), 10 + r, -2);
+        f.parcela(codigoRodada('B', r), 10 + r, -2);
+        total += 2 * (10 + r);
+    }
+    QTemporaryDir encontro;
+    ASSERT_TRUE(encontro.isValid());
+    const db::ConnectionSettings servidor = f.base->settings();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_RECEBER_ENCONTRO"), encontro.path());
+    env.insert(QStringLiteral("CORVANE_RECEBER_HOST"), servidor.host);
+    env.insert(QStringLiteral("CORVANE_RECEBER_BASE"), servidor.path);
+    env.insert(QStringLiteral("CORVANE_RECEBER_SENHA"), servidor.password);
+    QProcess outro;
+    outro.setProcessEnvironment(env);
+    outro.setProcessChannelMode(QProcess::ForwardedChannels);
+    outro.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=GravaRecebimento.OutroCaixaRecebeAoMesmoTempo")});
+    ASSERT_TRUE(outro.waitForStarted(10000));
+    for (int r = 0; r < RodadasDoisCaixas; ++r) {
+        if (!encontraOutroCaixa(encontro.path(), QStringLiteral("A"), QStringLiteral("B"), r)) {
+            ADD_FAILURE() << "the other till did not come to round " << r;
+            break;
+        }
+        EXPECT_EQ(recebeNoCaixa(f, f.servidor, {codigoRodada('A', r)}, 10 + r), BaixaRecebimento::Resultado::Gravado)
+            << "rodada " << r << ": " << f.dialogos.messageTexts().join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_TRUE(outro.waitForFinished(300000));
+    EXPECT_EQ(outro.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(outro.exitCode(), 0);
+    EXPECT_TRUE(f.dialogos.messageTexts().isEmpty()) << f.dialogos.messageTexts().join(QLatin1Char('|')).toStdString();
+
+    const int n = 2 * RodadasDoisCaixas;
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE SITUACAO = 2")), n);
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000050")), n);
+    EXPECT_DOUBLE_EQ(f.valor(f.servidor, QStringLiteral("SELECT SUM(VALOR_PAGO) FROM C000050")).toDouble(), total);
+    // One cash movement per receipt, each with its own code, each till's on its own till.
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(DISTINCT CODIGO) FROM C000044")), n);
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000044")), n);
+    for (const char *caixa : {"000001", "000002"})
+        EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000044 WHERE CODCAIXA = '%1'")
+                                          .arg(QLatin1String(caixa))),
+                  RodadasDoisCaixas)
+            << caixa;
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT SEQUENCIA FROM C000000 WHERE CODIGO = '000044'")), 10 + n);
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT MAX(CAST(CODIGO AS INTEGER)) FROM C000044")), 10 + n - 1);
 }
 
 // The till's record of a receipt is the money received: 120,00 on one instalment and 50,00
