@@ -109,6 +109,13 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
         aviso(QStringLiteral("Atenção"), mensagemCaixaNaoEncontrado());
         return Resultado::Parado;
     }
+    // The back office may have closed this till on the server while the window was open: a
+    // receipt is never booked on a closed till, as the receivables window refuses to start one.
+    if (caixa->situacao != 1) {
+        registraLog(QStringLiteral("Recebimento não gravado: ") + mensagemCaixaFechado());
+        aviso(QStringLiteral("Atenção"), mensagemCaixaFechado());
+        return Resultado::Parado;
+    }
     // The amounts typed were typed against what the window showed: another till's receipt since
     // then would turn this one into a payment on an old balance (a credit nobody asked for).
     if (const QString alterada = parcelaDiferenteDaJanela(lista, abertas); !alterada.isEmpty()) {

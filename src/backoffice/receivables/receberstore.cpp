@@ -459,7 +459,8 @@ QString ReceberStore::gravaRecebimentoUmaVez(const PlanoRecebimento &plano, cons
                                    "SITUACAO, FILTRO) VALUES (?, 'RESTAN', ?, ?, ?, ?, ?, ?, ?, 'RESTANTE DEBITO', "
                                    "'CARTEIRA', 1, 0)"),
                     {codigoRestante, ctx.codCliente, zeros(ctx.codUsuario, 6), QString::number(ctx.codCaixa),
-                     data(ctx.dataCaixa), data(ctx.dataCaixa), plano.parcelaRestante->valor,
+                     data(plano.parcelaRestante->data), data(plano.parcelaRestante->data),
+                     plano.parcelaRestante->valor,
                      plano.parcelaRestante->valor});
         }
         for (const Movimento &m : plano.movimentos)

@@ -279,7 +279,7 @@ std::optional<RecusaRecebimento> planejaRecebimento(const EntradaRecebimento &en
         plano.parcelas << a;
     }
     if (restanteNovo)
-        plano.parcelaRestante = ParcelaRestante{c2(R)};
+        plano.parcelaRestante = ParcelaRestante{c2(R), e.pagamento};
     plano.troco = troco;
     plano.credito = credito;
     plano.somatorio = S;

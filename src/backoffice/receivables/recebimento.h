@@ -119,6 +119,7 @@ struct Movimento // c000044 (the code is taken when it is written)
 struct ParcelaRestante // the new "/RE" instalment (code taken when written)
 {
     double valor = 0;
+    QDate data; // issued and due on the payment date
 };
 
 struct PlanoRecebimento

@@ -102,7 +102,9 @@ Tfrmcontasreceber_pgto::Tfrmcontasreceber_pgto(Ambiente &ambiente, QWidget *pare
     m_dias->setAlignment(Qt::AlignRight);
     m_dias->installEventFilter(this);
     linha(QStringLiteral("Dias a mais:"), m_dias);
-    m_pagamento = new QDateEdit(m_dados.dataCaixa.isValid() ? m_dados.dataCaixa : core::hoje(), this);
+    // The day the customer pays: today by the program's clock. The server's till row keeps the
+    // date the back office opened it with, which nothing at this till's opening moves on.
+    m_pagamento = new QDateEdit(core::hoje(), this);
     m_pagamento->setObjectName(QStringLiteral("ed_pagamento"));
     m_pagamento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_pagamento->installEventFilter(this);

@@ -28,7 +28,7 @@ struct DadosPagamento
     QList<Parcela> lista;      // the list with its marks
     ClienteServidor cliente;
     QString textoCliente;      // the customer box
-    QDate dataCaixa;           // the till row's DATA
+    QDate dataCaixa;           // the till row's DATA (its business day on the server)
 };
 
 class Tfrmcontasreceber_pgto : public QDialog

@@ -10,6 +10,7 @@
 #include "backoffice/receivables/tfrmcontasreceber_pgto.h"
 #include "backoffice/registro.h"
 #include "sale/ui/janelasvenda.h"
+#include "core/relogio.h"
 #include "support/teclas.h"
 
 #include <QComboBox>
@@ -21,6 +22,9 @@
 #include <QTableWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QDateEdit>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace corvane::test;
@@ -113,6 +117,89 @@ TEST(JanelasReceber, SemLinhaDoCaixaNoServidorRecusa)
     w.receberClick();
     EXPECT_EQ(f.dialogos.messageTexts().last(), mensagemCaixaFechado());
     EXPECT_EQ(formsMostrados(f.dialogos), 0);
+}
+
+// The receivables window of customer 000002 with its open instalments listed and the first
+// one marked, as the operator leaves it before F2.
+void listaEMarcaPrimeira(Tfrmcontasreceber &w)
+{
+    w.show();
+    w.edit1()->setText(QStringLiteral("2"));
+    w.localizaCliente();
+    ASSERT_FALSE(w.lista().isEmpty());
+    w.grid()->setCurrentCell(0, 3);
+    tecla(w.grid(), Qt::Key_Space);
+}
+
+// F2 opens the receipt window; `antes` runs in it before 40,00 in cash is recorded with "Gravar".
+void recebe40(FixtureReceber &f, Tfrmcontasreceber &w, const std::function<void(Tfrmcontasreceber_pgto &)> &antes)
+{
+    f.dialogos.queueForm([antes](QDialog &d) {
+        auto *p = qobject_cast<Tfrmcontasreceber_pgto *>(&d);
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return int(QDialog::Rejected);
+        antes(*p);
+        p->meio(0)->setValue(40);
+        p->meiosExit();
+        p->gravarClick();
+        return p->result();
+    });
+    tecla(&w, Qt::Key_F2);
+}
+
+// The back office closes this till on the server while the receipt window is open: "Gravar"
+// refuses it as F2 does, writes nothing and leaves the window open; the list stays as it was.
+TEST(JanelasReceber, GravarRecusaCaixaFechadoNoServidorEnquantoAJanelaEstavaAberta)
+{
+    FixtureReceber f;
+    f.parcela(QStringLiteral("000631/01"), 40, -2);
+    Tfrmcontasreceber w(f.ambiente, nullptr, f.servidor, f.local);
+    listaEMarcaPrimeira(w);
+    const QString antes = f.fotografia();
+    bool ficouAberta = false;
+    f.dialogos.queueForm([&](QDialog &d) {
+        auto *p = qobject_cast<Tfrmcontasreceber_pgto *>(&d);
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return int(QDialog::Rejected);
+        p->show();
+        f.execServidor(QStringLiteral("UPDATE C000045 SET SITUACAO = 2 WHERE CODIGO = '000001'"));
+        p->meio(0)->setValue(40);
+        p->meiosExit();
+        p->gravarClick();
+        ficouAberta = p->isVisible() && !p->gravado();
+        return int(QDialog::Rejected);
+    });
+    tecla(&w, Qt::Key_F2);
+    EXPECT_TRUE(ficouAberta);
+    EXPECT_EQ(f.dialogos.messageTexts(), QStringList{mensagemCaixaFechado()});
+    EXPECT_EQ(f.fotografia(), antes);
+    EXPECT_EQ(f.conta(f.local, QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
+    EXPECT_TRUE(f.bytesImpressora().isEmpty());
+}
+
+// The day after the back office opened the till on the server, its row still holds that day:
+// the receipt window shows the day's date by the program's clock, the instalment and its receipt
+// row are paid on it, and the cash movement stays on the till's business day on the server.
+TEST(JanelasReceber, PagamentoEDoDiaPeloRelogioDoProgramaNaoDaLinhaDoCaixa)
+{
+    FixtureReceber f; // the till row on the server: DATA today
+    const QDate diaSeguinte = FixtureReceber::hoje().addDays(1);
+    core::RelogioInstalado relogio([diaSeguinte] { return QDateTime(diaSeguinte, QTime(9, 30)); });
+    f.parcela(QStringLiteral("000641/01"), 40, -2);
+    Tfrmcontasreceber w(f.ambiente, nullptr, f.servidor, f.local);
+    listaEMarcaPrimeira(w);
+    QDate mostrada;
+    recebe40(f, w, [&](Tfrmcontasreceber_pgto &p) { mostrada = p.pagamento()->date(); });
+    EXPECT_EQ(mostrada, diaSeguinte);
+    EXPECT_EQ(f.valor(f.servidor, QStringLiteral("SELECT DATA_PAGAMENTO FROM C000049 WHERE CODIGO = '000641/01' "
+                                                 "AND SITUACAO = 2"))
+                  .toDate(),
+              diaSeguinte);
+    EXPECT_EQ(f.valor(f.servidor, QStringLiteral("SELECT DATA FROM C000050 WHERE CODCONTA = '000641/01'")).toDate(),
+              diaSeguinte);
+    EXPECT_EQ(f.valor(f.servidor, QStringLiteral("SELECT DATA FROM C000044")).toDate(), FixtureReceber::hoje());
 }
 
 TEST(JanelasReceber, BuscaVaziaNaoDesbloqueiaClienteComParcelasAbertas)
