@@ -1,7 +1,6 @@
 #include "backoffice/till/campovalor.h"
 
 #include "core/money.h"
-#include "platform/ui/validadorvalor.h"
 
 #include <QTimer>
 
@@ -13,7 +12,6 @@ CampoValor::CampoValor(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight);
     setPlaceholderText(QStringLiteral("R$ 0,00"));
-    ui::aceitaSoValor(this);
     // Room for the largest amount with its dots and a sign; more is never an amount.
     setMaxLength(20);
 }

@@ -1,6 +1,8 @@
-// The amount field of the till windows ("Valor:"): a text field read by the till's one reader
-// of typed amounts (core::leValorDigitado), so "1e300" or 99999999999999 are refused with a
-// message instead of being clamped or read from their digits.
+// The amount field of the till windows ("Valor:"): a text field that keeps every key as it is
+// typed and is read by the till's one reader of typed amounts (core::leValorDigitado), so
+// "1e300", "12abc" or 99999999999999 are refused whole with a message at the confirmation,
+// the text left for the operator to mend, instead of a letter dropped without a word (leaving
+// 1300 or 12 to be recorded), an amount clamped or one read from its digits.
 #pragma once
 
 #include <QLineEdit>

@@ -1,6 +1,5 @@
-// The typing rule of every amount and quantity field of the till (payment forms and the
-// closing's discount, the item edits and the item discount of the sale screen, supply,
-// withdrawal): a key that cannot belong to an amount is refused as it is typed, so a letter
+// The typing rule of the amount and quantity fields of the sale (payment forms and the
+// closing's discount, the item edits and the item discount of the sale screen): a key that cannot belong to an amount is refused as it is typed, so a letter
 // never waits in the field for the confirmation to refuse it.
 //
 // What may stand in the field: blanks, a leading "R$", one leading minus, digits, commas and

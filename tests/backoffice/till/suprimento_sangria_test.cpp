@@ -478,6 +478,42 @@ TEST(CaixaOperacoes, ValoresDigitadosRecusadosComSuaMensagem)
     }
 }
 
+// Typed key by key, a text with letters is the text typed: refused whole with the message of a
+// non-amount and left to mend, never an amount made of its digits ("1e300" is no 1.300,00,
+// "12abc" no 12,00, "1,5e3" no 1,53); once mended, the amount typed is recorded.
+TEST(CaixaOperacoes, LetrasDigitadasNoValorRecusamOValorInteiro)
+{
+    const char *const Invalido = "Valor inválido! Digite somente o valor, por exemplo 12,50.";
+    for (const char *texto : {"1e300", "12abc", "1,5e3"}) {
+        SCOPED_TRACE(texto);
+        FixtureCaixa f;
+        TfrmSuprimento suprimento(f.ambiente, nullptr, f.db);
+        suprimento.setFormas(FixtureCaixa::formas());
+        suprimento.list_Forma()->setCurrentRow(0);
+        suprimento.show();
+        suprimento.ed_valor()->setFocus();
+        digita(suprimento.ed_valor(), QString::fromUtf8(texto));
+        suprimento.bt_ok()->click();
+        TfrmSangria sangria(f.ambiente, nullptr, f.db);
+        sangria.show();
+        sangria.ed_valor()->setFocus();
+        digita(sangria.ed_valor(), QString::fromUtf8(texto));
+        sangria.bt_ok()->click();
+        EXPECT_EQ(f.mensagens(), (QStringList{QString::fromUtf8(Invalido), QString::fromUtf8(Invalido)}));
+        EXPECT_EQ(suprimento.ed_valor()->text(), QString::fromUtf8(texto));
+        EXPECT_EQ(sangria.ed_valor()->text(), QString::fromUtf8(texto));
+        EXPECT_TRUE(suprimento.isVisible() && sangria.isVisible());
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
+        EXPECT_TRUE(f.bytesImpressora().isEmpty());
+
+        // Mended: the amount as typed now.
+        suprimento.ed_valor()->selectAll();
+        digita(suprimento.ed_valor(), QStringLiteral("12,50"));
+        suprimento.bt_ok()->click();
+        EXPECT_DOUBLE_EQ(f.valor(QStringLiteral("SELECT VALOR FROM NAO_FISCAL")).toDouble(), 12.5);
+    }
+}
+
 // A withdrawal above the cash of the till's day is told before anything is recorded; the
 // operator may still confirm it.
 TEST(Sangria, AcimaDoDinheiroEmCaixaPerguntaAntes)

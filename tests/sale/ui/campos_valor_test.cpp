@@ -1,6 +1,7 @@
-// Every amount and quantity field of the till refuses, as it is typed, a key that cannot belong
+// Every amount and quantity field of the sale refuses, as it is typed, a key that cannot belong
 // to an amount (a letter, a symbol): the closing's payment forms and discount, the sale screen's
-// item edits, supply and withdrawal. What may belong to one stays for the reading to judge.
+// item edits. What may belong to one stays for the reading to judge. The supply and withdrawal
+// field keeps every key, so that a text with a letter is refused whole when it is confirmed.
 #include "../fixture_venda.h"
 #include "backoffice/till/campovalor.h"
 #include "platform/ui/validadorvalor.h"
@@ -23,9 +24,7 @@ TEST(CamposDeValor, TeclaQueNaoEDeValorRecusadaAoDigitarEmTodosOsCampos)
     RegrasFechamento::Config config;
     config.formas = {QStringLiteral("Dinheiro"), QStringLiteral("Cheque")};
     PainelFechamento fechamento(config);
-    std::unique_ptr<QLineEdit> suprimento(corvane::backoffice::criaCampoValor(nullptr));
-
-    QList<QLineEdit *> campos{suprimento.get()};
+    QList<QLineEdit *> campos;
     for (const char *nome : {"ed_qtde", "ed_unitario", "ed_total_item"})
         campos << tela.findChild<QLineEdit *>(QLatin1String(nome));
     for (const char *nome : {"ED_DESC_ACRE", "ed_forma1", "ed_forma2", "ed_forma3"})
@@ -55,6 +54,14 @@ TEST(CamposDeValor, TeclaQueNaoEDeValorRecusadaAoDigitarEmTodosOsCampos)
         campo->setText(QStringLiteral("1.234,50"));
         corvane::test::digita(campo, QStringLiteral("a"));
         EXPECT_EQ(campo->text(), QStringLiteral("1.234,50"));
+    }
+
+    // Supply and withdrawal: the text as typed, for the confirmation to refuse.
+    std::unique_ptr<QLineEdit> suprimento(corvane::backoffice::criaCampoValor(nullptr));
+    for (const char *digitado : {"1e300", "12abc", "1,5e3", "12,50"}) {
+        suprimento->clear();
+        corvane::test::digita(suprimento.get(), QString::fromUtf8(digitado));
+        EXPECT_EQ(suprimento->text(), QString::fromUtf8(digitado));
     }
 }
 
