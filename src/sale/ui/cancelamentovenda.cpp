@@ -45,7 +45,37 @@ void esperaComEventos(int ms)
     laco.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+bool progressoDoCancelamento(const QString &texto)
+{
+    return texto.startsWith(QLatin1String("Aguarde"));
+}
+
 } // namespace
+
+LinhaDoCancelamento::LinhaDoCancelamento(TfrmVenda &tela)
+    : m_tela(tela), m_antes(tela.sessao().mensagem()), m_corAntes(tela.sessao().corMensagem())
+{
+}
+
+LinhaDoCancelamento::~LinhaDoCancelamento()
+{
+    if (m_concluido || progressoDoCancelamento(m_antes))
+        return;
+    SessaoVenda &s = m_tela.sessao();
+    const QString agora = s.mensagem();
+    if (agora == m_antes)
+        return;
+    if (progressoDoCancelamento(agora)) {
+        s.Imprime_display(m_antes, m_corAntes);
+        return;
+    }
+    // The reason stays a while to be read, then the line says again what it said before.
+    TfrmVenda *tela = &m_tela;
+    QTimer::singleShot(1500, tela, [tela, agora, antes = m_antes, cor = m_corAntes] {
+        if (tela->sessao().mensagem() == agora)
+            tela->sessao().Imprime_display(antes, cor);
+    });
+}
 
 nfce::ServicosCancelamento servicosCancelamentoPrograma(QWidget *dono, const QString &portaImpressora,
                                                         std::function<void(const QString &, CorMensagem)> mensagem)
@@ -161,6 +191,7 @@ static void avisaCartao(TfrmVenda &tela, const QString &numero)
 bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero, bool semOperador)
 {
     SessaoVenda &s = tela.sessao();
+    LinhaDoCancelamento linha(tela);
     std::optional<ui::OperadorNaCaixa> naCaixa;
     if (!semOperador)
         naCaixa.emplace();
@@ -188,6 +219,7 @@ bool Cancela_cupom_fechado(TfrmVenda &tela, const QString &numero, bool semOpera
     if (!cancelamento.NumeroCupom().isEmpty())
         s.NumeroCupom = cancelamento.NumeroCupom();
     if (ok) {
+        linha.concluido();
         janelasVenda().executaPassos(MomentoTela::CupomFechadoCancelado, tela);
         s.EstadoCupom.aberto = false;
         s.Limpa_controles();
@@ -205,6 +237,7 @@ bool Cancela_cupom_importado(TfrmVenda &tela, DocumentoServidorStore servidor)
     SessaoVenda &s = tela.sessao();
     VendaFechamento venda = vendaDaSessao(tela.ambiente(), s);
     venda.itens.clear();
+    LinhaDoCancelamento linha(tela);
     s.Imprime_display(QStringLiteral("Aguarde! Cancelando cupom ") + venda.numeroCupom + QStringLiteral("!"),
                       CorMensagem::Amarelo);
     if (devices::FechaCupomNaoFiscal(s.PortaImpressora, QString(), QString(), 0) != QLatin1String("OK")) {
@@ -249,6 +282,8 @@ bool Cancela_cupom_importado(TfrmVenda &tela, DocumentoServidorStore servidor)
     } else {
         corvane::LogSemFalha(QStringLiteral("Cupom %1 de documento importado gravado e não cancelado.").arg(venda.numeroCupom));
     }
+    // The coupon is stored: the screen is emptied whatever the cancellation said.
+    linha.concluido();
     // The next sale is nobody's document.
     s.LimpaDocumentoImportado();
     s.Limpa_controles();

@@ -20,6 +20,30 @@ namespace corvane::sale {
 
 class TfrmVenda;
 
+// The message line across a cancellation started by F4 (or by whoever cancels a coupon): its
+// progress ("Aguarde! Cancelando cupom ...") never stays on a cancellation that ended without
+// cancelling. What the line said before is remembered; unless concluido() was called, the end
+// of the scope leaves the reason the cancellation showed for 1,5 s and then the line says
+// again what it said before; when it showed none, at once. A cancellation nested in another
+// (whose line already says "Aguarde!") leaves the line to the outer one.
+class LinhaDoCancelamento
+{
+public:
+    explicit LinhaDoCancelamento(TfrmVenda &tela);
+    ~LinhaDoCancelamento();
+    LinhaDoCancelamento(const LinhaDoCancelamento &) = delete;
+    LinhaDoCancelamento &operator=(const LinhaDoCancelamento &) = delete;
+
+    // The coupon was cancelled: the line stays as the cancellation left it.
+    void concluido() { m_concluido = true; }
+
+private:
+    TfrmVenda &m_tela;
+    QString m_antes;
+    CorMensagem m_corAntes;
+    bool m_concluido = false;
+};
+
 // Cancela_cupom_fechado on the sale screen: the last coupon for an empty number. True when the
 // coupon was cancelled; the screen is then emptied, and PARAMETROS.PDV_ABERTO rewritten as the
 // cancellation says. `semOperador`: the companion order module ordered it with nobody at the till

@@ -20,6 +20,7 @@
 #include "sale/nfce/leituranotabanco.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/store/sqlvenda.h"
+#include "sale/ui/cancelamentovenda.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
 #include "sale/ui/tfrmvenda.h"
@@ -349,6 +350,7 @@ QString pdvAberto(const TfrmVenda &tela)
 bool cancelaAberto(TfrmVenda &tela, const VendaFechamento &venda, bool imprime)
 {
     SessaoVenda &s = tela.sessao();
+    LinhaDoCancelamento linha(tela);
     s.Imprime_display(QStringLiteral("Aguarde! Cancelando cupom ") + venda.numeroCupom + QStringLiteral("!"),
                       CorMensagem::Amarelo);
     if (imprime) {
@@ -377,6 +379,7 @@ bool cancelaAberto(TfrmVenda &tela, const VendaFechamento &venda, bool imprime)
     if (auto *p = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento")))
         p->hide();
     tela.setMenuAtivo(MenuAtivo::Principal);
+    linha.concluido();
     s.EstadoCupom = {};
     s.Limpa_controles();
     s.Grava_PDV_Aberto();

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -298,6 +300,37 @@ TEST(FechamentoVenda, F4CancelaCupomAbertoComAFormaDoPainel)
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), 1);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 1);
     EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
+    janelasVenda().limpa();
+}
+
+// F4 on an open coupon that the receipt printer refuses: the coupon stays open and nothing is
+// stored; the printer's reason is told in red, and then the message line says again what it said
+// before F4, never "Aguarde! Cancelando cupom ..." nor the reason for good.
+TEST(FechamentoVenda, F4RecusadoPelaImpressoraVoltaALinhaDeAntes)
+{
+    FixtureVenda f;
+    pagaEmDinheiro(f);
+    TelaFechamento t(f);
+    t.mostra();
+    preenche(t.tela->ed_barra(), QStringLiteral("2"));
+    ASSERT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+    const QString antes = t.tela->sessao().mensagem();
+    // The port can no longer be written: a folder stands where its file was.
+    QFile::remove(f.pasta.path() + QStringLiteral("/LPT1.txt"));
+    ASSERT_TRUE(QDir().mkpath(f.pasta.path() + QStringLiteral("/LPT1.txt")));
+
+    t.tela->executaComando(Comando::CancelarCupom);
+    EXPECT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+    const QString motivo = t.tela->sessao().mensagem();
+    EXPECT_FALSE(motivo.startsWith(QLatin1String("Aguarde"))) << motivo.toStdString();
+    EXPECT_NE(motivo, antes);
+    EXPECT_EQ(t.tela->sessao().corMensagem(), CorMensagem::Vermelho);
+    QElapsedTimer espera;
+    espera.start();
+    while (t.tela->sessao().mensagem() != antes && espera.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(t.tela->sessao().mensagem(), antes);
     janelasVenda().limpa();
 }
 
