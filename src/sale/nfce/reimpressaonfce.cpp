@@ -55,8 +55,15 @@ bool ReimpressaoNFCe::reimprime_cupom_fechado(const QString &numero)
                                         : QStringLiteral("cupom %1 não encontrado").arg(texto)));
             return false;
         }
-        if (c.at(0).toInt() != 0 || c.at(1).toString().trimmed() == QLatin1String("S")
-            || c.at(2).toString().trimmed().isEmpty())
+        // A cancelled coupon is not reprinted: its DANFE would hand the customer a note that no
+        // longer stands. The cashier is told why nothing came out.
+        if (cupom->cancelada || cupom->cancelado) {
+            const QString numeroCupom = cupom->numero.trimmed().isEmpty() ? texto : cupom->numero.trimmed();
+            m_naoImpresso = QStringLiteral("CUPOM %1 CANCELADO: NÃO É REIMPRESSO").arg(numeroCupom);
+            registra(QStringLiteral("Reimpressão do cupom: cupom %1 cancelado, não reimpresso").arg(numeroCupom));
+            return false;
+        }
+        if (c.at(0).toInt() != 0 || c.at(2).toString().trimmed().isEmpty())
             return false;
 
         if (configurar)

@@ -1,8 +1,8 @@
 // The reprint of a stored NFC-e's DANFE (reimprime_cupom_fechado): the coupon is looked up by its
 // number (the last one when none is given), and the DANFE is printed from the authorised XML kept
 // in the transmitted folder — never from a note made again — on the template the sale's DANFE
-// takes. Contingency notes, receipts, cancelled notes and notes without a protocol are not
-// reprinted here; a number no coupon has is told.
+// takes. Contingency notes, receipts, cancelled coupons and notes without a protocol are not
+// reprinted here; a number no coupon has and a cancelled coupon are told.
 #pragma once
 
 #include <QSqlDatabase>
@@ -41,8 +41,9 @@ public:
     // note of the test environment holds the authority's fixed text in its file instead).
     bool reimprime_cupom_fechado(const QString &numero);
     // Why the last call printed nothing, when the operator is to be told: "CUPOM <number> NÃO
-    // ENCONTRADO" when no coupon has the number typed, "NENHUM CUPOM GRAVADO" when none is stored
-    // (also logged); empty otherwise.
+    // ENCONTRADO" when no coupon has the number typed, "NENHUM CUPOM GRAVADO" when none is stored,
+    // "CUPOM <number> CANCELADO: NÃO É REIMPRESSO" for a cancelled coupon, its note cancelled or
+    // not (also logged); empty otherwise.
     const QString &naoImpresso() const { return m_naoImpresso; }
 
 private:

@@ -378,7 +378,7 @@ TEST(PapelDaVenda, ReimpressaoSemItensComOConsumidorEAvisoNaTela)
 // The reprint on a 48 mm printer (TIPODANFENFCE 2) comes out on the sale's paper: the 48 mm
 // template, 32 columns, where the default one would print 48. And a number no coupon has (2: the
 // note's number, which the DANFE shows, not the coupon's) prints nothing and says what was not
-// found, on the message line and in the log.
+// found, on the message line and in the log; a cancelled coupon prints nothing and says so.
 TEST(PapelDaVenda, ReimpressaoNoPapelDoTerminalENumeroQueNaoEhDeCupom)
 {
     VendaNoPapel v(VendaNoPapel::Hoje);
@@ -410,7 +410,22 @@ TEST(PapelDaVenda, ReimpressaoNoPapelDoTerminalENumeroQueNaoEhDeCupom)
     beforeOutput();
     QFile log(v.f.pasta.path() + QStringLiteral("/logPDV.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromLatin1(log.readAll()).contains(QStringLiteral("Reimpressão do cupom: cupom 2 não encontrado")));
+    const QString logAntes = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(logAntes.contains(QStringLiteral("Reimpressão do cupom: cupom 2 não encontrado")));
+    log.close();
+
+    // The note cancelled since: nothing printed, and the cashier is told why (and the log).
+    v.f.exec(QStringLiteral("UPDATE CUPOM SET NFCE_CANCELADA = 'S', CANCELADO = 1"));
+    const QString numero = v.f.valor(QStringLiteral("SELECT NUMERO FROM CUPOM")).toString().trimmed();
+    antes = v.papel().size();
+    tecla(v.tela->ed_barra(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    tecla(v.tela->ed_numero_cupom(), Qt::Key_Return);
+    EXPECT_EQ(v.tela->sessao().mensagem(), QStringLiteral("CUPOM %1 CANCELADO: NÃO É REIMPRESSO").arg(numero));
+    EXPECT_EQ(v.papel().size(), antes);
+    beforeOutput();
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(log.readAll())
+                    .contains(QStringLiteral("Reimpressão do cupom: cupom %1 cancelado, não reimpresso").arg(numero)));
 }
 
 } // namespace

@@ -199,21 +199,32 @@ TEST_F(Reimpressao, CouponsThatAreNotReprintedAndTheMissingFile)
         int offline;
         const char *cancelada;
         const char *protocolo;
+        const char *aviso; // what the cashier is told (and the log gets); nullptr: nothing
     } casos[] = {
-        {"000021", 1, "N", "135240000012345"}, // contingency note
-        {"000022", 2, "N", ""},                // receipt
-        {"000023", 0, "S", "135240000012345"}, // cancelled
-        {"000024", 0, "N", "   "},             // no protocol
+        {"000021", 1, "N", "135240000012345", nullptr}, // contingency note
+        {"000022", 2, "N", "", nullptr},                // receipt
+        {"000023", 0, "S", "135240000012345", "CUPOM 000023 CANCELADO: NÃO É REIMPRESSO"},
+        {"000024", 0, "N", "   ", nullptr},             // no protocol
     };
     int n = 0;
     for (const Caso &c : casos) {
         cupom(QStringLiteral("C%1").arg(++n), QString::fromLatin1(c.numero), c.offline, QString::fromLatin1(c.cancelada),
               QString::fromLatin1(c.protocolo), chave);
+        logs.clear();
         EXPECT_FALSE(reimprime(QString::fromLatin1(c.numero))) << c.numero;
-        EXPECT_TRUE(naoImpresso.isEmpty()) << c.numero;
+        EXPECT_EQ(naoImpresso, c.aviso ? QString::fromUtf8(c.aviso) : QString()) << c.numero;
+        EXPECT_EQ(logs, c.aviso ? QStringList{QStringLiteral("Reimpressão do cupom: cupom %1 cancelado, não reimpresso")
+                                                  .arg(QLatin1String(c.numero))}
+                                : QStringList())
+            << c.numero;
     }
+    // A receipt cancelled at the till (CANCELADO 1, no note) is told as well.
+    pasta.exec(db, QStringLiteral("insert into CUPOM (CODIGO, NUMERO, DATA, OFFLINE, CANCELADO) "
+                                  "values ('C9', '000025', '2024-05-10', 2, 1)"));
+    EXPECT_FALSE(reimprime(QStringLiteral("25")));
+    EXPECT_EQ(naoImpresso, QStringLiteral("CUPOM 000025 CANCELADO: NÃO É REIMPRESSO"));
     EXPECT_TRUE(impressora.impressos.isEmpty());
-    EXPECT_TRUE(logs.isEmpty()) << logs.join(QLatin1Char('|')).toStdString();
+    logs.clear();
     // No such coupon (a note's number typed for the coupon's): told and logged.
     EXPECT_FALSE(reimprime(QStringLiteral("999")));
     EXPECT_EQ(naoImpresso, QStringLiteral("CUPOM 999 NÃO ENCONTRADO"));
