@@ -1740,10 +1740,12 @@ ASSINATURA_MODELO = ('<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><Sig
                      '<X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>')
 
 
-def assinar(xml, elemento, raiz):
+def assinar(xml, elemento, raiz, assinante=None):
     """The document with an enveloped signature of its element `elemento` (by its Id) put at the end
-    of `raiz`, made with xmlsec1 and the simulator's own key and certificate: a document of another
-    issuer, signed as its issuer would."""
+    of `raiz`, made with xmlsec1 and the issuer's key and certificate (`assinante`: {"chave",
+    "certificado"} PEM files; the simulator's own when none is given): a document of another issuer,
+    signed as its issuer would."""
+    chave, certificado = ((assinante["chave"], assinante["certificado"]) if assinante else (ARGS.key, ARGS.cert))
     ident = re.search(r'<%s[^>]*\sId="([^"]+)"' % elemento, xml).group(1)
     fim = xml.index("</%s>" % raiz)
     modelo = xml[:fim] + ASSINATURA_MODELO % ident + xml[fim:]
@@ -1751,7 +1753,7 @@ def assinar(xml, elemento, raiz):
         f.write('<?xml version="1.0" encoding="UTF-8"?>' + modelo)
         arquivo = f.name
     try:
-        r = subprocess.run(["xmlsec1", "--sign", "--privkey-pem", "%s,%s" % (ARGS.key, ARGS.cert),
+        r = subprocess.run(["xmlsec1", "--sign", "--privkey-pem", "%s,%s" % (chave, certificado),
                             "--id-attr:Id", NS + ":" + elemento, arquivo], capture_output=True, timeout=60)
     finally:
         os.unlink(arquivo)
@@ -1763,7 +1765,9 @@ def assinar(xml, elemento, raiz):
 
 def documentos_distribuidos(dados, ctl):
     """The documents of the shop's interest: the control file's ("distribuicao_docs": NSU, schema,
-    xml and an optional fault "crc" or "grande"), else a note summary and its cancellation."""
+    xml and an optional fault "crc" or "grande"), else a note summary and its cancellation, dated
+    now and signed by "distribuicao_assinante" ({"chave", "certificado"}: the supplier's PEM files)
+    or else by the simulator's own key."""
     if "distribuicao_docs" in ctl:
         return ctl["distribuicao_docs"]
     destino = campo(dados, "CNPJ") or "11222333000181"
@@ -1776,17 +1780,17 @@ def documentos_distribuidos(dados, ctl):
     # The supplier's cancellation as its issuer signed it, with the authority's registration.
     evento = assinar('<evento xmlns="%s" versao="1.00"><infEvento Id="ID110111%s01">'
                      "<cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>04252011000110</CNPJ><chNFe>%s</chNFe>"
-                     "<dhEvento>2024-05-10T10:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+                     "<dhEvento>%s</dhEvento><tpEvento>110111</tpEvento>"
                      '<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao="1.00">'
                      "<descEvento>Cancelamento</descEvento><nProt>135240000054321</nProt>"
                      "<xJust>Pedido cancelado pelo cliente %s</xJust></detEvento></infEvento></evento>"
-                     % (NS, chave, chave, destino), "infEvento", "evento")
+                     % (NS, chave, chave, agora(), destino), "infEvento", "evento", ctl.get("distribuicao_assinante"))
     proc_evento = ('<procEventoNFe xmlns="%s" versao="1.00">%s<retEvento versao="1.00"><infEvento><tpAmb>2</tpAmb>'
                    "<verAplic>%s</verAplic><cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e "
                    "vinculado a NF-e</xMotivo><chNFe>%s</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento"
-                   "</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2024-05-10T10:00:03-03:00</dhRegEvento>"
+                   "</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>%s</dhRegEvento>"
                    "<nProt>135240000054400</nProt></infEvento></retEvento></procEventoNFe>"
-                   % (NS, evento.replace(' xmlns="%s"' % NS, "", 1), VER_APLIC, chave))
+                   % (NS, evento.replace(' xmlns="%s"' % NS, "", 1), VER_APLIC, chave, agora()))
     # NSUs above 2^31: a reader that narrows them to 32 bits loses them.
     return [{"nsu": "000003000000001", "schema": "resNFe_v1.01.xsd", "xml": res_nfe},
             {"nsu": "000003000000002", "schema": "procEventoNFe_v1.00.xsd", "xml": proc_evento}]
