@@ -1,5 +1,7 @@
 // Signing and checking a 50-item note through the security facade, with the shop's set-up
-// (xmlsec1 signer, certificate from the store folder) and with the libxml2 signer.
+// (xmlsec1 signer, certificate from the store folder) and with the libxml2 signer; and judging
+// another issuer's note as the document distribution does, its authorities the system's whole
+// trust store and the bench's CA (per note: an answer brings hundreds).
 // The certificate is made with openssl in a scratch folder at start.
 #include "nfce/emission/ssl/fiscaldfessl.h"
 
@@ -100,8 +102,31 @@ void BM_Verificar(benchmark::State &state)
     state.SetLabel(state.range(0) == xsLibXml2 ? "libxml2" : "xmlsec1 (MsXmlCapicom)");
 }
 
+void BM_VerificarEmitente(benchmark::State &state)
+{
+    TDFeSSL ssl;
+    configurar(ssl, xsMsXmlCapicom);
+    const QString assinado = ssl.Assinar(nota50(), "NFe", "infNFe");
+    QFile sistema(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+    QFile ca(pasta().path() + "/ca.pem");
+    QFile bundle(pasta().path() + "/confiaveis.pem");
+    if (!sistema.open(QIODevice::ReadOnly) || !ca.open(QIODevice::ReadOnly) || !bundle.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("bundle");
+        return;
+    }
+    bundle.write(sistema.readAll() + ca.readAll());
+    bundle.close();
+    ssl.SetCABundle(bundle.fileName());
+    QString msg;
+    for (auto _ : state) {
+        if (!ssl.VerificarAssinaturaEmitente(assinado, "infNFe", msg))
+            state.SkipWithError(msg.toUtf8().constData());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_VerificarEmitente)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Assinar)->Arg(xsMsXmlCapicom)->Arg(xsLibXml2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Verificar)->Arg(xsMsXmlCapicom)->Arg(xsLibXml2)->Unit(benchmark::kMillisecond);
 

@@ -84,7 +84,15 @@ Strict by default, it judges a request as the authority does:
       issuer the signing certificate's (213), the Id its fields make (225), a range that runs
       upwards (224);
     - a batch's receipt is told only to the client certificate that sent it (223); the
-      distribution (593, 472) and the CSC (213) answer only for the client certificate's CNPJ.
+      distribution (593, 472) and the CSC (213) answer only for the client certificate's CNPJ;
+    - every other service judges where its request arrived as authorisation does: the environment
+      it names against the root's (252), and the state it names against the states the root serves
+      (226 for the status and protocol queries, 248 for a receipt's state); a batch is judged by the
+      service that received it and known only there (106 elsewhere); a note is known only in the
+      environment it was authorised in; a note is cancelled once (573 for a second cancellation,
+      of either kind);
+    - a signature is judged only when xmlsec1 runs (the control file's "xmlsec1" names the program):
+      when it cannot, the answer is 999 saying the service cannot verify signatures, never 297.
 --lax (or "estrito": false in the control file) turns these checks off for a test that says why.
 "sincrono_103": true answers a synchronous send 103 with a receipt, as the authority may.
 
@@ -274,20 +282,36 @@ def validar_schema(dados, schema):
     return texto[:200] or "documento invalido"
 
 
+def assinatura_confere(texto, elemento):
+    """Whether xmlsec1 verifies the text's signature of `elemento` (by its Id) with the certificate it
+    carries, which must chain to the shop CA. When xmlsec1 cannot run (the program is missing, does
+    not start, is killed or hangs) nothing was verified, so the request is not judged on it: 999
+    says so, never 297, which would blame the sender's signature. The program is the control file's
+    "xmlsec1" (default: the one on the PATH)."""
+    programa = controle().get("xmlsec1") or "xmlsec1"
+    with tempfile.NamedTemporaryFile("w", suffix=".xml", encoding="utf-8", delete=False) as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>' + texto)
+        arquivo = f.name
+    try:
+        r = subprocess.run([programa, "--verify", "--id-attr:Id", NS + ":" + elemento, "--trusted-pem", ARGS.ca,
+                            "--enabled-key-data", "x509", arquivo], capture_output=True, timeout=60)
+    except (OSError, subprocess.SubprocessError) as e:
+        raise Rejeicao(999, "Rejeição: Erro não catalogado (o serviço não pode verificar assinaturas: %s)"
+                       % type(e).__name__)
+    finally:
+        os.unlink(arquivo)
+    if r.returncode < 0 or r.returncode >= 126:
+        raise Rejeicao(999, "Rejeição: Erro não catalogado (o serviço não pode verificar assinaturas: xmlsec1 "
+                       "terminou com %d)" % r.returncode)
+    return r.returncode == 0
+
+
 def verificar_assinatura(nota_xml):
     """Verifies the note's enveloped signature (and so its digest) with xmlsec1 against the
     certificate the note carries, which must chain to the shop CA; raises 297 otherwise."""
     if 'xmlns="%s"' % NS not in nota_xml[:200]:
         nota_xml = nota_xml.replace("<NFe", '<NFe xmlns="%s"' % NS, 1)
-    with tempfile.NamedTemporaryFile("w", suffix=".xml", encoding="utf-8", delete=False) as f:
-        f.write('<?xml version="1.0" encoding="UTF-8"?>' + nota_xml)
-        arquivo = f.name
-    try:
-        r = subprocess.run(["xmlsec1", "--verify", "--id-attr:Id", NS + ":infNFe", "--trusted-pem", ARGS.ca,
-                            "--enabled-key-data", "x509", arquivo], capture_output=True, timeout=60)
-    finally:
-        os.unlink(arquivo)
-    if r.returncode != 0:
+    if not assinatura_confere(nota_xml, "infNFe"):
         raise Rejeicao(297, "Rejeicao: Assinatura difere do calculado")
 
 
@@ -1163,12 +1187,46 @@ def verificar_nota(nota_xml, chave, cuf, ctl):
     verificar_duplicidade(nota_xml, chave, cuf)
 
 
+# The service's own judgement of where a request arrived, as authorisation judges a note: the
+# environment it names against the root's (252), the state it names against the states the root
+# serves. Texts are the authority's.
+TEXTO_SERVICO = {
+    252: "Rejeição: Ambiente informado diverge do Ambiente de recebimento",
+    226: "Rejeição: Código da UF do Emitente diverge da UF autorizadora",
+    248: "Rejeição: UF do Recibo diverge da UF autorizadora",
+}
+
+
+def fora_do_servico(ctl, tp_amb, cuf=None, codigo_uf=226):
+    """(code, text) of the first rule a request breaks at the service it reached, or None: its tpAmb
+    must be the root's environment and the state it names (when it names one) one of the states the
+    root serves. A lax simulator judges neither."""
+    if not ctl["estrito"]:
+        return None
+    if tp_amb != ctl["ambiente_servico"]:
+        return 252, TEXTO_SERVICO[252]
+    if cuf is not None and UF_DO_CODIGO.get(cuf) not in ctl["ufs_servidas"]:
+        return codigo_uf, TEXTO_SERVICO[codigo_uf]
+    return None
+
+
+def nota_do_ambiente(chave, tp_amb):
+    """The note authorised with that key in that environment (a homologation note is unknown to
+    production, and the other way round), or None."""
+    with TRAVA:
+        nota = ESTADO["notas"].get(chave)
+    return nota if nota is not None and nota.get("tpAmb") == tp_amb else None
+
+
 def responder_status(dados, ctl):
     tp_amb = campo(dados, "tpAmb") or "2"
     cuf = campo(dados, "cUF") or "35"
     cstat = int(ctl["status_cstat"])
     xmotivo = {107: "Servico em Operacao", 108: "Servico Paralisado Momentaneamente (curto prazo)",
                109: "Servico Paralisado sem Previsao"}.get(cstat, "Status %d" % cstat)
+    recusa = fora_do_servico(ctl, tp_amb, cuf)
+    if recusa:
+        cstat, xmotivo = recusa
     ret = ('<retConsStatServ versao="4.00" xmlns="%s"><tpAmb>%s</tpAmb><verAplic>%s</verAplic><cStat>%d</cStat>'
            '<xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto><tMed>%d</tMed></retConsStatServ>'
            % (NS, tp_amb, VER_APLIC, cstat, xmotivo, cuf, agora(), int(ctl["tmed"])))
@@ -1191,8 +1249,10 @@ def responder_autorizacao(dados, ctl):
     recibo = proximo_recibo(cuf)
     quem = transmissor(ctl)
     with TRAVA:
+        # The batch belongs to the service that received it: it is judged there, whoever asks.
         ESTADO["recibos"][recibo] = {"notas": notas, "tpAmb": tp_amb, "cUF": cuf, "restantes": int(ctl["recibo_105"]),
-                                     "protocolos": None, "transmissor": quem}
+                                     "protocolos": None, "transmissor": quem,
+                                     "ambiente_servico": ctl["ambiente_servico"], "ufs_servidas": ctl["ufs_servidas"]}
     return "NFeAutorizacao4", cab + ("<cStat>103</cStat><xMotivo>Lote recebido com sucesso</xMotivo><cUF>%s</cUF>"
                                      "<dhRecbto>%s</dhRecbto><infRec><nRec>%s</nRec><tMed>%d</tMed></infRec>"
                                      "</retEnviNFe>" % (cuf, agora(), recibo, int(ctl["tmed"])))
@@ -1201,8 +1261,18 @@ def responder_autorizacao(dados, ctl):
 def responder_recibo(dados, ctl):
     tp_amb = campo(dados, "tpAmb") or "2"
     nrec = campo(dados, "nRec")
+    recusa = fora_do_servico(ctl, tp_amb, nrec[:2], 248)
+    if recusa:
+        return "NFeRetAutorizacao4", ('<retConsReciNFe versao="4.00" xmlns="%s"><tpAmb>%s</tpAmb><verAplic>%s'
+                                      "</verAplic><nRec>%s</nRec><cStat>%d</cStat><xMotivo>%s</xMotivo>"
+                                      "<cUF>%s</cUF><dhRecbto>%s</dhRecbto></retConsReciNFe>"
+                                      % (NS, tp_amb, VER_APLIC, nrec, recusa[0], recusa[1],
+                                         nrec[:2] if nrec[:2] in UF_DO_CODIGO else "35", agora()))
     with TRAVA:
         lote = ESTADO["recibos"].get(nrec)
+    if lote and ctl["estrito"] and (lote["ambiente_servico"] != ctl["ambiente_servico"]
+                                    or lote["ufs_servidas"] != ctl["ufs_servidas"]):
+        lote = None  # a batch another service received is not known here
     if lote and ctl["estrito"] and not mesma_raiz(transmissor(ctl), lote["transmissor"]):
         # The batch is told only to the one who sent it.
         return "NFeRetAutorizacao4", ('<retConsReciNFe versao="4.00" xmlns="%s"><tpAmb>%s</tpAmb><verAplic>%s'
@@ -1226,7 +1296,9 @@ def responder_recibo(dados, ctl):
                                             "</cUF><dhRecbto>%s</dhRecbto><tMed>1</tMed></retConsReciNFe>"
                                             % (lote["cUF"], agora()))
     if lote["protocolos"] is None:
-        lote["protocolos"] = "".join(protocolar(n, lote["tpAmb"], lote["cUF"], ctl)[1] for n in lote["notas"])
+        # Judged by the service that received it, not by the one asked first.
+        onde = dict(ctl, ambiente_servico=lote["ambiente_servico"], ufs_servidas=lote["ufs_servidas"])
+        lote["protocolos"] = "".join(protocolar(n, lote["tpAmb"], lote["cUF"], onde)[1] for n in lote["notas"])
     return "NFeRetAutorizacao4", cab + ("<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>%s</cUF>"
                                         "<dhRecbto>%s</dhRecbto>%s</retConsReciNFe>"
                                         % (lote["cUF"], agora(), lote["protocolos"]))
@@ -1238,8 +1310,16 @@ def responder_consulta(dados, ctl):
     cuf = chave[:2] or "35"
     cstat = int(ctl["consulta_cstat"])
     cab = '<retConsSitNFe versao="4.00" xmlns="%s"><tpAmb>%s</tpAmb><verAplic>%s</verAplic>' % (NS, tp_amb, VER_APLIC)
-    with TRAVA:
-        nota = ESTADO["notas"].get(chave)
+    recusa = fora_do_servico(ctl, tp_amb, cuf)
+    if recusa:
+        return "NFeConsultaProtocolo4", cab + ("<cStat>%d</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s"
+                                               "</dhRecbto><chNFe>%s</chNFe></retConsSitNFe>"
+                                               % (recusa[0], recusa[1], cuf, agora(), chave))
+    if ctl["estrito"]:
+        nota = nota_do_ambiente(chave, tp_amb)
+    else:
+        with TRAVA:
+            nota = ESTADO["notas"].get(chave)
     if cstat == 217 or (nota is None and (ctl["estrito"] or ctl.get("exigir_nota", False))):
         return "NFeConsultaProtocolo4", cab + ("<cStat>217</cStat><xMotivo>Rejeicao: NF-e nao consta na base de "
                                                "dados da SEFAZ</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto>"
@@ -1277,15 +1357,7 @@ MOTIVO_EVENTO = {"110111": "Cancelamento registrado", "110110": "Carta de Correc
 def verificar_assinatura_evento(evento_xml):
     if 'xmlns="%s"' % NS not in evento_xml[:200]:
         evento_xml = evento_xml.replace("<evento", '<evento xmlns="%s"' % NS, 1)
-    with tempfile.NamedTemporaryFile("w", suffix=".xml", encoding="utf-8", delete=False) as f:
-        f.write('<?xml version="1.0" encoding="UTF-8"?>' + evento_xml)
-        arquivo = f.name
-    try:
-        r = subprocess.run(["xmlsec1", "--verify", "--id-attr:Id", NS + ":infEvento", "--trusted-pem", ARGS.ca,
-                            "--enabled-key-data", "x509", arquivo], capture_output=True, timeout=60)
-    finally:
-        os.unlink(arquivo)
-    if r.returncode != 0:
+    if not assinatura_confere(evento_xml, "infEvento"):
         raise Rejeicao(297, "Rejeicao: Assinatura difere do calculado")
 
 
@@ -1305,6 +1377,7 @@ TEXTO_EVENTO = {
 # The events an NFC-e admits at its state's service: its cancellation and its cancellation by
 # substitution.
 EVENTOS_NFCE = {"110111", "110112"}
+CANCELAMENTOS = {"110111", "110112"}
 
 
 def recusar_evento(codigo):
@@ -1350,17 +1423,18 @@ def registrar_evento(evento_xml, tp_amb, ctl):
         with TRAVA:
             nota = ESTADO["notas"].get(chave)
             repetido = (chave, tipo, seq) in ESTADO["eventos"]
+        if ctl["estrito"]:
+            nota = nota_do_ambiente(chave, campo(evento_xml, "tpAmb"))
         if ctl["estrito"] and nota is None:
             raise Rejeicao(494, "Rejeicao: Chave de Acesso inexistente")
         if ctl["estrito"] and (campo(evento_xml, "CNPJ") or campo(evento_xml, "CPF")) != chave[6:20]:
             recusar_evento(574)
-        if repetido:
+        # A note is cancelled once, by either kind of cancellation.
+        if repetido or (tipo in CANCELAMENTOS and nota is not None and nota.get("cancelada")):
             raise Rejeicao(573, "Rejeicao: Duplicidade de Evento")
         if tipo == "110111" and nota is not None:
             if campo(evento_xml, "nProt") != nota["nProt"]:
                 raise Rejeicao(222, "Rejeicao: Protocolo de Autorizacao de Uso difere do cadastrado")
-            if nota.get("cancelada"):
-                raise Rejeicao(218, "Rejeicao: NF-e ja esta cancelada na base de dados da SEFAZ")
             autorizada = datetime.datetime.fromisoformat(nota["dhRecbto"])
             if (relogio(ctl) - autorizada).total_seconds() > 60 * float(ctl["prazo_cancelamento_min"]):
                 raise Rejeicao(501, "Rejeicao: Prazo de cancelamento superior ao previsto na Legislacao")
@@ -1381,7 +1455,7 @@ def registrar_evento(evento_xml, tp_amb, ctl):
             NS, evento_xml.replace(' xmlns="%s"' % NS, "", 1), ret)
         with TRAVA:
             ESTADO["eventos"][(chave, tipo, seq)] = documento
-            if tipo == "110111" and chave in ESTADO["notas"]:
+            if tipo in CANCELAMENTOS and chave in ESTADO["notas"]:
                 ESTADO["notas"][chave]["cancelada"] = documento
     return ret
 
@@ -1451,15 +1525,7 @@ def responder_inutilizacao(dados, ctl):
         if ctl["estrito"]:
             m = re.search(r"<inutNFe[ >].*</inutNFe>", dados, re.S)
             texto = m.group(0) if m else dados
-            with tempfile.NamedTemporaryFile("w", suffix=".xml", encoding="utf-8", delete=False) as f:
-                f.write('<?xml version="1.0" encoding="UTF-8"?>' + texto)
-                arquivo = f.name
-            try:
-                r = subprocess.run(["xmlsec1", "--verify", "--id-attr:Id", NS + ":infInut", "--trusted-pem", ARGS.ca,
-                                    "--enabled-key-data", "x509", arquivo], capture_output=True, timeout=60)
-            finally:
-                os.unlink(arquivo)
-            if r.returncode != 0:
+            if not assinatura_confere(texto, "infInut"):
                 raise Rejeicao(297, "Rejeicao: Assinatura difere do calculado")
             verificar_inutilizacao(dados, texto, ctl)
         with TRAVA:
@@ -1699,6 +1765,11 @@ def responder_cadastro(dados, ctl):
 
 def responder_csc(dados, ctl):
     ind_op = campo(dados, "indOp")
+    recusa = fora_do_servico(ctl, campo(dados, "tpAmb"))
+    if recusa:
+        return "CscNFCe", ('<retAdmCscNFCe versao="1.00" xmlns="%s"><tpAmb>%s</tpAmb><indOp>%s</indOp>'
+                           "<cStat>%d</cStat><xMotivo>%s</xMotivo></retAdmCscNFCe>"
+                           % (NS, campo(dados, "tpAmb") or "2", ind_op or "1", recusa[0], recusa[1]))
     if ctl["estrito"] and campo(dados, "raizCNPJ") != transmissor(ctl)[:8]:
         # The codes are handed only to the issuer the client certificate names.
         return "CscNFCe", ('<retAdmCscNFCe versao="1.00" xmlns="%s"><tpAmb>%s</tpAmb><indOp>%s</indOp>'
@@ -1740,10 +1811,12 @@ ASSINATURA_MODELO = ('<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><Sig
                      '<X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>')
 
 
-def assinar(xml, elemento, raiz):
+def assinar(xml, elemento, raiz, assinante=None):
     """The document with an enveloped signature of its element `elemento` (by its Id) put at the end
-    of `raiz`, made with xmlsec1 and the simulator's own key and certificate: a document of another
-    issuer, signed as its issuer would."""
+    of `raiz`, made with xmlsec1 and the issuer's key and certificate (`assinante`: {"chave",
+    "certificado"} PEM files; the simulator's own when none is given): a document of another issuer,
+    signed as its issuer would."""
+    chave, certificado = ((assinante["chave"], assinante["certificado"]) if assinante else (ARGS.key, ARGS.cert))
     ident = re.search(r'<%s[^>]*\sId="([^"]+)"' % elemento, xml).group(1)
     fim = xml.index("</%s>" % raiz)
     modelo = xml[:fim] + ASSINATURA_MODELO % ident + xml[fim:]
@@ -1751,7 +1824,7 @@ def assinar(xml, elemento, raiz):
         f.write('<?xml version="1.0" encoding="UTF-8"?>' + modelo)
         arquivo = f.name
     try:
-        r = subprocess.run(["xmlsec1", "--sign", "--privkey-pem", "%s,%s" % (ARGS.key, ARGS.cert),
+        r = subprocess.run(["xmlsec1", "--sign", "--privkey-pem", "%s,%s" % (chave, certificado),
                             "--id-attr:Id", NS + ":" + elemento, arquivo], capture_output=True, timeout=60)
     finally:
         os.unlink(arquivo)
@@ -1763,7 +1836,9 @@ def assinar(xml, elemento, raiz):
 
 def documentos_distribuidos(dados, ctl):
     """The documents of the shop's interest: the control file's ("distribuicao_docs": NSU, schema,
-    xml and an optional fault "crc" or "grande"), else a note summary and its cancellation."""
+    xml and an optional fault "crc" or "grande"), else a note summary and its cancellation, dated
+    now and signed by "distribuicao_assinante" ({"chave", "certificado"}: the supplier's PEM files)
+    or else by the simulator's own key."""
     if "distribuicao_docs" in ctl:
         return ctl["distribuicao_docs"]
     destino = campo(dados, "CNPJ") or "11222333000181"
@@ -1776,17 +1851,17 @@ def documentos_distribuidos(dados, ctl):
     # The supplier's cancellation as its issuer signed it, with the authority's registration.
     evento = assinar('<evento xmlns="%s" versao="1.00"><infEvento Id="ID110111%s01">'
                      "<cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>04252011000110</CNPJ><chNFe>%s</chNFe>"
-                     "<dhEvento>2024-05-10T10:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+                     "<dhEvento>%s</dhEvento><tpEvento>110111</tpEvento>"
                      '<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao="1.00">'
                      "<descEvento>Cancelamento</descEvento><nProt>135240000054321</nProt>"
                      "<xJust>Pedido cancelado pelo cliente %s</xJust></detEvento></infEvento></evento>"
-                     % (NS, chave, chave, destino), "infEvento", "evento")
+                     % (NS, chave, chave, agora(), destino), "infEvento", "evento", ctl.get("distribuicao_assinante"))
     proc_evento = ('<procEventoNFe xmlns="%s" versao="1.00">%s<retEvento versao="1.00"><infEvento><tpAmb>2</tpAmb>'
                    "<verAplic>%s</verAplic><cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e "
                    "vinculado a NF-e</xMotivo><chNFe>%s</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento"
-                   "</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2024-05-10T10:00:03-03:00</dhRegEvento>"
+                   "</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>%s</dhRegEvento>"
                    "<nProt>135240000054400</nProt></infEvento></retEvento></procEventoNFe>"
-                   % (NS, evento.replace(' xmlns="%s"' % NS, "", 1), VER_APLIC, chave))
+                   % (NS, evento.replace(' xmlns="%s"' % NS, "", 1), VER_APLIC, chave, agora()))
     # NSUs above 2^31: a reader that narrows them to 32 bits loses them.
     return [{"nsu": "000003000000001", "schema": "resNFe_v1.01.xsd", "xml": res_nfe},
             {"nsu": "000003000000002", "schema": "procEventoNFe_v1.00.xsd", "xml": proc_evento}]
@@ -1802,6 +1877,13 @@ def compactar_documento(doc):
 
 
 def responder_distribuicao(dados, ctl):
+    recusa = fora_do_servico(ctl, campo(dados, "tpAmb"))
+    if recusa:
+        return "NFeDistribuicaoDFe", ('<retDistDFeInt xmlns="%s" versao="1.01"><tpAmb>%s</tpAmb><verAplic>%s'
+                                      "</verAplic><cStat>%d</cStat><xMotivo>%s</xMotivo><dhResp>%s</dhResp>"
+                                      "<ultNSU>000000000000000</ultNSU><maxNSU>000000000000000</maxNSU>"
+                                      "</retDistDFeInt>" % (NS, campo(dados, "tpAmb") or "2", VER_APLIC, recusa[0],
+                                                            recusa[1], agora()))
     if ctl["estrito"] and not mesma_raiz(campo(dados, "CNPJ"), transmissor(ctl)):
         # The documents are handed only to the party the client certificate names.
         cstat, xmotivo = ((593, "Rejeição: CNPJ-Base consultado difere do CNPJ-Base do Certificado Digital")

@@ -29,7 +29,7 @@ bool Arquivo7z::roda(const QStringList &argumentos, QString *saida, QString *err
     }
     *saida = QString::fromUtf8(p.readAllStandardOutput());
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        const QString detalhe = QString::fromUtf8(p.readAllStandardError()).simplified();
+        const QString detalhe = textoLegivel(QString::fromUtf8(p.readAllStandardError()).simplified());
         *erro = QStringLiteral("%1 terminou com o código %2%3")
                     .arg(m_programa)
                     .arg(p.exitCode())
@@ -49,78 +49,224 @@ bool Arquivo7z::testa(const QString &arquivo, QString *erro) const
     return true;
 }
 
-bool Arquivo7z::entradas(const QString &arquivo, QList<EntradaArquivo7z> *lista, QString *erro) const
+namespace {
+
+// One entry from the "Name = value" fields of its block.
+EntradaArquivo7z entrada(const QHash<QString, QString> &campos)
 {
-    QString saida;
-    if (!roda({QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("--"), arquivo}, &saida, erro))
-        return false;
-    lista->clear();
-    // The archive's own properties come first; its entries after the "----------" line, one
-    // block of "Name = value" lines each, blocks apart by a blank line.
-    saida.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const int inicio = saida.indexOf(QStringLiteral("\n----------\n"));
-    if (inicio < 0)
-        return true;
     static const QRegularExpression modoUnix(QStringLiteral("^(.)([r-][w-][xsS-])([r-][w-][xsS-])([r-][w-][xtT-])$"));
     static const QRegularExpression atributosWindows(QStringLiteral("^[A-Za-z_]+$"));
-    const QStringList blocos = saida.mid(inicio + 12).split(QStringLiteral("\n\n"));
-    for (const QString &bloco : blocos) {
-        QHash<QString, QString> campos;
-        for (const QString &linha : bloco.split(QLatin1Char('\n'))) {
-            const int igual = linha.indexOf(QStringLiteral(" = "));
-            if (igual > 0)
-                campos.insert(linha.left(igual), linha.mid(igual + 3));
-            else if (linha.endsWith(QStringLiteral(" =")))
-                campos.insert(linha.left(linha.size() - 2), QString());
-        }
-        if (!campos.contains(QStringLiteral("Path")))
-            continue;
-        EntradaArquivo7z e;
-        e.caminho = campos.value(QStringLiteral("Path"));
-        e.caminho.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        e.pasta = campos.value(QStringLiteral("Folder")) == QLatin1String("+");
-        bool ok = false;
-        const qint64 tamanho = campos.value(QStringLiteral("Size")).toLongLong(&ok);
-        e.tamanho = ok && tamanho >= 0 ? tamanho : -1;
-        e.ligacao = !campos.value(QStringLiteral("Symbolic Link")).isEmpty()
-                    || !campos.value(QStringLiteral("Hard Link")).isEmpty()
-                    || !campos.value(QStringLiteral("Link")).isEmpty();
-        // "Attributes = A_ -rw-r--r--" (Windows letters, then the Unix mode when stored) or,
-        // in a tar, "Mode = lrwxrwxrwx".
-        QStringList partes = campos.value(QStringLiteral("Attributes")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        partes << campos.value(QStringLiteral("Mode")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (const QString &parte : std::as_const(partes)) {
-            const QRegularExpressionMatch m = modoUnix.match(parte);
-            if (m.hasMatch()) {
-                const QChar tipo = m.captured(1).at(0);
-                if (tipo == QLatin1Char('l'))
-                    e.ligacao = true;
-                else if (tipo == QLatin1Char('d'))
-                    e.pasta = true;
-                else if (QStringLiteral("cbps").contains(tipo))
-                    e.especial = true;
-                int bits = 0;
-                for (int i = 0; i < 9; ++i) {
-                    if (parte.at(1 + i) != QLatin1Char('-') && parte.at(1 + i) != QLatin1Char('S')
-                        && parte.at(1 + i) != QLatin1Char('T'))
-                        bits |= 1 << (8 - i);
-                }
-                e.modo = bits;
-            } else if (atributosWindows.match(parte).hasMatch()) {
-                // 7-Zip's letters: "D" a folder, "L" a reparse point (a Windows link), "d" a device.
-                if (parte.contains(QLatin1Char('D')))
-                    e.pasta = true;
-                if (parte.contains(QLatin1Char('L')))
-                    e.ligacao = true;
-                if (parte.contains(QLatin1Char('d')))
-                    e.especial = true;
+    EntradaArquivo7z e;
+    e.caminho = campos.value(QStringLiteral("Path"));
+    e.caminho.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    e.pasta = campos.value(QStringLiteral("Folder")) == QLatin1String("+");
+    bool ok = false;
+    const qint64 tamanho = campos.value(QStringLiteral("Size")).toLongLong(&ok);
+    e.tamanho = ok && tamanho >= 0 ? tamanho : -1;
+    e.ligacao = !campos.value(QStringLiteral("Symbolic Link")).isEmpty()
+                || !campos.value(QStringLiteral("Hard Link")).isEmpty()
+                || !campos.value(QStringLiteral("Link")).isEmpty();
+    // "Attributes = A_ -rw-r--r--" (Windows letters, then the Unix mode when stored) or,
+    // in a tar, "Mode = lrwxrwxrwx".
+    QStringList partes = campos.value(QStringLiteral("Attributes")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    partes << campos.value(QStringLiteral("Mode")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &parte : std::as_const(partes)) {
+        const QRegularExpressionMatch m = modoUnix.match(parte);
+        if (m.hasMatch()) {
+            const QChar tipo = m.captured(1).at(0);
+            if (tipo == QLatin1Char('l'))
+                e.ligacao = true;
+            else if (tipo == QLatin1Char('d'))
+                e.pasta = true;
+            else if (QStringLiteral("cbps").contains(tipo))
+                e.especial = true;
+            int bits = 0;
+            for (int i = 0; i < 9; ++i) {
+                if (parte.at(1 + i) != QLatin1Char('-') && parte.at(1 + i) != QLatin1Char('S')
+                    && parte.at(1 + i) != QLatin1Char('T'))
+                    bits |= 1 << (8 - i);
             }
+            e.modo = bits;
+        } else if (atributosWindows.match(parte).hasMatch()) {
+            // 7-Zip's letters: "D" a folder, "L" a reparse point (a Windows link), "d" a device.
+            if (parte.contains(QLatin1Char('D')))
+                e.pasta = true;
+            if (parte.contains(QLatin1Char('L')))
+                e.ligacao = true;
+            if (parte.contains(QLatin1Char('d')))
+                e.especial = true;
         }
-        e.modificado = QDateTime::fromString(campos.value(QStringLiteral("Modified")).left(19),
-                                             QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        *lista << e;
+    }
+    e.modificado = QDateTime::fromString(campos.value(QStringLiteral("Modified")).left(19),
+                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return e;
+}
+
+} // namespace
+
+bool Arquivo7z::entradas(const QString &arquivo, QList<EntradaArquivo7z> *lista, QString *erro) const
+{
+    lista->clear();
+    QProcess p;
+    p.setReadChannel(QProcess::StandardOutput);
+    p.start(m_programa, {QStringLiteral("l"), QStringLiteral("-ba"), QStringLiteral("-slt"), QStringLiteral("--"), arquivo});
+    if (!p.waitForStarted(30000)) {
+        *erro = QStringLiteral("arquivo compactado com defeito (não foi possível executar %1: %2)")
+                    .arg(m_programa, p.errorString());
+        return false;
+    }
+    p.closeWriteChannel();
+    const auto interrompe = [&p] {
+        p.kill();
+        p.waitForFinished(5000);
+    };
+    // One block of "Name = value" lines per entry, "Path" first, blocks apart by a blank line;
+    // nothing else (no banner, no archive properties, no comment).
+    QHash<QString, QString> campos;
+    QString falha;
+    const auto fechaBloco = [&] {
+        if (campos.isEmpty())
+            return;
+        if (lista->size() >= MaximoEntradas)
+            falha = QStringLiteral("o arquivo compactado traz mais de %1 entradas, o limite de uma atualização")
+                        .arg(MaximoEntradas);
+        else
+            *lista << entrada(campos);
+        campos.clear();
+    };
+    const auto linha = [&](const QByteArray &bytes) {
+        const QString l = QString::fromUtf8(bytes);
+        if (l.isEmpty()) {
+            fechaBloco();
+            return;
+        }
+        QString nome, valor;
+        const int igual = l.indexOf(QStringLiteral(" = "));
+        if (igual > 0) {
+            nome = l.left(igual);
+            valor = l.mid(igual + 3);
+        } else if (l.endsWith(QStringLiteral(" =")) && l.size() > 2) {
+            nome = l.left(l.size() - 2);
+        } else {
+            falha = QStringLiteral("arquivo compactado com defeito (a lista de arquivos do %1 traz a linha \"%2\", "
+                                   "que não é de uma entrada)")
+                        .arg(m_programa, textoLegivel(l.left(200)));
+            return;
+        }
+        if (campos.isEmpty() != (nome == QLatin1String("Path")) || campos.contains(nome)) {
+            falha = QStringLiteral("arquivo compactado com defeito (a lista de arquivos do %1 traz a linha \"%2\" "
+                                   "fora do lugar)")
+                        .arg(m_programa, textoLegivel(l.left(200)));
+            return;
+        }
+        campos.insert(nome, valor);
+    };
+    const QDeadlineTimer prazo(m_limiteMs);
+    QByteArray pendente;
+    while (falha.isEmpty()) {
+        if (p.bytesAvailable() == 0) {
+            if (p.state() == QProcess::NotRunning)
+                break;
+            if (prazo.hasExpired()) {
+                interrompe();
+                *erro = QStringLiteral("arquivo compactado com defeito (%1 não terminou a tempo e foi interrompido)")
+                            .arg(m_programa);
+                return false;
+            }
+            p.waitForReadyRead(int(qMin<qint64>(prazo.remainingTime(), 1000)));
+            continue;
+        }
+        pendente += p.read(qMin<qint64>(p.bytesAvailable(), 1 << 20));
+        qsizetype inicio = 0;
+        for (qsizetype fim = pendente.indexOf('\n'); fim >= 0 && falha.isEmpty(); fim = pendente.indexOf('\n', inicio)) {
+            linha(pendente.mid(inicio, fim - inicio));
+            inicio = fim + 1;
+        }
+        pendente.remove(0, inicio);
+    }
+    if (falha.isEmpty() && !pendente.isEmpty())
+        linha(pendente);
+    if (falha.isEmpty())
+        fechaBloco();
+    if (!falha.isEmpty()) {
+        interrompe();
+        lista->clear();
+        *erro = falha;
+        return false;
+    }
+    p.waitForFinished(5000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const QString detalhe = textoLegivel(QString::fromUtf8(p.readAllStandardError()).simplified());
+        *erro = QStringLiteral("arquivo compactado com defeito (%1 terminou com o código %2%3)")
+                    .arg(m_programa)
+                    .arg(p.exitCode())
+                    .arg(detalhe.isEmpty() ? QString() : QStringLiteral(": ") + detalhe.left(300));
+        lista->clear();
+        return false;
     }
     return true;
+}
+
+QString Arquivo7z::nomeLegivel(const QString &nome)
+{
+    QString r;
+    for (const QChar c : nome) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0) || c == QLatin1Char('\\'))
+            r += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            r += c;
+    }
+    return r;
+}
+
+QString Arquivo7z::textoLegivel(const QString &texto)
+{
+    QString r;
+    for (const QChar c : texto) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0))
+            r += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            r += c;
+    }
+    return r;
+}
+
+QFile::Permissions Arquivo7z::permissoesPermitidas(QFile::Permissions p)
+{
+    // The umask as the kernel tells it; changing it to read it back would race other threads.
+    int mascara = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &l : status.readAll().split('\n')) {
+            if (l.startsWith("Umask:")) {
+                bool ok = false;
+                const int m = l.mid(6).trimmed().toInt(&ok, 8);
+                if (ok)
+                    mascara = m;
+                break;
+            }
+        }
+    }
+    static const struct
+    {
+        QFile::Permission qt;
+        int bit;
+    } bits[] = {{QFile::ReadOwner, 0400},  {QFile::WriteOwner, 0200}, {QFile::ExeOwner, 0100},
+                {QFile::ReadGroup, 040},   {QFile::WriteGroup, 020},  {QFile::ExeGroup, 010},
+                {QFile::ReadOther, 04},    {QFile::WriteOther, 02},   {QFile::ExeOther, 01}};
+    QFile::Permissions r;
+    for (const auto &b : bits) {
+        if ((p & b.qt) && !(mascara & b.bit) && !(b.bit & 022))
+            r |= b.qt;
+    }
+    // Qt's user bits follow the owner's on Unix.
+    if (r & QFile::ReadOwner)
+        r |= QFile::ReadUser;
+    if (r & QFile::WriteOwner)
+        r |= QFile::WriteUser;
+    if (r & QFile::ExeOwner)
+        r |= QFile::ExeUser;
+    return r;
 }
 
 bool Arquivo7z::caminhoSeguro(const QString &caminho)
@@ -139,18 +285,21 @@ bool Arquivo7z::caminhoSeguro(const QString &caminho)
 
 namespace {
 
+// The listing's mode as it may be granted (rwx of owner, group and others within the umask, no
+// set-id bits, never written by group or others); without a mode, what a new file gets.
 QFile::Permissions permissoes(int modo)
 {
-    // Read, write and execute of owner, group and others; nothing else (no set-id bits).
     static const QFile::Permission bits[9] = {QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner,
                                               QFile::ReadGroup, QFile::WriteGroup, QFile::ExeGroup,
                                               QFile::ReadOther, QFile::WriteOther, QFile::ExeOther};
+    if (modo < 0)
+        modo = 0666;
     QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner; // ours to move into place
     for (int i = 0; i < 9; ++i) {
         if (modo & (1 << (8 - i)))
             p |= bits[i];
     }
-    return p;
+    return Arquivo7z::permissoesPermitidas(p) | QFile::ReadOwner | QFile::WriteOwner;
 }
 
 } // namespace
@@ -158,36 +307,35 @@ QFile::Permissions permissoes(int modo)
 bool Arquivo7z::extrai(const QString &arquivo, const QString &pasta, qint64 limiteBytes, QString *erro) const
 {
     QList<EntradaArquivo7z> lista;
-    QString motivo;
-    if (!entradas(arquivo, &lista, &motivo)) {
-        *erro = QStringLiteral("arquivo compactado com defeito (%1)").arg(motivo);
+    if (!entradas(arquivo, &lista, erro))
         return false;
-    }
     // Everything is judged on the listing, before a byte is written.
     qint64 total = 0;
     bool passou = false;
     for (const EntradaArquivo7z &e : std::as_const(lista)) {
         if (!caminhoSeguro(e.caminho)) {
-            *erro = QStringLiteral("o arquivo compactado traz o caminho \"%1\", fora da pasta de destino").arg(e.caminho);
+            *erro = QStringLiteral("o arquivo compactado traz o caminho \"%1\", fora da pasta de destino")
+                        .arg(nomeLegivel(e.caminho));
             return false;
         }
         if (std::any_of(e.caminho.cbegin(), e.caminho.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; })) {
-            *erro = QStringLiteral("o arquivo compactado traz um nome com caracteres de controle");
+            *erro = QStringLiteral("o arquivo compactado traz o nome \"%1\", com caracteres de controle")
+                        .arg(nomeLegivel(e.caminho));
             return false;
         }
         // A link could point anywhere: only plain files and folders are installed.
         if (e.ligacao) {
-            *erro = QStringLiteral("o arquivo compactado traz o atalho \"%1\"").arg(e.caminho);
+            *erro = QStringLiteral("o arquivo compactado traz o atalho \"%1\"").arg(nomeLegivel(e.caminho));
             return false;
         }
         if (e.especial) {
-            *erro = QStringLiteral("o arquivo compactado traz \"%1\", que não é arquivo nem pasta").arg(e.caminho);
+            *erro = QStringLiteral("o arquivo compactado traz \"%1\", que não é arquivo nem pasta").arg(nomeLegivel(e.caminho));
             return false;
         }
         if (e.pasta)
             continue;
         if (e.tamanho < 0) {
-            *erro = QStringLiteral("o arquivo compactado não informa o tamanho de \"%1\"").arg(e.caminho);
+            *erro = QStringLiteral("o arquivo compactado não informa o tamanho de \"%1\"").arg(nomeLegivel(e.caminho));
             return false;
         }
         if (e.tamanho > limiteBytes - total)
@@ -207,7 +355,8 @@ bool Arquivo7z::extrai(const QString &arquivo, const QString &pasta, qint64 limi
     const QDir destino(pasta);
     for (const EntradaArquivo7z &e : std::as_const(lista)) {
         if (e.pasta && !destino.mkpath(e.caminho)) {
-            *erro = QStringLiteral("não foi possível criar a pasta %1").arg(QDir::toNativeSeparators(destino.filePath(e.caminho)));
+            *erro = QStringLiteral("não foi possível criar a pasta %1")
+                        .arg(nomeLegivel(QDir::toNativeSeparators(destino.filePath(e.caminho))));
             return false;
         }
     }
@@ -235,8 +384,7 @@ bool Arquivo7z::extrai(const QString &arquivo, const QString &pasta, qint64 limi
         if (atual->modificado.isValid())
             saida.setFileTime(atual->modificado, QFileDevice::FileModificationTime);
         saida.close();
-        if (atual->modo >= 0)
-            QFile::setPermissions(saida.fileName(), permissoes(atual->modo));
+        QFile::setPermissions(saida.fileName(), permissoes(atual->modo));
         atual = nullptr;
     };
     // Opens the next file that takes bytes (creating the empty ones on the way); false when
@@ -250,7 +398,7 @@ bool Arquivo7z::extrai(const QString &arquivo, const QString &pasta, qint64 limi
             saida.setFileName(caminho);
             if (!QDir().mkpath(QFileInfo(caminho).absolutePath())
                 || !saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                falha = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(caminho));
+                falha = QStringLiteral("não foi possível gravar %1").arg(nomeLegivel(QDir::toNativeSeparators(caminho)));
                 return false;
             }
             atual = &e;
@@ -282,7 +430,7 @@ bool Arquivo7z::extrai(const QString &arquivo, const QString &pasta, qint64 limi
             }
             const qint64 n = qMin<qint64>(falta, dados.size() - feito);
             if (saida.write(dados.constData() + feito, n) != n) {
-                falha = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(saida.fileName()));
+                falha = QStringLiteral("não foi possível gravar %1").arg(nomeLegivel(QDir::toNativeSeparators(saida.fileName())));
                 break;
             }
             feito += n;
@@ -306,7 +454,7 @@ bool Arquivo7z::extrai(const QString &arquivo, const QString &pasta, qint64 limi
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (atual)
             saida.close();
-        const QString detalhe = QString::fromUtf8(p.readAllStandardError()).simplified();
+        const QString detalhe = textoLegivel(QString::fromUtf8(p.readAllStandardError()).simplified());
         *erro = QStringLiteral("arquivo compactado com defeito (%1 terminou com o código %2%3)")
                     .arg(m_programa)
                     .arg(p.exitCode())

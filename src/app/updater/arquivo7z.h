@@ -6,10 +6,19 @@
 //
 // 7-Zip never writes to the disk here: it lists the archive and streams the files' contents
 // to us (`x -so`); the folders and files are created by `extrai` from the listing, so only what
-// the listing declared, and passed the checks below, can reach the disk.
+// the listing declared, and passed the checks below, can reach the disk. The listing is 7-Zip's
+// technical one without its headers (`l -ba -slt`): only the entries' blocks, so the archive's
+// comment, which 7-Zip prints raw among the archive's own properties, is never read as an
+// entry; a listing with any other line is refused. It is read as it comes and refused past
+// `MaximoEntradas` entries, so an archive of millions of tiny files costs no more to judge than
+// one just past the bound.
+//
+// Messages name an entry as `nomeLegivel` writes it: a name's control characters never reach
+// a log or the screen.
 #pragma once
 
 #include <QDateTime>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,6 +40,10 @@ struct EntradaArquivo7z
 class Arquivo7z
 {
 public:
+    // The most entries an update archive may hold: a program's update brings tens of files
+    // (the program, its reports and schemas), so a hundred times that is no real update.
+    static constexpr int MaximoEntradas = 10000;
+
     explicit Arquivo7z(QString programa = QStringLiteral("7z"), int limiteMs = 10 * 60 * 1000)
         : m_programa(std::move(programa)), m_limiteMs(limiteMs)
     {
@@ -39,8 +52,20 @@ public:
     // Tests the archive's integrity (7z t). False with the reason in `erro`.
     bool testa(const QString &arquivo, QString *erro) const;
 
-    // The archive's entries, as listed (7z l -slt). False with the reason in `erro`.
+    // The archive's entries, as listed (7z l -ba -slt). False with the reason in `erro`: the
+    // archive holds more than MaximoEntradas entries, or it is defective ("arquivo compactado com
+    // defeito (...)": 7-Zip failed, or its listing has a line that is no entry's).
     bool entradas(const QString &arquivo, QList<EntradaArquivo7z> *lista, QString *erro) const;
+
+    // A name as messages show it: a control character, and the backslash that would make one
+    // look written out, as "\xNN".
+    static QString nomeLegivel(const QString &nome);
+    // A text of messages (7-Zip's, the system's) with its control characters as "\xNN".
+    static QString textoLegivel(const QString &texto);
+
+    // What an installed file may be granted: `p` within what the process's umask allows, and
+    // never written by group or others (a program nobody else may replace).
+    static QFile::Permissions permissoesPermitidas(QFile::Permissions p);
 
     // Whether a stored path stays inside the folder it is extracted to: not absolute (no
     // leading "/" or "\", no drive "C:"), no ".." part, not empty.
@@ -52,7 +77,7 @@ public:
     // extracting, no file gets more bytes than the listing gave it: an archive whose contents
     // run past the listing is cut and refused, so at most `limiteBytes` reach the disk. False
     // with the reason in `erro`; `pasta` then holds whatever was written and is the caller's
-    // to remove.
+    // to remove. Each file takes the listing's rwx bits as `permissoesPermitidas` lets it.
     bool extrai(const QString &arquivo, const QString &pasta, qint64 limiteBytes, QString *erro) const;
 
 private:

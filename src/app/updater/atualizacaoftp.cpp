@@ -42,14 +42,25 @@ bool nomeSimples(const QString &nome)
 // sequence from the server never reaches the log file as such).
 QString escapado(const QString &nome)
 {
-    QString r;
-    for (const QChar c : nome) {
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0) || c == QLatin1Char('\\'))
-            r += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            r += c;
+    return Arquivo7z::nomeLegivel(nome);
+}
+
+// Creates the folder and the missing folders above it, none of them written by group or others.
+bool criaPasta(const QString &pasta)
+{
+    QStringList faltam;
+    for (QString d = QDir::cleanPath(pasta); !QFileInfo::exists(d);) {
+        faltam << d;
+        const QString acima = QFileInfo(d).absolutePath();
+        if (acima == d)
+            break;
+        d = acima;
     }
-    return r;
+    if (!QDir().mkpath(pasta))
+        return false;
+    for (const QString &d : std::as_const(faltam))
+        QFile::setPermissions(d, Arquivo7z::permissoesPermitidas(QFile::Permissions(0x7777)));
+    return true;
 }
 
 bool renomeia(const QString &de, const QString &para)
@@ -172,7 +183,7 @@ bool troca(const QString &pasta, const Preparo &p, const std::function<void()> &
         if (!QFileInfo::exists(novo))
             continue;
         const QFileInfo atual(destino);
-        if (atual.isDir() || !QDir().mkpath(pastaDestino)) {
+        if (atual.isDir() || !criaPasta(pastaDestino)) {
             *erro = QStringLiteral("não foi possível instalar %1").arg(QDir::toNativeSeparators(destino));
             desfaz(pasta, p);
             return false;
@@ -180,7 +191,8 @@ bool troca(const QString &pasta, const Preparo &p, const std::function<void()> &
         if (atual.exists()) {
             const QString antigo = antigos + relativo;
             QDir().mkpath(QFileInfo(antigo).absolutePath());
-            QFile::setPermissions(novo, QFile::permissions(novo) | atual.permissions());
+            // The installed file's bits are kept, as far as an installed file may have them.
+            QFile::setPermissions(novo, Arquivo7z::permissoesPermitidas(QFile::permissions(novo) | atual.permissions()));
             if (!segundoNome(destino, antigo)) {
                 *erro = QStringLiteral("não foi possível substituir %1").arg(QDir::toNativeSeparators(destino));
                 desfaz(pasta, p);
@@ -189,8 +201,9 @@ bool troca(const QString &pasta, const Preparo &p, const std::function<void()> &
             marca();
         }
         if (relativo == p.executavel)
-            QFile::setPermissions(novo, QFile::permissions(novo) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther
-                                            | QFile::ReadOwner);
+            QFile::setPermissions(novo, Arquivo7z::permissoesPermitidas(QFile::permissions(novo) | QFile::ExeOwner
+                                                                        | QFile::ExeGroup | QFile::ExeOther
+                                                                        | QFile::ReadOwner));
         if (!renomeia(novo, destino)) {
             *erro = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(destino));
             desfaz(pasta, p);
@@ -366,7 +379,7 @@ ResultadoPassagemFtp AtualizacaoFtp::executa()
         GravaLogUpdate(QStringLiteral("Atualizado arquivos de banco de dados."));
     } catch (const std::exception &e) {
         m_resultado.falhas << QString::fromUtf8(e.what());
-        GravaLogUpdate(QStringLiteral("Erro na Atualização: ") + QString::fromUtf8(e.what()));
+        GravaLogUpdate(QStringLiteral("Erro na Atualização: ") + Arquivo7z::textoLegivel(QString::fromUtf8(e.what())));
     }
     cliente.desconecta();
     m_cliente = nullptr;
@@ -411,7 +424,9 @@ void AtualizacaoFtp::sincroniza(const QString &pastaServidor, const QString &pas
 
     for (const ABaixar &b : std::as_const(baixar)) {
         if (!instala(pastaServidor, pastaLocal, b.nome, b.data, raiz, &erro)) {
-            const QString linha = b.nome + QStringLiteral(" | Motivo: ") + erro;
+            // Whatever the reason quotes (an archive's names, 7-Zip's words), no control
+            // character of it reaches the log or the screen.
+            const QString linha = escapado(b.nome) + QStringLiteral(" | Motivo: ") + Arquivo7z::textoLegivel(erro);
             GravaLogUpdate(QStringLiteral("Não foi possível baixar ") + linha);
             m_resultado.falhas << linha;
         }

@@ -96,51 +96,89 @@ void soma(void (*somaContador)(QSqlDatabase, int, int), QSqlDatabase db, int cod
     }
 }
 
-// The kitchen's memory of the order under way: the order ("id/number") whose preparation slips
-// went to the kitchen and how many of each slip (by a fingerprint of what it says). It lives in
-// the program folder (PedidoCozinha.txt: the order on the first line, then "count fingerprint"
-// per slip), written whole after each slip (a new file renamed over the old one), so that the
-// order sold again after the program stopped or restarted sends the kitchen only the slips it was
-// not sent yet. A file that cannot be read is no memory: the slips are printed again rather than
-// lost. Forgotten (the file removed) once the order is sold or abandoned.
-class CozinhaPedido
+// The order under way: the order whose items the companion had put on the open coupon and whose
+// preparation slips went to the kitchen, and how many of each slip (by a fingerprint of what it
+// says). The order is known by itself, not by the command that carried it: by its number (the
+// terminal's order counter, which grows only once an order is sold) and the coupon its items are
+// on, so that the order sold again under another command (CONTINUA after an error, also after the
+// program stopped or restarted) sends the kitchen only the slips it was not sent yet, and another
+// order never joins its items. It lives in the program folder (PedidoCozinha.txt: the program
+// folder, the order's number, its coupon and the command file that last carried it, then
+// "count fingerprint" per slip), written whole at each change (a new file renamed over the old
+// one). A file that cannot be read, or that another program folder wrote, is no memory: the slips
+// are printed again rather than lost. Forgotten (the file removed) once the order is sold or
+// abandoned.
+class PedidoEmCurso
 {
 public:
-    CozinhaPedido() : m_arquivo(programPath(QStringLiteral("PedidoCozinha.txt"))) { le(); }
+    PedidoEmCurso() : m_arquivo(programPath(QStringLiteral("PedidoCozinha.txt"))) { le(); }
 
-    // The memory of `pedido`, another order's forgotten.
-    void pedido(const QString &pedido)
+    bool existe() const { return m_numero > 0; }
+    int numero() const { return m_numero; }
+    const QString &cupom() const { return m_cupom; }
+    const QString &id() const { return m_id; }
+
+    // The memory of order `numero` only: one of another number is an order sold or abandoned
+    // some other way (the counter moved), and is forgotten.
+    void confere(int numero)
     {
-        if (pedido == m_pedido)
-            return;
-        esquece();
-        m_pedido = pedido;
+        if (existe() && numero != m_numero)
+            esquece();
+    }
+    // Order `numero`'s items go on coupon `cupom`, carried by command file ENV`id`.xml; the
+    // slips the order was already sent are kept.
+    void inicia(int numero, const QString &cupom, const QString &id)
+    {
+        if (numero != m_numero)
+            m_slips.clear();
+        m_numero = numero;
+        m_cupom = cupom;
+        m_id = id;
+        grava();
     }
     int impressos(const QString &slip) const { return m_slips.value(digital(slip)); }
     // Recorded once the slip went to the kitchen; a failure to record is logged (the slip is out).
     void imprimiu(const QString &slip)
     {
         ++m_slips[digital(slip)];
-        QSaveFile f(m_arquivo);
-        QByteArray texto = m_pedido.toUtf8() + '\n';
-        for (auto it = m_slips.cbegin(); it != m_slips.cend(); ++it)
-            texto += QByteArray::number(it.value()) + ' ' + it.key() + '\n';
-        if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.commit())
-            corvane::LogSemFalha(QStringLiteral("Pedido %1: preparo não registrado em %2: %3")
-                                     .arg(m_pedido, m_arquivo, f.errorString()));
+        grava();
     }
     void esquece()
     {
-        m_pedido.clear();
+        m_numero = 0;
+        m_cupom.clear();
+        m_id.clear();
         m_slips.clear();
         if (QFile::exists(m_arquivo) && !QFile::remove(m_arquivo))
             corvane::LogSemFalha(QStringLiteral("Preparo do pedido não esquecido: %1").arg(m_arquivo));
     }
 
 private:
+    // The program folder as the file names it: a copy brought from elsewhere names another.
+    static QString pasta()
+    {
+        const QString canonica = QFileInfo(PastaAplicativo()).canonicalFilePath();
+        return canonica.isEmpty() ? PastaAplicativo() : canonica;
+    }
     static QByteArray digital(const QString &slip)
     {
         return QCryptographicHash::hash(slip.toUtf8(), QCryptographicHash::Sha1).toHex();
+    }
+    static bool semQuebra(const QString &t) { return !t.contains(QLatin1Char('\n')) && !t.contains(QLatin1Char('\r')); }
+    void grava()
+    {
+        QSaveFile f(m_arquivo);
+        QByteArray texto;
+        if (semQuebra(pasta()) && semQuebra(m_cupom) && semQuebra(m_id)) {
+            texto = pasta().toUtf8() + '\n' + QByteArray::number(m_numero) + '\n' + m_cupom.toUtf8() + '\n'
+                    + m_id.toUtf8() + '\n';
+            for (auto it = m_slips.cbegin(); it != m_slips.cend(); ++it)
+                texto += QByteArray::number(it.value()) + ' ' + it.key() + '\n';
+        } // else an empty file: no memory, the slips printed again rather than lost
+        if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.commit())
+            corvane::LogSemFalha(QStringLiteral("Pedido %1: preparo não registrado em %2: %3")
+                                     .arg(m_numero)
+                                     .arg(m_arquivo, f.errorString()));
     }
     void le()
     {
@@ -148,23 +186,32 @@ private:
         if (!f.open(QIODevice::ReadOnly))
             return;
         const QList<QByteArray> linhas = f.readAll().split('\n');
+        if (linhas.size() < 5 || QString::fromUtf8(linhas[0]) != pasta())
+            return; // another program folder's, an earlier program's or cut short: no memory
+        bool ok = false;
+        const int numero = linhas[1].toInt(&ok);
+        if (!ok || numero <= 0)
+            return;
         QHash<QByteArray, int> slips;
-        for (qsizetype i = 1; i < linhas.size(); ++i) {
+        for (qsizetype i = 4; i < linhas.size(); ++i) {
             if (linhas[i].isEmpty())
                 continue;
             const QList<QByteArray> campos = linhas[i].split(' ');
-            bool ok = false;
             const int n = campos.value(0).toInt(&ok);
             if (campos.size() != 2 || !ok || n <= 0 || campos[1].size() != 40)
                 return; // not ours, or cut short: no memory
             slips.insert(campos[1], n);
         }
-        m_pedido = QString::fromUtf8(linhas.value(0));
+        m_numero = numero;
+        m_cupom = QString::fromUtf8(linhas[2]);
+        m_id = QString::fromUtf8(linhas[3]);
         m_slips = slips;
     }
 
     QString m_arquivo;
-    QString m_pedido;
+    int m_numero = 0; // 0: no order under way
+    QString m_cupom;
+    QString m_id;
     QHash<QByteArray, int> m_slips;
 };
 
@@ -538,14 +585,26 @@ private:
             // Answered once the coupon is cancelled; a cancellation refused is the error.
             cancelaCupomAberto();
             QFile::remove(arquivo);
-            m_cozinha.esquece();
+            m_pedido.esquece();
             Responde_Modulo(pastaComandos(), 99, QStringLiteral("CANCELA"), id, QString());
             return {QString(), true};
         }
         const PedidoModulo p = lePedido(arquivo); // a missing or broken order is an error
-        // What was begun goes before the order is sold again; never sold on top of it.
-        if (texto == QLatin1String("CONTINUA"))
+        const int numeroPedido = leNumeroPedido(s.banco(), g.CodCaixa);
+        m_pedido.confere(numeroPedido);
+        if (texto == QLatin1String("CONTINUA")) {
+            // The order under way goes on: what was begun goes before it is sold again, never
+            // sold on top of it, and the kitchen keeps the slips it was sent.
             cancelaCupomAberto();
+        } else if (m_pedido.existe() && s.EstadoCupom.aberto && s.NumeroCupomAberto == m_pedido.cupom()) {
+            // An order never joins another order's items (nor its own again): the companion
+            // continues or cancels the order under way first.
+            throw ErroComando(QStringLiteral("Pedido em aberto : 'pedido %1 de ENV%2.xml'")
+                                  .arg(m_pedido.numero())
+                                  .arg(m_pedido.id()));
+        } else {
+            m_pedido.esquece(); // its coupon is no longer open: no order is under way
+        }
         if (!s.EstadoCupom.aberto) {
             // No keys or clicks while the sale opens; released however the opening ends.
             // Nobody is at the till to name a salesperson, and the order names none.
@@ -570,10 +629,9 @@ private:
             }
         }
         const QString nomecli = p.nomeNoDocumento ? p.documento : QStringLiteral(" ");
-        const int numeroPedido = leNumeroPedido(s.banco(), g.CodCaixa);
-        // The kitchen prepares an order once: an order sold again (CONTINUA after an error, also
-        // after a restart) under the same number sends it only the slips it was not sent yet.
-        m_cozinha.pedido(id + QLatin1Char('/') + QString::number(numeroPedido));
+        // The kitchen prepares an order once: the order sold again (CONTINUA after an error, also
+        // under another command or after a restart) sends it only the slips it was not sent yet.
+        m_pedido.inicia(numeroPedido, s.NumeroCupomAberto, id);
         QHash<QString, int> slipsDesta;
         for (const ItemPedido &i : p.itens) {
             registra(i.codigo + i.tamanho, QStringLiteral("Produto não encontrado : '%1'"), false);
@@ -590,10 +648,10 @@ private:
                                                {QStringLiteral("nomecli"), nomecli}};
             const QString assinatura = QStringList{i.tipo, i.tamanho, i.listaFrutas(), i.listaExtras(p.delivery), nomecli}
                                            .join(QChar(0x1f));
-            if (++slipsDesta[assinatura] <= m_cozinha.impressos(assinatura))
+            if (++slipsDesta[assinatura] <= m_pedido.impressos(assinatura))
                 continue;
             imprimeSlip(relatorio(QStringLiteral("impbrivantaBatido"), g.SufixoDanfe), slip, portaCozinha());
-            m_cozinha.imprimiu(assinatura);
+            m_pedido.imprimiu(assinatura);
         }
         // The consumer and the delivery before the closing panel opens: the panel takes the sale
         // as it is then (a delivery's fee comes out of the change and goes on the note).
@@ -679,7 +737,7 @@ private:
             // The sale is stored: the slip's failure is logged, the order is still done.
             corvane::LogSemFalha(QStringLiteral("Pedido %1: senha não impressa: %2").arg(numped).arg(e.texto()));
         }
-        m_cozinha.esquece();
+        m_pedido.esquece();
         SomaNumPedido(s.banco(), g.CodCaixa, 0);
         SomaNumBatidos(s.banco(), g.CodCaixa, int(p.itens.size()));
         QFile::remove(arquivo);
@@ -691,8 +749,8 @@ private:
     const core::ConfiguracaoTerminal &terminal() const { return m_tela.ambiente().terminal(); }
 
     TfrmVenda &m_tela;
-    // The order whose preparation slips went to the kitchen and how many of each slip.
-    CozinhaPedido m_cozinha;
+    // The order whose items are on the till and whose preparation slips went to the kitchen.
+    PedidoEmCurso m_pedido;
 };
 
 // The module of one screen: its executor and dispatcher live as long as the screen.

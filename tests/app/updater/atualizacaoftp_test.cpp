@@ -15,6 +15,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 using namespace corvane;
 using namespace corvane::app;
 using corvane::test::ServidorFtp;
@@ -252,8 +254,7 @@ TEST_F(AtualizacaoFtpTest, ConteudoAlemDaListaEhCortadoNaExtracaoERecusado)
 {
     usa7z(QStringLiteral("7z-sem-fim"),
           "case \"$1\" in\n"
-          "l) printf '\\n--\\nPath = a.zip\\nType = zip\\n\\n----------\\nPath = leiame.txt\\nFolder = -\\n"
-          "Size = 10\\nAttributes = A -rw-r--r--\\n\\n' ;;\n"
+          "l) printf 'Path = leiame.txt\\nFolder = -\\nSize = 10\\nAttributes = A -rw-r--r--\\n\\n' ;;\n"
           "x) case \" $* \" in *' -so '*) exec yes ;; esac\n"
           // (an extraction into a folder gets 4 MiB there)
           "   for a; do case \"$a\" in -o*) d=\"${a#-o}\" ;; esac; done\n"
@@ -449,6 +450,135 @@ TEST_F(AtualizacaoFtpTest, ServidorQueRecusaALigacaoNaoMexeEmNada)
     EXPECT_FALSE(r.erroConexao.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("novo.txt"))));
     EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("Ferramentas"))));
+}
+
+// An archive's mode bits never make an installed file writable by others: the umask bounds
+// them and group and others never write, also over a file an earlier update left writable.
+TEST_F(AtualizacaoFtpTest, ArquivoInstaladoNaoGanhaMaisPermissoesQueAMascaraDeixa)
+{
+    const mode_t anterior = ::umask(022);
+    const struct
+    {
+        mode_t mascara;
+        int programa, leiame, seguro; // the installed modes
+    } casos[] = {{022, 0755, 0644, 0640}, {077, 0700, 0600, 0600}, {0, 0755, 0644, 0640}};
+    int dia = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.mascara);
+        // The program as an earlier update left it: anyone could replace it.
+        ASSERT_TRUE(QFile::setPermissions(local(QStringLiteral("CorvanePDV")), QFile::Permissions(0x7777)));
+        m_servidor.poe(QStringLiteral("CorvanePDV/CorvanePDV.zip"),
+                       ServidorFtp::forjado(QStringLiteral(
+                           "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                           "for nome, modo in (('CorvanePDV', 0o777), ('leiame.txt', 0o666), ('seguro.txt', 0o640)):\n"
+                           "    i=zipfile.ZipInfo(nome); i.create_system=3; i.external_attr=(0o100000|modo)<<16\n"
+                           "    z.writestr(i, b'v2')\n"
+                           "z.close()\n")),
+                       Servidor.addDays(++dia));
+        ::umask(c.mascara);
+        const ResultadoPassagemFtp r = passa();
+        ::umask(022);
+        EXPECT_TRUE(r.falhas.isEmpty()) << r.falhas.join(QLatin1Char('\n')).toStdString();
+        const auto modo = [this](const char *nome) {
+            struct stat st{};
+            return ::stat(QFile::encodeName(local(QString::fromLatin1(nome))).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                                                  : -1;
+        };
+        EXPECT_EQ(ServidorFtp::le(local(QStringLiteral("CorvanePDV"))), "v2");
+        EXPECT_EQ(modo("CorvanePDV"), c.programa) << std::oct << modo("CorvanePDV");
+        EXPECT_EQ(modo("leiame.txt"), c.leiame) << std::oct << modo("leiame.txt");
+        EXPECT_EQ(modo("seguro.txt"), c.seguro) << std::oct << modo("seguro.txt");
+    }
+    ::umask(anterior);
+}
+
+// The archive's comment is no entry: one that reads like 7-Zip's listing of a file installs
+// nothing in any of the three folders, and the archive's own file is installed.
+TEST_F(AtualizacaoFtpTest, ComentarioDoArquivoNaoViraArquivoInstalado)
+{
+    const QByteArray arquivo = ServidorFtp::forjado(QStringLiteral(
+        "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+        "z.writestr('leiame.txt', b'do arquivo')\n"
+        "z.comment=b'notas\\n----------\\nPath = atualizado\\nFolder = -\\nSize = 0\\n\\n'\n"
+        "z.close()\n"));
+    for (const char *pasta : {"CorvanePDV", "Ferramentas", "CorvanePDV/BD/Update"})
+        m_servidor.poe(QString::fromLatin1(pasta) + QStringLiteral("/notas.zip"), arquivo, Servidor);
+    const ResultadoPassagemFtp r = passa();
+    EXPECT_TRUE(r.falhas.isEmpty()) << r.falhas.join(QLatin1Char('\n')).toStdString();
+    for (const char *pasta : {"", "Ferramentas/", "BD/Update/"}) {
+        SCOPED_TRACE(pasta);
+        EXPECT_FALSE(QFileInfo::exists(local(QString::fromLatin1(pasta) + QStringLiteral("atualizado"))));
+        EXPECT_EQ(ServidorFtp::le(local(QString::fromLatin1(pasta) + QStringLiteral("leiame.txt"))), "do arquivo");
+    }
+}
+
+// An archive's names with control characters are refused, and shown escaped in the log and on
+// the operator's line: no escape sequence or bell of an archive reaches either.
+TEST_F(AtualizacaoFtpTest, NomesRecusadosDoArquivoSaoMostradosSemCaracteresDeControle)
+{
+    const struct
+    {
+        const char *nome;
+        const char *entrada;
+        const char *mostrado;
+    } casos[] = {
+        {"fora da pasta", "../\x1b[2J\x1b]0;pwned\x07", "../\\x1b[2J\\x1b]0;pwned\\x07"},
+        {"só controles", "leia\x1b[31mme\x07.txt", "leia\\x1b[31mme\\x07.txt"},
+    };
+    int dia = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(local(QStringLiteral("logUpdate.txt")));
+        m_servidor.poe(QStringLiteral("CorvanePDV/notas.zip"),
+                       ServidorFtp::zip({{QStringLiteral("leiame.txt"), "x"}, {QString::fromLatin1(c.entrada), "y"}}),
+                       Servidor.addDays(++dia));
+        const ResultadoPassagemFtp r = passa();
+        ASSERT_EQ(r.falhas.size(), 1);
+        const QString falha = r.falhas.first();
+        EXPECT_TRUE(falha.contains(QString::fromLatin1(c.mostrado))) << falha.toStdString();
+        const QByteArray log = ServidorFtp::le(local(QStringLiteral("logUpdate.txt")));
+        EXPECT_TRUE(log.contains(c.mostrado)) << log.toStdString();
+        for (const char controle : {'\x1b', '\x07'}) {
+            EXPECT_FALSE(falha.contains(QLatin1Char(controle)));
+            EXPECT_FALSE(log.contains(controle));
+            for (const QString &t : std::as_const(m_status))
+                EXPECT_FALSE(t.contains(QLatin1Char(controle)));
+        }
+        EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("leiame.txt"))));
+    }
+}
+
+// The entries an archive may hold are bounded as its bytes are: one past the bound is refused on
+// the listing, before anything is extracted; one at the bound is listed whole.
+TEST_F(AtualizacaoFtpTest, ArquivoComEntradasDemaisEhRecusadoNaLista)
+{
+    const auto vazios = [](int n) {
+        return ServidorFtp::forjado(QStringLiteral("z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                                   "for i in range(%1): z.writestr('f%06d' % i, b'')\n"
+                                                   "z.close()\n")
+                                        .arg(n));
+    };
+    const QString chamadas = m_dir.path() + QStringLiteral("/chamadas-7z");
+    usa7z(QStringLiteral("7z-espiao"), "echo \"$1\" >> '" + chamadas.toUtf8() + "'\nexec 7z \"$@\"\n");
+    m_servidor.poe(QStringLiteral("CorvanePDV/muitos.zip"), vazios(Arquivo7z::MaximoEntradas + 1), Servidor);
+    const ResultadoPassagemFtp r = passa();
+    ASSERT_EQ(r.falhas.size(), 1) << r.falhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.falhas.first().toStdString(),
+              QStringLiteral("muitos.zip | Motivo: o arquivo compactado traz mais de %1 entradas, o limite de uma atualização")
+                  .arg(Arquivo7z::MaximoEntradas)
+                  .toStdString());
+    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("f000000"))));
+    EXPECT_FALSE(ServidorFtp::le(chamadas).contains("x\n")) << ServidorFtp::le(chamadas).toStdString();
+    semPreparo();
+
+    const QString noLimite = m_dir.path() + QStringLiteral("/no-limite.zip");
+    ServidorFtp::escreve(noLimite, vazios(Arquivo7z::MaximoEntradas), Servidor);
+    QList<EntradaArquivo7z> lista;
+    QString erro;
+    ASSERT_TRUE(Arquivo7z().entradas(noLimite, &lista, &erro)) << erro.toStdString();
+    ASSERT_EQ(lista.size(), Arquivo7z::MaximoEntradas);
+    EXPECT_EQ(lista.last().caminho, QStringLiteral("f%1").arg(Arquivo7z::MaximoEntradas - 1, 6, 10, QLatin1Char('0')));
+    EXPECT_EQ(lista.last().tamanho, 0);
 }
 
 TEST(AtualizacaoFtpNomes, ExecutavelTipoECaminhosDeArquivo)

@@ -457,12 +457,66 @@ TEST_F(WsServicosDFeTest, DistributionNamesAndSavesTheDocumentsByTheirDigits)
     conferirPedidos(QStringLiteral("distribuicao"), QStringLiteral("distDFeInt_v1.01.xsd"));
 }
 
+// The authorities and signers of other issuers' documents, made with openssl in a folder: a CA of
+// their own ("ac"), trusted beside the fixtures' CA (the simulator's server chains to that one) in
+// the bundle "confiaveis.pem"; the issuer of the fixture note, 11222333000181, with its CNPJ after
+// the ':' of its name ("emitente-cn") or only in the ICP-Brasil otherName ("emitente-san"); a
+// supplier, 04252011000110 ("fornecedor"); another company the CA also certified, 12345678000195
+// ("outra"); and a certificate the issuer's name gives itself ("propria"). Each has its ".key".
+struct Signatarios
+{
+    explicit Signatarios(const QString &pasta) : pasta(pasta)
+    {
+        auto openssl = [&](const QStringList &args) {
+            QByteArray out;
+            const int rc = ssltest::executar(pasta, QStringLiteral("openssl"), args, &out);
+            EXPECT_EQ(rc, 0) << args.join(u' ').toStdString() << out.toStdString();
+        };
+        const auto emitir = [&](const QString &nome, const QString &subj, const QString &ext) {
+            openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", nome + ".key", "-out", nome + ".csr", "-subj",
+                     subj});
+            QStringList args{"x509", "-req", "-in", nome + ".csr", "-CA", "ac.pem", "-CAkey", "ac.key",
+                             "-set_serial", QString::number(++serial), "-days", "30", "-out", nome + ".pem"};
+            if (!ext.isEmpty()) {
+                ssltest::escreverArquivo(pasta + u'/' + nome + ".ext", ext.toUtf8());
+                args << "-extfile" << nome + ".ext";
+            }
+            openssl(args);
+        };
+        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ac.key", "-out", "ac.pem", "-subj",
+                 "/C=BR/O=ICP-Brasil/CN=AC Documentos Teste", "-days", "30"});
+        emitir("emitente-cn", "/C=BR/O=ICP-Brasil/CN=EMPRESA DE TESTE LTDA:11222333000181", QString());
+        emitir("emitente-san", "/C=BR/O=ICP-Brasil/CN=EMPRESA DE TESTE LTDA",
+               "subjectAltName=otherName:2.16.76.1.3.3;OCTETSTRING:11222333000181\n");
+        emitir("fornecedor", "/C=BR/O=ICP-Brasil/CN=FORNECEDOR EXEMPLO SA:04252011000110", QString());
+        emitir("outra", "/C=BR/O=ICP-Brasil/CN=OUTRA EMPRESA LTDA:12345678000195", QString());
+        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "propria.key", "-out", "propria.pem",
+                 "-subj", "/C=BR/O=ICP-Brasil/CN=EMPRESA DE TESTE LTDA:11222333000181", "-days", "30"});
+        ssltest::escreverArquivo(confiaveis(), ssltest::lerArquivo(ssltest::arquivo("ca.pem"))
+                                                   + ssltest::lerArquivo(arquivo("ac.pem")));
+    }
+    QString arquivo(const QString &nome) const { return pasta + u'/' + nome; }
+    QString confiaveis() const { return arquivo(QStringLiteral("confiaveis.pem")); }
+    QJsonObject assinante(const QString &nome) const
+    {
+        return QJsonObject{{"chave", arquivo(nome + QStringLiteral(".key"))},
+                           {"certificado", arquivo(nome + QStringLiteral(".pem"))}};
+    }
+
+    QString pasta;
+    int serial = 100;
+};
+
 // What is stored from the distribution is what the shop can trust: the supplier's cancellation as
 // handed out is schema-valid and signed (checked here with xmllint and xmlsec1, on the file
 // written); a document that fails its schema, or whose signature does not verify, is kept apart
 // with a log line, and the sound documents of the same answer are stored as ever.
 TEST_F(WsServicosDFeTest, DistributedDocumentsFailingTheirSchemaOrSignatureAreKeptApart)
 {
+    // The supplier's own certificate signs its cancellation.
+    const Signatarios s(host.pasta());
+    host.SSL().SetCABundle(s.confiaveis());
+    sim->setControl(QJsonObject{{"distribuicao_assinante", s.assinante(QStringLiteral("fornecedor"))}});
     host.Configuracoes().Arquivos().SetSalvar(true);
     host.Configuracoes().Arquivos().SetSalvarEvento(true);
     host.Configuracoes().Arquivos().DownloadDFe().PathDownload = host.pasta() + QStringLiteral("/download");
@@ -485,8 +539,8 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsFailingTheirSchemaOrSignatureAreKe
     QByteArray saida;
     EXPECT_EQ(validarSchema(eventos[0], QStringLiteral("procEventoNFe_v1.00.xsd"), &saida), 0) << saida.toStdString();
     EXPECT_EQ(ssltest::executar(host.pasta(), QStringLiteral("xmlsec1"),
-                                {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), ssltest::arquivo("ca.pem"),
-                                 QStringLiteral("--id-attr:Id"),
+                                {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                                 s.arquivo(QStringLiteral("ac.pem")), QStringLiteral("--id-attr:Id"),
                                  QStringLiteral("http://www.portalfiscal.inf.br/nfe:infEvento"), eventos[0]},
                                 &saida),
               0)
@@ -527,112 +581,220 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsFailingTheirSchemaOrSignatureAreKe
     EXPECT_TRUE(log.contains(QStringLiteral(": schema resNFe_v1.01.xsd: "))) << log.toStdString();
 }
 
-// The supplier's cancellation of kChave with sequence `seq`, signed with xmlsec1 (key and
-// certificate PEM files) in a signature element written with `prefixo` ("" or "ds:"), as its
-// registered document; `depois` changes the signed text after signing.
-QString cancelamentoAssinado(const QString &pasta, int seq, const QString &chave, const QString &certificado,
-                             const QString &prefixo, const std::function<void(QString &)> &depois = {})
+// The XML-DSig template of an enveloped signature referring to `uri`, its elements written with
+// `prefixo` ("" or "ds:").
+QString modeloAssinatura(const QString &uri, const QString &prefixo)
 {
     const QString p = prefixo;
-    const QString id = QStringLiteral("ID110111%1%2").arg(kChave).arg(seq, 2, 10, QChar(u'0'));
-    const QString modelo =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-                       "versao=\"1.00\"><infEvento Id=\"%1\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>04252011000110"
-                       "</CNPJ><chNFe>%2</chNFe><dhEvento>2024-05-10T10:00:00-03:00</dhEvento><tpEvento>110111"
-                       "</tpEvento><nSeqEvento>%3</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
-                       "<descEvento>Cancelamento</descEvento><nProt>135240000054321</nProt><xJust>Pedido cancelado "
-                       "pelo cliente</xJust></detEvento></infEvento>")
-            .arg(id, kChave)
-            .arg(seq)
-        + QStringLiteral("<%1Signature xmlns%2=\"http://www.w3.org/2000/09/xmldsig#\"><%1SignedInfo>"
-                         "<%1CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-                         "<%1SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><%1Reference "
-                         "URI=\"#%3\"><%1Transforms><%1Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#"
-                         "enveloped-signature\"/><%1Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-"
-                         "20010315\"/></%1Transforms><%1DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#"
-                         "sha1\"/><%1DigestValue></%1DigestValue></%1Reference></%1SignedInfo><%1SignatureValue>"
-                         "</%1SignatureValue><%1KeyInfo><%1X509Data><%1X509Certificate></%1X509Certificate>"
-                         "</%1X509Data></%1KeyInfo></%1Signature></evento>")
-              .arg(p, p.isEmpty() ? QString() : QStringLiteral(":") + p.chopped(1), id);
-    const QString entrada = pasta + QStringLiteral("/modelo-%1.xml").arg(seq);
-    const QString saida = pasta + QStringLiteral("/assinado-%1.xml").arg(seq);
+    return QStringLiteral("<%1Signature xmlns%2=\"http://www.w3.org/2000/09/xmldsig#\"><%1SignedInfo>"
+                          "<%1CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+                          "<%1SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><%1Reference "
+                          "URI=\"#%3\"><%1Transforms><%1Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#"
+                          "enveloped-signature\"/><%1Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-"
+                          "20010315\"/></%1Transforms><%1DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#"
+                          "sha1\"/><%1DigestValue></%1DigestValue></%1Reference></%1SignedInfo><%1SignatureValue>"
+                          "</%1SignatureValue><%1KeyInfo><%1X509Data><%1X509Certificate></%1X509Certificate>"
+                          "</%1X509Data></%1KeyInfo></%1Signature>")
+        .arg(p, p.isEmpty() ? QString() : QStringLiteral(":") + p.chopped(1), uri);
+}
+
+// A text holding signature templates, signed by xmlsec1 with a signer's key and certificate; the
+// element whose Id the references name is `porId`. Without the XML declaration.
+QString assinarComXmlsec(const Signatarios &s, const QString &modelo, const QString &porId, const QString &signatario)
+{
+    static int n = 0;
+    const QString entrada = s.arquivo(QStringLiteral("modelo-%1.xml").arg(++n));
+    const QString saida = s.arquivo(QStringLiteral("assinado-%1.xml").arg(n));
     EXPECT_TRUE(ssltest::escreverArquivo(entrada, modelo.toUtf8()));
     QByteArray out;
-    EXPECT_EQ(ssltest::executar(pasta, QStringLiteral("xmlsec1"),
+    EXPECT_EQ(ssltest::executar(s.pasta, QStringLiteral("xmlsec1"),
                                 {QStringLiteral("--sign"), QStringLiteral("--output"), saida,
-                                 QStringLiteral("--privkey-pem"), ssltest::arquivo("server.key") + u',' + certificado,
+                                 QStringLiteral("--privkey-pem"),
+                                 s.arquivo(signatario + QStringLiteral(".key")) + u','
+                                     + s.arquivo(signatario + QStringLiteral(".pem")),
                                  QStringLiteral("--id-attr:Id"),
-                                 QStringLiteral("http://www.portalfiscal.inf.br/nfe:infEvento"), entrada},
+                                 QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + porId, entrada},
                                 &out),
               0)
         << out.toStdString();
-    QString evento = lerTexto(saida).remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>\\s*")));
-    evento.remove(QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/nfe\""));
-    if (depois)
-        depois(evento);
-    return QStringLiteral("<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">%1<retEvento "
-                          "versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35"
-                          "</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>%2"
-                          "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento</xEvento><nSeqEvento>%3"
-                          "</nSeqEvento><dhRegEvento>2024-05-10T10:00:03-03:00</dhRegEvento><nProt>135240000054400"
-                          "</nProt></infEvento></retEvento></procEventoNFe>")
-        .arg(evento, chave)
-        .arg(seq);
+    return lerTexto(saida).remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>\\s*")));
 }
 
-// A distributed document is trusted only when it is whole: a signature element with a prefix is
-// verified like any other (a justification changed after signing is caught), and a signer the
-// program's trusted authorities never certified is not trusted. Each refusal is a line in the
-// operator's log file.
-TEST_F(WsServicosDFeTest, DistributedDocumentsAreCheckedWholeAndTheirRefusalsLoggedForTheOperator)
+// Now, as the documents' times are written (the signers' certificates are valid from now on).
+QString agoraXml()
+{
+    return QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate);
+}
+
+// The fixture note (issuer 11222333000181) issued now, signed by `signatario` with its own
+// signature or, with `referencia`, one whose reference names that Id (of its protocol), as the
+// authorised note (nfeProc); `antes` changes the text before signing, `depois` after.
+QString notaProcessada(const Signatarios &s, const QString &signatario, const QString &referencia = {},
+                       const std::function<void(QString &)> &depois = {})
+{
+    QString nfe = lerTexto(QStringLiteral(CORVANE_TEST_DATA_DIR "/ws/nfce_teste.xml"));
+    nfe.remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>\\s*")));
+    nfe.remove(QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/nfe\""));
+    nfe.replace(QStringLiteral("2024-01-15T10:00:00-03:00"), agoraXml());
+    const QString id = QRegularExpression(QStringLiteral("Id=\"(NFe\\d{44})\"")).match(nfe).captured(1);
+    nfe.replace(QStringLiteral("</NFe>"),
+                modeloAssinatura(referencia.isEmpty() ? id : referencia, QString()) + QStringLiteral("</NFe>"));
+    const QString modelo =
+        QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">%1<protNFe versao=\"4.00\">"
+                       "<infProt Id=\"ID135240000012345\"><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic>"
+                       "<chNFe>%2</chNFe><dhRecbto>%3</dhRecbto><nProt>135240000012345</nProt>"
+                       "<digVal>QUFBQUFBQUFBQUFBQUFBQUFBQUE=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da "
+                       "NF-e</xMotivo></infProt></protNFe></nfeProc>")
+            .arg(nfe, id.mid(3), agoraXml());
+    QString assinado = assinarComXmlsec(s, modelo, referencia.isEmpty() ? QStringLiteral("infNFe")
+                                                                        : QStringLiteral("infProt"),
+                                        signatario);
+    if (depois)
+        depois(assinado);
+    return assinado;
+}
+
+// The issuer's cancellation of the fixture note, sequence `seq`, signed by `signatario` in a
+// signature written with `prefixo`, as its registered event (procEventoNFe); `depois` changes the
+// text after signing.
+QString cancelamentoProcessado(const Signatarios &s, int seq, const QString &signatario, const QString &prefixo,
+                               const std::function<void(QString &)> &depois = {})
+{
+    const QString chave = QStringLiteral("35240111222333000181650010000001231123456783");
+    const QString id = QStringLiteral("ID110111%1%2").arg(chave).arg(seq, 2, 10, QChar(u'0'));
+    const QString modelo =
+        QStringLiteral("<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
+                       "<infEvento Id=\"%1\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ>"
+                       "<chNFe>%2</chNFe><dhEvento>%3</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>%4"
+                       "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento"
+                       "</descEvento><nProt>135240000012345</nProt><xJust>Pedido cancelado pelo cliente</xJust>"
+                       "</detEvento></infEvento>%5</evento><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb>"
+                       "<verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento "
+                       "registrado e vinculado a NF-e</xMotivo><chNFe>%2</chNFe><tpEvento>110111</tpEvento><xEvento>"
+                       "Cancelamento</xEvento><nSeqEvento>%4</nSeqEvento><dhRegEvento>%3</dhRegEvento><nProt>"
+                       "135240000054400</nProt></infEvento></retEvento></procEventoNFe>")
+            .arg(id, chave, agoraXml())
+            .arg(seq)
+            .arg(modeloAssinatura(id, prefixo));
+    QString assinado = assinarComXmlsec(s, modelo, QStringLiteral("infEvento"), signatario);
+    if (depois)
+        depois(assinado);
+    return assinado;
+}
+
+// A distributed note or event is trusted only when the issuer's own signature holds over the very
+// document kept: the certificate that verifies it chains to the trusted authorities and is the
+// issuer's (the author's). Forgeries a reader of the text could take for trusted are kept apart,
+// each with its line in the operator's log file, beside sound documents kept with the others; the
+// ones xmlsec1 can judge with the same authorities it judges the same way.
+TEST_F(WsServicosDFeTest, DistributedDocumentsAreTrustedOnlyUnderTheirIssuersOwnVerifiedSignature)
 {
     corvane::setProgramFolder(host.pasta());
     const auto restaurar = qScopeGuard([] { corvane::setProgramFolder(QString()); });
+    const Signatarios s(host.pasta());
+    host.SSL().SetCABundle(s.confiaveis());
     host.Configuracoes().Arquivos().SetSalvar(true);
     host.Configuracoes().Arquivos().SetSalvarEvento(true);
     host.Configuracoes().Arquivos().DownloadDFe().PathDownload = host.pasta() + QStringLiteral("/download");
-    const QString daLoja = ssltest::arquivo("server.pem");     // certified by the shop's CA
-    const QString propria = ssltest::arquivo("rogue-ca.pem");  // the same key, certified by itself
-    const auto adulterar = [](QString &t) {
-        t.replace(QStringLiteral("Pedido cancelado pelo cliente"), QStringLiteral("Pedido cancelado pelo fornecedor"));
+
+    const auto certificadoDe = [&](const QString &nome) {
+        return ssltest::derBase64(s.arquivo(nome + QStringLiteral(".pem")));
+    };
+    const QString confiavel = certificadoDe(QStringLiteral("emitente-cn"));
+    // The first X509Certificate's text of a signed text written another way.
+    const auto trocarCertificado = [](const QString &forma) {
+        return [forma](QString &t) {
+            const QRegularExpression primeiro(QStringLiteral("<X509Certificate>([^<]*)</X509Certificate>"));
+            const QRegularExpressionMatch m = primeiro.match(t);
+            t.replace(m.capturedStart(1), m.capturedLength(1), forma.arg(m.captured(1)));
+        };
+    };
+    const QString assinaturaConfiavel =
+        QRegularExpression(QStringLiteral("<Signature .*</Signature>"), QRegularExpression::DotMatchesEverythingOption)
+            .match(notaProcessada(s, QStringLiteral("emitente-cn")))
+            .captured(0);
+    const auto comCopiaNoProtocolo = [&](const QString &forma) {
+        return [=](QString &t) {
+            trocarCertificado(forma)(t);
+            t.replace(QStringLiteral("</infProt>"), QStringLiteral("</infProt>") + assinaturaConfiavel);
+        };
     };
     const struct
     {
         const char *nome;
         QString xml;
+        const char *schema;
         const char *falha; // nullptr: kept with the trusted documents
+        int xmlsec1;       // what xmlsec1 --verify answers with the same authorities; -1: not asked
     } casos[] = {
-        {"assinatura ds: integra", cancelamentoAssinado(host.pasta(), 1, kChave, daLoja, QStringLiteral("ds:")),
-         nullptr},
-        {"assinatura ds: com xJust mudado", cancelamentoAssinado(host.pasta(), 2, kChave, daLoja, QStringLiteral("ds:"),
-                                                                 adulterar),
-         "assinatura: "},
-        {"assinatura de chave propria", cancelamentoAssinado(host.pasta(), 3, kChave, propria, QString()),
-         "assinatura: certificado de "},
-        {"assinatura ds: de chave propria",
-         cancelamentoAssinado(host.pasta(), 4, kChave, propria, QStringLiteral("ds:")), "assinatura: certificado de "},
+        {"nota do emitente (CNPJ no nome)", notaProcessada(s, QStringLiteral("emitente-cn")), "procNFe_v4.00.xsd",
+         nullptr, 0},
+        {"nota do emitente (CNPJ no otherName)", notaProcessada(s, QStringLiteral("emitente-san")),
+         "procNFe_v4.00.xsd", nullptr, 0},
+        {"cancelamento do emitente", cancelamentoProcessado(s, 1, QStringLiteral("emitente-san"), QString()),
+         "procEventoNFe_v1.00.xsd", nullptr, 0},
+        {"cancelamento do emitente com ds:",
+         cancelamentoProcessado(s, 2, QStringLiteral("emitente-cn"), QStringLiteral("ds:")), "procEventoNFe_v1.00.xsd",
+         nullptr, 0},
+        {"cancelamento com ds: e xJust mudado depois",
+         cancelamentoProcessado(s, 3, QStringLiteral("emitente-cn"), QStringLiteral("ds:"),
+                                [](QString &t) {
+                                    t.replace(QStringLiteral("Pedido cancelado pelo cliente"),
+                                              QStringLiteral("Pedido cancelado pelo fornecedor"));
+                                }),
+         "procEventoNFe_v1.00.xsd", "assinatura: DigestValue não confere", 1},
+        {"cancelamento de chave propria", cancelamentoProcessado(s, 4, QStringLiteral("propria"), QString()),
+         "procEventoNFe_v1.00.xsd", "assinatura: certificado de ", 1},
+        {"cancelamento ds: de chave propria",
+         cancelamentoProcessado(s, 5, QStringLiteral("propria"), QStringLiteral("ds:")), "procEventoNFe_v1.00.xsd",
+         "assinatura: certificado de ", 1},
+        {"nota de chave propria com certificado confiavel num comentario",
+         notaProcessada(s, QStringLiteral("propria"), QString(),
+                        [&](QString &t) {
+                            t.replace(QStringLiteral("<emit>"), QStringLiteral("<!-- <X509Certificate>") + confiavel
+                                                                    + QStringLiteral("</X509Certificate> --><emit>"));
+                        }),
+         "procNFe_v4.00.xsd", "assinatura: certificado de ", 1},
+        {"nota de chave propria com certificado em CDATA e assinatura confiavel no protocolo",
+         notaProcessada(s, QStringLiteral("propria"), QString(), comCopiaNoProtocolo(QStringLiteral("<![CDATA[%1]]>"))),
+         "procNFe_v4.00.xsd", "assinatura: certificado de ", 1},
+        {"nota de chave propria com comentario vazio e assinatura confiavel no protocolo",
+         notaProcessada(s, QStringLiteral("propria"), QString(), comCopiaNoProtocolo(QStringLiteral("<!---->%1"))),
+         "procNFe_v4.00.xsd", "assinatura: certificado de ", 1},
+        {"assinatura do emitente sobre infProt com o nome do emitente mudado",
+         notaProcessada(s, QStringLiteral("emitente-cn"), QStringLiteral("ID135240000012345"),
+                        [](QString &t) {
+                            t.replace(QStringLiteral("EMPRESA DE TESTE LTDA"), QStringLiteral("EMPRESA FALSA LTDA"));
+                        }),
+         "procNFe_v4.00.xsd", "assinatura: a assinatura não se refere a infNFe ", -1},
+        {"nota assinada por outra empresa confiavel", notaProcessada(s, QStringLiteral("outra")), "procNFe_v4.00.xsd",
+         "assinatura: certificado de \"CN=OUTRA EMPRESA LTDA:12345678000195", 0},
     };
     QJsonArray docs;
     int nsu = 20;
     for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
         const QString arquivo = host.pasta() + QStringLiteral("/caso-%1.xml").arg(++nsu);
         ssltest::escreverArquivo(arquivo, c.xml.toUtf8());
+        // Each one passes its schema: it is its signature that decides.
         QByteArray saida;
-        EXPECT_EQ(validarSchema(arquivo, QStringLiteral("procEventoNFe_v1.00.xsd"), &saida), 0)
-            << c.nome << saida.toStdString();
+        EXPECT_EQ(validarSchema(arquivo, QLatin1String(c.schema), &saida), 0) << saida.toStdString();
+        if (c.xmlsec1 >= 0) {
+            const bool nota = QLatin1String(c.schema).startsWith(QLatin1String("procNFe"));
+            EXPECT_EQ(ssltest::executar(host.pasta(), QStringLiteral("xmlsec1"),
+                                        {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                                         s.arquivo(QStringLiteral("ac.pem")), QStringLiteral("--id-attr:Id"),
+                                         QStringLiteral("http://www.portalfiscal.inf.br/nfe:")
+                                             + (nota ? QStringLiteral("infNFe") : QStringLiteral("infEvento")),
+                                         arquivo},
+                                        &saida) != 0,
+                      c.xmlsec1 != 0)
+                << saida.toStdString();
+        }
         docs.append(QJsonObject{{"nsu", QStringLiteral("0000000000000%1").arg(nsu)},
-                                {"schema", "procEventoNFe_v1.00.xsd"},
+                                {"schema", QLatin1String(c.schema)},
                                 {"xml", c.xml}});
     }
-    // xmlsec1 agrees on the tampered one.
-    QByteArray saida;
-    EXPECT_NE(ssltest::executar(host.pasta(), QStringLiteral("xmlsec1"),
-                                {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), ssltest::arquivo("ca.pem"),
-                                 QStringLiteral("--id-attr:Id"),
-                                 QStringLiteral("http://www.portalfiscal.inf.br/nfe:infEvento"),
-                                 host.pasta() + QStringLiteral("/caso-22.xml")},
-                                &saida),
-              0);
     sim->setControl(QJsonObject{{"distribuicao_docs", docs}});
     TWebServices ws(&host);
     ASSERT_TRUE(ws.DistribuicaoDFeExecutar(35, QStringLiteral("12345678000195"), QString(), QString(), QString()))
@@ -640,22 +802,19 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsAreCheckedWholeAndTheirRefusalsLog
 
     QStringList gravados;
     for (const QString &g : host.gravados)
-        if (g.endsWith(QStringLiteral("-procEventoNFe.xml")))
+        if (!g.endsWith(QStringLiteral("dist-dfe.xml")))
             gravados << g;
-    ASSERT_EQ(gravados.size(), 4) << gravados.join(u' ').toStdString();
+    ASSERT_EQ(gravados.size(), int(std::size(casos))) << gravados.join(u' ').toStdString();
     // The operator's log is written in Windows-1252.
     QStringDecoder cp1252("windows-1252");
     const QString log = cp1252.decode(ssltest::lerArquivo(host.pasta() + QStringLiteral("/logPDV.txt")));
     nsu = 20;
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < std::size(casos); ++i) {
         const auto &c = casos[i];
         SCOPED_TRACE(c.nome);
-        const QString linha = QStringLiteral("Documento NSU 0000000000000%1 (110111%2%3-procEventoNFe.xml) guardado à "
-                                             "parte em ")
-                                  .arg(++nsu)
-                                  .arg(kChave)
-                                  .arg(i + 1, 2, 10, QChar(u'0'));
-        EXPECT_EQ(gravados[i].contains(QStringLiteral("/Recusados/")), c.falha != nullptr) << gravados[i].toStdString();
+        const QString linha = QStringLiteral("Documento NSU 0000000000000%1 (").arg(++nsu);
+        EXPECT_EQ(gravados[int(i)].contains(QStringLiteral("/Recusados/")), c.falha != nullptr)
+            << gravados[int(i)].toStdString();
         const qsizetype at = log.indexOf(linha);
         EXPECT_EQ(at >= 0, c.falha != nullptr) << log.toStdString();
         if (at >= 0 && c.falha) {

@@ -1036,13 +1036,21 @@ struct Evento
     QString ambiente = QStringLiteral("2");
     QString id; // empty: the one its fields make
     QString nProt;
+    int seq = 1;
+    QString chaveSubstituta; // the note that replaces the cancelled one (110112)
 };
 
 QString eventoDe(const Evento &e)
 {
-    const QString id = e.id.isEmpty() ? QStringLiteral("ID") + e.tipo + e.chave + QStringLiteral("01") : e.id;
+    const QString sequencia = QString::number(e.seq).rightJustified(2, u'0');
+    const QString id = e.id.isEmpty() ? QStringLiteral("ID") + e.tipo + e.chave + sequencia : e.id;
     const QString detalhe =
-        e.tipo == QLatin1String("110110")
+        e.tipo == QLatin1String("110112")
+            ? QStringLiteral("<descEvento>Cancelamento por substituicao</descEvento><cOrgaoAutor>35</cOrgaoAutor>"
+                             "<tpAutor>1</tpAutor><verAplic>Corvane 1.0</verAplic><nProt>%1</nProt><xJust>Venda "
+                             "emitida de novo em outra nota</xJust><chNFeRef>%2</chNFeRef>")
+                  .arg(e.nProt, e.chaveSubstituta)
+        : e.tipo == QLatin1String("110110")
             ? QStringLiteral("<descEvento>Carta de Correcao</descEvento><xCorrecao>Endereco do consumidor corrigido"
                              "</xCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. "
                              "7o do Convenio S/N, de 15 de dezembro de 1970 e pode ser utilizada para regularizacao "
@@ -1056,9 +1064,11 @@ QString eventoDe(const Evento &e)
                   .arg(e.nProt);
     return QStringLiteral("<evento xmlns=\"%1\" versao=\"1.00\"><infEvento Id=\"%2\"><cOrgao>%3</cOrgao><tpAmb>%4"
                           "</tpAmb><CNPJ>%5</CNPJ><chNFe>%6</chNFe><dhEvento>%7</dhEvento><tpEvento>%8</tpEvento>"
-                          "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">%9"
+                          "<nSeqEvento>%9</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">%10"
                           "</detEvento></infEvento></evento>")
-        .arg(QLatin1String(kNS), id, e.orgao, e.ambiente, e.autor, e.chave, agoraComFuso(), e.tipo, detalhe);
+        .arg(QLatin1String(kNS), id, e.orgao, e.ambiente, e.autor, e.chave, agoraComFuso(), e.tipo)
+        .arg(e.seq)
+        .arg(detalhe);
 }
 
 struct Inutilizacao
@@ -1405,4 +1415,194 @@ TEST_F(WsSimuladorPedidosForjadosTest, ReceiptDistributionAndCscAnswerOnlyTheCli
             EXPECT_EQ(validarSchema(sim->recorded().last(), QLatin1String(c.schema), &erros), 0) << erros.toStdString();
         }
     }
+}
+
+// Every service judges where its request arrived, as authorisation does: the environment it names
+// against the root's, the state it names against the states the root serves. Shop A's batch,
+// sent asynchronously, is asked for first at the wrong services, and its note is still judged by
+// the service that received it; the note is known only in its environment and cancelled once.
+// After each forged request, the sound one is still answered.
+TEST_F(WsSimuladorPedidosForjadosTest, EveryServiceJudgesTheEnvironmentAndStateOfTheRootItReached)
+{
+    QString assinada;
+    NotaTeste &nota = notaAssinada(840, 0, kCNF, {}, [&assinada](QString &t) { assinada = semDeclaracao(t); });
+    const QString chave = nota.NumID();
+    controle({{"recibo_105", 0}});
+    const QString enviada = enviar(host, QStringLiteral("/SP/homologacao/NFeAutorizacao4"),
+                                   QStringLiteral("NFeAutorizacao4"),
+                                   QStringLiteral("<enviNFe xmlns=\"%1\" versao=\"4.00\"><idLote>1</idLote><indSinc>0"
+                                                  "</indSinc>%2</enviNFe>")
+                                       .arg(QLatin1String(kNS), assinada));
+    ASSERT_EQ(situacao(enviada).first, 103) << enviada.toStdString();
+    const QString recibo =
+        QRegularExpression(QStringLiteral("<nRec>(\\d+)</nRec>")).match(enviada).captured(1);
+    ASSERT_FALSE(recibo.isEmpty());
+
+    const auto consReci = [&recibo](const char *tpAmb) {
+        return QStringLiteral("<consReciNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb><nRec>%3</nRec></consReciNFe>")
+            .arg(QLatin1String(kNS), QLatin1String(tpAmb), recibo);
+    };
+    const auto consSit = [&chave](const char *tpAmb) {
+        return QStringLiteral("<consSitNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb><xServ>CONSULTAR</xServ>"
+                              "<chNFe>%3</chNFe></consSitNFe>")
+            .arg(QLatin1String(kNS), QLatin1String(tpAmb), chave);
+    };
+    const auto csc = [](const char *tpAmb) {
+        return QStringLiteral("<admCscNFCe xmlns=\"%1\" versao=\"1.00\"><tpAmb>%2</tpAmb><indOp>1</indOp>"
+                              "<raizCNPJ>%3</raizCNPJ></admCscNFCe>")
+            .arg(QLatin1String(kNS), QLatin1String(tpAmb), kCnpjLoja.left(8));
+    };
+    const auto dist = [](const char *tpAmb) {
+        return QStringLiteral("<distDFeInt xmlns=\"%1\" versao=\"1.01\"><tpAmb>%2</tpAmb><cUFAutor>35</cUFAutor><CNPJ>%3"
+                              "</CNPJ><distNSU><ultNSU>000000000000000</ultNSU></distNSU></distDFeInt>")
+            .arg(QLatin1String(kNS), QLatin1String(tpAmb), kCnpjLoja);
+    };
+    const auto status = [](const char *tpAmb, const char *cUF) {
+        return QStringLiteral("<consStatServ xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb><cUF>%3</cUF><xServ>STATUS"
+                              "</xServ></consStatServ>")
+            .arg(QLatin1String(kNS), QLatin1String(tpAmb), QLatin1String(cUF));
+    };
+    // Events are signed when their row comes: the protocol they name is known only then.
+    QString protocolo;
+    const auto evento = [this, &chave, &protocolo](const std::function<void(Evento &)> &mudar) {
+        return std::function<QString()>([this, &chave, &protocolo, mudar] {
+            Evento e;
+            e.chave = chave;
+            e.nProt = protocolo;
+            e.chaveSubstituta = QString(chave).replace(25, 9, QStringLiteral("000000999"));
+            if (mudar)
+                mudar(e);
+            return QStringLiteral("<envEvento xmlns=\"%1\" versao=\"1.00\"><idLote>1</idLote>%2</envEvento>")
+                .arg(QLatin1String(kNS),
+                     semDeclaracao(host.SSL().Assinar(eventoDe(e), QStringLiteral("evento"), QStringLiteral("infEvento"))));
+        });
+    };
+    const auto fixo = [](const QString &dados) { return std::function<QString()>([dados] { return dados; }); };
+    const char *const lote = "Rejeição: UF do Recibo diverge da UF autorizadora";
+    const char *const ambiente = "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
+    const char *const uf = "Rejeição: Código da UF do Emitente diverge da UF autorizadora";
+    const struct
+    {
+        const char *nome;
+        const char *caminho;
+        const char *wsdl;
+        std::function<QString()> dados;
+        const char *schema;
+        int cStat;
+        const char *xMotivo;
+    } casos[] = {
+        {"recibo pedido na producao", "/SP/producao/NFeRetAutorizacao4", "NFeRetAutorizacao4", fixo(consReci("2")),
+         "consReciNFe_v4.00.xsd", 252, ambiente},
+        {"recibo pedido a outra UF", "/PR/homologacao/NFeRetAutorizacao4", "NFeRetAutorizacao4", fixo(consReci("2")),
+         "consReciNFe_v4.00.xsd", 248, lote},
+        {"recibo pedido ao SVRS", "/SVRS/homologacao/NFeRetAutorizacao4", "NFeRetAutorizacao4", fixo(consReci("2")),
+         "consReciNFe_v4.00.xsd", 248, lote},
+        {"recibo com tpAmb 1 na homologacao", "/SP/homologacao/NFeRetAutorizacao4", "NFeRetAutorizacao4",
+         fixo(consReci("1")), "consReciNFe_v4.00.xsd", 252, ambiente},
+        {"recibo com tpAmb 1 na producao", "/SP/producao/NFeRetAutorizacao4", "NFeRetAutorizacao4",
+         fixo(consReci("1")), "consReciNFe_v4.00.xsd", 106, "Lote nao localizado"},
+        {"A consulta o seu recibo", "/SP/homologacao/NFeRetAutorizacao4", "NFeRetAutorizacao4", fixo(consReci("2")),
+         "consReciNFe_v4.00.xsd", 100, "Autorizado o uso da NF-e"},
+        {"chave de SP consultada no MT", "/MT/homologacao/NFeConsultaProtocolo4", "NFeConsultaProtocolo4",
+         fixo(consSit("2")), "consSitNFe_v4.00.xsd", 226, uf},
+        {"consulta com tpAmb 1 na homologacao", "/SP/homologacao/NFeConsultaProtocolo4", "NFeConsultaProtocolo4",
+         fixo(consSit("1")), "consSitNFe_v4.00.xsd", 252, ambiente},
+        {"consulta com tpAmb 2 na producao", "/SP/producao/NFeConsultaProtocolo4", "NFeConsultaProtocolo4",
+         fixo(consSit("2")), "consSitNFe_v4.00.xsd", 252, ambiente},
+        {"nota de homologacao consultada na producao", "/SP/producao/NFeConsultaProtocolo4", "NFeConsultaProtocolo4",
+         fixo(consSit("1")), "consSitNFe_v4.00.xsd", 217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ"},
+        {"A consulta a sua nota", "/SP/homologacao/NFeConsultaProtocolo4", "NFeConsultaProtocolo4", fixo(consSit("2")),
+         "consSitNFe_v4.00.xsd", 100, "Autorizado o uso da NF-e"},
+        {"status com tpAmb 1 na homologacao", "/SP/homologacao/NFeStatusServico4", "NFeStatusServico4",
+         fixo(status("1", "35")), "consStatServ_v4.00.xsd", 252, ambiente},
+        {"status do PR pedido a SP", "/SP/homologacao/NFeStatusServico4", "NFeStatusServico4", fixo(status("2", "41")),
+         "consStatServ_v4.00.xsd", 226, uf},
+        {"status de SP", "/SP/homologacao/NFeStatusServico4", "NFeStatusServico4", fixo(status("2", "35")),
+         "consStatServ_v4.00.xsd", 107, "Servico em Operacao"},
+        {"CSC com tpAmb 1 na homologacao", "/SP/homologacao/CscNFCe", "CscNFCe", fixo(csc("1")), nullptr, 252,
+         ambiente},
+        {"CSC com tpAmb 2 na producao", "/SP/producao/CscNFCe", "CscNFCe", fixo(csc("2")), nullptr, 252, ambiente},
+        {"A pede o seu CSC", "/SP/homologacao/CscNFCe", "CscNFCe", fixo(csc("2")), nullptr, 150,
+         "Consulta CSC realizada"},
+        {"distribuicao com tpAmb 1 na homologacao", "/AN/homologacao/NFeDistribuicaoDFe", "NFeDistribuicaoDFe",
+         fixo(dist("1")), "distDFeInt_v1.01.xsd", 252, ambiente},
+        {"distribuicao com tpAmb 2 na producao", "/AN/producao/NFeDistribuicaoDFe", "NFeDistribuicaoDFe",
+         fixo(dist("2")), "distDFeInt_v1.01.xsd", 252, ambiente},
+        {"A pede os seus documentos", "/AN/homologacao/NFeDistribuicaoDFe", "NFeDistribuicaoDFe", fixo(dist("2")),
+         "distDFeInt_v1.01.xsd", 138, "Documento localizado"},
+        {"cancelamento de producao da nota de homologacao", "/SP/producao/NFeRecepcaoEvento4", "NFeRecepcaoEvento4",
+         evento([](Evento &e) { e.ambiente = QStringLiteral("1"); }), "envEvento_v1.00.xsd", 494,
+         "Rejeicao: Chave de Acesso inexistente"},
+        {"cancelamento de homologacao na producao", "/SP/producao/NFeRecepcaoEvento4", "NFeRecepcaoEvento4",
+         evento({}), "envEvento_v1.00.xsd", 252, ambiente},
+        {"A cancela a sua nota", "/SP/homologacao/NFeRecepcaoEvento4", "NFeRecepcaoEvento4", evento({}),
+         "envEvento_v1.00.xsd", 135, "Evento registrado e vinculado a NF-e"},
+        {"segundo cancelamento, sequencia 2", "/SP/homologacao/NFeRecepcaoEvento4", "NFeRecepcaoEvento4",
+         evento([](Evento &e) { e.seq = 2; }), "envEvento_v1.00.xsd", 573, "Rejeicao: Duplicidade de Evento"},
+        {"cancelamento por substituicao da nota cancelada", "/SP/homologacao/NFeRecepcaoEvento4", "NFeRecepcaoEvento4",
+         evento([](Evento &e) { e.tipo = QStringLiteral("110112"); }), "envEvento_v1.00.xsd", 573,
+         "Rejeicao: Duplicidade de Evento"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString resposta = enviar(host, QLatin1String(c.caminho), QLatin1String(c.wsdl), c.dados());
+        const auto [cStat, xMotivo] = situacao(resposta);
+        EXPECT_EQ(cStat, c.cStat) << resposta.toStdString();
+        EXPECT_EQ(xMotivo, QString::fromUtf8(c.xMotivo));
+        if (c.cStat == 100)
+            protocolo = QRegularExpression(QStringLiteral("<nProt>(\\d+)</nProt>")).match(resposta).captured(1);
+        if (c.cStat != 100 && c.cStat != 138 && c.cStat != 150) {
+            EXPECT_FALSE(resposta.contains(QStringLiteral("<protNFe"))) << resposta.toStdString();
+            EXPECT_FALSE(resposta.contains(QStringLiteral("<docZip"))) << resposta.toStdString();
+            EXPECT_FALSE(resposta.contains(QStringLiteral("<codigoCsc>"))) << resposta.toStdString();
+        }
+        if (c.schema) {
+            QByteArray erros;
+            EXPECT_EQ(validarSchema(sim->recorded().last(), QLatin1String(c.schema), &erros), 0) << erros.toStdString();
+        }
+    }
+}
+
+// A signature the service cannot verify is not the sender's fault: when xmlsec1 cannot run, a note,
+// an event and a voiding are answered 999 saying so, never 297; with xmlsec1 back, the same
+// requests are judged and answered.
+TEST_F(WsSimuladorPedidosForjadosTest, WithoutXmlsec1TheServiceSaysItCannotVerifyInsteadOfBlamingTheSignature)
+{
+    QString assinada;
+    NotaTeste &nota = notaAssinada(850, 0, kCNF, {}, [&assinada](QString &t) { assinada = semDeclaracao(t); });
+    const QString lote = QStringLiteral("<enviNFe xmlns=\"%1\" versao=\"4.00\"><idLote>1</idLote><indSinc>1</indSinc>"
+                                        "%2</enviNFe>")
+                             .arg(QLatin1String(kNS), assinada);
+    const QString inutilizacao = semDeclaracao(
+        host.SSL().Assinar(inutilizacaoDe(Inutilizacao()), QStringLiteral("inutNFe"), QStringLiteral("infInut")));
+    const auto cancelamento = [&](const QString &protocolo) {
+        Evento e;
+        e.chave = nota.NumID();
+        e.nProt = protocolo;
+        return QStringLiteral("<envEvento xmlns=\"%1\" versao=\"1.00\"><idLote>1</idLote>%2</envEvento>")
+            .arg(QLatin1String(kNS),
+                 semDeclaracao(host.SSL().Assinar(eventoDe(e), QStringLiteral("evento"), QStringLiteral("infEvento"))));
+    };
+    const auto pedir = [&](const char *servico, const QString &dados) {
+        return enviar(host, QStringLiteral("/SP/homologacao/") + QLatin1String(servico), QLatin1String(servico), dados);
+    };
+    const QRegularExpression semVerificar(QStringLiteral("^Rejeição: Erro não catalogado \\(o serviço não pode "
+                                                         "verificar assinaturas: [^)]+\\)$"));
+
+    controle({{"xmlsec1", host.pasta() + QStringLiteral("/sem-xmlsec1/xmlsec1")}});
+    for (const QString &resposta : {pedir("NFeAutorizacao4", lote), pedir("NFeInutilizacao4", inutilizacao),
+                                    pedir("NFeRecepcaoEvento4", cancelamento(QStringLiteral("135000000000000")))}) {
+        const auto [cStat, xMotivo] = situacao(resposta);
+        EXPECT_EQ(cStat, 999) << resposta.toStdString();
+        EXPECT_TRUE(semVerificar.match(xMotivo).hasMatch()) << xMotivo.toStdString();
+    }
+
+    controle({});
+    QString resposta = pedir("NFeAutorizacao4", lote);
+    EXPECT_EQ(situacao(resposta).first, 100) << resposta.toStdString();
+    const QString protocolo = QRegularExpression(QStringLiteral("<nProt>(\\d+)</nProt>")).match(resposta).captured(1);
+    resposta = pedir("NFeRecepcaoEvento4", cancelamento(protocolo));
+    EXPECT_EQ(situacao(resposta).first, 135) << resposta.toStdString();
+    resposta = pedir("NFeInutilizacao4", inutilizacao);
+    EXPECT_EQ(situacao(resposta).first, 102) << resposta.toStdString();
 }

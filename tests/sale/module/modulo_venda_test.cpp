@@ -539,6 +539,85 @@ TEST(ModuloVenda, PreparoDoPedidoNaoSaiDeNovoDepoisDeReiniciarOPrograma)
     EXPECT_EQ(t.porta(QStringLiteral("COZINHA")).count("MORANGO"), 2);
 }
 
+// An order never joins another order's items: order A refused (its discount) keeps its items on
+// the till, and order B sent as a new order is refused naming A, with nothing stored; continued,
+// B is sold alone for its own total and A's items are cancelled.
+TEST(ModuloVenda, PedidoNovoNaoSeJuntaAosItensDeOutroPedido)
+{
+    FixtureVenda f;
+    f.ambiente.AutorizaDescAcres = true;
+    f.ambiente.DescAcres = QStringLiteral("1111");
+    TelaModulo t(f);
+    // A: MORANGO 15,00 with a discount of the whole sale, which the till refuses.
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
+                         pedidoXml({"true", "false", "false", "15,00", "0", "-1", "SEMCPF", "0", "false"},
+                                   {{1, "15,00"}}, {{"MO", "MORANGO", "G", {}, {}}}));
+    const QByteArray a = PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("REALIZAR"));
+    ASSERT_TRUE(a.contains("<resposta>ERRO</resposta>")) << a.constData();
+    ASSERT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+
+    // B: ACAI 12,00, a new order while A's items are open.
+    PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV2.xml"),
+                         pedidoXml(cabecalhoReceita(), {{1, "12,00"}}, {{"AC", "ACAI", "M", {}, {}}}));
+    const QByteArray recusado =
+        documentoResposta(99, QStringLiteral("ERRO"), QStringLiteral("Pedido em aberto : 'pedido 1 de ENV1.xml'"));
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("REALIZAR")), recusado);
+    EXPECT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+
+    // The companion continues: A's coupon cancelled, B sold alone.
+    EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("CONTINUA")),
+              documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0")), 1);
+    EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0 AND NUMPED = 1 "
+                                     "AND VALOR_TOTAL = 12 AND QTDE_ITEM = 1")),
+              1)
+        << f.valor(QStringLiteral("SELECT LIST(VALOR_TOTAL || '/' || CANCELADO) FROM CUPOM")).toString().toStdString();
+}
+
+// The kitchen gets each slip of an order once whatever command carries it: the order refused
+// under ENV1, then continued under ENV2, sends no second slip. A memory file another program
+// folder wrote for an order of the same number and command is none of this till's: its slips
+// are printed, never lost.
+TEST(ModuloVenda, PreparoLembradoPeloProprioPedido)
+{
+    const QList<ItemXml> itens{{"MO", "MORANGO", "G", {}, {}}, {"AC", "ACAI", "M", {}, {}}};
+    const auto pedido = [&](const char *pago) { return pedidoXml(cabecalhoReceita(), {{1, pago}}, itens); };
+    QByteArray outraPasta;
+    {
+        FixtureVenda f;
+        TelaModulo t(f);
+        PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"), pedido("10,00")); // paid short
+        const QByteArray r = PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("REALIZAR"));
+        ASSERT_TRUE(r.contains("<resposta>ERRO</resposta>")) << r.constData();
+        ASSERT_EQ(t.porta(QStringLiteral("COZINHA")).count("PEDIDO 1"), 2);
+        QFile memoria(f.pasta.path() + QStringLiteral("/PedidoCozinha.txt"));
+        ASSERT_TRUE(memoria.open(QIODevice::ReadOnly));
+        outraPasta = memoria.readAll();
+
+        PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV2.xml"), pedido("27,00"));
+        ASSERT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("CONTINUA")),
+                  documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+        const QByteArray cozinha = t.porta(QStringLiteral("COZINHA"));
+        EXPECT_EQ(cozinha.count("PEDIDO 1"), 2) << cozinha.constData();
+        EXPECT_EQ(cozinha.count("MORANGO"), 1) << cozinha.constData();
+    }
+    for (const char *texto : {"REALIZAR", "CONTINUA"}) {
+        SCOPED_TRACE(texto);
+        FixtureVenda f;
+        QFile memoria(f.pasta.path() + QStringLiteral("/PedidoCozinha.txt"));
+        ASSERT_TRUE(memoria.open(QIODevice::WriteOnly));
+        memoria.write(outraPasta);
+        memoria.close();
+        TelaModulo t(f);
+        PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"), pedido("27,00"));
+        ASSERT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QString::fromLatin1(texto)),
+                  documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+        const QByteArray cozinha = t.porta(QStringLiteral("COZINHA"));
+        EXPECT_EQ(cozinha.count("PEDIDO 1"), 2) << cozinha.constData();
+    }
+}
+
 // An NFC-e order the authority refuses is answered with the authority's reason the closing left
 // for the module, which does not stay for the next order; "CONTINUA" sells it again, authorised, and
 // with the order's print flag off no DANFE is printed.

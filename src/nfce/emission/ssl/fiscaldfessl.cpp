@@ -6,6 +6,7 @@
 #include "nfce/emission/ssl/fiscaldfehttp.h"
 #include "nfce/emission/ssl/fiscaldfexmlsign.h"
 #include "nfce/emission/ssl/opensslsupport.h"
+#include "nfce/emission/ssl/xmlsupport.h"
 #include "nfce/model/validation.h"
 
 #include <QBuffer>
@@ -14,9 +15,18 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <openssl/err.h>
+#include <openssl/x509.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/keysmngr.h>
+#include <xmlsec/openssl/x509.h>
+#include <xmlsec/xmldsig.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace corvane::nfce {
@@ -681,15 +691,270 @@ bool TDFeSSL::VerificarAssinatura(const QString &ConteudoXML, QString &MsgErro, 
                                                  SelectionNamespaces, IdSignature, IdAttr);
 }
 
-bool TDFeSSL::VerificarCadeiaAssinante(const QString &ConteudoXML, QString &MsgErro) const
+// ---------------------------------------------------------------- documents of other issuers
+
+namespace {
+
+const xmlChar *X(const char *s) { return reinterpret_cast<const xmlChar *>(s); }
+
+const char *const kNFeNamespace = "http://www.portalfiscal.inf.br/nfe";
+
+// The trusted authorities of one bundle (the system's when blank) as xmlsec's key manager: the key
+// of a signature is taken only from a certificate of its X509Data that chains to them. Made once
+// per bundle and kept for the process (made again when the file changes): reading the system's
+// store costs tens of milliseconds, paid once however many documents an answer brings.
+struct Confianca
 {
-    static const QRegularExpression certificado(
-        QStringLiteral("<(?:[A-Za-z_][\\w.-]*:)?X509Certificate(?:\\s[^>]*)?>([^<]*)</"));
-    static const QRegularExpression brancos(QStringLiteral("\\s"));
-    const QRegularExpressionMatch m = certificado.match(ConteudoXML);
-    const QByteArray der = QByteArray::fromBase64(m.captured(1).remove(brancos).toLatin1());
-    MsgErro = m.hasMatch() ? ssl::CadeiaNaoConfiavel(ssl::CertificadoDeDer(der).get(), CABundle())
-                           : QStringLiteral("assinatura sem certificado");
+    QDateTime modificado;
+    qint64 tamanho = -1;
+    xmlSecKeysMngrPtr gerente = nullptr;
+    QString erro;
+};
+
+std::mutex g_mutexConfianca; // also serialises the verifications that use a manager
+std::map<QString, Confianca> g_confianca;
+
+// Under g_mutexConfianca.
+Confianca &confiancaPara(const QString &caBundle)
+{
+    const QString arquivo = caBundle.isEmpty() ? ssl::ArquivoAutoridadesDoSistema() : caBundle;
+    const QFileInfo info(arquivo);
+    Confianca &c = g_confianca[caBundle];
+    if ((c.gerente || !c.erro.isEmpty()) && info.lastModified() == c.modificado && info.size() == c.tamanho)
+        return c;
+    if (c.gerente)
+        xmlSecKeysMngrDestroy(c.gerente);
+    c = Confianca{info.lastModified(), info.size(), nullptr, QString()};
+    QFile f(arquivo);
+    const std::vector<ssl::X509Ptr> autoridades =
+        f.open(QIODevice::ReadOnly) ? ssl::CertificadosPEM(f.readAll()) : std::vector<ssl::X509Ptr>();
+    xmlSecKeysMngrPtr gerente = xmlSecKeysMngrCreate();
+    if (!gerente || xmlSecCryptoAppDefaultKeysMngrInit(gerente) < 0) {
+        if (gerente)
+            xmlSecKeysMngrDestroy(gerente);
+        c.erro = QStringLiteral("gerente de chaves do xmlsec não criado: ") + ssl::UltimoErroXmlSec();
+        return c;
+    }
+    int lidas = 0;
+    for (const ssl::X509Ptr &cert : autoridades) {
+        const QByteArray der = ssl::DerDoCertificado(cert.get());
+        if (xmlSecCryptoAppKeysMngrCertLoadMemory(gerente, reinterpret_cast<const xmlSecByte *>(der.constData()),
+                                                  static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatDer,
+                                                  xmlSecKeyDataTypeTrusted)
+            == 0)
+            ++lidas;
+    }
+    if (lidas == 0 && !caBundle.isEmpty()) {
+        xmlSecKeysMngrDestroy(gerente);
+        c.erro = QStringLiteral("autoridades confiáveis não lidas de \"%1\"").arg(caBundle);
+        return c;
+    }
+    c.gerente = gerente;
+    return c;
+}
+
+bool ehElemento(const xmlNode *n, const char *nome, const char *ns)
+{
+    return n && n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, X(nome)) && n->ns
+           && xmlStrEqual(n->ns->href, X(ns));
+}
+
+// The one child element of that name; null when there is none or more than one.
+xmlNode *filhoUnico(xmlNode *pai, const char *nome, const char *ns)
+{
+    xmlNode *achado = nullptr;
+    for (xmlNode *c = pai ? pai->children : nullptr; c; c = c->next) {
+        if (!ehElemento(c, nome, ns))
+            continue;
+        if (achado)
+            return nullptr;
+        achado = c;
+    }
+    return achado;
+}
+
+QString textoDoFilho(xmlNode *pai, const char *nome)
+{
+    xmlNode *n = filhoUnico(pai, nome, kNFeNamespace);
+    return n ? ssl::TextoDoNo(n).trimmed() : QString();
+}
+
+// How many attributes named Id hold the value, in the whole tree.
+int idsIguais(const xmlNode *n, const QByteArray &valor)
+{
+    int total = 0;
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        xmlChar *v = xmlGetNoNsProp(n, X("Id"));
+        total += v && valor == reinterpret_cast<const char *>(v);
+        xmlFree(v);
+        total += idsIguais(n->children, valor);
+    }
+    return total;
+}
+
+// The holder of an ICP-Brasil certificate: the CNPJ (14 digits) or CPF (11) after the ':' of its
+// subject's common name when those digits are one, else the CNPJ of its otherName 2.16.76.1.3.3,
+// else the CPF of 2.16.76.1.3.1. Blank when it names none.
+QString titularDoCertificado(const X509 *cert)
+{
+    const X509_NAME *nome = X509_get_subject_name(cert);
+    for (int i = X509_NAME_get_index_by_NID(nome, NID_commonName, -1); i >= 0;
+         i = X509_NAME_get_index_by_NID(nome, NID_commonName, i)) {
+        const ASN1_STRING *valor = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(nome, i));
+        unsigned char *utf8 = nullptr;
+        const int n = ASN1_STRING_to_UTF8(&utf8, valor);
+        const QString cn = n > 0 ? QString::fromUtf8(reinterpret_cast<const char *>(utf8), n) : QString();
+        OPENSSL_free(utf8);
+        const qsizetype doisPontos = cn.lastIndexOf(u':');
+        const QString digitos = doisPontos < 0 ? QString() : cn.mid(doisPontos + 1).trimmed();
+        if ((digitos.size() == 14 && ValidarCNPJ(digitos)) || (digitos.size() == 11 && ValidarCPF(digitos)))
+            return digitos;
+    }
+    ERR_clear_error();
+    return ssl::CNPJDasExtensoes(cert);
+}
+
+time_t momentoDe(const QString &texto)
+{
+    const QDateTime quando = QDateTime::fromString(texto, Qt::ISODate);
+    return quando.isValid() ? time_t(quando.toSecsSinceEpoch()) : time_t(0);
+}
+
+struct DSigCtxDeleter { void operator()(xmlSecDSigCtx *p) const { xmlSecDSigCtxDestroy(p); } };
+
+// Why the certificate the signature's X509Data carries is not trusted, to tell the operator; blank
+// when it is or when there is none to judge.
+QString motivoDoCertificado(xmlNode *assinatura, const QString &caBundle)
+{
+    xmlNode *dados = filhoUnico(filhoUnico(assinatura, "KeyInfo", ssl::kDSigNamespace), "X509Data",
+                                ssl::kDSigNamespace);
+    for (xmlNode *c = dados ? dados->children : nullptr; c; c = c->next) {
+        if (!ehElemento(c, "X509Certificate", ssl::kDSigNamespace))
+            continue;
+        const QString base64 = ssl::TextoDoNo(c).remove(QRegularExpression(QStringLiteral("\\s")));
+        const ssl::X509Ptr cert = ssl::CertificadoDeDer(QByteArray::fromBase64(base64.toLatin1()));
+        const QString motivo = ssl::CadeiaNaoConfiavel(cert.get(), caBundle);
+        if (!motivo.isEmpty())
+            return motivo;
+    }
+    return QString();
+}
+
+QString falhaAssinaturaEmitente(const QString &xml, const QString &infElement, const QString &caBundle)
+{
+    const char *documentoNome = infElement == QLatin1String("infNFe")      ? "NFe"
+                                : infElement == QLatin1String("infEvento") ? "evento"
+                                                                           : nullptr;
+    if (!documentoNome)
+        return QStringLiteral("elemento assinado \"%1\" não previsto").arg(infElement);
+    ssl::InitXmlSec();
+    ssl::XmlDocPtr doc = ssl::LerXml(xml);
+    xmlNode *raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!raiz)
+        return QStringLiteral("documento ilegível");
+    // The document kept is the root, or the root's one child of that name (nfeProc holds NFe,
+    // procEventoNFe holds evento); its signature is its own enveloped child.
+    xmlNode *documento = ehElemento(raiz, documentoNome, kNFeNamespace) ? raiz
+                                                                         : filhoUnico(raiz, documentoNome, kNFeNamespace);
+    xmlNode *inf = filhoUnico(documento, infElement.toLatin1().constData(), kNFeNamespace);
+    if (!inf)
+        return QStringLiteral("documento sem um único %1").arg(infElement);
+    xmlNode *assinatura = filhoUnico(documento, "Signature", ssl::kDSigNamespace);
+    if (!assinatura)
+        return QStringLiteral("%1 sem uma única assinatura sua").arg(QLatin1String(documentoNome));
+    xmlAttr *atributoId = xmlHasProp(inf, X("Id"));
+    const QString id = ssl::AtributoDoNo(inf, "Id");
+    if (!atributoId || id.isEmpty())
+        return QStringLiteral("%1 sem Id").arg(infElement);
+    if (idsIguais(raiz, id.toUtf8()) != 1)
+        return QStringLiteral("Id \"%1\" repetido no documento").arg(id);
+    // The one reference of the signature must be the document's own element.
+    xmlNode *signedInfo = filhoUnico(assinatura, "SignedInfo", ssl::kDSigNamespace);
+    int referencias = 0;
+    QString uri;
+    for (xmlNode *c = signedInfo ? signedInfo->children : nullptr; c; c = c->next)
+        if (ehElemento(c, "Reference", ssl::kDSigNamespace)) {
+            ++referencias;
+            uri = ssl::AtributoDoNo(c, "URI");
+        }
+    if (referencias != 1 || uri != QStringLiteral("#") + id)
+        return QStringLiteral("a assinatura não se refere a %1 \"%2\"").arg(infElement, id);
+    const QString conflito = ssl::ConferirAlgoritmos(assinatura);
+    if (!conflito.isEmpty())
+        return conflito;
+    // Only that element answers to its Id: no other can be taken for it.
+    const QByteArray idUtf8 = id.toUtf8();
+    xmlAddID(nullptr, doc.get(), X(idUtf8.constData()), atributoId);
+
+    const bool evento = infElement == QLatin1String("infEvento");
+    const QString momento = evento ? textoDoFilho(inf, "dhEvento") : textoDoFilho(filhoUnico(inf, "ide", kNFeNamespace), "dhEmi");
+    xmlNode *parte = evento ? inf : filhoUnico(inf, "emit", kNFeNamespace);
+    const QString cnpj = textoDoFilho(parte, "CNPJ");
+    const QString cpf = textoDoFilho(parte, "CPF");
+
+    const std::lock_guard<std::mutex> trava(g_mutexConfianca);
+    Confianca &confianca = confiancaPara(caBundle);
+    if (!confianca.gerente)
+        return confianca.erro;
+    std::unique_ptr<xmlSecDSigCtx, DSigCtxDeleter> dsig(xmlSecDSigCtxCreate(confianca.gerente));
+    if (!dsig)
+        return QStringLiteral("contexto de verificação não criado: ") + ssl::UltimoErroXmlSec();
+    dsig->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+    // The key comes from a certificate of X509Data alone, verified against the trusted authorities
+    // at the time the signer gave the document; no key written in the signature itself is taken.
+    dsig->keyInfoReadCtx.certsVerificationTime = momentoDe(momento);
+    xmlSecPtrListAdd(&dsig->keyInfoReadCtx.enabledKeyData, const_cast<void *>(static_cast<const void *>(xmlSecKeyDataX509Id)));
+    // The reference covers the whole element: enveloped signature and Canonical XML 1.0 only.
+    for (xmlSecTransformId t : {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId, xmlSecTransformSha1Id,
+                                xmlSecTransformSha256Id, xmlSecTransformSha512Id})
+        xmlSecDSigCtxEnableReferenceTransform(dsig.get(), t);
+    for (xmlSecTransformId t : {xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, xmlSecTransformRsaSha256Id,
+                                xmlSecTransformRsaSha512Id})
+        xmlSecDSigCtxEnableSignatureTransform(dsig.get(), t);
+    ssl::UltimoErroXmlSec();
+    const bool verificou = xmlSecDSigCtxVerify(dsig.get(), assinatura) >= 0;
+    const QString erroXmlSec = ssl::UltimoErroXmlSec();
+    if (!verificou || dsig->status != xmlSecDSigStatusSucceeded
+        || xmlSecPtrListGetSize(&dsig->signedInfoReferences) != 1) {
+        const QString motivo = motivoDoCertificado(assinatura, caBundle);
+        if (!motivo.isEmpty())
+            return motivo;
+        if (verificou) {
+            auto *ref = static_cast<xmlSecDSigReferenceCtxPtr>(xmlSecPtrListGetItem(&dsig->signedInfoReferences, 0));
+            return ref && ref->status != xmlSecDSigStatusSucceeded ? QStringLiteral("DigestValue não confere")
+                                                                   : QStringLiteral("SignatureValue não confere");
+        }
+        return QStringLiteral("assinatura não verificada: ") + erroXmlSec;
+    }
+    xmlSecKeyDataPtr dadosX509 = dsig->signKey ? xmlSecKeyGetData(dsig->signKey, xmlSecOpenSSLKeyDataX509Id) : nullptr;
+    X509 *certificado = dadosX509 ? xmlSecOpenSSLKeyDataX509GetKeyCert(dadosX509) : nullptr;
+    if (!certificado)
+        return QStringLiteral("assinatura verificada sem certificado");
+    // xmlsec also trusts the system's store: the bundle alone decides when one is named.
+    const QString cadeia = ssl::CadeiaNaoConfiavel(certificado, caBundle);
+    if (!cadeia.isEmpty())
+        return cadeia;
+    // The signer is the issuer (the author of an event): same CNPJ root, or the same CPF.
+    const QString titular = titularDoCertificado(certificado);
+    const bool confere = !cnpj.isEmpty() ? titular.size() == 14 && titular.left(8) == cnpj.left(8)
+                                         : !cpf.isEmpty() && titular == cpf;
+    if (!confere)
+        return QStringLiteral("certificado de \"%1\" (%2) não é do %3 %4")
+            .arg(ssl::NomeX500(X509_get_subject_name(certificado)),
+                 titular.isEmpty() ? QStringLiteral("sem CNPJ nem CPF") : titular,
+                 evento ? QStringLiteral("autor do evento") : QStringLiteral("emitente"),
+                 cnpj.isEmpty() ? cpf : cnpj);
+    return QString();
+}
+
+} // namespace
+
+bool TDFeSSL::VerificarAssinaturaEmitente(const QString &ConteudoXML, const QString &infElement,
+                                          QString &MsgErro) const
+{
+    MsgErro = falhaAssinaturaEmitente(ConteudoXML, infElement, CABundle());
     return MsgErro.isEmpty();
 }
 

@@ -309,11 +309,16 @@ public:
     bool VerificarAssinatura(const QString &ConteudoXML, QString &MsgErro, const QString &infElement = {},
                              const QString &SignatureNode = {}, const QString &SelectionNamespaces = {},
                              const QString &IdSignature = {}, const QString &IdAttr = {});
-    // An outside document's signer: true when the certificate its signature carries
-    // (X509Certificate, whatever the signature element's prefix) chains to the authorities of
-    // CABundle() (the system's trust store when blank), the ones the program trusts for the tax
-    // authority's servers; else false with the reason in MsgErro.
-    bool VerificarCadeiaAssinante(const QString &ConteudoXML, QString &MsgErro) const;
+    // A document of another issuer (a note, infNFe, or an event, infEvento, alone or inside its
+    // processed form) is trusted when: its own enveloped signature (the one Signature child of NFe
+    // or evento, whatever its prefix) has one reference, "#" + the Id of that element, which no
+    // other element shares, with the enveloped and Canonical XML 1.0 transforms only; xmlsec
+    // verifies it with the key of the certificate of its X509Data, taken only when it chains to
+    // the authorities of CABundle() (the system's trust store when blank) at the signer's own
+    // time (dhEmi, dhEvento); and that certificate's holder is the issuer (emit) or the event's
+    // author: the same CNPJ root, or the same CPF. Else false with the reason in MsgErro. The
+    // authorities are read once per process (again when the bundle's file changes).
+    bool VerificarAssinaturaEmitente(const QString &ConteudoXML, const QString &infElement, QString &MsgErro) const;
 
     QByteArray CalcHash(QIODevice *AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
                         bool Assina = false);

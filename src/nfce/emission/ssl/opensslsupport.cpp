@@ -8,8 +8,12 @@
 #include <openssl/x509v3.h>
 
 #include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QTime>
 
+#include <map>
 #include <mutex>
 
 namespace corvane::nfce::ssl {
@@ -242,17 +246,64 @@ X509Ptr CertificadoDeDer(const QByteArray &der)
     return X509Ptr(cert);
 }
 
+std::vector<X509Ptr> CertificadosPEM(const QByteArray &pem)
+{
+    InitOpenSSL();
+    std::vector<X509Ptr> certificados;
+    BioPtr bio = bioDe(pem);
+    while (X509 *cert = PEM_read_bio_X509_AUX(bio.get(), nullptr, nullptr, nullptr))
+        certificados.emplace_back(cert);
+    ERR_clear_error(); // the end of the text reads as an error
+    return certificados;
+}
+
+QString ArquivoAutoridadesDoSistema()
+{
+    const QByteArray variavel = qgetenv(X509_get_default_cert_file_env());
+    return QFile::decodeName(variavel.isEmpty() ? QByteArray(X509_get_default_cert_file()) : variavel);
+}
+
+std::shared_ptr<X509_STORE> LojaConfiavel(const QString &caBundle, QString *erro)
+{
+    InitOpenSSL();
+    struct Lida
+    {
+        QDateTime modificado;
+        qint64 tamanho = -1;
+        std::shared_ptr<X509_STORE> loja;
+    };
+    static std::mutex mutex;
+    static std::map<QString, Lida> lidas;
+    const QFileInfo info(caBundle);
+    const std::lock_guard<std::mutex> trava(mutex);
+    Lida &lida = lidas[caBundle];
+    if (lida.loja && (caBundle.isEmpty() || (info.lastModified() == lida.modificado && info.size() == lida.tamanho)))
+        return lida.loja;
+    std::shared_ptr<X509_STORE> loja(X509_STORE_new(), X509_STORE_free);
+    const QByteArray bundle = QFile::encodeName(caBundle);
+    const int carregou = !loja ? 0
+                         : bundle.isEmpty() ? X509_STORE_set_default_paths(loja.get())
+                                            : X509_STORE_load_file(loja.get(), bundle.constData());
+    if (carregou != 1) {
+        if (erro)
+            *erro = QStringLiteral("autoridades confiáveis não lidas de \"%1\": %2").arg(caBundle, UltimoErroOpenSSL());
+        ERR_clear_error();
+        lidas.erase(caBundle);
+        return nullptr;
+    }
+    lida = Lida{info.lastModified(), info.size(), loja};
+    return loja;
+}
+
 QString CadeiaNaoConfiavel(const X509 *cert, const QString &caBundle)
 {
     InitOpenSSL();
     if (!cert)
         return QStringLiteral("certificado ilegível");
-    std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> loja(X509_STORE_new(), X509_STORE_free);
-    const QByteArray bundle = caBundle.toLocal8Bit();
-    const int carregou = bundle.isEmpty() ? X509_STORE_set_default_paths(loja.get())
-                                          : X509_STORE_load_file(loja.get(), bundle.constData());
-    if (!loja || carregou != 1)
-        return QStringLiteral("autoridades confiáveis não lidas de \"%1\": %2").arg(caBundle, UltimoErroOpenSSL());
+    QString erro;
+    const std::shared_ptr<X509_STORE> loja = LojaConfiavel(caBundle, &erro);
+    if (!loja)
+        return erro;
     std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> ctx(X509_STORE_CTX_new(), X509_STORE_CTX_free);
     if (!ctx || X509_STORE_CTX_init(ctx.get(), loja.get(), const_cast<X509 *>(cert), nullptr) != 1)
         return UltimoErroOpenSSL();

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace corvane::nfce::ssl {
 
@@ -56,9 +57,16 @@ QString CNPJDasExtensoes(const X509 *cert);
 void CertToDadosCertificado(TDadosCertificado &dados, const X509 *cert, TSSLTipoCertificado tipo);
 QByteArray DerDoCertificado(const X509 *cert);
 X509Ptr CertificadoDeDer(const QByteArray &der);
+// The certificates of a PEM text, in order (none when it holds none).
+std::vector<X509Ptr> CertificadosPEM(const QByteArray &pem);
+// The PEM file of the system's trusted authorities (SSL_CERT_FILE, else OpenSSL's default).
+QString ArquivoAutoridadesDoSistema();
+// The authorities of a PEM bundle (the system's trust store when the name is blank), read once per
+// process and read again only when the file changes, so that judging many certificates costs one
+// reading; null with the reason in *erro when the bundle cannot be read.
+std::shared_ptr<X509_STORE> LojaConfiavel(const QString &caBundle, QString *erro = nullptr);
 // Empty when the certificate chains to an authority of the PEM bundle (the system's trust store
-// when the bundle's name is blank); else why it does not. Only trust is judged, not the time: a
-// document signed long ago stays the document its issuer signed.
+// when the bundle's name is blank); else why it does not. Only trust is judged, not the time.
 QString CadeiaNaoConfiavel(const X509 *cert, const QString &caBundle);
 
 // Digest by the facade's enumeration; nullptr when this OpenSSL does not offer it.

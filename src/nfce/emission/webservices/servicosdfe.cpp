@@ -326,12 +326,10 @@ QString TDistribuicaoDFe::FalhaDoDocumento(const TdocZipCollectionItem &item)
     try {
         if (!FPDFeOwner->SSL().Validar(item.XML, pasta + QLatin1String(schema), msg))
             return QStringLiteral("schema ") + QLatin1String(schema) + QStringLiteral(": ") + msg;
-        // A signed kind is verified whatever the prefix of its signature element (its schema
-        // requires one), and its signer must chain to the authorities the program trusts: a key
-        // of the sender's own making proves nothing.
-        if (assinado && !FPDFeOwner->SSL().VerificarAssinatura(item.XML, msg, QLatin1String(assinado)))
-            return QStringLiteral("assinatura: ") + msg;
-        if (assinado && !FPDFeOwner->SSL().VerificarCadeiaAssinante(item.XML, msg))
+        // A signed kind (its schema requires the signature) is trusted only when its issuer's own
+        // signature covers the element kept, verifies with a certificate that chains to the
+        // authorities the program trusts, and that certificate is the issuer's (the author's).
+        if (assinado && !FPDFeOwner->SSL().VerificarAssinaturaEmitente(item.XML, QLatin1String(assinado), msg))
             return QStringLiteral("assinatura: ") + msg;
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());

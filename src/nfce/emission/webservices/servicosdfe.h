@@ -8,9 +8,10 @@
 //    (44) or of its event (52); an answer whose document would be named from anything else is
 //    refused whole with a message naming the document's NSU, before any file is written;
 //  - a distributed note or event is kept with the trusted documents only when it passes its
-//    schema, its signature verifies (whatever the signature element's prefix) and its signer's
-//    certificate chains to the authorities the program trusts (TDFeSSL::CABundle); any other is
-//    kept apart in a "Recusados" folder with a line in the operator's log (logPDV.txt);
+//    schema and its issuer's own signature over it holds (TDFeSSL::VerificarAssinaturaEmitente:
+//    the reference is the note's or event's element, the certificate that verifies chains to the
+//    authorities the program trusts, TDFeSSL::CABundle, and is the issuer's or the author's); any
+//    other is kept apart in a "Recusados" folder with a line in the operator's log (logPDV.txt);
 //  - the distribution's NSU inputs keep their fifteen digits;
 //  - the free-form send only goes to an https address (it presents the shop's certificate);
 //  - the register request is always written in its layout's version, 2.00, which its schema
