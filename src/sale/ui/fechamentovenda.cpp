@@ -26,6 +26,7 @@
 #include "sale/ui/tfrmvenda.h"
 #include "sale/ui/tfrmvenda_crediario.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/inputlock.h"
 
 #include <QCoreApplication>
@@ -191,6 +192,8 @@ PainelFechamento *painel(TfrmVenda &tela)
     QObject::connect(p, &PainelFechamento::cancelarTEF, &tela, [&tela] { tela.btncancelartefClick(); });
     QObject::connect(p, &PainelFechamento::cancelado, &tela, [&tela, &sessao] {
         tela.setMenuAtivo(MenuAtivo::Principal);
+        // Back to the item entry: the next code scanned goes to the code field.
+        ui::focusControl(tela.ed_barra());
         if (!sessao.EstadoCupom.totalizado)
             sessao.Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
     });

@@ -15,7 +15,70 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+
 namespace corvane::sale {
+
+// A key held down reaches a window of the program as its first press and then its repeats,
+// which the window system sends in one of three ways: marked as repeats; as presses with no
+// release in between (detectable auto-repeat); or as a release and a press stamped with the
+// same time (a hand never releases a key and presses it again within the same millisecond).
+// The first repeats of a hold often come unmarked, so the marks alone tell nothing. While
+// `ativo` answers true (the closing panel shown, its closing running), the repeats of the keys
+// that move or decide (Enter, Tab, Esc, the function keys) reach no widget; so do the repeats of
+// such a key pressed while it was true, until that key is released. Only the window system's
+// own events are judged, at the window they reach first.
+class TeclasSeguradas : public QObject
+{
+public:
+    TeclasSeguradas(std::function<bool()> ativo, QObject *pai) : QObject(pai), m_ativo(std::move(ativo))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TeclasSeguradas() override
+    {
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if ((e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) || !e->spontaneous()
+            || !o->isWindowType())
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        Estado &t = m_teclas[k->nativeScanCode() ? k->nativeScanCode() : quint32(k->key())];
+        const bool decide = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Tab
+                            || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Escape
+                            || (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35);
+        if (e->type() == QEvent::KeyRelease) {
+            t.abaixada = false;
+            t.soltou = true;
+            t.soltaEm = k->timestamp();
+            // A marked release of a hold: the key is still down.
+            return k->isAutoRepeat() && decide && (t.segura || m_ativo());
+        }
+        const bool repetida = k->isAutoRepeat() || t.abaixada || (t.soltou && t.soltaEm == k->timestamp());
+        t.abaixada = true;
+        if (!repetida)
+            t.segura = m_ativo();
+        return repetida && decide && (t.segura || m_ativo());
+    }
+
+private:
+    struct Estado
+    {
+        bool abaixada = false; // pressed, not released since
+        bool soltou = false;
+        quint64 soltaEm = 0;   // the window system's time of its last release
+        bool segura = false;   // its last real press came while `ativo`
+    };
+    std::function<bool()> m_ativo;
+    std::unordered_map<quint32, Estado> m_teclas;
+};
 
 namespace {
 
@@ -145,6 +208,7 @@ PainelFechamento::PainelFechamento(RegrasFechamento::Config config, QWidget *par
     });
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
+    m_seguradas = new TeclasSeguradas([this] { return isVisible() || m_fechando; }, this);
 }
 
 bool PainelFechamento::abre(bool cupomAberto, const VendaFechamento &venda,
@@ -386,6 +450,13 @@ void PainelFechamento::voltar()
     if (m_fechando)
         return;
     QWidget *w = focusWidget();
+    // CANCELAR (reached with Tab from CONFIRMAR) is left for CONFIRMAR, its only neighbour.
+    if (w == bt_cancelar_fechamento) {
+        RespostaFechamento r;
+        r.foco = CampoFechamento::Confirmar;
+        aplica(r);
+        return;
+    }
     const CampoFechamento atual = campoDe(w);
     if (atual == CampoFechamento::Nenhum)
         return;
@@ -438,6 +509,9 @@ bool PainelFechamento::tecla(QObject *o, int key, bool repetida)
             aplica(m_regras.teclaF6());
         return true;
     }
+    // The keys that move leave CANCELAR for CONFIRMAR (voltar).
+    if (o == bt_cancelar_fechamento && (key == Qt::Key_Tab || key == Qt::Key_Left || key == Qt::Key_Up))
+        key = Qt::Key_Backtab;
     if (key == Qt::Key_F11 || key == Qt::Key_Backtab) {
         voltar();
         return true;
@@ -481,16 +555,49 @@ bool PainelFechamento::tecla(QObject *o, int key, bool repetida)
             return true;
         }
     }
-    if (o == bt_confirmar_fechamento) {
-        confirma();
-        return true;
-    }
-    if (o == bt_cancelar_fechamento) {
-        hide();
-        emit cancelado();
+    // A button acts when this Enter is released on it (soltou).
+    if (o == bt_confirmar_fechamento || o == bt_cancelar_fechamento) {
+        m_botaoPressionado = o;
+        m_teclaPressionada = key;
         return true;
     }
     return false;
+}
+
+bool PainelFechamento::soltou(QObject *o, const QKeyEvent &k)
+{
+    if (k.key() != Qt::Key_Return && k.key() != Qt::Key_Enter)
+        return false;
+    if (o != m_botaoPressionado || k.key() != m_teclaPressionada)
+        return false;
+    // A marked release of a hold: the key is still down, the press still the button's.
+    if (k.isAutoRepeat())
+        return true;
+    m_botaoPressionado = nullptr;
+    if (m_fechando || !isVisible())
+        return true;
+    if (o == bt_confirmar_fechamento) {
+        confirma();
+    } else {
+        hide();
+        emit cancelado();
+    }
+    return true;
+}
+
+void PainelFechamento::substituiValorMostrado(QObject *o, const QKeyEvent &k)
+{
+    auto *e = qobject_cast<QLineEdit *>(o);
+    if (!e || e->isReadOnly() || e->isModified() || m_fechando)
+        return;
+    if (e != ED_DESC_ACRE && std::find(ed_forma.begin(), ed_forma.end(), e) == ed_forma.end())
+        return;
+    const QString texto = k.text();
+    if (texto.size() != 1 || (k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return;
+    const QChar c = texto.at(0);
+    if (c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('.') || c == QLatin1Char('-'))
+        e->clear();
 }
 
 bool PainelFechamento::valorForaDoCampo(QObject *o, const QKeyEvent &k)
@@ -516,8 +623,9 @@ bool PainelFechamento::valorForaDoCampo(QObject *o, const QKeyEvent &k)
     } else if (campo >= CampoFechamento::Parcela1 && campo <= CampoFechamento::Parcela3) {
         i = int(campo) - int(CampoFechamento::Parcela1);
         m_regras.escolheParcelas(i + 1, cb_forma_parcela[size_t(i)]->currentIndex() + 1);
-    } else if (campo == CampoFechamento::Confirmar) {
-        const CampoFechamento v = m_regras.campoAnterior(campo);
+    } else if (campo == CampoFechamento::Confirmar || o == bt_cancelar_fechamento) {
+        // On CANCELAR too: an amount typed there is the payment's, never dropped.
+        const CampoFechamento v = m_regras.campoAnterior(CampoFechamento::Confirmar);
         if (v >= CampoFechamento::Valor1 && v <= CampoFechamento::Valor3)
             i = int(v) - int(CampoFechamento::Valor1);
     }
@@ -541,12 +649,21 @@ bool PainelFechamento::eventFilter(QObject *o, QEvent *e)
 {
     // An amount typed where no amount goes (a form or instalment list, CONFIRMAR) is never
     // dropped: it is the amount of the slot the closing's road is at.
-    if (e->type() == QEvent::KeyPress && valorForaDoCampo(o, *static_cast<QKeyEvent *>(e)))
-        return true;
     if (e->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(e);
+        // Another key pressed: the Enter pressed on a button before is not that button's any more.
+        if (!k->isAutoRepeat())
+            m_botaoPressionado = nullptr;
+        if (valorForaDoCampo(o, *k))
+            return true;
+        substituiValorMostrado(o, *k);
         return tecla(o, k->key(), k->isAutoRepeat()) || QFrame::eventFilter(o, e);
     }
+    if (e->type() == QEvent::KeyRelease && soltou(o, *static_cast<QKeyEvent *>(e)))
+        return true;
+    // The keyboard gone elsewhere: an Enter released there presses no button here.
+    if (e->type() == QEvent::FocusOut && o == m_botaoPressionado)
+        m_botaoPressionado = nullptr;
     // While a card payment's dialogue runs the message line is the card client's.
     if (e->type() == QEvent::FocusIn && !m_mostrando && !btncancelartef->isVisible())
         entrou(o);

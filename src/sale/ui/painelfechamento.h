@@ -2,8 +2,19 @@
 // surcharge, three payment slots, the totalizer and the change. A thin widget over
 // RegrasFechamento: it shows the rules' values, forwards the keys (Enter moves on, F1-F5 pay
 // everything with a form and confirm, F6 cycles the adjustment kind, F11 goes back, Esc
-// leaves, or stops the card payment while its cancel button shows) and does what each answer says. CONFIRMAR hands the sale, as the panel closes it,
-// to whoever runs the closing sequence.
+// leaves, or stops the card payment while its cancel button shows) and does what each answer
+// says. CONFIRMAR hands the sale, as the panel closes it, to whoever runs the closing sequence.
+//
+// Keys held down: one press is one step. A key's repeats (however the window system sends
+// them: marked or not, with or without a release in between) never step, never press a button
+// and, while the panel is shown or its closing runs, reach no window of the program, so a held
+// Enter never answers the closing's questions or the card payment's dialogue. The buttons act
+// on the release of an Enter whose press they received themselves: a held Enter that stepped
+// onto CONFIRMAR never closes the sale.
+//
+// Amount fields: what is typed replaces the amount the panel put there, however the field got
+// the keyboard (Enter, Tab, a click, F6) and wherever a click left the cursor; once the operator
+// typed, keys edit as in any field.
 #pragma once
 
 #include "sale/closing/regrasfechamento.h"
@@ -20,6 +31,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace corvane::sale {
+
+class TeclasSeguradas;
 
 class PainelFechamento : public QFrame
 {
@@ -80,9 +93,15 @@ private:
     CampoFechamento campoDe(const QObject *objeto) const;
     // A key pressed on one of the panel's controls; `repetida`: a repeat of a key held down.
     bool tecla(QObject *objeto, int key, bool repetida);
-    // A digit or decimal separator typed on a form list, an instalment list or CONFIRMAR: the
-    // focus goes to the value field of that slot (CONFIRMAR: the last one shown), which takes
-    // the key. False when the key is no such thing.
+    // A key released on one of the panel's controls: Enter released on the button that got its
+    // press presses it.
+    bool soltou(QObject *objeto, const QKeyEvent &tecla);
+    // A key that types into an amount field still showing the panel's amount: the field is
+    // emptied first, so the key starts the amount.
+    void substituiValorMostrado(QObject *objeto, const QKeyEvent &tecla);
+    // A digit or decimal separator typed on a form list, an instalment list, CONFIRMAR or
+    // CANCELAR: the focus goes to the value field of that slot (the buttons: the last one shown),
+    // which takes the key. False when the key is no such thing.
     bool valorForaDoCampo(QObject *objeto, const QKeyEvent &tecla);
     void entrou(QObject *objeto);
     // Leaves an amount field: its rule runs with the amount typed; `segueOCaminho` (Enter, Tab)
@@ -99,6 +118,11 @@ private:
     QLabel *m_rotuloTroco = nullptr;
     bool m_mostrando = false;
     bool m_fechando = false;
+    // The button that received an Enter's press (and the key), waiting for its release.
+    QObject *m_botaoPressionado = nullptr;
+    int m_teclaPressionada = 0;
+    // Tells the repeats of a key held down from the window system's key events.
+    TeclasSeguradas *m_seguradas = nullptr;
 };
 
 } // namespace corvane::sale

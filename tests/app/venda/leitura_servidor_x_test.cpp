@@ -16,6 +16,7 @@
 #include "sale/fixture_venda.h"
 #include "programa_venda.h"
 
+#include "servidor_x.h"
 #include "teclado_xtest.h"
 
 #include "app/globais.h"
@@ -50,7 +51,9 @@
 
 using namespace corvane::sale;
 using corvane::sale::teste::FixtureVenda;
+using corvane::sale::teste::ProcessoNoServidorX;
 using corvane::sale::teste::ProgramaTeste;
+using corvane::sale::teste::ServidorX;
 using corvane::sale::teste::TecladoXTest;
 namespace db = corvane::db;
 namespace app = corvane::app;
@@ -252,138 +255,18 @@ int telaNoServidorX(Cenario cenario, Fase fase)
 
 // --- this process: the X server, the scanner and the cashier ---
 
-class ServidorX
-{
-public:
-    ServidorX()
-    {
-        m_xvfb.setProgram(QStringLiteral("Xvfb"));
-        m_xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                             QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")});
-        m_xvfb.start();
-        if (!m_xvfb.waitForStarted(30000))
-            return;
-        // The server stamps each key as it reads it: where the system allows (as root), it runs
-        // ahead of the machine's other work, as the keyboard's thread does.
-        setpriority(PRIO_PROCESS, id_t(m_xvfb.processId()), -20);
-        QByteArray saida;
-        QElapsedTimer limite;
-        limite.start();
-        while (!saida.contains('\n') && limite.elapsed() < 60000 && m_xvfb.state() == QProcess::Running) {
-            m_xvfb.waitForReadyRead(200);
-            saida += m_xvfb.readAllStandardOutput();
-        }
-        const QByteArray numero = saida.trimmed();
-        if (!numero.isEmpty())
-            m_display = QStringLiteral(":") + QString::fromLatin1(numero);
-    }
-    ~ServidorX()
-    {
-        m_xvfb.terminate();
-        if (!m_xvfb.waitForFinished(10000)) {
-            m_xvfb.kill();
-            m_xvfb.waitForFinished(10000);
-        }
-    }
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_xvfb;
-    QString m_display;
-};
-
 // The child's report, line by line.
-class Tela
+class Tela : public ProcessoNoServidorX
 {
 public:
     // `ambiente`: more of the child's environment.
     Tela(const QString &display, Cenario cenario, Fase fase = Fase::Recuperacao,
          const QProcessEnvironment &ambiente = QProcessEnvironment())
+        : ProcessoNoServidorX(display,
+                              {QString::fromLatin1(PapelTela), QString::number(int(cenario)), QString::number(int(fase))},
+                              ambiente)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(ambiente);
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_filho.setProcessEnvironment(env);
-        m_filho.setProcessChannelMode(QProcess::SeparateChannels);
-        const QString teste = QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_suite()->name())
-                              + QLatin1Char('.')
-                              + QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name());
-        m_filho.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=") + teste, QString::fromLatin1(PapelTela),
-                       QString::number(int(cenario)), QString::number(int(fase))});
     }
-    ~Tela()
-    {
-        if (m_filho.state() != QProcess::NotRunning) {
-            m_filho.kill();
-            m_filho.waitForFinished(10000);
-        }
-    }
-    // Waits for a line starting with `inicio` (the rest of it), for up to `ms`.
-    std::optional<QString> espera(const QString &inicio, int ms)
-    {
-        QElapsedTimer limite;
-        limite.start();
-        for (;;) {
-            while (m_buffer.contains('\n')) {
-                const int fim = int(m_buffer.indexOf('\n'));
-                const QString linha = QString::fromUtf8(m_buffer.left(fim));
-                m_buffer.remove(0, fim + 1);
-                m_linhas << linha;
-                if (linha.startsWith(inicio))
-                    return linha.mid(inicio.size()).trimmed();
-            }
-            if (limite.elapsed() > ms || m_filho.state() == QProcess::NotRunning)
-                break;
-            m_filho.waitForReadyRead(100);
-            m_buffer += m_filho.readAllStandardOutput();
-        }
-        m_buffer += m_filho.readAllStandardOutput();
-        return std::nullopt;
-    }
-    // The rest of every line read so far that starts with `inicio`.
-    QStringList linhas(const QString &inicio)
-    {
-        le();
-        QStringList r;
-        for (const QString &l : std::as_const(m_linhas))
-            if (l.startsWith(inicio))
-                r << l.mid(inicio.size()).trimmed();
-        return r;
-    }
-    bool viu(const QString &inicio) const
-    {
-        for (const QString &l : m_linhas)
-            if (l.startsWith(inicio))
-                return true;
-        return false;
-    }
-    // Reads what came without waiting.
-    void le()
-    {
-        m_filho.waitForReadyRead(0);
-        m_buffer += m_filho.readAllStandardOutput();
-        while (m_buffer.contains('\n')) {
-            const int fim = int(m_buffer.indexOf('\n'));
-            m_linhas << QString::fromUtf8(m_buffer.left(fim));
-            m_buffer.remove(0, fim + 1);
-        }
-    }
-    QString relato() { return m_linhas.join(QLatin1Char('\n')) + QString::fromUtf8(m_filho.readAllStandardError()).right(3000); }
-    bool terminou(int ms) { return m_filho.waitForFinished(ms); }
-    // SIGKILL, as a power cut or a crash stops the till.
-    void mata()
-    {
-        m_filho.kill();
-        m_filho.waitForFinished(30000);
-    }
-
-private:
-    QProcess m_filho;
-    QByteArray m_buffer;
-    QStringList m_linhas;
 };
 
 // The codes the scanner types, each ended by Enter.

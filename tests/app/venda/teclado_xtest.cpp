@@ -1,5 +1,6 @@
 #include "teclado_xtest.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -97,6 +98,45 @@ std::optional<double> TecladoXTest::digita(const QString &texto, int intervaloMs
     });
     tecladista.join();
     return atraso;
+}
+
+bool TecladoXTest::segura(const QString &tecla, int ms)
+{
+    if (!m_display)
+        return false;
+    Display *d = dpy(m_display);
+    const KeySym simbolo = XStringToKeysym(tecla.toLatin1().constData());
+    const KeyCode codigo = simbolo == NoSymbol ? 0 : XKeysymToKeycode(d, simbolo);
+    if (codigo == 0)
+        return false;
+    XTestFakeKeyEvent(d, codigo, True, CurrentTime);
+    XSync(d, False);
+    if (ms > 0) {
+        timespec espera{};
+        espera.tv_sec = ms / 1000;
+        espera.tv_nsec = long(ms % 1000) * 1000000L;
+        while (nanosleep(&espera, &espera) != 0) {
+        }
+    }
+    XTestFakeKeyEvent(d, codigo, False, CurrentTime);
+    XSync(d, False);
+    return true;
+}
+
+bool TecladoXTest::aperta(const QString &tecla)
+{
+    return segura(tecla, 0);
+}
+
+bool TecladoXTest::repete(int atrasoMs, int intervaloMs)
+{
+    if (!m_display)
+        return false;
+    Display *d = dpy(m_display);
+    XAutoRepeatOn(d);
+    const bool feito = XkbSetAutoRepeatRate(d, XkbUseCoreKbd, unsigned(atrasoMs), unsigned(intervaloMs));
+    XSync(d, False);
+    return feito;
 }
 
 } // namespace corvane::sale::teste

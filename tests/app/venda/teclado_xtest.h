@@ -25,6 +25,14 @@ public:
     // server after its deadline (ms), or nothing when a key could not be typed.
     std::optional<double> digita(const QString &texto, int intervaloMs);
 
+    // The key named `tecla` (an X key name: "Return", "F12", ...) pressed, held down for
+    // `ms` and released, the server repeating it meanwhile as it repeats a key held down.
+    bool segura(const QString &tecla, int ms);
+    // The key named `tecla` pressed and released at once.
+    bool aperta(const QString &tecla);
+    // The server repeats a key held down after `atrasoMs`, every `intervaloMs`.
+    bool repete(int atrasoMs, int intervaloMs);
+
 private:
     void *m_display = nullptr; // Display *
 };

@@ -18,7 +18,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QWindow>
 
 #include <memory>
 
@@ -590,6 +592,225 @@ TEST(FechamentoVenda, DescontoDoCupomEsperaASenhaDoSupervisor)
                .toString()
                .toStdString();
     janelasVenda().limpa();
+}
+
+} // namespace
+} // namespace corvane::sale::teste
+
+// Lets a test mark a key event as the window system's own, as the window system's events are.
+class QSpontaneKeyEvent
+{
+public:
+    static void doSistemaDeJanelas(QEvent *e) { e->setSpontaneous(); }
+};
+
+namespace corvane::sale::teste {
+namespace {
+
+// Enter as the window system hands it to the sale screen's window: its time stamp, and whether the
+// system marked it as a repeat.
+void enterDoSistema(QWindow *janela, QEvent::Type tipo, quint64 hora, bool marcada = false)
+{
+    QKeyEvent k(tipo, Qt::Key_Return, Qt::NoModifier, 36, 0xff0d, 0, QStringLiteral("\r"), marcada);
+    k.setTimestamp(hora);
+    QSpontaneKeyEvent::doSistemaDeJanelas(&k);
+    qApp->notify(janela, &k);
+    QApplication::processEvents();
+}
+
+// Enter held down on the closing panel, its repeats as each window system sends them: a release
+// and a press stamped at the same time (marked as repeats or not), or presses with no release in
+// between. It steps one field at most, never closes the sale; Enter pressed and released closes
+// it, once.
+TEST(FechamentoVenda, EnterSeguradoNaoFechaAVenda)
+{
+    enum Repeticao { ParesSemMarca, ParesMarcados, SoPressoes };
+    enum Inicio { ValorDigitado, Desconto };
+    const struct
+    {
+        const char *nome;
+        Repeticao repeticao;
+        Inicio inicio;
+        const char *foco; // after the hold
+        int enters;       // pressed and released after it, up to the stored sale
+    } casos[] = {
+        {"unmarked release-press pairs, from the amount typed", ParesSemMarca, ValorDigitado, "bt_confirmar_fechamento", 1},
+        {"unmarked release-press pairs, from the discount", ParesSemMarca, Desconto, "cb_forma1", 3},
+        {"marked release-press pairs, from the amount typed", ParesMarcados, ValorDigitado, "bt_confirmar_fechamento", 1},
+        {"presses without release, from the amount typed", SoPressoes, ValorDigitado, "bt_confirmar_fechamento", 1},
+        {"presses without release, from the discount", SoPressoes, Desconto, "cb_forma1", 3},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FixtureVenda f;
+        pagaEmDinheiro(f);
+        TelaFechamento t(f);
+        TfrmVenda &tela = *t.tela;
+        t.mostraNoTeclado();
+        digitaNoFoco(QStringLiteral("2\r")); // 8,49
+        teclaNoFoco(Qt::Key_F3);
+        auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        ASSERT_TRUE(painel);
+        // The panel opens on the first payment form.
+        if (c.inicio == ValorDigitado)
+            digitaNoFoco(QStringLiteral("\r10,00"));
+        else
+            teclaNoFoco(Qt::Key_Backtab, {}, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), c.inicio == ValorDigitado ? static_cast<QWidget *>(painel->ed_forma[0])
+                                                                         : painel->ED_DESC_ACRE);
+        QWindow *janela = tela.windowHandle();
+        ASSERT_TRUE(janela);
+
+        quint64 hora = 1000;
+        enterDoSistema(janela, QEvent::KeyPress, hora);
+        for (int n = 0; n < 30; ++n) {
+            hora += n == 0 ? 500 : 30;
+            if (c.repeticao != SoPressoes)
+                enterDoSistema(janela, QEvent::KeyRelease, hora, c.repeticao == ParesMarcados);
+            enterDoSistema(janela, QEvent::KeyPress, hora, c.repeticao == ParesMarcados);
+        }
+        enterDoSistema(janela, QEvent::KeyRelease, hora + 40);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+        EXPECT_TRUE(painel->isVisible());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.foco));
+
+        for (int n = 0; n < c.enters; ++n) {
+            EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+            hora += 300;
+            enterDoSistema(janela, QEvent::KeyPress, hora);
+            enterDoSistema(janela, QEvent::KeyRelease, hora + 80);
+        }
+        EXPECT_FALSE(painel->isVisible());
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
+        janelasVenda().limpa();
+    }
+}
+
+// A click in an amount field, wherever it leaves the cursor, and F6 changing the discount's kind:
+// what is typed next is the amount, in place of the one the field shows.
+TEST(FechamentoVenda, ValorDigitadoSubstituiOMostradoComoQuerQueOCampoTenhaOTeclado)
+{
+    enum Clique { Nenhum, Esquerda, Meio, Direita };
+    enum Entrada { PorEnter, PorClique, DescontoComF6 };
+    const struct
+    {
+        const char *nome;
+        Entrada entrada; // how the field got the keyboard (the panel opens on the first form)
+        Clique clique;   // then a click in it
+        QString teclas;  // typed then
+        double pago, desconto;
+    } casos[] = {
+        {"value 1 reached by Enter, clicked at its left", PorEnter, Esquerda, QStringLiteral("20\r"), 20, 0},
+        {"value 1 reached by Enter, clicked in its middle", PorEnter, Meio, QStringLiteral("20\r"), 20, 0},
+        {"value 1 reached by Enter, clicked at its right", PorEnter, Direita, QStringLiteral("20\r"), 20, 0},
+        {"value 1 reached by a click", PorClique, Meio, QStringLiteral("20\r"), 20, 0},
+        {"the discount after F6", DescontoComF6, Nenhum, QStringLiteral("0,99\r"), 7.5, 0.99},
+        {"the discount after F6, clicked in its middle", DescontoComF6, Meio, QStringLiteral("0,99\r"), 7.5, 0.99},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FixtureVenda f;
+        f.duasCasas();
+        pagaEmDinheiro(f);
+        TelaFechamento t(f);
+        TfrmVenda &tela = *t.tela;
+        t.mostraNoTeclado();
+        digitaNoFoco(QStringLiteral("2\r")); // 8,49
+        teclaNoFoco(Qt::Key_F3);
+        auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        ASSERT_TRUE(painel);
+        QLineEdit *campo = c.entrada == DescontoComF6 ? painel->ED_DESC_ACRE : painel->ed_forma[0];
+        switch (c.entrada) {
+        case PorEnter:
+            digitaNoFoco(QStringLiteral("\r"));
+            break;
+        case PorClique:
+            campo->setFocus(Qt::MouseFocusReason);
+            QApplication::processEvents();
+            break;
+        case DescontoComF6:
+            teclaNoFoco(Qt::Key_Backtab, {}, Qt::ShiftModifier);
+            teclaNoFoco(Qt::Key_F6);
+            break;
+        }
+        ASSERT_EQ(QApplication::focusWidget(), campo);
+        if (c.clique != Nenhum) {
+            const int x = c.clique == Esquerda ? 1 : c.clique == Meio ? campo->width() / 2 : campo->width() - 2;
+            const QPointF ponto(x, campo->height() / 2);
+            QMouseEvent pressiona(QEvent::MouseButtonPress, ponto, campo->mapToGlobal(ponto), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(campo, &pressiona);
+            QMouseEvent solta(QEvent::MouseButtonRelease, ponto, campo->mapToGlobal(ponto), Qt::LeftButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(campo, &solta);
+            QApplication::processEvents();
+            ASSERT_FALSE(campo->hasSelectedText());
+        }
+        digitaNoFoco(c.teclas);
+        const VendaFechamento &v = painel->regras().venda();
+        EXPECT_DOUBLE_EQ(v.pagamentos[0].valor, c.pago) << campo->text().toStdString();
+        EXPECT_DOUBLE_EQ(v.descontoFechamento, c.desconto);
+        janelasVenda().limpa();
+    }
+}
+
+// CANCELAR reached with Tab from CONFIRMAR: an amount typed there is the payment's, as on
+// CONFIRMAR; Tab, Shift+Tab, F11 and the arrows back go to CONFIRMAR; Enter and Esc leave the
+// panel with the sale open and the keyboard in the code field.
+TEST(FechamentoVenda, CancelarAlcancadoComTab)
+{
+    const struct
+    {
+        const char *nome;
+        int tecla;       // pressed on CANCELAR (0: none)
+        QString teclas;  // typed then
+        const char *foco; // nullptr: the panel left
+        double pago;
+        int cupons;
+    } casos[] = {
+        {"an amount typed", 0, QStringLiteral("20\r\r"), nullptr, 20, 1},
+        {"Tab", Qt::Key_Tab, QString(), "bt_confirmar_fechamento", 8.49, 0},
+        {"Shift+Tab", Qt::Key_Backtab, QString(), "bt_confirmar_fechamento", 8.49, 0},
+        {"F11", Qt::Key_F11, QString(), "bt_confirmar_fechamento", 8.49, 0},
+        {"left arrow", Qt::Key_Left, QString(), "bt_confirmar_fechamento", 8.49, 0},
+        {"Tab, then Enter", Qt::Key_Tab, QStringLiteral("\r"), nullptr, 8.49, 1},
+        {"Enter", 0, QStringLiteral("\r"), "ed_barra", 8.49, 0},
+        {"Esc", Qt::Key_Escape, QString(), "ed_barra", 8.49, 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FixtureVenda f;
+        f.duasCasas();
+        pagaEmDinheiro(f);
+        TelaFechamento t(f);
+        TfrmVenda &tela = *t.tela;
+        t.mostraNoTeclado();
+        digitaNoFoco(QStringLiteral("2\r")); // 8,49
+        teclaNoFoco(Qt::Key_F3);
+        auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        ASSERT_TRUE(painel);
+        digitaNoFoco(QStringLiteral("\r\r")); // the panel opens on the first form
+        ASSERT_EQ(QApplication::focusWidget(), painel->bt_confirmar_fechamento);
+        teclaNoFoco(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), painel->bt_cancelar_fechamento);
+        if (c.tecla)
+            teclaNoFoco(c.tecla, {}, c.tecla == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        digitaNoFoco(c.teclas);
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), c.cupons);
+        if (c.cupons == 0) {
+            EXPECT_DOUBLE_EQ(painel->regras().venda().pagamentos[0].valor, c.pago);
+            EXPECT_TRUE(tela.sessao().EstadoCupom.aberto);
+        } else {
+            EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE VALOR_PAGO = %1").arg(c.pago)), 1);
+        }
+        if (c.foco) {
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.foco));
+        }
+        EXPECT_EQ(painel->isVisible(), c.foco && QByteArray(c.foco) != "ed_barra");
+        janelasVenda().limpa();
+    }
 }
 
 } // namespace
