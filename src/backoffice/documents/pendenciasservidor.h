@@ -14,7 +14,9 @@
 //   stays so). Only a claim that carries
 //   this till's code is given back: a row whose claim was lost, or never made, releases
 //   nothing another till holds;
-// - still open (the coupon being recovered): the row waits.
+// - still open (the coupon being recovered): the row waits. A row that never got the coupon's
+//   number belongs to the open coupon whose first items are the document's items it keeps, and
+//   waits too: the document is not given back while a coupon holds it.
 // A settled row is removed; a server failure leaves it for the next start or the next stored
 // sale, so no document stays claimed for ever, and none is marked twice.
 #pragma once
