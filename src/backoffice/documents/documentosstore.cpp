@@ -97,7 +97,7 @@ QString DocumentosServidorStore::numeraDav(QSqlDatabase db, const QString &atual
     return atual;
 }
 
-ItemDocumento DocumentosServidorStore::itemDaLinha(const QSqlQuery &q)
+ItemDocumento DocumentosServidorStore::itemDaLinha(const QSqlQuery &q, int colunaCadastro)
 {
     ItemDocumento i;
     i.codproduto = q.value(0).toString().trimmed().toInt();
@@ -109,7 +109,69 @@ ItemDocumento DocumentosServidorStore::itemDaLinha(const QSqlQuery &q)
     i.qtde = q.value(6).toDouble();
     i.unitario = q.value(7).toDouble();
     i.total = q.value(8).toDouble();
+    i.semCadastro = q.value(colunaCadastro).isNull();
     return i;
+}
+
+namespace {
+
+QString texto(double v, int casas)
+{
+    return QString::number(v, 'f', casas).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// What of item `n` differs, or empty.
+QString alteracaoItem(int n, const ItemDocumento &a, const ItemDocumento &b)
+{
+    QStringList d;
+    const auto valor = [&d](const char *nome, double x, double y, int casas) {
+        if (texto(x, casas) != texto(y, casas))
+            d << QStringLiteral("%1 %2 -> %3").arg(QString::fromUtf8(nome), texto(x, casas), texto(y, casas));
+    };
+    if (a.codproduto != b.codproduto || a.semCadastro != b.semCadastro)
+        d << QStringLiteral("produto %1 -> %2").arg(a.codproduto, 6, 10, QLatin1Char('0')).arg(b.codproduto, 6, 10, QLatin1Char('0'));
+    valor("quantidade", a.qtde, b.qtde, 3);
+    valor("unitário", a.unitario, b.unitario, 4);
+    valor("total", a.total, b.total, 2);
+    valor("desconto", a.desconto, b.desconto, 2);
+    valor("acréscimo", a.acrescimo, b.acrescimo, 2);
+    if (a.cancelado != b.cancelado)
+        d << (b.cancelado ? QStringLiteral("cancelado") : QStringLiteral("não mais cancelado"));
+    if (a.codigo != b.codigo)
+        d << QStringLiteral("outra linha");
+    if (a.produto != b.produto || a.unidade != b.unidade || a.cst != b.cst || a.codbarra != b.codbarra
+        || texto(a.aliquota, 2) != texto(b.aliquota, 2))
+        d << QStringLiteral("cadastro do produto");
+    if (d.isEmpty())
+        return {};
+    return QStringLiteral("item %1 (%2): %3").arg(n).arg(a.produto.trimmed(), d.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+QString alteracaoItens(const QList<ItemDocumento> &lidos, const QList<ItemDocumento> &agora)
+{
+    QStringList d;
+    const qsizetype comuns = qMin(lidos.size(), agora.size());
+    for (qsizetype i = 0; i < comuns; ++i) {
+        const QString item = alteracaoItem(int(i) + 1, lidos.at(i), agora.at(i));
+        if (!item.isEmpty())
+            d << item;
+    }
+    if (lidos.size() != agora.size())
+        d << QStringLiteral("%1 itens em vez de %2").arg(agora.size()).arg(lidos.size());
+    return d.join(QStringLiteral("; "));
+}
+
+QStringList produtosSemCadastro(const QList<ItemDocumento> &itens)
+{
+    QStringList codigos;
+    for (const ItemDocumento &i : itens) {
+        const QString codigo = QString::number(i.codproduto).rightJustified(6, QLatin1Char('0'));
+        if (i.semCadastro && !codigos.contains(codigo))
+            codigos << codigo;
+    }
+    return codigos;
 }
 
 QList<PreVendaListada> PreVendaStore::abertas()
@@ -138,21 +200,28 @@ QList<PreVendaListada> PreVendaStore::abertas()
     return lista;
 }
 
+namespace {
+
+const QString SelectItensPreVenda = QStringLiteral(
+    "SELECT I.CODPRODUTO, P.PRODUTO, I.UNIDADE, P.CST, P.ALIQUOTA, P.CODBARRA, I.QTDE, I.UNITARIO, I.TOTAL, "
+    "I.DESCONTO, I.ACRESCIMO, I.CODVENDEDOR, P.CODIGO FROM C000075 I LEFT JOIN C000025 P ON I.CODPRODUTO = P.CODIGO "
+    "WHERE I.NUMERONOTA = ? AND I.DATA = ? ORDER BY I.CODIGO");
+
+} // namespace
+
+ItemDocumento PreVendaStore::itemPreVenda(const QSqlQuery &q)
+{
+    ItemDocumento i = itemDaLinha(q, 12);
+    i.desconto = q.value(9).toDouble();
+    i.acrescimo = q.value(10).toDouble();
+    i.codVendedor = q.value(11).toString();
+    return i;
+}
+
 QList<ItemDocumento> PreVendaStore::itens(const QString &codigo, const QDate &data)
 {
     QList<ItemDocumento> itens;
-    le(m_db,
-       QStringLiteral("SELECT I.CODPRODUTO, P.PRODUTO, I.UNIDADE, P.CST, P.ALIQUOTA, P.CODBARRA, I.QTDE, "
-                      "I.UNITARIO, I.TOTAL, I.DESCONTO, I.ACRESCIMO, I.CODVENDEDOR "
-                      "FROM C000075 I JOIN C000025 P ON I.CODPRODUTO = P.CODIGO "
-                      "WHERE I.NUMERONOTA = ? AND I.DATA = ? ORDER BY I.CODIGO"),
-       {codigo, data}, [&](const QSqlQuery &q) {
-           ItemDocumento i = itemDaLinha(q);
-           i.desconto = q.value(9).toDouble();
-           i.acrescimo = q.value(10).toDouble();
-           i.codVendedor = q.value(11).toString();
-           itens << i;
-       });
+    le(m_db, SelectItensPreVenda, {codigo, data}, [&](const QSqlQuery &q) { itens << itemPreVenda(q); });
     return itens;
 }
 
@@ -198,6 +267,20 @@ QString PreVendaStore::concilia(const Conciliacao &c, Reivindicacao *resultado)
         }
         if (q.numRowsAffected() != 1)
             return {};
+        q.finish();
+    }
+    // Each joined pre-sale still has the items the merge was made of: one changed on the server
+    // since it was read stops the merge too, so no change is lost with the pre-sale cancelled.
+    for (const PreVendaLida &lida : c.lidas) {
+        QList<ItemDocumento> agora;
+        QSqlQuery q = executa(m_db, SelectItensPreVenda, {lida.codigo, lida.data});
+        while (q.next())
+            agora << itemPreVenda(q);
+        q.finish();
+        if (!alteracaoItens(lida.itens, agora).isEmpty()) {
+            *resultado = Reivindicacao::Alterada;
+            return {};
+        }
     }
     const QString codigo = proximoCodigo(m_db, QStringLiteral("000048"));
     const QString cliente = zeros(c.codCliente, 6);
@@ -242,19 +325,38 @@ QList<MesaListada> MesaStore::abertas()
     return lista;
 }
 
+namespace {
+
+const QString SelectItensMesa = QStringLiteral(
+    "SELECT I.COD_PRODUTO, P.PRODUTO, P.UNIDADE, P.CST, P.ALIQUOTA, P.CODBARRA, I.QTDE, I.UNITARIO, I.TOTAL, "
+    "I.CANCELADO, I.CODIGO, P.CODIGO FROM R000002 I LEFT JOIN C000025 P ON I.COD_PRODUTO = P.CODIGO "
+    "WHERE I.COD_MESA = ? ");
+
+} // namespace
+
 QList<ItemDocumento> MesaStore::itens(int numero)
 {
     QList<ItemDocumento> itens;
-    le(m_db,
-       QStringLiteral("SELECT I.COD_PRODUTO, P.PRODUTO, P.UNIDADE, P.CST, P.ALIQUOTA, P.CODBARRA, I.QTDE, "
-                      "I.UNITARIO, I.TOTAL, I.CANCELADO, I.CODIGO FROM R000002 I "
-                      "JOIN C000025 P ON I.COD_PRODUTO = P.CODIGO WHERE I.COD_MESA = ? AND I.CAIXA_VENDA IS NULL "
-                      "ORDER BY I.CODIGO"),
-       {numero}, [&](const QSqlQuery &q) {
-           ItemDocumento i = itemDaLinha(q);
+    le(m_db, SelectItensMesa + QStringLiteral("AND I.CAIXA_VENDA IS NULL ORDER BY I.CODIGO"), {numero},
+       [&](const QSqlQuery &q) {
+           ItemDocumento i = itemDaLinha(q, 11);
            i.cancelado = q.value(9).toInt() != 0;
            i.codigo = q.value(10).toInt();
            itens << i;
+       });
+    return itens;
+}
+
+QList<ItemDocumento> MesaStore::itensReivindicados(int numero, const QList<int> &codigos, int caixa)
+{
+    QList<ItemDocumento> itens;
+    le(m_db, SelectItensMesa + QStringLiteral("AND I.CAIXA_VENDA = ? ORDER BY I.CODIGO"), {numero, caixa},
+       [&](const QSqlQuery &q) {
+           ItemDocumento i = itemDaLinha(q, 11);
+           i.cancelado = q.value(9).toInt() != 0;
+           i.codigo = q.value(10).toInt();
+           if (codigos.contains(i.codigo))
+               itens << i;
        });
     return itens;
 }

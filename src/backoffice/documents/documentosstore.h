@@ -38,7 +38,17 @@ struct ItemDocumento
     bool cancelado = false;  // table and comanda items cancelled at the table
     int codigo = 0;          // R000002.CODIGO of a table item (what the claim takes and the closing removes)
     QString codVendedor;     // pre-sale item's salesperson
+    bool semCadastro = false; // its product is missing from the server's product table (C000025)
 };
+
+// What differs between the items `lidos` (what the operator confirmed) and `agora` (the same
+// document read again), for the operator ("item 3 (FEIJAO CARIOCA): quantidade 1,000 -> 3,000;
+// 7 itens em vez de 6"); empty when nothing that goes into the sale differs.
+QString alteracaoItens(const QList<ItemDocumento> &lidos, const QList<ItemDocumento> &agora);
+
+// The codes (6 digits, in order) of the items whose product is missing from the server's product
+// table: a document with any of them is not sold at all.
+QStringList produtosSemCadastro(const QList<ItemDocumento> &itens);
 
 // A listed open pre-sale. Customer and salesperson names are empty when their rows are missing.
 struct PreVendaListada
@@ -56,8 +66,9 @@ struct PreVendaListada
 
 // The result of a claim.
 enum class Reivindicacao {
-    Ganha,   // this till holds the document now
-    Tomada,  // another till (or the counter) took, sold or cancelled it first
+    Ganha,    // this till holds the document now
+    Tomada,   // another till (or the counter) took, sold or cancelled it first
+    Alterada, // the document changed on the server after it was read: given back, nothing sold
 };
 
 // What every store of the shop server's documents shares: the claim, the server's DAV numbers
@@ -80,8 +91,9 @@ protected:
     static QString numeraDav(QSqlDatabase db, const QString &atualiza, const QString &consulta,
                              const QString &codigo, bool *novo);
     // The item of a row whose first nine columns are: product code, name, unit, CST, rate,
-    // barcode, quantity, unit price, total.
-    static ItemDocumento itemDaLinha(const QSqlQuery &q);
+    // barcode, quantity, unit price, total; column `colunaCadastro` holds the product table's
+    // code (NULL: the product is missing, the item is `semCadastro`).
+    static ItemDocumento itemDaLinha(const QSqlQuery &q, int colunaCadastro);
 };
 
 // State values of C000074.SITUACAO for a pre-sale.
@@ -92,10 +104,19 @@ inline constexpr int Cancelada = 3;
 inline constexpr int EmVenda = 4;  // claimed by the till in CAIXA_VENDA, its sale not yet stored
 }
 
+// A joined pre-sale as the merge read it.
+struct PreVendaLida
+{
+    QString codigo;
+    QDate data;
+    QList<ItemDocumento> itens;
+};
+
 // A merge: the chosen customer and the ticked items (quantities as edited).
 struct Conciliacao
 {
     QStringList preVendas;      // the codes of the pre-sales joined
+    QList<PreVendaLida> lidas;  // what the merge read of them
     QString codCliente;         // chosen customer
     QList<ItemDocumento> itens; // ticked items (codproduto, qtde, unitario, desconto, total, unidade, codVendedor)
     double total = 0;
@@ -106,11 +127,13 @@ class PreVendaStore : private DocumentosServidorStore
 {
 public:
     explicit PreVendaStore(QSqlDatabase servidor) : m_db(std::move(servidor)) {}
+    QSqlDatabase conexao() const { return m_db; }
 
     // The open pre-sales (not quotes), by code, whether or not their customer or salesperson
     // rows exist.
     QList<PreVendaListada> abertas();
-    // The items of pre-sale `codigo` dated `data` (with the product's name, barcode, CST, rate).
+    // The items of pre-sale `codigo` dated `data` (with the product's name, barcode, CST, rate),
+    // those whose product is missing too (`semCadastro`).
     QList<ItemDocumento> itens(const QString &codigo, const QDate &data);
     // Claims an open pre-sale for the till `caixa` (SITUACAO 4, CAIXA_VENDA the till).
     Reivindicacao reivindica(const QString &codigo, int caixa);
@@ -121,10 +144,13 @@ public:
     void cancela(const QString &codigo);
     // Writes the merged pre-sale (head and items, codes from the C000000 sequences "000048" and
     // "000032") and cancels the joined ones, in one transaction. Answers the new code; a joined
-    // pre-sale no longer open (taken by another till) rolls everything back: Tomada in `resultado`.
+    // pre-sale no longer open (taken by another till) rolls everything back: Tomada in
+    // `resultado`; one whose items are no longer those of c.lidas too: Alterada.
     QString concilia(const Conciliacao &c, Reivindicacao *resultado);
 
 private:
+    static ItemDocumento itemPreVenda(const QSqlQuery &q);
+
     QSqlDatabase m_db;
 };
 
@@ -149,11 +175,15 @@ class MesaStore : private DocumentosServidorStore
 {
 public:
     explicit MesaStore(QSqlDatabase servidor) : m_db(std::move(servidor)) {}
+    QSqlDatabase conexao() const { return m_db; }
 
     // Tables with at least one item no till holds, by number, with the sum of those items.
     QList<MesaListada> abertas();
-    // The items of table (or comanda) `numero` no till holds, in order, cancelled ones included.
+    // The items of table (or comanda) `numero` no till holds, in order, cancelled ones included
+    // (and those whose product is missing, `semCadastro`).
     QList<ItemDocumento> itens(int numero);
+    // The items `itens` (R000002 codes) of table `numero` the till `caixa` holds, in order.
+    QList<ItemDocumento> itensReivindicados(int numero, const QList<int> &itens, int caixa);
     // Whether a till holds items of table (or comanda) `numero` in a sale.
     bool emVenda(int numero);
     // Claims the items `itens` (R000002 codes) of table `numero` for the till `caixa`: all of

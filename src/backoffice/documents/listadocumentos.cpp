@@ -109,28 +109,53 @@ void JanelaListaDocumentos::keyPressEvent(QKeyEvent *event)
     }
 }
 
-bool reivindicaComAviso(const std::function<Reivindicacao()> &reivindica, const QString &tomada, bool *perdida)
+bool reivindicaComAviso(const std::function<Reivindicacao()> &reivindica, const QString &tomada, bool *perdida,
+                        const std::function<QString()> &alterada)
 {
     if (perdida)
         *perdida = false;
+    Reivindicacao r = Reivindicacao::Tomada;
     try {
-        if (reivindica() == Reivindicacao::Ganha)
-            return true;
+        r = reivindica();
     } catch (const db::DatabaseError &e) {
         ui::dialogs().error(QStringLiteral("Erro"), e.message());
         return false;
     }
+    if (r == Reivindicacao::Ganha)
+        return true;
     if (perdida)
         *perdida = true;
-    ui::dialogs().message({QStringLiteral("Atenção"), tomada, ui::MessageIcon::Warning, ui::MessageButtons::Ok});
+    const QString texto = r == Reivindicacao::Alterada && alterada ? alterada() : tomada;
+    ui::dialogs().message({QStringLiteral("Atenção"), texto, ui::MessageIcon::Warning, ui::MessageButtons::Ok});
     return false;
 }
 
+QString textoDocumentoAlterado(const QString &documento, const QString &alteracao)
+{
+    return documento + QStringLiteral(" no servidor depois de lido(a): ") + alteracao
+           + QStringLiteral(".\r\nNada foi vendido. Confira e confirme de novo para vender o documento como está agora.");
+}
+
+bool recusaProdutosSemCadastro(const QList<ItemDocumento> &itens, const QString &documento)
+{
+    const QStringList codigos = produtosSemCadastro(itens);
+    if (codigos.isEmpty())
+        return false;
+    const QString produtos = codigos.size() == 1 ? QStringLiteral("O produto ") + codigos.first()
+                                                 : QStringLiteral("Os produtos ") + codigos.join(QStringLiteral(", "));
+    ui::dialogs().error(QStringLiteral("Erro"),
+                        produtos + QLatin1Char(' ') + documento
+                            + (codigos.size() == 1 ? QStringLiteral(" não está") : QStringLiteral(" não estão"))
+                            + QStringLiteral(" no cadastro de produtos do servidor.\r\nNenhum item ") + documento
+                            + QStringLiteral(" foi vendido: corrija o cadastro no servidor e tente de novo."));
+    return true;
+}
+
 bool JanelaListaDocumentos::reivindicaDocumento(const std::function<Reivindicacao()> &reivindica,
-                                                const QString &tomada)
+                                                const QString &tomada, const std::function<QString()> &alterada)
 {
     bool perdida = false;
-    if (reivindicaComAviso(reivindica, tomada, &perdida))
+    if (reivindicaComAviso(reivindica, tomada, &perdida, alterada))
         return true;
     if (perdida)
         Atualiza();

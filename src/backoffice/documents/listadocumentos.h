@@ -25,9 +25,19 @@ class QTimer;
 namespace corvane::backoffice::documents {
 
 // The claim of a document for this till (`reivindica`): true when this till holds it now. One
-// another till took first is told (`tomada`) and `*perdida` set; a server failure is shown.
+// another till took first is told (`tomada`) and `*perdida` set; one that changed on the server
+// after it was read (given back) is told `alterada()` and `*perdida` set too; a server failure
+// is shown.
 bool reivindicaComAviso(const std::function<Reivindicacao()> &reivindica, const QString &tomada,
-                        bool *perdida = nullptr);
+                        bool *perdida = nullptr, const std::function<QString()> &alterada = {});
+
+// "A pré-venda 000010 foi alterada no servidor depois de lido(a): ..." for `documento` ("A
+// pré-venda 000010 foi alterada") and what changed: nothing was sold, the operator confirms again.
+QString textoDocumentoAlterado(const QString &documento, const QString &alteracao);
+
+// A document some of whose products are missing from the server's product table is not sold:
+// the operator is told which (`documento`: "da pré-venda 000010"). True when it is refused.
+bool recusaProdutosSemCadastro(const QList<ItemDocumento> &itens, const QString &documento);
 
 struct ColunaLista
 {
@@ -72,7 +82,8 @@ protected:
     // The claim of a listed document for this till (`reivindica`, a conditioned update): true
     // when this till holds it now. One another till took first is told (`tomada`) and the list
     // rebuilt; a server failure is shown.
-    bool reivindicaDocumento(const std::function<Reivindicacao()> &reivindica, const QString &tomada);
+    bool reivindicaDocumento(const std::function<Reivindicacao()> &reivindica, const QString &tomada,
+                             const std::function<QString()> &alterada = {});
 
     // Key `tecla` runs `acao`, from the grid too. F8 opens the fiscal menu and Esc closes the
     // window in every list.

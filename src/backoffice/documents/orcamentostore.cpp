@@ -72,11 +72,12 @@ QList<ItemDocumento> OrcamentoStore::itens(const QString &codigo)
     db::Transaction t(m_db);
     QSqlQuery q = executa(m_db,
                           QStringLiteral("SELECT I.CODPRODUTO, P.PRODUTO, I.UNIDADE, P.CST, P.ALIQUOTA, P.CODBARRA, I.QTDE, "
-                                         "I.UNITARIO, I.TOTAL, I.DESCONTO, I.ACRESCIMO FROM C000075 I "
-                                         "JOIN C000025 P ON I.CODPRODUTO = P.CODIGO WHERE I.CODNOTA = ? ORDER BY I.CODIGO"),
+                                         "I.UNITARIO, I.TOTAL, I.DESCONTO, I.ACRESCIMO, P.CODIGO FROM C000075 I "
+                                         "LEFT JOIN C000025 P ON I.CODPRODUTO = P.CODIGO WHERE I.CODNOTA = ? "
+                                         "ORDER BY I.CODIGO"),
                           {codigo});
     while (q.next()) {
-        ItemDocumento i = itemDaLinha(q);
+        ItemDocumento i = itemDaLinha(q, 11);
         i.desconto = q.value(9).toDouble();
         i.acrescimo = q.value(10).toDouble();
         itens << i;

@@ -42,6 +42,7 @@ class OrcamentoStore : private DocumentosServidorStore
 {
 public:
     explicit OrcamentoStore(QSqlDatabase servidor) : m_db(std::move(servidor)) {}
+    QSqlDatabase conexao() const { return m_db; }
 
     // The quotes of the filter that no till holds.
     QList<OrcamentoListado> lista(const FiltroOrcamento &filtro);

@@ -93,10 +93,10 @@ QList<ItemDocumento> OrdemServicoStore::produtos(const QString &codigo)
     db::sql::le(m_db,
             QStringLiteral("SELECT I.CODPRODUTO, P.PRODUTO, COALESCE(I.UNIDADE, P.UNIDADE), COALESCE(I.CST, P.CST), "
                            "COALESCE(I.ALIQUOTA, P.ALIQUOTA), P.CODBARRA, I.QTDE, I.UNITARIO, I.TOTAL, I.DESCONTO, "
-                           "I.ACRESCIMO FROM C000032 I JOIN C000025 P ON I.CODPRODUTO = P.CODIGO "
+                           "I.ACRESCIMO, P.CODIGO FROM C000032 I LEFT JOIN C000025 P ON I.CODPRODUTO = P.CODIGO "
                            "WHERE I.CODNOTA = ? ORDER BY I.CODIGO"),
             {codigo}, [&](const QSqlQuery &q) {
-                ItemDocumento i = itemDaLinha(q);
+                ItemDocumento i = itemDaLinha(q, 11);
                 i.desconto = q.value(9).toDouble();
                 i.acrescimo = q.value(10).toDouble();
                 itens << i;

@@ -58,6 +58,7 @@ class OrdemServicoStore : private DocumentosServidorStore
 {
 public:
     explicit OrdemServicoStore(QSqlDatabase servidor) : m_db(std::move(servidor)) {}
+    QSqlDatabase conexao() const { return m_db; }
 
     // The open orders by number, whether or not their customer or attendant rows exist.
     QList<OrdemServicoListada> abertas();

@@ -41,23 +41,52 @@ void devolvePendencia(QSqlDatabase servidor, const Pendencia &p, int caixa)
 }
 
 Reivindicacao reivindicaAnotando(QSqlDatabase local, const Pendencia &intencao,
-                                 const std::function<Reivindicacao()> &reivindica, int *id)
+                                 const std::function<Reivindicacao()> &reivindica, int *id,
+                                 Conferencia *conferencia)
 {
     PendenciaStore store(local);
-    const int linha = store.registra(intencao);
-    const Reivindicacao r = reivindica();
+    Pendencia anotada = intencao;
+    if (conferencia)
+        anotada.conteudo = conteudoDosItens(conferencia->lidos);
+    const int linha = store.registra(anotada);
+    const auto remove = [&] {
+        try {
+            store.remove(linha);
+        } catch (const db::DatabaseError &e) {
+            // Left for the settling, which finds nothing of this till's to give back.
+            corvane::LogSemFalha(QStringLiteral("Documento %1 %2 não reivindicado ainda anotado: %3")
+                                 .arg(intencao.tipo, intencao.documento, e.message()));
+        }
+    };
+    Reivindicacao r = reivindica();
+    if (r == Reivindicacao::Ganha && conferencia) {
+        // Read again now that no other till can take it: what goes into the sale is what the
+        // operator confirmed, or nothing.
+        try {
+            conferencia->alteracao = alteracaoItens(conferencia->lidos, conferencia->le());
+        } catch (const db::DatabaseError &) {
+            try {
+                devolvePendencia(conferencia->servidor, anotada, conferencia->caixa);
+                remove();
+            } catch (const db::DatabaseError &e) {
+                corvane::LogSemFalha(QStringLiteral("Documento %1 %2 não devolvido ao servidor: %3")
+                                     .arg(intencao.tipo, intencao.documento, e.message()));
+            }
+            throw;
+        }
+        if (!conferencia->alteracao.isEmpty()) {
+            corvane::LogSemFalha(QStringLiteral("Documento %1 %2 alterado no servidor depois de lido (%3); devolvido.")
+                                 .arg(intencao.tipo, intencao.documento, conferencia->alteracao));
+            devolvePendencia(conferencia->servidor, anotada, conferencia->caixa);
+            r = Reivindicacao::Alterada;
+        }
+    }
     if (r == Reivindicacao::Ganha) {
         *id = linha;
         return r;
     }
     *id = 0;
-    try {
-        store.remove(linha);
-    } catch (const db::DatabaseError &e) {
-        // Left for the settling, which finds nothing of this till's to give back.
-        corvane::LogSemFalha(QStringLiteral("Documento %1 %2 não reivindicado ainda anotado: %3")
-                             .arg(intencao.tipo, intencao.documento, e.message()));
-    }
+    remove();
     return r;
 }
 

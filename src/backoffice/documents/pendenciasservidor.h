@@ -14,7 +14,9 @@
 //   stays so). Only a claim that carries
 //   this till's code is given back: a row whose claim was lost, or never made, releases
 //   nothing another till holds;
-// - still open (the coupon being recovered): the row waits.
+// - still open (the coupon being recovered): the row waits. A row that never got the coupon's
+//   number belongs to the open coupon whose first items are the document's items it keeps, and
+//   waits too: the document is not given back while a coupon holds it.
 // A settled row is removed; a server failure leaves it for the next start or the next stored
 // sale, so no document stays claimed for ever, and none is marked twice.
 #pragma once
@@ -36,12 +38,28 @@ struct ResultadoAcerto
     QString erro;        // the failure that stopped the settling, if any
 };
 
+// What a won claim checks before the document goes into a sale: the document read again after
+// the claim (`le`) still has the items the operator confirmed (`lidos`), so a document changed
+// on the server meanwhile is never sold as it was first read.
+struct Conferencia
+{
+    QSqlDatabase servidor;
+    int caixa = 0;  // this till's code, whose claim is given back
+    QList<ItemDocumento> lidos;
+    std::function<QList<ItemDocumento>()> le;
+    QString alteracao;  // what changed (alteracaoItens), when the answer is Alterada
+};
+
 // The claim of a document for the till: `intencao` written down on `local` first (committed),
 // then `reivindica` run on the server. Won: the row's id in `id`. Lost: the row is taken away
 // again. A failure throws db::DatabaseError: of the local write, before anything was claimed;
 // of the claim, with the row kept, so that the next settling gives back whatever was claimed.
+// With `conferencia` the row keeps the confirmed items (conteudoDosItens) and a won claim of a
+// document that changed is given back at once and its row removed: Alterada (a failure to give
+// it back throws, the row kept for the settling).
 Reivindicacao reivindicaAnotando(QSqlDatabase local, const Pendencia &intencao,
-                                 const std::function<Reivindicacao()> &reivindica, int *id);
+                                 const std::function<Reivindicacao()> &reivindica, int *id,
+                                 Conferencia *conferencia = nullptr);
 
 // Gives back on the server what row `p` claimed for the till `caixa` (nothing another till
 // holds). Throws db::DatabaseError.

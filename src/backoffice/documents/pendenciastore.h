@@ -3,9 +3,13 @@
 // local reads that tell what became of a row's sale.
 #pragma once
 
+#include "backoffice/documents/documentosstore.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <optional>
 
 namespace corvane::backoffice::documents {
 
@@ -20,7 +24,12 @@ struct Pendencia
     QString numeroCupom;
     bool vendido = false;
     bool importado = false; // every item of the document is on the sale's coupon
+    QString conteudo;    // the document's items as taken (conteudoDosItens); empty in older rows
 };
+
+// The items of a document as its row keeps them, in the order they go into the coupon: "product
+// code*quantity" (3 decimals) for each, separated by ";".
+QString conteudoDosItens(const QList<ItemDocumento> &itens);
 
 // A row for document `documento` of kind `tipo`.
 inline Pendencia novaPendencia(const QString &tipo, const QString &documento, const QString &situacao = {},
@@ -60,8 +69,19 @@ public:
     // Incompleta: stored with part of the document only (its import was cut short), which
     // sells nothing of the document.
     enum class Venda { Gravada, Cancelada, Aberta, Nenhuma, Incompleta };
-    // What became of the sale of `p`.
+    // What became of the sale of `p`. A row without the coupon's number whose document's items
+    // are the first items of the open coupon belongs to that coupon: Aberta.
     Venda venda(const Pendencia &p);
+
+    // The open coupon (CUPOM_TEMP) whose first items are, in order, the items the row `p`
+    // keeps (its product codes and quantities): none when `p` keeps none or the open coupon's
+    // first item is not the document's.
+    struct CupomDoDocumento
+    {
+        QString numero;       // CUPOM_TEMP.NUMERO
+        bool inteiro = false; // every item of the document is on it
+    };
+    std::optional<CupomDoDocumento> cupomAbertoDoDocumento(const Pendencia &p);
     // Whether any row waits.
     bool existe();
 

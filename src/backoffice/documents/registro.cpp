@@ -12,6 +12,7 @@
 #include "backoffice/documents/tfrmpre_venda.h"
 #include "platform/database/erro.h"
 #include "platform/ui/dialogservice.h"
+#include "sale/core/chavecupom.h"
 #include "sale/core/sessaovenda.h"
 #include "sale/store/documentoservidorstore.h"
 #include "sale/ui/fechamentovenda.h"
@@ -512,29 +513,66 @@ void documentoCancelado(Ambiente &ambiente, sale::TfrmVenda &tela)
         ambiente.servidor().desconecta();
 }
 
+// "da pré-venda 000010": the document of row `p` as the recovery names it.
+QString nomeDocumento(const Pendencia &p)
+{
+    if (p.tipo == TipoPendencia::PreVenda)
+        return QStringLiteral("da pré-venda ") + p.documento;
+    if (p.tipo == TipoPendencia::OrdemServico)
+        return QStringLiteral("da ordem de serviço ") + p.documento;
+    if (p.tipo == TipoPendencia::Orcamento)
+        return QStringLiteral("do orçamento ") + p.documento;
+    if (p.tipo == TipoPendencia::Comanda)
+        return QStringLiteral("da comanda ") + p.documento;
+    return QStringLiteral("da mesa ") + p.documento;
+}
+
 // The document whose items were going into the open coupon `numero` when the program stopped
-// ("da pré-venda 000010"); empty when that coupon holds no document cut short.
+// ("da pré-venda 000010"); empty when that coupon holds no document cut short. A coupon holds a
+// document when the document's row names it, or when the coupon's first items are the
+// document's (its row never got the coupon's number): such a row is given the coupon now, so
+// the document stays with this till while the coupon is open and is marked sold when it is
+// stored, never given back to be sold again. A coupon holding the whole document goes on; one
+// holding part of it, or whose row cannot be given the coupon, holds no sale of it.
 QString documentoIncompleto(sale::TfrmVenda &tela, const QString &numero)
 {
     QList<Pendencia> lista;
+    PendenciaStore store(tela.sessao().banco());
     try {
-        lista = PendenciaStore(tela.sessao().banco()).todas();
+        lista = store.todas();
     } catch (const db::DatabaseError &e) {
         corvane::LogSemFalha(QStringLiteral("Documentos do servidor pendentes: ") + e.message());
         return {};
     }
     for (const Pendencia &p : std::as_const(lista)) {
-        if (p.vendido || p.importado || p.codCupom.isEmpty() || p.numeroCupom != numero)
+        if (p.vendido || (!p.codCupom.isEmpty() && p.numeroCupom != numero))
             continue;
-        if (p.tipo == TipoPendencia::PreVenda)
-            return QStringLiteral("da pré-venda ") + p.documento;
-        if (p.tipo == TipoPendencia::OrdemServico)
-            return QStringLiteral("da ordem de serviço ") + p.documento;
-        if (p.tipo == TipoPendencia::Orcamento)
-            return QStringLiteral("do orçamento ") + p.documento;
-        if (p.tipo == TipoPendencia::Comanda)
-            return QStringLiteral("da comanda ") + p.documento;
-        return QStringLiteral("da mesa ") + p.documento;
+        std::optional<PendenciaStore::CupomDoDocumento> cupom;
+        try {
+            cupom = store.cupomAbertoDoDocumento(p);
+        } catch (const db::DatabaseError &e) {
+            corvane::LogSemFalha(QStringLiteral("Itens do cupom aberto: ") + e.message());
+        }
+        if (cupom && cupom->numero != numero)
+            cupom.reset();
+        if (p.codCupom.isEmpty() && !cupom)
+            continue;
+        const bool inteiro = p.importado || (cupom && cupom->inteiro);
+        try {
+            if (p.codCupom.isEmpty()) {
+                store.cupom(p.id, sale::ChaveCupom(tela.ambiente().terminal().SerieCaixa, numero), numero);
+                corvane::LogSemFalha(QStringLiteral("Documento %1 %2: os seus itens estão no cupom aberto %3.")
+                                     .arg(p.tipo, p.documento, numero));
+            }
+            if (inteiro && !p.importado)
+                store.importado(p.id);
+        } catch (const db::DatabaseError &e) {
+            corvane::LogSemFalha(QStringLiteral("Documento %1 %2 não ligado ao cupom %3: %4")
+                                 .arg(p.tipo, p.documento, numero, e.message()));
+            return nomeDocumento(p);
+        }
+        if (!inteiro)
+            return nomeDocumento(p);
     }
     return {};
 }

@@ -87,11 +87,16 @@ void TFComanda::FechaComanda()
                                ui::MessageIcon::None, ui::MessageButtons::Ok});
         return;
     }
+    if (recusaProdutosSemCadastro(comanda->itens, QStringLiteral("da comanda ") + QString::number(numero)))
+        return;
     if (!ui::dialogs().question(QStringLiteral("Atenção"),
                                 QStringLiteral("Confirma a impressão do cupom para esta comanda?")))
         return;
+    QString alteracao;
     if (!reivindicaComAviso(
-            [&] { return reivindicaMesa(m_store, m_local, *comanda, TipoPendencia::Comanda, m_caixa); }, TextoTomada))
+            [&] { return reivindicaMesa(m_store, m_local, *comanda, TipoPendencia::Comanda, m_caixa, &alteracao); },
+            TextoTomada, nullptr,
+            [&] { return textoMesaAlterada(TipoPendencia::Comanda, numero, alteracao); }))
         return;
     m_escolhida = comanda;
     accept();

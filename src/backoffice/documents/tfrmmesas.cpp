@@ -19,13 +19,28 @@ const QString TextoTomada = QStringLiteral("Esta mesa não está mais em aberto:
 
 } // namespace
 
-Reivindicacao reivindicaMesa(MesaStore &store, QSqlDatabase local, MesaEscolhida &m, const QString &tipo, int caixa)
+Reivindicacao reivindicaMesa(MesaStore &store, QSqlDatabase local, MesaEscolhida &m, const QString &tipo, int caixa,
+                             QString *alteracao)
 {
     QList<int> codigos;
     for (const ItemDocumento &i : std::as_const(m.itens))
         codigos << i.codigo;
-    return reivindicaAnotando(local, novaPendencia(tipo, QString::number(m.numero), QString(), codigos),
-                              [&] { return store.reivindica(m.numero, codigos, caixa); }, &m.pendencia);
+    // The items taken are the ones read: one changed since (a quantity, a cancellation) is not
+    // sold as it was. Items ordered after the reading are not taken and stay on the table.
+    Conferencia conferencia{store.conexao(), caixa, m.itens,
+                            [&] { return store.itensReivindicados(m.numero, codigos, caixa); }, {}};
+    const Reivindicacao r =
+        reivindicaAnotando(local, novaPendencia(tipo, QString::number(m.numero), QString(), codigos),
+                           [&] { return store.reivindica(m.numero, codigos, caixa); }, &m.pendencia, &conferencia);
+    *alteracao = conferencia.alteracao;
+    return r;
+}
+
+QString textoMesaAlterada(const QString &tipo, int numero, const QString &alteracao)
+{
+    return textoDocumentoAlterado((tipo == TipoPendencia::Comanda ? QStringLiteral("A comanda ") : QStringLiteral("A mesa "))
+                                      + QString::number(numero) + QStringLiteral(" foi alterada"),
+                                  alteracao);
 }
 
 std::optional<MesaEscolhida> leMesa(MesaStore &store, int numero)
@@ -105,11 +120,15 @@ void TfrmMesas::Concluir()
         ui::dialogs().error(QStringLiteral("Atenção!"), QStringLiteral("Não tem itens lançados para esta Mesa!"));
         return;
     }
+    if (recusaProdutosSemCadastro(mesa->itens, QStringLiteral("da mesa ") + QString::number(numero)))
+        return;
     if (!ui::dialogs().question(QStringLiteral("Atenção"), QStringLiteral("Confirma a impressão do cupom para esta mesa?")))
         return;
     const int caixa = m_ambiente.terminal().CodCaixa;
-    if (!reivindicaDocumento([&] { return reivindicaMesa(m_store, m_local, *mesa, TipoPendencia::Mesa, caixa); },
-                             TextoTomada))
+    QString alteracao;
+    if (!reivindicaDocumento(
+            [&] { return reivindicaMesa(m_store, m_local, *mesa, TipoPendencia::Mesa, caixa, &alteracao); }, TextoTomada,
+            [&] { return textoMesaAlterada(TipoPendencia::Mesa, numero, alteracao); }))
         return;
     m_timer->stop();
     m_escolhida = mesa;

@@ -33,9 +33,14 @@ struct MesaEscolhida
 std::optional<MesaEscolhida> leMesa(MesaStore &store, int numero);
 
 // The claim of the items of `m` for the till `caixa`, written down on `local` first as a row of
-// kind `tipo` (TipoPendencia::Mesa or Comanda), whose id goes to m.pendencia. Throws
+// kind `tipo` (TipoPendencia::Mesa or Comanda), whose id goes to m.pendencia. Items changed on
+// the server since they were read are given back: Alterada, what changed in `alteracao`. Throws
 // db::DatabaseError.
-Reivindicacao reivindicaMesa(MesaStore &store, QSqlDatabase local, MesaEscolhida &m, const QString &tipo, int caixa);
+Reivindicacao reivindicaMesa(MesaStore &store, QSqlDatabase local, MesaEscolhida &m, const QString &tipo, int caixa,
+                             QString *alteracao);
+
+// The operator's text for a table (or comanda, `tipo`) whose items changed once claimed.
+QString textoMesaAlterada(const QString &tipo, int numero, const QString &alteracao);
 
 class TfrmMesas : public JanelaListaDocumentos
 {

@@ -215,18 +215,25 @@ void TfrmOrcamento_Abrir::CupomFiscal()
                                ui::MessageIcon::Warning, ui::MessageButtons::Ok});
         return;
     }
+    if (recusaProdutosSemCadastro(itens, QStringLiteral("do orçamento ") + o.codigo))
+        return;
     if (!ui::dialogs().question(QStringLiteral("Atenção"), QStringLiteral("Confirma a impressão do cupom para este orçamento?")))
         return;
     int pendencia = 0;
     bool perdida = false;
+    Conferencia conferencia{m_store.conexao(), m_caixa, itens, [&] { return m_store.itens(o.codigo); }, {}};
     const auto reivindica = [&] {
         return reivindicaAnotando(m_banco, novaPendencia(TipoPendencia::Orcamento, o.codigo),
-                                  [&] { return m_store.reivindica(o.codigo, m_caixa); }, &pendencia);
+                                  [&] { return m_store.reivindica(o.codigo, m_caixa); }, &pendencia, &conferencia);
     };
     if (!reivindicaComAviso(reivindica,
                             QStringLiteral("Este orçamento não está mais em aberto: outro caixa já o levou ou vendeu."
                                            "\r\nA lista foi atualizada."),
-                            &perdida)) {
+                            &perdida, [&] {
+                                return textoDocumentoAlterado(QStringLiteral("O orçamento ") + o.codigo
+                                                                  + QStringLiteral(" foi alterado"),
+                                                              conferencia.alteracao);
+                            })) {
         if (perdida)
             Filtrar();
         return;

@@ -124,30 +124,39 @@ void TfrmOS::Concluir()
             cancela(*os);
         return;
     }
+    if (recusaProdutosSemCadastro(itens, QStringLiteral("da ordem de serviço ") + os->codigo))
+        return;
     if (!pergunta(QStringLiteral("Atenção"), QStringLiteral("Confirma a impressão do cupom para esta O.s.?"),
                   ui::MessageIcon::Question))
         return;
     QString situacao;
     int pendencia = 0;
-    if (!reivindica(*os, &situacao, &pendencia))
+    if (!reivindica(*os, itens, &situacao, &pendencia))
         return;
     m_timer->stop();
     m_escolhida = OrdemServicoEscolhida{*os, situacao, itens, pendencia};
     accept();
 }
 
-bool TfrmOS::reivindica(const OrdemServicoListada &os, QString *situacao, int *pendencia)
+bool TfrmOS::reivindica(const OrdemServicoListada &os, const QList<ItemDocumento> &itens, QString *situacao,
+                        int *pendencia)
 {
     const int caixa = m_ambiente.terminal().CodCaixa;
+    Conferencia conferencia{m_store.conexao(), caixa, itens, [&] { return itensOrdemServico(m_store, os.codigo); }, {}};
     return reivindicaDocumento(
         [&] {
             *situacao = m_store.situacaoAberta(os.codigo);
             if (situacao->isEmpty())
                 return Reivindicacao::Tomada;
             return reivindicaAnotando(m_banco, novaPendencia(TipoPendencia::OrdemServico, os.codigo, *situacao),
-                                      [&] { return m_store.reivindica(os.codigo, *situacao, caixa); }, pendencia);
+                                      [&] { return m_store.reivindica(os.codigo, *situacao, caixa); }, pendencia,
+                                      &conferencia);
         },
-        TextoTomada);
+        TextoTomada,
+        [&] {
+            return textoDocumentoAlterado(QStringLiteral("A ordem de serviço ") + os.codigo + QStringLiteral(" foi alterada"),
+                                          conferencia.alteracao);
+        });
 }
 
 void TfrmOS::Cancelar()
@@ -168,14 +177,23 @@ void TfrmOS::cancela(const OrdemServicoListada &os)
                   ui::MessageIcon::Warning))
         return;
     m_timer->stop();
-    QString situacao;
-    int pendencia = 0;
-    if (!reivindica(os, &situacao, &pendencia)) {
+    QList<ItemDocumento> itens;
+    try {
+        itens = itensOrdemServico(m_store, os.codigo);
+    } catch (const db::DatabaseError &e) {
+        ui::dialogs().error(QStringLiteral("Erro"), e.message());
         m_timer->start();
         return;
     }
+    QString situacao;
+    int pendencia = 0;
+    if (!reivindica(os, itens, &situacao, &pendencia)) {
+        m_timer->start();
+        return;
+    }
+    // The sale that records the cancellation takes the items it can register.
+    itens.removeIf([](const ItemDocumento &i) { return i.semCadastro; });
     try {
-        const QList<ItemDocumento> itens = itensOrdemServico(m_store, os.codigo);
         if (cancelaNaVenda && !itens.isEmpty()) {
             cancelaNaVenda(OrdemServicoEscolhida{os, situacao, itens, pendencia});
         } else {

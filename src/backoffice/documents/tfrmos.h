@@ -61,8 +61,10 @@ private:
     std::optional<OrdemServicoListada> selecionada() const;
     void cancela(const OrdemServicoListada &os);
     // The claim of `os` for this till, written down first: the open state it had in `situacao`,
-    // its row's id in `pendencia`.
-    bool reivindica(const OrdemServicoListada &os, QString *situacao, int *pendencia);
+    // its row's id in `pendencia`. The order must still have the items `itens` once claimed,
+    // else it is given back.
+    bool reivindica(const OrdemServicoListada &os, const QList<ItemDocumento> &itens, QString *situacao,
+                    int *pendencia);
 
     Ambiente &m_ambiente;
     OrdemServicoStore m_store;

@@ -157,25 +157,33 @@ void TfrmPre_Venda::conclui(const PreVendaListada &p, bool perguntar)
             cancela(p, !m_conciliacaoConcluida);
         return;
     }
+    if (recusaProdutosSemCadastro(itens, QStringLiteral("da pré-venda ") + p.codigo))
+        return;
     if (perguntar && !pergunta(QStringLiteral("Atenção"), QStringLiteral("Confirma a impressão do cupom desta pré-venda?"),
                                ui::MessageIcon::Question))
         return;
     int pendencia = 0;
-    if (!reivindica(p, &pendencia))
+    if (!reivindica(p, itens, &pendencia))
         return;
     m_timer->stop();
     m_escolhida = PreVendaEscolhida{p, itens, pendencia};
     accept();
 }
 
-bool TfrmPre_Venda::reivindica(const PreVendaListada &p, int *pendencia)
+bool TfrmPre_Venda::reivindica(const PreVendaListada &p, const QList<ItemDocumento> &itens, int *pendencia)
 {
+    Conferencia conferencia{m_store.conexao(), m_caixa, itens, [&] { return m_store.itens(p.codigo, p.data); }, {}};
     return reivindicaDocumento(
         [&] {
             return reivindicaAnotando(m_local, novaPendencia(TipoPendencia::PreVenda, p.codigo),
-                                      [&] { return m_store.reivindica(p.codigo, m_caixa); }, pendencia);
+                                      [&] { return m_store.reivindica(p.codigo, m_caixa); }, pendencia,
+                                      &conferencia);
         },
-        TextoTomada);
+        TextoTomada,
+        [&] {
+            return textoDocumentoAlterado(QStringLiteral("A pré-venda ") + p.codigo + QStringLiteral(" foi alterada"),
+                                          conferencia.alteracao);
+        });
 }
 
 void TfrmPre_Venda::Cancelar()
@@ -199,13 +207,22 @@ void TfrmPre_Venda::cancela(const PreVendaListada &p, bool perguntar)
             return;
     }
     m_timer->stop();
-    int pendencia = 0;
-    if (!reivindica(p, &pendencia)) {
+    QList<ItemDocumento> itens;
+    try {
+        itens = m_store.itens(p.codigo, p.data);
+    } catch (const db::DatabaseError &e) {
+        ui::dialogs().error(QStringLiteral("Erro"), e.message());
         m_timer->start();
         return;
     }
+    int pendencia = 0;
+    if (!reivindica(p, itens, &pendencia)) {
+        m_timer->start();
+        return;
+    }
+    // The sale that records the cancellation takes the items it can register.
+    itens.removeIf([](const ItemDocumento &i) { return i.semCadastro; });
     try {
-        const QList<ItemDocumento> itens = m_store.itens(p.codigo, p.data);
         if (cancelaNaVenda && !itens.isEmpty()) {
             cancelaNaVenda(PreVendaEscolhida{p, itens, pendencia});
         } else {

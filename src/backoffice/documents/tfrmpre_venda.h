@@ -61,8 +61,9 @@ private:
     QStringList marcadas() const;
     void conclui(const PreVendaListada &p, bool pergunta);
     void cancela(const PreVendaListada &p, bool pergunta);
-    // The claim of `p` for this till, written down first; its row's id in `pendencia`.
-    bool reivindica(const PreVendaListada &p, int *pendencia);
+    // The claim of `p` for this till, written down first; its row's id in `pendencia`. The
+    // pre-sale must still have the items `itens` once claimed, else it is given back.
+    bool reivindica(const PreVendaListada &p, const QList<ItemDocumento> &itens, int *pendencia);
 
     Ambiente &m_ambiente;
     PreVendaStore m_store;

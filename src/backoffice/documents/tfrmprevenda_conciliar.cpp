@@ -114,6 +114,7 @@ void TfrmPrevenda_conciliar::adicionaPreVenda(const PreVendaListada &p, const QL
 {
     m_preenchendo = true;
     m_preVendas << p.codigo;
+    m_lidas << PreVendaLida{p.codigo, p.data, itens};
     bool listado = false;
     for (int r = 0; r < m_clientes->rowCount(); ++r)
         listado = listado || m_clientes->item(r, 1)->text() == p.codCliente;
@@ -203,6 +204,7 @@ void TfrmPrevenda_conciliar::Ok()
             c.itens << m_itens.at(r);
     }
     c.preVendas = m_preVendas;
+    c.lidas = m_lidas;
     Reivindicacao r = Reivindicacao::Tomada;
     try {
         m_codigo = m_store.concilia(c, &r);
@@ -212,8 +214,11 @@ void TfrmPrevenda_conciliar::Ok()
     }
     if (r != Reivindicacao::Ganha) {
         ui::dialogs().message({QStringLiteral("Atenção"),
-                               QStringLiteral("Uma das pré-vendas não está mais em aberto (outro caixa a levou).\r\n"
-                                              "Nada foi gravado."),
+                               r == Reivindicacao::Alterada
+                                   ? QStringLiteral("Uma das pré-vendas foi alterada no servidor depois de lida.\r\n"
+                                                    "Nada foi gravado: concilie de novo.")
+                                   : QStringLiteral("Uma das pré-vendas não está mais em aberto (outro caixa a levou).\r\n"
+                                                    "Nada foi gravado."),
                                ui::MessageIcon::Warning, ui::MessageButtons::Ok});
         reject();
         return;

@@ -44,6 +44,7 @@ private:
     QDate m_data;
     QList<ItemDocumento> m_itens;
     QStringList m_preVendas;
+    QList<PreVendaLida> m_lidas;  // the joined pre-sales as read
     bool m_concluida = false;
     bool m_preenchendo = false;
     QString m_codigo;

@@ -4,7 +4,10 @@
 // own, with its own code. A document whose sale is cancelled with F4 goes back at once and the
 // next sale is nobody's document. A till stopped right after claiming a pre-sale (SIGKILL) finds
 // it at its next start and gives it back; one stopped while the pre-sale's items go into the
-// coupon sells none of it and gives it back whole.
+// coupon sells none of it and gives it back whole; one stopped in the closing of a pre-sale whose
+// row never got the coupon's number knows the coupon by its items and sells the pre-sale once.
+// A document changed on the server while its confirmation is up is not sold as first read, and
+// one with a product the server's product table lacks is not sold at all.
 #include "tela_documentos.h"
 
 #include "backoffice/documents/orcamentostore.h"
@@ -14,17 +17,21 @@
 #include "backoffice/documents/tfrmorcamento_abrir.h"
 #include "backoffice/documents/tfrmos.h"
 #include "platform/core/paths.h"
+#include "platform/ui/dialogservice.h"
 #include "platform/ui/kdialog.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <utility>
 
 using namespace corvane;
 using namespace corvane::backoffice::documents;
@@ -186,6 +193,77 @@ struct TelaCincoDocumentos : TelaDoisCaixas
     }
 };
 
+// Each kind of document into a sale through its entry, the confirmation answered yes.
+QList<std::pair<const char *, std::function<void(Tela &)>>> cincoEntradas()
+{
+    QList<std::pair<const char *, std::function<void(Tela &)>>> entradas{
+        {"pre-sale",
+         [](Tela &t) {
+             t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+             t.preVendas([](TfrmPre_Venda &janela) {
+                 EXPECT_TRUE(janela.seleciona(QStringLiteral("000010")));
+                 janela.Concluir();
+                 return janela.result();
+             });
+         }},
+        {"service order",
+         [](Tela &t) {
+             t.f.dialogos.queueForm([&t](QDialog &form) {
+                 auto *janela = qobject_cast<TfrmOS *>(&form);
+                 EXPECT_NE(janela, nullptr) << form.metaObject()->className();
+                 if (!janela)
+                     return int(QDialog::Rejected);
+                 janela->show();
+                 EXPECT_TRUE(janela->seleciona(QStringLiteral("000015")));
+                 t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+                 janela->Concluir();
+                 return janela->result();
+             });
+             t.tela->executaComando(sale::Comando::OrdemServico);
+         }},
+    };
+    for (const Documento &d : documentos())
+        entradas.append({d.nome, [e = d.entrada](Tela &t) {
+                             t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+                             e(t, [] {});
+                         }});
+    return entradas;
+}
+
+// The confirmation question ("Confirma a impressão ...") runs `acao` once, as it is up; every
+// dialog is then answered by the fixture's scripted service.
+class NaConfirmacao : public ui::DialogService
+{
+public:
+    explicit NaConfirmacao(std::function<void()> acao) : m_acao(std::move(acao))
+    {
+        m_anterior = ui::setDialogService(this);
+    }
+    ~NaConfirmacao() override { ui::setDialogService(m_anterior); }
+
+protected:
+    ui::MessageAnswer showMessage(const ui::MessageRequest &r) override
+    {
+        if (m_acao && r.text.startsWith(QStringLiteral("Confirma a impressão")))
+            std::exchange(m_acao, {})();
+        return m_anterior->message(r);
+    }
+    int showForm(QDialog &form) override { return m_anterior->exec(form); }
+
+private:
+    std::function<void()> m_acao;
+    ui::DialogService *m_anterior = nullptr;
+};
+
+std::function<void(Tela &)> entradaDe(const char *nome)
+{
+    for (const auto &[n, e] : cincoEntradas())
+        if (QLatin1String(n) == QLatin1String(nome))
+            return e;
+    ADD_FAILURE() << nome;
+    return [](Tela &) {};
+}
+
 struct DocumentoCancelado
 {
     const char *nome;
@@ -209,41 +287,10 @@ TEST(DoisCaixas, DocumentCancelledWithF4GoesBackAtOnceAndTheNextSaleIsNobodys)
                 return d.listadoNoOutro;
         return std::function<bool(QSqlDatabase)>();
     };
-    const auto entradaDe = [&](const char *nome) {
-        for (const Documento &d : outros)
-            if (QLatin1String(d.nome) == QLatin1String(nome))
-                return std::function<void(Tela &)>([e = d.entrada](Tela &t) {
-                    t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
-                    e(t, [] {});
-                });
-        return std::function<void(Tela &)>();
-    };
     const QList<DocumentoCancelado> casos{
-        {"pre-sale",
-         [](Tela &t) {
-             t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
-             t.preVendas([](TfrmPre_Venda &janela) {
-                 EXPECT_TRUE(janela.seleciona(QStringLiteral("000010")));
-                 janela.Concluir();
-                 return janela.result();
-             });
-         },
-         "SELECT SITUACAO FROM C000074 WHERE CODIGO = '000010'", "3", {}, "PV0000000010"},
-        {"service order",
-         [](Tela &t) {
-             t.f.dialogos.queueForm([&t](QDialog &form) {
-                 auto *janela = qobject_cast<TfrmOS *>(&form);
-                 EXPECT_NE(janela, nullptr) << form.metaObject()->className();
-                 if (!janela)
-                     return int(QDialog::Rejected);
-                 janela->show();
-                 EXPECT_TRUE(janela->seleciona(QStringLiteral("000015")));
-                 t.f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
-                 janela->Concluir();
-                 return janela->result();
-             });
-             t.tela->executaComando(sale::Comando::OrdemServico);
-         },
+        {"pre-sale", entradaDe("pre-sale"), "SELECT SITUACAO FROM C000074 WHERE CODIGO = '000010'", "3", {},
+         "PV0000000010"},
+        {"service order", entradaDe("service order"),
          "SELECT SITUACAO FROM C000051 WHERE CODIGO = '000015'", "CANCELADA", {}, "DAV-OS"},
         {"quote", entradaDe("quote"),
          "SELECT TIPO || '/' || COALESCE(CAIXA_VENDA, 0) FROM C000074 WHERE CODIGO = '000030'", "9/0",
@@ -299,6 +346,124 @@ TEST(DoisCaixas, DocumentCancelledWithF4GoesBackAtOnceAndTheNextSaleIsNobodys)
         if (c.listadoNoOutro)
             EXPECT_TRUE(c.listadoNoOutro(outro));
         EXPECT_EQ(t.pendentes(), 0);
+    }
+}
+
+// A document of each kind, changed on the server or holding a product the server's product
+// table lacks, and its states there.
+struct DocumentoAlterado
+{
+    const char *nome;
+    const char *altera;      // a quantity raised (and, for a pre-sale, an item added)
+    double totalAlterado;    // what the document comes to then
+    const char *semCadastro; // an item of product 000009, missing from C000025
+    const char *reivindicado; // how many claims of this till the document carries (SQL, one number)
+    const char *vendido;     // 1 once sold (SQL)
+};
+
+const QList<DocumentoAlterado> &documentosAlterados()
+{
+    static const QList<DocumentoAlterado> casos{
+        {"pre-sale",
+         "UPDATE C000075 SET QTDE = 3, TOTAL = 77.70 WHERE CODIGO = '000001';"
+         "INSERT INTO C000075 (CODIGO, NUMERONOTA, CODNOTA, CODPRODUTO, QTDE, UNITARIO, TOTAL, UNIDADE, CODVENDEDOR, "
+         "DATA) VALUES ('000003', '000010', '000010', '000002', 1, 8.49, 8.49, 'UN', '000003', '2024-05-17')",
+         103.17,
+         "INSERT INTO C000075 (CODIGO, NUMERONOTA, CODNOTA, CODPRODUTO, QTDE, UNITARIO, TOTAL, UNIDADE, CODVENDEDOR, "
+         "DATA) VALUES ('000004', '000010', '000010', '000009', 1, 5, 5, 'UN', '000003', '2024-05-17')",
+         "SELECT COUNT(*) FROM C000074 WHERE CODIGO = '000010' AND SITUACAO = 4",
+         "SELECT COUNT(*) FROM C000074 WHERE CODIGO = '000010' AND SITUACAO = 2"},
+        {"service order", "UPDATE C000032 SET QTDE = 3, TOTAL = 25.47 WHERE CODIGO = '000001'", 25.47,
+         "INSERT INTO C000032 (CODIGO, CODNOTA, CODPRODUTO, UNIDADE, QTDE, UNITARIO, TOTAL, DESCONTO, ACRESCIMO, CST, "
+         "ALIQUOTA) VALUES ('000002', '000015', '000009', 'UN', 1, 5, 5, 0, 0, '000', 0)",
+         "SELECT COUNT(*) FROM C000051 WHERE CODIGO = '000015' AND CAIXA_VENDA IS NOT NULL",
+         "SELECT COUNT(*) FROM C000051 WHERE CODIGO = '000015' AND SITUACAO = 'FECHADA'"},
+        {"quote", "UPDATE C000075 SET QTDE = 3, TOTAL = 77.70 WHERE CODIGO = '000030'", 77.70,
+         "INSERT INTO C000075 (CODIGO, CODNOTA, NUMERONOTA, CODPRODUTO, QTDE, UNITARIO, TOTAL, UNIDADE) VALUES "
+         "('000031', '000030', '000030', '000009', 1, 5, 5, 'UN')",
+         "SELECT COUNT(*) FROM C000074 WHERE CODIGO = '000030' AND CAIXA_VENDA IS NOT NULL",
+         "SELECT COUNT(*) FROM C000074 WHERE CODIGO = '000030' AND TIPO = 10"},
+        {"table", "UPDATE R000002 SET QTDE = 3, TOTAL = 25.47 WHERE CODIGO = 1", 25.47,
+         "INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) VALUES "
+         "(3, 12, '000009', 1, 5, 5, 0)",
+         "SELECT COUNT(CAIXA_VENDA) FROM R000002 WHERE COD_MESA = 12",
+         "SELECT CASE WHEN COUNT(*) = 0 THEN 1 ELSE 0 END FROM R000002 WHERE COD_MESA = 12"},
+        {"comanda", "UPDATE R000002 SET QTDE = 3, TOTAL = 25.47 WHERE CODIGO = 1", 25.47,
+         "INSERT INTO R000002 (CODIGO, COD_MESA, COD_PRODUTO, QTDE, UNITARIO, TOTAL, CANCELADO) VALUES "
+         "(3, 12, '000009', 1, 5, 5, 0)",
+         "SELECT COUNT(CAIXA_VENDA) FROM R000002 WHERE COD_MESA = 12",
+         "SELECT CASE WHEN COUNT(*) = 0 THEN 1 ELSE 0 END FROM R000002 WHERE COD_MESA = 12"},
+    };
+    return casos;
+}
+
+// The document changes on the server while this till's confirmation question is up: the claim
+// finds it is no longer what was read, gives it back and sells nothing of it, and the cashier
+// reads what changed. Confirmed again, it is sold as it is now, every item billed, and marked
+// sold.
+TEST(DoisCaixas, DocumentChangedWhileItsConfirmationIsUpIsSoldAsItIsNow)
+{
+    for (const DocumentoAlterado &c : documentosAlterados()) {
+        SCOPED_TRACE(c.nome);
+        TelaCincoDocumentos t;
+        sale::SessaoVenda &s = t.s();
+        const auto conta = [&t](const char *sql) { return t.base.valor(QString::fromLatin1(sql)).toInt(); };
+        {
+            NaConfirmacao naConfirmacao([&] { t.base.exec(QString::fromLatin1(c.altera)); });
+            entradaDe(c.nome)(t);
+        }
+        EXPECT_FALSE(s.EstadoCupom.aberto);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+        EXPECT_EQ(t.f.dialogos.messageTexts().filter(QStringLiteral("no servidor depois de lido")).size(), 1)
+            << t.f.dialogos.messageTexts().join('|').toStdString();
+        EXPECT_TRUE(t.f.dialogos.messageTexts().join('|').contains(QStringLiteral("quantidade 2,000 -> 3,000"))
+                    || t.f.dialogos.messageTexts().join('|').contains(QStringLiteral("quantidade 1,000 -> 3,000")))
+            << t.f.dialogos.messageTexts().join('|').toStdString();
+        EXPECT_EQ(conta(c.reivindicado), 0);
+        EXPECT_EQ(t.pendentes(), 0);
+
+        entradaDe(c.nome)(t);
+        ASSERT_TRUE(s.EstadoCupom.aberto) << t.f.dialogos.messageTexts().join('|').toStdString();
+        EXPECT_NEAR(s.TotalCupom, c.totalAlterado, 0.001);
+        t.pagaEmDinheiro(QStringLiteral("200"));
+        EXPECT_FALSE(s.EstadoCupom.aberto) << s.mensagem().toStdString();
+        EXPECT_EQ(conta(c.vendido), 1);
+        EXPECT_EQ(t.pendentes(), 0);
+    }
+}
+
+// A document with an item whose product the server's product table lacks: the cashier is told
+// which product and nothing of the document is sold or claimed; once the product is on the
+// server, the whole document is sold.
+TEST(DoisCaixas, DocumentWithAProductMissingOnTheServerSellsNothing)
+{
+    for (const DocumentoAlterado &c : documentosAlterados()) {
+        SCOPED_TRACE(c.nome);
+        TelaCincoDocumentos t;
+        sale::SessaoVenda &s = t.s();
+        const auto conta = [&t](const char *sql) { return t.base.valor(QString::fromLatin1(sql)).toInt(); };
+        t.base.exec(QString::fromLatin1(c.semCadastro));
+        entradaDe(c.nome)(t);
+        EXPECT_FALSE(s.EstadoCupom.aberto);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 0);
+        EXPECT_EQ(t.f.dialogos.messageTexts().filter(QStringLiteral("O produto 000009 ")).size(), 1)
+            << t.f.dialogos.messageTexts().join('|').toStdString();
+        EXPECT_EQ(conta(c.reivindicado), 0);
+        EXPECT_EQ(conta(c.vendido), 0);
+        EXPECT_EQ(t.pendentes(), 0);
+
+        t.base.exec(QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, CODBARRA, UNIDADE, CST, ALIQUOTA) VALUES "
+                                   "('000009', 'REFERENCIA COM BARRA', '7891000100905', 'UN', '060', 0)"));
+        const int itensAntes = t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM"));
+        entradaDe(c.nome)(t);
+        ASSERT_TRUE(s.EstadoCupom.aberto) << t.f.dialogos.messageTexts().join('|').toStdString();
+        EXPECT_TRUE(std::any_of(s.grid().begin(), s.grid().end(), [](const sale::LinhaGrid &l) { return l.Codigo == 9; }));
+        t.pagaEmDinheiro(QStringLiteral("200"));
+        EXPECT_FALSE(s.EstadoCupom.aberto) << s.mensagem().toStdString();
+        EXPECT_GT(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM")), itensAntes);
+        EXPECT_EQ(conta(c.vendido), 1);
     }
 }
 
@@ -431,9 +596,9 @@ TEST(DoisCaixas, FilhoImportando)
 // says which document the coupon holds part of and cancels that coupon, and the pre-sale goes
 // back open and whole to the shop, never marked sold with part of its items, whatever the
 // cashier would answer to going on with the sale.
-TEST(DoisCaixas, KilledDuringAPreSalesItemsSellsNoneOfItAndGivesItBack)
+// Pre-sale 000011 of six items on the server.
+void preVendaDeSeisItens(Tela &t)
 {
-    Tela t;
     QString itens;
     for (int i = 1; i <= 6; ++i)
         itens += QStringLiteral("INSERT INTO C000075 (CODIGO, NUMERONOTA, CODNOTA, CODPRODUTO, QTDE, UNITARIO, TOTAL, "
@@ -444,11 +609,20 @@ TEST(DoisCaixas, KilledDuringAPreSalesItemsSellsNoneOfItAndGivesItBack)
     t.base.exec(QStringLiteral("INSERT INTO C000074 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, TOTAL, TIPO, SITUACAO) "
                                "VALUES ('000011', '2024-05-17', '000007', '000003', 50.94, 0, 1);")
                 + itens);
-    const auto preVenda = [&t] {
-        return t.base
-            .valor(QStringLiteral("SELECT SITUACAO || '/' || COALESCE(CAIXA_VENDA, 0) FROM C000074 WHERE CODIGO = '000011'"))
-            .toString();
-    };
+}
+
+QString estadoPreVenda11(Tela &t)
+{
+    return t.base
+        .valor(QStringLiteral("SELECT SITUACAO || '/' || COALESCE(CAIXA_VENDA, 0) FROM C000074 WHERE CODIGO = '000011'"))
+        .toString();
+}
+
+TEST(DoisCaixas, KilledDuringAPreSalesItemsSellsNoneOfItAndGivesItBack)
+{
+    Tela t;
+    preVendaDeSeisItens(t);
+    const auto preVenda = [&t] { return estadoPreVenda11(t); };
 
     QProcess filho;
     filho.setProcessEnvironment(ambienteDoFilho(t));
@@ -487,6 +661,119 @@ TEST(DoisCaixas, KilledDuringAPreSalesItemsSellsNoneOfItAndGivesItBack)
     EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM DOCUMENTO_SERVIDOR_PENDENTE")), 0);
     EXPECT_EQ(PreVendaStore(t.base.conexao()).reivindica(QStringLiteral("000011"), OutroCaixa), Reivindicacao::Ganha);
     EXPECT_EQ(PreVendaStore(t.base.conexao()).itens(QStringLiteral("000011"), FixtureVenda::dataMovimento()).size(), 6);
+}
+
+// Child side: this till sells pre-sale 000011 through F9 on the sale screen, on the parent's
+// local database (which refuses to give the pre-sale's row the coupon's number) and shop server,
+// and dies by SIGKILL once every item is on the coupon and the closing panel is up. Skipped
+// unless started by the test below.
+TEST(DoisCaixas, FilhoNoFechamento)
+{
+    const QString pasta = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_PASTA");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "started by DoisCaixas.CouponHoldingAPreSaleWhoseRowHasNoCouponSellsItOnce";
+    FixtureVenda f;
+    db::ConnectionSettings local;
+    local.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BANCO");
+    QString erro;
+    f.db = db::openDatabase(QStringLiteral("filho-local"), local, &erro);
+    ASSERT_TRUE(f.db.isOpen()) << erro.toStdString();
+    setProgramFolder(pasta);
+    db::ConnectionSettings servidor;
+    servidor.host = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_HOST");
+    servidor.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BASE");
+    servidor.password = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_SENHA");
+    QSqlDatabase b = db::openDatabase(QStringLiteral("filho-servidor"), servidor, &erro);
+    ASSERT_TRUE(b.isOpen()) << erro.toStdString();
+    const std::unique_ptr<sale::TfrmVenda> tela = montaTela(f, b);
+    f.dialogos.queueForm([&f](QDialog &form) {
+        auto *janela = qobject_cast<TfrmPre_Venda *>(&form);
+        EXPECT_NE(janela, nullptr) << form.metaObject()->className();
+        if (!janela)
+            return int(QDialog::Rejected);
+        janela->show();
+        EXPECT_TRUE(janela->seleciona(QStringLiteral("000011")));
+        f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+        janela->Concluir();
+        return janela->result();
+    });
+    tecla(tela->ed_barra(), Qt::Key_F9);
+    auto *painel = tela->findChild<sale::PainelFechamento *>(QStringLiteral("pn_fechamento"));
+    if (tela->sessao().QtdeItens == 6 && painel && painel->isVisible())
+        ::raise(SIGKILL);
+    FAIL() << "not killed: " << tela->sessao().QtdeItens << " " << tela->sessao().mensagem().toStdString();
+}
+
+// A till stopped in the closing of a pre-sale's sale whose row never got the coupon's number
+// (the local database refused it): at the next start the coupon is known by its items to hold
+// the pre-sale. Going on, the sale is stored and the pre-sale marked sold once, never given back
+// to be sold again by another till meanwhile. When the row still cannot be given the coupon, the
+// coupon is cancelled and the pre-sale goes back open and whole.
+TEST(DoisCaixas, CouponHoldingAPreSaleWhoseRowHasNoCouponSellsItOnce)
+{
+    for (const bool recusaNaVolta : {false, true}) {
+        SCOPED_TRACE(recusaNaVolta ? "row still refused at the start" : "row accepted at the start");
+        TelaDoisCaixas t;
+        preVendaDeSeisItens(t);
+        const auto restricao = [&t](const char *ddl) {
+            QSqlQuery q(t.f.db);
+            ASSERT_TRUE(q.exec(QString::fromLatin1(ddl))) << q.lastError().text().toStdString();
+        };
+        restricao("ALTER TABLE DOCUMENTO_SERVIDOR_PENDENTE ADD CONSTRAINT SEM_CUPOM "
+                  "CHECK (COD_CUPOM IS NULL OR COD_CUPOM = '')");
+
+        QProcess filho;
+        filho.setProcessEnvironment(ambienteDoFilho(t));
+        filho.setProcessChannelMode(QProcess::ForwardedChannels);
+        filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DoisCaixas.FilhoNoFechamento")});
+        ASSERT_TRUE(filho.waitForStarted(10000));
+        ASSERT_TRUE(filho.waitForFinished(120000));
+        ASSERT_EQ(filho.exitStatus(), QProcess::CrashExit);
+        // Every item on the open coupon; the row whole but without the coupon's number.
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 6);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM DOCUMENTO_SERVIDOR_PENDENTE "
+                                           "WHERE COALESCE(COD_CUPOM, '') = '' AND IMPORTADO = 1")),
+                  1);
+        EXPECT_EQ(estadoPreVenda11(t), QStringLiteral("4/1"));
+        if (!recusaNaVolta)
+            restricao("ALTER TABLE DOCUMENTO_SERVIDOR_PENDENTE DROP CONSTRAINT SEM_CUPOM");
+
+        // The next start: the cashier goes on with the sale when asked.
+        QStringList avisos;
+        t.f.dialogos.setDefaultFormHandler([&avisos](QDialog &form) {
+            if (auto *d = qobject_cast<ui::TfrmDialog *>(&form))
+                avisos << d->lb_mensagem()->text();
+            return int(QDialog::Accepted);
+        });
+        t.tela.reset();
+        t.tela = montaTela(t.f, t.base.conexao());
+        sale::SessaoVenda &s = t.s();
+        QSqlDatabase outro = t.base.conexao();
+        if (recusaNaVolta) {
+            // Not sold: the coupon is cancelled, the pre-sale open and whole for any till.
+            EXPECT_EQ(avisos.filter(QStringLiteral("da pré-venda 000011")).size(), 1) << avisos.join('|').toStdString();
+            EXPECT_FALSE(s.EstadoCupom.aberto);
+            EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0")), 0);
+            EXPECT_EQ(estadoPreVenda11(t), QStringLiteral("1/0"));
+            EXPECT_EQ(t.pendentes(), 0);
+            EXPECT_EQ(PreVendaStore(outro).reivindica(QStringLiteral("000011"), OutroCaixa), Reivindicacao::Ganha);
+            EXPECT_EQ(PreVendaStore(outro).itens(QStringLiteral("000011"), FixtureVenda::dataMovimento()).size(), 6);
+            continue;
+        }
+        ASSERT_TRUE(s.EstadoCupom.aberto) << avisos.join('|').toStdString();
+        EXPECT_EQ(s.QtdeItens, 6);
+        // Held by this till while its coupon is open: no other till takes it.
+        EXPECT_EQ(estadoPreVenda11(t), QStringLiteral("4/1"));
+        EXPECT_EQ(PreVendaStore(outro).reivindica(QStringLiteral("000011"), OutroCaixa), Reivindicacao::Tomada);
+        t.tela->executaComando(sale::Comando::FecharCupom);
+        t.pagaEmDinheiro(QStringLiteral("100"));
+        EXPECT_FALSE(s.EstadoCupom.aberto) << s.mensagem().toStdString();
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0")), 1);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM")), 6);
+        EXPECT_EQ(t.base.valor(QStringLiteral("SELECT SITUACAO FROM C000074 WHERE CODIGO = '000011'")).toInt(), 2);
+        EXPECT_EQ(t.pendentes(), 0);
+        EXPECT_EQ(PreVendaStore(outro).reivindica(QStringLiteral("000011"), OutroCaixa), Reivindicacao::Tomada);
+    }
 }
 
 } // namespace

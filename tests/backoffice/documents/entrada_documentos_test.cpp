@@ -337,6 +337,41 @@ TEST(EntradaDocumentos, MergedPreSaleGoesToTheSale)
     EXPECT_EQ(s.QtdeItens, 2);
 }
 
+// A joined pre-sale changed on the server while the merge dialog is up: the merge writes nothing
+// and cancels nothing, so the change is not lost with the pre-sale; both stay open as they are.
+TEST(EntradaDocumentos, MergeOfAPreSaleChangedMeanwhileWritesNothing)
+{
+    Tela t;
+    t.base.exec(QStringLiteral(
+        "INSERT INTO C000000 (CODIGO, SEQUENCIA) VALUES ('000048', 20);"
+        "INSERT INTO C000000 (CODIGO, SEQUENCIA) VALUES ('000032', 30);"
+        "INSERT INTO C000074 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, TOTAL, TIPO, SITUACAO) VALUES ('000011', '2024-05-17', '000007', '000003', 10, 0, 1);"
+        "INSERT INTO C000075 (CODIGO, NUMERONOTA, CODNOTA, CODPRODUTO, QTDE, UNITARIO, TOTAL, DESCONTO, UNIDADE, CODVENDEDOR, DATA) VALUES ('000003', '000011', '000011', '000001', 1, 10, 9, 1, 'UN', '000003', '2024-05-17')"));
+    t.preVendas([&](TfrmPre_Venda &janela) {
+        janela.marca(QStringLiteral("000010"));
+        janela.marca(QStringLiteral("000011"));
+        t.f.dialogos.queueForm([&](QDialog &form) {
+            auto *d = qobject_cast<TfrmPrevenda_conciliar *>(&form);
+            EXPECT_NE(d, nullptr);
+            if (!d)
+                return int(QDialog::Rejected);
+            t.base.exec(QStringLiteral("UPDATE C000075 SET QTDE = 3, TOTAL = 29 WHERE CODIGO = '000003'"));
+            d->Ok();
+            EXPECT_FALSE(d->concluida());
+            return d->result();
+        });
+        janela.Conciliar();
+        return janela.result();
+    });
+    EXPECT_EQ(t.f.dialogos.messageTexts().filter(QStringLiteral("alterada no servidor")).size(), 1)
+        << t.f.dialogos.messageTexts().join('|').toStdString();
+    EXPECT_EQ(t.situacao(), QStringLiteral("1"));
+    EXPECT_EQ(t.base.valor(QStringLiteral("SELECT SITUACAO FROM C000074 WHERE CODIGO = '000011'")).toInt(), 1);
+    EXPECT_EQ(t.base.valor(QStringLiteral("SELECT COUNT(*) FROM C000074 WHERE CODIGO = '000020'")).toInt(), 0);
+    EXPECT_EQ(t.base.valor(QStringLiteral("SELECT QTDE FROM C000075 WHERE CODIGO = '000003'")).toInt(), 3);
+    EXPECT_FALSE(t.s().EstadoCupom.aberto);
+}
+
 } // namespace
 
 namespace {
