@@ -155,6 +155,32 @@ int casasNota(CampoNota campo)
     return 2;
 }
 
+double emCentavos(double valor)
+{
+    return arredondaABNT(valor, casasNota(CampoNota::Valor));
+}
+
+double unitarioNota(Decimal4 valor, Decimal4 quantidade, double preco)
+{
+    const Decimal4 unitario = ValorNota(preco, CampoNota::Unitario);
+    if (quantidade.raw() <= 0 || valor.raw() < 0)
+        return unitario.toDouble();
+    // Quantity x price against the value in ten-thousandths of ten-thousandths (exact in 128
+    // bits): half a cent is 50 x 10^4 of them.
+    using Grande = __int128;
+    const Grande q = quantidade.raw();
+    const Grande produto = q * unitario.raw(), alvo = Grande(valor.raw()) * Decimal4::Scale;
+    if ((produto > alvo ? produto - alvo : alvo - produto) <= Grande(50) * Decimal4::Scale)
+        return unitario.toDouble();
+    // The price charged per unit: value / quantity to ten decimals, halves up.
+    const Grande escala = Grande(10000000000LL);
+    const Grande numerador = Grande(valor.raw()) * escala;
+    Grande u = numerador / q;
+    if ((numerador % q) * 2 >= q)
+        ++u;
+    return double(u) / double(escala);
+}
+
 std::optional<Decimal4> valorNota(double valor, CampoNota campo)
 {
     if (!std::isfinite(valor))

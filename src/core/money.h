@@ -73,13 +73,21 @@ bool temTerceiraCasa(double valor);
 // 5,899 per litre is never written 5,90, a discount of 0,005 never 0,00).
 int casasDoValor(double valor, int casas);
 
+// An amount the sale charges, in whole cents: `valor` rounded by arredondaABNT to two places.
+// Whatever the terminal's decimals, what the customer is asked to pay (TOTAL A PAGAR), the
+// coupon's discount or surcharge given at the closing, the payments and the change are such
+// amounts, so that they are exactly the note's vNF, vDesc/vOutro totals, vPag and vTroco. On a
+// till of three decimals only the items (quantity x price, their totals and TotalCupom) keep
+// the third place.
+double emCentavos(double valor);
+
 // The note's kinds of value, by the decimals its layout allows each. Whatever the terminal's
 // money decimals, the note's amounts have exactly two: a three-decimal sale total of 1,006
 // becomes 1.01 in the note.
 enum class CampoNota {
     Valor,      // amounts: vProd, vDesc, vOutro, vFrete, taxes, totals, payments, change (2)
     Quantidade, // qCom, qTrib (up to 4)
-    Unitario,   // vUnCom, vUnTrib (up to 10; the sale keeps CasasUnitario, 4)
+    Unitario,   // vUnCom, vUnTrib (the sale's price to CasasUnitario, 4; see unitarioNota)
     Percentual, // pICMS, pPIS, pCOFINS, pFCP (up to 4)
 };
 int casasNota(CampoNota campo);
@@ -92,6 +100,14 @@ std::optional<Decimal4> valorNota(double valor, CampoNota campo);
 // The same conversion where the note is built, for a value that must be a finite number:
 // throws std::runtime_error ("Valor inválido para a nota") for anything else.
 Decimal4 ValorNota(double valor, CampoNota campo = CampoNota::Valor);
+
+// The unit price the note declares for an item whose value (vProd) is `valor` and whose quantity
+// (qCom, the quantity sold, never changed) is `quantidade`: the sale's unit price `preco` (to
+// CasasUnitario places) when quantity x price is the value to the half cent; otherwise the price
+// charged per unit, value / quantity to the ten decimals the layout allows (the value may differ
+// from quantity x price: a scale label's amount, the cents of a three-decimal sale). A quantity
+// of zero or less keeps `preco`.
+double unitarioNota(Decimal4 valor, Decimal4 quantidade, double preco);
 
 // The note's cents: whole cents of a note amount (rounded to two places, halves away from zero),
 // and the note amount of a count of cents. The note's totals are summed in cents.

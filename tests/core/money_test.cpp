@@ -97,6 +97,37 @@ TEST(Dinheiro, TheNoteKeepsTheDecimalsEachFieldAllows)
     EXPECT_EQ(casasNota(CampoNota::Valor), 2);
 }
 
+// The note's unit price for an item charged `valor` for a quantity that stays as sold: the
+// sale's price while quantity x price is the value to the half cent, else the price charged per
+// unit to ten decimals, whose product with the quantity is the value.
+TEST(Dinheiro, TheUnitPriceCarriesTheDecimalsTheQuantityNeverChanges)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *valor, *quantidade;
+        double preco;
+        const char *unitario; // ten places
+    };
+    const Caso casos[] = {
+        {"0,250 kg at 6,98 charged 1,75 (1,745 up)", "1.75", "0.25", 6.98, "6.9800000000"},
+        {"the same charged 1,74", "1.74", "0.25", 6.98, "6.9800000000"},
+        {"a scale label of 10,00 for 0,200 kg at 49,90", "10.00", "0.2", 49.90, "50.0000000000"},
+        {"0,081 kg at 6,98 charged 0,58", "0.58", "0.081", 6.98, "7.1604938272"},
+        {"1,438 kg at 6,98 charged 10,02", "10.02", "1.438", 6.98, "6.9680111266"},
+        {"no quantity keeps the price", "1.00", "0", 2.5, "2.5000000000"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const Decimal4 valor = *Decimal4::fromString(QString::fromLatin1(c.valor));
+        const Decimal4 quantidade = *Decimal4::fromString(QString::fromLatin1(c.quantidade));
+        const double unitario = unitarioNota(valor, quantidade, c.preco);
+        EXPECT_EQ(formatDecimalDouble(unitario, 10).value_or(QString()), QString::fromLatin1(c.unitario));
+        if (!quantidade.isZero())
+            EXPECT_LE(std::fabs(quantidade.toDouble() * unitario - valor.toDouble()), 0.005 + 1e-9);
+    }
+}
+
 TEST(Dinheiro, GridMaskHasNoThousandsAndQuantitiesKeepThreePlaces)
 {
     EXPECT_EQ(formataValor(1234.5, 2, false), QStringLiteral("1234,50"));

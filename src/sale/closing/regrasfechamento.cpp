@@ -38,7 +38,7 @@ QString RegrasFechamento::textoTipo(int tipo)
 
 RegrasFechamento::RegrasFechamento(Config config) : m_cfg(std::move(config)) {}
 
-double RegrasFechamento::r(double v) const { return core::arredondaABNT(v, m_cfg.casas); }
+double RegrasFechamento::r(double v) { return core::emCentavos(v); }
 
 bool RegrasFechamento::permitido(int tipo) const
 {
@@ -67,7 +67,7 @@ RespostaFechamento RegrasFechamento::abre(bool cupomAberto, const VendaFechament
 {
     if (!cupomAberto)
         return {QStringLiteral("Não há cupom aberto!"), CorAviso::Amarelo, 1000, {}, {}, false, false, true};
-    if (venda.totalCupom <= 0)
+    if (r(venda.totalCupom) <= 0)
         return {QStringLiteral("CUPOM ESTÁ ZERADO!"), CorAviso::Vermelho, 1000, {}, {}, false, false, true};
 
     m_retomado = false;
@@ -359,7 +359,7 @@ RespostaFechamento RegrasFechamento::saiValor(int n, double valor)
     if (m_retomado)
         return paraConfirmar();
     VendaFechamento &v = m_venda;
-    v.pagamentos[n - 1].valor = valor;
+    v.pagamentos[n - 1].valor = r(valor);
     if (m_voltar) {
         // Going back keeps the value typed and the totals it gives; no slot opens or closes.
         m_voltar = false;

@@ -4,8 +4,11 @@
 // answer says (message, focus, dialog, supervisor request, CONFIRMAR).
 //
 // Amounts are kept apart: TotalCupom already has the item discounts out; the promotion
-// discount and the panel's discount or surcharge are applied to it once, and every derived
-// amount (total to pay, totalizer, change) is rounded by the ABNT rule to the sale's decimals.
+// discount and the panel's discount or surcharge are applied to it once. Every amount of the
+// panel (the promotion, the discount or surcharge, the total to pay, the payments, the totalizer
+// and the change) is in cents, rounded by the ABNT rule (core::emCentavos), also on a till of
+// three decimals, whose items alone keep the third place: the customer pays and gets back what
+// the note declares (vNF, vPag, vTroco), and the stored coupon and the till's closing read the same.
 #pragma once
 
 #include "sale/core/vendafechamento.h"
@@ -101,7 +104,7 @@ private:
     void recalculaValorZero();
     void escondeSlot(int n);
     void mostraSlotSeguinte(int n);
-    double r(double v) const;
+    static double r(double v);
     RespostaFechamento voltaOu(CampoFechamento normal, CampoFechamento volta);
 
     Config m_cfg;

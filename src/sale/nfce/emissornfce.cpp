@@ -36,6 +36,7 @@ VendaNota vendaDaNota(const VendaFechamento &venda)
     v.acrescimoCupom = venda.acrescimoFechamento;
     for (const ItemNota &it : std::as_const(v.itens))
         v.acrescimoCupom += it.acrescimo;
+    v.totalPagar = venda.totalPagar;
     const ClienteFechamento &c = venda.cliente;
     v.cliente.documento = venda.documentoConsumidor.isEmpty() ? c.documento : venda.documentoConsumidor;
     // The identified consumer's name goes with the document identified; without one the sale's

@@ -8,7 +8,9 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -39,6 +41,12 @@ Decimal4 percentual(double valor)
 qint64 centavosDe(double valor)
 {
     return valor == 0 ? 0 : Centavos(ValorNota(valor));
+}
+
+// A sale's value (two or three places) as an exact decimal.
+Decimal4 exato(double valor)
+{
+    return ValorNota(valor, core::CampoNota::Quantidade);
 }
 
 // cents of p% of `base` cents, ABNT-rounded.
@@ -359,67 +367,82 @@ GeracaoNota::ValoresItens GeracaoNota::valoresDosItens() const
     Decimal4 somaCaixa;
     for (int i = 0; i < n; ++i) {
         const ItemNota &it = venda.itens[i];
+        // The quantity sold, as sold.
         r.qCom[i] = ValorNota(it.qtde, core::CampoNota::Quantidade);
-        r.vUnCom[i] = ValorNota(it.preco, core::CampoNota::Unitario).toDouble();
-        // The item's value is what the till charged for it (its own total, rounded as the till
-        // rounds it); an item handed without one is its quantity times its price.
-        const double valor = it.total > 0 ? it.total : r.qCom[i].toDouble() * r.vUnCom[i];
-        valorCaixa[i] = ValorNota(valor, core::CampoNota::Quantidade);
+        // The item's value is what the till charged for it (its own total, to the till's two or
+        // three places); an item handed without one is its quantity times its price.
+        const double valor =
+            it.total > 0 ? it.total : r.qCom[i].toDouble() * ValorNota(it.preco, core::CampoNota::Unitario).toDouble();
+        valorCaixa[i] = exato(valor);
         somaCaixa += valorCaixa[i];
         vProd[i] = Centavos(ValorNota(valor));
         descontoProprio[i] = centavosDe(it.desconto);
         acrescimoProprio[i] = centavosDe(it.acrescimo);
     }
-    // A till that keeps two decimals charged the items' values as they are, and they add up to
-    // what it charged. One that keeps three charged their sum, which the note writes in cents:
-    // the rounding difference goes, a cent at a time, to the items whose own rounding was
-    // farthest from their value.
+    // The coupon's amounts in cents, and what the customer was charged: the till's amount to
+    // pay (in cents whatever its decimals), or, for a sale handed without one, the items' values
+    // with the amounts taken off and added, rounded to cents.
+    const qint64 desconto = centavosDe(venda.descontoCupom);
+    const qint64 acrescimo = centavosDe(venda.acrescimoCupom);
+    const qint64 taxa = venda.pedidoDelivery ? centavosDe(venda.taxaEntrega) : 0;
+    const qint64 cobrado = venda.totalPagar > 0
+        ? centavosDe(venda.totalPagar)
+        : centavosDe((somaCaixa - exato(venda.descontoCupom) + exato(venda.acrescimoCupom)
+                      + exato(venda.pedidoDelivery ? venda.taxaEntrega : 0))
+                         .toDouble());
+    // The products' value is what was charged with the amounts taken back, so that vNF is it to
+    // the cent. On a till of two decimals that is the items' values as they are. On one of three
+    // the cents of the items, of the amounts and of the total are each rounded: the difference
+    // (a few cents at most) goes a cent at a time to the items whose own rounding was farthest
+    // from their value. A larger one is not a rounding: the note is not built.
     {
         qint64 soma = 0;
         for (qint64 v : vProd)
             soma += v;
-        qint64 diferenca = Centavos(ValorNota(somaCaixa.toDouble())) - soma;
+        qint64 diferenca = cobrado + desconto - acrescimo - taxa - soma;
+        if (std::abs(diferenca) > n + 2)
+            throw ErroGeracao(QStringLiteral("O total a pagar de %1 não confere com os itens da venda (%2)")
+                                  .arg(DeCentavos(cobrado).toString(2, u','),
+                                       DeCentavos(soma - desconto + acrescimo + taxa).toString(2, u','))
+                                  .toStdString());
         std::vector<bool> usado(n, false);
         while (diferenca != 0) {
+            const qint64 passo = diferenca > 0 ? 1 : -1;
             int melhor = -1;
             double maior = 0;
             for (int i = 0; i < n; ++i) {
-                const double resto =
-                    (valorCaixa[i].toDouble() * 100.0 - double(vProd[i])) * (diferenca > 0 ? 1 : -1);
-                if (!usado[i] && (melhor < 0 || resto > maior)) {
+                if (usado[i] || (passo < 0 && vProd[i] <= 0))
+                    continue;
+                const double resto = (valorCaixa[i].toDouble() * 100.0 - double(vProd[i])) * double(passo);
+                if (melhor < 0 || resto > maior) {
                     melhor = i;
                     maior = resto;
                 }
             }
-            if (melhor < 0)
-                break;
+            if (melhor < 0) {
+                // Every item took a cent: the next round starts again.
+                if (std::find(usado.begin(), usado.end(), true) == usado.end())
+                    throw ErroGeracao("O total a pagar não cabe nos itens da venda");
+                usado.assign(n, false);
+                continue;
+            }
             usado[melhor] = true;
-            const qint64 passo = diferenca > 0 ? 1 : -1;
             vProd[melhor] += passo;
             diferenca -= passo;
         }
     }
-    // vProd is qCom x vUnCom to the cent (the authority refuses more, 629). A quantity the till
-    // derived from an amount (a scale label's price, an amount typed for a product sold by
-    // value) is kept to three places and may miss its value by more: the note then declares the
-    // quantity to four places, the one that gives the value charged.
-    for (int i = 0; i < n; ++i) {
-        if (r.vUnCom[i] <= 0)
-            continue;
-        const double produto = r.qCom[i].toDouble() * r.vUnCom[i] * 100.0;
-        if (std::fabs(produto - double(vProd[i])) > 0.5 + 1e-6)
-            r.qCom[i] = ValorNota(double(vProd[i]) / 100.0 / r.vUnCom[i], core::CampoNota::Quantidade);
-    }
+    // qCom stays the quantity sold. vProd is qCom x vUnCom to the cent (the authority refuses
+    // more, 629): where the value charged is not the quantity times the sale's price (a scale
+    // label's amount, a three-decimal sale's cents), the unit price carries the decimals.
+    for (int i = 0; i < n; ++i)
+        r.vUnCom[i] = core::unitarioNota(DeCentavos(vProd[i]), r.qCom[i], venda.itens[i].preco);
     for (int i = 0; i < n; ++i)
         liquido[i] = std::max<qint64>(0, vProd[i] - descontoProprio[i]);
 
-    r.vDesc = ratear(centavosDe(venda.descontoCupom), descontoProprio, liquido, venda.totalCupom, vProd, "desconto");
-    r.vOutro = ratear(centavosDe(venda.acrescimoCupom), acrescimoProprio, liquido, venda.totalCupom, {}, "acréscimo");
-    if (venda.pedidoDelivery) {
-        const qint64 taxa = Centavos(ValorNota(venda.taxaEntrega));
-        for (int i = 0; i < n; ++i)
-            r.frete[i] = taxa / n + (i < taxa % n ? 1 : 0);
-    }
+    r.vDesc = ratear(desconto, descontoProprio, liquido, venda.totalCupom, vProd, "desconto");
+    r.vOutro = ratear(acrescimo, acrescimoProprio, liquido, venda.totalCupom, {}, "acréscimo");
+    for (int i = 0; i < n; ++i)
+        r.frete[i] = taxa / n + (i < taxa % n ? 1 : 0);
     return r;
 }
 

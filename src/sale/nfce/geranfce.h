@@ -3,9 +3,13 @@
 // It neither writes XML nor signs nor sends.
 //
 // Every amount of the note is an exact amount of cents made from the sale's values through
-// ValorNota, and each total is the sum of its items' amounts as they are written: the products'
-// values share the sale's rounded total to the cent, a coupon discount or surcharge is spread over
-// the items (each item's discount kept within its value), and a delivery fee is split in cents.
+// ValorNota, and each total is the sum of its items' amounts as they are written. vNF is what the
+// till charged (its TOTAL A PAGAR, in cents on a till of two decimals or three), so that the
+// payments less the change are vNF: the products' values are the items' values in cents, with
+// the few cents a three-decimal sale's roundings leave placed on the items nearest them; a coupon
+// discount or surcharge is spread over the items (each item's discount kept within its value),
+// and a delivery fee is split in cents. qCom is the quantity sold; where an item's value is not
+// its quantity times its price to the cent, vUnCom carries the decimals that make it so.
 #pragma once
 
 #include "nfce/model/enums/documento.h"

@@ -56,6 +56,10 @@ struct VendaNota
     double totalCupom = 0;     // the items' totals, item discounts taken off
     double descontoCupom = 0;  // the item discounts, the promotion's and the closing panel's
     double acrescimoCupom = 0; // the item surcharges and the closing panel's
+    // What the till charged (TOTAL A PAGAR, in cents whatever the till's decimals): the note's
+    // vNF. 0: the items' values less the discounts plus the surcharges and the delivery fee,
+    // rounded to cents.
+    double totalPagar = 0;
     ClienteNota cliente;
     QList<PagamentoNota> pagamentos;
     double troco = 0;

@@ -105,13 +105,13 @@ TEST(ComposicaoDoPrograma, DescontoDoCupomPedeOSupervisorNoPainelDeSenha)
     EXPECT_EQ(painel->ed_total_pagar->text(), QStringLiteral("8,490"));
     EXPECT_EQ(QApplication::focusWidget(), painel->cb_forma[0]);
 
-    // The supervisor's password keeps it.
+    // The supervisor's password keeps it: 10 % of 8,49 in cents, also on this terminal.
     preenche(painel->ED_DESC_ACRE, QStringLiteral("10"));
     ASSERT_TRUE(tela.pn_senha_cancelar()->isVisible());
     preenche(tela.ed_senha(), QStringLiteral("456"));
     EXPECT_FALSE(tela.pn_senha_cancelar()->isVisible());
-    EXPECT_NEAR(painel->regras().venda().descontoFechamento, 0.849, 1e-9);
-    EXPECT_EQ(painel->ed_total_pagar->text(), QStringLiteral("7,641"));
+    EXPECT_NEAR(painel->regras().venda().descontoFechamento, 0.85, 1e-9);
+    EXPECT_EQ(painel->ed_total_pagar->text(), QStringLiteral("7,640"));
     EXPECT_EQ(QApplication::focusWidget(), painel->cb_forma[0]);
     g.AutorizaDescAcres = false;
 }

@@ -26,6 +26,9 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <cmath>
+#include <random>
+
 using namespace comptest;
 using namespace corvane::sale::nfce;
 
@@ -864,6 +867,7 @@ TEST_F(EnvioTest, WeighedAndFractionalSalesAreAuthorisedWithWhatTheTillCharged)
         int casas;
         QList<Entrada> entradas;
         double pago, total, troco;
+        double subtotal = total; // the sale screen's total
     };
     // Banana 6,98/kg (30), cheese 49,90/kg (7), flour 3,99/kg (31), sugar 2,33/kg (32).
     const Caso casos[] = {
@@ -874,8 +878,8 @@ TEST_F(EnvioTest, WeighedAndFractionalSalesAreAuthorisedWithWhatTheTillCharged)
         {"2,5 x 3,99 and 1,75 x 2,33 typed: 9,98 + 4,08", 2, {{"2,5*31", nullptr}, {"1,75*32", nullptr}},
          20.00, 14.06, 5.94},
         {"a scale's label of 10,00 for cheese, paid exactly", 2, {{"2001230010007", nullptr}}, 10.00, 10.00, 0},
-        {"banana and cheese weighed on a till of three decimals", 3, {{"30", "00435"}, {"7", "00435"}},
-         30.00, 24.742, 5.258},
+        {"banana and cheese weighed on a till of three decimals: 24,742 charged in cents", 3,
+         {{"30", "00435"}, {"7", "00435"}}, 30.00, 24.74, 5.26, 24.742},
     };
     int cupom = 600;
     for (const Caso &c : casos) {
@@ -903,7 +907,7 @@ TEST_F(EnvioTest, WeighedAndFractionalSalesAreAuthorisedWithWhatTheTillCharged)
                 << e.texto << ": " << s.mensagem().toStdString();
         }
         s.setBalanca(nullptr);
-        EXPECT_NEAR(s.TotalCupom, c.total, 1e-9);
+        EXPECT_NEAR(s.TotalCupom, c.subtotal, 1e-9);
 
         VendaFechamento v = fechaEmDinheiro(f, c.pago, c.casas);
         v.numeroCupom = QString::number(++cupom);
@@ -963,4 +967,244 @@ TEST_F(EnvioTest, ARaisedUnitPriceIsTheItemsSurchargeInTheNote)
     EXPECT_EQ(nota.Total.ICMSTot.vNF.toString(2), QStringLiteral("6.29"));
     EXPECT_EQ(nota.pag.vTroco.toString(2), QStringLiteral("3.71"));
     f.ambiente.MudaUnitario = false;
+}
+
+namespace {
+
+using corvane::core::Decimal4;
+using corvane::core::ValorNota;
+
+// A sale typed on the sale screen and closed on the closing panel's rules as this terminal's
+// composition sets them up: the items ("quantity*code"), an item's discount, the coupon's
+// discount or surcharge, and the payments in order (value 0: what the slot proposes).
+struct VendaCaixa
+{
+    QStringList entradas;
+    int itemDesconto = 0;        // the item given a discount (0: none)
+    double descontoItem = 0;     // in money, or a percentage of the item when `percentualItem`
+    bool percentualItem = false;
+    int tipoAjuste = -1;         // the closing panel's kind (-1: no adjustment)
+    double ajuste = 0;
+    QList<std::pair<QString, double>> pagamentos; // below 0: the next ten above what is due
+};
+
+// Products of the sales below: banana 6,98/kg (30), flour 3,99/kg (31), sugar 2,33/kg (32),
+// cheese 49,90/kg (7) and a biscuit sold by the unit at 5,29 (13).
+void poeProdutos(corvane::sale::teste::FixtureVenda &f)
+{
+    f.exec(QStringLiteral("UPDATE ESTOQUE SET PRECO_VENDA = 49.90 WHERE CODIGO = 7;"
+                          "UPDATE ESTOQUE SET PRECO_VENDA = 5.29, PRECO_PROMOCAO = 0, UNIDADE = 'UN' WHERE CODIGO = 13;"
+                          "UPDATE PARAMETROS SET BALANCA_PUXA_PESO = 0 WHERE COD_CAIXA = 1"));
+    const char *granel[] = {"30, 'BANANA PRATA', '30', 6.98", "31, 'FARINHA A GRANEL', '31', 3.99",
+                            "32, 'ACUCAR A GRANEL', '32', 2.33"};
+    for (const char *p : granel)
+        f.exec(QStringLiteral("INSERT INTO ESTOQUE (CODIGO, NOME, COD_BARRA, PRECO_VENDA, UNIDADE, CST, CSOSN, "
+                              "CFOP, ALIQUOTA, ESTOQUE, SITUACAO) VALUES (%1, 'KG', '060', '102', '5102', 0, 30, 0)")
+                   .arg(QLatin1String(p)));
+    f.ambiente.FormasDinheiro = QStringList{QStringLiteral("DINHEIRO")};
+    f.ambiente.FormasCartaoDebito = QStringList{QStringLiteral("CARTAO")};
+}
+
+// Types the sale and closes it; the quantities sold are the grid's.
+corvane::sale::VendaFechamento vendeEFecha(corvane::sale::teste::FixtureVenda &f, const VendaCaixa &c,
+                                           QList<double> *quantidades)
+{
+    using namespace corvane::sale;
+    SessaoVenda &s = *f.sessao;
+    for (const QString &e : c.entradas)
+        EXPECT_EQ(s.EntradaCodigo(e), SessaoVenda::ResultadoEntrada::Registrado) << e.toStdString() << ": "
+                                                                                << s.mensagem().toStdString();
+    if (c.itemDesconto > 0) {
+        const QString item = QString::number(c.itemDesconto);
+        const std::optional<double> desconto = s.ValorDescontoItem(item, c.descontoItem, c.percentualItem);
+        EXPECT_TRUE(desconto.has_value()) << s.mensagem().toStdString();
+        if (desconto)
+            EXPECT_TRUE(s.Desconto_Item(item, *desconto));
+    }
+    for (const LinhaGrid &l : s.grid())
+        if (l.tipo == TipoLinha::Item && !l.Cancelado)
+            *quantidades << l.Qtde;
+
+    RegrasFechamento regras(montagemFechamento().configPainel());
+    EXPECT_FALSE(regras.abre(true, vendaDaSessao(f.ambiente, s)).recusado);
+    if (c.tipoAjuste >= 0) {
+        regras.mudaTipo(c.tipoAjuste);
+        EXPECT_FALSE(regras.saiAjuste(c.ajuste).recusado);
+    }
+    for (int k = 1; k <= c.pagamentos.size() && regras.slotVisivel(k); ++k) {
+        const auto &[forma, valor] = c.pagamentos.at(k - 1);
+        regras.escolheForma(k, forma);
+        const double proposto = regras.venda().pagamentos[k - 1].valor;
+        // Below 0: the next ten above what is due.
+        regras.saiValor(k, valor > 0 ? valor : valor < 0 ? std::floor(proposto / 10 + 1) * 10 : proposto);
+    }
+    return regras.venda();
+}
+
+// The note just authorised declares the sale as the till closed it: each quantity as sold, each
+// item's value its quantity times its unit price to the cent, and what was charged, paid and
+// given back in cents, the payments less the change being vNF.
+void confereNota(const corvane::nfce::TNFe &nota, const corvane::sale::VendaFechamento &v,
+                 const QList<double> &quantidades)
+{
+    const corvane::nfce::TICMSTot &t = nota.Total.ICMSTot;
+    ASSERT_EQ(nota.Det.Count(), quantidades.size());
+    for (int i = 0; i < nota.Det.Count(); ++i) {
+        const corvane::nfce::TProd &p = nota.Det[i]->Prod;
+        EXPECT_EQ(p.qCom, ValorNota(quantidades.at(i), corvane::core::CampoNota::Quantidade)) << "item " << i + 1;
+        EXPECT_NEAR(p.qCom.toDouble() * p.vUnCom, p.vProd.toDouble(), 0.005 + 1e-9) << "item " << i + 1;
+    }
+    // The till's amounts as it keeps them (four places), never a third decimal beside the note's cents.
+    const auto exato = [](double valor) { return ValorNota(valor, corvane::core::CampoNota::Quantidade); };
+    EXPECT_EQ(exato(v.totalPagar), t.vNF);
+    EXPECT_EQ(exato(v.troco), nota.pag.vTroco);
+    Decimal4 pago;
+    int n = 0;
+    for (const auto &slot : v.pagamentos) {
+        if (!slot.usado())
+            continue;
+        ASSERT_LT(n, nota.pag.Count());
+        EXPECT_EQ(exato(slot.valor), nota.pag[n++]->vPag);
+        pago += exato(slot.valor);
+    }
+    EXPECT_EQ(n, nota.pag.Count());
+    EXPECT_EQ(exato(v.totalizador), pago);
+    EXPECT_EQ(pago - nota.pag.vTroco, t.vNF);
+    EXPECT_EQ(t.vProd - t.vDesc + t.vOutro + t.vFrete, t.vNF);
+}
+
+} // namespace
+
+// Sales on a till of three decimals (weighed goods whose totals have a third place), with an
+// item's discount, the coupon's discount or surcharge, paid exactly, with change, by card and
+// split: the amount to pay, the payments and the change are whole cents and the authority
+// authorises the note with them; the quantities stay as sold.
+TEST_F(EnvioTest, ThreeDecimalSalesAreChargedAndGiveChangeInTheNotesCents)
+{
+    using namespace corvane::sale;
+    const QDateTime agora = teste::FixtureVenda::agora();
+    controle(QJsonObject{{QStringLiteral("relogio"), agora.toOffsetFromUtc(agora.offsetFromUtc()).toString(Qt::ISODate)}});
+    const auto dinheiro = [](double v) { return std::pair{QStringLiteral("DINHEIRO"), v}; };
+    const auto cartao = [](double v) { return std::pair{QStringLiteral("CARTAO"), v}; };
+    struct Caso
+    {
+        const char *nome;
+        int casas;
+        VendaCaixa venda;
+        double total, troco;
+    };
+    // Banana 0,250 kg is 1,745; with 0,01 off it is 1,735, charged 1,74 (the ABNT rule's even cent).
+    const QStringList banana{QStringLiteral("0,25*30")};
+    const Caso casos[] = {
+        {"banana with an item discount of 0,01, paid 5,00 in cash", 3,
+         {banana, 1, 0.01, false, -1, 0, {dinheiro(5.00)}}, 1.74, 3.26},
+        {"the same paid exactly in cash", 3, {banana, 1, 0.01, false, -1, 0, {dinheiro(0)}}, 1.74, 0},
+        {"the same by card", 3, {banana, 1, 0.01, false, -1, 0, {cartao(0)}}, 1.74, 0},
+        {"banana with a surcharge of 0,01 on the panel, paid 2,00", 3,
+         {banana, 0, 0, false, AcrescimoValor, 0.01, {dinheiro(2.00)}}, 1.76, 0.24},
+        {"banana with 10% off on the panel, paid 10,00", 3,
+         {banana, 0, 0, false, DescontoPercentual, 10, {dinheiro(10.00)}}, 1.58, 8.42},
+        {"1,438 kg of cheese and 0,081 kg of banana with 5% more, part cash and card", 3,
+         {{QStringLiteral("1,438*7"), QStringLiteral("0,081*30")}, 0, 0, false, AcrescimoPercentual, 5,
+          {dinheiro(50.00), cartao(0)}},
+         75.94, 0},
+        {"the same with 7% off banana (0,040), paid 100,00", 3,
+         {{QStringLiteral("1,438*7"), QStringLiteral("0,081*30")}, 2, 7, true, -1, 0, {dinheiro(100.00)}},
+         72.28, 27.72},
+        {"a scale's label of 10,00 for cheese on a till of two decimals", 2,
+         {{QStringLiteral("2001230010007")}, 0, 0, false, -1, 0, {dinheiro(0)}}, 10.00, 0},
+    };
+    int cupom = 700;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        teste::FixtureVenda f;
+        if (c.casas == 2)
+            f.duasCasas();
+        poeProdutos(f);
+        QList<double> quantidades;
+        VendaFechamento v = vendeEFecha(f, c.venda, &quantidades);
+        v.numeroCupom = QString::number(++cupom);
+        EXPECT_NEAR(v.totalPagar, c.total, 1e-9);
+        EXPECT_NEAR(v.troco, c.troco, 1e-9);
+
+        EmissorNFCe emissor(*envio, fiscal);
+        QString erro;
+        const std::optional<DocumentoEmitido> d = emissor.emite(v, &erro);
+        ASSERT_TRUE(d.has_value()) << erro.toStdString();
+        EXPECT_EQ(d->offline, 0);
+        confereNota(fiscal.NotasFiscais().Items(0)->NFe(), v, quantidades);
+    }
+}
+
+// Random sales of weighed and counted goods with item discounts, coupon discounts and
+// surcharges, paid in every way, on tills of three and of two decimals (a fixed seed, so a
+// failure is the same sale again): every one is authorised, declares the quantities sold and
+// charges, takes and gives back in the note's cents.
+TEST_F(EnvioTest, RandomSalesOfBothTillsAreAuthorisedAsCharged)
+{
+    using namespace corvane::sale;
+    const QDateTime agora = teste::FixtureVenda::agora();
+    controle(QJsonObject{{QStringLiteral("relogio"), agora.toOffsetFromUtc(agora.offsetFromUtc()).toString(Qt::ISODate)}});
+    std::mt19937 gerador(20261214);
+    const auto sorteia = [&](int de, int ate) { return std::uniform_int_distribution<int>(de, ate)(gerador); };
+    const int codigos[] = {30, 31, 32, 7, 13};
+    int cupom = 800;
+    for (int n = 0; n < 24; ++n) {
+        const int casas = n < 16 ? 3 : 2;
+        VendaCaixa c;
+        const int itens = sorteia(1, 3);
+        for (int i = 0; i < itens; ++i) {
+            const int codigo = codigos[sorteia(0, 4)];
+            const QString quantidade = codigo == 13 ? QString::number(sorteia(1, 3))
+                                                    : core::formataValor(sorteia(50, 2500) / 1000.0, 3, false);
+            c.entradas << quantidade + QLatin1Char('*') + QString::number(codigo);
+        }
+        if (sorteia(0, 3) == 0) {
+            c.itemDesconto = sorteia(1, itens);
+            c.percentualItem = sorteia(0, 1) == 1;
+            c.descontoItem = c.percentualItem ? sorteia(1, 30) : 0.01;
+        }
+        if (sorteia(0, 2) > 0) {
+            c.tipoAjuste = sorteia(0, 3);
+            const bool percentual = c.tipoAjuste == DescontoPercentual || c.tipoAjuste == AcrescimoPercentual;
+            c.ajuste = percentual ? sorteia(1, 150) / 10.0 : sorteia(1, 9) / 100.0;
+        }
+        switch (sorteia(0, 3)) {
+        case 0:
+            c.pagamentos = {{QStringLiteral("DINHEIRO"), 0}};
+            break;
+        case 1:
+            c.pagamentos = {{QStringLiteral("DINHEIRO"), -1}};
+            break;
+        case 2:
+            c.pagamentos = {{QStringLiteral("CARTAO"), 0}};
+            break;
+        default:
+            c.pagamentos = {{QStringLiteral("DINHEIRO"), 0.50}, {QStringLiteral("CARTAO"), 0}};
+        }
+        const std::string descricao = (c.entradas.join(QLatin1Char(' ')) + QStringLiteral(" item %1 -%2%3 ajuste %4 %5 pago %6")
+                                           .arg(c.itemDesconto)
+                                           .arg(c.descontoItem)
+                                           .arg(c.percentualItem ? "%" : "")
+                                           .arg(c.tipoAjuste)
+                                           .arg(c.ajuste)
+                                           .arg(c.pagamentos.first().first))
+                                          .toStdString();
+        SCOPED_TRACE(std::to_string(casas) + " casas: " + descricao);
+        teste::FixtureVenda f;
+        if (casas == 2)
+            f.duasCasas();
+        poeProdutos(f);
+        QList<double> quantidades;
+        VendaFechamento v = vendeEFecha(f, c, &quantidades);
+        v.numeroCupom = QString::number(++cupom);
+        ASSERT_GE(v.troco, 0);
+
+        EmissorNFCe emissor(*envio, fiscal);
+        QString erro;
+        const std::optional<DocumentoEmitido> d = emissor.emite(v, &erro);
+        ASSERT_TRUE(d.has_value()) << erro.toStdString();
+        EXPECT_EQ(d->offline, 0);
+        confereNota(fiscal.NotasFiscais().Items(0)->NFe(), v, quantidades);
+    }
 }
