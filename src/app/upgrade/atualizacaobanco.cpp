@@ -425,7 +425,7 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::retoma(const QString &instalado)
         return falha(trava.erro());
     QString erro;
     const bool recuperado = recupera(instalado, &erro);
-    const QString erroAbre = abreAosOutros(instalado);
+    const QString erroAbre = abreAosOutros(instalado, true);
     if (!recuperado)
         return falha(erro);
     if (!erroAbre.isEmpty())
@@ -434,12 +434,14 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::retoma(const QString &instalado)
     return r;
 }
 
-QString AtualizacaoBanco::abreAosOutros(const QString &instalado)
+QString AtualizacaoBanco::abreAosOutros(const QString &instalado, bool avisa)
 {
     const QString erro = reabre(instalado);
     if (erro.isEmpty()) {
-        registra(QStringLiteral("O banco de dados %1 foi aberto de novo aos outros programas.")
-                     .arg(QDir::toNativeSeparators(instalado)));
+        if (avisa)
+            registra(QStringLiteral("O banco de dados %1 estava fechado aos outros programas por uma atualização que "
+                                    "não terminou; foi aberto de novo.")
+                         .arg(QDir::toNativeSeparators(instalado)));
         return QString();
     }
     if (jaNoModo(erro))
@@ -474,7 +476,7 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
     auto termina = [&](const ResultadoAtualizacaoBanco &resultado) {
         armazemAtual.reset();
         atual.reset();
-        abreAosOutros(instalado);
+        abreAosOutros(instalado, false);
         return resultado;
     };
 

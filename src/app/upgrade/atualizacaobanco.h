@@ -93,7 +93,8 @@ private:
     // left shut). False with the reason when it cannot.
     bool recupera(const QString &instalado, QString *erro);
     // gfix -online: empty when the database is open (it was, or now is), else the reason (logged).
-    QString abreAosOutros(const QString &instalado);
+    // With `avisa`, opening a database found shut is logged.
+    QString abreAosOutros(const QString &instalado, bool avisa);
 
     Registro m_registro;
     Progresso m_progresso;

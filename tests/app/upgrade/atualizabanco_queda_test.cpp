@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace corvane;
 using corvane::test::TestProgramFolder;
 
@@ -28,6 +30,11 @@ struct Queda
     int escrita = 0;
     int restauro = 0;
 };
+
+void PrintTo(const Queda &q, std::ostream *os)
+{
+    *os << (q.linha ? q.linha : "") << " escrita " << q.escrita << " restauro " << q.restauro;
+}
 
 // The release the database was built from, and the next one: a column, a unique index on rows
 // already there, and two tables with their keys. A kill while the first table is created leaves
