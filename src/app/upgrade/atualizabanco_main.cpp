@@ -9,7 +9,9 @@
 // database is brought up to it and the model removed; otherwise nothing is done.
 //
 // Prints every step and what was kept as installed; exit status 0 when the database is up to
-// the model, 1 when it failed (the database is then as it was), 2 on wrong usage. The
+// the model, 1 when it failed (the database is then as it was), 2 on wrong usage. Every run
+// first undoes an upgrade that was killed (atualizacaobanco.h) and leaves the database open to
+// every program, also when it finds nothing to do. The
 // Firebird root is FIREBIRD when set, otherwise the "Firebird" folder of the program folder
 // (CORVANE_PDV_HOME, or the parent of the installed database's folder).
 #include "app/upgrade/atualizacaobanco.h"
@@ -42,8 +44,20 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    corvane::app::AtualizacaoBanco atualizacao;
+    atualizacao.setRegistro([&saida](const QString &texto) {
+        saida << texto << '\n';
+        saida.flush();
+    });
     QString modelo = porScripts ? QString() : QFileInfo(argumentos.at(2)).absoluteFilePath();
     if (porScripts) {
+        // What a killed upgrade left is undone before the recorded versions are read: they
+        // may hold half of it.
+        const corvane::app::ResultadoAtualizacaoBanco retomada = atualizacao.retoma(instalado);
+        if (!retomada.ok) {
+            erro << retomada.erro << '\n';
+            return 1;
+        }
         QStringList registradas;
         if (!corvane::app::AtualizacaoBanco::VersoesRegistradas(instalado, &registradas, &falha)) {
             erro << falha << '\n';
@@ -67,11 +81,6 @@ int main(int argc, char **argv)
         }
     }
 
-    corvane::app::AtualizacaoBanco atualizacao;
-    atualizacao.setRegistro([&saida](const QString &texto) {
-        saida << texto << '\n';
-        saida.flush();
-    });
     const corvane::app::ResultadoAtualizacaoBanco r = atualizacao.executa(instalado, modelo);
     if (porScripts)
         QFile::remove(modelo);

@@ -19,7 +19,11 @@
 #include <cstdio>
 #include <optional>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,7 +107,15 @@ QString roda(const QString &programa, const QStringList &argumentos)
     const QString nome = QFileInfo(programa).fileName();
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.setChildProcessModifier([] { ::umask(077); });
+    // A tool never outlives the upgrade that started it: a killed upgrade leaves no gbak
+    // writing beside the database while the next one runs.
+    const pid_t pai = ::getpid();
+    p.setChildProcessModifier([pai] {
+        ::umask(077);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != pai)
+            ::_exit(127);
+    });
     p.start(programa, argumentos);
     if (!p.waitForStarted(30000))
         return QStringLiteral("não foi possível executar %1: %2").arg(programa, p.errorString());
@@ -135,6 +147,12 @@ QString fecha(const QString &banco)
 QString reabre(const QString &banco)
 {
     return roda(ferramenta("gfix"), {QStringLiteral("-online"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), banco});
+}
+
+// gfix's answer when the database already is in the mode asked for (shut, or open).
+bool jaNoModo(const QString &erroGfix)
+{
+    return erroGfix.contains(QLatin1String("Target shutdown mode is invalid"));
 }
 
 bool gravaNoDisco(const QString &caminho)
@@ -169,14 +187,121 @@ QString restaura(const QString &copia, const QString &instalado, QFile::Permissi
     return QString();
 }
 
-// The gbak backups of a database beyond the newest `manter` are removed.
+// The record of an upgrade that has not finished: the name of the gbak backup taken before it
+// changed anything, kept beside the database from the moment that backup is on disk until the
+// upgrade finished or the database was put back as it was. A run that finds it knows the
+// database may hold half of an upgrade (even pages of a table whose creation was killed, on
+// which a later statement can crash the engine), and restores that backup before anything else.
+QString arquivoPendente(const QString &instalado)
+{
+    return instalado + QStringLiteral(".atualizacao-pendente");
+}
+
+// The backup named by the record (a file of the database's folder), empty when there is none.
+QString copiaPendente(const QString &instalado)
+{
+    QFile f(arquivoPendente(instalado));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QString nome = QString::fromUtf8(f.readAll()).trimmed();
+    if (nome.isEmpty())
+        return QString();
+    return QFileInfo(instalado).absoluteDir().filePath(QFileInfo(nome).fileName());
+}
+
+// Written whole or not at all: into a file beside it, on disk, then renamed over it.
+QString gravaPendente(const QString &instalado, const QString &copia, QFile::Permissions modo)
+{
+    const QString destino = arquivoPendente(instalado);
+    const QString novo = destino + QStringLiteral(".novo");
+    QFile f(novo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(novo));
+    f.write(QFileInfo(copia).fileName().toUtf8() + '\n');
+    f.close();
+    f.setPermissions(modo);
+    if (f.error() != QFileDevice::NoError || !gravaNoDisco(novo)
+        || std::rename(QFile::encodeName(novo).constData(), QFile::encodeName(destino).constData()) != 0) {
+        QFile::remove(novo);
+        return QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(destino));
+    }
+    gravaNoDisco(QFileInfo(instalado).absolutePath());
+    return QString();
+}
+
+void apagaPendente(const QString &instalado)
+{
+    QFile::remove(arquivoPendente(instalado));
+    gravaNoDisco(QFileInfo(instalado).absolutePath());
+}
+
+// A backup name of its own: "<file>.yyyyMMdd-HHmmss.fbk", and "_02", "_03"... before ".fbk"
+// for a second backup within the same second, so the names keep sorting by their date and no
+// backup is ever written over another.
+QString nomeCopia(const QString &instalado)
+{
+    const QString base = instalado + core::agora().toString(QStringLiteral(".yyyyMMdd-HHmmss"));
+    QString nome = base + QStringLiteral(".fbk");
+    for (int n = 2; QFileInfo::exists(nome); ++n)
+        nome = base + QStringLiteral("_%1.fbk").arg(n, 2, 10, QLatin1Char('0'));
+    return nome;
+}
+
+// The gbak backups of a database beyond the newest `manter` are removed; the one taken before
+// an upgrade that has not finished is never among them.
 void limpaCopias(const QString &instalado, int manter)
 {
     const QFileInfo info(instalado);
     QDir pasta = info.absoluteDir();
-    const QStringList copias = pasta.entryList({info.fileName() + QStringLiteral(".*.fbk")}, QDir::Files, QDir::Name);
+    const QString pendente = QFileInfo(copiaPendente(instalado)).fileName();
+    QStringList copias = pasta.entryList({info.fileName() + QStringLiteral(".*.fbk")}, QDir::Files, QDir::Name);
+    copias.removeAll(pendente);
     for (int i = 0; i + manter < copias.size(); ++i)
         pasta.remove(copias.at(i)); // the names sort by their date
+}
+
+// One upgrade of a database at a time: an exclusive lock on a file beside it, held for the
+// call and let go by the system when the process ends, however it ends.
+class TravaAtualizacao
+{
+public:
+    explicit TravaAtualizacao(const QString &instalado)
+    {
+        const QString caminho = instalado + QStringLiteral(".atualizacao-trava");
+        // Whoever may upgrade the database may take its lock: the database's own mode.
+        struct stat banco;
+        const mode_t modo = ::stat(QFile::encodeName(instalado).constData(), &banco) == 0 ? (banco.st_mode & 0666) : 0600;
+        m_fd = ::open(QFile::encodeName(caminho).constData(), O_RDWR | O_CREAT | O_CLOEXEC, modo);
+        if (m_fd < 0) {
+            m_erro = QStringLiteral("não foi possível abrir %1").arg(QDir::toNativeSeparators(caminho));
+        } else if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            m_erro = QStringLiteral("O banco de dados %1 já está sendo atualizado por outro programa.")
+                         .arg(QDir::toNativeSeparators(instalado));
+        }
+    }
+    ~TravaAtualizacao()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TravaAtualizacao(const TravaAtualizacao &) = delete;
+    TravaAtualizacao &operator=(const TravaAtualizacao &) = delete;
+
+    bool obtida() const { return m_fd >= 0; }
+    QString erro() const { return m_erro; }
+
+private:
+    int m_fd = -1;
+    QString m_erro;
+};
+
+QString textoOcupado(const QString &instalado)
+{
+    return QStringLiteral("O banco de dados %1 está aberto por outro programa. Feche os outros "
+                          "programas que o usam e atualize de novo.")
+        .arg(QDir::toNativeSeparators(instalado));
 }
 
 } // namespace
@@ -231,6 +356,102 @@ void AtualizacaoBanco::registra(const QString &texto) const
         m_registro(texto);
 }
 
+bool AtualizacaoBanco::recupera(const QString &instalado, QString *erro)
+{
+    // What a restore killed half-way left beside the database is never a database.
+    QFile::remove(instalado + QStringLiteral(".restaurado"));
+    QFile::remove(arquivoPendente(instalado) + QStringLiteral(".novo"));
+    const QString copia = copiaPendente(instalado);
+    if (copia.isEmpty())
+        return true;
+    registra(QStringLiteral("A atualização anterior do banco de dados %1 não terminou.").arg(QDir::toNativeSeparators(instalado)));
+    const QString naoRestaurada = QStringLiteral("A atualização anterior do banco de dados não terminou e a cópia de "
+                                                 "segurança feita antes dela (%1) não pôde ser restaurada: %2")
+                                      .arg(QDir::toNativeSeparators(copia));
+    if (!QFileInfo(copia).isFile()) {
+        *erro = naoRestaurada.arg(QStringLiteral("ela não existe"));
+        return false;
+    }
+    // Shut, as the interrupted upgrade left it (or open, when an earlier restore failed), and
+    // held by one connection of this run while the file is replaced.
+    const QString erroFecha = fecha(instalado);
+    if (!erroFecha.isEmpty() && !jaNoModo(erroFecha)) {
+        GravaLogUpdate(QStringLiteral("gfix: ") + erroFecha);
+        *erro = textoOcupado(instalado);
+        return false;
+    }
+    Conexao guarda(instalado);
+    if (!guarda.aberta() && guarda.erro().contains(QLatin1String("shutdown"))) {
+        *erro = textoOcupado(instalado);
+        return false;
+    }
+    if (guarda.aberta()) {
+        int outras = 0;
+        try {
+            outras = ArmazemEstrutura(guarda.db()).outrasConexoes();
+        } catch (const std::exception &) {
+            // A database the interrupted upgrade left unreadable is replaced all the same.
+        }
+        if (outras > 0) {
+            *erro = textoOcupado(instalado);
+            return false;
+        }
+    }
+    registra(QStringLiteral("Restaurando a cópia de segurança ") + QDir::toNativeSeparators(copia));
+    const QString erroRestauro = restaura(copia, instalado, QFile::permissions(instalado));
+    guarda.fecha();
+    if (!erroRestauro.isEmpty()) {
+        *erro = naoRestaurada.arg(erroRestauro);
+        return false;
+    }
+    QFile::remove(instalado + QStringLiteral(".antes-da-atualizacao"));
+    registra(QStringLiteral("O banco de dados foi restaurado da cópia de segurança feita antes da atualização que não "
+                            "terminou."));
+    return true;
+}
+
+ResultadoAtualizacaoBanco AtualizacaoBanco::retoma(const QString &instalado)
+{
+    ResultadoAtualizacaoBanco r;
+    auto falha = [&](const QString &erro) {
+        r.erro = erro;
+        registra(QStringLiteral("Erro na atualização do banco de dados: ") + erro);
+        return r;
+    };
+    if (instalado.isEmpty() || !QFileInfo(instalado).isFile())
+        return falha(QStringLiteral("O banco de dados %1 não existe.").arg(QDir::toNativeSeparators(instalado)));
+    TravaAtualizacao trava(instalado);
+    if (!trava.obtida())
+        return falha(trava.erro());
+    QString erro;
+    const bool recuperado = recupera(instalado, &erro);
+    const QString erroAbre = abreAosOutros(instalado, true);
+    if (!recuperado)
+        return falha(erro);
+    if (!erroAbre.isEmpty())
+        return falha(erroAbre);
+    r.ok = true;
+    return r;
+}
+
+QString AtualizacaoBanco::abreAosOutros(const QString &instalado, bool avisa)
+{
+    const QString erro = reabre(instalado);
+    if (erro.isEmpty()) {
+        if (avisa)
+            registra(QStringLiteral("O banco de dados %1 estava fechado aos outros programas por uma atualização que "
+                                    "não terminou; foi aberto de novo.")
+                         .arg(QDir::toNativeSeparators(instalado)));
+        return QString();
+    }
+    if (jaNoModo(erro))
+        return QString(); // it was open
+    const QString motivo = QStringLiteral("Não foi possível liberar o banco de dados %1 aos outros programas: %2")
+                               .arg(QDir::toNativeSeparators(instalado), erro);
+    registra(motivo);
+    return motivo;
+}
+
 ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, const QString &modelo)
 {
     ResultadoAtualizacaoBanco r;
@@ -244,32 +465,38 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
         return falha(QStringLiteral("O banco de dados %1 não existe.").arg(QDir::toNativeSeparators(instalado)));
     if (modelo.isEmpty() || !QFileInfo(modelo).isFile())
         return falha(QStringLiteral("O novo modelo do banco de dados %1 não existe.").arg(QDir::toNativeSeparators(modelo)));
-    const QString ocupado = QStringLiteral("O banco de dados %1 está aberto por outro programa. Feche os outros "
-                                           "programas que o usam e atualize de novo.")
-                                .arg(QDir::toNativeSeparators(instalado));
+    const QString ocupado = textoOcupado(instalado);
+    TravaAtualizacao trava(instalado);
+    if (!trava.obtida())
+        return falha(trava.erro());
+
+    std::optional<Conexao> atual;
+    std::optional<ArmazemEstrutura> armazemAtual;
+    // However the upgrade ends, the database ends open to every program.
+    auto termina = [&](const ResultadoAtualizacaoBanco &resultado) {
+        armazemAtual.reset();
+        atual.reset();
+        abreAosOutros(instalado, false);
+        return resultado;
+    };
+
+    // An upgrade that did not finish is undone first: nothing is changed on top of it.
+    QString erroRetomada;
+    if (!recupera(instalado, &erroRetomada))
+        return termina(falha(erroRetomada));
 
     // From here to the end the database is shut to every other program (the one connection
     // below holds it), so nothing can change it between the backup and a restore.
     const QString erroFecha = fecha(instalado);
     // Already shut that way: an upgrade stopped half-way left it so (this one opens it again).
-    if (!erroFecha.isEmpty() && !erroFecha.contains(QLatin1String("Target shutdown mode is invalid"))) {
+    if (!erroFecha.isEmpty() && !jaNoModo(erroFecha)) {
         GravaLogUpdate(QStringLiteral("gfix: ") + erroFecha);
-        return falha(ocupado);
+        return termina(falha(ocupado));
     }
-    Conexao atual(instalado);
-    std::optional<ArmazemEstrutura> armazemAtual;
-    auto termina = [&](const ResultadoAtualizacaoBanco &resultado) {
-        armazemAtual.reset();
-        atual.fecha();
-        const QString erroReabre = reabre(instalado);
-        if (!erroReabre.isEmpty())
-            registra(QStringLiteral("Não foi possível liberar o banco de dados %1 aos outros programas: %2")
-                         .arg(QDir::toNativeSeparators(instalado), erroReabre));
-        return resultado;
-    };
-    if (!atual.aberta())
-        return termina(falha(QStringLiteral("Não foi possível abrir %1: %2").arg(QDir::toNativeSeparators(instalado), atual.erro())));
-    ArmazemEstrutura &armazem = armazemAtual.emplace(atual.db());
+    atual.emplace(instalado);
+    if (!atual->aberta())
+        return termina(falha(QStringLiteral("Não foi possível abrir %1: %2").arg(QDir::toNativeSeparators(instalado), atual->erro())));
+    ArmazemEstrutura &armazem = armazemAtual.emplace(atual->db());
 
     DiferencaBanco diferenca;
     QStringList versoesNovas;
@@ -283,7 +510,7 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
             ArmazemEstrutura armazemNovo(novo.db());
             if (armazem.outrasConexoes() > 0)
                 return termina(falha(ocupado));
-            db::Transaction leituraAtual(atual.db());
+            db::Transaction leituraAtual(atual->db());
             const EstruturaBanco estruturaAtual = armazem.estrutura();
             const QStringList versoesInstaladas = armazem.versoes();
             leituraAtual.rollback();
@@ -305,16 +532,19 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
         for (const QString &linha : std::as_const(r.relatorio))
             registra(QStringLiteral("Mantido: ") + linha);
         registra(QStringLiteral("A estrutura do banco de dados já é a do modelo."));
+        apagaPendente(instalado);
         r.ok = true;
         return termina(r);
     }
 
     // Backup first: whatever happens next, the database as it was can be put back. An image of
-    // the file, taken with its pages held still, is what a failure puts back; the gbak backup
-    // kept beside it (the newest two are kept) has the database's own permissions.
+    // the file, taken with its pages held still, is what gbak reads (this connection holds the
+    // database itself); the gbak backup kept beside it has the database's own permissions, and
+    // once it is on disk the record of this unfinished upgrade names it. Backups are rotated
+    // (the newest two kept) only when an upgrade has ended with the database in a known state.
     const QFile::Permissions modo = QFile::permissions(instalado);
     const QString imagem = instalado + QStringLiteral(".antes-da-atualizacao");
-    r.copiaSeguranca = instalado + core::agora().toString(QStringLiteral(".yyyyMMdd-HHmmss")) + QStringLiteral(".fbk");
+    r.copiaSeguranca = nomeCopia(instalado);
     registra(QStringLiteral("Gravando cópia de segurança em ") + QDir::toNativeSeparators(r.copiaSeguranca));
     QString erroCopia;
     QFile::remove(imagem);
@@ -336,18 +566,20 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
     if (erroCopia.isEmpty() && !gravaNoDisco(imagem))
         erroCopia = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(imagem));
     if (erroCopia.isEmpty()) {
-        QFile::remove(r.copiaSeguranca);
         erroCopia = rodaGbak({QStringLiteral("-b"), QStringLiteral("-g"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
                               imagem, r.copiaSeguranca});
         QFile::setPermissions(r.copiaSeguranca, modo);
     }
+    if (erroCopia.isEmpty() && !gravaNoDisco(r.copiaSeguranca))
+        erroCopia = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(r.copiaSeguranca));
+    if (erroCopia.isEmpty())
+        erroCopia = gravaPendente(instalado, r.copiaSeguranca, modo);
     if (!erroCopia.isEmpty()) {
         QFile::remove(imagem);
         QFile::remove(r.copiaSeguranca);
         r.copiaSeguranca.clear();
         return termina(falha(QStringLiteral("Não foi possível gravar a cópia de segurança: ") + erroCopia));
     }
-    limpaCopias(instalado, 2);
 
     QList<PassoAtualizacao> passos = diferenca.passos;
     for (const QString &v : std::as_const(versoesNovas))
@@ -380,12 +612,15 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
         const QString erroRestauro = restaura(r.copiaSeguranca, instalado, modo);
         if (erroRestauro.isEmpty()) {
             QFile::remove(imagem);
+            apagaPendente(instalado);
+            limpaCopias(instalado, 2);
             return termina(falha(motivo + QStringLiteral("\r\nO banco de dados foi restaurado da cópia de segurança "
                                                          "feita antes da atualização.")));
         }
         registra(QStringLiteral("Não foi possível restaurar a cópia de segurança: ") + erroRestauro);
         // Else the image, as the file was when the upgrade began.
         if (std::rename(QFile::encodeName(imagem).constData(), QFile::encodeName(instalado).constData()) != 0) {
+            // The record stays: the next run puts the backup back before anything else.
             QFile::remove(imagem);
             return termina(falha(motivo + QStringLiteral("\r\nA cópia de segurança não pôde ser restaurada (não foi "
                                                          "possível substituir %1); ela está em %2.")
@@ -393,9 +628,13 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
                                                    QDir::toNativeSeparators(r.copiaSeguranca))));
         }
         gravaNoDisco(QFileInfo(instalado).absolutePath());
+        apagaPendente(instalado);
+        limpaCopias(instalado, 2);
         return termina(falha(motivo + QStringLiteral("\r\nO banco de dados foi restaurado como estava antes da atualização.")));
     }
     QFile::remove(imagem);
+    apagaPendente(instalado);
+    limpaCopias(instalado, 2);
     if (m_progresso)
         m_progresso(qMax(1, total), qMax(1, total));
     for (const QString &linha : std::as_const(r.relatorio))

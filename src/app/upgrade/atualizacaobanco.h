@@ -5,12 +5,23 @@
 // What a caller may rely on:
 // - Nothing is changed unless both files exist, the installed database is open by no other
 //   connection (the upgrade runs before the program's own data module opens it) and a gbak
-//   backup of it was written beside it ("<file>.yyyyMMdd-HHmmss.fbk", with the database's own
-//   permissions; the newest two are kept).
+//   backup of it was written beside it ("<file>.yyyyMMdd-HHmmss.fbk", "..._02.fbk" for a second
+//   one within the same second; with the database's own permissions). When an upgrade ends
+//   with the database in a known state (finished, or put back as it was) the newest two
+//   backups are kept; the backup taken before an upgrade that has not finished is never removed.
+// - One upgrade of a database at a time (a lock on "<file>.atualizacao-trava", let go when the
+//   process ends however it ends); a second one is refused.
+// - From the moment its backup is on disk until it finished or put the database back, an
+//   upgrade is recorded as unfinished in "<file>.atualizacao-pendente" (the backup's name,
+//   written whole or not at all). A run that finds that record (the upgrade was killed) first
+//   restores that backup, before it reads or changes anything: a killed upgrade may leave even
+//   pages of a table it never finished creating, on which later statements fail or crash the
+//   engine. The restore goes into a file beside the database, renamed over it once whole, so a
+//   run killed during it leaves the old file and the record, and the next run restores again.
 // - For the whole upgrade the database is shut to every other program (Firebird's
 //   single-connection shutdown, kept in the file's header, held by the upgrade's connection):
-//   no program can write between the backup and a restore. It is open again when the upgrade
-//   ends, whatever the outcome.
+//   no program can write between the backup and a restore. It is open again when the run
+//   ends, whatever the outcome; a run that finds it left shut by a killed one opens it.
 // - The script only adds (comparadorbanco.h): no table, column or row of the shop is dropped.
 //   What it keeps as installed is listed in the result's report and in logUpdate.txt.
 // - Each statement is committed before the next one runs (Firebird compiles a statement
@@ -61,6 +72,13 @@ public:
     // Brings `instalado` up to `modelo`. Needs the Firebird environment prepared.
     ResultadoAtualizacaoBanco executa(const QString &instalado, const QString &modelo);
 
+    // What a run does first, for a caller that reads the database before it knows whether to
+    // upgrade it: an upgrade that did not finish is undone (its backup restored) and the
+    // database, when a killed upgrade left it shut, is opened to every program again. Not ok
+    // when the database is missing, being upgraded by another program, or the backup cannot be
+    // restored (the database is then open, and the next run restores it again).
+    ResultadoAtualizacaoBanco retoma(const QString &instalado);
+
     // The schema-version rows of a database (the scripts it was built from or brought up to);
     // an empty list for a database older than the version table. False with `erro` when the
     // database cannot be read.
@@ -71,6 +89,12 @@ public:
 
 private:
     void registra(const QString &texto) const;
+    // Restores the backup an unfinished upgrade recorded, if there is one (the restored file is
+    // left shut). False with the reason when it cannot.
+    bool recupera(const QString &instalado, QString *erro);
+    // gfix -online: empty when the database is open (it was, or now is), else the reason (logged).
+    // With `avisa`, opening a database found shut is logged.
+    QString abreAosOutros(const QString &instalado, bool avisa);
 
     Registro m_registro;
     Progresso m_progresso;

@@ -453,8 +453,10 @@ COMMIT;
     EXPECT_FALSE(QFileInfo::exists(anteriores.at(0)));
     EXPECT_TRUE(QFileInfo::exists(anteriores.at(1)));
     EXPECT_TRUE(QFileInfo::exists(r.copiaSeguranca));
+    // Beside them only the upgrade's lock, which stays.
     EXPECT_EQ(QDir(pasta).entryList({QStringLiteral("instalado.fdb.*")}, QDir::Files),
-              (QStringList{QFileInfo(anteriores.at(1)).fileName(), QFileInfo(r.copiaSeguranca).fileName()}));
+              (QStringList{QFileInfo(anteriores.at(1)).fileName(), QFileInfo(r.copiaSeguranca).fileName(),
+                           QStringLiteral("instalado.fdb.atualizacao-trava")}));
     EXPECT_EQ(QFile::permissions(instalado) & 0x7077, modo & 0x7077);
 
     // Open to every program again: two connections at once, each reads every row.
@@ -585,6 +587,7 @@ COMMIT;
         EXPECT_FALSE(QFileInfo::exists(m_instalado + QStringLiteral(".antes-da-atualizacao")));
         EXPECT_FALSE(QFileInfo::exists(m_instalado + QStringLiteral(".restaurado")));
         EXPECT_FALSE(QFileInfo::exists(m_instalado + QStringLiteral(".delta")));
+        EXPECT_FALSE(QFileInfo::exists(m_instalado + QStringLiteral(".atualizacao-pendente")));
         linhasGuardadas(true);
     }
 
@@ -648,8 +651,8 @@ TEST_P(AtualizacaoBancoMortaNaLinha, AProximaTerminaEOBancoFicaAberto)
 
 // Killed in place of each page write the engine makes while it creates a table (the kill leaves
 // pages of a table that was never created, and the next table of that id cannot get its primary
-// key): the next upgrade finds the database as the kill left it and puts the backup back when a
-// step fails, and the one after finishes. The last case is past the step's writes.
+// key): the next upgrade puts back the backup taken before the killed one, before it changes
+// anything, and finishes. The last case is past the step's writes.
 class AtualizacaoBancoMortaAoCriarTabela : public AtualizacaoBancoMorta
 {
 };
@@ -665,7 +668,7 @@ TEST_P(AtualizacaoBancoMortaAoCriarTabela, AProximaTerminaComTodasAsLinhas)
         return;
     }
     EXPECT_LT(escrita, UltimaEscrita) << "creating a table makes more page writes than these cases: add cases";
-    proximaTermina(2);
+    proximaTermina(1);
 }
 
 // Refusals that must not touch the installed file at all.

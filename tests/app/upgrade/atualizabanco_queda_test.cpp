@@ -1,0 +1,241 @@
+// The upgrade tool, run as the demo runs it (corvane_atualiza_banco <database> --scripts
+// <folder>), killed with SIGKILL at named points of its runs: the line it has just printed, a
+// page write of the engine after a line, a page write of the gbak that restores its backup.
+// Whatever a run finds, the run after it leaves the database open to every program, every row
+// kept, and the run that finishes records every script.
+#include "platform/database/firebird.h"
+#include "support/test_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace corvane;
+using corvane::test::TestProgramFolder;
+
+namespace {
+
+// A kill point: the line after which the run dies, or a page write after that line, or a page
+// write of the restoring gbak.
+struct Queda
+{
+    const char *linha = nullptr;
+    int escrita = 0;
+    int restauro = 0;
+};
+
+void PrintTo(const Queda &q, std::ostream *os)
+{
+    *os << (q.linha ? q.linha : "") << " escrita " << q.escrita << " restauro " << q.restauro;
+}
+
+// The release the database was built from, and the next one: a column, a unique index on rows
+// already there, and two tables with their keys. A kill while the first table is created leaves
+// pages of a table never created, on which the engine crashes when the key of that table is
+// committed over them, unless the database is first put back as it was.
+const char *const Script001 = R"(
+CREATE TABLE VERSAO_BANCO (SCRIPT VARCHAR(100) NOT NULL, CONSTRAINT PK_VERSAO_BANCO PRIMARY KEY (SCRIPT));
+CREATE TABLE T (A INTEGER, B VARCHAR(10));
+INSERT INTO T VALUES (1, 'um');
+INSERT INTO T VALUES (2, 'dois');
+COMMIT;
+)";
+const char *const Script002 = R"(
+ALTER TABLE T ADD C INTEGER;
+CREATE TABLE NOVA (COD VARCHAR(50) NOT NULL, INDICE INTEGER NOT NULL, NOME VARCHAR(20),
+                   CONSTRAINT PK_NOVA PRIMARY KEY (COD, INDICE));
+CREATE TABLE OUTRA (ID INTEGER NOT NULL, NOME VARCHAR(20), CONSTRAINT PK_OUTRA PRIMARY KEY (ID));
+CREATE UNIQUE INDEX UX_T_B ON T (B);
+COMMIT;
+)";
+
+class AtualizaBancoQueda : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString pasta = m_pasta.path();
+        const QString antigos = pasta + QStringLiteral("/scripts-1");
+        m_scripts = pasta + QStringLiteral("/scripts-2");
+        QDir().mkpath(antigos);
+        QDir().mkpath(m_scripts);
+        grava(antigos + QStringLiteral("/001.sql"), Script001);
+        grava(m_scripts + QStringLiteral("/001.sql"), Script001);
+        grava(m_scripts + QStringLiteral("/002.sql"), Script002);
+        m_instalado = pasta + QStringLiteral("/BD/LOJA.FDB");
+        QString erro;
+        ASSERT_TRUE(db::createDatabase(m_instalado, antigos, &erro)) << erro.toStdString();
+        m_travas = pasta + QStringLiteral("/travas-ferramenta");
+        QDir().mkpath(m_travas);
+    }
+
+    static void grava(const QString &caminho, const char *texto)
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    }
+
+    // One run of the tool, killed at `queda` when given; its exit code, -1 when it was killed.
+    int roda(const Queda &queda, QString *saida = nullptr)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVANE_QUEDA_ESCRITA));
+        // The runs share a lock folder of their own, as the runs of one installation do; this
+        // process holds no attachment while they live.
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), m_travas);
+        if (queda.linha)
+            env.insert(QStringLiteral("CORVANE_QUEDA_LINHA"), QString::fromUtf8(queda.linha));
+        if (queda.escrita)
+            env.insert(QStringLiteral("CORVANE_QUEDA_ESCRITA"), QString::number(queda.escrita));
+        if (queda.restauro)
+            env.insert(QStringLiteral("CORVANE_QUEDA_RESTAURO"), QString::number(queda.restauro));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/corvane_atualiza_banco"),
+                {m_instalado, QStringLiteral("--scripts"), m_scripts});
+        EXPECT_TRUE(p.waitForStarted(-1));
+        p.waitForFinished(-1); // as long as the run takes
+        const QString texto = QString::fromUtf8(p.readAll());
+        m_saidas << texto;
+        if (saida)
+            *saida = texto;
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // Runs killed as asked (each must die there), then one that must finish.
+    void mortasEDepoisTermina(const QList<Queda> &quedas)
+    {
+        for (const Queda &q : quedas)
+            ASSERT_EQ(roda(q), -1) << "not killed at the point asked for:\n" << todas().toStdString();
+        ASSERT_EQ(roda({}), 0) << todas().toStdString();
+    }
+
+    QString todas() const { return m_saidas.join(QStringLiteral("\n----\n")); }
+
+    // The backup a run wrote, from its output.
+    static QString copiaGravada(const QString &saida)
+    {
+        return QRegularExpression(QStringLiteral("Gravando cópia de segurança em (\\S+)")).match(saida).captured(1);
+    }
+
+    // Two connections at once (the database is open to every program): each row of T is there,
+    // the new column, the new tables with their keys and the index are, every script is recorded.
+    void bancoAtualizadoEAberto()
+    {
+        db::ConnectionSettings s;
+        s.path = m_instalado;
+        {
+            QString erro1, erro2;
+            QSqlDatabase um = db::openDatabase(QStringLiteral("queda-um"), s, &erro1);
+            QSqlDatabase dois = db::openDatabase(QStringLiteral("queda-dois"), s, &erro2);
+            ASSERT_TRUE(um.isOpen()) << erro1.toStdString();
+            ASSERT_TRUE(dois.isOpen()) << erro2.toStdString() << "\n" << todas().toStdString();
+            db::Transaction t(dois);
+            QSqlQuery q(dois);
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*), SUM(A), MIN(B), MAX(B), COUNT(C) FROM T")))
+                << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), 2);
+            EXPECT_EQ(q.value(1).toInt(), 3);
+            EXPECT_EQ(q.value(2).toString(), QStringLiteral("dois"));
+            EXPECT_EQ(q.value(3).toString(), QStringLiteral("um"));
+            EXPECT_EQ(q.value(4).toInt(), 0);
+            q.finish();
+            QSqlQuery v(dois);
+            ASSERT_TRUE(v.exec(QStringLiteral("SELECT LIST(TRIM(SCRIPT), ',') FROM (SELECT SCRIPT FROM VERSAO_BANCO "
+                                              "ORDER BY SCRIPT)")));
+            ASSERT_TRUE(v.next());
+            EXPECT_EQ(v.value(0).toString(), QStringLiteral("001.sql,002.sql"));
+            v.finish();
+            // The keys and the unique index hold.
+            QSqlQuery n(dois);
+            EXPECT_TRUE(n.exec(QStringLiteral("INSERT INTO NOVA (COD, INDICE, NOME) VALUES ('a', 1, 'um')")))
+                << n.lastError().text().toStdString();
+            EXPECT_FALSE(n.exec(QStringLiteral("INSERT INTO NOVA (COD, INDICE, NOME) VALUES ('a', 1, 'outro')")));
+            EXPECT_TRUE(n.exec(QStringLiteral("INSERT INTO OUTRA (ID) VALUES (1)"))) << n.lastError().text().toStdString();
+            EXPECT_FALSE(n.exec(QStringLiteral("INSERT INTO OUTRA (ID) VALUES (1)")));
+            EXPECT_FALSE(n.exec(QStringLiteral("UPDATE T SET B = 'um' WHERE A = 2")));
+            t.rollback();
+            um.close();
+            dois.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("queda-um"));
+        QSqlDatabase::removeDatabase(QStringLiteral("queda-dois"));
+        EXPECT_FALSE(QFileInfo::exists(m_instalado + QStringLiteral(".restaurado")));
+        EXPECT_FALSE(QFileInfo::exists(m_instalado + QStringLiteral(".antes-da-atualizacao")));
+    }
+
+    TestProgramFolder m_pasta;
+    QString m_scripts;
+    QString m_instalado;
+    QString m_travas;
+    QStringList m_saidas;
+};
+
+// Killed as it ends, between the line that says so and opening the database again: the next
+// run finds nothing to change and still leaves the database open.
+TEST_F(AtualizaBancoQueda, MortaAoTerminarAProximaAbreOBanco)
+{
+    mortasEDepoisTermina({{"Banco de dados atualizado"}});
+    EXPECT_TRUE(m_saidas.last().contains(QLatin1String("estrutura em dia"))) << todas().toStdString();
+    bancoAtualizadoEAberto();
+}
+
+// Page writes of the step that creates the first table at which the first run dies; each leaves
+// pages of a table never created (the next table of that id then cannot get its key).
+class AtualizaBancoQuedaAoCriarTabela : public AtualizaBancoQueda, public ::testing::WithParamInterface<int>
+{
+};
+
+// Killed while creating a table: the next run finishes at once.
+TEST_P(AtualizaBancoQuedaAoCriarTabela, AProximaTermina)
+{
+    mortasEDepoisTermina({{"Criando tabela NOVA", GetParam()}});
+    bancoAtualizadoEAberto();
+}
+
+INSTANTIATE_TEST_SUITE_P(Escritas, AtualizaBancoQuedaAoCriarTabela, ::testing::Values(6, 12, 30));
+
+// Killed while creating a table, then the next run killed before, during and just after the
+// restore of the backup taken before that upgrade: the third run finishes.
+class AtualizaBancoQuedaNoRestauro : public AtualizaBancoQueda, public ::testing::WithParamInterface<Queda>
+{
+};
+
+TEST_P(AtualizaBancoQuedaNoRestauro, ATerceiraTermina)
+{
+    mortasEDepoisTermina({{"Criando tabela NOVA", 12}, GetParam()});
+    bancoAtualizadoEAberto();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pontos, AtualizaBancoQuedaNoRestauro,
+                         ::testing::Values(Queda{"Restaurando a cópia de segurança"}, Queda{nullptr, 0, 1},
+                                           Queda{nullptr, 0, 40}, Queda{"restaurado da cópia de segurança"}));
+
+// Runs killed one after the other, each after it wrote its own backup: the backup taken before
+// the first of them is never rotated away while no upgrade has finished.
+TEST_F(AtualizaBancoQueda, CopiaDeAntesDaAtualizacaoFicaEnquantoElaNaoTermina)
+{
+    QString saida;
+    ASSERT_EQ(roda({"Criando tabela NOVA", 12}, &saida), -1) << saida.toStdString();
+    const QString primeira = copiaGravada(saida);
+    ASSERT_FALSE(primeira.isEmpty()) << saida.toStdString();
+    for (int vez = 0; vez < 3; ++vez) {
+        ASSERT_EQ(roda({"Criando tabela NOVA"}, &saida), -1) << todas().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(primeira)) << todas().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(copiaGravada(saida))) << todas().toStdString();
+    }
+    ASSERT_EQ(roda({}), 0) << todas().toStdString();
+    bancoAtualizadoEAberto();
+}
+
+} // namespace
