@@ -1,16 +1,20 @@
-// CONFIRMAR in NFC-e mode, from the press to the stored sale: the checks, the temporary payment
-// rows, the note (product, issuer and terminal reads, build, signature, QR code, schema, business
-// rules, the pending-note record, the note files, the authorisation), the closing record, the
-// printer layer's steps and the DANFE NFC-e, both on the receipt printer's port file as the
-// terminal's row asks (one copy of the full template, no preview, no question, no PDF; the
-// program folder's Report templates), and the store of the coupon in one transaction, on a local
-// database holding 100,000 products and a mature history (1,000,000 sold items;
+// CONFIRMAR in NFC-e mode, from the press to the stored sale, on the till's path: the checks, the
+// temporary payment rows, the note's configuration from the terminal's row (the data module's
+// ConfigurarNFCe, as the program's NFC-e object runs it before each note, with the component
+// keeping its web-service files), the note (product, issuer and terminal reads, build, signature,
+// QR code, schema, business rules, the pending-note record, the note files, the authorisation),
+// the closing record, the printer layer's steps through the card receipts' printer the sale
+// screen puts in front of the receipt printer, and the DANFE NFC-e, both on the receipt printer's
+// port file as the terminal's row asks (one copy of the full template, no preview, no question,
+// no PDF; the program folder's Report templates), and the store of the coupon in one transaction,
+// on a local database holding 100,000 products and a mature history (1,000,000 sold items;
 // CORVANE_BENCH_HISTORICO changes it), for 1, 10 and 50 random products. Each prints its write
-// calls, transactions (all, and those started for writing), process CPU and the DANFEs that
-// reached the port file, per sale.
+// calls, transactions (all, and those started for writing), files written (created or changed
+// under the program folder), process CPU and the DANFEs that reached the port file, per sale.
 // - BM_ConfirmarNFCeNossoCodigo: the authority answers at once (our code's share); for 50 items it
-//   prints its ratios to the bare side (x_bare_cpu, x_bare_escritas), measuring that side at once
-//   when it has not run yet in this run;
+//   prints the bare side's counts beside its own (nua_*) and its ratios to them (x_bare_cpu,
+//   x_bare_escritas, x_bare_transacoes_escrita, x_bare_arquivos), measuring that side at once when
+//   it has not run yet in this run;
 // - BM_ConfirmarNFCeSimulador: against the local simulator over HTTPS (lax);
 // - BM_ConfirmarNFCeNua: the bare side for 50 items: the engine's own API with statements prepared
 //   once and the bare libraries' note road writing the same rows and the same note (vendasNuas);
@@ -27,14 +31,17 @@
 #include "nfce/emission/component/fiscalnfe.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
 #include "nfce/emission/webservices/fiscalnfewebservicesowner.h"
+#include "platform/core/log.h"
 #include "platform/core/memoria.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "platform/ports/portmap.h"
+#include "sale/closing/cartaotef.h"
 #include "sale/closing/impressoracamada.h"
 #include "sale/closing/montagemfechamento.h"
 #include "sale/closing/sequenciafechamento.h"
 #include "sale/nfce/store/armazemnfcebanco.h"
+#include "sale/nfce/configuracaonfce.h"
 #include "sale/nfce/emissornfce.h"
 #include "sale/nfce/store/impressaodanfebanco.h"
 #include "sale/nfce/leituranotabanco.h"
@@ -43,6 +50,7 @@
 #include <QGuiApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -55,6 +63,8 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,6 +116,19 @@ QSqlDatabase banco()
                                "NFCE_MOSTRAPREVIEW_DANFE, PERGUNTA_IMPRESSAO, NFCE_GERAR_PDF) "
                                "VALUES (1, 1, 1, 1, ?, 1, 0, 0, 0, 1, 1, 1)"),
              {kPorta});
+        // The note's settings as the till's row holds them, for the component the benchmark sets up:
+        // normal emission, homologation, MT, the CSC, the program folder's note folders (the
+        // certificate is the component's file: no serial to look up).
+        exec(b, QStringLiteral("UPDATE PARAMETROS SET NFCE_FORMA_EMISSAO = 1, NFCE_AMBIENTE = 1, NFCE_UF = 'MT', "
+                               "NFCE_ID_TOKEN = '000001', NFCE_TOKEN = ?, NFCE_PATHSALVAR = ?, "
+                               "NFCE_PASTA_TRANSMITIDAS = ?, NFCE_PASTA_CANCELADAS = ?, NFCE_PASTA_INUTILIZADAS = ?, "
+                               "NFCE_NUMERO_SERIE_CERTIFICADO = '' WHERE COD_CAIXA = 1"),
+             {benchapoio::kCSC, corvane::programPath(QStringLiteral("Docs")),
+              corvane::programPath(QStringLiteral("NFCe")), corvane::programPath(QStringLiteral("NFCe")),
+              corvane::programPath(QStringLiteral("NFCe"))});
+        // The schemas where the configuration looks for them: the program folder's Schemas.
+        if (!QFile::link(QStringLiteral(CORVANE_SCHEMAS_DIR), corvane::programPath(QStringLiteral("Schemas"))))
+            falha(QStringLiteral("Schemas"));
         const QString modelos = dir.path() + QStringLiteral("/PDV/Report/");
         QDir().mkpath(modelos);
         const QDir fonte(QStringLiteral(CORVANE_SOURCE_DIR "/report"));
@@ -149,20 +172,49 @@ using benchapoio::AutoridadeImediata;
 
 using benchapoio::Simulador;
 
-// Per sale: process CPU (microseconds), write calls, transactions and writing transactions.
+// Per sale: process CPU (microseconds), write calls, transactions, writing transactions and files
+// written.
 struct Medida
 {
-    double cpuUs = 0, escritas = 0, transacoes = 0, transacoesEscrita = 0;
+    double cpuUs = 0, escritas = 0, transacoes = 0, transacoesEscrita = 0, arquivos = 0;
 };
+
+// The files under `raizes` with their size and change time (nanoseconds): two pictures taken around
+// a sale differ in the files it created or changed.
+using Retrato = QHash<QString, QPair<qint64, qint64>>;
+Retrato retrato(const QStringList &raizes)
+{
+    Retrato r;
+    for (const QString &raiz : raizes) {
+        QDirIterator it(raiz, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            struct stat st {};
+            if (::stat(QFile::encodeName(f).constData(), &st) == 0)
+                r.insert(f, {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+        }
+    }
+    return r;
+}
+
+int escritos(const Retrato &antes, const Retrato &depois)
+{
+    int n = 0;
+    for (auto it = depois.cbegin(); it != depois.cend(); ++it)
+        if (antes.value(it.key(), {-1, -1}) != it.value())
+            ++n;
+    return n;
+}
 
 // DANFEs printed and sales confirmed by confirmaVendas in this run.
 int g_danfes = 0;
 int g_vendas = 0;
 
-Medida medidaDe(const benchapoio::Contadores &c)
+Medida medidaDe(const benchapoio::Contadores &c, int arquivos)
 {
     const double n = qMax(1, c.operacoes);
-    return {c.cpu / n, double(c.escritas) / n, double(c.transacoes) / n, double(c.transacoesEscrita) / n};
+    return {c.cpu / n, double(c.escritas) / n, double(c.transacoes) / n, double(c.transacoesEscrita) / n,
+            double(arquivos) / n};
 }
 
 Medida g_nua;            // the bare side's sale of 50 items, the latest measured in this run
@@ -172,7 +224,8 @@ QString g_notaAssinada;  // a signed 50-item note of ours, the bare note road's 
 // counters run between `pausa` and `retoma` of the caller's timing only around CONFIRMAR.
 // An empty text, or why it could not run.
 QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &mais,
-                       const std::function<void(bool)> &pausa, benchapoio::Contadores &contadores)
+                       const std::function<void(bool)> &pausa, benchapoio::Contadores &contadores,
+                       int *arquivos = nullptr)
 {
     if (!QFile::exists(kFixtures + "done"))
         return QStringLiteral("sem certificados de teste (rode test_nfce_emission antes)");
@@ -205,6 +258,11 @@ QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &m
     EmissorNFCe emissor(envio, fiscal);
     // As the program's composition sets it: the terminal's row, on the receipt printer's port.
     ImpressaoDANFEBanco impressaoDANFE(db, 1);
+    // As the program's NFC-e object: the component configured from the terminal's row before each
+    // note (the data module's ConfigurarNFCe), then the benchmark's certificate file.
+    emissor.antesDeEmitir = [&db, &fiscal] {
+        ConfiguracaoNFCe(db, fiscal, 1).ConfigurarNFCe();
+    };
     emissor.impressaoDANFE = [&impressaoDANFE] {
         ImpressaoDANFEVenda i = impressaoDANFE.le();
         i.impressora = kPorta;
@@ -212,11 +270,16 @@ QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &m
     };
 
     ImpressoraCamada impressora(kPorta, core::NaoFiscal);
+    // The sale screen puts the card receipts' printer in front of the receipt printer.
+    ImpressoraComprovanteTEF impressoraTEF(&impressora, nullptr, nullptr);
     GravacaoFechamentoFirebird store(db, [](const QString &) { return 0; });
     OperadorNenhum operador;
     ConfigFechamento fc;
     fc.familias.dinheiro = {QStringLiteral("Dinheiro")};
-    SequenciaFechamento sequencia(fc, MontagemFechamento().servicos(store, &impressora, nullptr, &emissor, &operador));
+    fc.log = [](const QString &t) { corvane::Log(t); };
+    SequenciaFechamento sequencia(fc,
+                                  MontagemFechamento().servicos(store, &impressoraTEF, nullptr, &emissor, &operador));
+    const QStringList raizes{corvane::programPath(QString())};
     static int numero = 1000;
     QString erro;
     const int danfesAntes = danfesNaPorta();
@@ -224,11 +287,14 @@ QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &m
     while (erro.isEmpty() && mais()) {
         pausa(true);
         const VendaFechamento v = abreCupom(db, ++numero, itens);
+        const Retrato antes = arquivos ? retrato(raizes) : Retrato();
         contadores.inicio(db);
         pausa(false);
         const SequenciaFechamento::Resultado r = sequencia.confirma(v);
         pausa(true);
         contadores.fim(db);
+        if (arquivos)
+            *arquivos += escritos(antes, retrato(raizes));
         pausa(false);
         if (r.fim != SequenciaFechamento::Fim::Gravada || !r.documento || r.documento->offline != 0)
             erro = r.mensagem + QStringLiteral(" ") + emissor.ultimo().erro;
@@ -273,6 +339,8 @@ QString vendasNuas(const std::function<bool()> &mais, const std::function<void(b
     QSqlDatabase db = banco();
     QTemporaryDir pasta;
     benchapoio::Contadores contadores;
+    int arquivos = 0;
+    const QStringList raizes{corvane::programPath(QString()), pasta.path()};
     try {
         benchnu::RotaNotaNua rota(m->cabeca, m->det, m->cauda, m->id, qPrintable(kFixtures + "shop.pfx"), "1234",
                                   CORVANE_SCHEMAS_DIR "/nfe_v4.00.xsd");
@@ -290,6 +358,7 @@ QString vendasNuas(const std::function<bool()> &mais, const std::function<void(b
             for (const ItemFechamento &i : v.itens)
                 itens.push_back({i.codProduto, i.qtde, i.unitario});
             const benchnu::VendaNua::Textos textos = benchnu::VendaNua::textos(v);
+            const Retrato antes = retrato(raizes);
             contadores.inicio(db);
             pausa(false);
             const std::string registro = "{\"cupom\":\"" + textos.codigo + "\",\"numero\":" + std::to_string(++nota)
@@ -307,12 +376,13 @@ QString vendasNuas(const std::function<bool()> &mais, const std::function<void(b
             benchnu::Banco::confirma(tra);
             pausa(true);
             contadores.fim(db);
+            arquivos += escritos(antes, retrato(raizes));
             pausa(false);
         }
     } catch (const std::exception &e) {
         return QStringLiteral("bare sale: ") + QString::fromLocal8Bit(e.what());
     }
-    g_nua = medidaDe(contadores);
+    g_nua = medidaDe(contadores, arquivos);
     return {};
 }
 
@@ -320,12 +390,14 @@ void confirmar(benchmark::State &state, bool simulador)
 {
     const int itens = int(state.range(0));
     benchapoio::Contadores contadores;
+    int arquivos = 0;
     const QString erro = confirmaVendas(
         itens, simulador, [&] { return state.KeepRunning(); },
-        [&](bool p) { p ? state.PauseTiming() : state.ResumeTiming(); }, contadores);
+        [&](bool p) { p ? state.PauseTiming() : state.ResumeTiming(); }, contadores, &arquivos);
     if (!erro.isEmpty())
         falha(erro);
     contadores.publica(state);
+    state.counters["arquivos_venda"] = double(arquivos) / qMax(1, contadores.operacoes);
     state.counters["danfes_venda"] = double(g_danfes) / qMax(1, g_vendas);
     if (simulador || itens != 50)
         return;
@@ -336,9 +408,14 @@ void confirmar(benchmark::State &state, bool simulador)
         if (!e.isEmpty())
             falha(e);
     }
-    const Medida nossa = medidaDe(contadores);
+    const Medida nossa = medidaDe(contadores, arquivos);
+    state.counters["nua_escritas_venda"] = g_nua.escritas;
+    state.counters["nua_transacoes_escrita_venda"] = g_nua.transacoesEscrita;
+    state.counters["nua_arquivos_venda"] = g_nua.arquivos;
     state.counters["x_bare_cpu"] = nossa.cpuUs / g_nua.cpuUs;
     state.counters["x_bare_escritas"] = nossa.escritas / qMax(1.0, g_nua.escritas);
+    state.counters["x_bare_transacoes_escrita"] = nossa.transacoesEscrita / qMax(1.0, g_nua.transacoesEscrita);
+    state.counters["x_bare_arquivos"] = nossa.arquivos / qMax(1.0, g_nua.arquivos);
 }
 
 void BM_ConfirmarNFCeNossoCodigo(benchmark::State &state)
@@ -363,6 +440,7 @@ void BM_ConfirmarNFCeNua(benchmark::State &state)
     state.counters["escritas_venda"] = g_nua.escritas;
     state.counters["transacoes_venda"] = g_nua.transacoes;
     state.counters["transacoes_escrita_venda"] = g_nua.transacoesEscrita;
+    state.counters["arquivos_venda"] = g_nua.arquivos;
     state.counters["cpu_ms_venda"] = g_nua.cpuUs / 1000.0;
 }
 BENCHMARK(BM_ConfirmarNFCeNua)->Unit(benchmark::kMillisecond)->Iterations(60);

@@ -2,6 +2,7 @@
 #include "core/relogio.h"
 
 #include "platform/core/beforeoutput.h"
+#include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/database/native.h"
 #include "sale/core/parcelas.h"
@@ -70,6 +71,31 @@ QString arquivoMarca(const QSqlDatabase &db)
     return programPath(QStringLiteral("BD/marcaimpressao.txt"));
 }
 
+// The record's text in the open coupon's row starts with this when it was saved while the marks
+// file held nothing of another sale: the marks of this sale may follow it there, so another sale's
+// marks found in their place later mean this sale's were lost. A record without it (saved while an
+// earlier sale's marks could not be forgotten, or by an earlier version) has no marks in the file:
+// another sale's found there are that sale's, left behind.
+const QByteArray MarcasAoLado = QByteArrayLiteral("{\"marcasAoLado\":true,");
+
+bool comMarcasAoLado(const QByteArray &texto)
+{
+    return texto.startsWith(MarcasAoLado);
+}
+
+// The marks file of the sale that was open, forgotten; a file that keeps them is said in the log,
+// since the next sale will find them there.
+bool esqueceMarcas(store::MarcaImpressao &marca, const QString &quando)
+{
+    QString erro;
+    if (marca.esquece(&erro))
+        return true;
+    corvane::LogSemFalha(QStringLiteral("As marcas de impressão (%1) não puderam ser apagadas (%2): %3. Nenhuma "
+                                        "venda as toma por suas.")
+                             .arg(QFileInfo(marca.arquivo()).fileName(), quando, erro));
+    return false;
+}
+
 QString digitos(const QString &t)
 {
     QString r;
@@ -88,6 +114,11 @@ GravacaoFechamentoFirebird::GravacaoFechamentoFirebird(QSqlDatabase db, std::fun
 }
 
 GravacaoFechamentoFirebird::~GravacaoFechamentoFirebird() = default;
+
+void GravacaoFechamentoFirebird::setFalhaMarcas(std::function<bool()> falha)
+{
+    m_marca->setFalhaEscrita(std::move(falha));
+}
 
 void GravacaoFechamentoFirebird::passo(const QString &nome) const
 {
@@ -279,6 +310,7 @@ void GravacaoFechamentoFirebird::grava(const VendaFechamento &v, const RegistroF
         }
         passo(QStringLiteral("COMMIT"));
     });
+    passo(QStringLiteral("ESQUECE_MARCAS"));
     semCupomAberto();
 }
 
@@ -394,7 +426,9 @@ QByteArray GravacaoFechamentoFirebird::gravaRegistro(db::NativeTransaction &t, c
     if (semItens.venda)
         semItens.venda->itens.clear();
     // In the row itself when it fits the column (one page to write), else in the BLOB.
-    const QByteArray json = semItens.paraJson();
+    QByteArray json = semItens.paraJson();
+    if (m_marcasLivres && json.startsWith('{') && json.size() > 2)
+        json.insert(1, MarcasAoLado.mid(1));
     const bool cabe = QString::fromUtf8(json).size() <= TamanhoFechamentoTexto;
     db::NativeStatement &q = t.execute(QStringLiteral("UPDATE CUPOM_TEMP SET FECHAMENTO_TEXTO = ?, FECHAMENTO = ?"),
                                        {cabe ? QVariant(json) : nuloTexto, cabe ? nuloTexto : QVariant(json)});
@@ -425,12 +459,15 @@ void GravacaoFechamentoFirebird::semCupomAberto()
 {
     m_cupomNoBanco.reset();
     m_registroNoBanco.reset();
-    m_marca->esquece();
+    m_marcasLivres = false;
+    esqueceMarcas(*m_marca, QStringLiteral("fim da venda"));
 }
 
 bool GravacaoFechamentoFirebird::marcaTrabalho(const RegistroFechamento &r)
 {
-    if (!m_cupomNoBanco || !m_registroNoBanco)
+    // Only over a record that says its marks may follow it in the file: one that does not leaves
+    // another sale's marks found there for nothing, so marks of this sale must not go there.
+    if (!m_cupomNoBanco || !m_registroNoBanco || !comMarcasAoLado(*m_registroNoBanco))
         return false;
     RegistroFechamento semItens = r;
     if (semItens.venda)
@@ -441,6 +478,7 @@ bool GravacaoFechamentoFirebird::marcaTrabalho(const RegistroFechamento &r)
 std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
 {
     std::optional<CupomAberto> aberto;
+    bool esquecer = false, livres = true;
     // The coupon and its lines in one read transaction: they are seen as one moment left them.
     emTransacao(
         m_db, *m_nativa,
@@ -468,14 +506,23 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
             m_cupomNoBanco = c.numero.toUtf8() + '|' + c.data.toString(Qt::ISODate).toUtf8() + '|'
                              + c.hora.toString(Qt::ISODateWithMs).toUtf8();
             m_registroNoBanco = texto;
-            // The marks of a print job kept over this very record are its newer state; marks of
-            // another sale in their place leave this sale's lost, as a damaged file does.
-            bool danificado = false, outraVenda = false;
+            // The marks of a print job kept over this very record are its newer state. A damaged
+            // file, or marks of another sale (or naming none) in their place, leave this sale's
+            // lost only when its record says they went to the file; otherwise they are an earlier
+            // sale's, left behind (a stop between that sale's store and their forgetting), and
+            // are forgotten now: they never speak for this sale. Marks naming this sale over an
+            // older record are its own past when it saved a record (the database's is newer);
+            // before it saved any they are a sale's given the same number at the same moment.
+            bool danificado = false, outraVenda = false, passado = false;
             const std::optional<QByteArray> marcado = m_marca->le(*m_cupomNoBanco, *m_cupomNoBanco + '\n' + texto,
-                                                                       &danificado, &outraVenda);
+                                                                       &danificado, &outraVenda, &passado);
+            const bool perdidas = (danificado || outraVenda) && comMarcasAoLado(texto);
+            const bool proprias = passado && !outraVenda && !texto.isEmpty();
+            esquecer = (danificado || passado) && !perdidas && !proprias;
+            livres = !proprias || comMarcasAoLado(texto);
             c.registro = RegistroFechamento::deJson(marcado ? *marcado : texto);
-            c.registro.marcasDanificadas = danificado || outraVenda;
-            c.registro.marcasDeOutraVenda = outraVenda;
+            c.registro.marcasDanificadas = perdidas;
+            c.registro.marcasDeOutraVenda = perdidas && outraVenda;
             // The printer steps' flags of the open coupon, kept with the marks until the next save
             // in the database writes them in the row.
             c.totalizado = c.totalizado || c.registro.feita(Etapa::Totalizado);
@@ -529,6 +576,16 @@ std::optional<CupomAberto> GravacaoFechamentoFirebird::cupomAberto()
             aberto = c;
         },
         db::NativeTransaction::Read);
+    if (!aberto) {
+        // No sale open (a stop after the last one was stored, before its marks were forgotten):
+        // nothing in the file is anyone's.
+        m_marcasLivres = false;
+        esqueceMarcas(*m_marca, QStringLiteral("nenhum cupom aberto"));
+    } else {
+        // The file is this sale's to mark in unless it keeps another's that cannot be forgotten
+        // (its own older marks are its record's to say).
+        m_marcasLivres = esquecer ? esqueceMarcas(*m_marca, QStringLiteral("cupom ") + aberto->numero) : livres;
+    }
     return aberto;
 }
 

@@ -58,8 +58,12 @@ public:
     ~GravacaoFechamentoFirebird() override;
 
     // Tests: called with the name of each step of `grava` before it runs; throwing there
-    // stands for a failure in the middle of the transaction.
+    // stands for a failure in the middle of the transaction ("ESQUECE_MARCAS": after the commit,
+    // before the print marks are forgotten).
     void setFalhaInjetada(std::function<void(const QString &passo)> falha) { m_falha = std::move(falha); }
+    // Tests: asked before each write of the print marks file; true stands for a write the disk
+    // refused.
+    void setFalhaMarcas(std::function<bool()> falha);
 
     // --- GravacaoVenda ---
     void gravaFormasTemporarias(const VendaFechamento &venda) override;
@@ -78,8 +82,11 @@ public:
     void salva(const RegistroFechamento &registro) override;
     // In the small synced file beside the database (store::MarcaImpressao) over the record this
     // store last read or saved for the open coupon (the printer steps' flags of the open coupon
-    // read from it until a save in the database writes them); false when it knows none or when
-    // the file cannot take it.
+    // read from it until a save in the database writes them); false when it knows none, when that
+    // record was saved while the file kept another sale's marks (or by an earlier version), or
+    // when the file cannot take it. Read back with the open coupon: a damaged file or another
+    // sale's marks in its place count as this sale's marks lost only over a record saved to be
+    // followed there; else they count as none and are forgotten. Forgetting that fails is logged.
     bool marcaTrabalho(const RegistroFechamento &registro) override;
 
     // --- JuncaoDocumento --- (the joint transaction on this store's connection; the rows and the record
@@ -118,6 +125,9 @@ private:
     // The open coupon (number, date, time) and its record's text as the database holds them, as
     // this store last read or wrote them; the base of the record kept in m_marca.
     std::optional<QByteArray> m_cupomNoBanco, m_registroNoBanco;
+    // The marks file holds nothing of another sale (as the last read of the open coupon left it):
+    // the records saved say that this sale's marks may follow them there.
+    bool m_marcasLivres = false;
     QByteArray m_registroAdiado; // written by the writes put off, until they are committed
     std::unique_ptr<store::MarcaImpressao> m_marca;
 };

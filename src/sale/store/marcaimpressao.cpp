@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -93,6 +94,13 @@ bool leSlots(const QString &arquivo, Slot lidos[2], qint64 *tamanho)
     return true;
 }
 
+bool falhou(QString *erro, const QString &motivo)
+{
+    if (erro)
+        *erro = motivo;
+    return false;
+}
+
 // The newest slot that checks out; -1 when none does.
 int maisNovo(const Slot lidos[2])
 {
@@ -145,30 +153,45 @@ bool MarcaImpressao::grava(const QByteArray &venda, const QByteArray &base, cons
         m_fd = ::open(QFile::encodeName(m_arquivo).constData(), O_RDWR | O_CREAT | O_DSYNC | O_CLOEXEC, 0644);
     if (m_fd < 0)
         return false;
+    if (escreve(m_fd, bloco.constData(), size_t(bloco.size()), qint64(m_slot) * Tamanho)) {
+        m_slot = 1 - m_slot;
+        ++m_numero;
+        return true;
+    }
+    // A short or failed write: the file can no longer be trusted.
+    ::close(m_fd);
+    m_fd = -1;
+    m_slot = -1;
+    return false;
+}
+
+bool MarcaImpressao::escreve(int fd, const char *dados, size_t n, qint64 onde) const
+{
+    if (m_falhaEscrita && m_falhaEscrita()) {
+        errno = EIO;
+        return false;
+    }
     for (;;) {
-        const ssize_t n = ::pwrite(m_fd, bloco.constData(), size_t(bloco.size()), off_t(m_slot) * Tamanho);
-        if (n == ssize_t(bloco.size())) {
-            m_slot = 1 - m_slot;
-            ++m_numero;
+        const ssize_t feito = ::pwrite(fd, dados, n, off_t(onde));
+        if (feito == ssize_t(n))
             return true;
-        }
-        if (n < 0 && errno == EINTR)
+        if (feito < 0 && errno == EINTR)
             continue;
-        // A short or failed write: the file can no longer be trusted.
-        ::close(m_fd);
-        m_fd = -1;
-        m_slot = -1;
+        if (feito >= 0)
+            errno = ENOSPC;
         return false;
     }
 }
 
 std::optional<QByteArray> MarcaImpressao::le(const QByteArray &venda, const QByteArray &base, bool *danificado,
-                                             bool *outraVenda) const
+                                             bool *outraVenda, bool *passado) const
 {
     if (danificado)
         *danificado = false;
     if (outraVenda)
         *outraVenda = false;
+    if (passado)
+        *passado = false;
     Slot lidos[2];
     qint64 tamanho = 0;
     if (!leSlots(m_arquivo, lidos, &tamanho))
@@ -181,50 +204,54 @@ std::optional<QByteArray> MarcaImpressao::le(const QByteArray &venda, const QByt
             *danificado = tamanho == 0 || lidos[0].estado == Slot::Danificado || lidos[1].estado == Slot::Danificado;
         return std::nullopt;
     }
-    // The marks of another sale (a copy left or put back from another moment): this sale's own
-    // marks, if it made any, are not there.
-    if (!lidos[novo].venda.isEmpty() && lidos[novo].venda != resumo(venda)) {
+    // The marks of another sale, or of no sale named: this sale's own marks, if it made any, are
+    // not there. Whatever the slot's base, it is never this sale's.
+    if (lidos[novo].venda != resumo(venda)) {
         if (outraVenda)
             *outraVenda = true;
+        if (passado)
+            *passado = true;
         return std::nullopt;
     }
-    if (lidos[novo].base != resumo(base))
+    if (lidos[novo].base != resumo(base)) {
+        if (passado)
+            *passado = true;
         return std::nullopt;
+    }
     return lidos[novo].registro;
 }
 
-void MarcaImpressao::esquece()
+bool MarcaImpressao::esquece(QString *erro)
 {
     // Whichever store wrote them (an earlier attempt of the closing may have had its own): a file
     // left naming a sale that ended would pass for the marks of another sale.
     Slot lidos[2];
     qint64 tamanho = 0;
     if (!leSlots(m_arquivo, lidos, &tamanho))
-        return;
+        return !QFile::exists(m_arquivo) || falhou(erro, QStringLiteral("não pôde ser lido"));
     if (tamanho > 0 && lidos[0].estado == Slot::Vazio && lidos[1].estado == Slot::Vazio)
-        return;
+        return true;
     // The first byte of each slot cleared, not synced (the file keeps its size: an empty file is
     // a damaged one). Both slots in one write when the file holds both: the first slot is cleared
     // before the second one's first byte, as two writes would do it.
     const int fd = ::open(QFile::encodeName(m_arquivo).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    const auto escreve = [fd](const char *dados, size_t tamanhoDados, off_t onde) {
-        while (::pwrite(fd, dados, tamanhoDados, onde) < 0 && errno == EINTR) {
-        }
-    };
+        return falhou(erro, QString::fromLocal8Bit(std::strerror(errno)));
     const bool limpaPrimeiro = tamanho == 0 || lidos[0].estado != Slot::Vazio;
     const bool limpaSegundo = tamanho == 0 || lidos[1].estado != Slot::Vazio;
+    bool ok = true;
     if (limpaPrimeiro && limpaSegundo && tamanho > Tamanho) {
         static const QByteArray zeros(Tamanho + 1, '\0');
-        escreve(zeros.constData(), size_t(zeros.size()), 0);
+        ok = escreve(fd, zeros.constData(), size_t(zeros.size()), 0);
     } else {
         const char zero = '\0';
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 2 && ok; ++i)
             if (i == 0 ? limpaPrimeiro : limpaSegundo)
-                escreve(&zero, 1, off_t(i) * Tamanho);
+                ok = escreve(fd, &zero, 1, qint64(i) * Tamanho);
     }
+    const QString motivo = ok ? QString() : QString::fromLocal8Bit(std::strerror(errno));
     ::close(fd);
+    return ok || falhou(erro, motivo);
 }
 
 } // namespace corvane::sale::store

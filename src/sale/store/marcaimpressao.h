@@ -6,9 +6,10 @@
 // record's text as the database holds it when the marks are made). It counts only while the
 // database still holds that very text for that coupon; any later save of the record in the
 // database is newer and the file is passed over. So a stop after the marks finds the record with
-// them, exactly as if they had been saved in the database. A file that names another sale (a copy
-// left or put back from another moment) holds none of this sale's marks, and the caller is told:
-// whatever this sale's marks said is lost.
+// them, exactly as if they had been saved in the database. A file whose newest slot names another
+// sale, or no sale (the slots of earlier versions), holds none of this sale's marks, and the caller
+// is told: whether that means this sale's marks were lost (a copy put back from another moment) or
+// that they are an earlier sale's left behind is the caller's to judge.
 //
 // The file holds two slots of one block each, written in turn, each in place in one call,
 // synchronously (as the database's pages are), with a number one above the slot before: the
@@ -21,6 +22,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace corvane::sale::store {
@@ -41,19 +43,30 @@ public:
     // written).
     bool grava(const QByteArray &venda, const QByteArray &base, const QByteArray &registro);
     // The record kept over `base` for sale `venda`, when the file's newest slot that checks out
-    // belongs to that sale and follows that very base. `danificado` (when given) tells whether the
-    // file is there but no slot checks out; `outraVenda` whether that slot names another sale (a
-    // slot written by an earlier version names none, and is taken by its base alone).
+    // names that sale and follows that very base. `danificado` (when given) tells whether the
+    // file is there but no slot checks out; `outraVenda` whether that slot names another sale or
+    // none (a slot written by an earlier version names none: it is never taken for this sale's);
+    // `passado` whether a slot checks out and is not the answer (another sale's, or this sale's
+    // over an older base).
     std::optional<QByteArray> le(const QByteArray &venda, const QByteArray &base, bool *danificado = nullptr,
-                                 bool *outraVenda = nullptr) const;
-    // Forgets the records kept, whoever wrote them (the sale was stored or cancelled). Not synced:
-    // a file left behind by a power cut names a coupon that is no longer open.
-    void esquece();
+                                 bool *outraVenda = nullptr, bool *passado = nullptr) const;
+    // Forgets the records kept, whoever wrote them (the sale was stored or cancelled, or they are
+    // another sale's). Not synced: a file left behind by a power cut names a coupon that is no
+    // longer open. False, with the reason in `erro`, when the file is there and could not be
+    // cleared: its marks are still there.
+    bool esquece(QString *erro = nullptr);
+
+    // Tests: asked before each write of the file; true stands for a write the disk refused.
+    void setFalhaEscrita(std::function<bool()> falha) { m_falhaEscrita = std::move(falha); }
 
     QString arquivo() const { return m_arquivo; }
 
 private:
+    // One write of `n` bytes at `onde` on `fd`, whole; false (errno set) when it was not.
+    bool escreve(int fd, const char *dados, size_t n, qint64 onde) const;
+
     QString m_arquivo;
+    std::function<bool()> m_falhaEscrita;
     int m_fd = -1;
     int m_slot = -1;        // the slot the next record goes to (-1: not read yet)
     qint64 m_numero = 0;    // and its number

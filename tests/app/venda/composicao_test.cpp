@@ -21,6 +21,8 @@
 #include "sale/closing/impressoracamada.h"
 #include "sale/closing/montagemfechamento.h"
 #include "sale/nfce/nfceprograma.h"
+#include "sale/store/gravacaofechamento.h"
+#include "nfce/emission/component/fiscalnfe.h"
 #include "sale/module/modulovenda.h"
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/painelfechamento.h"
@@ -192,6 +194,38 @@ TEST(ComposicaoDoPrograma, ConfiguracaoDoDanfeLidaSoParaLeituraAcadaVendaComACon
         EXPECT_EQ(contagemmotor::iniciadas() - todas, copias == 1 ? 1 : 0); // one read-only one, kept
         EXPECT_EQ(contagemmotor::preparadas(consulta) - preparadas, copias == 1 ? 1 : 0);
     }
+}
+
+// The note's settings as CONFIRMAR configures the program's NFC-e object before each note (through
+// the data module, from the terminal's row): read only, in the closing's joint work when it is open
+// on the connection, else in a read-only transaction of its own; never a transaction for writing.
+TEST(ComposicaoDoPrograma, ConfiguracaoDaNotaNoConfirmarSemTransacaoDeEscrita)
+{
+    Programa p;
+    sale::nfce::NFCePrograma *nfce = p.programa.ambiente().nfcePrograma();
+    ASSERT_NE(nfce, nullptr);
+    ASSERT_TRUE(nfce->emissor().antesDeEmitir);
+    corvane::nfce::TFiscalNFe *componente = p.programa.ambiente().componenteNFCe();
+    ASSERT_NE(componente, nullptr);
+    const auto configura = [&](const char *uf) {
+        p.f.exec(QStringLiteral("UPDATE PARAMETROS SET NFCE_FORMA_EMISSAO = 1, NFCE_AMBIENTE = 1, NFCE_UF = '%1', "
+                                "NFCE_ID_TOKEN = '000001', NFCE_TOKEN = 'CSC-TESTE' WHERE COD_CAIXA = 1")
+                     .arg(QLatin1String(uf)));
+        const long long escrita = contagemmotor::deEscrita(), todas = contagemmotor::iniciadas();
+        nfce->emissor().antesDeEmitir();
+        EXPECT_EQ(componente->Configuracoes().WebServices().UF(), QLatin1String(uf));
+        EXPECT_EQ(contagemmotor::deEscrita() - escrita, 0);
+        return contagemmotor::iniciadas() - todas;
+    };
+    // Alone: one read-only transaction.
+    EXPECT_EQ(configura("SP"), 1);
+    // Inside the closing's joint work on the program's connection: none of its own.
+    GravacaoFechamentoFirebird store(QSqlDatabase::database(QString::fromLatin1(app::Tfrmmodulo::NomeConexao)),
+                                     [](const QString &) { return 0; });
+    store.abreJuncao(true);
+    store.carrega();
+    EXPECT_EQ(configura("RJ"), 0);
+    store.encerraJuncao();
 }
 
 // The fiscal-printer serial check reads the fiscal-printer layer (model 0 names no maker:

@@ -6,11 +6,14 @@
 // marked open, and the paper holds the authorised note's DANFE (a second one only when the
 // operator asked for it, and that one says "REIMPRESSÃO") and every receipt block once, or once
 // more under a "REIMPRESSÃO" line; also when the marks file was replaced, before the restart, by
-// a valid one of another sale.
+// a valid one of another sale, or one of the file's earlier format naming no sale. And the marks
+// of a stored sale, left behind by a kill before they were forgotten or by a file that takes no
+// second write, never make the next sale's paper a reprint.
 #include "../nfce/nota_support.h"
 
 #include "devices/printer/camadaimpressao.h"
 #include "nfce/emission/danfe/fiscalnfedanfce.h"
+#include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/database/firebird.h"
 #include "sale/closing/impressoracamada.h"
@@ -24,8 +27,10 @@
 #include "support/test_database.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -316,10 +321,24 @@ Resultado confirmaNoBanco(const QString &pasta, int alvo, bool cartao)
 
     ImpressoraQueCai impressora(QStringLiteral("LPT1"), core::NaoFiscal);
     LojaQueCai store(db, [](const QString &f) { return f == QLatin1String("DINHEIRO") ? 0 : 3; });
+    // Killed at a step of the store named by the parent, and a marks file that takes its first
+    // write and refuses every later one, when the parent asks for them.
+    const QString passoQueda = qEnvironmentVariable("CORVANE_FECHAMENTO_NFCE_QUEDA_PASSO");
+    if (!passoQueda.isEmpty())
+        store.setFalhaInjetada([passoQueda](const QString &passo) {
+            if (passo == passoQueda)
+                ::raise(SIGKILL);
+        });
+    if (qEnvironmentVariableIntValue("CORVANE_FECHAMENTO_NFCE_MARCAS_UMA_ESCRITA") == 1)
+        store.setFalhaMarcas([arquivo = pasta + QStringLiteral("/BD/marcaimpressao.txt")] {
+            return QFileInfo(arquivo).size() > 0;
+        });
     OperadorSim operador;
     operador.arquivo = pasta + QStringLiteral("/perguntas.txt");
     CartaoAprova cartaoAprova;
     ConfigFechamento cfg;
+    // The program's log (logPDV.txt in the program folder).
+    cfg.log = [](const QString &t) { corvane::LogSemFalha(t); };
     cfg.familias.dinheiro = {QStringLiteral("DINHEIRO")};
     cfg.familias.cartaoDebito = {QStringLiteral("CARTAO DEBITO")};
     cfg.habTef = cartao;
@@ -449,10 +468,12 @@ struct Execucao
     QString saida;
 };
 
-Execucao roda(const TestProgramFolder &pasta, int alvo, bool cartao)
+Execucao roda(const TestProgramFolder &pasta, int alvo, bool cartao, const QMap<QString, QString> &extra = {})
 {
     QProcess filho;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        env.insert(it.key(), it.value());
     env.insert(QStringLiteral("CORVANE_FECHAMENTO_NFCE_PASTA"), pasta.path());
     env.insert(QStringLiteral("CORVANE_FECHAMENTO_NFCE_QUEDA"), QString::number(alvo));
     env.insert(QStringLiteral("CORVANE_FECHAMENTO_NFCE_CARTAO"), cartao ? QStringLiteral("1") : QStringLiteral("0"));
@@ -499,10 +520,33 @@ QByteArray marcasDeOutraVenda()
     return {};
 }
 
-enum class Variante { Dinheiro, Cartao, MarcasDeOutraVenda };
+// The same marks as the earlier version of the file wrote them: slots that name no sale
+// ("MARCA2 <number> <sha-1 of the base> <length> <sha-1>\n<record>").
+QByteArray semVenda(const QByteArray &marcas)
+{
+    QByteArray r;
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray slot = marcas.mid(i * 4096, 4096);
+        const qsizetype fim = slot.indexOf('\n');
+        if (!slot.startsWith("MARCA3 ") || fim < 0) {
+            r += slot.leftJustified(4096, '\0', true);
+            continue;
+        }
+        QList<QByteArray> campos = slot.mid(7, fim - 7).split(' ');
+        const QByteArray registro = slot.mid(fim + 1, campos.at(3).toInt());
+        const QByteArray cabeca = campos.at(0) + ' ' + campos.at(2) + ' ' + campos.at(3);
+        const QByteArray resumo =
+            QCryptographicHash::hash(cabeca + '\n' + registro, QCryptographicHash::Sha1).toHex();
+        r += ("MARCA2 " + cabeca + ' ' + resumo + '\n' + registro).leftJustified(4096, '\0', true);
+    }
+    return r;
+}
+
+enum class Variante { Dinheiro, Cartao, MarcasDeOutraVenda, MarcasSemVenda };
 
 // The closing killed right after event `alvo` and restarted (with the marks file replaced by a
-// valid one of another sale before the restart, for that variant): every authorised note has its
+// valid one of another sale before the restart, or the same in the earlier format, for those
+// variants): every authorised note has its
 // DANFE on paper (a second one only when the operator was asked, and saying it is a reprint), the
 // receipt's closing block once or once more marked as a reprint, the card's receipt, one note
 // sent, one sale stored and no coupon marked open. False when the closing ended before event
@@ -513,7 +557,9 @@ bool quedaNoEvento(Variante variante, int alvo)
     const QString caso = QStringLiteral("%1, queda no evento %2")
                              .arg(cartao ? QStringLiteral("cartão") : QStringLiteral("dinheiro"))
                              .arg(alvo);
-    const QByteArray outra = variante == Variante::MarcasDeOutraVenda ? marcasDeOutraVenda() : QByteArray();
+    const QByteArray outra = variante == Variante::MarcasDeOutraVenda ? marcasDeOutraVenda()
+                             : variante == Variante::MarcasSemVenda   ? semVenda(marcasDeOutraVenda())
+                                                                      : QByteArray();
     TestProgramFolder pasta;
     abreCupom(pasta);
     const Execucao morta = roda(pasta, alvo, cartao);
@@ -604,17 +650,106 @@ TEST_P(QuedaNoFechamento, NoEvento)
 
 std::string nomeQueda(const ::testing::TestParamInfo<std::tuple<Variante, int>> &i)
 {
-    const char *v[] = {"Dinheiro", "Cartao", "MarcasDeOutraVenda"};
+    const char *v[] = {"Dinheiro", "Cartao", "MarcasDeOutraVenda", "MarcasSemVenda"};
     return std::string(v[int(std::get<0>(i.param))]) + "_" + std::to_string(std::get<1>(i.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(FechamentoNFCe, QuedaNoFechamento,
-                         ::testing::Combine(::testing::Values(Variante::Dinheiro, Variante::MarcasDeOutraVenda),
+                         ::testing::Combine(::testing::Values(Variante::Dinheiro, Variante::MarcasDeOutraVenda,
+                                                              Variante::MarcasSemVenda),
                                             ::testing::Range(1, EventosDinheiro)),
                          nomeQueda);
 INSTANTIATE_TEST_SUITE_P(FechamentoNFCeCartao, QuedaNoFechamento,
                          ::testing::Combine(::testing::Values(Variante::Cartao), ::testing::Range(1, EventosCartao)),
                          nomeQueda);
+
+// The next sale at the till: coupon `numero` opened at `hora`, three waters, with the terminal's
+// note numbering as the sales before left it.
+void abreCupomSeguinte(TestProgramFolder &pasta, const QString &numero, const QString &hora)
+{
+    QSqlDatabase db = pasta.local();
+    pasta.exec(db, QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = 'SIM';"
+                                  "EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('%1', '%1', 'CX001', '2024-05-17', '%2');"
+                                  "INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
+                                  "VALOR_UNITARIO, VALOR_TOTAL, CST, CANCELADO) VALUES ('i2', 1, 3, 'UN', 3, 2.5, "
+                                  "7.5, '060', 0)")
+                           .arg(numero, hora));
+    db.close();
+}
+
+// A sale stored with its marks still in the file (killed between the store's commit and their
+// forgetting, then restarted; or a file that takes its first write and refuses the rest, so they
+// are never forgotten): the next sale, never interrupted, prints its receipt once and its only
+// DANFE unmarked, asks nothing about any note, and the log blames no other sale; a forgetting
+// that failed is in the log.
+TEST(FechamentoNFCe, MarcasDeUmaVendaNaoFalamPelaSeguinte)
+{
+    ASSERT_TRUE(certificados());
+    const QMap<QString, QString> queda{{QStringLiteral("CORVANE_FECHAMENTO_NFCE_QUEDA_PASSO"),
+                                        QStringLiteral("ESQUECE_MARCAS")}};
+    const QMap<QString, QString> umaEscrita{{QStringLiteral("CORVANE_FECHAMENTO_NFCE_MARCAS_UMA_ESCRITA"),
+                                             QStringLiteral("1")}};
+    struct Caso
+    {
+        const char *nome;
+        QMap<QString, QString> primeira, depois; // the stored sale's run; the runs after it
+        QString numero, hora;                    // the next sale's
+    };
+    const Caso casos[] = {
+        {"queda antes de esquecer as marcas", queda, {}, QStringLiteral("000124"), QStringLiteral("10:05:00")},
+        {"arquivo que só aceita a primeira escrita", umaEscrita, umaEscrita, QStringLiteral("000124"),
+         QStringLiteral("10:05:00")},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TestProgramFolder pasta;
+        const QString p = pasta.path();
+        abreCupom(pasta);
+        const Execucao primeira = roda(pasta, 0, false, caso.primeira);
+        ASSERT_TRUE(marcasEscritas(conteudo(p + ArquivoMarcas))) << primeira.saida.toStdString();
+        if (primeira.morto) {
+            // The restart finds the sale stored and nothing open: the marks go.
+            const Execucao reinicio = roda(pasta, 0, false, caso.depois);
+            EXPECT_TRUE(reinicio.saida.contains(QLatin1String("NADA"))) << reinicio.saida.toStdString();
+            EXPECT_FALSE(marcasEscritas(conteudo(p + ArquivoMarcas)));
+        } else {
+            EXPECT_TRUE(primeira.saida.contains(QLatin1String("GRAVADA"))) << primeira.saida.toStdString();
+        }
+        const qsizetype papel = conteudo(p + QStringLiteral("/LPT1.txt")).size();
+        const qsizetype danfes = conteudo(p + QStringLiteral("/danfes.txt")).size();
+        const qsizetype log = conteudo(p + QStringLiteral("/logPDV.txt")).size();
+        {
+            QSqlDatabase db = pasta.local();
+            EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
+            db.close();
+        }
+
+        abreCupomSeguinte(pasta, caso.numero, caso.hora);
+        const Execucao seguinte = roda(pasta, 0, false, caso.depois);
+        EXPECT_FALSE(seguinte.morto);
+        EXPECT_TRUE(seguinte.saida.contains(QLatin1String("GRAVADA"))) << seguinte.saida.toStdString();
+        const QByteArray papelSeguinte = conteudo(p + QStringLiteral("/LPT1.txt")).mid(papel);
+        EXPECT_FALSE(papelSeguinte.contains("REIMPRESS")) << papelSeguinte.constData();
+        EXPECT_EQ(papelSeguinte.count("VL. PAGO:"), 1);
+        EXPECT_EQ(conteudo(p + QStringLiteral("/danfes.txt")).mid(danfes), QByteArray("DANFE\n"));
+        EXPECT_EQ(conteudo(p + QStringLiteral("/perguntas.txt")), QByteArray());
+        const QString logSeguinte = QString::fromLatin1(conteudo(p + QStringLiteral("/logPDV.txt")).mid(log));
+        EXPECT_FALSE(logSeguinte.contains(QLatin1String("outra venda"))) << logSeguinte.toStdString();
+        EXPECT_FALSE(logSeguinte.contains(QLatin1String("interrompida"))) << logSeguinte.toStdString();
+        // A file that keeps the marks it could not forget says so.
+        if (!caso.depois.isEmpty()) {
+            const QString todo = QString::fromLatin1(conteudo(p + QStringLiteral("/logPDV.txt")));
+            EXPECT_TRUE(todo.contains(QStringLiteral("não puderam ser apagadas (fim da venda)")))
+                << todo.toStdString();
+        }
+        // Both sales stored, each once, with its own note; nothing left open.
+        QSqlDatabase db = pasta.local();
+        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 2);
+        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(DISTINCT NFCE_NUM) FROM CUPOM")), 2);
+        EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0);
+        db.close();
+    }
+}
 
 } // namespace
 } // namespace corvane::sale

@@ -10,6 +10,7 @@
 #include "sale/store/leituranotastore.h"
 #include "support/test_database.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -501,6 +502,33 @@ TEST(GravacaoFechamento, MarcasDoTrabalhoAoLadoDoBancoSemTransacao)
     EXPECT_FALSE(f.store.marcaTrabalho(r));
 }
 
+QByteArray conteudo(const QString &arquivo)
+{
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Marks as the earlier format of the file wrote them: each slot without the sale it names
+// ("MARCA2 <number> <sha-1 of the base> <length> <sha-1>\n<record>").
+QByteArray semVenda(const QByteArray &marcas)
+{
+    QByteArray r;
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray slot = marcas.mid(i * MarcaImpressao::Tamanho, MarcaImpressao::Tamanho);
+        const qsizetype fim = slot.indexOf('\n');
+        if (!slot.startsWith("MARCA3 ") || fim < 0) {
+            r += slot.leftJustified(MarcaImpressao::Tamanho, '\0', true);
+            continue;
+        }
+        const QList<QByteArray> campos = slot.mid(7, fim - 7).split(' ');
+        const QByteArray registro = slot.mid(fim + 1, campos.at(3).toInt());
+        const QByteArray cabeca = campos.at(0) + ' ' + campos.at(2) + ' ' + campos.at(3);
+        const QByteArray resumo = QCryptographicHash::hash(cabeca + '\n' + registro, QCryptographicHash::Sha1).toHex();
+        r += ("MARCA2 " + cabeca + ' ' + resumo + '\n' + registro).leftJustified(MarcaImpressao::Tamanho, '\0', true);
+    }
+    return r;
+}
+
 // The process's write calls as the kernel counts them.
 long long chamadasDeEscrita()
 {
@@ -543,7 +571,8 @@ TEST(GravacaoFechamento, MarcasEsquecidasNumaEscritaSoComOArquivoDoMesmoTamanho)
 }
 
 // A marks file there with no slot that checks out lost what it held: the record read says so,
-// while a file never written or emptied once the sale ended is no damage.
+// while a file never written or emptied once the sale ended is no damage. So does one of another
+// sale, or of the earlier format naming no sale, put in the place of this sale's.
 TEST(GravacaoFechamento, MarcasDanificadasSaoDitasAoLerORegistro)
 {
     struct Caso
@@ -557,6 +586,9 @@ TEST(GravacaoFechamento, MarcasDanificadasSaoDitasAoLerORegistro)
         ASSERT_TRUE(f.open(corta ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite));
         f.write(dados);
     };
+    // This sale's marks as the earlier format wrote them, naming no sale.
+    QByteArray marcasDaVenda;
+    const auto marcasSemVenda = [&](const QString &) { return semVenda(marcasDaVenda); };
     const Caso casos[] = {
         {"vazio", [&](const QString &a) { escreve(a, {}, true); }, true},
         {"lixo", [&](const QString &a) { escreve(a, QByteArray(9000, 'z'), true); }, true},
@@ -567,6 +599,8 @@ TEST(GravacaoFechamento, MarcasDanificadasSaoDitasAoLerORegistro)
         // A valid file of another sale (coupon 000122) in its place: this sale's marks are not there.
         {"de outra venda", [](const QString &a) { QFile::remove(a); QFile::copy(a + QStringLiteral(".outra"), a); },
          true},
+        // The earlier format, naming no sale, over this very record: never taken for this sale's.
+        {"sem venda", [&](const QString &a) { escreve(a, marcasSemVenda(a), true); }, true},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -584,6 +618,7 @@ TEST(GravacaoFechamento, MarcasDanificadasSaoDitasAoLerORegistro)
             outra.carrega();
             RegistroFechamento feito = r;
             feito.venda->numeroCupom = QStringLiteral("000122");
+            outra.salva(feito);
             feito.etapas[Etapa::Totalizado] = 2;
             feito.etapas[Etapa::Finalizado] = 2;
             ASSERT_TRUE(outra.marcaTrabalho(feito));
@@ -591,12 +626,18 @@ TEST(GravacaoFechamento, MarcasDanificadasSaoDitasAoLerORegistro)
             ASSERT_TRUE(QFile::remove(arquivo));
             f.pasta.exec(f.db, QStringLiteral("UPDATE CUPOM_TEMP SET NUMERO = '000123', HORA = '10:00:05'"));
         }
+        f.pasta.exec(f.db, QStringLiteral("UPDATE CUPOM_TEMP SET FECHAMENTO_TEXTO = NULL"));
         f.store.carrega();
+        RegistroFechamento emitido = r;
+        emitido.etapas.clear();
+        f.store.salva(emitido);
         ASSERT_TRUE(f.store.marcaTrabalho(r));
+        marcasDaVenda = conteudo(arquivo);
         caso.estraga(arquivo);
         const RegistroFechamento lido = GravacaoFechamentoFirebird(f.db, tipoForma).carrega();
         EXPECT_EQ(lido.marcasDanificadas, caso.danificadas);
-        EXPECT_EQ(lido.marcasDeOutraVenda, QByteArray(caso.nome) == "de outra venda");
+        EXPECT_EQ(lido.marcasDeOutraVenda,
+                  QByteArray(caso.nome) == "de outra venda" || QByteArray(caso.nome) == "sem venda");
         EXPECT_EQ(lido.iniciada(Etapa::Totalizado), !caso.danificadas && QFile::exists(arquivo));
         // Nothing of the other sale is taken for this one's.
         EXPECT_FALSE(lido.feita(Etapa::Finalizado));
@@ -607,6 +648,7 @@ TEST(GravacaoFechamento, MarcasDanificadasSaoDitasAoLerORegistro)
     f.store.carrega();
     RegistroFechamento r;
     r.venda = venda();
+    f.store.salva(r);
     r.etapas[Etapa::Totalizado] = 1;
     ASSERT_TRUE(f.store.marcaTrabalho(r));
     GravacaoFechamentoFirebird(f.db, tipoForma).grava(venda(), registro());
@@ -615,6 +657,102 @@ TEST(GravacaoFechamento, MarcasDanificadasSaoDitasAoLerORegistro)
     const RegistroFechamento lido = GravacaoFechamentoFirebird(f.db, tipoForma).carrega();
     EXPECT_FALSE(lido.marcasDanificadas);
     EXPECT_FALSE(lido.iniciada(Etapa::Totalizado));
+}
+
+// The marks of a sale stored and never forgotten (a stop between the store's commit and their
+// forgetting, or a file that refuses to be cleared) are nobody's: the restart with no coupon open
+// forgets them, and the next sale, also one given the same number at the same moment, counts
+// them as none and has its own marks in the file or, when the file keeps the old ones, in the
+// database. Marks that cannot be forgotten are said in the log.
+TEST(GravacaoFechamento, MarcasDeUmaVendaGravadaNaoFalamPelaSeguinte)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *numero, *hora; // the next sale's
+        bool arquivoTravado;       // the file takes no write after the stored sale's marks
+        bool reinicio;             // the program restarted between the two sales
+    };
+    const Caso casos[] = {
+        {"reinício", "000124", "11:00:00", false, true},
+        {"sem reinício", "000124", "11:00:00", false, false},
+        {"mesmo número e hora", "000123", "10:00:05", false, false},
+        {"arquivo travado", "000124", "11:00:00", true, true},
+        {"arquivo travado, mesmo número e hora", "000123", "10:00:05", true, false},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Fixture f;
+        const QString arquivo = f.pasta.path() + QStringLiteral("/BD/marcaimpressao.txt");
+        const QString log = f.pasta.path() + QStringLiteral("/logPDV.txt");
+        bool travado = false;
+        const auto trava = [&] { return travado; };
+        // The stored sale: its record saved, its receipt begun and its totals done in the file.
+        RegistroFechamento r;
+        r.venda = venda();
+        r.emitindo = true;
+        {
+            GravacaoFechamentoFirebird a(f.db, tipoForma);
+            a.setFalhaMarcas(trava);
+            a.carrega();
+            a.salva(r);
+            RegistroFechamento marcado = r;
+            marcado.etapas[Etapa::Totalizado] = 2;
+            marcado.etapas[Etapa::Finalizado] = 1;
+            ASSERT_TRUE(a.marcaTrabalho(marcado));
+            travado = caso.arquivoTravado;
+            const QByteArray marcas = conteudo(arquivo);
+            a.grava(venda(), registro());
+            // Killed before they were forgotten: the file as the store left it.
+            if (!caso.arquivoTravado) {
+                QFile arq(arquivo);
+                ASSERT_TRUE(arq.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                arq.write(marcas);
+            }
+        }
+        // The log is in Windows-1252.
+        const auto noLog = [&](const char *texto) {
+            return QString::fromLatin1(conteudo(log)).contains(QString::fromUtf8(texto));
+        };
+        EXPECT_EQ(noLog("não puderam ser apagadas (fim da venda)"), caso.arquivoTravado);
+        if (caso.reinicio) {
+            GravacaoFechamentoFirebird reinicio(f.db, tipoForma);
+            reinicio.setFalhaMarcas(trava);
+            EXPECT_FALSE(reinicio.cupomAberto().has_value());
+            EXPECT_EQ(conteudo(arquivo).startsWith("MARCA"), caso.arquivoTravado);
+        }
+        f.pasta.exec(f.db, QStringLiteral("EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('%1', '%1', 'CX001', "
+                                          "'2024-01-31', '%2')")
+                               .arg(QString::fromLatin1(caso.numero), QString::fromLatin1(caso.hora)));
+        // The next sale's closing: the old marks are none of its own, before and after its
+        // record is saved (the very record the stored sale had, for the same number and time).
+        GravacaoFechamentoFirebird b(f.db, tipoForma);
+        b.setFalhaMarcas(trava);
+        for (const bool salvo : {false, true}) {
+            SCOPED_TRACE(salvo ? "registro salvo" : "registro por salvar");
+            const std::optional<CupomAberto> aberto = b.cupomAberto();
+            ASSERT_TRUE(aberto.has_value());
+            EXPECT_FALSE(aberto->registro.marcasDanificadas);
+            EXPECT_FALSE(aberto->registro.marcasDeOutraVenda);
+            EXPECT_FALSE(aberto->totalizado);
+            EXPECT_FALSE(aberto->registro.feita(Etapa::Totalizado));
+            EXPECT_FALSE(aberto->registro.iniciada(Etapa::Finalizado));
+            EXPECT_EQ(aberto->registro.emitindo, salvo);
+            if (!salvo)
+                b.salva(r);
+        }
+        // Its own marks: in the file when it could forget the old ones, else in the database.
+        RegistroFechamento proprio = r;
+        proprio.etapas[Etapa::Pago(1)] = 1;
+        EXPECT_EQ(b.marcaTrabalho(proprio), !caso.arquivoTravado);
+        if (caso.arquivoTravado)
+            b.salva(proprio);
+        const RegistroFechamento lido = GravacaoFechamentoFirebird(f.db, tipoForma).carrega();
+        EXPECT_TRUE(lido.iniciada(Etapa::Pago(1)));
+        EXPECT_FALSE(lido.feita(Etapa::Totalizado));
+        EXPECT_FALSE(lido.marcasDanificadas);
+        EXPECT_EQ(noLog("não puderam ser apagadas (cupom"), caso.arquivoTravado);
+    }
 }
 
 TEST(GravacaoFechamento, CancelarCupomAbertoGravaCanceladoNumaTransacao)

@@ -8,7 +8,9 @@
 
 namespace corvane::sale::nfce {
 
-// PARAMETROS' NFC-e columns of the terminal `codCaixa`.
+// PARAMETROS' NFC-e columns of the terminal `codCaixa`, read in a read-only transaction (the
+// closing's joint work when one is open on the connection): configuring the note at every
+// CONFIRMAR starts no transaction for writing.
 QSqlRecord leParametrosNFCe(QSqlDatabase db, int codCaixa, bool &achou);
 // The EMITENTE row PARAMETROS.ID_EMITENTE of the terminal names.
 QSqlRecord leEmitenteCaixa(QSqlDatabase db, int codCaixa, bool &achou);
