@@ -416,6 +416,16 @@ void digitaNoFoco(const QString &texto)
     }
 }
 
+// The screen shown with the keyboard in the code field, one unit of product 2 (8,49) sold and the
+// closing panel opened with F3; null when the panel is not there.
+PainelFechamento *abreFechamentoDe849(TelaFechamento &t)
+{
+    t.mostraNoTeclado();
+    digitaNoFoco(QStringLiteral("2\r"));
+    teclaNoFoco(Qt::Key_F3);
+    return t.tela->findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+}
+
 // Keys typed on the closing panel as the window system gives them, each to the control that has
 // the keyboard then. An amount typed while a payment-form list (or CONFIRMAR) has the keyboard is
 // the amount of that payment, never dropped: Shift+Tab to the discount, Enter, "50,00", Enter
@@ -558,10 +568,7 @@ TEST(FechamentoVenda, DescontoDoCupomEsperaASenhaDoSupervisor)
     pagaEmDinheiro(f);
     TelaFechamento t(f);
     TfrmVenda &tela = *t.tela;
-    t.mostraNoTeclado();
-    digitaNoFoco(QStringLiteral("2\r")); // 8,49
-    teclaNoFoco(Qt::Key_F3);
-    auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+    auto *painel = abreFechamentoDe849(t);
     ASSERT_TRUE(painel);
     auto *senha = tela.findChild<QWidget *>(QStringLiteral("pn_senha_cancelar"));
     ASSERT_TRUE(senha);
@@ -646,10 +653,7 @@ TEST(FechamentoVenda, EnterSeguradoNaoFechaAVenda)
         pagaEmDinheiro(f);
         TelaFechamento t(f);
         TfrmVenda &tela = *t.tela;
-        t.mostraNoTeclado();
-        digitaNoFoco(QStringLiteral("2\r")); // 8,49
-        teclaNoFoco(Qt::Key_F3);
-        auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        auto *painel = abreFechamentoDe849(t);
         ASSERT_TRUE(painel);
         // The panel opens on the first payment form.
         if (c.inicio == ValorDigitado)
@@ -714,11 +718,7 @@ TEST(FechamentoVenda, ValorDigitadoSubstituiOMostradoComoQuerQueOCampoTenhaOTecl
         f.duasCasas();
         pagaEmDinheiro(f);
         TelaFechamento t(f);
-        TfrmVenda &tela = *t.tela;
-        t.mostraNoTeclado();
-        digitaNoFoco(QStringLiteral("2\r")); // 8,49
-        teclaNoFoco(Qt::Key_F3);
-        auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        auto *painel = abreFechamentoDe849(t);
         ASSERT_TRUE(painel);
         QLineEdit *campo = c.entrada == DescontoComF6 ? painel->ED_DESC_ACRE : painel->ed_forma[0];
         switch (c.entrada) {
@@ -785,10 +785,7 @@ TEST(FechamentoVenda, CancelarAlcancadoComTab)
         pagaEmDinheiro(f);
         TelaFechamento t(f);
         TfrmVenda &tela = *t.tela;
-        t.mostraNoTeclado();
-        digitaNoFoco(QStringLiteral("2\r")); // 8,49
-        teclaNoFoco(Qt::Key_F3);
-        auto *painel = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        auto *painel = abreFechamentoDe849(t);
         ASSERT_TRUE(painel);
         digitaNoFoco(QStringLiteral("\r\r")); // the panel opens on the first form
         ASSERT_EQ(QApplication::focusWidget(), painel->bt_confirmar_fechamento);
