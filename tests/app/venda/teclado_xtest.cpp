@@ -66,6 +66,8 @@ std::optional<double> TecladoXTest::digita(const QString &texto, int intervaloMs
         KeySym simbolo = NoSymbol;
         if (c == QLatin1Char('\n'))
             simbolo = XK_Return;
+        else if (c == QLatin1Char(','))
+            simbolo = XK_comma;
         else if (c.isDigit() || (c.isLetter() && c.unicode() < 0x80))
             simbolo = XStringToKeysym(QString(c.toLower()).toLatin1().constData());
         const KeyCode codigo = simbolo == NoSymbol ? 0 : XKeysymToKeycode(d, simbolo);
@@ -135,6 +137,35 @@ bool TecladoXTest::repete(int atrasoMs, int intervaloMs)
     Display *d = dpy(m_display);
     XAutoRepeatOn(d);
     const bool feito = XkbSetAutoRepeatRate(d, XkbUseCoreKbd, unsigned(atrasoMs), unsigned(intervaloMs));
+    XSync(d, False);
+    return feito;
+}
+
+int TecladoXTest::codigo(const QString &tecla) const
+{
+    if (!m_display)
+        return 0;
+    const KeySym simbolo = XStringToKeysym(tecla.toLatin1().constData());
+    return simbolo == NoSymbol ? 0 : int(XKeysymToKeycode(dpy(m_display), simbolo));
+}
+
+bool repeticaoDetectavel(void *display)
+{
+    if (!display)
+        return false;
+    Bool suportada = False;
+    const Bool feito = XkbSetDetectableAutoRepeat(dpy(display), True, &suportada);
+    XSync(dpy(display), False);
+    return feito && suportada;
+}
+
+bool TecladoXTest::clica(int x, int y)
+{
+    if (!m_display)
+        return false;
+    Display *d = dpy(m_display);
+    const bool feito = XTestFakeMotionEvent(d, -1, x, y, CurrentTime) && XTestFakeButtonEvent(d, 1, True, CurrentTime)
+                       && XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XSync(d, False);
     return feito;
 }

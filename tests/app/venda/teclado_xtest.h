@@ -20,7 +20,7 @@ public:
     // The server was reached and has XTest.
     bool pronto() const { return m_display != nullptr; }
 
-    // Types `texto` (digits, letters, "\n" as the Return key), each key pressed and released
+    // Types `texto` (digits, letters, ",", "\n" as the Return key), each key pressed and released
     // at its deadline, `intervaloMs` apart. Answers how late, at most, a key reached the
     // server after its deadline (ms), or nothing when a key could not be typed.
     std::optional<double> digita(const QString &texto, int intervaloMs);
@@ -30,11 +30,22 @@ public:
     bool segura(const QString &tecla, int ms);
     // The key named `tecla` pressed and released at once.
     bool aperta(const QString &tecla);
+    // The server's code of the key named `tecla` (0: none).
+    int codigo(const QString &tecla) const;
     // The server repeats a key held down after `atrasoMs`, every `intervaloMs`.
     bool repete(int atrasoMs, int intervaloMs);
+
+    // The pointer moved to (`x`, `y`) on the screen and its first button pressed and released
+    // there, as a hand clicks.
+    bool clica(int x, int y);
 
 private:
     void *m_display = nullptr; // Display *
 };
+
+// The X connection `display` (a Display *, a program's own) gets a key held down as presses
+// with no release in between (the server's detectable auto-repeat). False when the server
+// cannot.
+bool repeticaoDetectavel(void *display);
 
 } // namespace corvane::sale::teste
