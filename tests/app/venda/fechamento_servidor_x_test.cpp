@@ -85,6 +85,7 @@ enum class Inicio {
     Confirmar,          // CONFIRMAR of a cash sale
     Cancelar,           // CANCELAR
     Comanda,            // the first payment form of a comanda brought from the shop's server
+    ValorNoCartao,      // the first amount of a card sale, the card client's to take
     ConfirmarNoCartao,  // CONFIRMAR of a card sale: the card client asks in its menu window
 };
 
@@ -99,7 +100,8 @@ struct Caso
     const char *foco;
     const char *janela;
     const char *desconto;
-    // X keys pressed and released after it, one by one, up to the stored sale.
+    // X keys pressed and released after it, one by one, up to the stored sale ("|": the keys
+    // before handled first).
     const char *depois;
 };
 
@@ -129,7 +131,7 @@ QString geometria(const QWidget *w)
 
 // --- the child: the program's sale screen on the X server ---
 
-int telaNoServidorX(Inicio inicio, bool soPressoes)
+int telaNoServidorX(Inicio inicio, bool soPressoes, int ultimaMarca)
 {
     // The program's composition over its data module; a comanda's sale on the documents'
     // composition, whose shop server is a real Firebird server.
@@ -157,7 +159,7 @@ int telaNoServidorX(Inicio inicio, bool soPressoes)
         fp->exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = 0, IMPRESSORA_PORTA = 'LPT1' WHERE COD_CAIXA = 1"));
         simulador = std::make_unique<tef::SimuladorTEF>(fp->pasta.path() + QStringLiteral("/CliSiTef/tef.log"));
         // A card sale: the scripted card client asks the card's kind in its menu window.
-        if (inicio == Inicio::ConfirmarNoCartao) {
+        if (inicio == Inicio::ValorNoCartao || inicio == Inicio::ConfirmarNoCartao) {
             g.HabTEF = true;
             QDir().mkpath(fp->pasta.path() + QStringLiteral("/Report"));
             QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/report/ComprovanteTEF.fr3"),
@@ -258,6 +260,10 @@ int telaNoServidorX(Inicio inicio, bool soPressoes)
             valor(painel->ed_forma[1], QStringLiteral("3,49"));
         }
         break;
+    case Inicio::ValorNoCartao:
+        forma1->setCurrentText(QStringLiteral("Crédito"));
+        tecla(forma1, Qt::Key_Return);
+        break;
     case Inicio::Confirmar:
     case Inicio::Cancelar:
     case Inicio::ConfirmarNoCartao:
@@ -327,14 +333,15 @@ int telaNoServidorX(Inicio inicio, bool soPressoes)
     }
 
     // Each mark is answered with the state of the sale, once the closing (if one runs) ended or
-    // waits for an answer in a window. After the last, a window still up is closed unanswered.
-    const int ultimaMarca = 2;
+    // waits for an answer in a window that has the server's keyboard. After the last, a window
+    // still up is closed unanswered.
     int marcas = 0;
     QTimer relato;
     relato.setInterval(5);
     QObject::connect(&relato, &QTimer::timeout, [&] {
         QWidget *janela = QApplication::activeModalWidget();
-        if (!marca.marca || (!janela && (painel->fechando() || corvane::ui::InputLock::isLocked())))
+        if (!marca.marca || (!janela && (painel->fechando() || corvane::ui::InputLock::isLocked()))
+            || (janela && QGuiApplication::focusWindow() != janela->windowHandle()))
             return;
         marca.marca = false;
         QWidget *foco = QApplication::focusWidget();
@@ -403,7 +410,9 @@ bool papelDeTela()
     const int papel = args.indexOf(QString::fromLatin1(PapelTela));
     if (papel < 0)
         return false;
-    EXPECT_EQ(telaNoServidorX(Inicio(args.value(papel + 1).toInt()), args.value(papel + 2) == QLatin1String("1")), 0);
+    EXPECT_EQ(telaNoServidorX(Inicio(args.value(papel + 1).toInt()), args.value(papel + 2) == QLatin1String("1"),
+                              args.value(papel + 3).toInt()),
+              0);
     return true;
 }
 
@@ -415,9 +424,11 @@ struct Bancada
     std::optional<TecladoXTest> teclado;
     std::optional<ProcessoNoServidorX> tela;
     QHash<QString, QString> pronto;
+    int marcas = 0;
 
     // Empty when all is up; otherwise what is missing.
-    QString monta(Inicio inicio, bool soPressoes = false)
+    // `marcas`: the F12 marks this test presses, each answered with a state line.
+    QString monta(Inicio inicio, int marcas, bool soPressoes = false)
     {
         if (servidor.display().isEmpty())
             return QStringLiteral("Xvfb did not start");
@@ -427,19 +438,19 @@ struct Bancada
         if (!teclado->repete(150, 25))
             return QStringLiteral("the X server does not repeat keys");
         tela.emplace(servidor.display(), QStringList{QString::fromLatin1(PapelTela), QString::number(int(inicio)),
-                                                     QString::number(soPressoes ? 1 : 0)});
+                                                     QString::number(soPressoes ? 1 : 0), QString::number(marcas)});
         const std::optional<QString> linha = tela->espera(QStringLiteral("PRONTO"), 180000);
         if (!linha)
             return tela->relato();
         pronto = campos(*linha);
         return QString();
     }
-    // F12 pressed, and the state the screen answers with to mark `n`.
-    std::optional<QHash<QString, QString>> estado(int n, std::string *linha)
+    // F12 pressed, and the state the screen answers with to it.
+    std::optional<QHash<QString, QString>> estado(std::string *linha)
     {
         if (!teclado->aperta(QStringLiteral("F12")))
             return std::nullopt;
-        const std::optional<QString> l = tela->espera(QStringLiteral("ESTADO%1").arg(n), 120000);
+        const std::optional<QString> l = tela->espera(QStringLiteral("ESTADO%1").arg(++marcas), 120000);
         if (!l) {
             *linha = tela->relato().toStdString();
             return std::nullopt;
@@ -447,11 +458,13 @@ struct Bancada
         *linha = l->toStdString();
         return campos(*l);
     }
-    // Each X key named in `teclas` pressed and released.
+    // Each X key named in `teclas` pressed and released; at "|", the keys before it handled (a
+    // mark) before the ones after it are pressed.
     bool aperta(const char *teclas)
     {
         for (const QString &t : QString::fromLatin1(teclas).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            if (!teclado->aperta(t))
+            std::string linha;
+            if (t == QLatin1String("|") ? !estado(&linha) : !teclado->aperta(t))
                 return false;
             QThread::msleep(50);
         }
@@ -477,12 +490,13 @@ TEST_P(EnterSeguradoNoServidorX, NaoFechaAVendaENaoRespondeJanelas)
                         "server is not tried";
     const Caso caso = GetParam().caso;
     Bancada b;
-    const QString falta = b.monta(caso.inicio, GetParam().soPressoes);
+    const QString falta =
+        b.monta(caso.inicio, 2 + int(QByteArray(caso.depois).count('|')), GetParam().soPressoes);
     ASSERT_TRUE(falta.isEmpty()) << falta.toStdString();
 
     ASSERT_TRUE(b.teclado->segura(QStringLiteral("Return"), GetParam().ms));
     std::string linha;
-    const auto s = b.estado(1, &linha);
+    const auto s = b.estado(&linha);
     ASSERT_TRUE(s) << linha;
     // The server repeated the key: this is what a held Enter sends.
     if (s->value(QStringLiteral("enters")).toInt() < 2)
@@ -498,7 +512,7 @@ TEST_P(EnterSeguradoNoServidorX, NaoFechaAVendaENaoRespondeJanelas)
 
     // Enter pressed and released, field after field, closes the sale: once.
     ASSERT_TRUE(b.aperta(caso.depois));
-    const auto d = b.estado(2, &linha);
+    const auto d = b.estado(&linha);
     ASSERT_TRUE(d) << linha;
     EXPECT_EQ(d->value(QStringLiteral("cupons")), QStringLiteral("1")) << linha;
     EXPECT_EQ(d->value(QStringLiteral("painel")), QStringLiteral("0")) << linha;
@@ -520,6 +534,9 @@ const Caso casosSegurados[] = {
     {Inicio::Confirmar, "Confirmar", 1, false, "ed_barra", "-", "0.00", ""},
     {Inicio::Cancelar, "Cancelar", 0, false, "ed_barra", "-", "0.00", "F3 Return Return Return"},
     {Inicio::Comanda, "Comanda", 0, true, "ed_forma1", "-", "0.00", "Return Return"},
+    // The card client's window opens on CONFIRMAR's Enter, pressed and released there; its option
+    // chosen, Enter answers it.
+    {Inicio::ValorNoCartao, "ValorNoCartao", 0, true, "bt_confirmar_fechamento", "-", "0.00", "Return | 1 Return"},
     // The hold began on CONFIRMAR: the card's window asks, and no repeat answered it (Enter with
     // no option chosen would have warned); its option chosen, Enter pressed and released answers.
     {Inicio::ConfirmarNoCartao, "ConfirmarNoCartao", 0, true, nullptr, "corvane::tef::TMenuOperadorForm", "0.00",
@@ -578,7 +595,7 @@ TEST_P(ValorClicadoNoServidorX, OValorDigitadoEOTomado)
                         "not tried";
     const CasoClique caso = GetParam();
     Bancada b;
-    const QString falta = b.monta(caso.desconto ? Inicio::Desconto : Inicio::ValorMostrado);
+    const QString falta = b.monta(caso.desconto ? Inicio::Desconto : Inicio::ValorMostrado, 2);
     ASSERT_TRUE(falta.isEmpty()) << falta.toStdString();
     if (caso.desconto)
         ASSERT_TRUE(b.teclado->aperta(QStringLiteral("F6")));
@@ -592,7 +609,7 @@ TEST_P(ValorClicadoNoServidorX, OValorDigitadoEOTomado)
     }
     ASSERT_TRUE(b.teclado->digita(QString::fromLatin1(caso.teclas), 30));
     std::string linha;
-    const auto s = b.estado(1, &linha);
+    const auto s = b.estado(&linha);
     ASSERT_TRUE(s) << linha;
     EXPECT_EQ(s->value(QStringLiteral("cupons")), QStringLiteral("0")) << linha;
     EXPECT_EQ(s->value(QStringLiteral("pago")), QString::fromLatin1(caso.pago)) << linha;
@@ -600,7 +617,7 @@ TEST_P(ValorClicadoNoServidorX, OValorDigitadoEOTomado)
 
     // Nothing lost on the way to the stored sale.
     ASSERT_TRUE(b.aperta(caso.depois));
-    const auto d = b.estado(2, &linha);
+    const auto d = b.estado(&linha);
     ASSERT_TRUE(d) << linha;
     EXPECT_EQ(d->value(QStringLiteral("cupons")), QStringLiteral("1")) << linha;
     EXPECT_EQ(d->value(QStringLiteral("pago")), QString::fromLatin1(caso.pago)) << linha;
