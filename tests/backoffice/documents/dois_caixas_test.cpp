@@ -7,7 +7,9 @@
 // coupon sells none of it and gives it back whole; one stopped in the closing of a pre-sale whose
 // row never got the coupon's number knows the coupon by its items and sells the pre-sale once.
 // A document changed on the server while its confirmation is up is not sold as first read, and
-// one with a product the server's product table lacks is not sold at all.
+// one with a product the server's product table lacks is not sold at all. One whose coupon the
+// till cannot note is not sold; one killed right after its sale was stored is marked sold at the
+// next start, never given back; two tills claiming a pre-sale at the same moment: one wins.
 #include "tela_documentos.h"
 
 #include "backoffice/documents/orcamentostore.h"
