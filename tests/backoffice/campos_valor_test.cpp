@@ -1,6 +1,8 @@
 // Every amount field a cashier reaches in the receivables and till windows, reached as the
 // cashier reaches it (Enter from the field before, the window's first field, or back after a
 // refused amount), takes the amount typed in place of the one it shows: "20" typed is 20,00.
+// What is typed there, key by key, is read whole: refused with its message, or taken exactly,
+// never an amount made of part of it.
 #include "fixture_caixa.h"
 #include "receivables/fixture_receber.h"
 
@@ -20,6 +22,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
+
+#include "core/money.h"
 
 #include <functional>
 
@@ -174,6 +178,119 @@ TEST(CamposDeValor, AlcancadosComEnterTomamOValorDigitado)
         const Lido l = c.digita(f);
         EXPECT_TRUE(l.noCampo) << "the field did not hold the keyboard";
         EXPECT_DOUBLE_EQ(l.valor, 20);
+    }
+}
+
+const QString Invalido = QStringLiteral("Valor inválido! Digite somente o valor, por exemplo 12,50.");
+const QString Acima = QStringLiteral("Valor acima do permitido! O maior valor aceito é R$ 999.999.999,99.");
+const QString Zero = QStringLiteral("Favor informar um valor MAIOR que ZERO!");
+
+// Texts typed key by key in an amount field: the message that refuses it (none: taken), and the
+// amount taken.
+const struct
+{
+    const char *texto;
+    QString recusa;       // till windows
+    QString recusaReceber; // the receipt window's cash field
+    double valor;
+} Digitados[] = {
+    {"1e300", Invalido, Invalido, 0},
+    {"12abc", Invalido, Invalido, 0},
+    {"1,5e3", Invalido, Invalido, 0},
+    {"-5", Zero, Invalido, 0},
+    {"1.000,00", {}, {}, 1000},
+    {"0,001", Zero, Invalido, 0},
+    {"  7 ", {}, {}, 7},
+    {"9999999999", Acima, Acima, 0},
+};
+
+TEST(CamposDeValor, TextoDigitadoRecusadoComSuaMensagemOuTomadoExato)
+{
+    for (const auto &c : Digitados) {
+        const QString texto = QString::fromUtf8(c.texto);
+        SCOPED_TRACE(c.texto);
+        {
+            SCOPED_TRACE("suprimento e sangria");
+            FixtureCaixa f;
+            TfrmSuprimento suprimento(f.ambiente, nullptr, f.db);
+            suprimento.setFormas(FixtureCaixa::formas());
+            suprimento.list_Forma()->setCurrentRow(0);
+            abre(suprimento);
+            ui::focusControl(suprimento.ed_valor());
+            EXPECT_TRUE(digitaEm(suprimento.ed_valor(), texto));
+            suprimento.bt_ok()->click();
+            if (c.recusa.isEmpty()) {
+                EXPECT_TRUE(f.mensagens().isEmpty()) << f.mensagens().join('|').toStdString();
+                EXPECT_DOUBLE_EQ(f.valor(QStringLiteral("SELECT VALOR FROM NAO_FISCAL")).toDouble(), c.valor);
+                TfrmSangria sangria(f.ambiente, nullptr, f.db);
+                abre(sangria);
+                ui::focusControl(sangria.ed_valor());
+                EXPECT_TRUE(digitaEm(sangria.ed_valor(), texto));
+                sangria.bt_ok()->click();
+                EXPECT_TRUE(f.mensagens().isEmpty()) << f.mensagens().join('|').toStdString();
+                EXPECT_DOUBLE_EQ(
+                    f.valor(QStringLiteral("SELECT SUM(VALOR) FROM NAO_FISCAL")).toDouble(), 2 * c.valor);
+                continue;
+            }
+            TfrmSangria sangria(f.ambiente, nullptr, f.db);
+            abre(sangria);
+            ui::focusControl(sangria.ed_valor());
+            EXPECT_TRUE(digitaEm(sangria.ed_valor(), texto));
+            sangria.bt_ok()->click();
+            EXPECT_EQ(f.mensagens().join('|').toStdString(), (c.recusa + QLatin1Char('|') + c.recusa).toStdString());
+            EXPECT_EQ(suprimento.ed_valor()->text().toStdString(), c.texto);
+            EXPECT_EQ(sangria.ed_valor()->text().toStdString(), c.texto);
+            EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
+        }
+        {
+            SCOPED_TRACE("recebimento: dinheiro");
+            JanelaRecebimento j;
+            Pgto &p = *j.p;
+            j.enterEm(p.caixa());
+            const QString antes = j.f.fotografia();
+            EXPECT_TRUE(digitaEm(p.meio(0), texto));
+            if (c.recusaReceber.isEmpty()) {
+                EXPECT_DOUBLE_EQ(p.entrada().meios.dinheiro, c.valor);
+                p.gravarClick();
+                EXPECT_EQ(j.f.dialogos.messageTexts().filter(QStringLiteral("Valor")), QStringList{})
+                    << j.f.dialogos.messageTexts().join('|').toStdString();
+                EXPECT_DOUBLE_EQ(
+                    j.f.valor(j.f.servidor, QStringLiteral("SELECT SUM(DINHEIRO) FROM C000050")).toDouble(), c.valor);
+                continue;
+            }
+            p.gravarClick();
+            EXPECT_EQ(j.f.dialogos.messageTexts().join('|').toStdString(), c.recusaReceber.toStdString());
+            EXPECT_EQ(j.f.fotografia(), antes);
+            EXPECT_TRUE(p.isVisible() && !p.gravado());
+            EXPECT_EQ(p.meio(0)->text().toStdString(), texto.toStdString());
+            EXPECT_EQ(QApplication::focusWidget(), p.meio(0));
+        }
+    }
+}
+
+// Every amount the cashier types in the receipt window keeps its letters, left by Enter too, and
+// "Gravar" refuses the text whole, naming nothing recorded.
+TEST(CamposDeValor, RecebimentoRecusaLetrasEmCadaCampoDeValor)
+{
+    const std::function<QWidget *(Pgto &)> campos[] = {
+        &Pgto::percentual, &Pgto::desconto, [](Pgto &p) { return p.meio(1); }, [](Pgto &p) { return p.meio(2); },
+        [](Pgto &p) { return p.meio(3); }, [](Pgto &p) { return p.meio(4); },
+    };
+    for (const auto &campo : campos) {
+        JanelaRecebimento j;
+        Pgto &p = *j.p;
+        QWidget *c = campo(p);
+        SCOPED_TRACE(c->objectName().toStdString());
+        const QString antes = j.f.fotografia();
+        ui::focusControl(c);
+        EXPECT_TRUE(digitaEm(c, QStringLiteral("12abc")));
+        tecla(c, Qt::Key_Return); // on to the next field
+        p.gravarClick();
+        EXPECT_EQ(j.f.dialogos.messageTexts().join('|').toStdString(), Invalido.toStdString());
+        EXPECT_EQ(j.f.fotografia(), antes);
+        EXPECT_FALSE(p.gravado());
+        EXPECT_TRUE(qobject_cast<QDoubleSpinBox *>(c)->text().startsWith(QStringLiteral("12abc")))
+            << qobject_cast<QDoubleSpinBox *>(c)->text().toStdString();
     }
 }
 

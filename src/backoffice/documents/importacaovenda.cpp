@@ -59,7 +59,7 @@ bool recusaVendaAberta(sale::TfrmVenda &tela)
 
 bool importaItens(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, const QString &inicio,
                   const std::function<void()> &devolve, const std::function<void(int)> &aposItem,
-                  const std::function<void()> &vendaAberta)
+                  const std::function<bool()> &vendaAberta)
 {
     sale::SessaoVenda &s = tela.sessao();
     s.Imprime_display(inicio, sale::CorMensagem::Branco);
@@ -80,8 +80,23 @@ bool importaItens(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, cons
         s.Imprime_display(QStringLiteral("ERRO AO ABRIR O CUPOM!"), sale::CorMensagem::Vermelho);
         return false;
     }
-    if (vendaAberta)
-        vendaAberta();
+    if (vendaAberta && !vendaAberta()) {
+        // Nothing of the document is on the coupon yet: it goes as an ordinary open coupon and the
+        // document goes back, never sold on a coupon its note does not name.
+        const QString cupom = s.NumeroCupom;
+        s.LimpaDocumentoImportado();
+        if (!sale::cancelaCupomAbertoSemAutorizacao(tela))
+            corvane::LogSemFalha(QStringLiteral("Documento do servidor: cupom %1, sem nenhum item do documento, "
+                                                "não cancelado.")
+                                     .arg(cupom));
+        if (devolve)
+            devolve();
+        ui::dialogs().error(QStringLiteral("Erro"),
+                            QStringLiteral("Não foi possível anotar neste caixa o cupom %1 do documento.\r\n"
+                                           "Nenhum item foi registrado e o documento continua em aberto no servidor.")
+                                .arg(cupom));
+        return false;
+    }
     int numero = 0;
     for (const ItemDocumento &i : itens) {
         ++numero;

@@ -34,13 +34,16 @@ bool recusaVendaAberta(sale::TfrmVenda &tela);
 
 // Opens the sale (showing `inicio` first) and registers `itens` in order; an item cancelled at
 // the table is registered and cancelled at once. `aposItem` runs after each item (the number
-// registered so far); `aberta` once, right after the sale opened. On a refused item the
+// registered so far); `aberta` once, right after the sale opened: when it answers false (the
+// till could not note which coupon holds the document) no item goes in, the coupon is cancelled,
+// `devolve` runs and the operator is told, since a sale whose coupon the document's note does
+// not name could not be told apart after a stop. On a refused item the
 // session's import values are cleared and the partial coupon cancelled; `devolve` runs only once
 // it is cancelled (a coupon left open keeps the document with this till, and the operator is
 // told which coupon is open). When the sale could not be opened, the import values are cleared,
 // `devolve` run and "ERRO AO ABRIR O CUPOM!" shown. False on any of these.
 bool importaItens(sale::TfrmVenda &tela, const QList<ItemDocumento> &itens, const QString &inicio,
                   const std::function<void()> &devolve, const std::function<void(int)> &aposItem = {},
-                  const std::function<void()> &aberta = {});
+                  const std::function<bool()> &aberta = {});
 
 } // namespace corvane::backoffice::documents

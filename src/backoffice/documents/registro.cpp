@@ -29,18 +29,21 @@ namespace {
 // The row of the document being brought into the current sale (0: none).
 int g_pendencia = 0;
 
-// The sale's coupon on the row, once the sale is open.
-std::function<void()> cupomDaPendencia(Ambiente &ambiente, sale::SessaoVenda &s)
+// The sale's coupon on the row, once the sale is open and before any item goes in. False when
+// it could not be written: the document is then not sold on that coupon.
+std::function<bool()> cupomDaPendencia(Ambiente &ambiente, sale::SessaoVenda &s)
 {
     return [&ambiente, &s] {
         if (g_pendencia <= 0)
-            return;
+            return true;
         try {
             const QString chave = core::StrZero(ambiente.terminal().SerieCaixa, 20) + core::StrZero(QStringLiteral("01"), 3)
                                   + core::StrZero(s.NumeroCupom, 12);
             PendenciaStore(s.banco()).cupom(g_pendencia, chave, s.NumeroCupom);
+            return true;
         } catch (const db::DatabaseError &e) {
             corvane::LogSemFalha(QStringLiteral("Cupom do documento não anotado: ") + e.message());
+            return false;
         }
     };
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/dialogservice.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -14,11 +15,15 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
 
 namespace corvane::backoffice::receivables {
 
@@ -46,15 +51,78 @@ protected:
         this->selectAll();
     }
 };
+
+// An amount field of the window. It keeps every key typed, left with Enter or a click too, and
+// reads its text by the till's one reader of typed amounts (core::leValorDigitado) with no more
+// decimals than the field shows: "1e300", "12abc", "0,001" or an amount beyond the largest typed
+// are never taken from the digits they hold, but stay as typed for "Gravar" to refuse whole.
+// Its value is the last amount it held; recusa() says whether the text is still that amount.
+class CampoValorRecebimento : public SelecionaAoEntrar<QDoubleSpinBox>
+{
+public:
+    using SelecionaAoEntrar<QDoubleSpinBox>::SelecionaAoEntrar;
+
+    // Why the text is refused ("Valor inválido! ...", "Valor acima do permitido! ..."); a
+    // negative amount too when `positivo`. Empty when it is taken.
+    QString recusa(bool positivo) const
+    {
+        const std::optional<double> v = le(text());
+        if (v && (!positivo || *v >= 0))
+            return {};
+        if (v) // a negative amount is no payment: refused as no amount is
+            return recusaValorDigitado(QStringLiteral("-"));
+        return recusaValorDigitado(semSufixo(text()));
+    }
+
+protected:
+    QValidator::State validate(QString &texto, int &) const override
+    {
+        return le(texto) ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    double valueFromText(const QString &texto) const override { return le(texto).value_or(value()); }
+    void fixup(QString &) const override {}
+    void focusOutEvent(QFocusEvent *ev) override
+    {
+        if (le(text())) {
+            SelecionaAoEntrar<QDoubleSpinBox>::focusOutEvent(ev);
+            return;
+        }
+        if (semSufixo(text()).trimmed().isEmpty()) {
+            // Emptied: no amount in this means, as the field showed before anything was typed.
+            setValue(0);
+            SelecionaAoEntrar<QDoubleSpinBox>::focusOutEvent(ev);
+            return;
+        }
+        // Not an amount: the text stays as typed, never put back to the last amount.
+        QCoreApplication::sendEvent(lineEdit(), ev);
+        QWidget::focusOutEvent(ev);
+    }
+
+private:
+    QString semSufixo(const QString &texto) const
+    {
+        return !suffix().isEmpty() && texto.endsWith(suffix()) ? texto.chopped(suffix().size()) : texto;
+    }
+    std::optional<double> le(const QString &texto) const
+    {
+        const std::optional<double> v = core::leValorDigitado(semSufixo(texto));
+        if (!v)
+            return std::nullopt;
+        const double escala = std::pow(10.0, decimals());
+        if (std::fabs(*v * escala - std::round(*v * escala)) > 1e-6)
+            return std::nullopt; // more decimals than the field keeps
+        return v;
+    }
+};
 } // namespace
 
 QDoubleSpinBox *Tfrmcontasreceber_pgto::campoValor(const QString &nome, int casas)
 {
-    auto *c = new SelecionaAoEntrar<QDoubleSpinBox>(this);
+    auto *c = new CampoValorRecebimento(this);
     c->setObjectName(nome);
     c->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     c->setDecimals(casas);
-    c->setRange(-999999999.0, 999999999.0);
+    c->setRange(-core::ValorMaximoDigitado, core::ValorMaximoDigitado);
     c->setButtonSymbols(QAbstractSpinBox::NoButtons);
     c->setGroupSeparatorShown(true);
     c->setAlignment(Qt::AlignRight);
@@ -104,7 +172,8 @@ Tfrmcontasreceber_pgto::Tfrmcontasreceber_pgto(Ambiente &ambiente, QWidget *pare
     linha(QStringLiteral("Dias a mais:"), m_dias);
     // The day the customer pays: today by the program's clock. The server's till row keeps the
     // date the back office opened it with, which nothing at this till's opening moves on.
-    m_pagamento = new QDateEdit(core::hoje(), this);
+    m_pagamentoMostrado = core::hoje();
+    m_pagamento = new QDateEdit(m_pagamentoMostrado, this);
     m_pagamento->setObjectName(QStringLiteral("ed_pagamento"));
     m_pagamento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_pagamento->installEventFilter(this);
@@ -187,31 +256,49 @@ void Tfrmcontasreceber_pgto::calculaTotal()
     meiosExit();
 }
 
+namespace {
+
+// Whether `campo` holds a text typed that is no amount (kept for "Gravar" to refuse).
+bool naoEValor(const QDoubleSpinBox *campo)
+{
+    return !static_cast<const CampoValorRecebimento *>(campo)->recusa(false).isEmpty();
+}
+
+// `campo` shows `valor`, unless it holds a text typed that is no amount: what the cashier typed
+// is never replaced by a figure worked out from another field.
+void poeValor(QDoubleSpinBox *campo, double valor)
+{
+    if (!naoEValor(campo))
+        campo->setValue(valor);
+}
+
+} // namespace
+
 void Tfrmcontasreceber_pgto::percentualExit()
 {
     if (m_percentual->value() != 0)
-        m_desconto->setValue(c2(m_liquido->value() * m_percentual->value() / 100.0));
+        poeValor(m_desconto, c2(m_liquido->value() * m_percentual->value() / 100.0));
     calculaTotal();
 }
 
 void Tfrmcontasreceber_pgto::descontoExit()
 {
     if (m_liquido->value() != 0)
-        m_percentual->setValue(m_desconto->value() * 100.0 / m_liquido->value());
+        poeValor(m_percentual, m_desconto->value() * 100.0 / m_liquido->value());
     calculaTotal();
 }
 
 void Tfrmcontasreceber_pgto::diasExit()
 {
     const double somaJuros = m_dados.selecao.somaJuros;
-    m_juros->setValue(somaJuros);
+    poeValor(m_juros, somaJuros);
     m_taxaJurosAdicional = 0;
     const int dias = m_dias->value();
     if (dias != 0 && m_dados.config.taxaJuros() != 0) {
         // Money mode: days × money per day; percent mode: liquid × days × rate / 100.
         const double adicional = jurosDias(m_liquido->value(), dias, m_dados.config);
         m_taxaJurosAdicional = m_liquido->value() != 0 ? adicional / m_liquido->value() : 0;
-        m_juros->setValue(c2(adicional + somaJuros));
+        poeValor(m_juros, c2(adicional + somaJuros));
     }
     calculaTotal();
 }
@@ -273,8 +360,36 @@ EntradaRecebimento Tfrmcontasreceber_pgto::entrada() const
     return e;
 }
 
+bool Tfrmcontasreceber_pgto::valoresDigitados()
+{
+    // Every field the cashier types an amount in; the means take no negative amount.
+    QList<std::pair<QDoubleSpinBox *, bool>> campos{{m_percentual, false}, {m_desconto, false}, {m_juros, false}};
+    for (QDoubleSpinBox *m : m_meios)
+        campos.append({m, true});
+    for (const auto &[campo, positivo] : campos) {
+        const QString recusa = static_cast<CampoValorRecebimento *>(campo)->recusa(positivo);
+        if (recusa.isEmpty())
+            continue;
+        ui::dialogs().error(QStringLiteral("Erro"), recusa);
+        campo->setFocus();
+        campo->selectAll();
+        return false;
+    }
+    return true;
+}
+
 void Tfrmcontasreceber_pgto::gravarClick()
 {
+    // Amounts typed are taken whole or not at all: nothing is written over a text that is none.
+    if (!valoresDigitados())
+        return;
+    // A payment date left as the window showed it is the day the receipt is recorded: the window
+    // opened before midnight and confirmed after it records the new day. A date the cashier typed
+    // stays as typed.
+    if (m_pagamento->date() == m_pagamentoMostrado && core::hoje() != m_pagamentoMostrado) {
+        m_pagamentoMostrado = core::hoje();
+        m_pagamento->setDate(m_pagamentoMostrado);
+    }
     // A field left by a click on "Gravar" has its value taken as leaving it would.
     meiosExit();
     ServicosBaixa s;
@@ -325,6 +440,10 @@ bool Tfrmcontasreceber_pgto::eventFilter(QObject *obj, QEvent *ev)
     } else if (ev->type() == QEvent::FocusOut) {
         if (auto *w = qobject_cast<QWidget *>(obj))
             w->setStyleSheet(QString());
+        // A field left with a text that is no amount works nothing out from it.
+        auto *campo = qobject_cast<QDoubleSpinBox *>(obj);
+        if (campo && naoEValor(campo))
+            return QDialog::eventFilter(obj, ev);
         if (obj == m_percentual)
             percentualExit();
         else if (obj == m_desconto)

@@ -75,6 +75,9 @@ protected:
 private:
     void calculaTotal();
     QDoubleSpinBox *campoValor(const QString &nome, int casas = 2);
+    // True when every amount typed is an amount; otherwise the cashier is told why and the
+    // field refused gets the focus.
+    bool valoresDigitados();
 
     Ambiente &m_ambiente;
     QSqlDatabase m_servidor, m_local;
@@ -90,6 +93,7 @@ private:
     QDoubleSpinBox *m_meios[5] = {};
     QSpinBox *m_dias = nullptr;
     QDateEdit *m_pagamento = nullptr;
+    QDate m_pagamentoMostrado; // the payment date the window put in the field
     QRadioButton *m_caixa = nullptr, *m_banco = nullptr;
     QWidget *m_painelMeios = nullptr;
     QPushButton *m_alterar = nullptr, *m_gravar = nullptr, *m_cancelar = nullptr;

@@ -4,8 +4,6 @@
 
 #include <QTimer>
 
-#include <limits>
-
 namespace corvane::backoffice {
 
 CampoValor::CampoValor(QWidget *parent) : QLineEdit(parent)
@@ -23,11 +21,6 @@ std::optional<double> CampoValor::valor() const
     if (!lido)
         return std::nullopt;
     return core::arredondaABNT(*lido, 2);
-}
-
-bool CampoValor::acimaDoMaximo() const
-{
-    return !valor() && core::leValorDigitado(text(), {2, std::numeric_limits<double>::max()}).has_value();
 }
 
 void CampoValor::setValue(double valor)

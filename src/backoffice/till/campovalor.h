@@ -22,8 +22,6 @@ public:
     // (core::ValorMaximoDigitado). Negative amounts are read, so that the confirm actions, not
     // the field, refuse them.
     std::optional<double> valor() const;
-    // True when the text is an amount, only beyond the largest one taken.
-    bool acimaDoMaximo() const;
     // Shows `valor` as the field writes amounts ("1.234,50").
     void setValue(double valor);
 

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace corvane::backoffice {
@@ -125,19 +127,22 @@ bool perguntaTentarDeNovo(const QString &erro, const QString &resposta)
            == ui::MessageAnswer::Yes;
 }
 
+QString recusaValorDigitado(const QString &texto)
+{
+    const std::optional<double> semLimite = core::leValorDigitado(texto, {2, std::numeric_limits<double>::max()});
+    if (semLimite && std::fabs(*semLimite) > core::ValorMaximoDigitado)
+        return QStringLiteral("Valor acima do permitido! O maior valor aceito é R$ ")
+               + core::formataValor(core::ValorMaximoDigitado, 2) + QStringLiteral(".");
+    return QStringLiteral("Valor inválido! Digite somente o valor, por exemplo 12,50.");
+}
+
 std::optional<double> valorMaiorQueZero(CampoValor *campo)
 {
     const std::optional<double> valor = campo->valor();
     if (valor && *valor > 0)
         return valor;
-    QString texto;
-    if (valor)
-        texto = QStringLiteral("Favor informar um valor MAIOR que ZERO!");
-    else if (campo->acimaDoMaximo())
-        texto = QStringLiteral("Valor acima do permitido! O maior valor aceito é R$ ")
-                + core::formataValor(core::ValorMaximoDigitado, 2) + QStringLiteral(".");
-    else
-        texto = QStringLiteral("Valor inválido! Digite somente o valor, por exemplo 12,50.");
+    const QString texto = valor ? QStringLiteral("Favor informar um valor MAIOR que ZERO!")
+                                : recusaValorDigitado(campo->text());
     ui::dialogs().error(QStringLiteral("Erro"), texto);
     ui::focusControl(campo);
     campo->selectAll();

@@ -43,6 +43,11 @@ bool perguntaTentarDeNovo(const QString &erro, const QString &resposta);
 
 class CampoValor;
 
+// Why `texto`, typed as an amount, is refused: "Valor acima do permitido! ..." for an amount
+// beyond the largest taken, "Valor inválido! Digite somente o valor, por exemplo 12,50." for
+// anything else.
+QString recusaValorDigitado(const QString &texto);
+
 // The amount `campo` holds when it is an amount above zero. Otherwise the operator is told why
 // (no amount: "Valor inválido! ..."; beyond the largest amount taken; zero or negative: "Favor
 // informar um valor MAIOR que ZERO!"), the text stays for mending and the focus goes back to

@@ -7,7 +7,9 @@
 // coupon sells none of it and gives it back whole; one stopped in the closing of a pre-sale whose
 // row never got the coupon's number knows the coupon by its items and sells the pre-sale once.
 // A document changed on the server while its confirmation is up is not sold as first read, and
-// one with a product the server's product table lacks is not sold at all.
+// one with a product the server's product table lacks is not sold at all. One whose coupon the
+// till cannot note is not sold; one killed right after its sale was stored is marked sold at the
+// next start, never given back; two tills claiming a pre-sale at the same moment: one wins.
 #include "tela_documentos.h"
 
 #include "backoffice/documents/orcamentostore.h"
@@ -30,6 +32,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <barrier>
+#include <thread>
 #include <csignal>
 #include <utility>
 
@@ -664,9 +668,8 @@ TEST(DoisCaixas, KilledDuringAPreSalesItemsSellsNoneOfItAndGivesItBack)
 }
 
 // Child side: this till sells pre-sale 000011 through F9 on the sale screen, on the parent's
-// local database (which refuses to give the pre-sale's row the coupon's number) and shop server,
-// and dies by SIGKILL once every item is on the coupon and the closing panel is up. Skipped
-// unless started by the test below.
+// local database and shop server, and dies by SIGKILL once every item is on the coupon and the
+// closing panel is up. Skipped unless started by the test below.
 TEST(DoisCaixas, FilhoNoFechamento)
 {
     const QString pasta = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_PASTA");
@@ -704,9 +707,9 @@ TEST(DoisCaixas, FilhoNoFechamento)
     FAIL() << "not killed: " << tela->sessao().QtdeItens << " " << tela->sessao().mensagem().toStdString();
 }
 
-// A till stopped in the closing of a pre-sale's sale whose row never got the coupon's number
-// (the local database refused it): at the next start the coupon is known by its items to hold
-// the pre-sale. Going on, the sale is stored and the pre-sale marked sold once, never given back
+// A till stopped in the closing of a pre-sale's sale whose row names no coupon (as a run that
+// noted no coupon left it): at the next start the coupon is known by its items to hold the
+// pre-sale. Going on, the sale is stored and the pre-sale marked sold once, never given back
 // to be sold again by another till meanwhile. When the row still cannot be given the coupon, the
 // coupon is cancelled and the pre-sale goes back open and whole.
 TEST(DoisCaixas, CouponHoldingAPreSaleWhoseRowHasNoCouponSellsItOnce)
@@ -719,9 +722,6 @@ TEST(DoisCaixas, CouponHoldingAPreSaleWhoseRowHasNoCouponSellsItOnce)
             QSqlQuery q(t.f.db);
             ASSERT_TRUE(q.exec(QString::fromLatin1(ddl))) << q.lastError().text().toStdString();
         };
-        restricao("ALTER TABLE DOCUMENTO_SERVIDOR_PENDENTE ADD CONSTRAINT SEM_CUPOM "
-                  "CHECK (COD_CUPOM IS NULL OR COD_CUPOM = '')");
-
         QProcess filho;
         filho.setProcessEnvironment(ambienteDoFilho(t));
         filho.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -729,6 +729,10 @@ TEST(DoisCaixas, CouponHoldingAPreSaleWhoseRowHasNoCouponSellsItOnce)
         ASSERT_TRUE(filho.waitForStarted(10000));
         ASSERT_TRUE(filho.waitForFinished(120000));
         ASSERT_EQ(filho.exitStatus(), QProcess::CrashExit);
+        // The row as a run that noted no coupon left it.
+        restricao("UPDATE DOCUMENTO_SERVIDOR_PENDENTE SET COD_CUPOM = NULL, NUMERO_CUPOM = NULL");
+        restricao("ALTER TABLE DOCUMENTO_SERVIDOR_PENDENTE ADD CONSTRAINT SEM_CUPOM "
+                  "CHECK (COD_CUPOM IS NULL OR COD_CUPOM = '')");
         // Every item on the open coupon; the row whole but without the coupon's number.
         EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 6);
         EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM DOCUMENTO_SERVIDOR_PENDENTE "
@@ -774,6 +778,239 @@ TEST(DoisCaixas, CouponHoldingAPreSaleWhoseRowHasNoCouponSellsItOnce)
         EXPECT_EQ(t.pendentes(), 0);
         EXPECT_EQ(PreVendaStore(outro).reivindica(QStringLiteral("000011"), OutroCaixa), Reivindicacao::Tomada);
     }
+}
+
+// Child side: this till sells the quote 000030 or table 12 (CORVANE_DOIS_CAIXAS_DOCUMENTO) in
+// cash through its entry on the sale screen, on the parent's local database and shop server, and
+// dies by SIGKILL as soon as the sale is stored, before anything after the store's commit runs
+// (the document's row not yet marked sold). Skipped unless started by the test below.
+TEST(DoisCaixas, FilhoVendaGravada)
+{
+    const QString pasta = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_PASTA");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "started by DoisCaixas.TillKilledAfterTheStoreButBeforeTheDocumentIsMarkedSellsItOnce";
+    FixtureVenda f;
+    db::ConnectionSettings local;
+    local.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BANCO");
+    QString erro;
+    f.db = db::openDatabase(QStringLiteral("filho-local"), local, &erro);
+    ASSERT_TRUE(f.db.isOpen()) << erro.toStdString();
+    setProgramFolder(pasta);
+    db::ConnectionSettings servidor;
+    servidor.host = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_HOST");
+    servidor.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BASE");
+    servidor.password = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_SENHA");
+    QSqlDatabase b = db::openDatabase(QStringLiteral("filho-servidor"), servidor, &erro);
+    ASSERT_TRUE(b.isOpen()) << erro.toStdString();
+    const std::unique_ptr<sale::TfrmVenda> tela = montaTela(f, b, [] {
+        sale::janelasVenda().registraPasso(sale::MomentoTela::VendaGravada, [](sale::TfrmVenda &) { ::raise(SIGKILL); });
+    });
+    if (qEnvironmentVariable("CORVANE_DOIS_CAIXAS_DOCUMENTO") == QLatin1String("quote")) {
+        f.dialogos.queueForm([&f](QDialog &form) {
+            auto *j = qobject_cast<TfrmOrcamento_Abrir *>(&form);
+            EXPECT_NE(j, nullptr) << form.metaObject()->className();
+            if (!j)
+                return int(QDialog::Rejected);
+            j->show();
+            j->ed_numero()->setText(QStringLiteral("30"));
+            j->Filtrar();
+            j->grid()->selectRow(0);
+            f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+            j->CupomFiscal();
+            return j->result();
+        });
+        tecla(tela->ed_barra(), Qt::Key_M, Qt::ControlModifier);
+    } else {
+        f.dialogos.queueForm([&f](QDialog &form) {
+            auto *j = qobject_cast<TfrmMesas *>(&form);
+            EXPECT_NE(j, nullptr) << form.metaObject()->className();
+            if (!j)
+                return int(QDialog::Rejected);
+            j->show();
+            EXPECT_TRUE(j->seleciona(12));
+            f.dialogos.queueAnswer(ui::MessageAnswer::Yes);
+            j->Concluir();
+            return j->result();
+        });
+        tecla(tela->ed_barra(), Qt::Key_E, Qt::ControlModifier);
+    }
+    auto *painel = tela->findChild<sale::PainelFechamento *>(QStringLiteral("pn_fechamento"));
+    ASSERT_TRUE(tela->sessao().EstadoCupom.aberto && painel && painel->isVisible())
+        << f.dialogos.messageTexts().join('|').toStdString();
+    preenche(painel->ED_DESC_ACRE, QStringLiteral("0"));
+    tecla(painel->cb_forma[0], Qt::Key_Return);
+    preenche(painel->ed_forma[0], QStringLiteral("100"));
+    tecla(painel->bt_confirmar_fechamento, Qt::Key_Return);
+    QApplication::processEvents();
+    FAIL() << "not killed: " << tela->sessao().mensagem().toStdString();
+}
+
+// A quote or a table sold, the till killed right after the store's commit, before the
+// document's row is marked sold: at the next start the sale is there once and the document is
+// marked sold on the server, never given back for another till to sell again.
+TEST(DoisCaixas, TillKilledAfterTheStoreButBeforeTheDocumentIsMarkedSellsItOnce)
+{
+    for (const Documento &d : documentos()) {
+        if (QLatin1String(d.nome) != QLatin1String("quote") && QLatin1String(d.nome) != QLatin1String("table"))
+            continue;
+        SCOPED_TRACE(d.nome);
+        TelaDoisCaixas t;
+        QProcessEnvironment env = ambienteDoFilho(t);
+        env.insert(QStringLiteral("CORVANE_DOIS_CAIXAS_DOCUMENTO"), QString::fromLatin1(d.nome));
+        QProcess filho;
+        filho.setProcessEnvironment(env);
+        filho.setProcessChannelMode(QProcess::ForwardedChannels);
+        filho.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=DoisCaixas.FilhoVendaGravada")});
+        ASSERT_TRUE(filho.waitForStarted(10000));
+        ASSERT_TRUE(filho.waitForFinished(120000));
+        ASSERT_EQ(filho.exitStatus(), QProcess::CrashExit);
+        // Stored, the row not marked sold.
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0")), 1);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM DOCUMENTO_SERVIDOR_PENDENTE "
+                                           "WHERE COALESCE(VENDIDO, 0) = 0")),
+                  1);
+        EXPECT_FALSE(d.vendido(t));
+
+        // The next start.
+        t.tela.reset();
+        t.tela = montaTela(t.f, t.base.conexao());
+        EXPECT_FALSE(t.s().EstadoCupom.aberto);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 1);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0")), 1);
+        EXPECT_TRUE(d.vendido(t));
+        EXPECT_EQ(t.pendentes(), 0);
+        QSqlDatabase outro = t.base.conexao();
+        EXPECT_FALSE(d.listadoNoOutro(outro));
+        EXPECT_EQ(d.outroReivindica(outro), Reivindicacao::Tomada);
+    }
+}
+
+// A till that cannot note on its own database which coupon holds the document (the write of the
+// row's coupon refused) registers none of the document's items: the coupon is cancelled, the
+// document goes back open and whole, and the cashier is told; once the till can note it, the
+// document is sold whole, once.
+TEST(DoisCaixas, DocumentWhoseCouponCannotBeNotedIsNotSold)
+{
+    const struct
+    {
+        const char *nome;
+        const char *estado;  // its state on the server (SQL, one text value)
+        const char *aberto;  // that state while open for any till
+        const char *vendido;
+    } casos[] = {
+        {"pre-sale", "SELECT SITUACAO || '/' || COALESCE(CAIXA_VENDA, 0) FROM C000074 WHERE CODIGO = '000010'", "1/0",
+         "2/1"},
+        {"quote", "SELECT TIPO || '/' || COALESCE(CAIXA_VENDA, 0) FROM C000074 WHERE CODIGO = '000030'", "9/0", "10/1"},
+        {"table", "SELECT COUNT(*) || '/' || COUNT(CAIXA_VENDA) FROM R000002 WHERE COD_MESA = 12", "2/0", "0/0"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TelaDoisCaixas t;
+        sale::SessaoVenda &s = t.s();
+        const auto estado = [&] { return t.base.valor(QString::fromLatin1(c.estado)).toString().trimmed(); };
+        {
+            QSqlQuery q(t.f.db);
+            ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE DOCUMENTO_SERVIDOR_PENDENTE ADD CONSTRAINT SEM_CUPOM "
+                                              "CHECK (COD_CUPOM IS NULL OR COD_CUPOM = '')")))
+                << q.lastError().text().toStdString();
+        }
+        entradaDe(c.nome)(t);
+        EXPECT_FALSE(s.EstadoCupom.aberto);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0")), 0);
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM_ITEM_TEMP")), 0);
+        EXPECT_EQ(estado(), QString::fromLatin1(c.aberto));
+        EXPECT_EQ(t.pendentes(), 0);
+        EXPECT_EQ(t.f.dialogos.messageTexts().filter(QStringLiteral("Não foi possível anotar")).size(), 1)
+            << t.f.dialogos.messageTexts().join('|').toStdString();
+
+        {
+            QSqlQuery q(t.f.db);
+            ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE DOCUMENTO_SERVIDOR_PENDENTE DROP CONSTRAINT SEM_CUPOM")))
+                << q.lastError().text().toStdString();
+        }
+        entradaDe(c.nome)(t);
+        ASSERT_TRUE(s.EstadoCupom.aberto) << t.f.dialogos.messageTexts().join('|').toStdString();
+        t.pagaEmDinheiro(QStringLiteral("100"));
+        EXPECT_FALSE(s.EstadoCupom.aberto) << s.mensagem().toStdString();
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0")), 1);
+        EXPECT_EQ(estado(), QString::fromLatin1(c.vendido));
+        EXPECT_EQ(t.pendentes(), 0);
+    }
+}
+
+// Two tills, each on a connection of its own in a thread of its own, claim the same pre-sale at
+// the same moment, round after round: exactly one wins it each time, the other is told it is
+// taken (never a database error), and the pre-sale is claimed by the winner's code.
+TEST(DoisCaixas, TwoTillsClaimingOnePreSaleAtOnceOneWins)
+{
+    TelaDoisCaixas t;
+    constexpr int Rodadas = 20;
+    QString preVendas;
+    for (int r = 0; r < Rodadas; ++r)
+        preVendas += QStringLiteral("INSERT INTO C000074 (CODIGO, DATA, CODCLIENTE, TOTAL, TIPO, SITUACAO) VALUES "
+                                    "('%1', '2024-05-17', '000007', 8.49, 0, 1);")
+                         .arg(500 + r, 6, 10, QLatin1Char('0'));
+    t.base.exec(preVendas);
+    const db::ConnectionSettings servidor = t.base.settings();
+    std::barrier encontro(2);
+    Reivindicacao resultado[2][Rodadas];
+    QString erros[2];
+    const auto caixa = [&](int i) {
+        const QString nome = QStringLiteral("caixa-simultaneo-%1").arg(i);
+        {
+            QString erro;
+            QSqlDatabase b = db::openDatabase(nome, servidor, &erro);
+            if (!b.isOpen())
+                erros[i] = erro;
+            for (int r = 0; r < Rodadas; ++r) {
+                encontro.arrive_and_wait();
+                try {
+                    resultado[i][r] = PreVendaStore(b).reivindica(
+                        QStringLiteral("%1").arg(500 + r, 6, 10, QLatin1Char('0')), i + 1);
+                } catch (const db::DatabaseError &e) {
+                    erros[i] += e.message() + QLatin1Char('|');
+                    resultado[i][r] = Reivindicacao::Tomada;
+                }
+            }
+            b.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+    };
+    std::thread a(caixa, 0), b(caixa, 1);
+    a.join();
+    b.join();
+    EXPECT_TRUE(erros[0].isEmpty() && erros[1].isEmpty()) << erros[0].toStdString() << erros[1].toStdString();
+    for (int r = 0; r < Rodadas; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_NE(resultado[0][r] == Reivindicacao::Ganha, resultado[1][r] == Reivindicacao::Ganha);
+        const int vencedor = resultado[0][r] == Reivindicacao::Ganha ? 1 : 2;
+        EXPECT_EQ(t.base.valor(QStringLiteral("SELECT SITUACAO || '/' || CAIXA_VENDA FROM C000074 WHERE CODIGO = '%1'")
+                                   .arg(500 + r, 6, 10, QLatin1Char('0')))
+                      .toString(),
+                  QStringLiteral("4/%1").arg(vencedor));
+    }
+}
+
+// The pre-sale changes on the server after this till claimed it and while its sale is open (the
+// back office adds to it): the sale ends with what the cashier confirmed, billed and stored
+// once, and the pre-sale is marked sold once, never given back to be sold again.
+TEST(DoisCaixas, PreSaleChangedOnTheServerDuringItsSaleIsSoldOnceAsConfirmed)
+{
+    TelaDoisCaixas t;
+    sale::SessaoVenda &s = t.s();
+    entradaDe("pre-sale")(t);
+    ASSERT_TRUE(s.EstadoCupom.aberto) << t.f.dialogos.messageTexts().join('|').toStdString();
+    EXPECT_NEAR(s.TotalCupom, 42.88, 0.001);
+    t.base.exec(QString::fromLatin1(documentosAlterados().first().altera));
+    t.pagaEmDinheiro(QStringLiteral("50"));
+    EXPECT_FALSE(s.EstadoCupom.aberto) << s.mensagem().toStdString();
+    EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0")), 1);
+    EXPECT_NEAR(t.f.valor(QStringLiteral("SELECT VALOR_TOTAL FROM CUPOM")).toDouble(), 42.88, 0.001);
+    EXPECT_EQ(t.situacao(), QStringLiteral("2"));
+    EXPECT_EQ(t.pendentes(), 0);
+    QSqlDatabase outro = t.base.conexao();
+    EXPECT_EQ(PreVendaStore(outro).reivindica(QStringLiteral("000010"), OutroCaixa), Reivindicacao::Tomada);
 }
 
 } // namespace

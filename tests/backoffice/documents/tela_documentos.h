@@ -4,6 +4,8 @@
 // through the keys.
 #pragma once
 
+#include <functional>
+
 #include "../../sale/fixture_venda.h"
 
 #include "backoffice/documents/tfrmpre_venda.h"
@@ -35,7 +37,10 @@ using corvane::sale::teste::FixtureVenda;
 // the program composes it (the sale's windows, the closing, the cancellations, the back office),
 // shown: its showing runs the recovery of an unfinished sale and settles what an earlier run
 // left. `f`'s databases may be another process's (a child on its parent's).
-inline std::unique_ptr<sale::TfrmVenda> montaTela(FixtureVenda &f, QSqlDatabase servidor)
+// `primeiro` runs before the program's registrations (a step of its own registered there runs
+// before theirs).
+inline std::unique_ptr<sale::TfrmVenda> montaTela(FixtureVenda &f, QSqlDatabase servidor,
+                                                  const std::function<void()> &primeiro = {})
 {
     test::AmbienteTeste &g = f.ambiente;
     g.FormasDinheiro = QStringList{QStringLiteral("Dinheiro")};
@@ -45,6 +50,8 @@ inline std::unique_ptr<sale::TfrmVenda> montaTela(FixtureVenda &f, QSqlDatabase 
     EXPECT_TRUE(g.conexaoServidor.isOpen());
     g.ServidorConectado = true;
     sale::janelasVenda().limpa();
+    if (primeiro)
+        primeiro();
     sale::registrarFechamentoVenda();
     sale::registrarCancelamentoVenda();
     backoffice::registrarJanelasBackoffice(f.ambiente);

@@ -202,6 +202,58 @@ TEST(JanelasReceber, PagamentoEDoDiaPeloRelogioDoProgramaNaoDaLinhaDoCaixa)
     EXPECT_EQ(f.valor(f.servidor, QStringLiteral("SELECT DATA FROM C000044")).toDate(), FixtureReceber::hoje());
 }
 
+// The window opened at 23:59 and "Gravar" pressed after midnight: a payment date the cashier
+// left as the window showed it is the day the receipt is recorded, shown and stored; one the
+// cashier typed is kept as typed.
+TEST(JanelasReceber, GravarDepoisDaMeiaNoiteDataODiaDoRecebimento)
+{
+    const QDate dia1 = FixtureReceber::hoje();
+    const QDate dia2 = dia1.addDays(1);
+    const struct
+    {
+        const char *nome;
+        QDate digitada; // invalid: the field left as shown
+        QDate esperada;
+    } casos[] = {
+        {"data deixada como a janela mostrou", {}, dia2},
+        {"data digitada pelo caixa", dia1.addDays(-3), dia1.addDays(-3)},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FixtureReceber f;
+        QDateTime agora(dia1, QTime(23, 59));
+        core::RelogioInstalado relogio([&agora] { return agora; });
+        f.parcela(QStringLiteral("000651/01"), 40, -2);
+        Tfrmcontasreceber w(f.ambiente, nullptr, f.servidor, f.local);
+        listaEMarcaPrimeira(w);
+        QDate aberta, gravada;
+        f.dialogos.queueForm([&](QDialog &d) {
+            auto *p = qobject_cast<Tfrmcontasreceber_pgto *>(&d);
+            EXPECT_NE(p, nullptr);
+            if (!p)
+                return int(QDialog::Rejected);
+            aberta = p->pagamento()->date();
+            if (c.digitada.isValid())
+                p->pagamento()->setDate(c.digitada);
+            agora = QDateTime(dia2, QTime(0, 1));
+            p->meio(0)->setValue(40);
+            p->meiosExit();
+            p->gravarClick();
+            gravada = p->pagamento()->date();
+            return p->result();
+        });
+        tecla(&w, Qt::Key_F2);
+        EXPECT_EQ(aberta, dia1);
+        EXPECT_EQ(gravada, c.esperada);
+        EXPECT_EQ(f.valor(f.servidor, QStringLiteral("SELECT DATA_PAGAMENTO FROM C000049 WHERE CODIGO = '000651/01' "
+                                                     "AND SITUACAO = 2"))
+                      .toDate(),
+                  c.esperada);
+        EXPECT_EQ(f.valor(f.servidor, QStringLiteral("SELECT DATA FROM C000050 WHERE CODCONTA = '000651/01'")).toDate(),
+                  c.esperada);
+    }
+}
+
 TEST(JanelasReceber, BuscaVaziaNaoDesbloqueiaClienteComParcelasAbertas)
 {
     FixtureReceber f;

@@ -437,29 +437,115 @@ QString codigoRodada(char caixa, int rodada)
 
 constexpr int RodadasDoisCaixas = 20;
 
-// The other till of the test below, in a process of its own (skipped when run alone).
+const QString MensagemRecebidaEmOutroCaixa = QStringLiteral(
+    "A prestação %1 foi recebida ou alterada em outro caixa enquanto este recebimento era feito: nada foi "
+    "gravado.\r\nConsulte a prestação outra vez.");
+
+// Whether the two tills receive the same instalment each round (A's) or one each (A's and B's).
+bool mesmaParcela(const QString &modo)
+{
+    return modo == QLatin1String("mesma");
+}
+
+// One till's rounds: each reads its instalment of the round, meets the other till, and presses
+// "Gravar". Answers, round by round, whether the receipt was recorded; a receipt refused must
+// have told the cashier that the other till received the instalment, and left nothing written
+// at this till.
+QList<bool> recebeRodadas(FixtureReceber &f, const QString &pasta, const QString &modo, const QString &eu,
+                          const QString &outro)
+{
+    QList<bool> gravados;
+    for (int r = 0; r < RodadasDoisCaixas; ++r) {
+        const QString codigo = codigoRodada(mesmaParcela(modo) ? 'A' : eu.at(0).toLatin1(), r);
+        const int registros = f.conta(f.local, QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL"));
+        f.dialogos.clear();
+        bool encontrou = false;
+        const auto resultado = recebeNoCaixa(f, f.servidor, {codigo}, 10 + r, 0, [&](EntradaRecebimento &) {
+            encontrou = encontraOutroCaixa(pasta, eu, outro, r);
+        });
+        if (!encontrou) {
+            ADD_FAILURE() << eu.toStdString() << ": the other till did not come to round " << r;
+            break;
+        }
+        const bool gravado = resultado == BaixaRecebimento::Resultado::Gravado;
+        gravados << gravado;
+        const QStringList mensagens = f.dialogos.messageTexts();
+        if (gravado) {
+            EXPECT_TRUE(mensagens.isEmpty()) << "rodada " << r << ": " << mensagens.join(QLatin1Char('|')).toStdString();
+            continue;
+        }
+        EXPECT_TRUE(mesmaParcela(modo)) << "rodada " << r << ": " << mensagens.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(resultado, BaixaRecebimento::Resultado::Falhou) << "rodada " << r;
+        EXPECT_EQ(mensagens, QStringList{MensagemRecebidaEmOutroCaixa.arg(codigo)}) << "rodada " << r;
+        EXPECT_EQ(f.conta(f.local, QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), registros) << "rodada " << r;
+    }
+    return gravados;
+}
+
+// The other till of the tests below, in a process of its own (skipped when run alone): it
+// writes its answers, round by round, to the meeting folder.
 TEST(GravaRecebimento, OutroCaixaRecebeAoMesmoTempo)
 {
     const QString pasta = qEnvironmentVariable("CORVANE_RECEBER_ENCONTRO");
     if (pasta.isEmpty())
-        GTEST_SKIP() << "run by DoisCaixasAoMesmoTempoEmParcelasDiferentesGravamAmbos";
+        GTEST_SKIP() << "run by the tests of two tills receiving at the same moment";
     db::ConnectionSettings servidor;
     servidor.host = qEnvironmentVariable("CORVANE_RECEBER_HOST");
     servidor.path = qEnvironmentVariable("CORVANE_RECEBER_BASE");
     servidor.password = qEnvironmentVariable("CORVANE_RECEBER_SENHA");
     FixtureReceber f(servidor, 2);
-    for (int r = 0; r < RodadasDoisCaixas; ++r) {
-        ASSERT_TRUE(encontraOutroCaixa(pasta, QStringLiteral("B"), QStringLiteral("A"), r));
-        EXPECT_EQ(recebeNoCaixa(f, f.servidor, {codigoRodada('B', r)}, 10 + r), BaixaRecebimento::Resultado::Gravado)
-            << "rodada " << r << ": " << f.dialogos.messageTexts().join(QLatin1Char('|')).toStdString();
-    }
-    EXPECT_TRUE(f.dialogos.messageTexts().isEmpty()) << f.dialogos.messageTexts().join(QLatin1Char('|')).toStdString();
+    const QList<bool> gravados =
+        recebeRodadas(f, pasta, qEnvironmentVariable("CORVANE_RECEBER_MODO"), QStringLiteral("B"), QStringLiteral("A"));
+    QFile respostas(pasta + QStringLiteral("/respostas-B"));
+    ASSERT_TRUE(respostas.open(QIODevice::WriteOnly));
+    for (bool g : gravados)
+        respostas.write(g ? "1" : "0");
 }
 
-// Two tills, each on its own connection in a process of its own, receive two different
-// instalments of one customer at the same moment, round after round: both receipts are
-// recorded every time (neither fails on the other's codes), and every movement has a code of
-// its own, the sequence row counting each once.
+// Two tills, each on its own connection in a process of its own, press "Gravar" at the same
+// moment, round after round, on instalments of one customer they both read before (`modo`:
+// "mesma", the same instalment; "diferentes", one each). Answers each round's receipts
+// recorded at A and at B.
+std::pair<QList<bool>, QList<bool>> doisCaixasAoMesmoTempo(FixtureReceber &f, const QString &modo)
+{
+    QTemporaryDir encontro;
+    if (!encontro.isValid()) {
+        ADD_FAILURE() << "no meeting folder";
+        return {};
+    }
+    const db::ConnectionSettings servidor = f.base->settings();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_RECEBER_ENCONTRO"), encontro.path());
+    env.insert(QStringLiteral("CORVANE_RECEBER_MODO"), modo);
+    env.insert(QStringLiteral("CORVANE_RECEBER_HOST"), servidor.host);
+    env.insert(QStringLiteral("CORVANE_RECEBER_BASE"), servidor.path);
+    env.insert(QStringLiteral("CORVANE_RECEBER_SENHA"), servidor.password);
+    QProcess outro;
+    outro.setProcessEnvironment(env);
+    outro.setProcessChannelMode(QProcess::ForwardedChannels);
+    outro.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=GravaRecebimento.OutroCaixaRecebeAoMesmoTempo")});
+    if (!outro.waitForStarted(10000)) {
+        ADD_FAILURE() << "the other till did not start";
+        return {};
+    }
+    const QList<bool> deA = recebeRodadas(f, encontro.path(), modo, QStringLiteral("A"), QStringLiteral("B"));
+    EXPECT_TRUE(outro.waitForFinished(300000));
+    EXPECT_EQ(outro.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(outro.exitCode(), 0);
+    QList<bool> deB;
+    QFile respostas(encontro.path() + QStringLiteral("/respostas-B"));
+    if (respostas.open(QIODevice::ReadOnly))
+        for (char c : respostas.readAll())
+            deB << (c == '1');
+    EXPECT_EQ(deA.size(), RodadasDoisCaixas);
+    EXPECT_EQ(deB.size(), RodadasDoisCaixas);
+    return {deA, deB};
+}
+
+// Two different instalments at the same moment: both receipts are recorded every time (neither
+// fails on the other's codes), and every movement has a code of its own, the sequence row
+// counting each once.
 TEST(GravaRecebimento, DoisCaixasAoMesmoTempoEmParcelasDiferentesGravamAmbos)
 {
     FixtureReceber f(true);
@@ -470,32 +556,9 @@ TEST(GravaRecebimento, DoisCaixasAoMesmoTempoEmParcelasDiferentesGravamAmbos)
         f.parcela(codigoRodada('B', r), 10 + r, -2);
         total += 2 * (10 + r);
     }
-    QTemporaryDir encontro;
-    ASSERT_TRUE(encontro.isValid());
-    const db::ConnectionSettings servidor = f.base->settings();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CORVANE_RECEBER_ENCONTRO"), encontro.path());
-    env.insert(QStringLiteral("CORVANE_RECEBER_HOST"), servidor.host);
-    env.insert(QStringLiteral("CORVANE_RECEBER_BASE"), servidor.path);
-    env.insert(QStringLiteral("CORVANE_RECEBER_SENHA"), servidor.password);
-    QProcess outro;
-    outro.setProcessEnvironment(env);
-    outro.setProcessChannelMode(QProcess::ForwardedChannels);
-    outro.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=GravaRecebimento.OutroCaixaRecebeAoMesmoTempo")});
-    ASSERT_TRUE(outro.waitForStarted(10000));
-    for (int r = 0; r < RodadasDoisCaixas; ++r) {
-        if (!encontraOutroCaixa(encontro.path(), QStringLiteral("A"), QStringLiteral("B"), r)) {
-            ADD_FAILURE() << "the other till did not come to round " << r;
-            break;
-        }
-        EXPECT_EQ(recebeNoCaixa(f, f.servidor, {codigoRodada('A', r)}, 10 + r), BaixaRecebimento::Resultado::Gravado)
-            << "rodada " << r << ": " << f.dialogos.messageTexts().join(QLatin1Char('|')).toStdString();
-    }
-    ASSERT_TRUE(outro.waitForFinished(300000));
-    EXPECT_EQ(outro.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(outro.exitCode(), 0);
-    EXPECT_TRUE(f.dialogos.messageTexts().isEmpty()) << f.dialogos.messageTexts().join(QLatin1Char('|')).toStdString();
+    const auto [deA, deB] = doisCaixasAoMesmoTempo(f, QStringLiteral("diferentes"));
+    EXPECT_EQ(deA.count(true), RodadasDoisCaixas);
+    EXPECT_EQ(deB.count(true), RodadasDoisCaixas);
 
     const int n = 2 * RodadasDoisCaixas;
     EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE SITUACAO = 2")), n);
@@ -511,6 +574,39 @@ TEST(GravaRecebimento, DoisCaixasAoMesmoTempoEmParcelasDiferentesGravamAmbos)
             << caixa;
     EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT SEQUENCIA FROM C000000 WHERE CODIGO = '000044'")), 10 + n);
     EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT MAX(CAST(CODIGO AS INTEGER)) FROM C000044")), 10 + n - 1);
+}
+
+// The same instalment at the same moment: each round exactly one till records it, whole; the
+// other is told and writes nothing (no second payment, no credit, no movement, no receipt).
+TEST(GravaRecebimento, DoisCaixasAoMesmoTempoNaMesmaParcelaSoUmGrava)
+{
+    FixtureReceber f(true);
+    f.execServidor(QStringLiteral("INSERT INTO C000045 (CODIGO, SITUACAO, DATA) VALUES ('000002', 1, CURRENT_DATE)"));
+    double total = 0;
+    for (int r = 0; r < RodadasDoisCaixas; ++r) {
+        f.parcela(codigoRodada('A', r), 10 + r, -2);
+        total += 10 + r;
+    }
+    const auto [deA, deB] = doisCaixasAoMesmoTempo(f, QStringLiteral("mesma"));
+    for (int r = 0; r < qMin(deA.size(), deB.size()); ++r)
+        EXPECT_NE(deA[r], deB[r]) << "rodada " << r << (deA[r] ? ": both recorded" : ": neither recorded");
+
+    const int n = RodadasDoisCaixas;
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000049")), n);
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE SITUACAO = 2 AND "
+                                                 "VALOR_PAGO = VALOR_ORIGINAL AND VALOR_ATUAL = 0")),
+              n);
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000050")), n);
+    EXPECT_DOUBLE_EQ(f.valor(f.servidor, QStringLiteral("SELECT SUM(VALOR_PAGO) FROM C000050")).toDouble(), total);
+    EXPECT_DOUBLE_EQ(f.valor(f.servidor, QStringLiteral("SELECT COALESCE(SUM(CREDITO), 0) + COALESCE(SUM(TROCO), 0) "
+                                                        "FROM C000050"))
+                         .toDouble(),
+                     0);
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000044")), n);
+    EXPECT_DOUBLE_EQ(f.valor(f.servidor, QStringLiteral("SELECT SUM(ENTRADA) FROM C000044")).toDouble(), total);
+    EXPECT_EQ(f.conta(f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000044 WHERE CODCAIXA = '000001'")),
+              deA.count(true));
+    EXPECT_EQ(f.conta(f.local, QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL WHERE INDICE = 'RC'")), deA.count(true));
 }
 
 // The till's record of a receipt is the money received: 120,00 on one instalment and 50,00

@@ -542,6 +542,20 @@ QByteArray semVenda(const QByteArray &marcas)
     return r;
 }
 
+// The next sale at the till: coupon `numero` opened at `hora`, three waters, with the terminal's
+// note numbering as the sales before left it.
+void abreCupomSeguinte(TestProgramFolder &pasta, const QString &numero, const QString &hora)
+{
+    QSqlDatabase db = pasta.local();
+    pasta.exec(db, QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = 'SIM';"
+                                  "EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('%1', '%1', 'CX001', '2024-05-17', '%2');"
+                                  "INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
+                                  "VALOR_UNITARIO, VALOR_TOTAL, CST, CANCELADO) VALUES ('i2', 1, 3, 'UN', 3, 2.5, "
+                                  "7.5, '060', 0)")
+                           .arg(numero, hora));
+    db.close();
+}
+
 enum class Variante { Dinheiro, Cartao, MarcasDeOutraVenda, MarcasSemVenda };
 
 // The closing killed right after event `alvo` and restarted (with the marks file replaced by a
@@ -607,6 +621,26 @@ bool quedaNoEvento(Variante variante, int alvo)
     EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM PARAMETROS WHERE PDV_ABERTO = 'NAO'")), 1)
         << caso.toStdString();
     db.close();
+
+    // The next sale, never interrupted: its paper is its own, once and unmarked, its only DANFE
+    // unmarked, nothing asked about any note; the first sale's DANFE neither lost nor doubled.
+    abreCupomSeguinte(pasta, QStringLiteral("000124"), QStringLiteral("10:05:00"));
+    const Execucao seguinte = roda(pasta, 0, false);
+    EXPECT_FALSE(seguinte.morto) << caso.toStdString();
+    EXPECT_TRUE(seguinte.saida.contains(QLatin1String("GRAVADA"))) << caso.toStdString() << seguinte.saida.toStdString();
+    const QByteArray papelSeguinte = conteudo(pasta.path() + QStringLiteral("/LPT1.txt")).mid(papel.size());
+    EXPECT_FALSE(papelSeguinte.contains("REIMPRESS")) << caso.toStdString() << papelSeguinte.constData();
+    EXPECT_EQ(papelSeguinte.count("VL. PAGO:"), 1) << caso.toStdString();
+    const QByteArray danfesTodos = conteudo(pasta.path() + QStringLiteral("/danfes.txt"));
+    EXPECT_EQ(danfesTodos.split('\n').mid(danfes.size() - 1), (QList<QByteArray>{"DANFE", ""})) << caso.toStdString();
+    EXPECT_EQ(conteudo(pasta.path() + QStringLiteral("/perguntas.txt")), perguntado) << caso.toStdString();
+    db = pasta.local();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 2) << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(DISTINCT NFCE_NUM) FROM CUPOM WHERE CHAVE_NFCE <> ''")), 2)
+        << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0) << caso.toStdString();
+    db.close();
+    EXPECT_EQ(linhas(pasta.path() + QStringLiteral("/enviadas.txt"), "NFe"), 2) << caso.toStdString();
     std::printf("[ queda   ] %s: %s%s\n", qPrintable(caso), papel.contains("REIMPRESS") ? "reimpressão marcada" : "",
                 pediu ? ", com a pergunta do DANFE" : "");
     return true;
@@ -662,20 +696,6 @@ INSTANTIATE_TEST_SUITE_P(FechamentoNFCe, QuedaNoFechamento,
 INSTANTIATE_TEST_SUITE_P(FechamentoNFCeCartao, QuedaNoFechamento,
                          ::testing::Combine(::testing::Values(Variante::Cartao), ::testing::Range(1, EventosCartao)),
                          nomeQueda);
-
-// The next sale at the till: coupon `numero` opened at `hora`, three waters, with the terminal's
-// note numbering as the sales before left it.
-void abreCupomSeguinte(TestProgramFolder &pasta, const QString &numero, const QString &hora)
-{
-    QSqlDatabase db = pasta.local();
-    pasta.exec(db, QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = 'SIM';"
-                                  "EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('%1', '%1', 'CX001', '2024-05-17', '%2');"
-                                  "INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
-                                  "VALOR_UNITARIO, VALOR_TOTAL, CST, CANCELADO) VALUES ('i2', 1, 3, 'UN', 3, 2.5, "
-                                  "7.5, '060', 0)")
-                           .arg(numero, hora));
-    db.close();
-}
 
 // A sale stored with its marks still in the file (killed between the store's commit and their
 // forgetting, then restarted; or a file that takes its first write and refuses the rest, so they

@@ -4,7 +4,8 @@
 // record's recovery) finishes the sale exactly once: one coupon with its items, payments and
 // instalments, every slip on the printer's port file once (or once more under a "REIMPRESSÃO"
 // line, when the stop came between its print and its record), no card paid twice in the card
-// simulator's log and the sale's card confirmed once. Each kill point is a test of its own.
+// simulator's log and the sale's card confirmed once; the next sale's paper is its own, never a
+// reprint. Each kill point is a test of its own.
 #include "core/relogio.h"
 #include "devices/printer/camadaimpressao.h"
 #include "devices/tef/principaltef.h"
@@ -416,6 +417,42 @@ void recupera(const TestProgramFolder &pasta, const QString &caso)
     ADD_FAILURE() << caso.toStdString() << ": not recovered";
 }
 
+// The next sale at the till, never interrupted, after a sale recovered from a kill: its coupon
+// 000124 (the same items) is closed at once, its paper is its own, every slip once and none under
+// "REIMPRESSÃO", and both sales are stored once.
+void vendaSeguinte(TestProgramFolder &pasta, const QString &caso)
+{
+    QFile porta(pasta.path() + QStringLiteral("/LPT1.txt"));
+    const qsizetype antes = porta.open(QIODevice::ReadOnly) ? porta.readAll().size() : 0;
+    porta.close();
+    {
+        QSqlDatabase db = pasta.local();
+        pasta.exec(db, QStringLiteral("UPDATE PARAMETROS SET PDV_ABERTO = 'SIM';"
+                                      "EXECUTE PROCEDURE ST_CUPOM_TEMP_INSERT('000124', '000124', 'CX001', "
+                                      "'2024-01-31', '10:05:00')"));
+        const char *itens[] = {"'j1', 1, 1, 'UN', 2, 25, 50, '060', 0", "'j2', 2, 2, 'UN', 1, 10, 10, '060', 0",
+                               "'j2C', 2, 2, 'UN', 1, 10, 10, '060', 1", "'j3', 3, 5, 'UN', 9, 5, 45, '060', 0"};
+        for (const char *i : itens)
+            pasta.exec(db, QStringLiteral("INSERT INTO CUPOM_ITEM_TEMP (CODIGO, ITEM, COD_PRODUTO, UNIDADE, QTDE, "
+                                          "VALOR_UNITARIO, VALOR_TOTAL, CST, CANCELADO) VALUES (")
+                               + QString::fromLatin1(i) + QLatin1Char(')'));
+        db.close();
+    }
+    const Execucao e = roda(pasta, 0);
+    EXPECT_FALSE(e.morto) << caso.toStdString();
+    EXPECT_TRUE(e.saida.contains(QLatin1String("GRAVADA"))) << caso.toStdString() << e.saida.toStdString();
+    const QByteArray papel = porta.open(QIODevice::ReadOnly) ? porta.readAll().mid(antes) : QByteArray();
+    EXPECT_FALSE(papel.contains("REIMPRESS")) << caso.toStdString() << ": " << papel.constData();
+    for (const char *m : {"C O M P R O V A N T E   D E   V E N D A", "S E G U N D A   V I A", "PARCELA...: 01/02",
+                          "PARCELA...: 02/02", "** Meios de  Pagamento **", "VL. PAGO:"})
+        EXPECT_EQ(papel.count(m), 1) << caso.toStdString() << ": " << m;
+    QSqlDatabase db = pasta.local();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM")), 2) << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_FORMA")), 6) << caso.toStdString();
+    EXPECT_EQ(conta(db, QStringLiteral("SELECT COUNT(*) FROM CUPOM_TEMP")), 0) << caso.toStdString();
+    db.close();
+}
+
 // A fresh folder with the open coupon; the parent holds no attachment while a child may die
 // inside the engine.
 void preparaCupom(TestProgramFolder &pasta)
@@ -466,6 +503,7 @@ TEST_P(RecuperaUmaVezSo, QuedaNoEvento)
     const QString caso = QStringLiteral("queda no evento %1").arg(alvo);
     recupera(pasta, caso);
     confereUmaVez(pasta, caso, &reimpressos);
+    vendaSeguinte(pasta, caso);
     std::printf("[ queda   ] evento %d: morto por SIGKILL, %d impressões repetidas sob REIMPRESSÃO, nenhuma perdida\n",
                 alvo, reimpressos);
 }
@@ -488,6 +526,7 @@ void quedasAoAcaso(int primeiro, int quantos)
         mortes += e.morto ? 1 : 0;
         recupera(pasta, QStringLiteral("queda aos %1 ms").arg(ms));
         confereUmaVez(pasta, QStringLiteral("queda aos %1 ms").arg(ms), &reimpressos);
+        vendaSeguinte(pasta, QStringLiteral("queda aos %1 ms").arg(ms));
     }
     std::printf("[ queda   ] %d execuções mortas ao acaso: %d mortes por SIGKILL, %d impressões repetidas sob "
                 "REIMPRESSÃO\n",

@@ -618,6 +618,80 @@ TEST(ModuloVenda, PreparoLembradoPeloProprioPedido)
     }
 }
 
+// Order A's items left open by an error (paid short), then what comes next: A continued and
+// sold, then B; A cancelled by the companion, then B with the same drink and the same order number
+// on another coupon; the program restarted with A's items open (the start cancels them), then B.
+// B is sold alone, for its own total and with its own number, and each order's slips reach the
+// kitchen (B's too, though they read as A's did).
+TEST(ModuloVenda, PedidoDepoisDeUmPedidoQueFalhou)
+{
+    const QList<ItemXml> morango{{"MO", "MORANGO", "G", {}, {}}};
+    const struct
+    {
+        const char *nome;
+        // What happens to A after its error: the replies expected, in order.
+        std::function<void(TelaModulo &)> depoisDeA;
+        const char *numeroB;     // B's order number when sold
+        int slipsB;              // B's slips on the kitchen printer, by its order number
+        int cuponsCancelados;    // coupons cancelled in the end
+    } casos[] = {
+        {"A continuado e vendido",
+         [&](TelaModulo &t) {
+             PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
+                                  pedidoXml(cabecalhoReceita(), {{1, "15"}}, morango));
+             EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("CONTINUA")),
+                       documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+         },
+         "2", 1, 1},
+        {"A cancelado pelo companheiro",
+         [&](TelaModulo &t) {
+             EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("CANCELA")),
+                       documentoResposta(99, QStringLiteral("CANCELA"), QString()));
+         },
+         "1", 2, 1},
+        {"programa reiniciado com os itens de A abertos",
+         [&](TelaModulo &t) {
+             // The start's recovery cancels the coupon A's error left open: nothing of A is
+             // left on the till for B to join.
+             t.reinicia();
+             EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
+             EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), 1);
+         },
+         "1", 2, 1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FixtureVenda f;
+        f.ambiente.AutorizaCanCupom = true;
+        TelaModulo t(f);
+        PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV1.xml"),
+                             pedidoXml(cabecalhoReceita(), {{1, "10"}}, morango));
+        const QByteArray a = PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("REALIZAR"));
+        ASSERT_TRUE(a.contains("<resposta>ERRO</resposta>")) << a.constData();
+        ASSERT_TRUE(t.tela->sessao().EstadoCupom.aberto);
+        ASSERT_EQ(t.porta(QStringLiteral("COZINHA")).count("PEDIDO 1"), 1);
+        c.depoisDeA(t);
+
+        PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV3.xml"),
+                             pedidoXml(cabecalhoReceita(), {{1, "15"}}, morango));
+        EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("3"), 99, QStringLiteral("REALIZAR")),
+                  documentoResposta(99, QStringLiteral("REALIZADA"), QString::fromLatin1(c.numeroB)));
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0 AND NUMPED = %1 "
+                                         "AND VALOR_TOTAL = 15 AND QTDE_ITEM = 1")
+                              .arg(QLatin1String(c.numeroB))),
+                  1)
+            << f.valor(QStringLiteral("SELECT LIST(NUMERO || ':' || VALOR_TOTAL || '/' || CANCELADO || '/' || "
+                                      "COALESCE(NUMPED, 0)) FROM CUPOM"))
+                   .toString()
+                   .toStdString();
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), c.cuponsCancelados);
+        const QByteArray cozinha = t.porta(QStringLiteral("COZINHA"));
+        EXPECT_EQ(cozinha.count(QByteArray("PEDIDO ") + c.numeroB), c.slipsB) << cozinha.constData();
+        EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
+        EXPECT_FALSE(QFile::exists(f.pasta.path() + QStringLiteral("/PedidoCozinha.txt")));
+    }
+}
+
 // An NFC-e order the authority refuses is answered with the authority's reason the closing left
 // for the module, which does not stay for the next order; "CONTINUA" sells it again, authorised, and
 // with the order's print flag off no DANFE is printed.
