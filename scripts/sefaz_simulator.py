@@ -9,10 +9,12 @@ published table sends there, AN for the distribution), and at no other address:
     /NFeStatusServico4       consStatServ   -> retConsStatServ (107 or a chosen status)
     /NFeAutorizacao4         enviNFe        -> retEnviNFe (synchronous: 104 + protNFe; else 103)
     /NFeRetAutorizacao4      consReciNFe    -> retConsReciNFe (105 a chosen number of times, then 104)
-    /NFeConsultaProtocolo4   consSitNFe     -> retConsSitNFe (100, 101 with the cancellation, 217)
+    /NFeConsultaProtocolo4   consSitNFe     -> retConsSitNFe (100, 101 with the cancellation, 217; a
+                                               denied note its denial, 110, 301 or 302)
     /NFeRecepcaoEvento4      envEvento      -> retEnvEvento 128, each event 135 (registered), 573 (its
                                                sequence already registered), 501 (past the cancellation
-                                               window, "prazo_cancelamento_min", 30), 222, 218, 494
+                                               window, "prazo_cancelamento_min", 30), 222, 205 (a denied
+                                               note), 494
     /NFeInutilizacao4        inutNFe        -> retInutNFe 102, or 241 (a number used), 256 (already voided)
     /CadConsultaCadastro4    ConsCad        -> retConsCad 111 (one entry), or "cadastro_cstat" (112: two);
                                                265 for a state the root does not serve
@@ -224,6 +226,9 @@ def prot_nfe(tp_amb, chave, cstat, xmotivo, nprot="", digval=""):
     corpo += "<cStat>%d</cStat><xMotivo>%s</xMotivo>" % (cstat, xmotivo)
     ident = ' Id="ID%s"' % nprot if nprot else ""
     return '<protNFe versao="4.00"><infProt%s>%s</infProt></protNFe>' % (ident, corpo)
+
+
+USO_DENEGADO = (110, 301, 302)
 
 
 def motivo_autorizacao(cstat):
@@ -1340,7 +1345,15 @@ def responder_consulta(dados, ctl):
                                                "<chNFe>%s</chNFe></retConsSitNFe>" % (cuf, agora(), chave))
     if nota is None:
         nota = {"nProt": proximo_protocolo(cuf), "digVal": ctl.get("consulta_digval", ""), "cStat": 100}
-    prot = prot_nfe(tp_amb, chave, 100, "Autorizado o uso da NF-e", nota["nProt"], nota["digVal"])
+    # A note is told as the authority decided it: a denied one (110, 301, 302) is never authorised.
+    situacao = int(nota.get("cStat", 100))
+    if situacao not in USO_DENEGADO:
+        situacao = 100
+    prot = prot_nfe(tp_amb, chave, situacao, motivo_autorizacao(situacao), nota["nProt"], nota["digVal"])
+    if situacao in USO_DENEGADO:
+        return "NFeConsultaProtocolo4", cab + ("<cStat>%d</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s"
+                                               "</dhRecbto><chNFe>%s</chNFe>%s</retConsSitNFe>"
+                                               % (situacao, motivo_autorizacao(situacao), cuf, agora(), chave, prot))
     if nota.get("cancelada"):
         return "NFeConsultaProtocolo4", cab + ("<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>"
                                                "<cUF>%s</cUF><dhRecbto>%s</dhRecbto><chNFe>%s</chNFe>%s%s"
@@ -1443,6 +1456,8 @@ def registrar_evento(evento_xml, tp_amb, ctl):
             raise Rejeicao(494, "Rejeicao: Chave de Acesso inexistente")
         if ctl["estrito"] and (campo(evento_xml, "CNPJ") or campo(evento_xml, "CPF")) != chave[6:20]:
             recusar_evento(574)
+        if ctl["estrito"] and tipo in CANCELAMENTOS and nota is not None and nota["cStat"] in USO_DENEGADO:
+            raise Rejeicao(205, "Rejeição: NF-e está denegada na base de dados da SEFAZ")
         # A note is cancelled once, by either kind of cancellation.
         if repetido or (tipo in CANCELAMENTOS and nota is not None and nota.get("cancelada")):
             raise Rejeicao(573, "Rejeicao: Duplicidade de Evento")

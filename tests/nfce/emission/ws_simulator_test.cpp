@@ -1656,3 +1656,63 @@ TEST_F(WsSimuladorPedidosForjadosTest, WithoutXmlsec1TheServiceSaysItCannotVerif
     resposta = pedir("NFeInutilizacao4", inutilizacao);
     EXPECT_EQ(situacao(resposta).first, 102) << resposta.toStdString();
 }
+
+// A denied note stays denied: the query tells its denial, never an authorisation, and it cannot be
+// cancelled (205); the shop's authorised note of the same run is still told and cancelled.
+TEST_F(WsSimuladorPedidosForjadosTest, ADeniedNoteIsNeitherToldAuthorisedNorCancelled)
+{
+    TWebServices ws(&host);
+    struct
+    {
+        int nNF;
+        int autorizacao;
+        int consulta;
+        int cancelamento;
+    } casos[] = {{860, 110, 110, 205}, {861, 301, 301, 205}, {862, 100, 100, 135}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.autorizacao);
+        controle({{"autorizacao_cstat", c.autorizacao}});
+        host.limparNotas();
+        NotaTeste &nota = notaAssinada(c.nNF);
+        try {
+            ws.Envia(QStringLiteral("1"), true, false);
+        } catch (const EFiscalDFeException &) {
+        }
+        ASSERT_EQ(ws.Enviar().cStat(), c.autorizacao);
+        const QString chave = nota.NumID();
+        controle({});
+        const auto consultar = [&] {
+            return enviar(host, QStringLiteral("/SP/homologacao/NFeConsultaProtocolo4"),
+                          QStringLiteral("NFeConsultaProtocolo4"),
+                          QStringLiteral("<consSitNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR"
+                                         "</xServ><chNFe>%2</chNFe></consSitNFe>")
+                              .arg(QLatin1String(kNS), chave));
+        };
+        // The answer's own status, before those of the documents it carries.
+        const auto cStat = [](const QString &resposta) {
+            return QRegularExpression(QStringLiteral("<cStat>(\\d+)</cStat>")).match(resposta).captured(1).toInt();
+        };
+        QString resposta = consultar();
+        EXPECT_EQ(cStat(resposta), c.consulta) << resposta.toStdString();
+        EXPECT_EQ(resposta.count(QStringLiteral("<cStat>%1</cStat>").arg(c.consulta)), 2) << resposta.toStdString();
+        const QString protocolo =
+            QRegularExpression(QStringLiteral("<nProt>(\\d+)</nProt>")).match(resposta).captured(1);
+        ASSERT_FALSE(protocolo.isEmpty()) << resposta.toStdString();
+
+        Evento e;
+        e.chave = chave;
+        e.nProt = protocolo;
+        resposta = enviar(host, QStringLiteral("/SP/homologacao/NFeRecepcaoEvento4"), QStringLiteral("NFeRecepcaoEvento4"),
+                          QStringLiteral("<envEvento xmlns=\"%1\" versao=\"1.00\"><idLote>1</idLote>%2</envEvento>")
+                              .arg(QLatin1String(kNS), semDeclaracao(host.SSL().Assinar(eventoDe(e), QStringLiteral("evento"),
+                                                                                       QStringLiteral("infEvento")))));
+        EXPECT_EQ(situacao(resposta).first, c.cancelamento) << resposta.toStdString();
+        if (c.cancelamento == 205)
+            EXPECT_EQ(situacao(resposta).second, QStringLiteral("Rejeição: NF-e está denegada na base de dados da SEFAZ"));
+        resposta = consultar();
+        EXPECT_EQ(cStat(resposta), c.cancelamento == 135 ? 101 : c.consulta) << resposta.toStdString();
+        QByteArray erros;
+        EXPECT_EQ(validarSchema(sim->recorded().last(), QStringLiteral("consSitNFe_v4.00.xsd"), &erros), 0)
+            << erros.toStdString();
+    }
+}
