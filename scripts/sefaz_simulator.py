@@ -9,12 +9,15 @@ published table sends there, AN for the distribution), and at no other address:
     /NFeStatusServico4       consStatServ   -> retConsStatServ (107 or a chosen status)
     /NFeAutorizacao4         enviNFe        -> retEnviNFe (synchronous: 104 + protNFe; else 103)
     /NFeRetAutorizacao4      consReciNFe    -> retConsReciNFe (105 a chosen number of times, then 104)
-    /NFeConsultaProtocolo4   consSitNFe     -> retConsSitNFe (100, 101 with the cancellation, 217)
+    /NFeConsultaProtocolo4   consSitNFe     -> retConsSitNFe (100, 101 with the cancellation, 217; a
+                                               denied note its denial, 110, 301 or 302)
     /NFeRecepcaoEvento4      envEvento      -> retEnvEvento 128, each event 135 (registered), 573 (its
                                                sequence already registered), 501 (past the cancellation
-                                               window, "prazo_cancelamento_min", 30), 222, 218, 494
+                                               window, "prazo_cancelamento_min", 30), 222, 205 (a denied
+                                               note), 494
     /NFeInutilizacao4        inutNFe        -> retInutNFe 102, or 241 (a number used), 256 (already voided)
-    /CadConsultaCadastro4    ConsCad        -> retConsCad 111 (one entry), or "cadastro_cstat" (112: two)
+    /CadConsultaCadastro4    ConsCad        -> retConsCad 111 (one entry), or "cadastro_cstat" (112: two);
+                                               265 for a state the root does not serve
     /CscNFCe                 admCscNFCe     -> retAdmCscNFCe 150 (list), 151 (new), 152 (revoked), or
                                                "csc_cstat"; its layout checked by hand (no schema)
     /NFeDistribuicaoDFe      distDFeInt     -> retDistDFeInt 138 with gzipped documents after ultNSU (a
@@ -74,7 +77,8 @@ Strict by default, it judges a request as the authority does:
       offset) in the control file, which then also gives the answers' times and the protocols'
       year, so that a test's documents come out the same on every run;
     - a key already authorised is a duplicate (204 with its protocol), another key with the same
-      issuer, model, series and number is 539 with the key held;
+      issuer, model, series and number is 539 with the key held, a number voided in the note's
+      environment is 206;
     - a key it never authorised is unknown to a query (217);
     - an event by its service and author: environment (252), organ among the states served (250) and
       the key's state (249), author the signing certificate's (213), Id "ID" + type + key + sequence
@@ -82,12 +86,13 @@ Strict by default, it judges a request as the authority does:
       (494) whose issuer is the author (574);
     - a voiding by its service (252, 226), this year's or last year's numbers (453, 454), the
       issuer the signing certificate's (213), the Id its fields make (225), a range that runs
-      upwards (224);
+      upwards (224); a number used (241) or voided (256) counts only in its own environment;
     - a batch's receipt is told only to the client certificate that sent it (223); the
       distribution (593, 472) and the CSC (213) answer only for the client certificate's CNPJ;
     - every other service judges where its request arrived as authorisation does: the environment
       it names against the root's (252), and the state it names against the states the root serves
-      (226 for the status and protocol queries, 248 for a receipt's state); a batch is judged by the
+      (226 for the status and protocol queries, 248 for a receipt's state, 265 for the state whose
+      register is asked); a batch is judged by the
       service that received it and known only there (106 elsewhere); a note is known only in the
       environment it was authorised in; a note is cancelled once (573 for a second cancellation,
       of either kind);
@@ -221,6 +226,9 @@ def prot_nfe(tp_amb, chave, cstat, xmotivo, nprot="", digval=""):
     corpo += "<cStat>%d</cStat><xMotivo>%s</xMotivo>" % (cstat, xmotivo)
     ident = ' Id="ID%s"' % nprot if nprot else ""
     return '<protNFe versao="4.00"><infProt%s>%s</infProt></protNFe>' % (ident, corpo)
+
+
+USO_DENEGADO = (110, 301, 302)
 
 
 def motivo_autorizacao(cstat):
@@ -400,6 +408,17 @@ def verificar_duplicidade(nota_xml, chave, cuf):
     if outra and outra != chave:
         raise Rejeicao(539, "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso [chNFe: %s]"
                             "[nRec: %s]" % (outra, proximo_recibo(cuf)))
+    if inutilizada(chave, campo(nota_xml, "tpAmb")):
+        raise Rejeicao(206, "Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ")
+
+
+def inutilizada(chave, tp_amb):
+    """Whether the note's number lies in a range voided for its issuer, model and series in that
+    environment (a voiding in homologation voids nothing in production)."""
+    serie, numero = int(chave[22:25]), int(chave[25:34])
+    with TRAVA:
+        return any(f[0] == (chave[6:20], chave[20:22], serie) and f[1] <= numero <= f[2] and f[3] == tp_amb
+                   for f in ESTADO["inutilizadas"])
 
 
 def numero_da_nota(chave):
@@ -1326,7 +1345,15 @@ def responder_consulta(dados, ctl):
                                                "<chNFe>%s</chNFe></retConsSitNFe>" % (cuf, agora(), chave))
     if nota is None:
         nota = {"nProt": proximo_protocolo(cuf), "digVal": ctl.get("consulta_digval", ""), "cStat": 100}
-    prot = prot_nfe(tp_amb, chave, 100, "Autorizado o uso da NF-e", nota["nProt"], nota["digVal"])
+    # A note is told as the authority decided it: a denied one (110, 301, 302) is never authorised.
+    situacao = int(nota.get("cStat", 100))
+    if situacao not in USO_DENEGADO:
+        situacao = 100
+    prot = prot_nfe(tp_amb, chave, situacao, motivo_autorizacao(situacao), nota["nProt"], nota["digVal"])
+    if situacao in USO_DENEGADO:
+        return "NFeConsultaProtocolo4", cab + ("<cStat>%d</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s"
+                                               "</dhRecbto><chNFe>%s</chNFe>%s</retConsSitNFe>"
+                                               % (situacao, motivo_autorizacao(situacao), cuf, agora(), chave, prot))
     if nota.get("cancelada"):
         return "NFeConsultaProtocolo4", cab + ("<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>"
                                                "<cUF>%s</cUF><dhRecbto>%s</dhRecbto><chNFe>%s</chNFe>%s%s"
@@ -1429,6 +1456,8 @@ def registrar_evento(evento_xml, tp_amb, ctl):
             raise Rejeicao(494, "Rejeicao: Chave de Acesso inexistente")
         if ctl["estrito"] and (campo(evento_xml, "CNPJ") or campo(evento_xml, "CPF")) != chave[6:20]:
             recusar_evento(574)
+        if ctl["estrito"] and tipo in CANCELAMENTOS and nota is not None and nota["cStat"] in USO_DENEGADO:
+            raise Rejeicao(205, "Rejeição: NF-e está denegada na base de dados da SEFAZ")
         # A note is cancelled once, by either kind of cancellation.
         if repetido or (tipo in CANCELAMENTOS and nota is not None and nota.get("cancelada")):
             raise Rejeicao(573, "Rejeicao: Duplicidade de Evento")
@@ -1529,9 +1558,9 @@ def responder_inutilizacao(dados, ctl):
                 raise Rejeicao(297, "Rejeicao: Assinatura difere do calculado")
             verificar_inutilizacao(dados, texto, ctl)
         with TRAVA:
-            usadas = [c for c in ESTADO["notas"] if c[6:20] == cnpj and c[20:22] == mod
-                      and int(c[22:25]) == int(serie or 0) and ini <= int(c[25:34]) <= fim]
-            voidadas = [f for f in ESTADO["inutilizadas"] if f[0] == (cnpj, mod, int(serie or 0))
+            usadas = [c for c, n in ESTADO["notas"].items() if c[6:20] == cnpj and c[20:22] == mod
+                      and int(c[22:25]) == int(serie or 0) and ini <= int(c[25:34]) <= fim and n["tpAmb"] == tp_amb]
+            voidadas = [f for f in ESTADO["inutilizadas"] if f[0] == (cnpj, mod, int(serie or 0)) and f[3] == tp_amb
                         and not (fim < f[1] or ini > f[2])]
         if usadas:
             raise Rejeicao(241, "Rejeicao: Um numero da faixa ja foi utilizado [chNFe: %s]" % usadas[0])
@@ -1550,7 +1579,7 @@ def responder_inutilizacao(dados, ctl):
                   "<dhRecbto>%s</dhRecbto><nProt>%s</nProt>" % (campo(dados, "ano"), cnpj, mod, serie, ini, fim,
                                                                agora(), nprot))
         with TRAVA:
-            ESTADO["inutilizadas"].append(((cnpj, mod, int(serie or 0)), ini, fim))
+            ESTADO["inutilizadas"].append(((cnpj, mod, int(serie or 0)), ini, fim, tp_amb))
     else:
         corpo += "<dhRecbto>%s</dhRecbto>" % agora()
     return "NFeInutilizacao4", '<retInutNFe versao="4.00" xmlns="%s"><infInut%s>%s</infInut></retInutNFe>' % (
@@ -1641,6 +1670,7 @@ class Tratador(http.server.BaseHTTPRequestHandler):
 
         ctl = controle()
         ctl["ufs_servidas"] = servidas
+        ctl["raiz"] = raiz
         ctl["ambiente_servico"] = "1" if rota.group(2) == "producao" else "2"
         ctl["certificado_cliente"] = self.connection.getpeercert(binary_form=True) or b""
         falha = ctl["falha"]
@@ -1738,6 +1768,14 @@ def validar_pedido_extra(servico, dados):
 def responder_cadastro(dados, ctl):
     uf = campo(dados, "UF") or "SP"
     cuf = next((c for c, u in UF_DO_CODIGO.items() if u == uf), "35")
+    if ctl["estrito"] and uf not in ctl["ufs_servidas"]:
+        # A service answers for the register of the states it serves only: the one that answers
+        # (its code in cUF) is the root's own state, or RS for the one serving several (SVRS).
+        return "CadConsultaCadastro4", ('<retConsCad versao="2.00" xmlns="%s"><infCons><verAplic>%s</verAplic>'
+                                        "<cStat>265</cStat><xMotivo>Rejeição: Sigla da UF consultada difere da UF "
+                                        "do Web Service</xMotivo><UF>%s</UF><dhCons>%s</dhCons><cUF>%s</cUF>"
+                                        "</infCons></retConsCad>"
+                                        % (NS, VER_APLIC, uf, agora(), CODIGO_DA_UF.get(ctl["raiz"], "43")))
     chave = ""
     for tag in ("IE", "CNPJ", "CPF"):
         valor = campo(dados, tag)

@@ -462,7 +462,10 @@ TEST_F(WsServicosDFeTest, DistributionNamesAndSavesTheDocumentsByTheirDigits)
 // the bundle "confiaveis.pem"; the issuer of the fixture note, 11222333000181, with its CNPJ after
 // the ':' of its name ("emitente-cn") or only in the ICP-Brasil otherName ("emitente-san"); a
 // supplier, 04252011000110 ("fornecedor"); another company the CA also certified, 12345678000195
-// ("outra"); and a certificate the issuer's name gives itself ("propria"). Each has its ".key".
+// ("outra"); and a certificate the issuer's name gives itself ("propria"). A second trusted
+// authority ("ac-tempo", valid from long ago) certified the issuer for a month that ended 30 days
+// ago ("vencido") and for a month that starts in 10 days ("futuro"); an authority that is not
+// trusted certified the issuer too ("estranho"). Each has its ".key".
 struct Signatarios
 {
     explicit Signatarios(const QString &pasta) : pasta(pasta)
@@ -492,8 +495,39 @@ struct Signatarios
         emitir("outra", "/C=BR/O=ICP-Brasil/CN=OUTRA EMPRESA LTDA:12345678000195", QString());
         openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "propria.key", "-out", "propria.pem",
                  "-subj", "/C=BR/O=ICP-Brasil/CN=EMPRESA DE TESTE LTDA:11222333000181", "-days", "30"});
+        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ac-estranha.key", "-out",
+                 "ac-estranha.pem", "-subj", "/C=BR/O=ICP-Brasil/CN=AC Estranha", "-days", "30"});
+        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "estranho.key", "-out", "estranho.csr", "-subj",
+                 "/C=BR/O=ICP-Brasil/CN=EMPRESA DE TESTE LTDA:11222333000181"});
+        openssl({"x509", "-req", "-in", "estranho.csr", "-CA", "ac-estranha.pem", "-CAkey", "ac-estranha.key",
+                 "-set_serial", "7", "-days", "30", "-out", "estranho.pem"});
+        // Certificates valid from and to chosen days, made by `openssl ca`.
+        ssltest::escreverArquivo(arquivo("ac.cnf"), "[ca]\ndefault_ca = c\n[c]\ndatabase = index.txt\n"
+                                                    "new_certs_dir = .\nserial = serial\ndefault_md = sha256\n"
+                                                    "policy = p\nunique_subject = no\n[p]\ncountryName = optional\n"
+                                                    "organizationName = optional\ncommonName = supplied\n[v3ca]\n"
+                                                    "basicConstraints = critical,CA:TRUE\n"
+                                                    "keyUsage = critical,keyCertSign,cRLSign\n");
+        ssltest::escreverArquivo(arquivo("index.txt"), QByteArray());
+        ssltest::escreverArquivo(arquivo("serial"), "1000\n");
+        const auto dia = [](int dias) {
+            return QDateTime::currentDateTimeUtc().addDays(dias).toString(QStringLiteral("yyyyMMddHHmmss'Z'"));
+        };
+        const auto valido = [&](const QString &nome, const QString &subj, const QStringList &ac, int de, int ate) {
+            openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", nome + ".key", "-out", nome + ".csr",
+                     "-subj", subj});
+            openssl(QStringList{"ca", "-batch", "-config", "ac.cnf", "-notext", "-in", nome + ".csr", "-out",
+                                nome + ".pem", "-startdate", dia(de), "-enddate", dia(ate)}
+                    + ac);
+        };
+        valido("ac-tempo", "/C=BR/O=ICP-Brasil/CN=AC Tempo Teste",
+               {"-selfsign", "-keyfile", "ac-tempo.key", "-extensions", "v3ca"}, -400, 400);
+        const QStringList porAcTempo{"-cert", "ac-tempo.pem", "-keyfile", "ac-tempo.key"};
+        valido("vencido", "/C=BR/O=ICP-Brasil/CN=EMPRESA DE TESTE LTDA:11222333000181", porAcTempo, -60, -30);
+        valido("futuro", "/C=BR/O=ICP-Brasil/CN=EMPRESA DE TESTE LTDA:11222333000181", porAcTempo, 10, 40);
         ssltest::escreverArquivo(confiaveis(), ssltest::lerArquivo(ssltest::arquivo("ca.pem"))
-                                                   + ssltest::lerArquivo(arquivo("ac.pem")));
+                                                   + ssltest::lerArquivo(arquivo("ac.pem"))
+                                                   + ssltest::lerArquivo(arquivo("ac-tempo.pem")));
     }
     QString arquivo(const QString &nome) const { return pasta + u'/' + nome; }
     QString confiaveis() const { return arquivo(QStringLiteral("confiaveis.pem")); }
@@ -630,9 +664,12 @@ QString agoraXml()
 // signature or, with `referencia`, one whose reference names that Id (of its protocol), as the
 // authorised note (nfeProc); `antes` changes the text before signing, `depois` after.
 QString notaProcessada(const Signatarios &s, const QString &signatario, const QString &referencia = {},
-                       const std::function<void(QString &)> &depois = {})
+                       const std::function<void(QString &)> &depois = {},
+                       const std::function<void(QString &)> &antes = {})
 {
     QString nfe = lerTexto(QStringLiteral(CORVANE_TEST_DATA_DIR "/ws/nfce_teste.xml"));
+    if (antes)
+        antes(nfe);
     nfe.remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>\\s*")));
     nfe.remove(QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/nfe\""));
     nfe.replace(QStringLiteral("2024-01-15T10:00:00-03:00"), agoraXml());
@@ -654,17 +691,18 @@ QString notaProcessada(const Signatarios &s, const QString &signatario, const QS
     return assinado;
 }
 
-// The issuer's cancellation of the fixture note, sequence `seq`, signed by `signatario` in a
-// signature written with `prefixo`, as its registered event (procEventoNFe); `depois` changes the
-// text after signing.
+// The issuer's cancellation of the fixture note (or one authored by `autor`), sequence `seq`,
+// signed by `signatario` in a signature written with `prefixo`, as its registered event
+// (procEventoNFe); `depois` changes the text after signing.
 QString cancelamentoProcessado(const Signatarios &s, int seq, const QString &signatario, const QString &prefixo,
-                               const std::function<void(QString &)> &depois = {})
+                               const std::function<void(QString &)> &depois = {},
+                               const QString &autor = QStringLiteral("11222333000181"))
 {
     const QString chave = QStringLiteral("35240111222333000181650010000001231123456783");
     const QString id = QStringLiteral("ID110111%1%2").arg(chave).arg(seq, 2, 10, QChar(u'0'));
     const QString modelo =
         QStringLiteral("<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
-                       "<infEvento Id=\"%1\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ>"
+                       "<infEvento Id=\"%1\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>%6</CNPJ>"
                        "<chNFe>%2</chNFe><dhEvento>%3</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>%4"
                        "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento"
                        "</descEvento><nProt>135240000012345</nProt><xJust>Pedido cancelado pelo cliente</xJust>"
@@ -675,7 +713,7 @@ QString cancelamentoProcessado(const Signatarios &s, int seq, const QString &sig
                        "135240000054400</nProt></infEvento></retEvento></procEventoNFe>")
             .arg(id, chave, agoraXml())
             .arg(seq)
-            .arg(modeloAssinatura(id, prefixo));
+            .arg(modeloAssinatura(id, prefixo), autor);
     QString assinado = assinarComXmlsec(s, modelo, QStringLiteral("infEvento"), signatario);
     if (depois)
         depois(assinado);
@@ -709,6 +747,15 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsAreTrustedOnlyUnderTheirIssuersOwn
             t.replace(m.capturedStart(1), m.capturedLength(1), forma.arg(m.captured(1)));
         };
     };
+    // The fixture note issued `dias` from now.
+    const auto emitidaEm = [](int dias) {
+        return [dias](QString &t) {
+            t.replace(QStringLiteral("2024-01-15T10:00:00-03:00"),
+                      QDateTime::currentDateTime().addDays(dias).toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate));
+        };
+    };
+    const char *const kForaDaValidade =
+        "assinatura: certificado de \"CN=EMPRESA DE TESTE LTDA:11222333000181, O=ICP-Brasil, C=BR\" fora da validade em ";
     const QString assinaturaConfiavel =
         QRegularExpression(QStringLiteral("<Signature .*</Signature>"), QRegularExpression::DotMatchesEverythingOption)
             .match(notaProcessada(s, QStringLiteral("emitente-cn")))
@@ -769,6 +816,38 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsAreTrustedOnlyUnderTheirIssuersOwn
          "procNFe_v4.00.xsd", "assinatura: a assinatura não se refere a infNFe ", -1},
         {"nota assinada por outra empresa confiavel", notaProcessada(s, QStringLiteral("outra")), "procNFe_v4.00.xsd",
          "assinatura: certificado de \"CN=OUTRA EMPRESA LTDA:12345678000195", 0},
+        // The key names the issuer: another trusted company signing as the issuer of a note whose
+        // key is the issuer's, or cancelling the issuer's note as its own author.
+        {"nota de outra empresa confiavel com a chave do emitente",
+         notaProcessada(s, QStringLiteral("outra"), QString(), {},
+                        [](QString &t) {
+                            t.replace(QStringLiteral("<emit><CNPJ>11222333000181</CNPJ>"),
+                                      QStringLiteral("<emit><CNPJ>12345678000195</CNPJ>"));
+                        }),
+         "procNFe_v4.00.xsd",
+         "assinatura: a chave 35240111222333000181650010000001231123456783 não é do emitente 12345678000195", 0},
+        {"cancelamento da nota do emitente por outra empresa confiavel como autora",
+         cancelamentoProcessado(s, 6, QStringLiteral("outra"), QString(), {}, QStringLiteral("12345678000195")),
+         "procEventoNFe_v1.00.xsd",
+         "assinatura: a chave 35240111222333000181650010000001231123456783 não é do autor do evento 12345678000195",
+         0},
+        // The certificate is judged at the signer's own time, never later than now (xmlsec1 judges
+        // it now): one that expired after the note was issued still holds it; one that was not
+        // valid yet at that time, or is not valid yet now, does not.
+        {"nota de certificado vencido", notaProcessada(s, QStringLiteral("vencido")), "procNFe_v4.00.xsd",
+         kForaDaValidade, 1},
+        {"nota de certificado vencido emitida quando valia",
+         notaProcessada(s, QStringLiteral("vencido"), QString(), {}, emitidaEm(-45)), "procNFe_v4.00.xsd", nullptr, 1},
+        {"nota de certificado ainda nao valido", notaProcessada(s, QStringLiteral("futuro")), "procNFe_v4.00.xsd",
+         kForaDaValidade, 1},
+        {"nota datada de quando o certificado ainda nao valido valera",
+         notaProcessada(s, QStringLiteral("futuro"), QString(), {}, emitidaEm(20)), "procNFe_v4.00.xsd",
+         kForaDaValidade, 1},
+        {"nota do emitente certificado por autoridade nao confiavel", notaProcessada(s, QStringLiteral("estranho")),
+         "procNFe_v4.00.xsd",
+         "assinatura: certificado de \"CN=EMPRESA DE TESTE LTDA:11222333000181, O=ICP-Brasil, C=BR\" não emitido por "
+         "autoridade confiável",
+         1},
     };
     QJsonArray docs;
     int nsu = 20;
@@ -783,7 +862,8 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsAreTrustedOnlyUnderTheirIssuersOwn
             const bool nota = QLatin1String(c.schema).startsWith(QLatin1String("procNFe"));
             EXPECT_EQ(ssltest::executar(host.pasta(), QStringLiteral("xmlsec1"),
                                         {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
-                                         s.arquivo(QStringLiteral("ac.pem")), QStringLiteral("--id-attr:Id"),
+                                         s.arquivo(QStringLiteral("ac.pem")), QStringLiteral("--trusted-pem"),
+                                         s.arquivo(QStringLiteral("ac-tempo.pem")), QStringLiteral("--id-attr:Id"),
                                          QStringLiteral("http://www.portalfiscal.inf.br/nfe:")
                                              + (nota ? QStringLiteral("infNFe") : QStringLiteral("infEvento")),
                                          arquivo},
@@ -822,6 +902,74 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsAreTrustedOnlyUnderTheirIssuersOwn
             EXPECT_TRUE(resto.contains(QStringLiteral("/Recusados/: ") + QString::fromUtf8(c.falha)))
                 << resto.toStdString();
         }
+    }
+}
+
+// Shapes of a trusted issuer's signature that the schema of a distributed note already refuses
+// (so the distribution keeps them apart for their schema) are refused by the signature check on
+// its own too, though xmlsec1 verifies most of them: a second Signature before the issuer's, a
+// reference to the whole document, an Id the signature shares with infNFe, a transform other than
+// the enveloped one and Canonical XML 1.0.
+TEST_F(WsServicosDFeTest, TheSignatureCheckAloneRefusesShapesTheSchemaAlsoRefuses)
+{
+    const Signatarios s(host.pasta());
+    host.SSL().SetCABundle(s.confiaveis());
+    const QString id = QStringLiteral("NFe35240111222333000181650010000001231123456783");
+    const QRegularExpression assinatura(QStringLiteral("<Signature .*</Signature>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    // The issuer's signed note signed again by the issuer after `mudar` changes its template.
+    const auto reassinada = [&](const std::function<void(QString &)> &mudar) {
+        QString t = notaProcessada(s, QStringLiteral("emitente-cn"));
+        for (const char *e : {"DigestValue", "SignatureValue", "X509Certificate"})
+            t.replace(QRegularExpression(QStringLiteral("<%1>[^<]*</%1>").arg(QLatin1String(e))),
+                      QStringLiteral("<%1></%1>").arg(QLatin1String(e)));
+        mudar(t);
+        return assinarComXmlsec(s, t, QStringLiteral("infNFe"), QStringLiteral("emitente-cn"));
+    };
+    const QString forjada = assinatura.match(notaProcessada(s, QStringLiteral("propria"))).captured(0);
+    const struct
+    {
+        const char *nome;
+        QString xml;
+        const char *falha;
+        int xmlsec1;
+    } casos[] = {
+        {"assinatura forjada antes da do emitente",
+         QString(notaProcessada(s, QStringLiteral("emitente-cn"))).replace(QStringLiteral("</infNFe>"),
+                                                                           QStringLiteral("</infNFe>") + forjada),
+         "NFe sem uma única assinatura sua", 1},
+        {"referencia ao documento inteiro",
+         reassinada([&](QString &t) { t.replace(QStringLiteral("URI=\"#") + id + u'"', QStringLiteral("URI=\"\"")); }),
+         "a assinatura não se refere a infNFe", 0},
+        {"Id da assinatura igual ao de infNFe",
+         reassinada([&](QString &t) {
+             t.replace(QStringLiteral("<Signature "), QStringLiteral("<Signature Id=\"%1\" ").arg(id));
+         }),
+         "Id \"NFe35240111222333000181650010000001231123456783\" repetido no documento", 0},
+        {"Canonical XML exclusivo",
+         reassinada([](QString &t) {
+             t.replace(QStringLiteral("<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"),
+                       QStringLiteral("<Transform Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"/>"));
+         }),
+         "assinatura não verificada", 0},
+    };
+    int n = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString arquivo = host.pasta() + QStringLiteral("/forma-%1.xml").arg(++n);
+        ssltest::escreverArquivo(arquivo, c.xml.toUtf8());
+        QByteArray saida;
+        EXPECT_NE(validarSchema(arquivo, QStringLiteral("procNFe_v4.00.xsd"), &saida), 0);
+        EXPECT_EQ(ssltest::executar(host.pasta(), QStringLiteral("xmlsec1"),
+                                    {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                                     s.arquivo(QStringLiteral("ac.pem")), QStringLiteral("--id-attr:Id"),
+                                     QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), arquivo},
+                                    &saida) != 0,
+                  c.xmlsec1 != 0)
+            << saida.toStdString();
+        QString msg;
+        EXPECT_FALSE(host.SSL().VerificarAssinaturaEmitente(c.xml, QStringLiteral("infNFe"), msg));
+        EXPECT_TRUE(msg.startsWith(QString::fromUtf8(c.falha))) << msg.toStdString();
     }
 }
 
@@ -889,4 +1037,35 @@ TEST_F(WsServicosDFeTest, FreeFormSendGoesOnlyToHttpsAndAnswersTheBody)
     envio.SoapActionEnvio.clear();
     const QString semAcao = erro([&] { envio.Executar(); });
     EXPECT_TRUE(semAcao.contains(QStringLiteral("não definido para: TNFeEnvioWebService"))) << semAcao.toStdString();
+}
+
+// The trusted authorities are read once, not once per document: while their file keeps its time
+// and size, what it holds now is not read again; once the file changes, it is.
+TEST_F(WsServicosDFeTest, TheTrustedAuthoritiesAreReadOnceUntilTheirFileChanges)
+{
+    const Signatarios s(host.pasta());
+    const QString bundle = s.arquivo(QStringLiteral("uma-leitura.pem"));
+    const QByteArray autoridades = ssltest::lerArquivo(s.arquivo(QStringLiteral("ac.pem")));
+    ASSERT_TRUE(ssltest::escreverArquivo(bundle, autoridades));
+    host.SSL().SetCABundle(bundle);
+    const QString nota = notaProcessada(s, QStringLiteral("emitente-cn"));
+    QString msg;
+    ASSERT_TRUE(host.SSL().VerificarAssinaturaEmitente(nota, QStringLiteral("infNFe"), msg)) << msg.toStdString();
+
+    // The same size and time, nothing trusted in it: the authorities read first still decide.
+    QFile arquivo(bundle);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+    const QDateTime modificado = arquivo.fileTime(QFileDevice::FileModificationTime);
+    arquivo.write(QByteArray(autoridades.size(), 'x'));
+    ASSERT_TRUE(arquivo.flush());
+    ASSERT_TRUE(arquivo.setFileTime(modificado, QFileDevice::FileModificationTime));
+    arquivo.close();
+    EXPECT_TRUE(host.SSL().VerificarAssinaturaEmitente(nota, QStringLiteral("infNFe"), msg)) << msg.toStdString();
+
+    // Changed: read again, and nothing in it is trusted.
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(arquivo.setFileTime(modificado.addSecs(60), QFileDevice::FileModificationTime));
+    arquivo.close();
+    EXPECT_FALSE(host.SSL().VerificarAssinaturaEmitente(nota, QStringLiteral("infNFe"), msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("autoridades confiáveis não lidas"))) << msg.toStdString();
 }

@@ -1079,23 +1079,24 @@ struct Inutilizacao
     int inicio = 900;
     int fim = 905;
     QString id; // empty: the one its fields make
+    QString cUF = QStringLiteral("35");
 };
 
 // "ID" + state + year + CNPJ + model + series + first and last number.
-QString idInutilizacao(int ano, const QString &cnpj, int inicio, int fim)
+QString idInutilizacao(int ano, const QString &cnpj, int inicio, int fim, const QString &cUF = QStringLiteral("35"))
 {
-    return QStringLiteral("ID35") + QString::number(ano).rightJustified(2, u'0') + cnpj + QStringLiteral("65001")
+    return QStringLiteral("ID") + cUF + QString::number(ano).rightJustified(2, u'0') + cnpj + QStringLiteral("65001")
         + QString::number(inicio).rightJustified(9, u'0') + QString::number(fim).rightJustified(9, u'0');
 }
 
 QString inutilizacaoDe(const Inutilizacao &i)
 {
-    const QString id = i.id.isEmpty() ? idInutilizacao(i.ano, i.cnpj, i.inicio, i.fim) : i.id;
+    const QString id = i.id.isEmpty() ? idInutilizacao(i.ano, i.cnpj, i.inicio, i.fim, i.cUF) : i.id;
     return QStringLiteral("<inutNFe xmlns=\"%1\" versao=\"4.00\"><infInut Id=\"%2\"><tpAmb>%3</tpAmb><xServ>INUTILIZAR"
-                          "</xServ><cUF>35</cUF><ano>%4</ano><CNPJ>%5</CNPJ><mod>65</mod><serie>1</serie><nNFIni>%6"
-                          "</nNFIni><nNFFin>%7</nNFFin><xJust>Numeracao pulada por falha do sistema</xJust></infInut>"
+                          "</xServ><cUF>%4</cUF><ano>%5</ano><CNPJ>%6</CNPJ><mod>65</mod><serie>1</serie><nNFIni>%7"
+                          "</nNFIni><nNFFin>%8</nNFFin><xJust>Numeracao pulada por falha do sistema</xJust></infInut>"
                           "</inutNFe>")
-        .arg(QLatin1String(kNS), id, i.ambiente)
+        .arg(QLatin1String(kNS), id, i.ambiente, i.cUF)
         .arg(i.ano, 2, 10, QChar(u'0'))
         .arg(i.cnpj)
         .arg(i.inicio)
@@ -1168,7 +1169,8 @@ TEST_F(WsSimuladorPedidosForjadosTest, AddressStateAndEnvironmentComeFromTheTabl
     EXPECT_EQ(ws.Enviar().cStat(), 252);
     const QString producao = lerTexto(sim->recorded(QStringLiteral("-autorizacao.xml")).last());
     for (const char *caminho : {"/NFeAutorizacao4", "/SP/NFeAutorizacao4", "/producao/NFeAutorizacao4",
-                                "/XX/producao/NFeAutorizacao4", "/AN/producao/NFeAutorizacao4"}) {
+                                "/XX/producao/NFeAutorizacao4", "/AN/producao/NFeAutorizacao4",
+                                "/SP/homologacao/NFeDistribuicaoDFe", "/SVRS/homologacao/NFeDistribuicaoDFe"}) {
         SCOPED_TRACE(caminho);
         const int antes = sim->recorded().size();
         QString resposta;
@@ -1277,6 +1279,9 @@ TEST_F(WsSimuladorPedidosForjadosTest, EventsAreJudgedByTheirAuthorKeyServiceAnd
          "/SP/homologacao", 572,
          "Rejeição: Erro Atributo ID do evento não corresponde a concatenação dos campos (\"ID\" + tpEvento + chNFe "
          "+ nSeqEvento)"},
+        {"nota do PR com cOrgao de SP", &host,
+         com([](Evento &e) { e.chave.replace(0, 2, QStringLiteral("41")); }), "/SP/homologacao", 249,
+         "Rejeição: UF da Chave de Acesso diverge da UF autorizadora"},
         {"enviado ao servico de outra UF", &host, certo, "/PR/homologacao", 250,
          "Rejeição: UF diverge da UF autorizadora"},
         {"enviado ao SVRS", &host, certo, "/SVRS/homologacao", 250, "Rejeição: UF diverge da UF autorizadora"},
@@ -1322,6 +1327,7 @@ TEST_F(WsSimuladorPedidosForjadosTest, AVoidingIsJudgedByItsIssuerFieldsAndServi
         Inutilizacao pedido;
         int cStat;
         const char *xMotivo;
+        const char *caminho = "/SP/homologacao/NFeInutilizacao4";
     } casos[] = {
         {"B inutiliza os numeros de A", &outraLoja, Inutilizacao(), 213,
          "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"},
@@ -1332,25 +1338,51 @@ TEST_F(WsSimuladorPedidosForjadosTest, AVoidingIsJudgedByItsIssuerFieldsAndServi
          "Rejeição: A faixa inicial é maior que a faixa final"},
         {"inutilizacao de producao", &host, com([](Inutilizacao &i) { i.ambiente = QStringLiteral("1"); }), 252,
          "Rejeição: Ambiente informado diverge do Ambiente de recebimento"},
+        {"numeros do PR inutilizados em SP", &host, com([](Inutilizacao &i) { i.cUF = QStringLiteral("41"); }), 226,
+         "Rejeição: Código da UF do Emitente diverge da UF autorizadora"},
         {"ano 19", &host, com([](Inutilizacao &i) { i.ano = 19; }), 454,
          "Rejeição: Ano de inutilização não pode ser anterior ao ano passado"},
         {"ano que vem", &host, com([ano](Inutilizacao &i) { i.ano = ano + 1; }), 453,
          "Rejeição: Ano de inutilização não pode ser superior ao Ano atual"},
-        // The shop's own voiding of the same range, after every forged one: voided.
+        // The shop's own voiding of the same range, after every forged one: voided, once in each
+        // environment.
         {"A inutiliza os seus", &host, Inutilizacao(), 102, "Inutilizacao de numero homologado"},
+        {"a mesma faixa de novo", &host, Inutilizacao(), 256,
+         "Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ"},
+        {"a mesma faixa na producao", &host, com([](Inutilizacao &i) { i.ambiente = QStringLiteral("1"); }), 102,
+         "Inutilizacao de numero homologado", "/SP/producao/NFeInutilizacao4"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
         const QString dados = semDeclaracao(
             c.assina->SSL().Assinar(inutilizacaoDe(c.pedido), QStringLiteral("inutNFe"), QStringLiteral("infInut")));
-        const QString resposta = enviar(*c.assina, QStringLiteral("/SP/homologacao/NFeInutilizacao4"),
-                                        QStringLiteral("NFeInutilizacao4"), dados);
+        const QString resposta =
+            enviar(*c.assina, QLatin1String(c.caminho), QStringLiteral("NFeInutilizacao4"), dados);
         const auto [cStat, xMotivo] = situacao(resposta);
         EXPECT_EQ(cStat, c.cStat) << resposta.toStdString();
         EXPECT_EQ(xMotivo, QString::fromUtf8(c.xMotivo));
         QByteArray erros;
         EXPECT_EQ(validarSchema(sim->recorded().last(), QStringLiteral("inutNFe_v4.00.xsd"), &erros), 0)
             << erros.toStdString();
+    }
+
+    // A number voided is never authorised afterwards (206); the one after the range is.
+    TWebServices ws(&host);
+    for (const auto &[nNF, cStat] : {std::pair{903, 206}, std::pair{906, 100}}) {
+        SCOPED_TRACE(nNF);
+        host.limparNotas();
+        NotaTeste &nota = notaAssinada(nNF);
+        QString msg;
+        try {
+            ws.Envia(QStringLiteral("1"), true, false);
+        } catch (const EFiscalDFeException &e) {
+            msg = e.message();
+        }
+        EXPECT_EQ(ws.Enviar().cStat(), cStat) << msg.toStdString();
+        EXPECT_EQ(nota.Confirmada(), cStat == 100);
+        if (cStat == 206)
+            EXPECT_TRUE(msg.contains(QStringLiteral("Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ")))
+                << msg.toStdString();
     }
 }
 
@@ -1457,6 +1489,11 @@ TEST_F(WsSimuladorPedidosForjadosTest, EveryServiceJudgesTheEnvironmentAndStateO
                               "</CNPJ><distNSU><ultNSU>000000000000000</ultNSU></distNSU></distDFeInt>")
             .arg(QLatin1String(kNS), QLatin1String(tpAmb), kCnpjLoja);
     };
+    const auto cadastro = [](const char *uf) {
+        return QStringLiteral("<ConsCad xmlns=\"%1\" versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>%2</UF><CNPJ>%3"
+                              "</CNPJ></infCons></ConsCad>")
+            .arg(QLatin1String(kNS), QLatin1String(uf), kCnpjLoja);
+    };
     const auto status = [](const char *tpAmb, const char *cUF) {
         return QStringLiteral("<consStatServ xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb><cUF>%3</cUF><xServ>STATUS"
                               "</xServ></consStatServ>")
@@ -1499,6 +1536,10 @@ TEST_F(WsSimuladorPedidosForjadosTest, EveryServiceJudgesTheEnvironmentAndStateO
          "consReciNFe_v4.00.xsd", 248, lote},
         {"recibo com tpAmb 1 na homologacao", "/SP/homologacao/NFeRetAutorizacao4", "NFeRetAutorizacao4",
          fixo(consReci("1")), "consReciNFe_v4.00.xsd", 252, ambiente},
+        {"recibo do PR pedido a SP", "/SP/homologacao/NFeRetAutorizacao4", "NFeRetAutorizacao4",
+         fixo(QString(consReci("2")).replace(QStringLiteral("<nRec>") + recibo.left(2),
+                                             QStringLiteral("<nRec>41"))),
+         "consReciNFe_v4.00.xsd", 248, lote},
         {"recibo com tpAmb 1 na producao", "/SP/producao/NFeRetAutorizacao4", "NFeRetAutorizacao4",
          fixo(consReci("1")), "consReciNFe_v4.00.xsd", 106, "Lote nao localizado"},
         {"A consulta o seu recibo", "/SP/homologacao/NFeRetAutorizacao4", "NFeRetAutorizacao4", fixo(consReci("2")),
@@ -1519,6 +1560,12 @@ TEST_F(WsSimuladorPedidosForjadosTest, EveryServiceJudgesTheEnvironmentAndStateO
          "consStatServ_v4.00.xsd", 226, uf},
         {"status de SP", "/SP/homologacao/NFeStatusServico4", "NFeStatusServico4", fixo(status("2", "35")),
          "consStatServ_v4.00.xsd", 107, "Servico em Operacao"},
+        {"cadastro do PR pedido a SP", "/SP/homologacao/CadConsultaCadastro4", "CadConsultaCadastro4",
+         fixo(cadastro("PR")), "consCad_v2.00.xsd", 265, "Rejeição: Sigla da UF consultada difere da UF do Web Service"},
+        {"cadastro de SP pedido ao SVRS", "/SVRS/producao/CadConsultaCadastro4", "CadConsultaCadastro4",
+         fixo(cadastro("SP")), "consCad_v2.00.xsd", 265, "Rejeição: Sigla da UF consultada difere da UF do Web Service"},
+        {"cadastro de SP", "/SP/homologacao/CadConsultaCadastro4", "CadConsultaCadastro4", fixo(cadastro("SP")),
+         "consCad_v2.00.xsd", 111, "Consulta cadastro com uma ocorrencia"},
         {"CSC com tpAmb 1 na homologacao", "/SP/homologacao/CscNFCe", "CscNFCe", fixo(csc("1")), nullptr, 252,
          ambiente},
         {"CSC com tpAmb 2 na producao", "/SP/producao/CscNFCe", "CscNFCe", fixo(csc("2")), nullptr, 252, ambiente},
@@ -1537,6 +1584,8 @@ TEST_F(WsSimuladorPedidosForjadosTest, EveryServiceJudgesTheEnvironmentAndStateO
          evento({}), "envEvento_v1.00.xsd", 252, ambiente},
         {"A cancela a sua nota", "/SP/homologacao/NFeRecepcaoEvento4", "NFeRecepcaoEvento4", evento({}),
          "envEvento_v1.00.xsd", 135, "Evento registrado e vinculado a NF-e"},
+        {"o mesmo cancelamento de novo", "/SP/homologacao/NFeRecepcaoEvento4", "NFeRecepcaoEvento4", evento({}),
+         "envEvento_v1.00.xsd", 573, "Rejeicao: Duplicidade de Evento"},
         {"segundo cancelamento, sequencia 2", "/SP/homologacao/NFeRecepcaoEvento4", "NFeRecepcaoEvento4",
          evento([](Evento &e) { e.seq = 2; }), "envEvento_v1.00.xsd", 573, "Rejeicao: Duplicidade de Evento"},
         {"cancelamento por substituicao da nota cancelada", "/SP/homologacao/NFeRecepcaoEvento4", "NFeRecepcaoEvento4",
@@ -1551,10 +1600,11 @@ TEST_F(WsSimuladorPedidosForjadosTest, EveryServiceJudgesTheEnvironmentAndStateO
         EXPECT_EQ(xMotivo, QString::fromUtf8(c.xMotivo));
         if (c.cStat == 100)
             protocolo = QRegularExpression(QStringLiteral("<nProt>(\\d+)</nProt>")).match(resposta).captured(1);
-        if (c.cStat != 100 && c.cStat != 138 && c.cStat != 150) {
+        if (c.cStat != 100 && c.cStat != 138 && c.cStat != 150 && c.cStat != 111) {
             EXPECT_FALSE(resposta.contains(QStringLiteral("<protNFe"))) << resposta.toStdString();
             EXPECT_FALSE(resposta.contains(QStringLiteral("<docZip"))) << resposta.toStdString();
             EXPECT_FALSE(resposta.contains(QStringLiteral("<codigoCsc>"))) << resposta.toStdString();
+            EXPECT_FALSE(resposta.contains(QStringLiteral("<infCad>"))) << resposta.toStdString();
         }
         if (c.schema) {
             QByteArray erros;
@@ -1605,4 +1655,64 @@ TEST_F(WsSimuladorPedidosForjadosTest, WithoutXmlsec1TheServiceSaysItCannotVerif
     EXPECT_EQ(situacao(resposta).first, 135) << resposta.toStdString();
     resposta = pedir("NFeInutilizacao4", inutilizacao);
     EXPECT_EQ(situacao(resposta).first, 102) << resposta.toStdString();
+}
+
+// A denied note stays denied: the query tells its denial, never an authorisation, and it cannot be
+// cancelled (205); the shop's authorised note of the same run is still told and cancelled.
+TEST_F(WsSimuladorPedidosForjadosTest, ADeniedNoteIsNeitherToldAuthorisedNorCancelled)
+{
+    TWebServices ws(&host);
+    struct
+    {
+        int nNF;
+        int autorizacao;
+        int consulta;
+        int cancelamento;
+    } casos[] = {{860, 110, 110, 205}, {861, 301, 301, 205}, {862, 100, 100, 135}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.autorizacao);
+        controle({{"autorizacao_cstat", c.autorizacao}});
+        host.limparNotas();
+        NotaTeste &nota = notaAssinada(c.nNF);
+        try {
+            ws.Envia(QStringLiteral("1"), true, false);
+        } catch (const EFiscalDFeException &) {
+        }
+        ASSERT_EQ(ws.Enviar().cStat(), c.autorizacao);
+        const QString chave = nota.NumID();
+        controle({});
+        const auto consultar = [&] {
+            return enviar(host, QStringLiteral("/SP/homologacao/NFeConsultaProtocolo4"),
+                          QStringLiteral("NFeConsultaProtocolo4"),
+                          QStringLiteral("<consSitNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR"
+                                         "</xServ><chNFe>%2</chNFe></consSitNFe>")
+                              .arg(QLatin1String(kNS), chave));
+        };
+        // The answer's own status, before those of the documents it carries.
+        const auto cStat = [](const QString &resposta) {
+            return QRegularExpression(QStringLiteral("<cStat>(\\d+)</cStat>")).match(resposta).captured(1).toInt();
+        };
+        QString resposta = consultar();
+        EXPECT_EQ(cStat(resposta), c.consulta) << resposta.toStdString();
+        EXPECT_EQ(resposta.count(QStringLiteral("<cStat>%1</cStat>").arg(c.consulta)), 2) << resposta.toStdString();
+        const QString protocolo =
+            QRegularExpression(QStringLiteral("<nProt>(\\d+)</nProt>")).match(resposta).captured(1);
+        ASSERT_FALSE(protocolo.isEmpty()) << resposta.toStdString();
+
+        Evento e;
+        e.chave = chave;
+        e.nProt = protocolo;
+        resposta = enviar(host, QStringLiteral("/SP/homologacao/NFeRecepcaoEvento4"), QStringLiteral("NFeRecepcaoEvento4"),
+                          QStringLiteral("<envEvento xmlns=\"%1\" versao=\"1.00\"><idLote>1</idLote>%2</envEvento>")
+                              .arg(QLatin1String(kNS), semDeclaracao(host.SSL().Assinar(eventoDe(e), QStringLiteral("evento"),
+                                                                                       QStringLiteral("infEvento")))));
+        EXPECT_EQ(situacao(resposta).first, c.cancelamento) << resposta.toStdString();
+        if (c.cancelamento == 205)
+            EXPECT_EQ(situacao(resposta).second, QStringLiteral("Rejeição: NF-e está denegada na base de dados da SEFAZ"));
+        resposta = consultar();
+        EXPECT_EQ(cStat(resposta), c.cancelamento == 135 ? 101 : c.consulta) << resposta.toStdString();
+        QByteArray erros;
+        EXPECT_EQ(validarSchema(sim->recorded().last(), QStringLiteral("consSitNFe_v4.00.xsd"), &erros), 0)
+            << erros.toStdString();
+    }
 }

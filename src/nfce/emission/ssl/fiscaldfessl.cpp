@@ -22,6 +22,7 @@
 #include <xmlsec/openssl/x509.h>
 #include <xmlsec/xmldsig.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -816,17 +817,23 @@ QString titularDoCertificado(const X509 *cert)
     return ssl::CNPJDasExtensoes(cert);
 }
 
+// The moment a signer's certificate is judged at: the time the signer gave the document (dhEmi,
+// dhEvento), as the authority judged it when the document reached it, so that a document signed
+// while its certificate was valid stays trusted after it expires; never a moment later than now,
+// so that a document dated ahead is not judged by a certificate that is not valid yet. Now when
+// the document gives no time.
 time_t momentoDe(const QString &texto)
 {
     const QDateTime quando = QDateTime::fromString(texto, Qt::ISODate);
-    return quando.isValid() ? time_t(quando.toSecsSinceEpoch()) : time_t(0);
+    const qint64 agora = core::agora().toSecsSinceEpoch();
+    return time_t(quando.isValid() ? std::min(quando.toSecsSinceEpoch(), agora) : agora);
 }
 
 struct DSigCtxDeleter { void operator()(xmlSecDSigCtx *p) const { xmlSecDSigCtxDestroy(p); } };
 
-// Why the certificate the signature's X509Data carries is not trusted, to tell the operator; blank
-// when it is or when there is none to judge.
-QString motivoDoCertificado(xmlNode *assinatura, const QString &caBundle)
+// Why the certificate the signature's X509Data carries is not trusted at `momento`, to tell the
+// operator; blank when it is or when there is none to judge.
+QString motivoDoCertificado(xmlNode *assinatura, const QString &caBundle, time_t momento)
 {
     xmlNode *dados = filhoUnico(filhoUnico(assinatura, "KeyInfo", ssl::kDSigNamespace), "X509Data",
                                 ssl::kDSigNamespace);
@@ -838,6 +845,11 @@ QString motivoDoCertificado(xmlNode *assinatura, const QString &caBundle)
         const QString motivo = ssl::CadeiaNaoConfiavel(cert.get(), caBundle);
         if (!motivo.isEmpty())
             return motivo;
+        if (cert && (X509_cmp_time(X509_get0_notBefore(cert.get()), &momento) >= 0
+                     || X509_cmp_time(X509_get0_notAfter(cert.get()), &momento) <= 0))
+            return QStringLiteral("certificado de \"%1\" fora da validade em %2")
+                .arg(ssl::NomeX500(X509_get_subject_name(cert.get())),
+                     QDateTime::fromSecsSinceEpoch(momento).toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate));
     }
     return QString();
 }
@@ -893,6 +905,16 @@ QString falhaAssinaturaEmitente(const QString &xml, const QString &infElement, c
     xmlNode *parte = evento ? inf : filhoUnico(inf, "emit", kNFeNamespace);
     const QString cnpj = textoDoFilho(parte, "CNPJ");
     const QString cpf = textoDoFilho(parte, "CPF");
+    // The access key names the note's issuer (its CNPJ, or its CPF after three zeros): a note's
+    // key is its issuer's, and an event of the issuer (1101xx: correction letter, cancellations)
+    // is authored by the one the key of its note names. Only then does the signer being the
+    // issuer or author mean the note's issuer signed.
+    const QString chave = evento ? textoDoFilho(inf, "chNFe") : id.mid(3);
+    const bool doEmitente = !evento || textoDoFilho(inf, "tpEvento").startsWith(QLatin1String("1101"));
+    if (doEmitente && chave.mid(6, 14) != (cnpj.isEmpty() ? QStringLiteral("000") + cpf : cnpj))
+        return QStringLiteral("a chave %1 não é do %2 %3")
+            .arg(chave, evento ? QStringLiteral("autor do evento") : QStringLiteral("emitente"),
+                 cnpj.isEmpty() ? cpf : cnpj);
 
     const std::lock_guard<std::mutex> trava(g_mutexConfianca);
     Confianca &confianca = confiancaPara(caBundle);
@@ -904,7 +926,8 @@ QString falhaAssinaturaEmitente(const QString &xml, const QString &infElement, c
     dsig->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
     // The key comes from a certificate of X509Data alone, verified against the trusted authorities
     // at the time the signer gave the document; no key written in the signature itself is taken.
-    dsig->keyInfoReadCtx.certsVerificationTime = momentoDe(momento);
+    const time_t quando = momentoDe(momento);
+    dsig->keyInfoReadCtx.certsVerificationTime = quando;
     xmlSecPtrListAdd(&dsig->keyInfoReadCtx.enabledKeyData, const_cast<void *>(static_cast<const void *>(xmlSecKeyDataX509Id)));
     // The reference covers the whole element: enveloped signature and Canonical XML 1.0 only.
     for (xmlSecTransformId t : {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId, xmlSecTransformSha1Id,
@@ -918,7 +941,7 @@ QString falhaAssinaturaEmitente(const QString &xml, const QString &infElement, c
     const QString erroXmlSec = ssl::UltimoErroXmlSec();
     if (!verificou || dsig->status != xmlSecDSigStatusSucceeded
         || xmlSecPtrListGetSize(&dsig->signedInfoReferences) != 1) {
-        const QString motivo = motivoDoCertificado(assinatura, caBundle);
+        const QString motivo = motivoDoCertificado(assinatura, caBundle, quando);
         if (!motivo.isEmpty())
             return motivo;
         if (verificou) {

@@ -314,10 +314,12 @@ public:
     // or evento, whatever its prefix) has one reference, "#" + the Id of that element, which no
     // other element shares, with the enveloped and Canonical XML 1.0 transforms only; xmlsec
     // verifies it with the key of the certificate of its X509Data, taken only when it chains to
-    // the authorities of CABundle() (the system's trust store when blank) at the signer's own
-    // time (dhEmi, dhEvento); and that certificate's holder is the issuer (emit) or the event's
-    // author: the same CNPJ root, or the same CPF. Else false with the reason in MsgErro. The
-    // authorities are read once per process (again when the bundle's file changes).
+    // the authorities of CABundle() (the system's trust store when blank) and is valid at the
+    // signer's own time (dhEmi, dhEvento; now when that is ahead of now); that certificate's
+    // holder is the issuer (emit) or the event's author: the same CNPJ root, or the same CPF; and
+    // the access key names that issuer (a note's own key; an issuer's event, 1101xx, the key of the
+    // note whose issuer is its author). Else false with the reason in MsgErro. The authorities are
+    // read once per process (again when the bundle's file changes).
     bool VerificarAssinaturaEmitente(const QString &ConteudoXML, const QString &infElement, QString &MsgErro) const;
 
     QByteArray CalcHash(QIODevice *AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
