@@ -10,13 +10,16 @@ namespace corvane::sale {
 void ImpressoraCamada::preparaVenda(const VendaFechamento &venda, double totalCrediario)
 {
     devices::DadosVendaImpressao d;
-    // The lines add up: SUBTOTAL less the discount line plus the surcharge line (and a delivery's
-    // fee) is TOTAL. The
-    // item discounts, which the closing shows as the coupon's discount when no promotion is,
-    // were already out of the coupon's total.
-    d.SubtotalVenda = venda.totalCupom;
-    if (venda.descontoPromocao <= 0 && venda.descontoItens > 0)
-        d.SubtotalVenda = core::arredondaABNT(venda.totalCupom + venda.descontoItens, venda.casasDecimais);
+    // The lines add up in cents: SUBTOTAL less the discount line plus the surcharge line (and a
+    // delivery's fee) is TOTAL, what was charged. The item discounts, which the closing shows as
+    // the coupon's discount when no promotion is, were already out of the coupon's total, and
+    // come back into SUBTOTAL. SUBTOTAL is made from TOTAL back, never from the items' sum with
+    // its third decimal rounded on its own: so on a till of three decimals it is the note's
+    // products' value, as the DANFE prints it.
+    const double descontoLinha =
+        venda.descontoPromocao > 0 ? venda.descontoPromocao : venda.descontoItens + venda.descontoFechamento;
+    d.SubtotalVenda = core::emCentavos(venda.totalPagar - venda.taxaCobrada() - venda.acrescimoFechamento)
+                      + core::emCentavos(descontoLinha);
     d.TotalPagar = venda.totalPagar;
     d.TaxaEntrega = venda.taxaCobrada();
     d.ValorCrediario = totalCrediario;

@@ -1,5 +1,7 @@
 #include "sale/core/vendafechamento.h"
 
+#include "core/money.h"
+
 #include <QJsonArray>
 #include <QSet>
 
@@ -8,6 +10,11 @@ namespace corvane::sale {
 QString VendaFechamento::zeros(qint64 n, int largura)
 {
     return QString::number(n).rightJustified(largura, QLatin1Char('0'));
+}
+
+double VendaFechamento::descontoCupom() const
+{
+    return core::emCentavos(descontoItens + descontoPromocao + descontoFechamento);
 }
 
 int VendaFechamento::qtdeItens() const

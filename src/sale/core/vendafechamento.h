@@ -117,8 +117,11 @@ struct VendaFechamento
     double taxaCobrada() const { return pedidoDelivery ? taxaEntrega : 0; }
 
     // The discount of the coupon as stored (CUPOM.VALOR_DESCONTO): the item discounts, the
-    // promotion and the closing panel's discount, each counted once.
-    double descontoCupom() const { return descontoItens + descontoPromocao + descontoFechamento; }
+    // promotion and the closing panel's discount, each counted once, in whole cents. On a till
+    // of three decimals an item's discount keeps the third place (its CUPOM_ITEM row, its total)
+    // but the coupon's is the note's vDesc, so that the till's closing adds up the discounts the
+    // notes declared.
+    double descontoCupom() const;
     // Items that count (not cancelled).
     int qtdeItens() const;
 

@@ -15,12 +15,12 @@ TEST(ImpressoraCamada, TotaisSomamComDescontoDosItensDoCupomOuPromocao)
     struct Caso
     {
         const char *nome;
-        double totalCupom, descontoItens, descontoPromocao, ajuste, totalPagar;
+        double totalCupom, descontoItens, descontoPromocao, descontoFechamento, ajuste, totalPagar;
         const char *subtotal;
     } casos[] = {
-        {"desconto nos itens", 122.60, 2.00, 0, 2.00, 122.60, "124,60"},
-        {"promoção", 122.60, 0, 3.00, 3.00, 119.60, "122,60"},
-        {"desconto do fechamento", 122.60, 0, 0, 2.60, 120.00, "122,60"},
+        {"desconto nos itens", 122.60, 2.00, 0, 0, 2.00, 122.60, "124,60"},
+        {"promoção", 122.60, 0, 3.00, 0, 3.00, 119.60, "122,60"},
+        {"desconto do fechamento", 122.60, 0, 0, 2.60, 2.60, 120.00, "122,60"},
     };
     for (const Caso &c : casos) {
         FixtureVenda f;
@@ -29,6 +29,7 @@ TEST(ImpressoraCamada, TotaisSomamComDescontoDosItensDoCupomOuPromocao)
         v.totalCupom = c.totalCupom;
         v.descontoItens = c.descontoItens;
         v.descontoPromocao = c.descontoPromocao;
+        v.descontoFechamento = c.descontoFechamento;
         v.tipoAjuste = DescontoValor;
         v.valorAjuste = c.ajuste;
         v.totalPagar = c.totalPagar;
