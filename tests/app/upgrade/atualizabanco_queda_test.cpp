@@ -17,6 +17,9 @@
 
 #include <ostream>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace corvane;
 using corvane::test::TestProgramFolder;
 
@@ -83,10 +86,10 @@ protected:
         f.write(texto);
     }
 
-    // One run of the tool, killed at `queda` when given; its exit code, -1 when it was killed.
-    int roda(const Queda &queda, QString *saida = nullptr)
+    // Starts a run of the tool, to be killed at `queda` when given (or, with `pausa`, held still
+    // at its line until it is continued).
+    void inicia(QProcess &p, const Queda &queda, bool pausa = false)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVANE_QUEDA_ESCRITA));
         // The runs share a lock folder of their own, as the runs of one installation do; this
@@ -98,11 +101,20 @@ protected:
             env.insert(QStringLiteral("CORVANE_QUEDA_ESCRITA"), QString::number(queda.escrita));
         if (queda.restauro)
             env.insert(QStringLiteral("CORVANE_QUEDA_RESTAURO"), QString::number(queda.restauro));
+        if (pausa)
+            env.insert(QStringLiteral("CORVANE_QUEDA_PAUSA"), QStringLiteral("1"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral(CORVANE_BINARY_DIR "/src/corvane_atualiza_banco"),
                 {m_instalado, QStringLiteral("--scripts"), m_scripts});
         EXPECT_TRUE(p.waitForStarted(-1));
+    }
+
+    // One run of the tool, killed at `queda` when given; its exit code, -1 when it was killed.
+    int roda(const Queda &queda, QString *saida = nullptr)
+    {
+        QProcess p;
+        inicia(p, queda);
         p.waitForFinished(-1); // as long as the run takes
         const QString texto = QString::fromUtf8(p.readAll());
         m_saidas << texto;
@@ -187,6 +199,37 @@ TEST_F(AtualizaBancoQueda, MortaAoTerminarAProximaAbreOBanco)
 {
     mortasEDepoisTermina({{"Banco de dados atualizado"}});
     EXPECT_TRUE(m_saidas.last().contains(QLatin1String("estrutura em dia"))) << todas().toStdString();
+    bancoAtualizadoEAberto();
+}
+
+// A run started while another one is between its steps (held still once it found scripts to
+// run, before it builds its model beside the database) is refused and changes nothing; the first
+// one then finishes.
+TEST_F(AtualizaBancoQueda, SegundaExecucaoEnquantoUmaCorreERecusada)
+{
+    QProcess primeira;
+    inicia(primeira, {"scripts novos"}, true);
+    // Held still at its line: its state in /proc is "T" (stopped).
+    const QString estado = QStringLiteral("/proc/%1/stat").arg(primeira.processId());
+    for (;;) {
+        QFile f(estado);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the first run ended before its line";
+        const QByteArray linha = f.readAll();
+        if (linha.mid(linha.lastIndexOf(')') + 2, 1) == "T")
+            break;
+        ASSERT_FALSE(primeira.waitForFinished(20)) << primeira.readAll().toStdString();
+    }
+    QString saida;
+    EXPECT_EQ(roda({}, &saida), 1) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("já está sendo atualizado por outro programa"))) << saida.toStdString();
+    EXPECT_FALSE(saida.contains(QStringLiteral("Gravando cópia"))) << saida.toStdString();
+    ::kill(pid_t(primeira.processId()), SIGCONT);
+    ASSERT_TRUE(primeira.waitForFinished(-1));
+    const QString texto = QString::fromUtf8(primeira.readAll());
+    m_saidas << texto;
+    ASSERT_EQ(primeira.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(primeira.exitCode(), 0) << todas().toStdString();
+    EXPECT_TRUE(texto.contains(QLatin1String("Banco de dados atualizado"))) << todas().toStdString();
     bancoAtualizadoEAberto();
 }
 
