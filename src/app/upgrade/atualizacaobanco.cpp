@@ -432,7 +432,10 @@ bool AtualizacaoBanco::recupera(const QString &instalado, QString *erro)
         *erro = naoRestaurada.arg(erroRestauro);
         return false;
     }
+    // The upgrade is undone: the record goes, so what other programs write from now on is never
+    // taken back by a second restore of that backup.
     QFile::remove(instalado + QStringLiteral(".antes-da-atualizacao"));
+    apagaPendente(instalado);
     registra(QStringLiteral("O banco de dados foi restaurado da cópia de segurança feita antes da atualização que não "
                             "terminou."));
     return true;
