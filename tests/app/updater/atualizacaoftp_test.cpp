@@ -460,8 +460,8 @@ TEST_F(AtualizacaoFtpTest, ArquivoInstaladoNaoGanhaMaisPermissoesQueAMascaraDeix
     const struct
     {
         mode_t mascara;
-        int programa, leiame, seguro; // the installed modes
-    } casos[] = {{022, 0755, 0644, 0640}, {077, 0700, 0600, 0600}, {0, 0755, 0644, 0640}};
+        int programa, leiame, seguro, pasta, setuid; // the installed modes
+    } casos[] = {{022, 0755, 0644, 0640, 0755, 0755}, {077, 0700, 0600, 0600, 0700, 0700}, {0, 0755, 0644, 0640, 0755, 0755}};
     int dia = 0;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.mascara);
@@ -473,6 +473,10 @@ TEST_F(AtualizacaoFtpTest, ArquivoInstaladoNaoGanhaMaisPermissoesQueAMascaraDeix
                            "for nome, modo in (('CorvanePDV', 0o777), ('leiame.txt', 0o666), ('seguro.txt', 0o640)):\n"
                            "    i=zipfile.ZipInfo(nome); i.create_system=3; i.external_attr=(0o100000|modo)<<16\n"
                            "    z.writestr(i, b'v2')\n"
+                           "i=zipfile.ZipInfo('pasta/'); i.create_system=3; i.external_attr=(0o40777<<16)|0x10\n"
+                           "z.writestr(i, b'')\n"
+                           "i=zipfile.ZipInfo('pasta/setuid'); i.create_system=3; i.external_attr=0o104777<<16\n"
+                           "z.writestr(i, b'v2')\n"
                            "z.close()\n")),
                        Servidor.addDays(++dia));
         ::umask(c.mascara);
@@ -488,6 +492,11 @@ TEST_F(AtualizacaoFtpTest, ArquivoInstaladoNaoGanhaMaisPermissoesQueAMascaraDeix
         EXPECT_EQ(modo("CorvanePDV"), c.programa) << std::oct << modo("CorvanePDV");
         EXPECT_EQ(modo("leiame.txt"), c.leiame) << std::oct << modo("leiame.txt");
         EXPECT_EQ(modo("seguro.txt"), c.seguro) << std::oct << modo("seguro.txt");
+        EXPECT_EQ(modo("pasta"), c.pasta) << std::oct << modo("pasta");
+        EXPECT_EQ(modo("pasta/setuid"), c.setuid) << std::oct << modo("pasta/setuid");
+        // The next case's folder is made anew, under its own umask.
+        QFile::remove(local(QStringLiteral("pasta/setuid")));
+        QDir(local(QStringLiteral("pasta"))).removeRecursively();
     }
     ::umask(anterior);
 }
