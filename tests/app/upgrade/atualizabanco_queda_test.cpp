@@ -287,6 +287,65 @@ TEST_F(AtualizaBancoQueda, LinhaGravadaDepoisDeDesfazerAAtualizacaoMortaFica)
     bancoAtualizadoEAberto();
 }
 
+// The record of a killed upgrade names a backup that is gone or cut short: the run says so, leaves
+// the database as it found it (its rows there) and open to every program, and keeps the record,
+// so the next run refuses the same way instead of upgrading on top of half an upgrade.
+TEST_F(AtualizaBancoQueda, CopiaDaAtualizacaoMortaAusenteOuCortadaEhRecusadaComOBancoAberto)
+{
+    const struct
+    {
+        const char *nome;
+        bool apaga; // else cut short
+        const char *motivo;
+    } casos[] = {{"ausente", true, "ela não existe"}, {"cortada", false, "não pôde ser restaurada"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(m_instalado);
+        for (const QString &n : QDir(QFileInfo(m_instalado).absolutePath()).entryList(QDir::Files))
+            QFile::remove(QFileInfo(m_instalado).absoluteDir().filePath(n));
+        QString erro;
+        ASSERT_TRUE(db::createDatabase(m_instalado, m_pasta.path() + QStringLiteral("/scripts-1"), &erro)) << erro.toStdString();
+        QString saida;
+        ASSERT_EQ(roda({"Criando tabela NOVA", 12}, &saida), -1) << saida.toStdString();
+        const QString copia = copiaGravada(saida);
+        ASSERT_TRUE(QFileInfo::exists(copia)) << saida.toStdString();
+        if (c.apaga) {
+            ASSERT_TRUE(QFile::remove(copia));
+        } else {
+            ASSERT_TRUE(QFile::resize(copia, QFileInfo(copia).size() / 3));
+        }
+        for (int vez = 0; vez < 2; ++vez) {
+            ASSERT_EQ(roda({}, &saida), 1) << todas().toStdString();
+            EXPECT_TRUE(saida.contains(QString::fromUtf8(c.motivo))) << saida.toStdString();
+            EXPECT_TRUE(saida.contains(QDir::toNativeSeparators(copia))) << saida.toStdString();
+            EXPECT_FALSE(saida.contains(QStringLiteral("Gravando cópia"))) << saida.toStdString();
+        }
+        EXPECT_TRUE(QFileInfo::exists(m_instalado + QStringLiteral(".atualizacao-pendente")));
+        // Open to every program: two connections at once, each row of T there.
+        db::ConnectionSettings s;
+        s.path = m_instalado;
+        {
+            QString erro1, erro2;
+            QSqlDatabase um = db::openDatabase(QStringLiteral("recusa-um"), s, &erro1);
+            QSqlDatabase dois = db::openDatabase(QStringLiteral("recusa-dois"), s, &erro2);
+            ASSERT_TRUE(um.isOpen()) << erro1.toStdString();
+            ASSERT_TRUE(dois.isOpen()) << erro2.toStdString();
+            db::Transaction t(dois);
+            QSqlQuery q(dois);
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*), SUM(A) FROM T"))) << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), 2);
+            EXPECT_EQ(q.value(1).toInt(), 3);
+            q.finish();
+            t.rollback();
+            um.close();
+            dois.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("recusa-um"));
+        QSqlDatabase::removeDatabase(QStringLiteral("recusa-dois"));
+    }
+}
+
 // Page writes of the step that creates the first table at which the first run dies; each leaves
 // pages of a table never created (the next table of that id then cannot get its key).
 class AtualizaBancoQuedaAoCriarTabela : public AtualizaBancoQueda, public ::testing::WithParamInterface<int>
