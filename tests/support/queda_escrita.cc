@@ -10,7 +10,8 @@
 // named point through its environment, never through timing:
 // - CORVANE_QUEDA_LINHA=<text>: once the program has written a line holding the text to its
 //   standard output (and flushed it), it dies there; with CORVANE_QUEDA_ESCRITA=<n> as well it
-//   dies in place of its n-th page write after that line instead.
+//   dies in place of its n-th page write after that line instead; with CORVANE_QUEDA_PAUSA=1 it
+//   stops there (SIGSTOP) instead, held until the test continues it (SIGCONT).
 // - CORVANE_QUEDA_RESTAURO=<n>: a gbak restoring a backup (option -c) started by the program
 //   kills the program and then itself in place of its n-th page write, as a kill of the
 //   program's process group would.
@@ -126,7 +127,10 @@ __attribute__((visibility("default"))) size_t fwrite(const void *dados, size_t t
     saida.clear();
     descarrega(arquivo);
     const char *escrita = std::getenv("CORVANE_QUEDA_ESCRITA");
-    if (escrita && std::atol(escrita) > 0)
+    const char *pausa = std::getenv("CORVANE_QUEDA_PAUSA");
+    if (pausa && std::strcmp(pausa, "1") == 0)
+        ::raise(SIGSTOP);
+    else if (escrita && std::atol(escrita) > 0)
         corvane_queda_na_escrita(std::atol(escrita));
     else
         ::raise(SIGKILL);

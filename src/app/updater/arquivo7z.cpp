@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 namespace corvane::app {
 
@@ -102,11 +103,86 @@ EntradaArquivo7z entrada(const QHash<QString, QString> &campos)
     return e;
 }
 
+quint64 numeroLe(const QByteArray &bytes, qsizetype posicao, int tamanho)
+{
+    quint64 n = 0;
+    for (int i = tamanho - 1; i >= 0; --i)
+        n = (n << 8) | quint8(bytes.at(posicao + i));
+    return n;
+}
+
+// For a zip, the entries it holds as its own records say, read without 7-Zip (which reads a zip's
+// whole central directory before it lists the first entry): the larger of the end record's count
+// (the ZIP64 record's when there is one) and the file headers of the central directory,
+// counted one by one and no further than `maximo` + 1. -1 for a file that is no zip.
+qint64 entradasZip(const QString &arquivo, qint64 maximo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const qint64 tamanho = f.size();
+    constexpr qint64 Fim = 22; // the end record without its comment
+    if (tamanho < Fim)
+        return -1;
+    const qint64 inicioCauda = qMax<qint64>(0, tamanho - (Fim + 0xFFFF));
+    if (!f.seek(inicioCauda))
+        return -1;
+    const QByteArray cauda = f.read(tamanho - inicioCauda);
+    const qsizetype fim = cauda.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    if (fim < 0 || cauda.size() - fim < Fim)
+        return -1;
+    quint64 contadas = qMax(numeroLe(cauda, fim + 8, 2), numeroLe(cauda, fim + 10, 2));
+    quint64 tamanhoDiretorio = numeroLe(cauda, fim + 12, 4);
+    quint64 inicioDiretorio = numeroLe(cauda, fim + 16, 4);
+    qint64 registroFinal = inicioCauda + fim; // where the central directory ends
+    // ZIP64: a locator just before the end record points at the larger record.
+    if (fim >= 20 && cauda.mid(fim - 20, 4) == QByteArrayLiteral("PK\x06\x07")) {
+        const quint64 posicao64 = numeroLe(cauda, fim - 20 + 8, 8);
+        QByteArray registro;
+        if (posicao64 < quint64(tamanho) && f.seek(qint64(posicao64)))
+            registro = f.read(56);
+        if (registro.size() == 56 && registro.startsWith(QByteArrayLiteral("PK\x06\x06"))) {
+            // The end record's fields hold 0xFFFF and 0xFFFFFFFF where this one has the values.
+            contadas = qMax(numeroLe(registro, 24, 8), numeroLe(registro, 32, 8));
+            tamanhoDiretorio = numeroLe(registro, 40, 8);
+            inicioDiretorio = numeroLe(registro, 48, 8);
+            registroFinal = qint64(posicao64);
+        }
+    }
+    if (contadas > quint64(maximo))
+        return qint64(qMin<quint64>(contadas, quint64(std::numeric_limits<qint64>::max())));
+    // The central directory where the end record puts it, or just before the end record (an
+    // archive with bytes put in front of it, as 7-Zip also reads it).
+    const QByteArray cabecalho = QByteArrayLiteral("PK\x01\x02");
+    qint64 posicao = qint64(qMin<quint64>(inicioDiretorio, quint64(tamanho)));
+    if (!f.seek(posicao) || f.read(4) != cabecalho) {
+        if (tamanhoDiretorio > quint64(registroFinal))
+            return qint64(contadas);
+        posicao = registroFinal - qint64(tamanhoDiretorio);
+    }
+    qint64 achadas = 0;
+    while (achadas <= maximo && f.seek(posicao)) {
+        const QByteArray h = f.read(46);
+        if (h.size() < 46 || !h.startsWith(cabecalho))
+            break;
+        ++achadas;
+        posicao += 46 + qint64(numeroLe(h, 28, 2) + numeroLe(h, 30, 2) + numeroLe(h, 32, 2));
+    }
+    return qMax(qint64(contadas), achadas);
+}
+
 } // namespace
 
 bool Arquivo7z::entradas(const QString &arquivo, QList<EntradaArquivo7z> *lista, QString *erro) const
 {
     lista->clear();
+    const QString demais = QStringLiteral("o arquivo compactado traz mais de %1 entradas, o limite de uma atualização")
+                               .arg(MaximoEntradas);
+    // A zip's own records are enough to refuse it: 7-Zip is not made to read them all first.
+    if (entradasZip(arquivo, MaximoEntradas) > MaximoEntradas) {
+        *erro = demais;
+        return false;
+    }
     QProcess p;
     p.setReadChannel(QProcess::StandardOutput);
     p.start(m_programa, {QStringLiteral("l"), QStringLiteral("-ba"), QStringLiteral("-slt"), QStringLiteral("--"), arquivo});
@@ -128,8 +204,7 @@ bool Arquivo7z::entradas(const QString &arquivo, QList<EntradaArquivo7z> *lista,
         if (campos.isEmpty())
             return;
         if (lista->size() >= MaximoEntradas)
-            falha = QStringLiteral("o arquivo compactado traz mais de %1 entradas, o limite de uma atualização")
-                        .arg(MaximoEntradas);
+            falha = demais;
         else
             *lista << entrada(campos);
         campos.clear();

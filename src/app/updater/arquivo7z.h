@@ -11,7 +11,9 @@
 // comment, which 7-Zip prints raw among the archive's own properties, is never read as an
 // entry; a listing with any other line is refused. It is read as it comes and refused past
 // `MaximoEntradas` entries, so an archive of millions of tiny files costs no more to judge than
-// one just past the bound.
+// one just past the bound. A zip is judged on its own records before 7-Zip runs at all (7-Zip
+// reads a zip's whole central directory before it lists anything): the end record's count and
+// the central directory's file headers, counted no further than the bound.
 //
 // Messages name an entry as `nomeLegivel` writes it: a name's control characters never reach
 // a log or the screen.
@@ -53,7 +55,8 @@ public:
     bool testa(const QString &arquivo, QString *erro) const;
 
     // The archive's entries, as listed (7z l -ba -slt). False with the reason in `erro`: the
-    // archive holds more than MaximoEntradas entries, or it is defective ("arquivo compactado com
+    // archive holds more than MaximoEntradas entries (a zip's records say so, or the listing
+    // goes past them), or it is defective ("arquivo compactado com
     // defeito (...)": 7-Zip failed, or its listing has a line that is no entry's).
     bool entradas(const QString &arquivo, QList<EntradaArquivo7z> *lista, QString *erro) const;
 

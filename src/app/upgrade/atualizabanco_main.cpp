@@ -11,7 +11,8 @@
 // Prints every step and what was kept as installed; exit status 0 when the database is up to
 // the model, 1 when it failed (the database is then as it was), 2 on wrong usage. Every run
 // first undoes an upgrade that was killed (atualizacaobanco.h) and leaves the database open to
-// every program, also when it finds nothing to do. The
+// every program, also when it finds nothing to do; one run of a database at a time, a second
+// one started meanwhile is refused (exit status 1). The
 // Firebird root is FIREBIRD when set, otherwise the "Firebird" folder of the program folder
 // (CORVANE_PDV_HOME, or the parent of the installed database's folder).
 #include "app/upgrade/atualizacaobanco.h"
@@ -51,6 +52,13 @@ int main(int argc, char **argv)
     });
     QString modelo = porScripts ? QString() : QFileInfo(argumentos.at(2)).absoluteFilePath();
     if (porScripts) {
+        // The whole run, from undoing a killed upgrade to the end (the model it builds beside
+        // the database included), holds the database's upgrade lock: a second run started
+        // meanwhile is refused instead of building its model over this one's.
+        if (!atualizacao.reserva(instalado, &falha)) {
+            erro << falha << '\n';
+            return 1;
+        }
         // What a killed upgrade left is undone before the recorded versions are read: they
         // may hold half of it.
         const corvane::app::ResultadoAtualizacaoBanco retomada = atualizacao.retoma(instalado);
@@ -73,6 +81,7 @@ int main(int argc, char **argv)
             return 0;
         }
         saida << QFileInfo(instalado).fileName() << ": scripts novos: " << faltando.join(QStringLiteral(", ")) << '\n';
+        saida.flush(); // said before the model, which takes a while, is built
         modelo = instalado + QStringLiteral(".modelo.fdb");
         QFile::remove(modelo);
         if (!corvane::db::createDatabase(modelo, argumentos.at(3), &falha)) {

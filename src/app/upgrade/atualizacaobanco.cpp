@@ -260,8 +260,18 @@ void limpaCopias(const QString &instalado, int manter)
         pasta.remove(copias.at(i)); // the names sort by their date
 }
 
+QString textoOcupado(const QString &instalado)
+{
+    return QStringLiteral("O banco de dados %1 está aberto por outro programa. Feche os outros "
+                          "programas que o usam e atualize de novo.")
+        .arg(QDir::toNativeSeparators(instalado));
+}
+
+} // namespace
+
 // One upgrade of a database at a time: an exclusive lock on a file beside it, held for the
-// call and let go by the system when the process ends, however it ends.
+// call (or, reserved, for the object's life) and let go by the system when the process ends,
+// however it ends.
 class TravaAtualizacao
 {
 public:
@@ -297,14 +307,32 @@ private:
     QString m_erro;
 };
 
-QString textoOcupado(const QString &instalado)
+AtualizacaoBanco::AtualizacaoBanco() = default;
+AtualizacaoBanco::~AtualizacaoBanco() = default;
+
+bool AtualizacaoBanco::reserva(const QString &instalado, QString *erro)
 {
-    return QStringLiteral("O banco de dados %1 está aberto por outro programa. Feche os outros "
-                          "programas que o usam e atualize de novo.")
-        .arg(QDir::toNativeSeparators(instalado));
+    auto trava = std::make_unique<TravaAtualizacao>(instalado);
+    if (!trava->obtida()) {
+        *erro = trava->erro();
+        return false;
+    }
+    m_reserva = std::move(trava);
+    m_reservado = QFileInfo(instalado).absoluteFilePath();
+    return true;
 }
 
-} // namespace
+bool AtualizacaoBanco::travaParaChamada(const QString &instalado, std::unique_ptr<TravaAtualizacao> *trava, QString *erro) const
+{
+    if (m_reserva && QFileInfo(instalado).absoluteFilePath() == m_reservado)
+        return true;
+    *trava = std::make_unique<TravaAtualizacao>(instalado);
+    if ((*trava)->obtida())
+        return true;
+    *erro = (*trava)->erro();
+    trava->reset();
+    return false;
+}
 
 bool AtualizacaoBanco::Caminhos(const QString &tipo, QString *instalado, QString *modelo)
 {
@@ -404,7 +432,10 @@ bool AtualizacaoBanco::recupera(const QString &instalado, QString *erro)
         *erro = naoRestaurada.arg(erroRestauro);
         return false;
     }
+    // The upgrade is undone: the record goes, so what other programs write from now on is never
+    // taken back by a second restore of that backup.
     QFile::remove(instalado + QStringLiteral(".antes-da-atualizacao"));
+    apagaPendente(instalado);
     registra(QStringLiteral("O banco de dados foi restaurado da cópia de segurança feita antes da atualização que não "
                             "terminou."));
     return true;
@@ -420,9 +451,10 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::retoma(const QString &instalado)
     };
     if (instalado.isEmpty() || !QFileInfo(instalado).isFile())
         return falha(QStringLiteral("O banco de dados %1 não existe.").arg(QDir::toNativeSeparators(instalado)));
-    TravaAtualizacao trava(instalado);
-    if (!trava.obtida())
-        return falha(trava.erro());
+    std::unique_ptr<TravaAtualizacao> trava;
+    QString erroTrava;
+    if (!travaParaChamada(instalado, &trava, &erroTrava))
+        return falha(erroTrava);
     QString erro;
     const bool recuperado = recupera(instalado, &erro);
     const QString erroAbre = abreAosOutros(instalado, true);
@@ -466,9 +498,10 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
     if (modelo.isEmpty() || !QFileInfo(modelo).isFile())
         return falha(QStringLiteral("O novo modelo do banco de dados %1 não existe.").arg(QDir::toNativeSeparators(modelo)));
     const QString ocupado = textoOcupado(instalado);
-    TravaAtualizacao trava(instalado);
-    if (!trava.obtida())
-        return falha(trava.erro());
+    std::unique_ptr<TravaAtualizacao> trava;
+    QString erroTrava;
+    if (!travaParaChamada(instalado, &trava, &erroTrava))
+        return falha(erroTrava);
 
     std::optional<Conexao> atual;
     std::optional<ArmazemEstrutura> armazemAtual;

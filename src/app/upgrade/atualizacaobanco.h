@@ -10,7 +10,8 @@
 //   with the database in a known state (finished, or put back as it was) the newest two
 //   backups are kept; the backup taken before an upgrade that has not finished is never removed.
 // - One upgrade of a database at a time (a lock on "<file>.atualizacao-trava", let go when the
-//   process ends however it ends); a second one is refused.
+//   process ends however it ends); a second one is refused. A caller that reads or prepares
+//   between its calls (the model built beside the database) holds the lock across them.
 // - From the moment its backup is on disk until it finished or put the database back, an
 //   upgrade is recorded as unfinished in "<file>.atualizacao-pendente" (the backup's name,
 //   written whole or not at all). A run that finds that record (the upgrade was killed) first
@@ -41,6 +42,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace corvane::app {
 
@@ -53,9 +55,16 @@ struct ResultadoAtualizacaoBanco
     QString copiaSeguranca;  // the gbak backup written, when one was
 };
 
+class TravaAtualizacao;
+
 class AtualizacaoBanco
 {
 public:
+    AtualizacaoBanco();
+    ~AtualizacaoBanco();
+    AtualizacaoBanco(const AtualizacaoBanco &) = delete;
+    AtualizacaoBanco &operator=(const AtualizacaoBanco &) = delete;
+
     using Registro = std::function<void(const QString &texto)>;
     using Progresso = std::function<void(int valor, int maximo)>;
 
@@ -68,6 +77,12 @@ public:
     // Progress lines (status bar and log) and the progress of the steps.
     void setRegistro(Registro registro) { m_registro = std::move(registro); }
     void setProgresso(Progresso progresso) { m_progresso = std::move(progresso); }
+
+    // Takes the upgrade lock of `instalado` and holds it until this object is destroyed, so that
+    // what the caller does between retoma and executa on that database (reading its versions,
+    // building the model beside it) runs while no other upgrade of it can. False with the
+    // reason when another program holds it.
+    bool reserva(const QString &instalado, QString *erro);
 
     // Brings `instalado` up to `modelo`. Needs the Firebird environment prepared.
     ResultadoAtualizacaoBanco executa(const QString &instalado, const QString &modelo);
@@ -95,9 +110,14 @@ private:
     // gfix -online: empty when the database is open (it was, or now is), else the reason (logged).
     // With `avisa`, opening a database found shut is logged.
     QString abreAosOutros(const QString &instalado, bool avisa);
+    // The lock of `instalado` for one call: none when reserva holds it already; an empty pointer
+    // with `erro` when another program holds it.
+    bool travaParaChamada(const QString &instalado, std::unique_ptr<TravaAtualizacao> *trava, QString *erro) const;
 
     Registro m_registro;
     Progresso m_progresso;
+    std::unique_ptr<TravaAtualizacao> m_reserva;
+    QString m_reservado; // the database m_reserva locks
 };
 
 } // namespace corvane::app

@@ -460,8 +460,8 @@ TEST_F(AtualizacaoFtpTest, ArquivoInstaladoNaoGanhaMaisPermissoesQueAMascaraDeix
     const struct
     {
         mode_t mascara;
-        int programa, leiame, seguro; // the installed modes
-    } casos[] = {{022, 0755, 0644, 0640}, {077, 0700, 0600, 0600}, {0, 0755, 0644, 0640}};
+        int programa, leiame, seguro, pasta, setuid; // the installed modes
+    } casos[] = {{022, 0755, 0644, 0640, 0755, 0755}, {077, 0700, 0600, 0600, 0700, 0700}, {0, 0755, 0644, 0640, 0755, 0755}};
     int dia = 0;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.mascara);
@@ -473,6 +473,10 @@ TEST_F(AtualizacaoFtpTest, ArquivoInstaladoNaoGanhaMaisPermissoesQueAMascaraDeix
                            "for nome, modo in (('CorvanePDV', 0o777), ('leiame.txt', 0o666), ('seguro.txt', 0o640)):\n"
                            "    i=zipfile.ZipInfo(nome); i.create_system=3; i.external_attr=(0o100000|modo)<<16\n"
                            "    z.writestr(i, b'v2')\n"
+                           "i=zipfile.ZipInfo('pasta/'); i.create_system=3; i.external_attr=(0o40777<<16)|0x10\n"
+                           "z.writestr(i, b'')\n"
+                           "i=zipfile.ZipInfo('pasta/setuid'); i.create_system=3; i.external_attr=0o104777<<16\n"
+                           "z.writestr(i, b'v2')\n"
                            "z.close()\n")),
                        Servidor.addDays(++dia));
         ::umask(c.mascara);
@@ -488,6 +492,11 @@ TEST_F(AtualizacaoFtpTest, ArquivoInstaladoNaoGanhaMaisPermissoesQueAMascaraDeix
         EXPECT_EQ(modo("CorvanePDV"), c.programa) << std::oct << modo("CorvanePDV");
         EXPECT_EQ(modo("leiame.txt"), c.leiame) << std::oct << modo("leiame.txt");
         EXPECT_EQ(modo("seguro.txt"), c.seguro) << std::oct << modo("seguro.txt");
+        EXPECT_EQ(modo("pasta"), c.pasta) << std::oct << modo("pasta");
+        EXPECT_EQ(modo("pasta/setuid"), c.setuid) << std::oct << modo("pasta/setuid");
+        // The next case's folder is made anew, under its own umask.
+        QFile::remove(local(QStringLiteral("pasta/setuid")));
+        QDir(local(QStringLiteral("pasta"))).removeRecursively();
     }
     ::umask(anterior);
 }
@@ -548,28 +557,55 @@ TEST_F(AtualizacaoFtpTest, NomesRecusadosDoArquivoSaoMostradosSemCaracteresDeCon
     }
 }
 
-// The entries an archive may hold are bounded as its bytes are: one past the bound is refused on
-// the listing, before anything is extracted; one at the bound is listed whole.
+// The entries an archive may hold are bounded as its bytes are: a zip past the bound is refused
+// on its own records before 7-Zip runs (its end record's count, the ZIP64 record's, or its central
+// directory's headers when the end record understates them), another kind of archive on the
+// listing; none is extracted. One at the bound is listed whole.
 TEST_F(AtualizacaoFtpTest, ArquivoComEntradasDemaisEhRecusadoNaLista)
 {
-    const auto vazios = [](int n) {
+    const auto vazios = [](int n, const char *depois = "") {
         return ServidorFtp::forjado(QStringLiteral("z=zipfile.ZipFile(sys.argv[1],'w')\n"
                                                    "for i in range(%1): z.writestr('f%06d' % i, b'')\n"
-                                                   "z.close()\n")
-                                        .arg(n));
+                                                   "z.close()\n%2")
+                                        .arg(n)
+                                        .arg(QString::fromLatin1(depois)));
     };
     const QString chamadas = m_dir.path() + QStringLiteral("/chamadas-7z");
     usa7z(QStringLiteral("7z-espiao"), "echo \"$1\" >> '" + chamadas.toUtf8() + "'\nexec 7z \"$@\"\n");
-    m_servidor.poe(QStringLiteral("CorvanePDV/muitos.zip"), vazios(Arquivo7z::MaximoEntradas + 1), Servidor);
-    const ResultadoPassagemFtp r = passa();
-    ASSERT_EQ(r.falhas.size(), 1) << r.falhas.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(r.falhas.first().toStdString(),
-              QStringLiteral("muitos.zip | Motivo: o arquivo compactado traz mais de %1 entradas, o limite de uma atualização")
-                  .arg(Arquivo7z::MaximoEntradas)
-                  .toStdString());
-    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("f000000"))));
-    EXPECT_FALSE(ServidorFtp::le(chamadas).contains("x\n")) << ServidorFtp::le(chamadas).toStdString();
-    semPreparo();
+    const struct
+    {
+        const char *nome;
+        QByteArray arquivo;
+        bool lista; // 7-Zip lists it (and stops at the bound)
+    } casos[] = {
+        {"zip", vazios(Arquivo7z::MaximoEntradas + 1), false},
+        {"zip64", vazios(0x10000), false},
+        {"zip cujo registro final diz 5",
+         vazios(Arquivo7z::MaximoEntradas + 1,
+                "d=bytearray(open(sys.argv[1],'rb').read()); i=d.rfind(b'PK\\x05\\x06')\n"
+                "d[i+8:i+12]=(5).to_bytes(2,'little')*2; open(sys.argv[1],'wb').write(d)\n"),
+         false},
+        {"tar", ServidorFtp::forjado(QStringLiteral("t=tarfile.open(sys.argv[1],'w')\n"
+                                                    "for i in range(%1): t.addfile(tarfile.TarInfo('f%06d' % i))\n"
+                                                    "t.close()\n")
+                                         .arg(Arquivo7z::MaximoEntradas + 1)),
+         true},
+    };
+    int dia = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(chamadas);
+        m_servidor.poe(QStringLiteral("CorvanePDV/muitos.zip"), c.arquivo, Servidor.addDays(++dia));
+        const ResultadoPassagemFtp r = passa();
+        ASSERT_EQ(r.falhas.size(), 1) << r.falhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.falhas.first().toStdString(),
+                  QStringLiteral("muitos.zip | Motivo: o arquivo compactado traz mais de %1 entradas, o limite de uma atualização")
+                      .arg(Arquivo7z::MaximoEntradas)
+                      .toStdString());
+        EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("f000000"))));
+        EXPECT_EQ(ServidorFtp::le(chamadas), c.lista ? QByteArray("l\n") : QByteArray("<ausente>"));
+        semPreparo();
+    }
 
     const QString noLimite = m_dir.path() + QStringLiteral("/no-limite.zip");
     ServidorFtp::escreve(noLimite, vazios(Arquivo7z::MaximoEntradas), Servidor);
