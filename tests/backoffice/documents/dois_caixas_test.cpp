@@ -484,6 +484,30 @@ QProcessEnvironment ambienteDoFilho(Tela &t)
     return env;
 }
 
+// The child's side of ambienteDoFilho: the parent's local database.
+db::ConnectionSettings localDoFilho()
+{
+    db::ConnectionSettings local;
+    local.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BANCO");
+    return local;
+}
+
+// In the child: the parent's program folder, and its local database and shop server opened.
+// False, with the reason, when one of them cannot be opened.
+bool abreBancosDoFilho(QSqlDatabase &local, QSqlDatabase &servidor, QString *erro)
+{
+    setProgramFolder(qEnvironmentVariable("CORVANE_DOIS_CAIXAS_PASTA"));
+    db::ConnectionSettings base;
+    base.host = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_HOST");
+    base.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BASE");
+    base.password = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_SENHA");
+    local = db::openDatabase(QStringLiteral("filho-local"), localDoFilho(), erro);
+    if (!local.isOpen())
+        return false;
+    servidor = db::openDatabase(QStringLiteral("filho-servidor"), base, erro);
+    return servidor.isOpen();
+}
+
 // Child side: till 1 claims pre-sale 000010 in its list, with the local database and the shop
 // server of the parent, and dies by SIGKILL as the list hands it to the sale. Skipped unless
 // started by the test below.
@@ -492,19 +516,10 @@ TEST(DoisCaixas, Filho)
     const QString pasta = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_PASTA");
     if (pasta.isEmpty())
         GTEST_SKIP() << "started by DoisCaixas.TillKilledAfterItsClaimGivesItBackAtItsNextStart";
-    setProgramFolder(pasta);
     ASSERT_TRUE(db::prepareFirebirdEnvironment(test::TestProgramFolder::firebirdRoot()));
-    db::ConnectionSettings local;
-    local.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BANCO");
-    db::ConnectionSettings servidor;
-    servidor.host = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_HOST");
-    servidor.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BASE");
-    servidor.password = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_SENHA");
+    QSqlDatabase l, b;
     QString erro;
-    QSqlDatabase l = db::openDatabase(QStringLiteral("filho-local"), local, &erro);
-    ASSERT_TRUE(l.isOpen()) << erro.toStdString();
-    QSqlDatabase b = db::openDatabase(QStringLiteral("filho-servidor"), servidor, &erro);
-    ASSERT_TRUE(b.isOpen()) << erro.toStdString();
+    ASSERT_TRUE(abreBancosDoFilho(l, b, &erro)) << erro.toStdString();
     ui::ScriptedDialogService dialogos;
     dialogos.queueAnswer(ui::MessageAnswer::Yes);
     test::AmbienteTeste ambiente;
@@ -551,23 +566,14 @@ TEST(DoisCaixas, FilhoImportando)
     if (pasta.isEmpty())
         GTEST_SKIP() << "started by DoisCaixas.KilledDuringAPreSalesItemsSellsNoneOfItAndGivesItBack";
     FixtureVenda f;
-    db::ConnectionSettings local;
-    local.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BANCO");
+    QSqlDatabase b;
     QString erro;
-    f.db = db::openDatabase(QStringLiteral("filho-local"), local, &erro);
-    ASSERT_TRUE(f.db.isOpen()) << erro.toStdString();
-    setProgramFolder(pasta);
-    db::ConnectionSettings servidor;
-    servidor.host = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_HOST");
-    servidor.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BASE");
-    servidor.password = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_SENHA");
-    QSqlDatabase b = db::openDatabase(QStringLiteral("filho-servidor"), servidor, &erro);
-    ASSERT_TRUE(b.isOpen()) << erro.toStdString();
+    ASSERT_TRUE(abreBancosDoFilho(f.db, b, &erro)) << erro.toStdString();
     const std::unique_ptr<sale::TfrmVenda> tela = montaTela(f, b);
 
     // The import lets pending events run after each item it stores: there the items stored so
     // far are counted, on a connection of their own, and the second one ends the process.
-    QSqlDatabase contagem = db::openDatabase(QStringLiteral("filho-contagem"), local, &erro);
+    QSqlDatabase contagem = db::openDatabase(QStringLiteral("filho-contagem"), localDoFilho(), &erro);
     ASSERT_TRUE(contagem.isOpen()) << erro.toStdString();
     QTimer vigia;
     vigia.setInterval(0);
@@ -676,18 +682,9 @@ TEST(DoisCaixas, FilhoNoFechamento)
     if (pasta.isEmpty())
         GTEST_SKIP() << "started by DoisCaixas.CouponHoldingAPreSaleWhoseRowHasNoCouponSellsItOnce";
     FixtureVenda f;
-    db::ConnectionSettings local;
-    local.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BANCO");
+    QSqlDatabase b;
     QString erro;
-    f.db = db::openDatabase(QStringLiteral("filho-local"), local, &erro);
-    ASSERT_TRUE(f.db.isOpen()) << erro.toStdString();
-    setProgramFolder(pasta);
-    db::ConnectionSettings servidor;
-    servidor.host = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_HOST");
-    servidor.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BASE");
-    servidor.password = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_SENHA");
-    QSqlDatabase b = db::openDatabase(QStringLiteral("filho-servidor"), servidor, &erro);
-    ASSERT_TRUE(b.isOpen()) << erro.toStdString();
+    ASSERT_TRUE(abreBancosDoFilho(f.db, b, &erro)) << erro.toStdString();
     const std::unique_ptr<sale::TfrmVenda> tela = montaTela(f, b);
     f.dialogos.queueForm([&f](QDialog &form) {
         auto *janela = qobject_cast<TfrmPre_Venda *>(&form);
@@ -790,18 +787,9 @@ TEST(DoisCaixas, FilhoVendaGravada)
     if (pasta.isEmpty())
         GTEST_SKIP() << "started by DoisCaixas.TillKilledAfterTheStoreButBeforeTheDocumentIsMarkedSellsItOnce";
     FixtureVenda f;
-    db::ConnectionSettings local;
-    local.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BANCO");
+    QSqlDatabase b;
     QString erro;
-    f.db = db::openDatabase(QStringLiteral("filho-local"), local, &erro);
-    ASSERT_TRUE(f.db.isOpen()) << erro.toStdString();
-    setProgramFolder(pasta);
-    db::ConnectionSettings servidor;
-    servidor.host = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_HOST");
-    servidor.path = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_BASE");
-    servidor.password = qEnvironmentVariable("CORVANE_DOIS_CAIXAS_SENHA");
-    QSqlDatabase b = db::openDatabase(QStringLiteral("filho-servidor"), servidor, &erro);
-    ASSERT_TRUE(b.isOpen()) << erro.toStdString();
+    ASSERT_TRUE(abreBancosDoFilho(f.db, b, &erro)) << erro.toStdString();
     const std::unique_ptr<sale::TfrmVenda> tela = montaTela(f, b, [] {
         sale::janelasVenda().registraPasso(sale::MomentoTela::VendaGravada, [](sale::TfrmVenda &) { ::raise(SIGKILL); });
     });
