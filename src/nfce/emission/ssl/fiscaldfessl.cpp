@@ -831,6 +831,13 @@ time_t momentoDe(const QString &texto)
 
 struct DSigCtxDeleter { void operator()(xmlSecDSigCtx *p) const { xmlSecDSigCtxDestroy(p); } };
 
+// `momento` as the shop's clock reads it, with its offset from UTC ("2026-12-14T10:00:00-03:00").
+QString horaLocal(time_t momento)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(momento);
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
 // Why the certificate the signature's X509Data carries is not trusted at `momento`, to tell the
 // operator; blank when it is or when there is none to judge.
 QString motivoDoCertificado(xmlNode *assinatura, const QString &caBundle, time_t momento)
@@ -849,7 +856,7 @@ QString motivoDoCertificado(xmlNode *assinatura, const QString &caBundle, time_t
                      || X509_cmp_time(X509_get0_notAfter(cert.get()), &momento) <= 0))
             return QStringLiteral("certificado de \"%1\" fora da validade em %2")
                 .arg(ssl::NomeX500(X509_get_subject_name(cert.get())),
-                     QDateTime::fromSecsSinceEpoch(momento).toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate));
+                     horaLocal(momento));
     }
     return QString();
 }
