@@ -279,11 +279,6 @@ void TDistribuicaoDFe::DefinirDadosMsg()
 
 QString TDistribuicaoDFe::NomeDocumento(const TdocZipCollectionItem &item, TCamposDFe &campos) const
 {
-    auto recusar = [&item](const QString &oque, const QString &valor) {
-        return EFiscalDFeException(QStringLiteral("Documento NSU %1 recusado: %2 \"%3\" não é válido para nome de "
-                                                  "arquivo.")
-                                       .arg(item.NSU, oque, valor.left(80)));
-    };
     QString elemento;
     switch (item.schema) {
     case schresNFe: elemento = QStringLiteral("resNFe"); break;
@@ -296,6 +291,16 @@ QString TDistribuicaoDFe::NomeDocumento(const TdocZipCollectionItem &item, TCamp
         throw EFiscalDFeException(QStringLiteral("Documento NSU %1 recusado: não traz um único %2 legível que lhe dê "
                                                  "nome de arquivo.")
                                       .arg(item.NSU, elemento));
+    return NomeDosCampos(item, campos);
+}
+
+QString TDistribuicaoDFe::NomeDosCampos(const TdocZipCollectionItem &item, const TCamposDFe &campos)
+{
+    auto recusar = [&item](const QString &oque, const QString &valor) {
+        return EFiscalDFeException(QStringLiteral("Documento NSU %1 recusado: %2 \"%3\" não é válido para nome de "
+                                                  "arquivo.")
+                                       .arg(item.NSU, oque, valor.left(80)));
+    };
     if (!soDigitos(campos.chave, 44))
         throw recusar(QStringLiteral("chave"), campos.chave);
     switch (item.schema) {
@@ -432,7 +437,7 @@ bool TDistribuicaoDFe::TratarResposta()
         QString falha = FalhaDoDocumento(item, &verificados);
         if (falha.isEmpty() && !verificados.chave.isEmpty()) {
             campos = verificados;
-            FNomeArq = NomeDocumento(item, campos);
+            FNomeArq = NomeDosCampos(item, campos);
         }
         FlistaArqs << FNomeArq;
         const QString pasta = PastaDistribuicao(item, campos);

@@ -140,6 +140,8 @@ private:
     // saved); raises for a document without that element, or whose key or event is not made of
     // its digits.
     QString NomeDocumento(const TdocZipCollectionItem &item, TCamposDFe &campos) const;
+    // The file name those fields give a document of that kind; raises as NomeDocumento.
+    static QString NomeDosCampos(const TdocZipCollectionItem &item, const TCamposDFe &campos);
     QString PastaDistribuicao(const TdocZipCollectionItem &item, const TCamposDFe &campos);
     // Why a document is not to be trusted (its schema or its issuer's signature); "" when sound,
     // `verificados` then holding the fields of the element the signature covers (a signed kind).
