@@ -11,30 +11,76 @@
 #include <algorithm>
 #include <limits>
 
+#include <sys/resource.h>
+
 namespace corvane::app {
+
+void Arquivo7z::inicia(QProcess &p, const QStringList &argumentos, int cpuS) const
+{
+    const rlim_t memoria = rlim_t(qMax<qint64>(m_limites.memoriaBytes, 1));
+    const rlim_t cpu = rlim_t(qMax(cpuS, 1));
+    // In the child, between fork and exec: only calls safe there.
+    p.setChildProcessModifier([memoria, cpu] {
+        const rlimit espaco{memoria, memoria};
+        ::setrlimit(RLIMIT_AS, &espaco);
+        // Past the soft limit the system sends SIGXCPU; a second later, SIGKILL.
+        const rlimit processador{cpu, cpu + 1};
+        ::setrlimit(RLIMIT_CPU, &processador);
+    });
+    // glibc gives each thread an arena of reserved address space that 7-Zip never fills: two are
+    // enough, so the bound is spent on what 7-Zip reads.
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("2"));
+    p.setProcessEnvironment(ambiente);
+    p.start(m_programa, argumentos);
+}
+
+QString Arquivo7z::limitePassado(const QProcess &p, const QString &erros, int cpuS) const
+{
+    const qint64 mb = m_limites.memoriaBytes >> 20;
+    // 7-Zip tells a failed allocation (its code 8, "not enough memory").
+    if (p.exitStatus() == QProcess::NormalExit
+        && (p.exitCode() == 8 || erros.contains(QLatin1String("Can't allocate required memory"))))
+        return QStringLiteral("%1 passou do limite de %2 MB de memória e foi interrompido").arg(m_programa).arg(mb);
+    // Killed by a signal: the processor time (SIGXCPU, then SIGKILL), or memory it could not have.
+    if (p.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("%1 foi interrompido pelo limite de %2 s de processamento ou de %3 MB de memória")
+            .arg(m_programa)
+            .arg(cpuS)
+            .arg(mb);
+    return QString();
+}
+
+QString Arquivo7z::limiteDeTempo(int ms) const
+{
+    return QStringLiteral("%1 passou do limite de %2 s e foi interrompido").arg(m_programa).arg(qMax(ms / 1000, 1));
+}
 
 bool Arquivo7z::roda(const QStringList &argumentos, QString *saida, QString *erro) const
 {
     QProcess p;
-    p.start(m_programa, argumentos);
+    inicia(p, argumentos, m_limites.listagemCpuS);
     if (!p.waitForStarted(30000)) {
         *erro = QStringLiteral("não foi possível executar %1: %2").arg(m_programa, p.errorString());
         return false;
     }
     p.closeWriteChannel();
-    if (!p.waitForFinished(m_limiteMs)) {
+    if (!p.waitForFinished(m_limites.listagemMs)) {
         p.kill();
         p.waitForFinished(5000);
-        *erro = QStringLiteral("%1 não terminou a tempo e foi interrompido").arg(m_programa);
+        *erro = limiteDeTempo(m_limites.listagemMs);
         return false;
     }
     *saida = QString::fromUtf8(p.readAllStandardOutput());
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        const QString detalhe = textoLegivel(QString::fromUtf8(p.readAllStandardError()).simplified());
-        *erro = QStringLiteral("%1 terminou com o código %2%3")
-                    .arg(m_programa)
-                    .arg(p.exitCode())
-                    .arg(detalhe.isEmpty() ? QString() : QStringLiteral(": ") + detalhe.left(300));
+        const QString erros = QString::fromUtf8(p.readAllStandardError());
+        const QString limite = limitePassado(p, erros, m_limites.listagemCpuS);
+        const QString detalhe = textoLegivel(erros.simplified());
+        *erro = !limite.isEmpty() ? limite
+                                  : QStringLiteral("%1 terminou com o código %2%3")
+                                        .arg(m_programa)
+                                        .arg(p.exitCode())
+                                        .arg(detalhe.isEmpty() ? QString() : QStringLiteral(": ") + detalhe.left(300));
         return false;
     }
     return true;
@@ -111,64 +157,126 @@ quint64 numeroLe(const QByteArray &bytes, qsizetype posicao, int tamanho)
     return n;
 }
 
-// For a zip, the entries it holds as its own records say, read without 7-Zip (which reads a zip's
-// whole central directory before it lists the first entry): the larger of the end record's count
-// (the ZIP64 record's when there is one) and the file headers of the central directory,
-// counted one by one and no further than `maximo` + 1. -1 for a file that is no zip.
-qint64 entradasZip(const QString &arquivo, qint64 maximo)
+// What a zip's own records say, read without 7-Zip (which reads a zip's whole central directory
+// before it lists the first entry): the entries it holds, or why the records cannot count them.
+struct ContagemZip
 {
+    qint64 entradas = -1; // counted no further than the bound + 1
+    QString falha;
+};
+
+// A file named as a zip must be one the records count: it begins with a local header (or is an
+// empty zip, its end record alone); it has one end record, which ends the file with its comment,
+// and no other signature of an end record after it (7-Zip could take another than ours); one
+// disk; its central directory (the ZIP64 record's when the end record defers to it) begins where
+// the end record says and runs, header after header, exactly to the end record, holding the
+// count the end record gives. Past `maximo` the counting stops: that is enough to refuse.
+ContagemZip contaZip(const QString &arquivo, qint64 maximo)
+{
+    ContagemZip r;
+    const QString naoConfere = QStringLiteral("arquivo compactado com defeito (o diretório central do zip não confere com o seu registro final: %1)");
     QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.falha = QStringLiteral("não foi possível ler o arquivo compactado: %1").arg(f.errorString());
+        return r;
+    }
     const qint64 tamanho = f.size();
     constexpr qint64 Fim = 22; // the end record without its comment
-    if (tamanho < Fim)
-        return -1;
+    const QByteArray inicio = f.read(4);
+    if (inicio != QByteArrayLiteral("PK\x03\x04") && inicio != QByteArrayLiteral("PK\x05\x06")) {
+        r.falha = QStringLiteral("o arquivo compactado não é um zip, embora o nome termine em .zip");
+        return r;
+    }
     const qint64 inicioCauda = qMax<qint64>(0, tamanho - (Fim + 0xFFFF));
-    if (!f.seek(inicioCauda))
-        return -1;
+    if (!f.seek(inicioCauda)) {
+        r.falha = QStringLiteral("não foi possível ler o arquivo compactado: %1").arg(f.errorString());
+        return r;
+    }
     const QByteArray cauda = f.read(tamanho - inicioCauda);
-    const qsizetype fim = cauda.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
-    if (fim < 0 || cauda.size() - fim < Fim)
-        return -1;
-    quint64 contadas = qMax(numeroLe(cauda, fim + 8, 2), numeroLe(cauda, fim + 10, 2));
+    const QByteArray assinaturaFim = QByteArrayLiteral("PK\x05\x06");
+    // The end records whose comment ends the file.
+    QList<qsizetype> candidatos;
+    for (qsizetype i = cauda.indexOf(assinaturaFim); i >= 0; i = cauda.indexOf(assinaturaFim, i + 1)) {
+        if (cauda.size() - i >= Fim && qint64(i + Fim + qint64(numeroLe(cauda, i + 20, 2))) == cauda.size())
+            candidatos << i;
+    }
+    if (candidatos.isEmpty()) {
+        r.falha = QStringLiteral("arquivo compactado com defeito (não traz o registro final de um zip)");
+        return r;
+    }
+    const qsizetype fim = candidatos.first();
+    if (candidatos.size() > 1 || cauda.indexOf(assinaturaFim, fim + 1) >= 0
+        || cauda.indexOf(QByteArrayLiteral("PK\x06\x06"), fim) >= 0
+        || cauda.indexOf(QByteArrayLiteral("PK\x06\x07"), fim) >= 0) {
+        r.falha = QStringLiteral("arquivo compactado com defeito (traz mais de um registro final de zip, um no comentário de outro)");
+        return r;
+    }
+    if (numeroLe(cauda, fim + 4, 2) != 0 || numeroLe(cauda, fim + 6, 2) != 0
+        || numeroLe(cauda, fim + 8, 2) != numeroLe(cauda, fim + 10, 2)) {
+        r.falha = naoConfere.arg(QStringLiteral("zip de mais de um volume"));
+        return r;
+    }
+    quint64 contadas = numeroLe(cauda, fim + 10, 2);
     quint64 tamanhoDiretorio = numeroLe(cauda, fim + 12, 4);
     quint64 inicioDiretorio = numeroLe(cauda, fim + 16, 4);
     qint64 registroFinal = inicioCauda + fim; // where the central directory ends
-    // ZIP64: a locator just before the end record points at the larger record.
+    // ZIP64: a locator just before the end record points at the larger record, which then
+    // holds the values the end record's saturated fields stand for.
     if (fim >= 20 && cauda.mid(fim - 20, 4) == QByteArrayLiteral("PK\x06\x07")) {
         const quint64 posicao64 = numeroLe(cauda, fim - 20 + 8, 8);
         QByteArray registro;
-        if (posicao64 < quint64(tamanho) && f.seek(qint64(posicao64)))
+        if (posicao64 + 56 <= quint64(registroFinal - 20) && f.seek(qint64(posicao64)))
             registro = f.read(56);
-        if (registro.size() == 56 && registro.startsWith(QByteArrayLiteral("PK\x06\x06"))) {
-            // The end record's fields hold 0xFFFF and 0xFFFFFFFF where this one has the values.
-            contadas = qMax(numeroLe(registro, 24, 8), numeroLe(registro, 32, 8));
-            tamanhoDiretorio = numeroLe(registro, 40, 8);
-            inicioDiretorio = numeroLe(registro, 48, 8);
-            registroFinal = qint64(posicao64);
+        if (registro.size() != 56 || !registro.startsWith(QByteArrayLiteral("PK\x06\x06"))
+            || numeroLe(registro, 24, 8) != numeroLe(registro, 32, 8)) {
+            r.falha = naoConfere.arg(QStringLiteral("registro ZIP64"));
+            return r;
         }
+        contadas = numeroLe(registro, 32, 8);
+        tamanhoDiretorio = numeroLe(registro, 40, 8);
+        inicioDiretorio = numeroLe(registro, 48, 8);
+        registroFinal = qint64(posicao64);
     }
-    if (contadas > quint64(maximo))
-        return qint64(qMin<quint64>(contadas, quint64(std::numeric_limits<qint64>::max())));
-    // The central directory where the end record puts it, or just before the end record (an
-    // archive with bytes put in front of it, as 7-Zip also reads it).
+    if (contadas > quint64(maximo)) {
+        r.entradas = qint64(qMin<quint64>(contadas, quint64(std::numeric_limits<qint64>::max())));
+        return r;
+    }
+    if (inicioDiretorio > quint64(registroFinal) || tamanhoDiretorio != quint64(registroFinal) - inicioDiretorio) {
+        r.falha = naoConfere.arg(QStringLiteral("início ou tamanho"));
+        return r;
+    }
     const QByteArray cabecalho = QByteArrayLiteral("PK\x01\x02");
-    qint64 posicao = qint64(qMin<quint64>(inicioDiretorio, quint64(tamanho)));
-    if (!f.seek(posicao) || f.read(4) != cabecalho) {
-        if (tamanhoDiretorio > quint64(registroFinal))
-            return qint64(contadas);
-        posicao = registroFinal - qint64(tamanhoDiretorio);
-    }
+    qint64 posicao = qint64(inicioDiretorio);
     qint64 achadas = 0;
-    while (achadas <= maximo && f.seek(posicao)) {
-        const QByteArray h = f.read(46);
-        if (h.size() < 46 || !h.startsWith(cabecalho))
-            break;
-        ++achadas;
+    while (posicao < registroFinal) {
+        QByteArray h;
+        if (f.seek(posicao))
+            h = f.read(46);
+        if (h.size() < 46 || !h.startsWith(cabecalho)) {
+            r.falha = naoConfere.arg(QStringLiteral("cabeçalho %1").arg(achadas + 1));
+            return r;
+        }
+        if (++achadas > maximo) {
+            r.entradas = achadas;
+            return r;
+        }
         posicao += 46 + qint64(numeroLe(h, 28, 2) + numeroLe(h, 30, 2) + numeroLe(h, 32, 2));
     }
-    return qMax(qint64(contadas), achadas);
+    if (posicao != registroFinal || quint64(achadas) != contadas) {
+        r.falha = naoConfere.arg(QStringLiteral("%1 entradas no diretório, %2 no registro final").arg(achadas).arg(contadas));
+        return r;
+    }
+    r.entradas = achadas;
+    return r;
+}
+
+bool comecaComoZip(const QString &arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray inicio = f.read(4);
+    return inicio == QByteArrayLiteral("PK\x03\x04") || inicio == QByteArrayLiteral("PK\x05\x06");
 }
 
 } // namespace
@@ -178,14 +286,19 @@ bool Arquivo7z::entradas(const QString &arquivo, QList<EntradaArquivo7z> *lista,
     lista->clear();
     const QString demais = QStringLiteral("o arquivo compactado traz mais de %1 entradas, o limite de uma atualização")
                                .arg(MaximoEntradas);
-    // A zip's own records are enough to refuse it: 7-Zip is not made to read them all first.
-    if (entradasZip(arquivo, MaximoEntradas) > MaximoEntradas) {
-        *erro = demais;
-        return false;
+    // A zip's own records are enough to refuse it: 7-Zip is not made to read them all first. A
+    // file named as a zip that they cannot count never reaches 7-Zip.
+    if (m_zip || arquivo.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) || comecaComoZip(arquivo)) {
+        const ContagemZip zip = contaZip(arquivo, MaximoEntradas);
+        if (!zip.falha.isEmpty() || zip.entradas > MaximoEntradas) {
+            *erro = zip.falha.isEmpty() ? demais : zip.falha;
+            return false;
+        }
     }
     QProcess p;
     p.setReadChannel(QProcess::StandardOutput);
-    p.start(m_programa, {QStringLiteral("l"), QStringLiteral("-ba"), QStringLiteral("-slt"), QStringLiteral("--"), arquivo});
+    inicia(p, {QStringLiteral("l"), QStringLiteral("-ba"), QStringLiteral("-slt"), QStringLiteral("--"), arquivo},
+           m_limites.listagemCpuS);
     if (!p.waitForStarted(30000)) {
         *erro = QStringLiteral("arquivo compactado com defeito (não foi possível executar %1: %2)")
                     .arg(m_programa, p.errorString());
@@ -236,7 +349,7 @@ bool Arquivo7z::entradas(const QString &arquivo, QList<EntradaArquivo7z> *lista,
         }
         campos.insert(nome, valor);
     };
-    const QDeadlineTimer prazo(m_limiteMs);
+    const QDeadlineTimer prazo(m_limites.listagemMs);
     QByteArray pendente;
     while (falha.isEmpty()) {
         if (p.bytesAvailable() == 0) {
@@ -244,8 +357,9 @@ bool Arquivo7z::entradas(const QString &arquivo, QList<EntradaArquivo7z> *lista,
                 break;
             if (prazo.hasExpired()) {
                 interrompe();
-                *erro = QStringLiteral("arquivo compactado com defeito (%1 não terminou a tempo e foi interrompido)")
-                            .arg(m_programa);
+                lista->clear();
+                *erro = QStringLiteral("arquivo compactado recusado: a sua lista de arquivos não veio a tempo (%1)")
+                            .arg(limiteDeTempo(m_limites.listagemMs));
                 return false;
             }
             p.waitForReadyRead(int(qMin<qint64>(prazo.remainingTime(), 1000)));
@@ -271,11 +385,15 @@ bool Arquivo7z::entradas(const QString &arquivo, QList<EntradaArquivo7z> *lista,
     }
     p.waitForFinished(5000);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        const QString detalhe = textoLegivel(QString::fromUtf8(p.readAllStandardError()).simplified());
-        *erro = QStringLiteral("arquivo compactado com defeito (%1 terminou com o código %2%3)")
-                    .arg(m_programa)
-                    .arg(p.exitCode())
-                    .arg(detalhe.isEmpty() ? QString() : QStringLiteral(": ") + detalhe.left(300));
+        const QString erros = QString::fromUtf8(p.readAllStandardError());
+        const QString limite = limitePassado(p, erros, m_limites.listagemCpuS);
+        const QString detalhe = textoLegivel(erros.simplified());
+        *erro = !limite.isEmpty()
+                    ? QStringLiteral("arquivo compactado recusado: a sua lista de arquivos não veio (%1)").arg(limite)
+                    : QStringLiteral("arquivo compactado com defeito (%1 terminou com o código %2%3)")
+                          .arg(m_programa)
+                          .arg(p.exitCode())
+                          .arg(detalhe.isEmpty() ? QString() : QStringLiteral(": ") + detalhe.left(300));
         lista->clear();
         return false;
     }
@@ -440,14 +558,15 @@ bool Arquivo7z::extrai(const QString &arquivo, const QString &pasta, qint64 limi
     // the bytes the listing gave it.
     QProcess p;
     p.setReadChannel(QProcess::StandardOutput);
-    p.start(m_programa, {QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-y"), QStringLiteral("-bd"),
-                         QStringLiteral("--"), arquivo});
+    inicia(p, {QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-y"), QStringLiteral("-bd"), QStringLiteral("--"),
+               arquivo},
+           m_limites.extracaoCpuS);
     if (!p.waitForStarted(30000)) {
         *erro = QStringLiteral("não foi possível executar %1: %2").arg(m_programa, p.errorString());
         return false;
     }
     p.closeWriteChannel();
-    const QDeadlineTimer prazo(m_limiteMs);
+    const QDeadlineTimer prazo(m_limites.extracaoMs);
     int proxima = 0;                       // the next entry of `lista` to write
     const EntradaArquivo7z *atual = nullptr;
     QFile saida;
@@ -490,7 +609,7 @@ bool Arquivo7z::extrai(const QString &arquivo, const QString &pasta, qint64 limi
             if (p.state() == QProcess::NotRunning)
                 break;
             if (prazo.hasExpired()) {
-                falha = QStringLiteral("%1 não terminou a tempo e foi interrompido").arg(m_programa);
+                falha = limiteDeTempo(m_limites.extracaoMs);
                 break;
             }
             p.waitForReadyRead(int(qMin<qint64>(prazo.remainingTime(), 1000)));
@@ -529,11 +648,14 @@ bool Arquivo7z::extrai(const QString &arquivo, const QString &pasta, qint64 limi
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (atual)
             saida.close();
-        const QString detalhe = textoLegivel(QString::fromUtf8(p.readAllStandardError()).simplified());
-        *erro = QStringLiteral("arquivo compactado com defeito (%1 terminou com o código %2%3)")
-                    .arg(m_programa)
-                    .arg(p.exitCode())
-                    .arg(detalhe.isEmpty() ? QString() : QStringLiteral(": ") + detalhe.left(300));
+        const QString erros = QString::fromUtf8(p.readAllStandardError());
+        const QString limite = limitePassado(p, erros, m_limites.extracaoCpuS);
+        const QString detalhe = textoLegivel(erros.simplified());
+        *erro = !limite.isEmpty() ? QStringLiteral("arquivo compactado recusado: a extração não terminou (%1)").arg(limite)
+                                  : QStringLiteral("arquivo compactado com defeito (%1 terminou com o código %2%3)")
+                                        .arg(m_programa)
+                                        .arg(p.exitCode())
+                                        .arg(detalhe.isEmpty() ? QString() : QStringLiteral(": ") + detalhe.left(300));
         return false;
     }
     // The empty files after the last one with contents.

@@ -13,7 +13,14 @@
 // `MaximoEntradas` entries, so an archive of millions of tiny files costs no more to judge than
 // one just past the bound. A zip is judged on its own records before 7-Zip runs at all (7-Zip
 // reads a zip's whole central directory before it lists anything): the end record's count and
-// the central directory's file headers, counted no further than the bound.
+// the central directory's file headers, counted no further than the bound. An archive named
+// ".zip" must be a zip those records can count, or it never reaches 7-Zip: one that does not
+// begin as a zip, has no end record or more than one, or whose central directory does not agree
+// with its end record (where it begins, how long it is, how many entries it holds) is refused.
+//
+// Every run of 7-Zip is bounded as well (`Limites7z`): its address space and its processor time
+// by the system (setrlimit in the child), its time on the clock by us (it is killed past it). A
+// run stopped by a bound is a refusal that says which bound, never a success.
 //
 // Messages name an entry as `nomeLegivel` writes it: a name's control characters never reach
 // a log or the screen.
@@ -22,6 +29,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +47,17 @@ struct EntradaArquivo7z
     QDateTime modificado;     // invalid when the listing has none
 };
 
+// The bounds of each run of 7-Zip. A listing of an update (tens of entries) takes 7-Zip a few
+// megabytes and milliseconds; an extraction streams at most the update's bytes.
+struct Limites7z
+{
+    qint64 memoriaBytes = qint64(512) << 20; // address space of every run
+    int listagemCpuS = 30;                   // processor seconds of a listing or a test
+    int listagemMs = 60 * 1000;              // clock time of a listing or a test
+    int extracaoCpuS = 10 * 60;              // processor seconds of the extraction
+    int extracaoMs = 10 * 60 * 1000;         // clock time of the extraction
+};
+
 class Arquivo7z
 {
 public:
@@ -46,9 +65,17 @@ public:
     // (the program, its reports and schemas), so a hundred times that is no real update.
     static constexpr int MaximoEntradas = 10000;
 
-    explicit Arquivo7z(QString programa = QStringLiteral("7z"), int limiteMs = 10 * 60 * 1000)
-        : m_programa(std::move(programa)), m_limiteMs(limiteMs)
+    explicit Arquivo7z(QString programa = QStringLiteral("7z"), Limites7z limites = {})
+        : m_programa(std::move(programa)), m_limites(limites)
     {
+    }
+
+    // The archive is one named ".zip" (whatever the file's own name): it must be a zip its
+    // records count. Any file that begins as a zip is judged so as well.
+    Arquivo7z &comoZip()
+    {
+        m_zip = true;
+        return *this;
     }
 
     // Tests the archive's integrity (7z t). False with the reason in `erro`.
@@ -56,7 +83,8 @@ public:
 
     // The archive's entries, as listed (7z l -ba -slt). False with the reason in `erro`: the
     // archive holds more than MaximoEntradas entries (a zip's records say so, or the listing
-    // goes past them), or it is defective ("arquivo compactado com
+    // goes past them), an archive named ".zip" is no zip its records can count, the listing
+    // passed a bound of Limites7z, or it is defective ("arquivo compactado com
     // defeito (...)": 7-Zip failed, or its listing has a line that is no entry's).
     bool entradas(const QString &arquivo, QList<EntradaArquivo7z> *lista, QString *erro) const;
 
@@ -86,9 +114,15 @@ public:
 private:
     // Runs 7-Zip; answers its standard output, or sets `erro`.
     bool roda(const QStringList &argumentos, QString *saida, QString *erro) const;
+    // Starts 7-Zip under the bounds of memory and processor time.
+    void inicia(QProcess &p, const QStringList &argumentos, int cpuS) const;
+    // Why a run that ended failing was stopped by a bound ("" when it was not).
+    QString limitePassado(const QProcess &p, const QString &erros, int cpuS) const;
+    QString limiteDeTempo(int ms) const;
 
     QString m_programa;
-    int m_limiteMs;
+    Limites7z m_limites;
+    bool m_zip = false;
 };
 
 } // namespace corvane::app

@@ -463,7 +463,7 @@ bool AtualizacaoFtp::instala(const QString &pastaServidor, const QString &pastaL
     // The extension is compared exactly: "X.ZIP" is kept as a file, not unpacked.
     if (nome.endsWith(QLatin1String(".zip"))) {
         const QString conteudo = preparo.path() + QStringLiteral("/conteudo");
-        if (!Arquivo7z(m_programa7z).extrai(baixado, conteudo, m_conta.limiteBytes, erro))
+        if (!Arquivo7z(m_programa7z, m_limites7z).comoZip().extrai(baixado, conteudo, m_conta.limiteBytes, erro))
             return false;
         QDirIterator it(conteudo, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())

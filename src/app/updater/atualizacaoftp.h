@@ -34,6 +34,7 @@
 // - Every step is written to logUpdate.txt (logupdate.h).
 #pragma once
 
+#include "app/updater/arquivo7z.h"
 #include "app/updater/clienteftp.h"
 
 #include <QDateTime>
@@ -66,6 +67,8 @@ public:
     AtualizacaoFtp(ContaFtp conta, QString pastaPrograma, QString executavel);
 
     void setPrograma7z(const QString &programa) { m_programa7z = programa; }
+    // The bounds of each run of 7-Zip (Limites7z's own unless set).
+    void setLimites7z(const Limites7z &limites) { m_limites7z = limites; }
     // The status line's text (also written to the log where the pass logs it).
     void setStatus(Texto status) { m_status = std::move(status); }
     void setProgresso(Progresso progresso) { m_progresso = std::move(progresso); }
@@ -110,6 +113,7 @@ private:
     QString m_executavel;
     QString m_exe;   // without extension
     QString m_programa7z = QStringLiteral("7z");
+    Limites7z m_limites7z;
     Texto m_status;
     Progresso m_progresso;
     ClienteFtp::AvisoEstado m_estadoFtp;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -51,6 +52,8 @@ protected:
         AtualizacaoFtp a(conta, m_programa, QStringLiteral("CorvanePDV"));
         if (!m_programa7z.isEmpty())
             a.setPrograma7z(m_programa7z);
+        if (m_limites7z)
+            a.setLimites7z(*m_limites7z);
         a.setStatus([this](const QString &t) { m_status << t; });
         return a.executa();
     }
@@ -80,6 +83,7 @@ protected:
     QStringList m_status;
     qint64 m_limiteBytes = 0;   // the account's own when 0
     QString m_programa7z;       // 7z from PATH when empty
+    std::optional<Limites7z> m_limites7z; // the pass's own when unset
 };
 
 TEST_F(AtualizacaoFtpTest, SoOsArquivosMaisNovosQueOsLocaisSaoBaixadosComparandoEmUTC)
@@ -212,12 +216,7 @@ TEST_F(AtualizacaoFtpTest, AtalhoOuDescompactadoAlemDoLimiteEhRecusadoAntesDeExt
              + QStringLiteral("i=zipfile.ZipInfo('Report'); i.create_system=3; i.external_attr=0o120777<<16\n"
                               "z.writestr(i, b'../../fora')\nz.close()\n"),
          "atalho \"Report\""},
-        {"atalho num tar", tar + QStringLiteral("i=tarfile.TarInfo('leiame.txt'); i.type=tarfile.SYMTYPE; "
-                                               "i.linkname='/etc/passwd'; t.addfile(i)\nt.close()\n"),
-         "atalho \"leiame.txt\""},
-        {"ligação física num tar", tar + QStringLiteral("i=tarfile.TarInfo('leiame.txt'); i.type=tarfile.LNKTYPE; "
-                                                        "i.linkname='CorvanePDV'; t.addfile(i)\nt.close()\n"),
-         "atalho \"leiame.txt\""},
+
         // 2 KB that unpack to 2 MiB of zeros, with a limit of 1 MiB.
         {"descompactado além do limite",
          QStringLiteral("z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n") + programa
@@ -244,6 +243,26 @@ TEST_F(AtualizacaoFtpTest, AtalhoOuDescompactadoAlemDoLimiteEhRecusadoAntesDeExt
         EXPECT_TRUE(rodou.startsWith("l\n")) << rodou.toStdString();
         EXPECT_FALSE(rodou.contains("x\n")) << rodou.toStdString();
         semPreparo();
+    }
+    // A tar is no update (only a zip is), but the listing refuses its links all the same.
+    const Caso tars[] = {
+        {"atalho num tar", tar + QStringLiteral("i=tarfile.TarInfo('leiame.txt'); i.type=tarfile.SYMTYPE; "
+                                               "i.linkname='/etc/passwd'; t.addfile(i)\nt.close()\n"),
+         "atalho \"leiame.txt\""},
+        {"ligação física num tar", tar + QStringLiteral("i=tarfile.TarInfo('leiame.txt'); i.type=tarfile.LNKTYPE; "
+                                                        "i.linkname='CorvanePDV'; t.addfile(i)\nt.close()\n"),
+         "atalho \"leiame.txt\""},
+    };
+    for (const Caso &c : tars) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(chamadas);
+        const QString arquivo = m_dir.path() + QStringLiteral("/atalho.tar");
+        ServidorFtp::escreve(arquivo, ServidorFtp::forjado(c.codigo), Servidor);
+        QString erro;
+        EXPECT_FALSE(Arquivo7z(m_programa7z).extrai(arquivo, m_dir.path() + QStringLiteral("/tar"), m_limiteBytes, &erro));
+        EXPECT_TRUE(erro.contains(QString::fromUtf8(c.motivo))) << erro.toStdString();
+        EXPECT_EQ(ServidorFtp::le(chamadas), QByteArray("l\n"));
+        EXPECT_FALSE(QFileInfo::exists(m_dir.path() + QStringLiteral("/tar/leiame.txt")));
     }
 }
 
@@ -585,11 +604,6 @@ TEST_F(AtualizacaoFtpTest, ArquivoComEntradasDemaisEhRecusadoNaLista)
                 "d=bytearray(open(sys.argv[1],'rb').read()); i=d.rfind(b'PK\\x05\\x06')\n"
                 "d[i+8:i+12]=(5).to_bytes(2,'little')*2; open(sys.argv[1],'wb').write(d)\n"),
          false},
-        {"tar", ServidorFtp::forjado(QStringLiteral("t=tarfile.open(sys.argv[1],'w')\n"
-                                                    "for i in range(%1): t.addfile(tarfile.TarInfo('f%06d' % i))\n"
-                                                    "t.close()\n")
-                                         .arg(Arquivo7z::MaximoEntradas + 1)),
-         true},
     };
     int dia = 0;
     for (const auto &c : casos) {
@@ -607,6 +621,25 @@ TEST_F(AtualizacaoFtpTest, ArquivoComEntradasDemaisEhRecusadoNaLista)
         semPreparo();
     }
 
+    // Another kind of archive (a tar is no update, but 7-Zip lists it) is refused on the listing,
+    // which stops at the bound.
+    QFile::remove(chamadas);
+    const QString tar = m_dir.path() + QStringLiteral("/muitos.tar");
+    ServidorFtp::escreve(tar,
+                         ServidorFtp::forjado(QStringLiteral("t=tarfile.open(sys.argv[1],'w')\n"
+                                                             "for i in range(%1): t.addfile(tarfile.TarInfo('f%06d' % i))\n"
+                                                             "t.close()\n")
+                                                  .arg(Arquivo7z::MaximoEntradas + 1)),
+                         Servidor);
+    {
+        QList<EntradaArquivo7z> lista;
+        QString erro;
+        EXPECT_FALSE(Arquivo7z(m_programa7z).entradas(tar, &lista, &erro));
+        EXPECT_EQ(erro, QStringLiteral("o arquivo compactado traz mais de %1 entradas, o limite de uma atualização")
+                            .arg(Arquivo7z::MaximoEntradas));
+        EXPECT_EQ(ServidorFtp::le(chamadas), QByteArray("l\n"));
+    }
+
     const QString noLimite = m_dir.path() + QStringLiteral("/no-limite.zip");
     ServidorFtp::escreve(noLimite, vazios(Arquivo7z::MaximoEntradas), Servidor);
     QList<EntradaArquivo7z> lista;
@@ -615,6 +648,157 @@ TEST_F(AtualizacaoFtpTest, ArquivoComEntradasDemaisEhRecusadoNaLista)
     ASSERT_EQ(lista.size(), Arquivo7z::MaximoEntradas);
     EXPECT_EQ(lista.last().caminho, QStringLiteral("f%1").arg(Arquivo7z::MaximoEntradas - 1, 6, 10, QLatin1Char('0')));
     EXPECT_EQ(lista.last().tamanho, 0);
+}
+
+// An update named ".zip" that its zip records cannot count never reaches 7-Zip, which would
+// read whatever it holds before listing anything: no end record, a second end record in the
+// comment (the counts of the one 7-Zip takes are not the ones judged), a central directory that
+// does not agree with its end record, and files that are not zips at all (a 7z archive, a tar, a
+// zip behind other bytes). Each is refused with its name and why, nothing is installed; a sound
+// zip with a comment of its own is installed.
+TEST_F(AtualizacaoFtpTest, ZipQueOsRegistrosNaoContamNaoChegaAo7z)
+{
+    const QString chamadas = m_dir.path() + QStringLiteral("/chamadas-7z");
+    usa7z(QStringLiteral("7z-espiao"), "echo \"$1\" >> '" + chamadas.toUtf8() + "'\nexec 7z \"$@\"\n");
+    // Three entries, then `depois` changes the bytes `d` (the end record at `i`) and writes them.
+    const auto zip = [](const char *depois) {
+        return ServidorFtp::forjado(QStringLiteral("z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                                   "for n in ('CorvanePDV','leiame.txt','Report/a.txt'): z.writestr(n, b'v2')\n"
+                                                   "z.comment=b'atualizacao 2'\n"
+                                                   "z.close()\n"
+                                                   "d=bytearray(open(sys.argv[1],'rb').read()); i=d.rfind(b'PK\\x05\\x06')\n"
+                                                   "%1\nopen(sys.argv[1],'wb').write(bytes(d))\n")
+                                        .arg(QString::fromLatin1(depois)));
+    };
+    // A 7z archive of the same three files.
+    const auto seteZip = [this] {
+        const QString pasta = m_dir.path() + QStringLiteral("/sete");
+        QDir().mkpath(pasta + QStringLiteral("/Report"));
+        for (const char *n : {"CorvanePDV", "leiame.txt", "Report/a.txt"})
+            ServidorFtp::escreve(pasta + u'/' + QLatin1String(n), "v2", Servidor);
+        QProcess p;
+        p.setWorkingDirectory(pasta);
+        p.start(QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("../a.7z"),
+                                       QStringLiteral("CorvanePDV"), QStringLiteral("leiame.txt"),
+                                       QStringLiteral("Report")});
+        p.waitForFinished(-1);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return ServidorFtp::le(m_dir.path() + QStringLiteral("/a.7z"));
+    };
+    const QString semFim = QStringLiteral("arquivo compactado com defeito (não traz o registro final de um zip)");
+    const QString naoConfere =
+        QStringLiteral("arquivo compactado com defeito (o diretório central do zip não confere com o seu registro final: ");
+    const QString naoEZip = QStringLiteral("o arquivo compactado não é um zip, embora o nome termine em .zip");
+    const struct
+    {
+        const char *nome;
+        QByteArray arquivo;
+        QString motivo; // the whole reason, or its start
+    } casos[] = {
+        {"sem registro final", zip("d=d[:i]"), semFim},
+        {"registro final cortado", zip("d=d[:i+21]"), semFim},
+        // The comment ends with an end record of its own: one entry, no comment.
+        {"segundo registro final no comentário",
+         zip("c=b'PK\\x05\\x06'+bytes(4)+(1).to_bytes(2,'little')*2+bytes(10)\n"
+             "d=d[:i+20]+len(c).to_bytes(2,'little')+c"),
+         QStringLiteral("arquivo compactado com defeito (traz mais de um registro final de zip, um no comentário de outro)")},
+        {"registro final que conta uma entrada a menos",
+         zip("d[i+8:i+12]=(2).to_bytes(2,'little')*2"), naoConfere + QStringLiteral("3 entradas no diretório, 2 no registro final)")},
+        {"registro final que conta uma entrada a mais",
+         zip("d[i+8:i+12]=(4).to_bytes(2,'little')*2"), naoConfere + QStringLiteral("3 entradas no diretório, 4 no registro final)")},
+        {"diretório central fora do lugar",
+         zip("d[i+16:i+20]=(int.from_bytes(d[i+16:i+20],'little')+1).to_bytes(4,'little')"),
+         naoConfere + QStringLiteral("início ou tamanho)")},
+        {"diretório central mais curto", zip("d[i+12:i+16]=(int.from_bytes(d[i+12:i+16],'little')-46).to_bytes(4,'little')"),
+         naoConfere + QStringLiteral("início ou tamanho)")},
+        {"zip de dois volumes", zip("d[i+4:i+6]=(1).to_bytes(2,'little')"), naoConfere + QStringLiteral("zip de mais de um volume)")},
+        {"7z com o nome .zip", seteZip(), naoEZip},
+        {"tar com o nome .zip",
+         ServidorFtp::forjado(QStringLiteral("t=tarfile.open(sys.argv[1],'w')\n"
+                                             "i=tarfile.TarInfo('CorvanePDV'); i.size=2; t.addfile(i, io.BytesIO(b'v2'))\n"
+                                             "t.close()\n")),
+         naoEZip},
+        {"zip atrás de outros bytes", QByteArray("MZ\x90\x00 programa que se descompacta ") + zip(""), naoEZip},
+    };
+    int dia = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(chamadas);
+        m_servidor.poe(QStringLiteral("CorvanePDV/CorvanePDV.zip"), c.arquivo, Servidor.addDays(++dia));
+        const ResultadoPassagemFtp r = passa();
+        ASSERT_EQ(r.falhas.size(), 1) << r.falhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.falhas.first().toStdString(), (QStringLiteral("CorvanePDV.zip | Motivo: ") + c.motivo).toStdString());
+        EXPECT_EQ(ServidorFtp::le(chamadas), QByteArray("<ausente>"));
+        EXPECT_FALSE(r.precisaReiniciar);
+        EXPECT_EQ(ServidorFtp::le(local(QStringLiteral("CorvanePDV"))), "programa v1");
+        EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("leiame.txt"))));
+        EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("CorvanePDV.zip"))));
+        semPreparo();
+    }
+    // The same zip untouched is counted, listed and installed.
+    QFile::remove(chamadas);
+    m_servidor.poe(QStringLiteral("CorvanePDV/CorvanePDV.zip"), zip(""), Servidor.addDays(++dia));
+    const ResultadoPassagemFtp r = passa();
+    EXPECT_TRUE(r.falhas.isEmpty()) << r.falhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ServidorFtp::le(local(QStringLiteral("CorvanePDV"))), "v2");
+    EXPECT_EQ(ServidorFtp::le(local(QStringLiteral("Report/a.txt"))), "v2");
+    EXPECT_EQ(ServidorFtp::le(chamadas), QByteArray("l\nx\n"));
+}
+
+// Every run of 7-Zip is bounded: it runs under the address space and processor time set for it
+// (as the system reports them to it), and a listing that passes its processor time or its time on
+// the clock is stopped and refused, saying which bound, and nothing is installed. The 7-Zip here
+// records its bounds and runs the real one, or spins, or waits, on the listing.
+TEST_F(AtualizacaoFtpTest, ListagemDo7zPresaAosSeusLimitesEhRecusada)
+{
+    const QString limites = m_dir.path() + QStringLiteral("/limites-7z");
+    const QByteArray programa = ServidorFtp::zip({{QStringLiteral("CorvanePDV"), "programa v2"}});
+    Limites7z l;
+    l.memoriaBytes = qint64(300) << 20;
+    l.listagemCpuS = 7;
+    l.listagemMs = 120 * 1000;
+    l.extracaoCpuS = 9;
+    m_limites7z = l;
+    usa7z(QStringLiteral("7z-limites"),
+          "echo \"$1 $(ulimit -v) $(ulimit -t)\" >> '" + limites.toUtf8() + "'\nexec 7z \"$@\"\n");
+    m_servidor.poe(QStringLiteral("CorvanePDV/CorvanePDV.zip"), programa, Servidor);
+    ResultadoPassagemFtp r = passa();
+    EXPECT_TRUE(r.falhas.isEmpty()) << r.falhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ServidorFtp::le(local(QStringLiteral("CorvanePDV"))), "programa v2");
+    EXPECT_EQ(ServidorFtp::le(limites), QByteArray("l 307200 7\nx 307200 9\n"));
+
+    const struct
+    {
+        const char *nome;
+        QByteArray listagem; // what this 7-Zip does to list
+        int cpuS;
+        int relogioMs;
+        QString motivo;
+    } casos[] = {
+        {"processamento sem fim", "while :; do :; done", 1, 120 * 1000,
+         QStringLiteral("arquivo compactado recusado: a sua lista de arquivos não veio (%1 foi interrompido pelo limite "
+                        "de 1 s de processamento ou de 300 MB de memória)")},
+        {"espera sem fim", "exec sleep 600", 60, 1000,
+         QStringLiteral("arquivo compactado recusado: a sua lista de arquivos não veio a tempo (%1 passou do limite de "
+                        "1 s e foi interrompido)")},
+    };
+    int dia = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        usa7z(QStringLiteral("7z-preso"), "case \"$1\" in l) " + c.listagem + " ;; esac\nexec 7z \"$@\"\n");
+        l.listagemCpuS = c.cpuS;
+        l.listagemMs = c.relogioMs;
+        m_limites7z = l;
+        m_servidor.poe(QStringLiteral("CorvanePDV/CorvanePDV.zip"),
+                       ServidorFtp::zip({{QStringLiteral("CorvanePDV"), "programa v3"}}), Servidor.addDays(++dia));
+        r = passa();
+        ASSERT_EQ(r.falhas.size(), 1) << r.falhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.falhas.first().toStdString(),
+                  (QStringLiteral("CorvanePDV.zip | Motivo: ") + c.motivo.arg(m_programa7z)).toStdString());
+        EXPECT_FALSE(r.precisaReiniciar);
+        EXPECT_EQ(ServidorFtp::le(local(QStringLiteral("CorvanePDV"))), "programa v2");
+        semPreparo();
+    }
 }
 
 TEST(AtualizacaoFtpNomes, ExecutavelTipoECaminhosDeArquivo)

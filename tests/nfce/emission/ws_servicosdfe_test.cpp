@@ -3,12 +3,14 @@
 // HTTPS against the local simulator, whose recorded requests must validate against their
 // official schemas, and the distribution answers a shop must refuse.
 #include "ws_support.h"
+#include "component_support.h"
 
 #include "nfce/emission/webservices/servicosdfe.h"
 #include "platform/core/paths.h"
 #include "support/sefaz_simulator.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -587,10 +589,12 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsFailingTheirSchemaOrSignatureAreKe
     ASSERT_TRUE(adulterado.contains(QStringLiteral("Pedido cancelado pelo cliente")));
     adulterado.replace(QStringLiteral("Pedido cancelado pelo cliente"), QStringLiteral("Pedido cancelado pelo fornecedor"));
     const QString outraChave = QStringLiteral("35240504252011000110550010000043221000302476");
+    // (a summary of the first answer's note again, but another, would be kept apart: it is kept first)
+    const QString novaChave = QStringLiteral("35240504252011000110550010000043231000302472");
     const QString semSituacao = QString(resNFe(outraChave)).remove(QStringLiteral("<cSitNFe>1</cSitNFe>"));
     sim->setControl(QJsonObject{
         {"distribuicao_docs",
-         QJsonArray{QJsonObject{{"nsu", "000000000000011"}, {"schema", "resNFe_v1.01.xsd"}, {"xml", resNFe(kChave)}},
+         QJsonArray{QJsonObject{{"nsu", "000000000000011"}, {"schema", "resNFe_v1.01.xsd"}, {"xml", resNFe(novaChave)}},
                     QJsonObject{{"nsu", "000000000000012"}, {"schema", "procEventoNFe_v1.00.xsd"}, {"xml", adulterado}},
                     QJsonObject{{"nsu", "000000000000013"}, {"schema", "resNFe_v1.01.xsd"}, {"xml", semSituacao}}}}});
     host.gravados.clear();
@@ -600,7 +604,7 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsFailingTheirSchemaOrSignatureAreKe
     gravados = documentos();
     ASSERT_EQ(gravados.size(), 3) << gravados.join(u' ').toStdString();
     EXPECT_FALSE(gravados[0].contains(QStringLiteral("/Recusados/")));
-    EXPECT_TRUE(gravados[0].endsWith(kChave + QStringLiteral("-resNFe.xml")));
+    EXPECT_TRUE(gravados[0].endsWith(novaChave + QStringLiteral("-resNFe.xml")));
     EXPECT_TRUE(gravados[1].contains(QStringLiteral("/Recusados/"))) << gravados[1].toStdString();
     EXPECT_TRUE(gravados[2].contains(QStringLiteral("/Recusados/"))) << gravados[2].toStdString();
     EXPECT_TRUE(gravados[2].endsWith(outraChave + QStringLiteral("-resNFe.xml")));
@@ -691,15 +695,19 @@ QString notaProcessada(const Signatarios &s, const QString &signatario, const QS
     return assinado;
 }
 
-// The issuer's cancellation of the fixture note (or one authored by `autor`), sequence `seq`,
-// signed by `signatario` in a signature written with `prefixo`, as its registered event
-// (procEventoNFe); `depois` changes the text after signing.
+const QString kChaveFixtura = QStringLiteral("35240111222333000181650010000001231123456783");
+
+// The issuer's cancellation of the fixture note (or one authored by `autor`, of the note `chave`,
+// with the Id `idEvento` when given), sequence `seq`, signed by `signatario` in a signature
+// written with `prefixo`, as its registered event (procEventoNFe); `depois` changes the text after
+// signing.
 QString cancelamentoProcessado(const Signatarios &s, int seq, const QString &signatario, const QString &prefixo,
                                const std::function<void(QString &)> &depois = {},
-                               const QString &autor = QStringLiteral("11222333000181"))
+                               const QString &autor = QStringLiteral("11222333000181"),
+                               const QString &chave = kChaveFixtura, const QString &idEvento = {})
 {
-    const QString chave = QStringLiteral("35240111222333000181650010000001231123456783");
-    const QString id = QStringLiteral("ID110111%1%2").arg(chave).arg(seq, 2, 10, QChar(u'0'));
+    const QString id = idEvento.isEmpty() ? QStringLiteral("ID110111%1%2").arg(chave).arg(seq, 2, 10, QChar(u'0'))
+                                          : idEvento;
     const QString modelo =
         QStringLiteral("<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
                        "<infEvento Id=\"%1\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>%6</CNPJ>"
@@ -718,6 +726,16 @@ QString cancelamentoProcessado(const Signatarios &s, int seq, const QString &sig
     if (depois)
         depois(assinado);
     return assinado;
+}
+
+// Other notes of the fixture's issuer: its note with another number.
+const QString kChave124 = QStringLiteral("35240111222333000181650010000001241123456783");
+const QString kChave125 = QStringLiteral("35240111222333000181650010000001251123456783");
+
+// Makes the fixture note the issuer's note `chave`.
+std::function<void(QString &)> comChave(const QString &chave)
+{
+    return [chave](QString &t) { t.replace(kChaveFixtura, chave); };
 }
 
 // A distributed note or event is trusted only when the issuer's own signature holds over the very
@@ -776,8 +794,10 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsAreTrustedOnlyUnderTheirIssuersOwn
     } casos[] = {
         {"nota do emitente (CNPJ no nome)", notaProcessada(s, QStringLiteral("emitente-cn")), "procNFe_v4.00.xsd",
          nullptr, 0},
-        {"nota do emitente (CNPJ no otherName)", notaProcessada(s, QStringLiteral("emitente-san")),
-         "procNFe_v4.00.xsd", nullptr, 0},
+        // (each sound note its own, so that none takes another's name)
+        {"nota do emitente (CNPJ no otherName)",
+         notaProcessada(s, QStringLiteral("emitente-san"), QString(), {}, comChave(kChave124)), "procNFe_v4.00.xsd",
+         nullptr, 0},
         {"cancelamento do emitente", cancelamentoProcessado(s, 1, QStringLiteral("emitente-san"), QString()),
          "procEventoNFe_v1.00.xsd", nullptr, 0},
         {"cancelamento do emitente com ds:",
@@ -837,7 +857,12 @@ TEST_F(WsServicosDFeTest, DistributedDocumentsAreTrustedOnlyUnderTheirIssuersOwn
         {"nota de certificado vencido", notaProcessada(s, QStringLiteral("vencido")), "procNFe_v4.00.xsd",
          kForaDaValidade, 1},
         {"nota de certificado vencido emitida quando valia",
-         notaProcessada(s, QStringLiteral("vencido"), QString(), {}, emitidaEm(-45)), "procNFe_v4.00.xsd", nullptr, 1},
+         notaProcessada(s, QStringLiteral("vencido"), QString(), {},
+                        [&](QString &t) {
+                            emitidaEm(-45)(t);
+                            comChave(kChave125)(t);
+                        }),
+         "procNFe_v4.00.xsd", nullptr, 1},
         {"nota de certificado ainda nao valido", notaProcessada(s, QStringLiteral("futuro")), "procNFe_v4.00.xsd",
          kForaDaValidade, 1},
         {"nota datada de quando o certificado ainda nao valido valera",
@@ -1068,4 +1093,143 @@ TEST_F(WsServicosDFeTest, TheTrustedAuthoritiesAreReadOnceUntilTheirFileChanges)
     arquivo.close();
     EXPECT_FALSE(host.SSL().VerificarAssinaturaEmitente(nota, QStringLiteral("infNFe"), msg));
     EXPECT_TRUE(msg.startsWith(QStringLiteral("autoridades confiáveis não lidas"))) << msg.toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The distribution as the program runs it: the emission component with the web services it
+// installs, against the simulator.
+
+class DistribuicaoPeloComponenteTest : public comptest::ComponenteSimuladorTest
+{
+};
+
+// A distributed document is named and filed by the fields of its own element, and a signed one by
+// the element its issuer's signature covers: a comment or a processing instruction holding
+// another company's note, or another event's Id, is never read for it; an event whose Id says
+// another event than its own fields is kept apart; and a document kept is never replaced by a
+// different one of the same name (the same one again changes nothing).
+TEST_F(DistribuicaoPeloComponenteTest, DocumentoEhGuardadoPeloElementoAssinadoSemSubstituirOutro)
+{
+    corvane::setProgramFolder(m_dir.path());
+    const auto restaurar = qScopeGuard([] { corvane::setProgramFolder(QString()); });
+    QDir().mkpath(m_dir.path() + QStringLiteral("/assinantes"));
+    const Signatarios s(m_dir.path() + QStringLiteral("/assinantes"));
+    m_fiscal.SSL().SetCABundle(s.confiaveis());
+    TArquivosConfNFe &arq = m_fiscal.Configuracoes().Arquivos();
+    arq.SetSalvar(true);
+    arq.SetSalvarEvento(true);
+    const QString download = m_dir.path() + QStringLiteral("/download");
+    arq.DownloadDFe().PathDownload = download;
+    arq.DownloadDFe().SepararPorNome = true; // a note under its issuer's name
+
+    const QString k = kChaveFixtura;                                                    // the issuer's note
+    const QString ko = QStringLiteral("35240112345678000195650010000000011000000010"); // another company's
+    const auto arquivos = [&] {
+        QStringList out;
+        QDirIterator it(download, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(download).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    };
+    const auto distribuir = [&](const QJsonArray &docs) {
+        sim->setControl(QJsonObject{{"distribuicao_docs", docs}});
+        return m_fiscal.DistribuicaoDFePorUltNSU(35, comptest::kCNPJLoja, QStringLiteral("0"));
+    };
+    const auto doc = [](const char *nsu, const char *schema, const QString &xml) {
+        return QJsonObject{{"nsu", QLatin1String(nsu)}, {"schema", QLatin1String(schema)}, {"xml", xml}};
+    };
+    const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    // The name of the cancellation `seq` of the note `chave`.
+    const auto nomeEvento = [](const QString &chave, int seq) {
+        return QStringLiteral("110111") + chave + QString::number(seq).rightJustified(2, u'0')
+               + QStringLiteral("-procEventoNFe.xml");
+    };
+    const auto evento = [&](const QString &chave, int seq) { return mes + u'/' + nomeEvento(chave, seq); };
+
+    // The issuer's cancellation, kept.
+    const QString cancelamento = cancelamentoProcessado(s, 1, QStringLiteral("emitente-cn"), QString());
+    ASSERT_TRUE(distribuir({doc("000000000000001", "procEventoNFe_v1.00.xsd", cancelamento)}));
+    ASSERT_EQ(arquivos(), QStringList{evento(k, 1)});
+    const QByteArray guardado = ssltest::lerArquivo(download + u'/' + evento(k, 1));
+
+    const QString outraNota = QStringLiteral("<NFe><infNFe versao=\"4.00\" Id=\"NFe%1\"><ide><dhEmi>%2</dhEmi></ide><emit>"
+                                             "<CNPJ>12345678000195</CNPJ><xNome>OUTRA EMPRESA LTDA</xNome><IE>111</IE>"
+                                             "</emit></infNFe></NFe>")
+                                  .arg(ko, agoraXml());
+    const auto antesDaNota = [](const QString &texto) {
+        return [texto](QString &t) { t.replace(QStringLiteral("<NFe>"), texto + QStringLiteral("<NFe>")); };
+    };
+    const QString outroEvento = QStringLiteral("<evento><infEvento Id=\"ID110111") + ko
+                                + QStringLiteral("01\"><CNPJ>12345678000195</CNPJ><chNFe>") + ko
+                                + QStringLiteral("</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+                                                 "</infEvento></evento>");
+    const QString outroCancelamento = cancelamentoProcessado(s, 1, QStringLiteral("emitente-san"), QString());
+    const QJsonArray docs{
+        // A sound note with another company's note in a comment, and one with it in a
+        // processing instruction.
+        doc("000000000000002", "procNFe_v4.00.xsd",
+            notaProcessada(s, QStringLiteral("emitente-cn"), QString(),
+                           antesDaNota(QStringLiteral("<!-- ") + outraNota + QStringLiteral(" -->")))),
+        doc("000000000000003", "procNFe_v4.00.xsd",
+            notaProcessada(s, QStringLiteral("emitente-cn"), QString(),
+                           antesDaNota(QStringLiteral("<?dados ") + outraNota + QStringLiteral("?>")), comChave(kChave124))),
+        // Another company's sound cancellation of its own note, whose Id names the issuer's.
+        doc("000000000000004", "procEventoNFe_v1.00.xsd",
+            cancelamentoProcessado(s, 1, QStringLiteral("outra"), QString(), {}, QStringLiteral("12345678000195"), ko,
+                                   QStringLiteral("ID110111") + k + QStringLiteral("01"))),
+        // The kept cancellation again, then another sound one of the same name (its issuer's
+        // other certificate).
+        doc("000000000000005", "procEventoNFe_v1.00.xsd", cancelamento),
+        doc("000000000000006", "procEventoNFe_v1.00.xsd", outroCancelamento),
+        // The issuer's second cancellation with another company's event in a comment before it.
+        doc("000000000000007", "procEventoNFe_v1.00.xsd",
+            cancelamentoProcessado(s, 2, QStringLiteral("emitente-cn"), QString(),
+                                   [&](QString &t) {
+                                       t.replace(QStringLiteral("<evento "),
+                                                 QStringLiteral("<!-- ") + outroEvento + QStringLiteral(" --><evento "));
+                                   })),
+        // An Id in other letters, refused by its schema: named by its fields all the same.
+        doc("000000000000008", "procEventoNFe_v1.00.xsd",
+            cancelamentoProcessado(s, 3, QStringLiteral("emitente-cn"), QString(), {}, QStringLiteral("11222333000181"),
+                                   k, QStringLiteral("id110111") + k + QStringLiteral("03"))),
+    };
+    ASSERT_TRUE(distribuir(docs)) << ws->DistribuicaoDFe().Msg().toStdString();
+
+    const QString nota = QStringLiteral("EMPRESADETESTELTDA/") + mes + QStringLiteral("/%1-nfe.xml");
+    QStringList esperados{nota.arg(k),
+                          nota.arg(kChave124),
+                          evento(k, 1),
+                          evento(k, 2),
+                          mes + QStringLiteral("/Recusados/") + nomeEvento(ko, 1),
+                          mes + QStringLiteral("/Recusados/") + nomeEvento(k, 1),
+                          mes + QStringLiteral("/Recusados/") + nomeEvento(k, 3)};
+    esperados.sort();
+    EXPECT_EQ(arquivos(), esperados);
+    EXPECT_EQ(ws->DistribuicaoDFe().ListaArqs(),
+              (QStringList{k + QStringLiteral("-nfe.xml"), kChave124 + QStringLiteral("-nfe.xml"),
+                           nomeEvento(ko, 1), nomeEvento(k, 1), nomeEvento(k, 1), nomeEvento(k, 2), nomeEvento(k, 3)}));
+    // The cancellation kept first is as it was.
+    EXPECT_EQ(ssltest::lerArquivo(download + u'/' + evento(k, 1)), guardado);
+    // The documents apart are the ones given, each told in the operator's log.
+    EXPECT_EQ(lerTexto(download + u'/' + mes + QStringLiteral("/Recusados/") + nomeEvento(k, 1)),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + outroCancelamento.trimmed())
+        << "the second cancellation apart";
+    QStringDecoder cp1252("windows-1252");
+    const QString log = cp1252.decode(ssltest::lerArquivo(m_dir.path() + QStringLiteral("/logPDV.txt")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Documento NSU 000000000000004 (") + nomeEvento(ko, 1)
+                             + QStringLiteral(") guardado à parte em ")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("assinatura: Id \"ID110111") + k
+                             + QStringLiteral("01\" do evento não confere com tpEvento \"110111\", chNFe \"") + ko
+                             + QStringLiteral("\" e nSeqEvento \"1\"")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Documento NSU 000000000000006 (") + nomeEvento(k, 1)
+                             + QStringLiteral(") guardado à parte em ") + download + u'/' + mes
+                             + QStringLiteral("/Recusados/: já há outro documento guardado como ") + nomeEvento(k, 1)
+                             + QStringLiteral(" em ")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Documento NSU 000000000000008 (")));
+    for (const char *nsu : {"000000000000002", "000000000000003", "000000000000005", "000000000000007"})
+        EXPECT_FALSE(log.contains(QStringLiteral("Documento NSU ") + QLatin1String(nsu))) << nsu;
 }

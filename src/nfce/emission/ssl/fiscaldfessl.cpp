@@ -861,7 +861,57 @@ QString motivoDoCertificado(xmlNode *assinatura, const QString &caBundle, time_t
     return QString();
 }
 
-QString falhaAssinaturaEmitente(const QString &xml, const QString &infElement, const QString &caBundle)
+// The text of the one child element `nome` of `pai` exactly as written (its text and CDATA; never
+// a comment's or a processing instruction's).
+QString textoExato(xmlNode *pai, const char *nome)
+{
+    xmlNode *n = filhoUnico(pai, nome, kNFeNamespace);
+    return n ? ssl::TextoDoNo(n) : QString();
+}
+
+// The one element of a distributed document that names it (see LerCamposDFe); null when none.
+xmlNode *elementoDFe(xmlNode *raiz, const QString &elemento)
+{
+    if (elemento == QLatin1String("resNFe") || elemento == QLatin1String("resEvento"))
+        return ehElemento(raiz, elemento.toLatin1().constData(), kNFeNamespace) ? raiz : nullptr;
+    const char *documentoNome = elemento == QLatin1String("infNFe")      ? "NFe"
+                                : elemento == QLatin1String("infEvento") ? "evento"
+                                                                         : nullptr;
+    if (!documentoNome)
+        return nullptr;
+    xmlNode *documento = ehElemento(raiz, documentoNome, kNFeNamespace) ? raiz
+                                                                         : filhoUnico(raiz, documentoNome, kNFeNamespace);
+    return filhoUnico(documento, elemento.toLatin1().constData(), kNFeNamespace);
+}
+
+// The naming fields of that element.
+TCamposDFe camposDoElemento(xmlNode *no)
+{
+    TCamposDFe c;
+    const bool nota = ehElemento(no, "infNFe", kNFeNamespace);
+    const bool evento = ehElemento(no, "infEvento", kNFeNamespace) || ehElemento(no, "resEvento", kNFeNamespace);
+    xmlNode *pessoa = nota ? filhoUnico(no, "emit", kNFeNamespace) : no;
+    c.CNPJCPF = filhoUnico(pessoa, "CNPJ", kNFeNamespace) ? textoExato(pessoa, "CNPJ") : textoExato(pessoa, "CPF");
+    if (nota) {
+        const QString id = ssl::AtributoDoNo(no, "Id");
+        c.chave = id.startsWith(QLatin1String("NFe")) ? id.mid(3) : id;
+        c.dataHora = textoExato(filhoUnico(no, "ide", kNFeNamespace), "dhEmi");
+    } else {
+        c.chave = textoExato(no, "chNFe");
+        c.dataHora = textoExato(no, evento ? "dhEvento" : "dhEmi");
+    }
+    if (evento) {
+        c.tpEvento = textoExato(no, "tpEvento");
+        c.nSeqEvento = textoExato(no, "nSeqEvento");
+    } else {
+        c.xNome = textoExato(pessoa, "xNome").trimmed();
+        c.IE = textoExato(pessoa, "IE").trimmed();
+    }
+    return c;
+}
+
+QString falhaAssinaturaEmitente(const QString &xml, const QString &infElement, const QString &caBundle,
+                                TCamposDFe *campos)
 {
     const char *documentoNome = infElement == QLatin1String("infNFe")      ? "NFe"
                                 : infElement == QLatin1String("infEvento") ? "evento"
@@ -889,6 +939,24 @@ QString falhaAssinaturaEmitente(const QString &xml, const QString &infElement, c
         return QStringLiteral("%1 sem Id").arg(infElement);
     if (idsIguais(raiz, id.toUtf8()) != 1)
         return QStringLiteral("Id \"%1\" repetido no documento").arg(id);
+    // The Id is made of the element's own fields: the note's key; the event's type, key and
+    // sequence. A document is named by those fields, so an Id that says another is refused.
+    const TCamposDFe proprios = camposDoElemento(inf);
+    static const QRegularExpression idNota(QStringLiteral("^NFe\\d{44}$"));
+    static const QRegularExpression chave44(QStringLiteral("^\\d{44}$"));
+    static const QRegularExpression tipo6(QStringLiteral("^\\d{6}$"));
+    static const QRegularExpression sequencia(QStringLiteral("^[1-9]\\d?$"));
+    if (infElement == QLatin1String("infNFe") && !idNota.match(id).hasMatch())
+        return QStringLiteral("Id \"%1\" de infNFe não é \"NFe\" e a chave de acesso").arg(id);
+    if (infElement == QLatin1String("infEvento")) {
+        if (!chave44.match(proprios.chave).hasMatch() || !tipo6.match(proprios.tpEvento).hasMatch()
+            || !sequencia.match(proprios.nSeqEvento).hasMatch()
+            || id != QStringLiteral("ID") + proprios.tpEvento + proprios.chave
+                          + proprios.nSeqEvento.rightJustified(2, u'0'))
+            return QStringLiteral("Id \"%1\" do evento não confere com tpEvento \"%2\", chNFe \"%3\" e nSeqEvento "
+                                  "\"%4\"")
+                .arg(id, proprios.tpEvento, proprios.chave, proprios.nSeqEvento);
+    }
     // The one reference of the signature must be the document's own element.
     xmlNode *signedInfo = filhoUnico(assinatura, "SignedInfo", ssl::kDSigNamespace);
     int referencias = 0;
@@ -976,15 +1044,28 @@ QString falhaAssinaturaEmitente(const QString &xml, const QString &infElement, c
                  titular.isEmpty() ? QStringLiteral("sem CNPJ nem CPF") : titular,
                  evento ? QStringLiteral("autor do evento") : QStringLiteral("emitente"),
                  cnpj.isEmpty() ? cpf : cnpj);
+    if (campos)
+        *campos = proprios;
     return QString();
 }
 
 } // namespace
 
-bool TDFeSSL::VerificarAssinaturaEmitente(const QString &ConteudoXML, const QString &infElement,
-                                          QString &MsgErro) const
+bool LerCamposDFe(const QString &ConteudoXML, const QString &elemento, TCamposDFe &Campos)
 {
-    MsgErro = falhaAssinaturaEmitente(ConteudoXML, infElement, CABundle());
+    ssl::InitLibXml2();
+    ssl::XmlDocPtr doc = ssl::LerXml(ConteudoXML);
+    xmlNode *no = elementoDFe(doc ? xmlDocGetRootElement(doc.get()) : nullptr, elemento);
+    if (!no)
+        return false;
+    Campos = camposDoElemento(no);
+    return true;
+}
+
+bool TDFeSSL::VerificarAssinaturaEmitente(const QString &ConteudoXML, const QString &infElement,
+                                          QString &MsgErro, TCamposDFe *Campos) const
+{
+    MsgErro = falhaAssinaturaEmitente(ConteudoXML, infElement, CABundle(), Campos);
     return MsgErro.isEmpty();
 }
 

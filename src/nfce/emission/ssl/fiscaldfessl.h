@@ -278,6 +278,28 @@ using TDFeSSLAntesDeAssinar = std::function<void(QString &ConteudoXML, const QSt
                                                  const QString &SelectionNamespaces,
                                                  const QString &IdSignature)>;
 
+// What names and files a distributed document, read by libxml2 from its own element and never
+// from its text: a note's infNFe (its key is its Id without "NFe"; its issuer is emit), an event's
+// infEvento (its key chNFe, tpEvento, nSeqEvento; its author's CNPJ or CPF), or a summary's root
+// (resNFe, resEvento). Comments, processing instructions and elements elsewhere in the document
+// are never read for it.
+struct TCamposDFe
+{
+    QString chave;      // the note's access key
+    QString CNPJCPF;    // the note's issuer, the event's author
+    QString xNome;      // notes only
+    QString IE;         // notes only
+    QString dataHora;   // dhEmi or dhEvento, as written
+    QString tpEvento;   // events only
+    QString nSeqEvento; // events only, as written
+};
+
+// The fields of the document's element `elemento` ("infNFe", "infEvento", "resNFe" or
+// "resEvento"): infNFe the one child of the root NFe or of the root's one NFe (nfeProc),
+// infEvento likewise under evento (procEventoNFe), a summary the root itself. False when the
+// document does not parse or has no such one element.
+bool LerCamposDFe(const QString &ConteudoXML, const QString &elemento, TCamposDFe &Campos);
+
 class TDFeSSL
 {
 public:
@@ -319,8 +341,12 @@ public:
     // holder is the issuer (emit) or the event's author: the same CNPJ root, or the same CPF; and
     // the access key names that issuer (a note's own key; an issuer's event, 1101xx, the key of the
     // note whose issuer is its author). Else false with the reason in MsgErro. The authorities are
-    // read once per process (again when the bundle's file changes).
-    bool VerificarAssinaturaEmitente(const QString &ConteudoXML, const QString &infElement, QString &MsgErro) const;
+    // read once per process (again when the bundle's file changes). A note's Id is "NFe" and its
+    // 44-digit key, an event's Id is "ID", its tpEvento, its chNFe and its nSeqEvento in two digits
+    // (else false). When true and `Campos` is given, it gets the fields of the very element the
+    // signature covers (see TCamposDFe).
+    bool VerificarAssinaturaEmitente(const QString &ConteudoXML, const QString &infElement, QString &MsgErro,
+                                     TCamposDFe *Campos = nullptr) const;
 
     QByteArray CalcHash(QIODevice *AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
                         bool Assina = false);

@@ -5,6 +5,8 @@
 #include "nfce/model/validation.h"
 #include "platform/core/log.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace corvane::nfce {
@@ -275,39 +277,45 @@ void TDistribuicaoDFe::DefinirDadosMsg()
     FPDadosMsg = EscreverMensagem(dist);
 }
 
-QString TDistribuicaoDFe::NomeDocumento(const TdocZipCollectionItem &item) const
+QString TDistribuicaoDFe::NomeDocumento(const TdocZipCollectionItem &item, TCamposDFe &campos) const
+{
+    QString elemento;
+    switch (item.schema) {
+    case schresNFe: elemento = QStringLiteral("resNFe"); break;
+    case schresEvento: elemento = QStringLiteral("resEvento"); break;
+    case schprocNFe: elemento = QStringLiteral("infNFe"); break;
+    case schprocEventoNFe: elemento = QStringLiteral("infEvento"); break;
+    default: return QString();
+    }
+    if (!LerCamposDFe(item.XML, elemento, campos))
+        throw EFiscalDFeException(QStringLiteral("Documento NSU %1 recusado: não traz um único %2 legível que lhe dê "
+                                                 "nome de arquivo.")
+                                      .arg(item.NSU, elemento));
+    return NomeDosCampos(item, campos);
+}
+
+QString TDistribuicaoDFe::NomeDosCampos(const TdocZipCollectionItem &item, const TCamposDFe &campos)
 {
     auto recusar = [&item](const QString &oque, const QString &valor) {
         return EFiscalDFeException(QStringLiteral("Documento NSU %1 recusado: %2 \"%3\" não é válido para nome de "
                                                   "arquivo.")
                                        .arg(item.NSU, oque, valor.left(80)));
     };
+    if (!soDigitos(campos.chave, 44))
+        throw recusar(QStringLiteral("chave"), campos.chave);
     switch (item.schema) {
-    case schresNFe:
-    case schprocNFe:
-        if (!soDigitos(item.resDFe.chDFe, 44))
-            throw recusar(QStringLiteral("chave"), item.resDFe.chDFe);
-        return item.resDFe.chDFe + (item.schema == schresNFe ? QStringLiteral("-resNFe.xml")
-                                                             : QStringLiteral("-nfe.xml"));
-    case schresEvento: {
-        if (!soDigitos(item.resEvento.chDFe, 44))
-            throw recusar(QStringLiteral("chave"), item.resEvento.chDFe);
-        const QString evento = somenteDigitos(TpEventoToStr(item.resEvento.tpEvento));
-        return evento + item.resEvento.chDFe + QString::number(item.resEvento.nSeqEvento).rightJustified(2, u'0')
-               + QStringLiteral("-resEventoNFe.xml");
+    case schresNFe: return campos.chave + QStringLiteral("-resNFe.xml");
+    case schprocNFe: return campos.chave + QStringLiteral("-nfe.xml");
+    default: break;
     }
-    case schprocEventoNFe: {
-        const QString id = somenteDigitos(item.procEvento.Id);
-        if (id.size() != 52 || item.procEvento.Id.size() > 54)
-            throw recusar(QStringLiteral("evento"), item.procEvento.Id);
-        return id + QStringLiteral("-procEventoNFe.xml");
-    }
-    default:
-        return QString();
-    }
+    const QString sequencia = campos.nSeqEvento.rightJustified(2, u'0');
+    if (!soDigitos(campos.tpEvento, 6) || !soDigitos(sequencia, 2))
+        throw recusar(QStringLiteral("evento"), campos.tpEvento + u' ' + campos.chave + u' ' + campos.nSeqEvento);
+    return campos.tpEvento + campos.chave + sequencia
+           + (item.schema == schresEvento ? QStringLiteral("-resEventoNFe.xml") : QStringLiteral("-procEventoNFe.xml"));
 }
 
-QString TDistribuicaoDFe::FalhaDoDocumento(const TdocZipCollectionItem &item)
+QString TDistribuicaoDFe::FalhaDoDocumento(const TdocZipCollectionItem &item, TCamposDFe *verificados)
 {
     // The schema each kind of document is read by, and the element its issuer's signature signs.
     const char *schema = nullptr;
@@ -329,7 +337,8 @@ QString TDistribuicaoDFe::FalhaDoDocumento(const TdocZipCollectionItem &item)
         // A signed kind (its schema requires the signature) is trusted only when its issuer's own
         // signature covers the element kept, verifies with a certificate that chains to the
         // authorities the program trusts, and that certificate is the issuer's (the author's).
-        if (assinado && !FPDFeOwner->SSL().VerificarAssinaturaEmitente(item.XML, QLatin1String(assinado), msg))
+        if (assinado
+            && !FPDFeOwner->SSL().VerificarAssinaturaEmitente(item.XML, QLatin1String(assinado), msg, verificados))
             return QStringLiteral("assinatura: ") + msg;
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
@@ -337,30 +346,55 @@ QString TDistribuicaoDFe::FalhaDoDocumento(const TdocZipCollectionItem &item)
     return QString();
 }
 
-QString TDistribuicaoDFe::PastaDistribuicao(const TdocZipCollectionItem &item)
+QString TDistribuicaoDFe::PastaDistribuicao(const TdocZipCollectionItem &item, const TCamposDFe &campos)
 {
     TArquivosConfNFe &arq = Config().Arquivos();
     QDateTime data = core::agora();
     if (arq.EmissaoPathNFe()) {
-        data = item.resDFe.dhEmi;
-        if (!data.isValid())
-            data = item.resEvento.dhEvento;
-        if (!data.isValid())
-            data = item.procEvento.dhEvento;
+        const QDateTime escrita = QDateTime::fromString(campos.dataHora.trimmed(), Qt::ISODate);
+        if (escrita.isValid())
+            data = escrita;
     }
+    bool ok = false;
     switch (item.schema) {
     case schresEvento:
-        return arq.GetPathDownloadEvento(item.resEvento.tpEvento, item.resDFe.xNome, item.resEvento.CNPJCPF,
-                                         item.resDFe.IE, data.date());
     case schprocEventoNFe:
-        return arq.GetPathDownloadEvento(item.procEvento.tpEvento, item.resDFe.xNome, item.procEvento.CNPJ,
-                                         item.resDFe.IE, data.date());
+        return arq.GetPathDownloadEvento(StrToTpEventoDFe(ok, campos.tpEvento, QStringLiteral("NFe")), QString(),
+                                         campos.CNPJCPF, QString(), data.date());
     case schresNFe:
     case schprocNFe:
-        return arq.GetPathDownload(item.resDFe.xNome, item.resDFe.CNPJCPF, item.resDFe.IE, data.date());
+        return arq.GetPathDownload(campos.xNome, campos.CNPJCPF, campos.IE, data.date());
     default:
         return QString();
     }
+}
+
+namespace {
+
+// A document's text as it is compared with a file kept: without its XML declaration.
+QString semDeclaracaoXml(QString texto)
+{
+    texto.remove(QStringLiteral("<-><->"));
+    if (texto.startsWith(QStringLiteral("<?xml"))) {
+        const qsizetype fim = texto.indexOf(QStringLiteral("?>"));
+        texto = fim < 0 ? QString() : texto.mid(fim + 2);
+    }
+    return texto.trimmed();
+}
+
+} // namespace
+
+bool TDistribuicaoDFe::GuardarSemSubstituir(const QString &pasta, const QString &nome, const QString &xml)
+{
+    const QString caminho = QDir(QString(pasta).replace(u'\\', u'/')).filePath(nome);
+    QFile existente(caminho);
+    if (existente.exists()) {
+        if (!existente.open(QIODevice::ReadOnly))
+            return false;
+        return semDeclaracaoXml(QString::fromUtf8(existente.readAll())) == semDeclaracaoXml(xml);
+    }
+    FPDFeOwner->Gravar(nome, xml, pasta, true);
+    return true;
 }
 
 bool TDistribuicaoDFe::TratarResposta()
@@ -371,10 +405,13 @@ bool TDistribuicaoDFe::TratarResposta()
     // the whole answer before a file is written. Each reading hands the documents over one at a
     // time and lets each go before the next is unpacked, so the answer never holds more than one.
     QStringList nomes;
+    QList<TCamposDFe> lidos;
     FretDistDFeInt = std::make_unique<TRetDistDFeInt>(QStringLiteral("NFe"));
     FretDistDFeInt->Leitor().setArquivo(FPRetWS);
-    FretDistDFeInt->AoLerDocumento = [this, &nomes](TdocZipCollectionItem &item) {
-        nomes << (item.XML.isEmpty() ? QString() : NomeDocumento(item));
+    FretDistDFeInt->AoLerDocumento = [this, &nomes, &lidos](TdocZipCollectionItem &item) {
+        TCamposDFe campos;
+        nomes << (item.XML.isEmpty() ? QString() : NomeDocumento(item, campos));
+        lidos << campos;
     };
     FretDistDFeInt->LerXml();
 
@@ -383,33 +420,52 @@ bool TDistribuicaoDFe::TratarResposta()
     int i = 0;
     FretDistDFeInt = std::make_unique<TRetDistDFeInt>(QStringLiteral("NFe"));
     FretDistDFeInt->AoLerDocumento = [&](TdocZipCollectionItem &item) {
-        FNomeArq = nomes.value(i++);
+        FNomeArq = nomes.value(i);
+        TCamposDFe campos = lidos.value(i);
+        ++i;
         if (FNomeArq.isEmpty())
             return;
-        FlistaArqs << FNomeArq;
-        if (!arq.Salvar())
-            return;
         const bool evento = item.schema == schresEvento || item.schema == schprocEventoNFe;
-        if (evento && !arq.SalvarEvento())
-            return;
-        // A document that fails its schema or its signature is kept apart, never with the
-        // documents the shop trusts.
-        const QString pasta = PastaDistribuicao(item);
-        const QString falha = FalhaDoDocumento(item);
-        if (!falha.isEmpty()) {
-            QString apartada = pasta.isEmpty() ? Config().Arquivos().PathSalvar() : pasta;
-            if (!apartada.endsWith(u'/'))
-                apartada += u'/';
-            apartada += QStringLiteral("Recusados/");
-            // Told in the operator's log (logPDV.txt), and to whoever listens to the component.
-            const QString linha = QStringLiteral("Documento NSU %1 (%2) guardado à parte em %3: %4")
-                                      .arg(item.NSU, FNomeArq, apartada, falha);
-            corvane::LogSemFalha(linha);
-            FazerLog(linha, false);
-            FPDFeOwner->Gravar(FNomeArq, item.XML, apartada, true);
+        if (!arq.Salvar() || (evento && !arq.SalvarEvento())) {
+            FlistaArqs << FNomeArq;
             return;
         }
-        FPDFeOwner->Gravar(FNomeArq, item.XML, pasta, true);
+        // A document that fails its schema or its signature is kept apart, never with the
+        // documents the shop trusts; a signed one that passes is named and filed by the fields
+        // of the element its signature covers.
+        TCamposDFe verificados;
+        QString falha = FalhaDoDocumento(item, &verificados);
+        if (falha.isEmpty() && !verificados.chave.isEmpty()) {
+            campos = verificados;
+            FNomeArq = NomeDosCampos(item, campos);
+        }
+        FlistaArqs << FNomeArq;
+        const QString pasta = PastaDistribuicao(item, campos);
+        if (falha.isEmpty()) {
+            if (GuardarSemSubstituir(pasta, FNomeArq, item.XML))
+                return;
+            falha = QStringLiteral("já há outro documento guardado como %1 em %2, que fica como está")
+                        .arg(FNomeArq, pasta);
+        }
+        QString apartada = pasta.isEmpty() ? Config().Arquivos().PathSalvar() : pasta;
+        if (!apartada.endsWith(u'/'))
+            apartada += u'/';
+        apartada += QStringLiteral("Recusados/");
+        // Apart, a name taken by another document gives way to the same name after the NSU, so
+        // that nothing kept apart is replaced either, nor anything lost.
+        QString nomeApartado = FNomeArq;
+        bool guardado = GuardarSemSubstituir(apartada, nomeApartado, item.XML);
+        if (!guardado && soDigitos(item.NSU, 15)) {
+            nomeApartado = item.NSU + u'-' + FNomeArq;
+            guardado = GuardarSemSubstituir(apartada, nomeApartado, item.XML);
+        }
+        // Told in the operator's log (logPDV.txt), and to whoever listens to the component.
+        const QString linha =
+            guardado ? QStringLiteral("Documento NSU %1 (%2) guardado à parte em %3: %4").arg(item.NSU, nomeApartado, apartada, falha)
+                     : QStringLiteral("Documento NSU %1 (%2) não guardado: já há outro documento com esse nome em %3: %4")
+                           .arg(item.NSU, FNomeArq, apartada, falha);
+        corvane::LogSemFalha(linha);
+        FazerLog(linha, false);
     };
     LerRetorno(*FretDistDFeInt);
     FretDistDFeInt->AoLerDocumento = nullptr;

@@ -7,6 +7,13 @@
 //  - the distribution saves a document only under a name made of the digits of its access key
 //    (44) or of its event (52); an answer whose document would be named from anything else is
 //    refused whole with a message naming the document's NSU, before any file is written;
+//  - a document is named and filed by the fields of its own element, read by libxml2 (never by a
+//    search of its text): a note by its key and its issuer, an event by its tpEvento, chNFe and
+//    nSeqEvento; a note or event kept with the trusted documents by the fields of the very element
+//    its issuer's signature covers (TDFeSSL::VerificarAssinaturaEmitente);
+//  - a document kept is never replaced: one that would take the name of a different document
+//    already kept is kept apart, or not at all when that name is taken there too, with a line in
+//    the operator's log; the same document again leaves the file as it is;
 //  - a distributed note or event is kept with the trusted documents only when it passes its
 //    schema and its issuer's own signature over it holds (TDFeSSL::VerificarAssinaturaEmitente:
 //    the reference is the note's or event's element, the certificate that verifies chains to the
@@ -129,12 +136,19 @@ protected:
     QString MontarMsgErro(const std::exception *E) override;
 
 private:
-    // The file name of a document ("" for a schema that is not saved); raises for a key or event
-    // identifier that is not made of its digits.
-    QString NomeDocumento(const TdocZipCollectionItem &item) const;
-    QString PastaDistribuicao(const TdocZipCollectionItem &item);
-    // Why a document is not to be trusted (its schema or its issuer's signature); "" when sound.
-    QString FalhaDoDocumento(const TdocZipCollectionItem &item);
+    // The file name of a document from the fields of its element ("" for a schema that is not
+    // saved); raises for a document without that element, or whose key or event is not made of
+    // its digits.
+    QString NomeDocumento(const TdocZipCollectionItem &item, TCamposDFe &campos) const;
+    // The file name those fields give a document of that kind; raises as NomeDocumento.
+    static QString NomeDosCampos(const TdocZipCollectionItem &item, const TCamposDFe &campos);
+    QString PastaDistribuicao(const TdocZipCollectionItem &item, const TCamposDFe &campos);
+    // Why a document is not to be trusted (its schema or its issuer's signature); "" when sound,
+    // `verificados` then holding the fields of the element the signature covers (a signed kind).
+    QString FalhaDoDocumento(const TdocZipCollectionItem &item, TCamposDFe *verificados);
+    // Writes the document into `pasta` unless that name is taken there: true when it was
+    // written or the same document is there already; false when a different one is.
+    bool GuardarSemSubstituir(const QString &pasta, const QString &nome, const QString &xml);
 
     QString FNomeArq;
     QStringList FlistaArqs;
