@@ -530,7 +530,8 @@ QList<ItemNotaCentavos> itensDaNota(const QString &xml)
 // surcharge is the item's other charge (vOutro), which no discount takes away. The notes the
 // simulator authorises carry each item's own discount on that item alone: a taxed item beside it
 // keeps its base and its ICMS (CRT 3 and CRT 2), on a till of two decimals and on one of three
-// with a weighed item; the closing panel's discount is still spread over the items.
+// with a weighed item. The closing panel's discount is still spread over the items, and one
+// beyond what the products are worth beside a surcharge is refused naming the most.
 TEST(DescontoItemNaNota, RecusadoAlemDoQueOItemLevaEFicaNoProprioItem)
 {
     struct Entrada
@@ -551,19 +552,22 @@ TEST(DescontoItemNaNota, RecusadoAlemDoQueOItemLevaEFicaNoProprioItem)
         QList<Entrada> entradas;
         QList<Tentativa> tentativas; // on item 1
         const char *descontoPainel;  // the closing panel's discount in money ("": none)
+        const char *maximoPainel;    // the panel's refusal of a larger one first, naming this ("": none)
         QList<qint64> vDesc;         // each item's vDesc (empty: only their sum is known)
     } casos[] = {
         {"leite 5,29 sold at 6,29 beside a cafe at 18 %", 2, 3, {{"40", "6,29"}, {"41", ""}},
-         {{false, "5,50", "5,29"}, {true, "90", "5,29"}, {false, "5,30", "5,29"}, {false, "5,29", ""}}, "", {529, 0}},
+         {{false, "5,50", "5,29"}, {true, "90", "5,29"}, {false, "5,30", "5,29"}, {false, "5,29", ""}}, "", "", {529, 0}},
         {"a percentage up to what the leite is worth", 2, 3, {{"40", "6,29"}, {"41", ""}},
-         {{true, "84,2", "5,29"}, {true, "84,1", ""}}, "", {529, 0}},
+         {{true, "84,2", "5,29"}, {true, "84,1", ""}}, "", "", {529, 0}},
         {"a lowered price's discount and one given after it", 2, 3, {{"42", "8,00"}, {"41", ""}},
-         {{false, "8,01", "8,00"}, {false, "1,00", ""}}, "", {300, 0}},
+         {{false, "8,01", "8,00"}, {false, "1,00", ""}}, "", "", {300, 0}},
         {"the same on the Simples Nacional", 2, 1, {{"40", "6,29"}, {"41", ""}},
-         {{false, "5,50", "5,29"}, {false, "5,29", ""}}, "", {529, 0}},
+         {{false, "5,50", "5,29"}, {false, "5,29", ""}}, "", "", {529, 0}},
         {"a weighed item on a till of three decimals", 3, 2, {{"0,123*43", ""}, {"41", ""}},
-         {{false, "6,139", "6,138"}, {true, "100", ""}}, "", {614, 0}},
-        {"the closing panel's discount beside a surcharge", 2, 3, {{"40", "6,29"}, {"41", ""}}, {}, "1,00", {}},
+         {{false, "6,139", "6,138"}, {true, "100", ""}}, "", "", {614, 0}},
+        {"the closing panel's discount beside a surcharge", 2, 3, {{"40", "6,29"}, {"41", ""}}, {}, "1,00", "", {}},
+        {"the closing panel's discount of a surcharged item alone", 2, 3, {{"40", "6,29"}}, {}, "5,29", "5,29",
+         {529}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -628,6 +632,15 @@ TEST(DescontoItemNaNota, RecusadoAlemDoQueOItemLevaEFicaNoProprioItem)
         ASSERT_TRUE(p && p->isVisible()) << s.mensagem().toStdString();
         if (*c.descontoPainel) {
             p->cb_desc_acre->setCurrentIndex(DescontoValor);
+            if (*c.maximoPainel) {
+                // More than the products are worth is refused, naming the most.
+                mensagens.clear();
+                preenche(p->ED_DESC_ACRE, QStringLiteral("5,50"));
+                EXPECT_TRUE(mensagens.contains(QStringLiteral("Desconto maior que o valor dos produtos! Máximo R$ ")
+                                               + QString::fromLatin1(c.maximoPainel)))
+                    << mensagens.join(QLatin1Char('|')).toStdString();
+                EXPECT_DOUBLE_EQ(p->regras().venda().descontoFechamento, 0);
+            }
             preenche(p->ED_DESC_ACRE, QString::fromLatin1(c.descontoPainel));
         }
         p->cb_forma[0]->setCurrentText(QStringLiteral("Dinheiro"));
