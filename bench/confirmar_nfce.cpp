@@ -5,13 +5,16 @@
 // QR code, schema, business rules, the pending-note record, the note files, the authorisation),
 // the closing record, the printer layer's steps through the card receipts' printer the sale
 // screen puts in front of the receipt printer, and the DANFE NFC-e, both on the receipt printer's
-// port file as the terminal's row asks (one copy of the full template, no preview, no question,
-// no PDF; the program folder's Report templates), and the store of the coupon in one transaction,
+// port file as the demo terminal's row asks (one copy of the full template, no preview, no
+// question, its PDF in the PDF folder; the program folder's Report templates), the log lines and
+// the display log the program writes, and the store of the coupon in one transaction,
 // on a local database holding 100,000 products and a mature history (1,000,000 sold items;
 // CORVANE_BENCH_HISTORICO changes it), for 1, 10 and 50 random products. Each prints its write
 // calls, transactions (all, and those started for writing), files written (created or changed
 // under the program folder), process CPU and the DANFEs that reached the port file, per sale.
-// - BM_ConfirmarNFCeNossoCodigo: the authority answers at once (our code's share); for 50 items it
+// - BM_ConfirmarNFCeNossoCodigo: the authority answers at once (our code's share): the status call
+//   and the sending are not made, so neither is the web services' saving of each request and
+//   answer (the label says so beside the counts; BM_ConfirmarNFCeSimulador makes them); for 50 items it
 //   prints the bare side's counts beside its own (nua_*) and its ratios to them (x_bare_cpu,
 //   x_bare_escritas, x_bare_transacoes_escrita, x_bare_arquivos), measuring that side at once when
 //   it has not run yet in this run;
@@ -19,6 +22,8 @@
 // - BM_ConfirmarNFCeNua: the bare side for 50 items: the engine's own API with statements prepared
 //   once and the bare libraries' note road writing the same rows and the same note (vendasNuas);
 //   it prints no paper: the DANFE is all ours, and the ratio shows what it costs.
+// CORVANE_BENCH_ARQUIVOS=1 prints each file a sale wrote (on standard error), to set beside what
+// the till writes.
 // Needs the test certificates of the build folder (ssl-fixtures/, made by test_nfce_emission).
 #include "bench_support.h"
 #include "firebird_nu.h"
@@ -109,23 +114,28 @@ QSqlDatabase banco()
         QTemporaryDir &dir = pastaBanco();
         QSqlDatabase b = benchapoio::criaBanco(dir.path(), QStringLiteral("bench_confirmar_nfce"), falha);
         exec(b, QStringLiteral("DELETE FROM PARAMETROS"));
-        // The DANFE as the demo's terminal prints it, without its PDF: one copy of DANFeNFCe.fr3
-        // (TIPODANFENFCE 0) on the receipt printer, no preview, no question.
+        // The DANFE as the demo's terminal prints it: one copy of DANFeNFCe.fr3 (TIPODANFENFCE 0)
+        // on the receipt printer, no preview, no question, and its PDF in the terminal's PDF
+        // folder (NFCE_GERAR_PDF 0 asks for it).
         exec(b, QStringLiteral("INSERT INTO PARAMETROS (COD_CAIXA, NFCE_NUMERO, NFCE_SERIE, IMPRESSORA_TIPO, "
                                "IMPRESSORA_PORTA, DANFE_COPIAS, TIPODANFENFCE, CONFERE_CASA_DECIMAL, NFCE_TIPO_DANFE, "
-                               "NFCE_MOSTRAPREVIEW_DANFE, PERGUNTA_IMPRESSAO, NFCE_GERAR_PDF) "
-                               "VALUES (1, 1, 1, 1, ?, 1, 0, 0, 0, 1, 1, 1)"),
-             {kPorta});
-        // The note's settings as the till's row holds them, for the component the benchmark sets up:
-        // normal emission, homologation, MT, the CSC, the program folder's note folders (the
-        // certificate is the component's file: no serial to look up).
+                               "NFCE_MOSTRAPREVIEW_DANFE, PERGUNTA_IMPRESSAO, NFCE_GERAR_PDF, NFCE_PASTA_PDF) "
+                               "VALUES (1, 1, 1, 1, ?, 1, 0, 0, 0, 1, 1, 0, ?)"),
+             {kPorta, corvane::programPath(QStringLiteral("NFCE/PDF"))});
+        // The note's settings as the demo terminal's row holds them, for the component the
+        // benchmark sets up: normal emission, homologation, MT, the CSC, the program folder's
+        // note folders, one per kind (the certificate is the component's file: no serial to
+        // look up).
         exec(b, QStringLiteral("UPDATE PARAMETROS SET NFCE_FORMA_EMISSAO = 1, NFCE_AMBIENTE = 1, NFCE_UF = 'MT', "
-                               "NFCE_ID_TOKEN = '000001', NFCE_TOKEN = ?, NFCE_PATHSALVAR = ?, "
-                               "NFCE_PASTA_TRANSMITIDAS = ?, NFCE_PASTA_CANCELADAS = ?, NFCE_PASTA_INUTILIZADAS = ?, "
-                               "NFCE_NUMERO_SERIE_CERTIFICADO = '' WHERE COD_CAIXA = 1"),
-             {benchapoio::kCSC, corvane::programPath(QStringLiteral("Docs")),
-              corvane::programPath(QStringLiteral("NFCe")), corvane::programPath(QStringLiteral("NFCe")),
-              corvane::programPath(QStringLiteral("NFCe"))});
+                               "NFCE_ID_TOKEN = '000001', NFCE_TOKEN = ?, NFCE_PATHSALVAR = ?, NFCE_PASTA_VALIDADAS = ?, "
+                               "NFCE_PASTA_TRANSMITIDAS = ?, NFCE_PASTA_CONTINGENCIAS = ?, NFCE_PASTA_CANCELADAS = ?, "
+                               "NFCE_PASTA_INUTILIZADAS = ?, NFCE_NUMERO_SERIE_CERTIFICADO = '' WHERE COD_CAIXA = 1"),
+             {benchapoio::kCSC, corvane::programPath(QStringLiteral("NFCE/Salvar")),
+              corvane::programPath(QStringLiteral("NFCE/Validadas")),
+              corvane::programPath(QStringLiteral("NFCE/Transmitidas")),
+              corvane::programPath(QStringLiteral("NFCE/Contingencias")),
+              corvane::programPath(QStringLiteral("NFCE/Canceladas")),
+              corvane::programPath(QStringLiteral("NFCE/Inutilizadas"))});
         // The schemas where the configuration looks for them: the program folder's Schemas.
         if (!QFile::link(QStringLiteral(CORVANE_SCHEMAS_DIR), corvane::programPath(QStringLiteral("Schemas"))))
             falha(QStringLiteral("Schemas"));
@@ -201,8 +211,11 @@ int escritos(const Retrato &antes, const Retrato &depois)
 {
     int n = 0;
     for (auto it = depois.cbegin(); it != depois.cend(); ++it)
-        if (antes.value(it.key(), {-1, -1}) != it.value())
+        if (antes.value(it.key(), {-1, -1}) != it.value()) {
             ++n;
+            if (qEnvironmentVariableIsSet("CORVANE_BENCH_ARQUIVOS"))
+                std::fprintf(stderr, "arquivo escrito: %s\n", qPrintable(it.key()));
+        }
     return n;
 }
 
@@ -254,6 +267,10 @@ QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &m
     ArmazemNFCeBanco armazem(db, 1);
     ConfigEnvioNFCe c;
     c.opcoes.formas.dinheiro = QStringList{QStringLiteral("Dinheiro")};
+    // As the program's NFC-e object: its lines to the program's log, its steps to the sale
+    // screen's message line, which keeps each in the display log.
+    c.log = [](const QString &texto) { corvane::LogSemFalha(texto); };
+    c.mensagem = [](const QString &texto) { corvane::LogDisplay(texto); };
     EnvioNFCe envio(fiscal, leitura, armazem, c);
     EmissorNFCe emissor(envio, fiscal);
     // As the program's composition sets it: the terminal's row, on the receipt printer's port.
@@ -399,6 +416,9 @@ void confirmar(benchmark::State &state, bool simulador)
     contadores.publica(state);
     state.counters["arquivos_venda"] = double(arquivos) / qMax(1, contadores.operacoes);
     state.counters["danfes_venda"] = double(g_danfes) / qMax(1, g_vendas);
+    if (!simulador)
+        state.SetLabel("sem a consulta de status nem os arquivos de servico (pedido e resposta) que ela e a "
+                       "autorizacao gravam: a autoridade responde na hora");
     if (simulador || itens != 50)
         return;
     if (g_nua.cpuUs <= 0) {

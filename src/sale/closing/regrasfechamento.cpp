@@ -233,6 +233,20 @@ RespostaFechamento RegrasFechamento::saiAjuste(double valor)
                   - r(m_venda.tipoAjuste == DescontoValor ? valor : valor / 100.0 * m_venda.totalCupom))
                     <= 0)
         fora = QStringLiteral("Desconto deve ser menor que o total da venda!");
+    else if ((m_venda.tipoAjuste == DescontoValor || m_venda.tipoAjuste == DescontoPercentual) && valor > 0) {
+        // The note takes a discount off the items' values (vProd), never off a raised price's
+        // surcharge (their other charge, vOutro): beside surcharged items the sale's total holds
+        // more than a discount can take.
+        double acrescimos = 0;
+        for (const ItemFechamento &i : m_venda.itens)
+            if (!i.cancelado)
+                acrescimos += i.acrescimo;
+        const double maximo = r(m_venda.totalCupom - acrescimos);
+        if (acrescimos > 0
+            && r(m_venda.tipoAjuste == DescontoValor ? valor : valor / 100.0 * m_venda.totalCupom) > maximo)
+            fora = QStringLiteral("Desconto maior que o valor dos produtos! Máximo R$ ")
+                + core::formataValor(maximo, 2);
+    }
     if (!fora.isEmpty()) {
         resp.mensagem = fora;
         resp.cor = CorAviso::Vermelho;

@@ -66,14 +66,30 @@ int SessaoVenda::linhaDescontavel(const QString &sItem, int *numero, QString *re
     return linhaDeItemSozinho(sItem, numero, recusa, QStringLiteral("ITEM JÁ COM DESCONTO!"));
 }
 
-// Empty when `desconto` may be taken off the item of `linha`: above 0 and at most its total
-// (a larger one would leave the item, and the note, with a negative value).
+// The most the item of `linha` can still be given off, to the terminal's decimals: what its own
+// value in the note (vProd: its total without the surcharge of a raised price) keeps after the
+// discount it already has (a lowered price's). The note takes an item's discount off that item
+// only, and never more than its value; a surcharge is the item's other charge (vOutro), which no
+// discount can take away.
+double SessaoVenda::maximoDescontoItem(int linha) const
+{
+    const LinhaGrid &l = m_linhas.at(linha);
+    const int casas = terminal().CasasDecimais;
+    return qMax(0.0, core::arredondaABNT(core::arredondaABNT(l.Total, casas) - core::arredondaABNT(l.Acrescimo, casas)
+                                             - core::arredondaABNT(l.Desconto, casas),
+                                         casas));
+}
+
+// Empty when `desconto` may be taken off the item of `linha`: above 0 and at most what the item
+// can carry in the note (maximoDescontoItem), which a refusal names.
 QString SessaoVenda::recusaValorDesconto(int linha, double desconto) const
 {
     if (!(desconto > 0))
         return QStringLiteral("DESCONTO INVÁLIDO!");
-    if (core::arredondaABNT(desconto, 3) > core::arredondaABNT(m_linhas.at(linha).Total, 3))
-        return QStringLiteral("DESCONTO MAIOR QUE O TOTAL DO ITEM!");
+    const double maximo = maximoDescontoItem(linha);
+    if (core::arredondaABNT(desconto, 3) > core::arredondaABNT(maximo, 3))
+        return QStringLiteral("DESCONTO MAIOR QUE O VALOR DO ITEM! MÁXIMO R$ ")
+            + core::formataValor(maximo, core::casasDoValor(maximo, m_casas));
     return QString();
 }
 
@@ -144,8 +160,10 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double valor)
     // The temporary row first: when it cannot be written the grid and the totals stay as they
     // were, so an unfinished sale is never rebuilt with a discount the screen did not show, or
     // without one it did.
+    // The item's discount is all it was given: a lowered price's and this one.
+    const double descontoItem = core::arredondaABNT(item.Desconto + desconto, g.CasasDecimais);
     try {
-        m_store->gravaDescontoItem(numero, desconto);
+        m_store->gravaDescontoItem(numero, descontoItem);
     } catch (const db::DatabaseError &e) {
         const QString texto = QStringLiteral("ERRO AO GRAVAR O DESCONTO DO ITEM! ") + e.message();
         corvane::LogSemFalha(QStringLiteral("Desconto_Item: ") + texto);
@@ -191,7 +209,7 @@ bool SessaoVenda::Desconto_Item(const QString &sItem, double valor)
     m_itemPendente = false;
 
     TotalCupom = core::arredondaABNT(TotalCupom - desconto, g.CasasDecimais);
-    m_linhas[linha].Desconto = desconto;
+    m_linhas[linha].Desconto = descontoItem;
     DescontoCupom += desconto;
     emit linhaMudou(linha);
 

@@ -406,6 +406,7 @@ private:
     // "ITEM NÃO ENCONTRADO!" or `textoOcupado`.
     int linhaDeItemSozinho(const QString &sItem, int *numero, QString *recusa,
                            const QString &textoOcupado) const;
+    double maximoDescontoItem(int linha) const;
     QString recusaValorDesconto(int linha, double desconto) const;
     // The run's terminal configuration and till state.
     const core::ConfiguracaoTerminal &terminal() const { return m_ambiente.terminal(); }

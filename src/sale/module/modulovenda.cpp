@@ -99,14 +99,16 @@ void soma(void (*somaContador)(QSqlDatabase, int, int), QSqlDatabase db, int cod
 // The order under way: the order whose items the companion had put on the open coupon and whose
 // preparation slips went to the kitchen, and how many of each slip (by a fingerprint of what it
 // says). The order is known by itself, not by the command that carried it: by its number (the
-// terminal's order counter, which grows only once an order is sold) and the coupon its items are
-// on, so that the order sold again under another command (CONTINUA after an error, also after the
-// program stopped or restarted) sends the kitchen only the slips it was not sent yet, and another
-// order never joins its items. It lives in the program folder (PedidoCozinha.txt: the program
-// folder, the order's number, its coupon and the command file that last carried it, then
-// "count fingerprint" per slip), written whole at each change (a new file renamed over the old
-// one). A file that cannot be read, or that another program folder wrote, is no memory: the slips
-// are printed again rather than lost. Forgotten (the file removed) once the order is sold or
+// terminal's order counter, which grows once an order is sold or abandoned after a slip carried
+// its number) and the coupon its items are on, so that the order sold again under another command
+// (CONTINUA after an error, also after the program stopped or restarted) sends the kitchen only
+// the slips it was not sent yet, and another order never joins its items. An item's preparation
+// slip sent before the order is sold (command 5) starts it too, with no coupon yet. It lives in
+// the program folder (PedidoCozinha.txt: the program folder, the order's number, its coupon (empty
+// before its items are on one) and the command file that last carried it, then "count
+// fingerprint" per slip), written whole at each change (a new file renamed over the old one). A
+// file that cannot be read, or that another program folder wrote, is no memory: the slips are
+// printed again rather than lost. Forgotten (the file removed) once the order is sold or
 // abandoned.
 class PedidoEmCurso
 {
@@ -117,6 +119,8 @@ public:
     int numero() const { return m_numero; }
     const QString &cupom() const { return m_cupom; }
     const QString &id() const { return m_id; }
+    // A kitchen slip went out with the order's number.
+    bool numeroImpresso() const { return existe() && !m_slips.isEmpty(); }
 
     // The memory of order `numero` only: one of another number is an order sold or abandoned
     // some other way (the counter moved), and is forgotten.
@@ -135,6 +139,18 @@ public:
         m_cupom = cupom;
         m_id = id;
         grava();
+    }
+    // An item's preparation slip of order `numero` went to the kitchen before its sale (command 5):
+    // the order is under way, its items on no coupon yet when it is a new one.
+    void preparou(int numero, const QString &slip)
+    {
+        if (numero != m_numero) {
+            m_slips.clear();
+            m_cupom.clear();
+            m_id.clear();
+        }
+        m_numero = numero;
+        imprimiu(QStringLiteral("PED") + QChar(0x1f) + slip);
     }
     int impressos(const QString &slip) const { return m_slips.value(digital(slip)); }
     // Recorded once the slip went to the kitchen; a failure to record is logged (the slip is out).
@@ -324,6 +340,26 @@ private:
             throw ErroComando(QStringLiteral("Venda Aberta!"));
     }
 
+    // The order under way is abandoned, `numero` the order counter: when a kitchen slip carried the
+    // order's number, the counter passes it first, so that no other order's slips carry it again
+    // (also after a restart: the counter is the terminal's row, the order under way its file). A
+    // counter that cannot be moved is the error, the order kept for the next try. Answers the
+    // counter now.
+    int abandonaPedido(int numero)
+    {
+        SessaoVenda &s = m_tela.sessao();
+        m_pedido.confere(numero);
+        if (m_pedido.numeroImpresso()) {
+            somaNumeroPedido(s.banco(), terminal().CodCaixa, 0);
+            corvane::LogSemFalha(QStringLiteral("Pedido %1 abandonado depois de impresso na cozinha: o próximo pedido é o %2.")
+                                     .arg(numero)
+                                     .arg(numero + 1));
+            ++numero;
+        }
+        m_pedido.esquece();
+        return numero;
+    }
+
     // The open coupon cancelled as the module cancels it: nobody is at the till, so no supervisor
     // is asked; a closing panel is left first. An error while the coupon stays open.
     void cancelaCupomAberto()
@@ -471,13 +507,17 @@ private:
         const ItemPedido i = leItemPedido(arquivo);
         if (i.tamanho == QLatin1String("X"))
             return {};
+        const int numero = leNumeroPedido(m_tela.sessao().banco(), terminal().CodCaixa);
+        m_pedido.confere(numero);
         imprimeSlip(relatorio(QStringLiteral("impbrivantaBatido")),
                     {{QStringLiteral("classebatido"), i.tipo},
                      {QStringLiteral("tamanhobatido"), i.tamanho},
                      {QStringLiteral("listafrutas"), i.listaFrutas()},
                      {QStringLiteral("listaextras"), i.listaExtras(false)},
-                     {QStringLiteral("numbatido"), QString::number(leNumeroPedido(m_tela.sessao().banco(), terminal().CodCaixa))}},
+                     {QStringLiteral("numbatido"), QString::number(numero)}},
                     portaCozinha());
+        // The number is on the kitchen's paper: an order abandoned now does not leave it to the next.
+        m_pedido.preparou(numero, QStringList{i.tipo, i.tamanho, i.listaFrutas(), i.listaExtras(false)}.join(QChar(0x1f)));
         QFile::remove(arquivo);
         return {};
     }
@@ -584,13 +624,13 @@ private:
         if (texto == QLatin1String("CANCELA")) {
             // Answered once the coupon is cancelled; a cancellation refused is the error.
             cancelaCupomAberto();
+            abandonaPedido(leNumeroPedido(s.banco(), g.CodCaixa));
             QFile::remove(arquivo);
-            m_pedido.esquece();
             Responde_Modulo(pastaComandos(), 99, QStringLiteral("CANCELA"), id, QString());
             return {QString(), true};
         }
         const PedidoModulo p = lePedido(arquivo); // a missing or broken order is an error
-        const int numeroPedido = leNumeroPedido(s.banco(), g.CodCaixa);
+        int numeroPedido = leNumeroPedido(s.banco(), g.CodCaixa);
         m_pedido.confere(numeroPedido);
         if (texto == QLatin1String("CONTINUA")) {
             // The order under way goes on: what was begun goes before it is sold again, never
@@ -602,9 +642,11 @@ private:
             throw ErroComando(QStringLiteral("Pedido em aberto : 'pedido %1 de ENV%2.xml'")
                                   .arg(m_pedido.numero())
                                   .arg(m_pedido.id()));
-        } else {
-            m_pedido.esquece(); // its coupon is no longer open: no order is under way
-        }
+        } else if (!m_pedido.cupom().isEmpty()) {
+            // The order under way went on a coupon that is no longer open (cancelled at the till,
+            // or by the start after a stop): it was abandoned, and this is another order.
+            numeroPedido = abandonaPedido(numeroPedido);
+        } // else no order under way, or this one's preparation slips sent before it is sold
         if (!s.EstadoCupom.aberto) {
             // No keys or clicks while the sale opens; released however the opening ends.
             // Nobody is at the till to name a salesperson, and the order names none.

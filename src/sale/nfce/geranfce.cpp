@@ -102,9 +102,11 @@ int inteiroOuZero(const QString &texto)
     return ok ? v : 0;
 }
 
-// Adds `diferenca` cents to the values in order, each kept between 0 and its limit (no upper
-// limit when `limites` is empty). Answers what could not be placed.
-qint64 corrigir(std::vector<qint64> &valores, const std::vector<qint64> &limites, qint64 diferenca)
+// Adds `diferenca` cents to the values in order: what is added keeps each value within its limit
+// (no upper limit when `limites` is empty); what is taken goes no lower than its floor. Answers
+// what could not be placed.
+qint64 corrigir(std::vector<qint64> &valores, const std::vector<qint64> &limites, const std::vector<qint64> &pisos,
+                qint64 diferenca)
 {
     for (std::size_t i = 0; i < valores.size() && diferenca != 0; ++i) {
         if (diferenca > 0) {
@@ -113,7 +115,7 @@ qint64 corrigir(std::vector<qint64> &valores, const std::vector<qint64> &limites
             valores[i] += parte;
             diferenca -= parte;
         } else {
-            const qint64 parte = std::min(valores[i], -diferenca);
+            const qint64 parte = std::min(std::max<qint64>(0, valores[i] - pisos[i]), -diferenca);
             valores[i] -= parte;
             diferenca += parte;
         }
@@ -123,10 +125,21 @@ qint64 corrigir(std::vector<qint64> &valores, const std::vector<qint64> &limites
 
 // Spreads a coupon amount (discount or surcharge) over the items: each item's own amount plus its
 // share of the coupon part in proportion to `bases`; then the rounding difference is placed from
-// the first item on, within [0, limit].
+// the first item on, within [0, limit]. An item's own amount stays on that item: it never goes
+// to another one, and an item whose own amount is beyond its limit stops the note. Only the
+// cents the own amounts' separate rounding (a till of three decimals) puts above the coupon's
+// rounded amount are taken back from them.
 std::vector<qint64> ratear(qint64 totalCupom, const std::vector<qint64> &proprios, const std::vector<qint64> &bases,
                            double totalVenda, const std::vector<qint64> &limites, const char *oque)
 {
+    if (!limites.empty())
+        for (std::size_t i = 0; i < proprios.size(); ++i)
+            if (proprios[i] > limites[i])
+                throw ErroGeracao(QStringLiteral("O %1 de %2 do item %3 é maior que o seu valor de %4")
+                                      .arg(QString::fromUtf8(oque), DeCentavos(proprios[i]).toString(2, u','))
+                                      .arg(i + 1)
+                                      .arg(DeCentavos(limites[i]).toString(2, u','))
+                                      .toStdString());
     qint64 somaProprios = 0;
     for (qint64 p : proprios)
         somaProprios += p;
@@ -143,7 +156,10 @@ std::vector<qint64> ratear(qint64 totalCupom, const std::vector<qint64> &proprio
     qint64 soma = 0;
     for (qint64 v : valores)
         soma += v;
-    if (corrigir(valores, limites, totalCupom - soma) != 0)
+    // A correction takes back the coupon part's shares only; an own amount only for the rounding
+    // cents of a negative coupon part.
+    const std::vector<qint64> pisos = parteCupom >= 0 ? proprios : std::vector<qint64>(valores.size(), 0);
+    if (corrigir(valores, limites, pisos, totalCupom - soma) != 0)
         throw ErroGeracao(QStringLiteral("O %1 de %2 não cabe nos itens da venda")
                               .arg(QString::fromUtf8(oque), DeCentavos(totalCupom).toString(2, u','))
                               .toStdString());
@@ -411,7 +427,8 @@ GeracaoNota::ValoresItens GeracaoNota::valoresDosItens() const
             int melhor = -1;
             double maior = 0;
             for (int i = 0; i < n; ++i) {
-                if (usado[i] || (passo < 0 && vProd[i] <= 0))
+                // A value never drops below the item's own discount, which stays on the item.
+                if (usado[i] || (passo < 0 && vProd[i] <= std::max<qint64>(0, descontoProprio[i])))
                     continue;
                 const double resto = (valorCaixa[i].toDouble() * 100.0 - double(vProd[i])) * double(passo);
                 if (melhor < 0 || resto > maior) {

@@ -486,4 +486,208 @@ TEST(VendasSorteadas, CadaNotaAutorizadaDizOQueOCaixaCobrouEGuardou)
     }
 }
 
+namespace {
+
+// One item of the note as its authorised file holds it, in cents (-1: no such element).
+struct ItemNotaCentavos
+{
+    qint64 vProd = -1, vDesc = -1, vOutro = -1, vBC = -1, vICMS = -1;
+    double pICMS = -1;
+};
+
+qint64 centavosOuZero(const QString &texto)
+{
+    return texto.isEmpty() ? 0 : qint64(std::llround(texto.toDouble() * 100.0));
+}
+
+QList<ItemNotaCentavos> itensDaNota(const QString &xml)
+{
+    QList<ItemNotaCentavos> r;
+    const QRegularExpression det(QStringLiteral("<det nItem=\"\\d+\">(.*?)</det>"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = det.globalMatch(xml); it.hasNext();) {
+        const QString d = it.next().captured(1);
+        ItemNotaCentavos i;
+        i.vProd = centavosOuZero(campo(d, QStringLiteral("vProd")));
+        i.vDesc = centavosOuZero(campo(d, QStringLiteral("vDesc")));
+        i.vOutro = centavosOuZero(campo(d, QStringLiteral("vOutro")));
+        const QString vBC = campo(d, QStringLiteral("vBC"));
+        if (!vBC.isEmpty()) {
+            i.vBC = centavosOuZero(vBC);
+            i.vICMS = centavosOuZero(campo(d, QStringLiteral("vICMS")));
+            i.pICMS = campo(d, QStringLiteral("pICMS")).toDouble();
+        }
+        r << i;
+    }
+    return r;
+}
+
+} // namespace
+
+// An item's discount stays on its item. Given on the sale screen (Ctrl+F5, in money or in
+// percent), one the note cannot carry on the item is refused naming the most it can take: the
+// item's value in the note (vProd), less the discount of a lowered price; a raised price's
+// surcharge is the item's other charge (vOutro), which no discount takes away. The notes the
+// simulator authorises carry each item's own discount on that item alone: a taxed item beside it
+// keeps its base and its ICMS (CRT 3 and CRT 2), on a till of two decimals and on one of three
+// with a weighed item. The closing panel's discount is still spread over the items, and one
+// beyond what the products are worth beside a surcharge is refused naming the most.
+TEST(DescontoItemNaNota, RecusadoAlemDoQueOItemLevaEFicaNoProprioItem)
+{
+    struct Entrada
+    {
+        const char *codigo;
+        const char *unitario; // retyped price ("": as looked up)
+    };
+    struct Tentativa
+    {
+        bool percentual;
+        const char *valor;
+        const char *maximo; // the refusal's largest amount ("": accepted)
+    };
+    const struct Caso
+    {
+        const char *nome;
+        int casas, crt;
+        QList<Entrada> entradas;
+        QList<Tentativa> tentativas; // on item 1
+        const char *descontoPainel;  // the closing panel's discount in money ("": none)
+        const char *maximoPainel;    // the panel's refusal of a larger one first, naming this ("": none)
+        QList<qint64> vDesc;         // each item's vDesc (empty: only their sum is known)
+    } casos[] = {
+        {"leite 5,29 sold at 6,29 beside a cafe at 18 %", 2, 3, {{"40", "6,29"}, {"41", ""}},
+         {{false, "5,50", "5,29"}, {true, "90", "5,29"}, {false, "5,30", "5,29"}, {false, "5,29", ""}}, "", "", {529, 0}},
+        {"a percentage up to what the leite is worth", 2, 3, {{"40", "6,29"}, {"41", ""}},
+         {{true, "84,2", "5,29"}, {true, "84,1", ""}}, "", "", {529, 0}},
+        {"a lowered price's discount and one given after it", 2, 3, {{"42", "8,00"}, {"41", ""}},
+         {{false, "8,01", "8,00"}, {false, "1,00", ""}}, "", "", {300, 0}},
+        {"the same on the Simples Nacional", 2, 1, {{"40", "6,29"}, {"41", ""}},
+         {{false, "5,50", "5,29"}, {false, "5,29", ""}}, "", "", {529, 0}},
+        {"a weighed item on a till of three decimals", 3, 2, {{"0,123*43", ""}, {"41", ""}},
+         {{false, "6,139", "6,138"}, {true, "100", ""}}, "", "", {614, 0}},
+        {"the closing panel's discount beside a surcharge", 2, 3, {{"40", "6,29"}, {"41", ""}}, {}, "1,00", "", {}},
+        {"the closing panel's discount of a surcharged item alone", 2, 3, {{"40", "6,29"}}, {}, "5,29", "5,29",
+         {529}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Terminal t(c.casas);
+        ASSERT_TRUE(t.emissao->pronta());
+        t.emissao->leitura.crt = c.crt;
+        app::Globais &g = app::globais();
+        g.MudaUnitario = true;
+        g.SenhaDesconto = 0;
+        // Leite 5,29 at 7 %, cafe 15,90 at 18 %, a biscuit 10,00 at 12 %, cheese 49,90/kg at 18 %.
+        const char *produtos[] = {"40, 'LEITE', '40', 5.29, 'UN', 7", "41, 'CAFE', '41', 15.90, 'UN', 18",
+                                  "42, 'BISCOITO', '42', 10.00, 'UN', 12", "43, 'QUEIJO', '43', 49.90, 'KG', 18"};
+        for (const char *p : produtos)
+            t.f.exec(QStringLiteral("INSERT INTO ESTOQUE (CODIGO, NOME, COD_BARRA, PRECO_VENDA, UNIDADE, ALIQUOTA, CST, "
+                                    "CSOSN, CFOP, ESTOQUE, SITUACAO) VALUES (%1, '000', '102', '5102', 30, 0)")
+                         .arg(QLatin1String(p)));
+        TfrmVenda &tela = *t.tela;
+        SessaoVenda &s = tela.sessao();
+        QStringList mensagens;
+        QObject::connect(&s, &SessaoVenda::mensagemMudou,
+                         [&mensagens](const QString &texto, CorMensagem) { mensagens << texto; });
+
+        // Each item looked up, its price retyped where the case says, confirmed in the item edits.
+        QMap<int, double> aliquotas{{40, 7}, {41, 18}, {42, 12}, {43, 18}};
+        QList<double> taxas;
+        for (const Entrada &e : c.entradas) {
+            const int antes = s.QtdeItens;
+            preenche(tela.ed_barra(), QString::fromLatin1(e.codigo));
+            if (*e.unitario)
+                preenche(tela.ed_unitario(), QString::fromUtf8(e.unitario));
+            if (s.QtdeItens == antes)
+                tecla(tela.ed_total_item(), Qt::Key_Return);
+            ASSERT_EQ(s.QtdeItens, antes + 1) << e.codigo << ": " << s.mensagem().toStdString();
+            taxas << aliquotas.value(QString::fromLatin1(e.codigo).section(QLatin1Char('*'), -1).toInt());
+        }
+
+        for (const Tentativa &a : c.tentativas) {
+            SCOPED_TRACE(std::string(a.valor) + (a.percentual ? " %" : ""));
+            mensagens.clear();
+            tecla(tela.ed_barra(), Qt::Key_F5, Qt::ControlModifier);
+            ASSERT_TRUE(tela.pn_desc_acres_item()->isVisible());
+            preenche(tela.ed_desc_acres_item(), QStringLiteral("1"));
+            if (a.percentual)
+                preenche(tela.ed_desc_acres_item(), QStringLiteral("0"));
+            preenche(tela.ed_desc_acres_item(), QString::fromUtf8(a.valor));
+            if (*a.maximo) {
+                EXPECT_FALSE(tela.bt_desc_acres_item_sim()->isVisible());
+                EXPECT_TRUE(mensagens.contains(QStringLiteral("DESCONTO MAIOR QUE O VALOR DO ITEM! MÁXIMO R$ ")
+                                               + QString::fromUtf8(a.maximo)))
+                    << mensagens.join(QLatin1Char('|')).toStdString();
+                tecla(tela.ed_desc_acres_item(), Qt::Key_Escape);
+                continue;
+            }
+            ASSERT_TRUE(tela.bt_desc_acres_item_sim()->isVisible()) << mensagens.join(QLatin1Char('|')).toStdString();
+            tecla(tela.bt_desc_acres_item_sim(), Qt::Key_Return);
+            ASSERT_FALSE(tela.pn_desc_acres_item()->isVisible());
+        }
+
+        // Closed in cash, exactly.
+        tela.executaComando(Comando::FecharCupom);
+        auto *p = tela.findChild<PainelFechamento *>(QStringLiteral("pn_fechamento"));
+        ASSERT_TRUE(p && p->isVisible()) << s.mensagem().toStdString();
+        if (*c.descontoPainel) {
+            p->cb_desc_acre->setCurrentIndex(DescontoValor);
+            if (*c.maximoPainel) {
+                // More than the products are worth is refused, naming the most.
+                mensagens.clear();
+                preenche(p->ED_DESC_ACRE, QStringLiteral("5,50"));
+                EXPECT_TRUE(mensagens.contains(QStringLiteral("Desconto maior que o valor dos produtos! Máximo R$ ")
+                                               + QString::fromLatin1(c.maximoPainel)))
+                    << mensagens.join(QLatin1Char('|')).toStdString();
+                EXPECT_DOUBLE_EQ(p->regras().venda().descontoFechamento, 0);
+            }
+            preenche(p->ED_DESC_ACRE, QString::fromLatin1(c.descontoPainel));
+        }
+        p->cb_forma[0]->setCurrentText(QStringLiteral("Dinheiro"));
+        tecla(p->cb_forma[0], Qt::Key_Return);
+        preenche(p->ed_forma[0], p->ed_forma[0]->text());
+        tecla(p->bt_confirmar_fechamento, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_FALSE(s.EstadoCupom.aberto) << s.mensagem().toStdString() << " | "
+                                           << t.f.kdialogs.join(QLatin1Char('|')).toStdString();
+
+        // The authorised note.
+        const QList<QSqlRecord> cupons = linhas(
+            t.f.db, QStringLiteral("SELECT TRIM(CHAVE_NFCE), OFFLINE FROM CUPOM ORDER BY CODIGO DESC ROWS 1"));
+        ASSERT_EQ(cupons.size(), 1);
+        ASSERT_EQ(cupons.first().value(1).toInt(), 0) << "not authorised";
+        QDirIterator arquivos(t.f.pasta.path() + QStringLiteral("/NFCe/Transmitidas"),
+                              {cupons.first().value(0).toString() + QStringLiteral("-nfe.xml")}, QDir::Files,
+                              QDirIterator::Subdirectories);
+        ASSERT_TRUE(arquivos.hasNext());
+        QFile arquivo(arquivos.next());
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(arquivo.readAll());
+        const QList<ItemNotaCentavos> itens = itensDaNota(xml);
+        ASSERT_EQ(itens.size(), c.entradas.size());
+        qint64 somaDesc = 0;
+        for (int i = 0; i < itens.size(); ++i) {
+            SCOPED_TRACE("item " + std::to_string(i + 1));
+            const ItemNotaCentavos &it = itens.at(i);
+            if (!c.vDesc.isEmpty())
+                EXPECT_EQ(it.vDesc, c.vDesc.at(i));
+            EXPECT_LE(it.vDesc, it.vProd);
+            somaDesc += it.vDesc;
+            if (c.crt == 1) {
+                EXPECT_EQ(it.vBC, -1);
+                continue;
+            }
+            // Its own price less its own discount, plus its own surcharge; its rate of that.
+            EXPECT_EQ(it.vBC, it.vProd - it.vDesc + it.vOutro);
+            EXPECT_DOUBLE_EQ(it.pICMS, taxas.at(i));
+            EXPECT_EQ(it.vICMS, std::llround(double(it.vBC) * taxas.at(i) / 100.0));
+        }
+        const Nota nota = leNota(xml);
+        EXPECT_EQ(nota.vDesc, somaDesc * 100);
+        EXPECT_EQ(nota.vProd - nota.vDesc + nota.vOutro, nota.vNF);
+        if (*c.descontoPainel)
+            EXPECT_EQ(nota.vDesc, decimosMostrado(QString::fromLatin1(c.descontoPainel)));
+    }
+}
+
 } // namespace corvane::sale::teste

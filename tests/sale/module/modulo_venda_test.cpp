@@ -619,10 +619,10 @@ TEST(ModuloVenda, PreparoLembradoPeloProprioPedido)
 }
 
 // Order A's items left open by an error (paid short), then what comes next: A continued and
-// sold, then B; A cancelled by the companion, then B with the same drink and the same order number
-// on another coupon; the program restarted with A's items open (the start cancels them), then B.
-// B is sold alone, for its own total and with its own number, and each order's slips reach the
-// kitchen (B's too, though they read as A's did).
+// sold, then B; A cancelled by the companion, then B with the same drink on another coupon; the
+// program restarted with A's items open (the start cancels them), then B. B is sold alone, for
+// its own total and with its own number: never the number A's kitchen slip carried, so the
+// kitchen never takes B's slip for A's.
 TEST(ModuloVenda, PedidoDepoisDeUmPedidoQueFalhou)
 {
     const QList<ItemXml> morango{{"MO", "MORANGO", "G", {}, {}}};
@@ -648,7 +648,7 @@ TEST(ModuloVenda, PedidoDepoisDeUmPedidoQueFalhou)
              EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 99, QStringLiteral("CANCELA")),
                        documentoResposta(99, QStringLiteral("CANCELA"), QString()));
          },
-         "1", 2, 1},
+         "2", 1, 1},
         {"programa reiniciado com os itens de A abertos",
          [&](TelaModulo &t) {
              // The start's recovery cancels the coupon A's error left open: nothing of A is
@@ -657,7 +657,7 @@ TEST(ModuloVenda, PedidoDepoisDeUmPedidoQueFalhou)
              EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
              EXPECT_EQ(t.f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), 1);
          },
-         "1", 2, 1},
+         "2", 1, 1},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -687,8 +687,58 @@ TEST(ModuloVenda, PedidoDepoisDeUmPedidoQueFalhou)
         EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 1")), c.cuponsCancelados);
         const QByteArray cozinha = t.porta(QStringLiteral("COZINHA"));
         EXPECT_EQ(cozinha.count(QByteArray("PEDIDO ") + c.numeroB), c.slipsB) << cozinha.constData();
+        EXPECT_EQ(cozinha.count("PEDIDO 1"), 1) << cozinha.constData(); // A's, once
         EXPECT_FALSE(t.tela->sessao().EstadoCupom.aberto);
         EXPECT_FALSE(QFile::exists(f.pasta.path() + QStringLiteral("/PedidoCozinha.txt")));
+    }
+}
+
+// An item's preparation slip (command 5) goes to the kitchen with the number of the order being
+// made. Sold, the order keeps that number and the next order gets the following one; abandoned
+// (CANCELA, here after the program stopped and started again, with nothing on the till), the
+// number stays the abandoned order's: the next order's slips carry the following one. A CANCELA
+// repeated, or one with no slip out, moves nothing.
+TEST(ModuloVenda, NumeroImpressoNaCozinhaNaoVaiParaOutroPedido)
+{
+    const QByteArray preparo = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CORVANE><item><batido><codigo>MO</codigo>"
+                               "<tipo>MORANGO</tipo></batido><tamanho>G</tamanho><Frutas/><extras/></item></CORVANE>";
+    const QList<ItemXml> acai{{"AC", "ACAI", "M", {}, {}}};
+    const auto numero = [](FixtureVenda &f) {
+        return f.valor(QStringLiteral("SELECT MODULO_NUMPED FROM PARAMETROS WHERE COD_CAIXA = 1")).toInt();
+    };
+    for (const bool vendido : {true, false}) {
+        SCOPED_TRACE(vendido ? "sold" : "abandoned");
+        FixtureVenda f;
+        TelaModulo t(f);
+        PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/PED1.xml"), preparo);
+        ASSERT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("1"), 5), documentoResposta(5, QStringLiteral("OK"), QString()));
+        ASSERT_EQ(t.porta(QStringLiteral("COZINHA")).count("PEDIDO 1"), 1);
+        t.reinicia();
+        if (vendido) {
+            PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV2.xml"),
+                                 pedidoXml(cabecalhoReceita(), {{1, "12"}}, acai));
+            ASSERT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("REALIZAR")),
+                      documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("1")));
+        } else {
+            for (int vez = 0; vez < 2; ++vez)
+                ASSERT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("2"), 99, QStringLiteral("CANCELA")),
+                          documentoResposta(99, QStringLiteral("CANCELA"), QString()));
+        }
+        EXPECT_EQ(numero(f), 2);
+        EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("3"), 2), documentoResposta(2, QStringLiteral("OK"), QStringLiteral("2")));
+
+        PeerRoteiro::escreve(pastaComandos() + QStringLiteral("/ENV4.xml"), pedidoXml(cabecalhoReceita(), {{1, "12"}}, acai));
+        EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("4"), 99, QStringLiteral("REALIZAR")),
+                  documentoResposta(99, QStringLiteral("REALIZADA"), QStringLiteral("2")));
+        const QByteArray cozinha = t.porta(QStringLiteral("COZINHA"));
+        EXPECT_EQ(cozinha.count("PEDIDO 1"), vendido ? 2 : 1) << cozinha.constData();
+        EXPECT_EQ(cozinha.count("PEDIDO 2"), 1) << cozinha.constData();
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE CANCELADO = 0 AND NUMPED = 2")), 1);
+        EXPECT_EQ(numero(f), 3);
+        // Nothing under way: a CANCELA now moves nothing.
+        EXPECT_EQ(PeerRoteiro::envia(*t.tela, QStringLiteral("5"), 99, QStringLiteral("CANCELA")),
+                  documentoResposta(99, QStringLiteral("CANCELA"), QString()));
+        EXPECT_EQ(numero(f), 3);
     }
 }
 

@@ -393,6 +393,12 @@ TEST(GeraNFCe, AmountsAreSpreadInCentsAndTotalsAreTheItemsSums)
         {"item and coupon discount together",
          venda({item(1, 1, 10, 2.00), item(2, 1, 10)}, 18, 2.90),
          {"10.00", "10.00"}, {"2.40", "0.50"}, {"0.00", "0.00"}},
+        {"an item given away whole keeps its discount, the coupon's goes on the others",
+         venda({item(1, 1, 5.29, 5.29), item(2, 1, 15.90)}, 15.90, 6.29),
+         {"5.29", "15.90"}, {"5.29", "1.00"}, {"0.00", "0.00"}},
+        {"a till of three decimals: the own discounts' rounding cent comes off the first",
+         venda({item(1, 1, 1, 0.015), item(2, 1, 1, 0.015)}, 1.97, 0.03),
+         {"1.00", "1.00"}, {"0.01", "0.02"}, {"0.00", "0.00"}},
         {"discount larger than the first item's value",
          venda({item(1, 1, 0.10), item(2, 1, 10)}, 10.10, 5.00),
          {"0.10", "10.00"}, {"0.05", "4.95"}, {"0.00", "0.00"}},
@@ -521,6 +527,18 @@ TEST(GeraNFCe, FailuresAnswerFalseWithTheStageAndNeverThrow)
     EXPECT_EQ(r.linhasLog(), (QStringList{QStringLiteral("Erro na geração da NFCE\rErro: O desconto de 25,00 não cabe nos itens da venda"),
                                           QStringLiteral("6")}));
 
+    // An item's own discount beyond its value is never put on another item: the note is not
+    // built (the till refuses such a discount when it is given).
+    v.itens = {item(1, 1, 5.29, 5.50), item(2, 1, 15.90)};
+    v.totalCupom = 15.69;
+    v.descontoCupom = 5.50;
+    TNFe alheio;
+    r = Gera_NFCe(alheio, 5, v, leitura, opcoes());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.erro, QStringLiteral("O desconto de 5,50 do item 1 é maior que o seu valor de 5,29"));
+
+    v.itens = {item(1, 1, 10), item(2, 1, 10)};
+    v.totalCupom = 20;
     v.descontoCupom = 0;
     v.itens << item(99, 1, 1);
     TNFe m;

@@ -41,12 +41,19 @@ inline ProdutoNota produtoSimples(int codigo)
     return p;
 }
 
-// Every product a plain taxed item of the MT shop.
+// Every product a plain taxed item of the MT shop, of the tax regime `crt` (Simples Nacional
+// unless a test sets another).
 class LeituraMT : public LeituraNota
 {
 public:
+    int crt = 1;
     ProdutoNota produto(int codigo) override { return produtoSimples(codigo); }
-    EmitenteNota emitente() override { return emitenteMT(); }
+    EmitenteNota emitente() override
+    {
+        EmitenteNota e = emitenteMT();
+        e.crt = crt;
+        return e;
+    }
     ParametrosNota parametros() override { return {}; }
 };
 

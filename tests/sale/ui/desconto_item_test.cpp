@@ -217,7 +217,8 @@ TEST(DescontoItem, RecusasNaoMudamNada)
         {"0", 1, "ITEM NÃO ENCONTRADO!"},
         {"", 1, "ITEM NÃO ENCONTRADO!"},
         {"2x", 1, "ITEM NÃO ENCONTRADO!"},
-        {"2", 25.91, "DESCONTO MAIOR QUE O TOTAL DO ITEM!"},
+        {"2", 25.91, "DESCONTO MAIOR QUE O VALOR DO ITEM! MÁXIMO R$ 25,90"},
+        {"4", 3.01, "DESCONTO MAIOR QUE O VALOR DO ITEM! MÁXIMO R$ 3,00"}, // less its lowered price's 0,50
         {"2", -1, "DESCONTO INVÁLIDO!"},
         {"2", 0, "DESCONTO INVÁLIDO!"},
     };
@@ -252,6 +253,10 @@ TEST(DescontoItem, RecusasNaoMudamNada)
     EXPECT_EQ(s.LocalizaItemDesconto(QStringLiteral("4")), s.grid().size() - 2);
     ASSERT_TRUE(s.Desconto_Item(QStringLiteral("4"), 0.50));
     EXPECT_DOUBLE_EQ(s.TotalCupom, antes.total - 0.50);
+    // The item's discount is both: its lowered price's and this one, on its row and in the table.
+    EXPECT_DOUBLE_EQ(s.grid().at(s.grid().size() - 3).Desconto, 1.00);
+    EXPECT_NEAR(linhaTemporaria(f, 4).first, 1.00, 1e-9);
+    EXPECT_NEAR(s.DescontoCupom, antes.desconto + 0.50, 1e-9);
     EXPECT_EQ(s.LocalizaItemDesconto(QStringLiteral("4")), -1); // now discounted afterwards
 }
 
