@@ -25,10 +25,13 @@ function(corvane_library name)
   set_target_properties(${name} PROPERTIES AUTOUIC ON AUTORCC ON)
 endfunction()
 
-# corvane_test(<name> DIR <folder> [LIBS ...])
-# One GoogleTest program per test folder; every .cpp below the folder belongs to it.
+# corvane_test(<name> DIR <folder> [LIBS ...] [LONG <gtest filter> LONG_TIMEOUT <seconds>])
+# One GoogleTest program per test folder; every .cpp below the folder belongs to it. Each test
+# case is a test of its own, stopped after 300 s; those LONG names (whole programs run, killed
+# and run again, many engine starts each: their time follows the machine's load, and their
+# verdict must not) after LONG_TIMEOUT. A test's own limit wins over ctest's --timeout.
 function(corvane_test name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;LONG;LONG_TIMEOUT" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
   if(NOT sources)
     return()
@@ -42,7 +45,19 @@ function(corvane_test name)
     CORVANE_SCHEMAS_DIR="${CORVANE_SCHEMAS_DIR}"
     CORVANE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/data"
     CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=America/Sao_Paulo" TIMEOUT 300)
+  # One value per property: the discovered tests' properties are written as a flat list, where a
+  # value holding ";" would split into other properties (and TIMEOUT would be lost).
+  set(properties ENVIRONMENT QT_QPA_PLATFORM=offscreen ENVIRONMENT_MODIFICATION TZ=set:America/Sao_Paulo)
+  if(ARG_LONG)
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_LONG}"
+      PROPERTIES ${properties} TIMEOUT 300)
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_LONG}" TEST_LIST ${name}_LONG_TESTS
+      PROPERTIES ${properties} TIMEOUT ${ARG_LONG_TIMEOUT})
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${properties} TIMEOUT 300)
+  endif()
 endfunction()

@@ -140,7 +140,9 @@ Startup::Decisao Startup::decide()
     } catch (const std::exception &) {
         // The same end as a failed connection of the data module (nothing is logged: a
         // refused instance writes nothing).
-        ui::KDialog(Tfrmmodulo::MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
+        ui::KDialog(Tfrmmodulo::MensagemFalhaBancoLocal(programPath(QStringLiteral("BD/DATPDV.FDB"))),
+                    QStringLiteral("Corvane"), 1, false);
+        m_bancoFalhou = true;
         return Decisao::Encerrar;
     }
     // The database engine has just replaced the signal handlers; the message below waits.
@@ -237,7 +239,7 @@ int Startup::executa()
     int codigo = 0;
     const bool ok = protegido(QStringLiteral("Ao iniciar o aplicativo"), [this, &codigo] {
         if (decide() == Decisao::Encerrar || TratamentoSinais::sinalRecebido() != 0) {
-            codigo = 0;
+            codigo = m_bancoFalhou ? 1 : 0;
             return;
         }
         if (!cria()) {

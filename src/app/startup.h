@@ -11,7 +11,9 @@
 //
 // Then TfrmPrincipal, TfrmStatus, TfrmMsg_Operador, Tfrmsenha and last the data module are
 // created (the main window's creation runs before the local database is open). A failed local
-// connection is told by the data module and ends the program with no window shown. Once the
+// connection is told by the data module and ends the program with no window shown and exit
+// status 1; so does a local database whose structure upgrade has not finished (the upgrade a
+// new model brought runs first, and may finish it), told why, with nothing written to it. Once the
 // database is open, SIGTERM and SIGINT end the event loop cleanly (sinais.h). Errors anywhere
 // in the start are caught, logged and told.
 #pragma once
@@ -83,6 +85,8 @@ private:
 
     QStringList m_argumentos;
     AmbientePrograma *m_ambiente = nullptr;
+    // The decision ended because the local database could not be read.
+    bool m_bancoFalhou = false;
     std::unique_ptr<QLockFile> m_trava;
     std::unique_ptr<TfrmPrincipal> m_principal;
     std::unique_ptr<ui::TfrmMsg_Operador> m_msgOperador;

@@ -228,13 +228,21 @@ QString Tfrmmodulo::codifica(const QString &TABELA)
     return SequenciaC000000(zBASE()).codificaModulo(TABELA);
 }
 
+QString Tfrmmodulo::MensagemFalhaBancoLocal(const QString &caminho)
+{
+    const QString inacabada = db::unfinishedUpgrade(caminho);
+    if (inacabada.isEmpty())
+        return MensagemFalhaBancoLocal();
+    return inacabada + QStringLiteral("\r\n O sistema será finalizado!");
+}
+
 bool Tfrmmodulo::DataModuleCreate()
 {
     Globais &g = globais();
     std::unique_ptr<ArmazemTerminal> armazem;
+    const QString caminho = programPath(QStringLiteral("BD/DATPDV.FDB"));
     try {
         // 1. The local connection.
-        const QString caminho = programPath(QStringLiteral("BD/DATPDV.FDB"));
         if (!QFileInfo::exists(caminho))
             throw db::DatabaseError(QStringLiteral("%1 não existe").arg(caminho));
         db::ConnectionSettings settings;
@@ -248,7 +256,7 @@ bool Tfrmmodulo::DataModuleCreate()
     } catch (const std::exception &e) {
         LogSemFalha(QStringLiteral("Erro ao conectar ao banco de dados local: ") + QString::fromStdString(e.what()));
         removeConexao(NomeConexao);
-        ui::KDialog(MensagemFalhaBancoLocal(), QStringLiteral("Corvane"), 1, false);
+        ui::KDialog(MensagemFalhaBancoLocal(caminho), QStringLiteral("Corvane"), 1, false);
         return false;
     }
     aplicaBalanca();

@@ -48,13 +48,17 @@ public:
         return QStringLiteral("Não foi possível conectar ao banco de dados local!\r\n"
                               " O sistema será finalizado!");
     }
+    // The same for the local database at `caminho`, saying why when an upgrade of its structure
+    // has not finished (no program works on it then: db::unfinishedUpgrade).
+    static QString MensagemFalhaBancoLocal(const QString &caminho);
 
     explicit Tfrmmodulo(QObject *parent = nullptr);
     ~Tfrmmodulo() override;
 
     // Opens the local database and reads the start-up values. On a failed connection (or
     // PARAMETROS unreadable) it tells the operator "Não foi possível conectar ao banco de dados
-    // local!" and answers false: the program must end. Errors while reading the shop settings
+    // local!" (or why no program may open it while an upgrade of it has not finished) and
+    // answers false: the program must end. Errors while reading the shop settings
     // are logged and told, and the start-up goes on.
     bool DataModuleCreate();
 

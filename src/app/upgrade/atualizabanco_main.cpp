@@ -9,7 +9,9 @@
 // database is brought up to it and the model removed; otherwise nothing is done.
 //
 // Prints every step and what was kept as installed; exit status 0 when the database is up to
-// the model, 1 when it failed (the database is then as it was), 2 on wrong usage. Every run
+// the model, 1 when it failed (the database is then as it was, or, when the backup of a killed
+// upgrade could not be put back, left to the next run, no other program working on it), 2 on
+// wrong usage. Every run
 // first undoes an upgrade that was killed (atualizacaobanco.h) and leaves the database open to
 // every program, also when it finds nothing to do; one run of a database at a time, a second
 // one started meanwhile is refused (exit status 1). The

@@ -16,7 +16,9 @@
 #include <QStandardPaths>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include <csignal>
@@ -66,6 +68,8 @@ public:
     {
         db::ConnectionSettings s;
         s.path = caminho;
+        // The upgrade alone works on a database whose upgrade has not finished.
+        s.upgrade = true;
         QString erro;
         m_db = db::openDatabase(m_nome, s, &erro);
         if (!m_db.isOpen())
@@ -165,17 +169,40 @@ bool gravaNoDisco(const QString &caminho)
     return ok;
 }
 
+// Gives `arquivo` the owner, group and mode of `banco`: whoever may open the database may open
+// what the upgrade writes beside it or in its place, whichever user runs the upgrade. Answers the
+// reason of a failure, empty when done.
+QString mesmoDonoEModo(const QString &arquivo, const QString &banco)
+{
+    struct stat origem{};
+    struct stat destino{};
+    const QByteArray caminho = QFile::encodeName(arquivo);
+    if (::stat(QFile::encodeName(banco).constData(), &origem) != 0 || ::stat(caminho.constData(), &destino) != 0)
+        return QStringLiteral("não foi possível ler o dono de %1").arg(QDir::toNativeSeparators(banco));
+    if ((destino.st_uid != origem.st_uid || destino.st_gid != origem.st_gid)
+        && ::chown(caminho.constData(), origem.st_uid, origem.st_gid) != 0) {
+        return QStringLiteral("não foi possível dar a %1 o dono e o grupo de %2: %3")
+            .arg(QDir::toNativeSeparators(arquivo), QDir::toNativeSeparators(banco), QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (::chmod(caminho.constData(), origem.st_mode & 07777) != 0)
+        return QStringLiteral("não foi possível dar a %1 as permissões de %2: %3")
+            .arg(QDir::toNativeSeparators(arquivo), QDir::toNativeSeparators(banco), QString::fromLocal8Bit(std::strerror(errno)));
+    return QString();
+}
+
 // Restores a gbak backup in place of `instalado`: into a file beside it, shut to every program
-// as the installed one is during the upgrade, then renamed over it. Answers the reason of a
-// failure (nothing replaced), empty when it worked.
-QString restaura(const QString &copia, const QString &instalado, QFile::Permissions modo)
+// as the installed one is during the upgrade, with the installed file's owner and mode, then
+// renamed over it. Answers the reason of a failure (nothing replaced), empty when it worked.
+QString restaura(const QString &copia, const QString &instalado)
 {
     const QString novo = instalado + QStringLiteral(".restaurado");
     QFile::remove(novo);
     QString erro = rodaGbak({QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), copia, novo});
     if (erro.isEmpty())
         erro = fecha(novo);
-    if (erro.isEmpty() && (!QFile::setPermissions(novo, modo) || !gravaNoDisco(novo)))
+    if (erro.isEmpty())
+        erro = mesmoDonoEModo(novo, instalado);
+    if (erro.isEmpty() && !gravaNoDisco(novo))
         erro = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(novo));
     if (erro.isEmpty() && std::rename(QFile::encodeName(novo).constData(), QFile::encodeName(instalado).constData()) != 0)
         erro = QStringLiteral("não foi possível substituir %1").arg(QDir::toNativeSeparators(instalado));
@@ -194,7 +221,7 @@ QString restaura(const QString &copia, const QString &instalado, QFile::Permissi
 // which a later statement can crash the engine), and restores that backup before anything else.
 QString arquivoPendente(const QString &instalado)
 {
-    return instalado + QStringLiteral(".atualizacao-pendente");
+    return db::unfinishedUpgradeRecord(instalado);
 }
 
 // The backup named by the record (a file of the database's folder), empty when there is none.
@@ -210,7 +237,7 @@ QString copiaPendente(const QString &instalado)
 }
 
 // Written whole or not at all: into a file beside it, on disk, then renamed over it.
-QString gravaPendente(const QString &instalado, const QString &copia, QFile::Permissions modo)
+QString gravaPendente(const QString &instalado, const QString &copia)
 {
     const QString destino = arquivoPendente(instalado);
     const QString novo = destino + QStringLiteral(".novo");
@@ -219,8 +246,7 @@ QString gravaPendente(const QString &instalado, const QString &copia, QFile::Per
         return QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(novo));
     f.write(QFileInfo(copia).fileName().toUtf8() + '\n');
     f.close();
-    f.setPermissions(modo);
-    if (f.error() != QFileDevice::NoError || !gravaNoDisco(novo)
+    if (f.error() != QFileDevice::NoError || !mesmoDonoEModo(novo, instalado).isEmpty() || !gravaNoDisco(novo)
         || std::rename(QFile::encodeName(novo).constData(), QFile::encodeName(destino).constData()) != 0) {
         QFile::remove(novo);
         return QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(destino));
@@ -278,10 +304,17 @@ public:
     explicit TravaAtualizacao(const QString &instalado)
     {
         const QString caminho = instalado + QStringLiteral(".atualizacao-trava");
-        // Whoever may upgrade the database may take its lock: the database's own mode.
-        struct stat banco;
-        const mode_t modo = ::stat(QFile::encodeName(instalado).constData(), &banco) == 0 ? (banco.st_mode & 0666) : 0600;
-        m_fd = ::open(QFile::encodeName(caminho).constData(), O_RDWR | O_CREAT | O_CLOEXEC, modo);
+        // Whoever may upgrade the database may take its lock: the database's own mode, and its
+        // owner when this user may give it (an upgrade run by the administrator leaves no lock
+        // the database's own user cannot take; otherwise the mode still lets its group in).
+        struct stat banco{};
+        const bool lido = ::stat(QFile::encodeName(instalado).constData(), &banco) == 0;
+        m_fd = ::open(QFile::encodeName(caminho).constData(), O_RDWR | O_CREAT | O_CLOEXEC, lido ? (banco.st_mode & 0666) : 0600);
+        struct stat trava{};
+        if (lido && m_fd >= 0 && ::fstat(m_fd, &trava) == 0 && (trava.st_uid != banco.st_uid || trava.st_gid != banco.st_gid)
+            && ::fchown(m_fd, banco.st_uid, banco.st_gid) != 0) {
+            // Not this user's to give: the lock stays its own.
+        }
         if (m_fd < 0) {
             m_erro = QStringLiteral("não foi possível abrir %1").arg(QDir::toNativeSeparators(caminho));
         } else if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
@@ -390,8 +423,15 @@ bool AtualizacaoBanco::recupera(const QString &instalado, QString *erro)
     QFile::remove(instalado + QStringLiteral(".restaurado"));
     QFile::remove(arquivoPendente(instalado) + QStringLiteral(".novo"));
     const QString copia = copiaPendente(instalado);
-    if (copia.isEmpty())
-        return true;
+    if (copia.isEmpty()) {
+        if (!QFileInfo::exists(arquivoPendente(instalado)))
+            return true;
+        // A record this user cannot read still says the upgrade did not finish.
+        *erro = QStringLiteral("A atualização anterior do banco de dados não terminou e o registro dela (%1) não pôde "
+                               "ser lido.")
+                    .arg(QDir::toNativeSeparators(arquivoPendente(instalado)));
+        return false;
+    }
     registra(QStringLiteral("A atualização anterior do banco de dados %1 não terminou.").arg(QDir::toNativeSeparators(instalado)));
     const QString naoRestaurada = QStringLiteral("A atualização anterior do banco de dados não terminou e a cópia de "
                                                  "segurança feita antes dela (%1) não pôde ser restaurada: %2")
@@ -426,7 +466,7 @@ bool AtualizacaoBanco::recupera(const QString &instalado, QString *erro)
         }
     }
     registra(QStringLiteral("Restaurando a cópia de segurança ") + QDir::toNativeSeparators(copia));
-    const QString erroRestauro = restaura(copia, instalado, QFile::permissions(instalado));
+    const QString erroRestauro = restaura(copia, instalado);
     guarda.fecha();
     if (!erroRestauro.isEmpty()) {
         *erro = naoRestaurada.arg(erroRestauro);
@@ -575,7 +615,6 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
     // database itself); the gbak backup kept beside it has the database's own permissions, and
     // once it is on disk the record of this unfinished upgrade names it. Backups are rotated
     // (the newest two kept) only when an upgrade has ended with the database in a known state.
-    const QFile::Permissions modo = QFile::permissions(instalado);
     const QString imagem = instalado + QStringLiteral(".antes-da-atualizacao");
     r.copiaSeguranca = nomeCopia(instalado);
     registra(QStringLiteral("Gravando cópia de segurança em ") + QDir::toNativeSeparators(r.copiaSeguranca));
@@ -592,21 +631,22 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
         if (!armazem.executaPasso(QStringLiteral("ALTER DATABASE END BACKUP"), &erroFim) && erroCopia.isEmpty())
             erroCopia = erroFim;
     }
-    if (erroCopia.isEmpty()) {
-        QFile::setPermissions(imagem, modo);
+    if (erroCopia.isEmpty())
+        erroCopia = mesmoDonoEModo(imagem, instalado);
+    if (erroCopia.isEmpty())
         erroCopia = roda(ferramenta("nbackup"), {QStringLiteral("-F"), imagem});
-    }
     if (erroCopia.isEmpty() && !gravaNoDisco(imagem))
         erroCopia = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(imagem));
     if (erroCopia.isEmpty()) {
         erroCopia = rodaGbak({QStringLiteral("-b"), QStringLiteral("-g"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
                               imagem, r.copiaSeguranca});
-        QFile::setPermissions(r.copiaSeguranca, modo);
+        if (erroCopia.isEmpty())
+            erroCopia = mesmoDonoEModo(r.copiaSeguranca, instalado);
     }
     if (erroCopia.isEmpty() && !gravaNoDisco(r.copiaSeguranca))
         erroCopia = QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(r.copiaSeguranca));
     if (erroCopia.isEmpty())
-        erroCopia = gravaPendente(instalado, r.copiaSeguranca, modo);
+        erroCopia = gravaPendente(instalado, r.copiaSeguranca);
     if (!erroCopia.isEmpty()) {
         QFile::remove(imagem);
         QFile::remove(r.copiaSeguranca);
@@ -642,7 +682,7 @@ ResultadoAtualizacaoBanco AtualizacaoBanco::executa(const QString &instalado, co
         // replaces the installed one while this connection still holds that shut: no other
         // program wrote since the backup was taken, and none can open the file in between.
         registra(QStringLiteral("Restaurando a cópia de segurança ") + QDir::toNativeSeparators(r.copiaSeguranca));
-        const QString erroRestauro = restaura(r.copiaSeguranca, instalado, modo);
+        const QString erroRestauro = restaura(r.copiaSeguranca, instalado);
         if (erroRestauro.isEmpty()) {
             QFile::remove(imagem);
             apagaPendente(instalado);

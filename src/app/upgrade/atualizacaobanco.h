@@ -19,6 +19,11 @@
 //   pages of a table it never finished creating, on which later statements fail or crash the
 //   engine. The restore goes into a file beside the database, renamed over it once whole, so a
 //   run killed during it leaves the old file and the record, and the next run restores again.
+//   While the record stands no other program works on the database (db::openDatabase refuses
+//   it, telling why): not even when a restore failed (a full disk), whatever it would write
+//   would be taken back by the restore the next run makes.
+// - A restored file (and the image put back when a restore fails) has the owner, group and
+//   mode of the file it replaces; a restore that cannot give it them replaces nothing.
 // - For the whole upgrade the database is shut to every other program (Firebird's
 //   single-connection shutdown, kept in the file's header, held by the upgrade's connection):
 //   no program can write between the backup and a restore. It is open again when the run
@@ -91,7 +96,8 @@ public:
     // upgrade it: an upgrade that did not finish is undone (its backup restored) and the
     // database, when a killed upgrade left it shut, is opened to every program again. Not ok
     // when the database is missing, being upgraded by another program, or the backup cannot be
-    // restored (the database is then open, and the next run restores it again).
+    // restored (the database is then open to the engine, its record of the unfinished upgrade
+    // keeps every other program off it, and the next run restores it again).
     ResultadoAtualizacaoBanco retoma(const QString &instalado);
 
     // The schema-version rows of a database (the scripts it was built from or brought up to);

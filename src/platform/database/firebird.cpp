@@ -176,6 +176,31 @@ bool prepareFirebirdEnvironment(const QString &root, QString *error)
     return true;
 }
 
+QString unfinishedUpgradeRecord(const QString &path)
+{
+    return path + QStringLiteral(".atualizacao-pendente");
+}
+
+QString unfinishedUpgrade(const QString &path)
+{
+    const QString record = unfinishedUpgradeRecord(path);
+    if (!QFileInfo::exists(record))
+        return QString();
+    // The backup's name, when the record can be read by this user.
+    QString backup;
+    QFile file(record);
+    if (file.open(QIODevice::ReadOnly))
+        backup = QFileInfo(QString::fromUtf8(file.readAll()).trimmed()).fileName();
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString copy = backup.isEmpty() ? QStringLiteral("feita antes dela")
+                                          : QStringLiteral("feita antes dela (%1)")
+                                                .arg(QDir::toNativeSeparators(QDir(folder).filePath(backup)));
+    return QStringLiteral("O banco de dados %1 está com uma atualização de estrutura que não terminou: nenhum "
+                          "programa pode usá-lo até que ela termine. Execute a atualização do banco de dados de "
+                          "novo; ela restaura a cópia de segurança %2 e termina.")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), copy);
+}
+
 QSqlDatabase openDatabase(const QString &connectionName, const ConnectionSettings &settings,
                           QString *error)
 {
@@ -192,6 +217,14 @@ QSqlDatabase openDatabase(const QString &connectionName, const ConnectionSetting
     const QString host = settings.host.trimmed();
     const bool embedded = host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
                           || host == QLatin1String("127.0.0.1");
+    // A file that may hold half of an upgrade is the upgrade's alone.
+    if (embedded && !settings.upgrade) {
+        const QString unfinished = unfinishedUpgrade(settings.path);
+        if (!unfinished.isEmpty()) {
+            setError(error, unfinished);
+            return db;
+        }
+    }
     // The client library takes "host:path" for a server; a bare path opens the file in-process.
     db.setDatabaseName(embedded ? settings.path : host + QLatin1Char(':') + settings.path);
     db.setHostName(QString());

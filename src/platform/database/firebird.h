@@ -31,10 +31,25 @@ struct ConnectionSettings
     QString path;
     QString user = QStringLiteral("SYSDBA");
     QString password;
+    // The structure upgrade's own connections: the only ones let in while an upgrade of the
+    // file has not finished (unfinishedUpgrade).
+    bool upgrade = false;
 };
 
+// An upgrade of a database's structure keeps a record beside the file from the moment its
+// backup is on disk until it has finished or put the database back as it was: the name of that
+// backup, in "<file>.atualizacao-pendente". While the record stands the file may hold half of an
+// upgrade, and only the upgrade may work on it (it puts the backup back and finishes): every
+// other embedded connection is refused with the reason below. Answers the record's path.
+QString unfinishedUpgradeRecord(const QString &path);
+// The reason no program may work on the database `path` while that record stands, naming the
+// backup; empty when no upgrade of it is unfinished.
+QString unfinishedUpgrade(const QString &path);
+
 // Opens (or re-opens) the named Qt connection with the UTF8 character set.
-// Answers the open connection, or an invalid/closed one with `error` set.
+// Answers the open connection, or an invalid/closed one with `error` set. A file an upgrade has
+// not finished is opened embedded only by the upgrade (`upgrade`); any other connection to it
+// is refused with the reason (unfinishedUpgrade).
 QSqlDatabase openDatabase(const QString &connectionName, const ConnectionSettings &settings,
                           QString *error = nullptr);
 

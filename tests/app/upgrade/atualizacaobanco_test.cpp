@@ -417,29 +417,35 @@ COMMIT;
     bool tentou = false;
     bool gravou = false;
     QString recusa;
+    QString recusaDoPrograma;
     AtualizacaoBanco a;
     a.setRegistro([&](const QString &t) {
         m_registro << t;
         if (tentou || !t.startsWith(QLatin1String("Criando campo")))
             return;
-        // A till of the shop, mid-upgrade: a customer's row.
+        // A till of the shop, mid-upgrade: a customer's row. The program's connection is refused
+        // by the record of the unfinished upgrade; one that passes it, by the engine's shutdown.
         tentou = true;
-        db::ConnectionSettings s;
-        s.path = instalado;
-        QString erro;
-        {
-            QSqlDatabase outra = db::openDatabase(QStringLiteral("outro-programa"), s, &erro);
-            if (outra.isOpen()) {
-                QSqlQuery q(outra);
-                gravou = outra.transaction() && q.exec(QStringLiteral("INSERT INTO T VALUES (10, 'cliente')"))
-                         && outra.commit();
-                q.finish();
-                outra.close();
-            } else {
-                recusa = erro;
+        for (const bool passaORegistro : {false, true}) {
+            db::ConnectionSettings s;
+            s.path = instalado;
+            s.upgrade = passaORegistro;
+            QString erro;
+            {
+                QSqlDatabase outra = db::openDatabase(QStringLiteral("outro-programa"), s, &erro);
+                if (outra.isOpen()) {
+                    QSqlQuery q(outra);
+                    gravou = gravou
+                             || (outra.transaction() && q.exec(QStringLiteral("INSERT INTO T VALUES (10, 'cliente')"))
+                                 && outra.commit());
+                    q.finish();
+                    outra.close();
+                } else {
+                    (passaORegistro ? recusa : recusaDoPrograma) = erro;
+                }
             }
+            QSqlDatabase::removeDatabase(QStringLiteral("outro-programa"));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("outro-programa"));
     });
     const ResultadoAtualizacaoBanco r = a.executa(instalado, modelo);
     EXPECT_FALSE(r.ok);
@@ -447,6 +453,7 @@ COMMIT;
     EXPECT_TRUE(tentou);
     EXPECT_FALSE(gravou);
     EXPECT_TRUE(recusa.contains(QLatin1String("shutdown"))) << recusa.toStdString();
+    EXPECT_TRUE(recusaDoPrograma.contains(QStringLiteral("nenhum programa pode usá-lo"))) << recusaDoPrograma.toStdString();
     ASSERT_FALSE(r.copiaSeguranca.isEmpty());
     EXPECT_EQ(QFile::permissions(r.copiaSeguranca) & 0x7077, modo & 0x7077);
     // The two newest backups stay; the oldest one is gone.
