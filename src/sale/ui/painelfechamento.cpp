@@ -506,8 +506,14 @@ bool PainelFechamento::tecla(QObject *o, int key, bool repetida)
             aplica(m_regras.teclaF6());
         return true;
     }
-    // The keys that move leave CANCELAR for CONFIRMAR (voltar).
-    if (o == bt_cancelar_fechamento && (key == Qt::Key_Tab || key == Qt::Key_Left || key == Qt::Key_Up))
+    // The keys that move leave CANCELAR for CONFIRMAR (voltar), its only neighbour: every arrow,
+    // as a button's own arrows would take the keyboard out of the panel. On CONFIRMAR the arrows
+    // back go back by the road as Shift+Tab does (never to a total shown read-only); its arrows
+    // on reach CANCELAR as Tab does.
+    const bool seta = key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
+    if (o == bt_cancelar_fechamento && (key == Qt::Key_Tab || seta))
+        key = Qt::Key_Backtab;
+    if (o == bt_confirmar_fechamento && (key == Qt::Key_Left || key == Qt::Key_Up))
         key = Qt::Key_Backtab;
     if (key == Qt::Key_F11 || key == Qt::Key_Backtab) {
         voltar();
