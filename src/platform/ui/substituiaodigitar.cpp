@@ -32,9 +32,10 @@ public:
         auto *spin = qobject_cast<QAbstractSpinBox *>(campo);
         // A spin box's text lives in its own line edit.
         m_edicao = spin ? spin->findChild<QLineEdit *>() : qobject_cast<QLineEdit *>(campo);
+        // A text the program put (setText, clear): shown, not typed. A spin box puts its value
+        // with its line edit's signals blocked: its text is judged when a key comes (tecla).
         if (m_edicao)
             connect(m_edicao, &QLineEdit::textChanged, this, [this] {
-                // A text the program put (setText, setValue, clear): shown, not typed.
                 if (!m_edicao->isModified())
                     mostrado();
             });
@@ -45,6 +46,7 @@ public:
     void mostrado()
     {
         m_substitui = true;
+        m_moveu = false;
         if (!m_campo->hasFocus() || somenteLeitura())
             return;
         // After the click that gave the keyboard has placed its cursor.
@@ -90,18 +92,23 @@ private:
             return;
         const QString texto = k.text();
         if (!texto.isEmpty() && texto.at(0).isPrint()) {
-            if (m_substitui)
+            // The text is still the program's: put there since the field got the keyboard, or
+            // since then, unedited and the cursor not moved by a key.
+            if (m_substitui || (m_edicao && !m_edicao->isModified() && !m_moveu))
                 selecionaTudo();
             m_substitui = false;
+            m_moveu = false;
             return;
         }
         switch (k.key()) {
-        case Qt::Key_Backspace:
-        case Qt::Key_Delete:
         case Qt::Key_Left:
         case Qt::Key_Right:
         case Qt::Key_Home:
         case Qt::Key_End:
+            m_moveu = true;
+            Q_FALLTHROUGH();
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
             // Editing the text shown in place: it is the person's own from now on.
             m_substitui = false;
             break;
@@ -112,7 +119,8 @@ private:
 
     QWidget *m_campo;
     QLineEdit *m_edicao = nullptr;
-    bool m_substitui = true;
+    bool m_substitui = true; // the next character typed replaces the text
+    bool m_moveu = false;     // the cursor was moved by a key since the program put the text
 };
 
 } // namespace

@@ -6,8 +6,9 @@
 // "0,0020".
 //
 // The text shown is what the program put in the field (its value, or a text it gave back to be
-// mended): a key that edits in place (Backspace, Delete, the arrows, Home, End) and the first
-// character typed make the text the person's own, which later characters go on editing until the
+// mended; a spin box's value set while it has the keyboard too): a key that edits in place
+// (Backspace, Delete, the arrows, Home, End) and the first character typed make the text the
+// person's own, which later characters go on editing until the
 // field gets the keyboard again or the program puts a new text in it. The keyboard coming back
 // with its window (after a dialog, a popup) is no getting it: a text being typed stays the
 // person's own. The field's text is selected as it gets the keyboard, to show that it will be
