@@ -12,6 +12,7 @@
 #include "backoffice/till/tfrmsuprimento.h"
 #include "core/aprovacaosupervisor.h"
 #include "platform/ui/focus.h"
+#include "platform/ui/substituiaodigitar.h"
 #include "support/teclas.h"
 
 #include <QApplication>
@@ -178,6 +179,140 @@ TEST(CamposDeValor, AlcancadosComEnterTomamOValorDigitado)
         const Lido l = c.digita(f);
         EXPECT_TRUE(l.noCampo) << "the field did not hold the keyboard";
         EXPECT_DOUBLE_EQ(l.valor, 20);
+    }
+}
+
+// How the field got the keyboard before the click.
+enum class Entrada {
+    PeloClique,  // the click itself, another field having had the keyboard
+    JaTinha,     // the window's road (Enter, Tab, a refusal) gave it; then the click in it
+};
+
+const struct
+{
+    const char *teclas;
+    double valor;
+} Digitacoes[] = {{"20", 20}, {"0,99", 0.99}};
+
+// A click in an amount field at its left, in its middle or at its right, whether the click gave it
+// the keyboard or it had it already: "20" typed then is 20,00 and "0,99" is 0,99 (never 520,00,
+// 0,0020 or 200,00), in every amount field of the receipt window (and its extra days: 20), the
+// supply and the withdrawal. The receipt window records the amount so typed: a part of the
+// instalment, no credit asked.
+TEST(CamposDeValor, ValorDigitadoDepoisDeUmCliqueSubstituiOMostrado)
+{
+    const Clique posicoes[] = {Clique::Esquerda, Clique::Meio, Clique::Direita};
+    const Entrada entradas[] = {Entrada::PeloClique, Entrada::JaTinha};
+    const auto nomeCaso = [](Clique c, Entrada e, const char *teclas) {
+        return std::string(c == Clique::Esquerda ? "left" : c == Clique::Meio ? "middle" : "right") +
+               (e == Entrada::PeloClique ? ", the click gave the keyboard, " : ", it had the keyboard, ") + teclas;
+    };
+    {
+        // The receipt window: each field showing 5 (5,00; 5,000 %; 5 days) before the click.
+        JanelaRecebimento j;
+        Pgto &p = *j.p;
+        core::AprovacaoPorFuncao aprova([](const QString &) { return true; });
+        core::UsaAprovacao usa(aprova);
+        p.alterarClick(); // F7: the interest unlocked
+        const struct
+        {
+            const char *nome;
+            std::function<QAbstractSpinBox *(Pgto &)> campo;
+            std::function<double(Pgto &)> le;
+            bool inteiro;
+        } campos[] = {
+            {"desconto %", &Pgto::percentual, [](Pgto &p) { return p.entrada().descontoPct; }, false},
+            {"desconto R$", &Pgto::desconto, [](Pgto &p) { return p.entrada().desconto; }, false},
+            {"juros", &Pgto::juros, [](Pgto &p) { return p.entrada().juros; }, false},
+            {"dias a mais", &Pgto::dias, [](Pgto &p) { return double(p.dias()->value()); }, true},
+            {"dinheiro", [](Pgto &p) { return p.meio(0); }, [](Pgto &p) { return p.entrada().meios.dinheiro; }, false},
+            {"cheque à vista", [](Pgto &p) { return p.meio(1); }, [](Pgto &p) { return p.entrada().meios.chequeAV; }, false},
+            {"cheque a prazo", [](Pgto &p) { return p.meio(2); }, [](Pgto &p) { return p.entrada().meios.chequeAP; }, false},
+            {"cartão", [](Pgto &p) { return p.meio(3); }, [](Pgto &p) { return p.entrada().meios.cartao; }, false},
+            {"boleto/depósito", [](Pgto &p) { return p.meio(4); }, [](Pgto &p) { return p.entrada().meios.boleto; }, false},
+        };
+        for (const auto &c : campos) {
+            QAbstractSpinBox *campo = c.campo(p);
+            for (const Clique onde : posicoes)
+                for (const Entrada e : entradas)
+                    for (const auto &d : Digitacoes) {
+                        if (c.inteiro && d.valor != 20)
+                            continue;
+                        SCOPED_TRACE(std::string(c.nome) + ": " + nomeCaso(onde, e, d.teclas));
+                        // Another field has the keyboard; this one shows 5.
+                        ui::focusControl(campo == p.meio(0) ? static_cast<QWidget *>(p.meio(1)) : p.meio(0));
+                        QApplication::processEvents();
+                        if (auto *dias = qobject_cast<QSpinBox *>(campo))
+                            dias->setValue(5);
+                        else
+                            qobject_cast<QDoubleSpinBox *>(campo)->setValue(5);
+                        if (e == Entrada::JaTinha) {
+                            ui::focusControl(campo);
+                            QApplication::processEvents();
+                        }
+                        clica(campo, onde);
+                        QApplication::processEvents();
+                        EXPECT_TRUE(digitaEm(campo, QString::fromLatin1(d.teclas))) << "the field did not hold the keyboard";
+                        EXPECT_DOUBLE_EQ(c.le(p), d.valor) << campo->text().toStdString();
+                    }
+        }
+    }
+    {
+        // 20,00 in cash, typed after a click in the middle of "Dinheiro/Outros", for an instalment
+        // of 100,00: recorded as 20,00 paid, no credit asked, the instalment still open.
+        JanelaRecebimento j;
+        Pgto &p = *j.p;
+        ui::focusControl(p.caixa());
+        QApplication::processEvents();
+        clica(p.meio(0), Clique::Meio);
+        QApplication::processEvents();
+        EXPECT_TRUE(digitaEm(p.meio(0), QStringLiteral("20")));
+        EXPECT_EQ(p.somatorio()->text(), QStringLiteral("0,00")); // worked out when the field is left
+        p.gravarClick();
+        EXPECT_TRUE(p.gravado());
+        EXPECT_TRUE(j.f.dialogos.messageTexts().filter(QStringLiteral("crédito")).isEmpty())
+            << j.f.dialogos.messageTexts().join('|').toStdString();
+        EXPECT_DOUBLE_EQ(j.f.valor(j.f.servidor, QStringLiteral("SELECT SUM(VALOR_PAGO) FROM C000050")).toDouble(), 20);
+        EXPECT_DOUBLE_EQ(j.f.valor(j.f.servidor, QStringLiteral("SELECT SUM(TROCO) FROM C000050")).toDouble(), 0);
+        EXPECT_EQ(j.f.conta(j.f.servidor, QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE CODIGO = '000631/01' AND "
+                                                         "SITUACAO = 1")),
+                  1);
+    }
+    // Supply and withdrawal: the value field showing 5,00 (typed before and left, or refused and
+    // given back).
+    const struct
+    {
+        const char *nome;
+        bool suprimento;
+    } janelas[] = {{"suprimento", true}, {"sangria", false}};
+    for (const auto &jn : janelas) {
+        FixtureCaixa f;
+        TfrmSuprimento suprimento(f.ambiente, nullptr, f.db);
+        TfrmSangria sangria(f.ambiente, nullptr, f.db);
+        suprimento.setFormas(FixtureCaixa::formas());
+        QDialog &janela = jn.suprimento ? static_cast<QDialog &>(suprimento) : sangria;
+        CampoValor *campo = jn.suprimento ? suprimento.ed_valor() : sangria.ed_valor();
+        QWidget *outro = jn.suprimento ? suprimento.edt_retirada() : sangria.edt_retirada();
+        abre(janela);
+        for (const Clique onde : posicoes)
+            for (const Entrada e : entradas)
+                for (const auto &d : Digitacoes) {
+                    SCOPED_TRACE(std::string(jn.nome) + ": " + nomeCaso(onde, e, d.teclas));
+                    ui::focusControl(campo);
+                    QApplication::processEvents();
+                    campo->clear();
+                    digitaEm(campo, QStringLiteral("5,00"));
+                    ui::focusControl(outro);
+                    QApplication::processEvents();
+                    if (e == Entrada::JaTinha) {
+                        ui::devolveTeclado(campo); // as a refused amount is given back
+                        QApplication::processEvents();
+                    }
+                    clica(campo, onde);
+                    QApplication::processEvents();
+                    EXPECT_TRUE(digitaEm(campo, QString::fromLatin1(d.teclas))) << "the field did not hold the keyboard";
+                    EXPECT_DOUBLE_EQ(valorDe(campo), d.valor) << campo->text().toStdString();
+                }
     }
 }
 

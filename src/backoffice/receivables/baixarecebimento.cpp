@@ -169,6 +169,12 @@ BaixaRecebimento::Resultado BaixaRecebimento::grava(const EntradaRecebimento &en
 
     try {
         m_codigoRestante = m_store.gravaRecebimento(m_plano, ctx);
+    } catch (const CaixaIndisponivel &e) {
+        // The back office closed this till while the cashier was being asked (the credit, the
+        // bank window): as a till found closed at "Gravar", nothing is written and the window stays.
+        registraLog(QStringLiteral("Recebimento não gravado: ") + e.message());
+        aviso(QStringLiteral("Atenção"), e.message());
+        return Resultado::Parado;
     } catch (const ParcelaAlterada &e) {
         // Another till received it first: this till's receipt would be computed on an old balance.
         registraLog(QStringLiteral("Recebimento não gravado: ") + e.message());

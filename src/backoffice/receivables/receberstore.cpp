@@ -400,6 +400,8 @@ QString ReceberStore::gravaRecebimento(const PlanoRecebimento &plano, const Cont
             return gravaRecebimentoUmaVez(plano, ctx);
         } catch (const ParcelaAlterada &) {
             throw;
+        } catch (const CaixaIndisponivel &) {
+            throw;
         } catch (const db::DatabaseError &e) {
             if (tentativa >= TentativasRecebimento || !conflitoComOutroCaixa(e))
                 throw;
@@ -412,6 +414,23 @@ QString ReceberStore::gravaRecebimentoUmaVez(const PlanoRecebimento &plano, cons
 {
     QString codigoRestante;
     emTransacao(m_db, [&] {
+        // The till is judged here, in the receipt's own unit of work, never by what was read
+        // before the cashier was asked: the back office may close it meanwhile. The row is
+        // written to itself, so a closing of it cannot commit beside this receipt (whichever
+        // comes second waits for the first or fails and is tried again, and then sees it).
+        QSqlQuery caixa = db::sql::prepara(m_db,
+                                           QStringLiteral("UPDATE C000045 SET SITUACAO = SITUACAO WHERE "
+                                                          "UPPER(CODIGO) = UPPER(?) AND SITUACAO = 1"),
+                                           {zeros(ctx.codCaixa, 6)});
+        if (!caixa.exec())
+            throw db::DatabaseError(caixa.lastError().text());
+        if (caixa.numRowsAffected() != 1) {
+            QSqlQuery existe = executa(m_db, QStringLiteral("SELECT COUNT(*) FROM C000045 WHERE UPPER(CODIGO) = UPPER(?)"),
+                                       {zeros(ctx.codCaixa, 6)});
+            const bool cadastrado = existe.next() && existe.value(0).toInt() > 0;
+            existe.finish();
+            throw CaixaIndisponivel(cadastrado ? mensagemCaixaFechado() : mensagemCaixaNaoEncontrado());
+        }
         for (const AtualizacaoParcela &a : plano.parcelas) {
             QString sql = QStringLiteral("UPDATE C000049 SET DATA_PAGAMENTO = ?, VALOR_PAGO = ?, VALOR_ATUAL = ?, "
                                          "SITUACAO = ?");

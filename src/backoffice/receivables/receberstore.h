@@ -77,6 +77,15 @@ public:
     const QString codigo;
 };
 
+// This terminal's till row on the server was closed (SITUACAO other than 1) or is gone when the
+// receipt was to be written: nothing of the receipt was written. The message is the one the
+// receivables window tells for that till (mensagemCaixaFechado / mensagemCaixaNaoEncontrado).
+class CaixaIndisponivel : public db::DatabaseError
+{
+public:
+    explicit CaixaIndisponivel(const QString &mensagem) : db::DatabaseError(mensagem) {}
+};
+
 class ReceberStore
 {
 public:
@@ -122,7 +131,10 @@ public:
     // posting, the remainder instalment and the movements, each new code taken from C000000
     // inside the same transaction. Each instalment is updated only where its row still holds
     // what the plan read (VALOR_PAGO, VALOR_ATUAL, SITUACAO); a row another till changed since,
-    // or is changing now, throws ParcelaAlterada. Another till taking a code at the same moment
+    // or is changing now, throws ParcelaAlterada. This terminal's till row (ctx.codCaixa) is judged
+    // in the same unit of work: closed or gone, nothing is written and CaixaIndisponivel is
+    // thrown; a closing of it by the back office never commits beside the receipt. Another till
+    // taking a code at the same moment
     // never fails the receipt: the unit of work, undone by the conflict, is written again. On any
     // failure nothing is left written and db::DatabaseError is thrown. Answers the remainder
     // instalment's code (empty when none).

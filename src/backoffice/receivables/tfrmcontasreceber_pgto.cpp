@@ -5,6 +5,7 @@
 #include "backoffice/receivables/tfrmcontasreceber_banco.h"
 #include "core/money.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/substituiaodigitar.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -35,32 +36,16 @@ double c2(double v)
     return core::arredondaABNT(v, 2);
 }
 
-// A number field that takes what is typed in place of what it shows, however the focus reached
-// it (Enter moves the focus without selecting, so "0,00" would otherwise become "200,00" when
-// 20 is typed).
-template <class Campo>
-class SelecionaAoEntrar : public Campo
-{
-public:
-    using Campo::Campo;
-
-protected:
-    void focusInEvent(QFocusEvent *ev) override
-    {
-        Campo::focusInEvent(ev);
-        this->selectAll();
-    }
-};
-
-// An amount field of the window. It keeps every key typed, left with Enter or a click too, and
+// An amount field of the window. What is typed replaces the amount shown, however the field got
+// the keyboard (ui::substituiAoDigitar). It keeps every key typed, left with Enter or a click too, and
 // reads its text by the till's one reader of typed amounts (core::leValorDigitado) with no more
 // decimals than the field shows: "1e300", "12abc", "0,001" or an amount beyond the largest typed
 // are never taken from the digits they hold, but stay as typed for "Gravar" to refuse whole.
 // Its value is the last amount it held; recusa() says whether the text is still that amount.
-class CampoValorRecebimento : public SelecionaAoEntrar<QDoubleSpinBox>
+class CampoValorRecebimento : public QDoubleSpinBox
 {
 public:
-    using SelecionaAoEntrar<QDoubleSpinBox>::SelecionaAoEntrar;
+    using QDoubleSpinBox::QDoubleSpinBox;
 
     // Why the text is refused ("Valor inválido! ...", "Valor acima do permitido! ..."); a
     // negative amount too when `positivo`. Empty when it is taken.
@@ -84,13 +69,13 @@ protected:
     void focusOutEvent(QFocusEvent *ev) override
     {
         if (le(text())) {
-            SelecionaAoEntrar<QDoubleSpinBox>::focusOutEvent(ev);
+            QDoubleSpinBox::focusOutEvent(ev);
             return;
         }
         if (semSufixo(text()).trimmed().isEmpty()) {
             // Emptied: no amount in this means, as the field showed before anything was typed.
             setValue(0);
-            SelecionaAoEntrar<QDoubleSpinBox>::focusOutEvent(ev);
+            QDoubleSpinBox::focusOutEvent(ev);
             return;
         }
         // Not an amount: the text stays as typed, never put back to the last amount.
@@ -126,6 +111,7 @@ QDoubleSpinBox *Tfrmcontasreceber_pgto::campoValor(const QString &nome, int casa
     c->setButtonSymbols(QAbstractSpinBox::NoButtons);
     c->setGroupSeparatorShown(true);
     c->setAlignment(Qt::AlignRight);
+    ui::substituiAoDigitar(c);
     c->installEventFilter(this);
     return c;
 }
@@ -163,11 +149,12 @@ Tfrmcontasreceber_pgto::Tfrmcontasreceber_pgto(Ambiente &ambiente, QWidget *pare
     m_total->setReadOnly(true);
     m_total->setFocusPolicy(Qt::NoFocus);
     linha(QStringLiteral("Total:"), m_total);
-    m_dias = new SelecionaAoEntrar<QSpinBox>(this);
+    m_dias = new QSpinBox(this);
     m_dias->setObjectName(QStringLiteral("ed_dias"));
     m_dias->setRange(0, 99999);
     m_dias->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_dias->setAlignment(Qt::AlignRight);
+    ui::substituiAoDigitar(m_dias);
     m_dias->installEventFilter(this);
     linha(QStringLiteral("Dias a mais:"), m_dias);
     // The day the customer pays: today by the program's clock. The server's till row keeps the
@@ -371,8 +358,7 @@ bool Tfrmcontasreceber_pgto::valoresDigitados()
         if (recusa.isEmpty())
             continue;
         ui::dialogs().error(QStringLiteral("Erro"), recusa);
-        campo->setFocus();
-        campo->selectAll();
+        ui::devolveTeclado(campo);
         return false;
     }
     return true;

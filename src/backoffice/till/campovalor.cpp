@@ -1,8 +1,7 @@
 #include "backoffice/till/campovalor.h"
 
 #include "core/money.h"
-
-#include <QTimer>
+#include "platform/ui/substituiaodigitar.h"
 
 namespace corvane::backoffice {
 
@@ -12,6 +11,8 @@ CampoValor::CampoValor(QWidget *parent) : QLineEdit(parent)
     setPlaceholderText(QStringLiteral("R$ 0,00"));
     // Room for the largest amount with its dots and a sign; more is never an amount.
     setMaxLength(20);
+    // What is typed replaces the amount shown, however the field got the keyboard.
+    ui::substituiAoDigitar(this);
 }
 
 std::optional<double> CampoValor::valor() const
@@ -26,13 +27,6 @@ std::optional<double> CampoValor::valor() const
 void CampoValor::setValue(double valor)
 {
     setText(core::formataValor(valor, 2));
-}
-
-void CampoValor::focusInEvent(QFocusEvent *event)
-{
-    QLineEdit::focusInEvent(event);
-    // What is typed replaces the amount shown.
-    QTimer::singleShot(0, this, &QLineEdit::selectAll);
 }
 
 CampoValor *criaCampoValor(QWidget *parent)

@@ -2,7 +2,8 @@
 // typed and is read by the till's one reader of typed amounts (core::leValorDigitado), so
 // "1e300", "12abc" or 99999999999999 are refused whole with a message at the confirmation,
 // the text left for the operator to mend, instead of a letter dropped without a word (leaving
-// 1300 or 12 to be recorded), an amount clamped or one read from its digits.
+// 1300 or 12 to be recorded), an amount clamped or one read from its digits. What is typed
+// replaces the text shown, however the field got the keyboard (ui::substituiAoDigitar).
 #pragma once
 
 #include <QLineEdit>
@@ -24,9 +25,6 @@ public:
     std::optional<double> valor() const;
     // Shows `valor` as the field writes amounts ("1.234,50").
     void setValue(double valor);
-
-protected:
-    void focusInEvent(QFocusEvent *event) override;
 };
 
 // The field named "ed_valor", empty, with "R$ 0,00" as its hint.

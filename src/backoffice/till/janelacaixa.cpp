@@ -7,6 +7,7 @@
 #include "backoffice/till/operacoescaixa.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/focus.h"
+#include "platform/ui/substituiaodigitar.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -144,8 +145,8 @@ std::optional<double> valorMaiorQueZero(CampoValor *campo)
     const QString texto = valor ? QStringLiteral("Favor informar um valor MAIOR que ZERO!")
                                 : recusaValorDigitado(campo->text());
     ui::dialogs().error(QStringLiteral("Erro"), texto);
-    ui::focusControl(campo);
-    campo->selectAll();
+    // Given back to be typed over, as a field that just got the keyboard.
+    ui::devolveTeclado(campo);
     return std::nullopt;
 }
 

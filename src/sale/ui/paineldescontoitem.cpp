@@ -3,6 +3,7 @@
 #include "core/aprovacaosupervisor.h"
 #include "core/money.h"
 #include "platform/ui/focus.h"
+#include "platform/ui/substituiaodigitar.h"
 #include "platform/ui/validadorvalor.h"
 #include "sale/ui/painelvenda.h"
 #include "sale/ui/tfrmvenda.h"
@@ -52,6 +53,8 @@ PainelDescontoItem::PainelDescontoItem(TfrmVenda &tela)
 {
     m_passo = PassoNumero;
     formatoCampo(m_ed, false);
+    // The item's number and the discount typed replace what the field shows.
+    ui::substituiAoDigitar(m_ed);
 }
 
 void PainelDescontoItem::pede()

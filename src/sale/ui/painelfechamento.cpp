@@ -1,6 +1,7 @@
 #include "sale/ui/painelfechamento.h"
 
 #include "core/money.h"
+#include "platform/ui/substituiaodigitar.h"
 #include "platform/ui/validadorvalor.h"
 
 #include <QApplication>
@@ -88,6 +89,8 @@ QLineEdit *valor(QWidget *pai, bool somenteLeitura)
     e->setAlignment(Qt::AlignRight);
     e->setReadOnly(somenteLeitura);
     ui::aceitaSoValor(e);
+    // What is typed replaces the amount shown, however the field got the keyboard.
+    ui::substituiAoDigitar(e);
     QFont f = e->font();
     f.setPointSize(14);
     f.setBold(true);
@@ -390,12 +393,6 @@ void PainelFechamento::aplica(const RespostaFechamento &r)
 
 void PainelFechamento::entrou(QObject *o)
 {
-    // An amount field takes the focus with its amount selected: what is typed replaces it.
-    if (auto *e = qobject_cast<QLineEdit *>(o); e && !e->isReadOnly())
-        QTimer::singleShot(0, e, [e] {
-            if (e->hasFocus())
-                e->selectAll();
-        });
     RespostaFechamento r;
     if (o == ED_DESC_ACRE)
         r = m_regras.entraAjuste();
@@ -509,8 +506,14 @@ bool PainelFechamento::tecla(QObject *o, int key, bool repetida)
             aplica(m_regras.teclaF6());
         return true;
     }
-    // The keys that move leave CANCELAR for CONFIRMAR (voltar).
-    if (o == bt_cancelar_fechamento && (key == Qt::Key_Tab || key == Qt::Key_Left || key == Qt::Key_Up))
+    // The keys that move leave CANCELAR for CONFIRMAR (voltar), its only neighbour: every arrow,
+    // as a button's own arrows would take the keyboard out of the panel. On CONFIRMAR the arrows
+    // back go back by the road as Shift+Tab does (never to a total shown read-only); its arrows
+    // on reach CANCELAR as Tab does.
+    const bool seta = key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
+    if (o == bt_cancelar_fechamento && (key == Qt::Key_Tab || seta))
+        key = Qt::Key_Backtab;
+    if (o == bt_confirmar_fechamento && (key == Qt::Key_Left || key == Qt::Key_Up))
         key = Qt::Key_Backtab;
     if (key == Qt::Key_F11 || key == Qt::Key_Backtab) {
         voltar();
@@ -585,21 +588,6 @@ bool PainelFechamento::soltou(QObject *o, const QKeyEvent &k)
     return true;
 }
 
-void PainelFechamento::substituiValorMostrado(QObject *o, const QKeyEvent &k)
-{
-    auto *e = qobject_cast<QLineEdit *>(o);
-    if (!e || e->isReadOnly() || e->isModified() || m_fechando)
-        return;
-    if (e != ED_DESC_ACRE && std::find(ed_forma.begin(), ed_forma.end(), e) == ed_forma.end())
-        return;
-    const QString texto = k.text();
-    if (texto.size() != 1 || (k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        return;
-    const QChar c = texto.at(0);
-    if (c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('.') || c == QLatin1Char('-'))
-        e->clear();
-}
-
 bool PainelFechamento::valorForaDoCampo(QObject *o, const QKeyEvent &k)
 {
     const QString texto = k.text();
@@ -656,7 +644,6 @@ bool PainelFechamento::eventFilter(QObject *o, QEvent *e)
             m_botaoPressionado = nullptr;
         if (valorForaDoCampo(o, *k))
             return true;
-        substituiValorMostrado(o, *k);
         return tecla(o, k->key(), k->isAutoRepeat()) || QFrame::eventFilter(o, e);
     }
     if (e->type() == QEvent::KeyRelease && soltou(o, *static_cast<QKeyEvent *>(e)))

@@ -96,9 +96,6 @@ private:
     // A key released on one of the panel's controls: Enter released on the button that got its
     // press presses it.
     bool soltou(QObject *objeto, const QKeyEvent &tecla);
-    // A key that types into an amount field still showing the panel's amount: the field is
-    // emptied first, so the key starts the amount.
-    void substituiValorMostrado(QObject *objeto, const QKeyEvent &tecla);
     // A digit or decimal separator typed on a form list, an instalment list, CONFIRMAR or
     // CANCELAR: the focus goes to the value field of that slot (the buttons: the last one shown),
     // which takes the key. False when the key is no such thing.

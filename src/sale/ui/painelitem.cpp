@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "platform/ui/focus.h"
+#include "platform/ui/substituiaodigitar.h"
 #include "platform/ui/validadorvalor.h"
 #include "sale/core/formatos.h"
 
@@ -28,6 +29,8 @@ QLineEdit *edicao(QWidget *pai, const char *nome, bool somenteLeitura)
     e->setReadOnly(somenteLeitura);
     e->setAlignment(Qt::AlignRight);
     ui::aceitaSoValor(e);
+    // A quantity or price retyped replaces the one shown, however the edit got the keyboard.
+    ui::substituiAoDigitar(e);
     return e;
 }
 

@@ -23,6 +23,7 @@ namespace {
 const QString AcaoAbrirGaveta = QStringLiteral("Abrir Gaveta");
 const QString AcaoDescAcresItem = QStringLiteral("Desc/Acresc");
 const QString AcaoDescAcresCupom = QStringLiteral("Desc/Acresc Cupom");
+const QString AcaoCancelarCupom = QStringLiteral("Cancelar Cupom");
 
 
 // Calls back when the password field loses the focus.
@@ -122,6 +123,10 @@ PainelSenha::PainelSenha(TfrmVenda &tela) : PainelSobreposto(tela, QStringLitera
 void PainelSenha::abre(const QString &acao)
 {
     m_tela.grid()->viewport()->update();
+    if (!isVisible()) {
+        m_linhaAntes = m_tela.sessao().mensagem();
+        m_corAntes = m_tela.sessao().corMensagem();
+    }
     m_lb->setText(acao);
     m_ed->clear();
     m_recusa->hide();
@@ -181,6 +186,10 @@ void PainelSenha::confirma()
     m_tela.ambiente().sessao().SaidaLiberada = true;
     m_ed->clear();
     hide();
+    // The cancellation runs from the line as F4 found it, and goes back to it when it ends
+    // without cancelling.
+    if (acao == AcaoCancelarCupom)
+        m_tela.sessao().Imprime_display(m_linhaAntes, m_corAntes);
     emit liberou(acao);
 }
 
@@ -194,7 +203,10 @@ void PainelSenha::desiste()
         emit recusou(m_lb->text());
         return;
     }
-    m_tela.sessao().Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
+    if (m_lb->text() == AcaoCancelarCupom)
+        m_tela.sessao().Imprime_display(m_linhaAntes, m_corAntes); // F4 given up: nothing changed
+    else
+        m_tela.sessao().Imprime_display(QStringLiteral("INFORME O PRODUTO..."), CorMensagem::Branco);
     m_tela.pn_cancelar_item()->hide();
     ui::focusControl(m_tela.ed_barra());
 }

@@ -2,9 +2,15 @@
 // item discount, the drawer) opens it with the action's caption; a level-4 password hands the
 // action back to the screen (liberou), a wrong one is refused, told in the panel, and the panel
 // stays for another try; Esc gives the action up. While it is up the field cannot be left.
+// For "Cancelar Cupom" (F4) the message line says again what it said before the panel opened
+// when the panel goes, the password accepted or the action given up: the cancellation that runs
+// then, refused or abandoned, leaves the line as it was before F4.
 #pragma once
 
+#include "sale/core/estadovenda.h"
 #include "sale/ui/painelsobreposto.h"
+
+#include <QString>
 
 class QLabel;
 class QLineEdit;
@@ -41,6 +47,9 @@ private:
     QLabel *m_lb = nullptr;
     QLineEdit *m_ed = nullptr;
     QLabel *m_recusa = nullptr; // "NÃO AUTORIZADO!" after a wrong password
+    // The message line as it was when the panel opened.
+    QString m_linhaAntes;
+    CorMensagem m_corAntes = CorMensagem::Branco;
 };
 
 } // namespace corvane::sale

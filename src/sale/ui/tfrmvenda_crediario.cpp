@@ -10,6 +10,7 @@
 #include "sale/ui/janelasvenda.h"
 #include "sale/ui/tfrmcliente_consulta.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/substituiaodigitar.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -42,6 +43,8 @@ TfrmVenda_Crediario::TfrmVenda_Crediario(ArmazemVenda armazem, double totalCredi
     ed_cred_prestacao->setObjectName(QStringLiteral("ed_cred_prestacao"));
     ed_cred_prestacao->setRange(1, 100);
     ed_cred_prestacao->setValue(1);
+    // The count typed replaces the one shown ("3" over "1" is 3, never 13 or 31).
+    ui::substituiAoDigitar(ed_cred_prestacao);
     entrada->addRow(QStringLiteral("Cliente (código, CPF ou nome):"), ed_cred_cliente);
     layout->addLayout(entrada);
 

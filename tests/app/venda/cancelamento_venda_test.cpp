@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
@@ -352,4 +353,97 @@ TEST(CancelamentoVenda, AGuardedCancellationWaitsForTheSupervisorsPassword)
     EXPECT_FALSE(t.tela.pn_senha_cancelar()->isVisible());
     EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE CODIGO = 'C10'")), 1);
     EXPECT_EQ(t.recibos.size(), 1);
+}
+
+// F4 on a terminal that guards the cancellation, refused or given up on every road: Esc on the
+// supervisor's password, a wrong password and then Esc, the password accepted and then a
+// justification too short ("teste") or the justification's box cancelled. The coupon stays as it
+// was, and the message line says again what it said before F4, never "SENHA/CARTÃO DE
+// CANCELAMENTO..." nor "INFORME O PRODUTO..." for good.
+TEST(CancelamentoVenda, F4RecusadoOuDesistidoVoltaALinhaDeAntes)
+{
+    const QString chave = QStringLiteral("35240511222333000181650010000012341246813571");
+    const struct
+    {
+        const char *nome;
+        const char *senha;         // typed on the panel (nullptr: none)
+        bool esc;                  // Esc on the panel then
+        const char *justificativa; // typed in the justification's box (nullptr: the box cancelled)
+    } casos[] = {
+        {"Esc on the password", nullptr, true, nullptr},
+        {"a wrong password, then Esc", "9999", true, nullptr},
+        {"a justification too short", "1234", false, "teste"},
+        {"the justification given up", "1234", false, nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Tela t(true);
+        // An NFC-e authorised a few minutes ago, its file in the folder of the notes sent.
+        const QString pasta = t.f.pasta.path() + QStringLiteral("/Transmitidas");
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        t.f.exec(QStringLiteral("UPDATE PARAMETROS SET ATIVA_N_FISCAL = %1, NFCE_PASTA_TRANSMITIDAS = '%2', "
+                                "NFCE_FORMA_EMISSAO = 1, NFCE_AMBIENTE = 1, NFCE_UF = 'SP' WHERE COD_CAIXA = 1")
+                     .arg(corvane::app::globais().ModoNFCe)
+                     .arg(pasta));
+        t.f.exec(QStringLiteral("INSERT INTO CUPOM (CODIGO, NUMERO, DATA, OFFLINE, CANCELADO, VALOR_TOTAL, NFCE_NUM, "
+                                "CHAVE_NFCE, NFCE_PROTOCOLO, NFCE_CANCELADA) VALUES ('C12', '000012', '2024-05-17', 0, "
+                                "0, 25, 1234, '%1', '135240000012345', 'N')")
+                     .arg(chave));
+        QFile amostra(QStringLiteral(CORVANE_SOURCE_DIR "/report/amostra/nfce-demo.xml"));
+        ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
+        QByteArray xml = amostra.readAll();
+        xml.replace("2024-05-10T14:30:21-03:00", "2024-05-17T10:20:00-03:00");
+        QFile nota(pasta + QLatin1Char('/') + chave + QStringLiteral("-nfe.xml"));
+        ASSERT_TRUE(nota.open(QIODevice::WriteOnly));
+        nota.write(xml);
+        nota.close();
+        // The supervisor's password is checked by the data module, on the same database.
+        t.f.exec(QStringLiteral("INSERT INTO ADM (CODIGO, INFO1, INFO2, INFO3) VALUES (7, 'GERENTE', '1234', '4')"));
+        QSqlDatabase conexao =
+            QSqlDatabase::cloneDatabase(t.f.db, QString::fromLatin1(corvane::app::Tfrmmodulo::NomeConexao));
+        ASSERT_TRUE(conexao.open());
+        auto modulo = std::make_unique<corvane::app::Tfrmmodulo>();
+        corvane::app::frmmodulo = modulo.get();
+        struct Sai
+        {
+            ~Sai()
+            {
+                corvane::app::frmmodulo = nullptr;
+                corvane::app::globais().AutorizaCanCupom = false;
+            }
+        } sai;
+        corvane::app::globais().AutorizaCanCupom = true;
+        t.f.dialogos.queueForm([&c](QDialog &form) {
+            auto *texto = form.findChild<QLineEdit *>(QStringLiteral("edit"));
+            EXPECT_EQ(form.objectName(), QStringLiteral("CaixaEntrada"));
+            if (!c.justificativa || !texto)
+                return int(QDialog::Rejected);
+            texto->setText(QString::fromLatin1(c.justificativa));
+            return int(QDialog::Accepted);
+        });
+        // The line as the idle screen shows it.
+        const QString antes = t.mensagem();
+        ASSERT_NE(antes, QStringLiteral("INFORME O PRODUTO..."));
+
+        tecla(t.tela.ed_barra(), Qt::Key_F4);
+        ASSERT_TRUE(t.tela.pn_senha_cancelar()->isVisible());
+        EXPECT_EQ(t.mensagem(), QStringLiteral("SENHA/CARTÃO DE CANCELAMENTO..."));
+        if (c.senha) {
+            digita(t.tela.ed_senha(), QString::fromLatin1(c.senha));
+            tecla(t.tela.ed_senha(), Qt::Key_Return);
+        }
+        if (c.esc)
+            tecla(t.tela.ed_senha(), Qt::Key_Escape);
+        EXPECT_FALSE(t.tela.pn_senha_cancelar()->isVisible());
+        if (c.justificativa)
+            EXPECT_EQ(t.f.kdialogs.filter(QStringLiteral("15 a 255 caracteres")).size(), 1)
+                << t.f.kdialogs.join(QLatin1Char('|')).toStdString();
+        QElapsedTimer espera;
+        espera.start();
+        while (t.mensagem() != antes && espera.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(t.mensagem().toStdString(), antes.toStdString());
+        EXPECT_EQ(t.f.conta(QStringLiteral("SELECT CANCELADO FROM CUPOM WHERE CODIGO = 'C12'")), 0);
+        EXPECT_FALSE(t.f.bytesImpressora().contains("VENDA CANCELADA"));
+    }
 }

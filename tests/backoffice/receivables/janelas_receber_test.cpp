@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QApplication>
@@ -177,6 +178,81 @@ TEST(JanelasReceber, GravarRecusaCaixaFechadoNoServidorEnquantoAJanelaEstavaAber
     EXPECT_EQ(f.fotografia(), antes);
     EXPECT_EQ(f.conta(f.local, QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
     EXPECT_TRUE(f.bytesImpressora().isEmpty());
+}
+
+// A dialog service that runs `aoPerguntar` when a message box with `pergunta` is shown, before it
+// answers it as the scripted service does: what the back office does while the cashier reads it.
+class PerguntaComEfeito : public ui::ScriptedDialogService
+{
+public:
+    QString pergunta;
+    std::function<void()> aoPerguntar;
+
+protected:
+    ui::MessageAnswer showMessage(const ui::MessageRequest &r) override
+    {
+        if (r.text == pergunta && aoPerguntar)
+            aoPerguntar();
+        return ui::ScriptedDialogService::showMessage(r);
+    }
+};
+
+// The till open at "Gravar"; the back office closes it on the server while the cashier is asked
+// whether the difference becomes a credit, or fills in the bank window. The answer writes
+// nothing (no instalment paid, no receipt row, no till movement, no bank posting, nothing
+// printed): the cashier is told the till is closed and the window stays.
+TEST(JanelasReceber, GravarRecusaCaixaFechadoNoServidorEnquantoPergunta)
+{
+    enum Momento { PerguntaDoCredito, JanelaDoBanco };
+    for (const Momento m : {PerguntaDoCredito, JanelaDoBanco}) {
+        SCOPED_TRACE(m == PerguntaDoCredito ? "the credit question" : "the bank window");
+        FixtureReceber f;
+        f.parcela(QStringLiteral("000632/01"), 40, -2);
+        Tfrmcontasreceber w(f.ambiente, nullptr, f.servidor, f.local);
+        listaEMarcaPrimeira(w);
+        const QString antes = f.fotografia();
+        PerguntaComEfeito d;
+        const auto fechaCaixa = [&f] {
+            f.execServidor(QStringLiteral("UPDATE C000045 SET SITUACAO = 2 WHERE CODIGO = '000001'"));
+        };
+        bool ficouAberta = false;
+        d.queueForm([&](QDialog &janela) {
+            auto *p = qobject_cast<Tfrmcontasreceber_pgto *>(&janela);
+            EXPECT_NE(p, nullptr);
+            if (!p)
+                return int(QDialog::Rejected);
+            p->show();
+            if (m == PerguntaDoCredito) {
+                // 50,00 in cash for 40,00: the difference, a credit? "Sim".
+                d.pergunta = QStringLiteral("A diferença será lançada como crédito?");
+                d.aoPerguntar = fechaCaixa;
+                d.queueAnswer(MessageAnswer::Yes);
+                p->meio(0)->setValue(50);
+                p->meiosExit();
+            } else {
+                p->banco()->setChecked(true);
+                d.queueForm([&](QDialog &b) {
+                    auto *banco = qobject_cast<TfrmContasreceber_banco *>(&b);
+                    EXPECT_NE(banco, nullptr);
+                    if (!banco)
+                        return int(QDialog::Rejected);
+                    fechaCaixa();
+                    banco->conta()->setText(QStringLiteral("12345-6"));
+                    banco->gravarClick();
+                    return banco->result();
+                });
+            }
+            p->gravarClick();
+            ficouAberta = p->isVisible() && !p->gravado();
+            return int(QDialog::Rejected);
+        });
+        tecla(&w, Qt::Key_F2);
+        EXPECT_TRUE(ficouAberta);
+        EXPECT_EQ(d.messageTexts().filter(mensagemCaixaFechado()).size(), 1) << d.messageTexts().join('|').toStdString();
+        EXPECT_EQ(f.fotografia(), antes); // instalments, receipts, movements, bank postings, codes
+        EXPECT_EQ(f.conta(f.local, QStringLiteral("SELECT COUNT(*) FROM NAO_FISCAL")), 0);
+        EXPECT_TRUE(f.bytesImpressora().isEmpty());
+    }
 }
 
 // The day after the back office opened the till on the server, its row still holds that day:

@@ -6,11 +6,14 @@
 #include "backoffice/till/campovalor.h"
 #include "platform/ui/validadorvalor.h"
 #include "sale/ui/painelfechamento.h"
+#include "sale/store/armazemvenda.h"
 #include "sale/ui/tfrmvenda.h"
+#include "sale/ui/tfrmvenda_crediario.h"
 #include "support/teclas.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -99,4 +102,60 @@ TEST(CamposDeValor, QuantidadeDoCodigoComPontoOuSinalLidaOuRecusada)
             EXPECT_EQ(tela.sessao().mensagem(), TextoQuantidadeInvalida);
         }
     }
+}
+
+// The sale's own amount and count fields clicked at their left, in their middle or at their
+// right, whether the click gave them the keyboard or they had it: what is typed then replaces
+// what they show. The item edits' quantity, the item discount's field and the store-credit
+// sale's count of instalments, each on its own window.
+TEST(CamposDeValor, CampoDaVendaClicadoTomaOQueEDigitado)
+{
+    using corvane::test::Clique;
+    FixtureVenda f;
+    const struct
+    {
+        const char *nome;
+        QString mostrado, digitado, fica;
+    } campos[] = {
+        {"ed_qtde", QStringLiteral("1,000"), QStringLiteral("2"), QStringLiteral("2")},
+        {"ed_desc_acres_item", QStringLiteral("5"), QStringLiteral("20"), QStringLiteral("20")},
+        {"ed_cred_prestacao", QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("3")},
+    };
+    for (const auto &c : campos)
+        for (const Clique onde : {Clique::Esquerda, Clique::Meio, Clique::Direita})
+            for (const bool jaTinha : {false, true}) {
+                SCOPED_TRACE(std::string(c.nome) + (jaTinha ? ", it had the keyboard, " : ", clicked, ")
+                             + std::to_string(int(onde)));
+                TfrmVenda tela(nullptr, f.ambiente, f.db);
+                tela.sessao().setEspera([](int) {});
+                tela.sessao().setBalanca(nullptr);
+                TfrmVenda_Crediario crediario(ArmazemVenda(f.db), 50);
+                const bool doCrediario = QByteArray(c.nome) == "ed_cred_prestacao";
+                QWidget *janela = doCrediario ? static_cast<QWidget *>(&crediario) : &tela;
+                QWidget *campo = doCrediario ? static_cast<QWidget *>(crediario.ed_cred_prestacao)
+                                             : tela.findChild<QLineEdit *>(QLatin1String(c.nome));
+                ASSERT_TRUE(campo);
+                janela->show();
+                janela->activateWindow();
+                for (QWidget *w = campo; w && w != janela; w = w->parentWidget())
+                    w->show();
+                auto *spin = qobject_cast<QSpinBox *>(campo);
+                auto *edicao = qobject_cast<QLineEdit *>(campo);
+                if (edicao)
+                    edicao->setReadOnly(false);
+                QApplication::processEvents();
+                if (spin)
+                    spin->setValue(c.mostrado.toInt());
+                else
+                    edicao->setText(c.mostrado);
+                if (jaTinha) {
+                    campo->setFocus(Qt::TabFocusReason);
+                    QApplication::processEvents();
+                }
+                corvane::test::clica(campo, onde);
+                QApplication::processEvents();
+                ASSERT_EQ(QApplication::focusWidget(), campo);
+                corvane::test::digita(campo, c.digitado);
+                EXPECT_EQ(spin ? spin->text() : edicao->text(), c.fica);
+            }
 }

@@ -756,7 +756,8 @@ TEST(FechamentoVenda, ValorDigitadoSubstituiOMostradoComoQuerQueOCampoTenhaOTecl
 }
 
 // CANCELAR reached with Tab from CONFIRMAR: an amount typed there is the payment's, as on
-// CONFIRMAR; Tab, Shift+Tab, F11 and the arrows back go to CONFIRMAR; Enter and Esc leave the
+// CONFIRMAR; Tab, Shift+Tab, F11 and every arrow go to CONFIRMAR, the page keys, Home and End
+// leave it where it is (never on no control, nor on the sale's grid); Enter and Esc leave the
 // panel with the sale open and the keyboard in the code field.
 TEST(FechamentoVenda, CancelarAlcancadoComTab)
 {
@@ -774,6 +775,15 @@ TEST(FechamentoVenda, CancelarAlcancadoComTab)
         {"Shift+Tab", Qt::Key_Backtab, QString(), "bt_confirmar_fechamento", 8.49, 0},
         {"F11", Qt::Key_F11, QString(), "bt_confirmar_fechamento", 8.49, 0},
         {"left arrow", Qt::Key_Left, QString(), "bt_confirmar_fechamento", 8.49, 0},
+        {"up arrow", Qt::Key_Up, QString(), "bt_confirmar_fechamento", 8.49, 0},
+        {"down arrow", Qt::Key_Down, QString(), "bt_confirmar_fechamento", 8.49, 0},
+        {"right arrow", Qt::Key_Right, QString(), "bt_confirmar_fechamento", 8.49, 0},
+        {"down arrow, then an amount typed", Qt::Key_Down, QStringLiteral("20\r\r"), nullptr, 20, 1},
+        {"right arrow, then Enter", Qt::Key_Right, QStringLiteral("\r"), nullptr, 8.49, 1},
+        {"Page Up", Qt::Key_PageUp, QString(), "bt_cancelar_fechamento", 8.49, 0},
+        {"Page Down", Qt::Key_PageDown, QString(), "bt_cancelar_fechamento", 8.49, 0},
+        {"Home", Qt::Key_Home, QString(), "bt_cancelar_fechamento", 8.49, 0},
+        {"End", Qt::Key_End, QString(), "bt_cancelar_fechamento", 8.49, 0},
         {"Tab, then Enter", Qt::Key_Tab, QStringLiteral("\r"), nullptr, 8.49, 1},
         {"Enter", 0, QStringLiteral("\r"), "ed_barra", 8.49, 0},
         {"Esc", Qt::Key_Escape, QString(), "ed_barra", 8.49, 0},
@@ -806,6 +816,51 @@ TEST(FechamentoVenda, CancelarAlcancadoComTab)
             EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.foco));
         }
         EXPECT_EQ(painel->isVisible(), c.foco && QByteArray(c.foco) != "ed_barra");
+        janelasVenda().limpa();
+    }
+}
+
+} // namespace
+} // namespace corvane::sale::teste
+
+namespace corvane::sale::teste {
+namespace {
+
+// On CONFIRMAR the arrows back go back by the closing's road as Shift+Tab does (to the amount),
+// never to a total shown read-only; the arrows on go to CANCELAR as Tab does; the page keys,
+// Home and End leave it on CONFIRMAR. An amount typed then is the payment's.
+TEST(FechamentoVenda, SetasNoConfirmarDeixamOTecladoNumControleDoCaminho)
+{
+    const struct
+    {
+        const char *nome;
+        int tecla;
+        const char *foco;
+    } casos[] = {
+        {"up arrow", Qt::Key_Up, "ed_forma1"},
+        {"left arrow", Qt::Key_Left, "ed_forma1"},
+        {"down arrow", Qt::Key_Down, "bt_cancelar_fechamento"},
+        {"right arrow", Qt::Key_Right, "bt_cancelar_fechamento"},
+        {"Page Up", Qt::Key_PageUp, "bt_confirmar_fechamento"},
+        {"Page Down", Qt::Key_PageDown, "bt_confirmar_fechamento"},
+        {"Home", Qt::Key_Home, "bt_confirmar_fechamento"},
+        {"End", Qt::Key_End, "bt_confirmar_fechamento"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FixtureVenda f;
+        f.duasCasas();
+        pagaEmDinheiro(f);
+        TelaFechamento t(f);
+        auto *painel = abreFechamentoDe849(t);
+        ASSERT_TRUE(painel);
+        digitaNoFoco(QStringLiteral("\r\r")); // the panel opens on the first form
+        ASSERT_EQ(QApplication::focusWidget(), painel->bt_confirmar_fechamento);
+        teclaNoFoco(c.tecla);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.foco));
+        digitaNoFoco(QStringLiteral("20\r\r"));
+        EXPECT_EQ(f.conta(QStringLiteral("SELECT COUNT(*) FROM CUPOM WHERE VALOR_PAGO = 20")), 1);
         janelasVenda().limpa();
     }
 }
