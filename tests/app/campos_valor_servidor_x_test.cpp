@@ -46,6 +46,8 @@
 using corvane::sale::teste::ProcessoNoServidorX;
 using corvane::sale::teste::ServidorX;
 using corvane::sale::teste::TecladoXTest;
+using corvane::sale::teste::diz;
+using corvane::sale::teste::geometria;
 namespace bo = corvane::backoffice;
 namespace rec = corvane::backoffice::receivables;
 
@@ -95,18 +97,6 @@ QList<Caso> casos(Janela j)
     else
         porCampo(QStringLiteral("ed_valor"), false);
     return lista;
-}
-
-void diz(const QString &linha)
-{
-    std::fputs(qPrintable(linha + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
-
-QString geometria(const QWidget *w)
-{
-    const QPoint p = w->mapToGlobal(QPoint(0, 0));
-    return QStringLiteral("%1,%2,%3,%4").arg(p.x()).arg(p.y()).arg(w->width()).arg(w->height());
 }
 
 // F12 taken from the X server's events before the program sees them.

@@ -117,18 +117,6 @@ void PrintTo(const Segurado &c, std::ostream *os)
     *os << c.caso.nome << " " << c.ms << " ms" << (c.soPressoes ? ", presses only" : "");
 }
 
-void diz(const QString &linha)
-{
-    std::fputs(qPrintable(linha + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
-
-QString geometria(const QWidget *w)
-{
-    const QPoint p = w->mapToGlobal(QPoint(0, 0));
-    return QStringLiteral("%1,%2,%3,%4").arg(p.x()).arg(p.y()).arg(w->width()).arg(w->height());
-}
-
 // --- the child: the program's sale screen on the X server ---
 
 int telaNoServidorX(Inicio inicio, bool soPressoes, int ultimaMarca)

@@ -55,6 +55,7 @@ using corvane::sale::teste::ProcessoNoServidorX;
 using corvane::sale::teste::ProgramaTeste;
 using corvane::sale::teste::ServidorX;
 using corvane::sale::teste::TecladoXTest;
+using corvane::sale::teste::diz;
 namespace db = corvane::db;
 namespace app = corvane::app;
 
@@ -71,12 +72,6 @@ constexpr int Leituras = 200;
 enum class Cenario { CaixaLivre, PerguntaDaRecuperacao };
 // The recovery's run: the till selling (killed mid-sale), then the till started again.
 enum class Fase { Venda, Recuperacao };
-
-void diz(const QString &linha)
-{
-    std::fputs(qPrintable(linha + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
 
 // --- the child: the till's sale screen on the X server ---
 

@@ -10,13 +10,30 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <cstdio>
+
 #include <optional>
 
 namespace corvane::sale::teste {
+
+// The child's report: one fact per line on its standard output, flushed at once for the parent.
+inline void diz(const QString &linha)
+{
+    std::fputs(qPrintable(linha + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+// Where a widget stands on the X server's screen, as "x,y,width,height", for the parent's pointer.
+inline QString geometria(const QWidget *w)
+{
+    const QPoint p = w->mapToGlobal(QPoint(0, 0));
+    return QStringLiteral("%1,%2,%3,%4").arg(p.x()).arg(p.y()).arg(w->width()).arg(w->height());
+}
 
 class ServidorX
 {
