@@ -3,9 +3,10 @@
 // ConfigurarNFCe, as the program's NFC-e object runs it before each note, with the component
 // keeping its web-service files), the note (product, issuer and terminal reads, build, signature,
 // QR code, schema, business rules, the pending-note record, the note files, the authorisation),
-// the closing record, the printer layer's steps through the card receipts' printer the sale
-// screen puts in front of the receipt printer, and the DANFE NFC-e, both on the receipt printer's
-// port file as the demo terminal's row asks (one copy of the full template, no preview, no
+// the closing record, the printer layer's steps (the payment lines, paid amount and change, as
+// the demo terminal's till prints them) through the card receipts' printer the sale screen puts
+// in front of the receipt printer, and the DANFE NFC-e, both on the receipt printer's port file
+// as the demo terminal's row asks (one copy of the full template, no preview, no
 // question, its PDF in the PDF folder; the program folder's Report templates), the log lines and
 // the display log the program writes, and the store of the coupon in one transaction,
 // on a local database holding 100,000 products and a mature history (1,000,000 sold items;
@@ -247,6 +248,10 @@ QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &m
     app::globais().TipoImpressora = app::NaoFiscal;
     app::globais().CodCaixa = 1;
     devices::CriaImpressora()->setPausaLinha(0); // the file takes the bytes at once
+    // The printer layer's steps read the terminal as the program's composition feeds them
+    // (instalaFontesDispositivos): the demo terminal's receipt printer and the till's blank lines
+    // after a receipt, so the payment lines, paid amount and change reach the port as on the till.
+    devices::setFonteTerminalImpressao([] { return devices::TerminalImpressao{core::NaoFiscal, QDate(), 5}; });
 
     TFiscalNFe fiscal;
     benchapoio::configuraNFCe(fiscal, corvane::programPath(QStringLiteral("Docs")));
@@ -327,6 +332,7 @@ QString confirmaVendas(int itens, bool simulador, const std::function<bool()> &m
     g_vendas += vendas;
     if (erro.isEmpty() && !simulador && itens == 50 && fiscal.NotasFiscais().Count() > 0)
         g_notaAssinada = fiscal.NotasFiscais().Items(0)->XMLAssinado();
+    devices::setFonteTerminalImpressao({});
     devices::LiberaImpressora();
     return erro;
 }
