@@ -99,24 +99,7 @@ QList<Caso> casos(Janela j)
     return lista;
 }
 
-// F12 taken from the X server's events before the program sees them.
-struct Marca : QAbstractNativeEventFilter
-{
-    int f12 = 0;
-    bool marca = false;
-    bool nativeEventFilter(const QByteArray &tipo, void *mensagem, qintptr *) override
-    {
-        if (tipo != "xcb_generic_event_t")
-            return false;
-        const auto *e = static_cast<const xcb_generic_event_t *>(mensagem);
-        const int t = e->response_type & ~0x80;
-        if ((t != XCB_KEY_PRESS && t != XCB_KEY_RELEASE) || static_cast<const xcb_key_press_event_t *>(mensagem)->detail != f12)
-            return false;
-        if (t == XCB_KEY_PRESS)
-            marca = true;
-        return true;
-    }
-};
+using Marca = corvane::sale::teste::MarcaF12;
 
 // --- the child: the window on the X server ---
 

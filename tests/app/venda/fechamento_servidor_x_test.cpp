@@ -285,27 +285,7 @@ int telaNoServidorX(Inicio inicio, bool soPressoes, int ultimaMarca)
         }
     } teclas;
     qApp->installEventFilter(&teclas);
-    // F12, this test's mark that every key before it was handled, taken from the X server's events
-    // before the program sees them: whichever window has the server's keyboard, even one that a
-    // window opened meanwhile blocks.
-    struct Marca : QAbstractNativeEventFilter
-    {
-        int f12 = 0;
-        bool marca = false;
-        bool nativeEventFilter(const QByteArray &tipo, void *mensagem, qintptr *) override
-        {
-            if (tipo != "xcb_generic_event_t")
-                return false;
-            const auto *e = static_cast<const xcb_generic_event_t *>(mensagem);
-            const int t = e->response_type & ~0x80;
-            if ((t != XCB_KEY_PRESS && t != XCB_KEY_RELEASE)
-                || static_cast<const xcb_key_press_event_t *>(mensagem)->detail != f12)
-                return false;
-            if (t == XCB_KEY_PRESS)
-                marca = true;
-            return true;
-        }
-    } marca;
+    MarcaF12 marca;
     marca.f12 = TecladoXTest(qEnvironmentVariable("DISPLAY")).codigo(QStringLiteral("F12"));
     if (marca.f12 == 0) {
         diz(QStringLiteral("FALHA o servidor X não tem F12"));

@@ -10,7 +10,9 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QAbstractNativeEventFilter>
 #include <QWidget>
+#include <xcb/xcb.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -27,6 +29,28 @@ inline void diz(const QString &linha)
     std::fputs(qPrintable(linha + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
 }
+
+// F12, a test's mark that every key before it was handled, taken from the X server's events
+// before the program sees them: whichever window has the server's keyboard, even one that a
+// window opened meanwhile blocks. `f12` is the server's key code; `marca` turns true at its press.
+struct MarcaF12 : QAbstractNativeEventFilter
+{
+    int f12 = 0;
+    bool marca = false;
+    bool nativeEventFilter(const QByteArray &tipo, void *mensagem, qintptr *) override
+    {
+        if (tipo != "xcb_generic_event_t")
+            return false;
+        const auto *e = static_cast<const xcb_generic_event_t *>(mensagem);
+        const int t = e->response_type & ~0x80;
+        if ((t != XCB_KEY_PRESS && t != XCB_KEY_RELEASE)
+            || static_cast<const xcb_key_press_event_t *>(mensagem)->detail != f12)
+            return false;
+        if (t == XCB_KEY_PRESS)
+            marca = true;
+        return true;
+    }
+};
 
 // Where a widget stands on the X server's screen, as "x,y,width,height", for the parent's pointer.
 inline QString geometria(const QWidget *w)
